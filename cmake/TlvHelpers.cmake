@@ -1,7 +1,9 @@
-# tlv_library(name [OBJECT] DEPS ...): one library per source folder, made of
-# every .cpp in that folder. Headers are included as "folder/Header.h".
+# tlv_library(name [OBJECT] DEPS ... [PRIVATE_DEPS ...]): one library per source
+# folder, made of every .cpp in that folder. Headers are included as
+# "folder/Header.h". PRIVATE_DEPS keep a dependency's include paths away from
+# consumers: the filter module must not see wx, so nothing it links carries wx.
 function(tlv_library name)
-  cmake_parse_arguments(ARG "OBJECT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OBJECT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(sources AND ARG_OBJECT)
     add_library(${name} OBJECT ${sources})
@@ -14,7 +16,7 @@ function(tlv_library name)
     return()
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # tlv_test(name [GUI] LIBS ...): one GoogleTest executable of every .cpp in the
