@@ -1,0 +1,60 @@
+#include "filter_interface/BitmapResources.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::atomic<HINSTANCE> gModuleInstance{nullptr};
+
+// Drawn rather than stored: a few shapes in the panel's grey and amber.
+constexpr std::uint32_t kClear = 0x00000000, kDark = 0xff303030, kLight = 0xfff0c040, kInk = 0xff606060;
+
+std::vector<std::uint32_t> Draw(int id, int w, int h) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h, kClear);
+    auto at = [&](int x, int y) -> std::uint32_t& { return px[static_cast<std::size_t>(y) * w + x]; };
+    const int cx = w / 2, cy = h / 2, r = (h < w ? h : w) / 2 - 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            switch (id) {
+                case kShadowsBitmap:  // a filled dark disc
+                    if (d2 <= r * r) at(x, y) = kDark;
+                    break;
+                case kHighlightsBitmap:  // a bright disc with a dark rim
+                    if (d2 <= r * r) at(x, y) = d2 >= (r - 1) * (r - 1) ? kInk : kLight;
+                    break;
+                default:  // the logo: a framed bar
+                    at(x, y) = (y == 0 || y == h - 1 || x == 0 || x == w - 1) ? kInk
+                             : (std::abs(y - cy) <= 1)                        ? kLight
+                                                                              : kClear;
+            }
+        }
+    return px;
+}
+
+struct Entry {
+    ResourceBitmap bitmap;
+    std::vector<std::uint32_t> pixels;
+};
+
+Entry Make(int id, int w, int h) {
+    Entry e{{id, w, h, nullptr}, Draw(id, w, h)};
+    e.bitmap.pixels = e.pixels.data();
+    return e;
+}
+
+}  // namespace
+
+void SetModuleInstance(HINSTANCE instance) { gModuleInstance.store(instance); }
+HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
+
+HBITMAP LoadBitmapResource(int id) {
+    // Built once, on first use, and never changed: the handles stay valid until exit.
+    static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
+                                     Make(kShadowsBitmap, 12, 12)};
+    for (const Entry& e : kEntries)
+        if (e.bitmap.id == id) return &e.bitmap;
+    return nullptr;
+}

@@ -1,0 +1,20 @@
+#include "filter_interface/KernelFrame.h"
+
+namespace {
+thread_local int tLevelOverride = 0;  // 0: none
+}
+
+ImplementationLevel KernelLevel() {
+    return tLevelOverride != 0 ? static_cast<ImplementationLevel>(tLevelOverride) : SelectImplementation();
+}
+
+ScopedKernelLevel::ScopedKernelLevel(ImplementationLevel level) : previous_(tLevelOverride) {
+    tLevelOverride = level;
+}
+ScopedKernelLevel::~ScopedKernelLevel() { tLevelOverride = previous_; }
+
+int CheckKernelDepths(const ProcessRequest& rq) {
+    const int s = rq.source->bitsPerPixel, d = rq.destination->bitsPerPixel;
+    const bool threePlanes = rq.source->channels >= 3 && rq.destination->channels >= 3;
+    return (s == 24 || s == 48) && d == s && threePlanes ? IPM_OK : IPM_UNSUPPORTED_DEPTH;
+}

@@ -1,0 +1,99 @@
+// The one row loop and the one dispatcher of every filter kernel. A filter supplies its
+// per-pixel arithmetic once, as a functor templated on the sample type; the frame
+// instantiates the six kernels (plain, SSE, SSE2 x 8, 16 bits), which differ only in
+// their writer and prefetching.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/ImplementationLevel.h"
+#include "filter_interface/FilterInterface.h"
+#include "filter_interface/HostProxy.h"
+#include "filter_interface/KernelAccess.h"
+
+template <class SampleT, class WriterT, int kPrefetchLineT>
+struct KernelVariant {
+    using Sample = SampleT;
+    using Writer = WriterT;
+    static constexpr int kPrefetchLine = kPrefetchLineT;  // 0: no prefetching
+};
+
+using Kernel8ANSIC = KernelVariant<std::uint8_t, KernelRowWriter8, 0>;
+using Kernel16ANSIC = KernelVariant<std::uint16_t, KernelRowWriter16, 0>;
+using Kernel8SSE = KernelVariant<std::uint8_t, KernelRowWriter8Sse, 64>;
+using Kernel16SSE = KernelVariant<std::uint16_t, KernelRowWriter16Sse, 64>;
+using Kernel8SSE2 = KernelVariant<std::uint8_t, KernelRowWriter8Sse2, 128>;
+using Kernel16SSE2 = KernelVariant<std::uint16_t, KernelRowWriter16Sse2, 128>;
+
+// The level the kernels run at: SelectImplementation's, unless a test overrides it.
+ImplementationLevel KernelLevel();
+
+// Tests only: runs the kernels of this thread at another level while it lives.
+class ScopedKernelLevel {
+public:
+    explicit ScopedKernelLevel(ImplementationLevel level);
+    ~ScopedKernelLevel();
+    ScopedKernelLevel(const ScopedKernelLevel&) = delete;
+    ScopedKernelLevel& operator=(const ScopedKernelLevel&) = delete;
+
+private:
+    int previous_;
+};
+
+// 0 when source and destination are three-plane images of one sample size (24 or 48 bits
+// per pixel); IPM_UNSUPPORTED_DEPTH for any other pair, one-plane buffers and mixed sizes
+// included, since a kernel writes samples of the source's size.
+int CheckKernelDepths(const ProcessRequest& rq);
+
+// Calls fn(KernelVariant{}) with the variant of the current level and the request's depth.
+template <class Fn>
+int DispatchKernel(const ProcessRequest& rq, Fn&& fn) {
+    if (rq.source == nullptr || rq.destination == nullptr) return IPM_OUT_OF_BOUNDS;
+    if (const int st = CheckKernelDepths(rq); st != IPM_OK) return st;
+    const bool wide = rq.source->bitsPerPixel == 48;
+    switch (KernelLevel()) {
+        case kImplSse: return wide ? fn(Kernel16SSE{}) : fn(Kernel8SSE{});
+        case kImplSse2: return wide ? fn(Kernel16SSE2{}) : fn(Kernel8SSE2{});
+        default: return wide ? fn(Kernel16ANSIC{}) : fn(Kernel8ANSIC{});  // ANSIC, ALTIVEC
+    }
+}
+
+// The row loop: every destination pixel of the request rectangle gets px(source pixel,
+// pixels of the extra readers...) on the working scale, clamped and scaled back. The extra
+// readers (blurred work copies and the like) are opened by the caller and step in step
+// with the source. Asks the host's abort query once per row; an abort keeps the rows done.
+template <class V, class Px, class... Extra>
+int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&... extra) {
+    using Sample = typename V::Sample;
+    KernelRowReader in;
+    if (const int st = in.Open(rq.source, rq.rect); st != IPM_OK) return st;
+    typename V::Writer out;  // declared after the reader: its region is released first
+    if (const int st = out.Open(rq.destination, rq.rect); st != IPM_OK) return st;
+    const int x0 = rq.rect.x, w = rq.rect.w, yEnd = rq.rect.y + rq.rect.h;
+    for (int y = rq.rect.y; y < yEnd; ++y) {
+        if (host.CheckAbort()) break;
+        if (const int st = in.BeginRow(y, x0); st != IPM_OK) return st;
+        if (((extra.BeginRow(y, x0) != IPM_OK) || ...)) return IPM_OUT_OF_BOUNDS;
+        if constexpr (V::kPrefetchLine != 0) in.Prefetch(in.Address());
+        out.MoveTo(x0, y);
+        for (int i = 0; i < w; ++i) {
+            const Rgb r = px(in.template Working<Sample>(), extra.template Working<Sample>()...);
+            out.Put(FromWorking<Sample>(ClampWorking(r.r)), FromWorking<Sample>(ClampWorking(r.g)),
+                    FromWorking<Sample>(ClampWorking(r.b)));
+            in.template Next<V::kPrefetchLine>();
+            (extra.template Next<V::kPrefetchLine>(), ...);
+        }
+        if (in.Failed() || (extra.Failed() || ...)) return IPM_OUT_OF_BOUNDS;
+    }
+    return IPM_OK;
+}
+
+// Process of a point filter: Px<Sample>{settings} maps one pixel, Rgb -> Rgb.
+template <template <class> class Px, class Settings>
+int RunPointKernels(const ProcessRequest& rq, const HostProxy& host, const Settings& settings) {
+    return DispatchKernel(rq, [&](auto variant) {
+        using V = decltype(variant);
+        return KernelRows<V>(rq, host, Px<typename V::Sample>{settings});
+    });
+}
