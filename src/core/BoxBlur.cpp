@@ -1,0 +1,240 @@
+#include "core/BoxBlur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/BlurArithmetic.h"
+#include "core/BlurSupport.h"
+#include "core/ImplementationLevel.h"
+#include "core/MaskedCopy.h"
+
+namespace {
+
+struct WorkBufferDeleter {
+    void operator()(ImageBuffer* b) const { FreeWorkBuffer(b); }
+};
+
+// Radii a caller may not mean: a negative radius blurs by its magnitude, not a number copies,
+// and anything past 65535 (far beyond any image) is held there so that every size stays an int.
+double UsableRadius(double radius) {
+    if (std::isnan(radius)) return 0.0;
+    return std::min(std::fabs(radius), 65535.0);
+}
+
+// Grey family: three running-sum passes per row into a work buffer rounded back to samples,
+// then three per column into the destination, in strips of 64 columns. Sums are 64 bits wide,
+// so 16-bit samples and wide boxes stay exact where the shift alone would let them overflow.
+// 8-bit to 8-bit works on the samples; any pair with 16 bits works at 16-bit scale and writes
+// at the destination's depth.
+template <class Level, int SrcBytes, int DstBytes>
+IPMResult BoxBlurGreyBody(const BoxBlurArgs& args) {
+    if (args.radius == 0.0) return CopyRect(args.source, args.destination, args.rect, 1);
+    constexpr bool kWide = SrcBytes == 2 || DstBytes == 2;
+    constexpr int kWorkBytes = kWide ? 2 : 1;
+    constexpr int kStrip = 64;
+    using SourceReader = typename Level::template Reader<SrcBytes, 1>;
+    using WorkReader = typename Level::template Reader<kWorkBytes, 1>;
+
+    const GreyBoxShape shape = MakeGreyBoxShape(args.radius);
+    const int r = shape.r;
+    const TileRect rect = *args.rect;
+    ImageBuffer* source = args.source;
+    std::vector<std::int32_t> scratch(static_cast<std::size_t>(kStrip) * (std::max(rect.w, rect.h) + 8 * r));
+
+    TileRect workArea = rect;
+    InflateRect(workArea, 0, 3 * r);
+    ClipRectToSize(workArea, source->width, source->height);
+    ImageBuffer* depthModel = SrcBytes == kWorkBytes ? source : args.destination;
+    const std::unique_ptr<ImageBuffer, WorkBufferDeleter> work(NewWorkBuffer(depthModel, workArea));
+    TileRect grown = rect;
+    InflateRect(grown, 3 * r, 3 * r);
+
+    {
+        SourceReader in;
+        in.Open(source, grown);
+        BlurAccessor<kWorkBytes> out;
+        out.Open(work.get(), workArea);
+        const int n = rect.w + 6 * r;
+        for (int y = workArea.y; y < workArea.y + workArea.h; ++y) {
+            in.MoveTo(rect.x - 3 * r, y);
+            for (int i = 0; i < n; ++i, in.Next()) scratch[i] = ReadWorking<SrcBytes, kWide>(in, 0);
+            for (int pass = 0; pass < 3; ++pass) BoxSumPass(scratch.data(), n - 2 * r * pass, r, shape.c, 1);
+            out.MoveTo(rect.x, y);
+            for (int j = 0; j < rect.w; ++j, out.Next())
+                out.Set(static_cast<unsigned>(RoundToInt(scratch[j] * shape.norm)));
+        }
+    }
+
+    WorkReader in;
+    in.Open(work.get(), workArea);
+    BlurAccessor<DstBytes> out;
+    out.Open(args.destination, rect);
+    const int n = rect.h + 6 * r;
+    for (int x = rect.x; x < rect.x + rect.w; x += kStrip) {
+        const int columns = std::min(kStrip, rect.x + rect.w - x);
+        // Rows beyond the image repeat its first and last row: the reader clamps them.
+        for (int i = 0; i < n; ++i) {
+            in.MoveTo(x, rect.y - 3 * r + i);
+            for (int k = 0; k < columns; ++k, in.Next()) scratch[i * kStrip + k] = ReadWorking<kWorkBytes, false>(in, 0);
+        }
+        for (int k = 0; k < columns; ++k)
+            for (int pass = 0; pass < 3; ++pass) BoxSumPass(&scratch[k], n - 2 * r * pass, r, shape.c, kStrip);
+        for (int j = 0; j < rect.h; ++j) {
+            out.MoveTo(x, rect.y + j);
+            for (int k = 0; k < columns; ++k, out.Next()) {
+                const auto v = static_cast<unsigned>(RoundToInt(scratch[j * kStrip + k] * shape.norm));
+                if constexpr (DstBytes == 1 && kWide) out.SetScaled(v);
+                else out.Set(v);
+            }
+        }
+    }
+    return IPM_OK;
+}
+
+// One column pass over n block rows, all columns of a row per sweep: block row t becomes the
+// sum of rows t .. t + 2r, shifted. The sum gives back the old row before it takes the next,
+// so no intermediate leaves the bound that the shifts keep below 2^31.
+template <class Int>
+void BoxColumnPass(std::int32_t* rows, int rowInts, int n, int r, int shift, std::int32_t* sums) {
+    constexpr int kLanes = LanesOf<Int>();
+    const int a = 2 * r + 1;
+    std::fill(sums, sums + rowInts, 0);
+    for (int i = 0; i < a; ++i) {
+        const std::int32_t* row = rows + static_cast<std::ptrdiff_t>(i) * rowInts;
+        for (int c = 0; c < rowInts; c += kLanes) (Int::Load(sums + c) + Int::Load(row + c)).Store(sums + c);
+    }
+    for (int t = 0; t < n - 2 * r; ++t) {
+        std::int32_t* row = rows + static_cast<std::ptrdiff_t>(t) * rowInts;
+        const std::int32_t* next = t + a < n ? rows + static_cast<std::ptrdiff_t>(t + a) * rowInts : nullptr;
+        for (int c = 0; c < rowInts; c += kLanes) {
+            const Int sum = Int::Load(sums + c);
+            const Int old = Int::Load(row + c);
+            sum.ShiftRight(shift).Store(row + c);
+            if (next != nullptr) (sum - old + Int::Load(next + c)).Store(sums + c);
+        }
+    }
+}
+
+// Colour family: three row passes per channel into a block of 32-bit rows (the three channels
+// of a pixel side by side), three column passes over the whole block, one conversion through
+// the norm at the end. The shifts keep every sum in 32 bits for the working scale's largest
+// sample (65535 for any pair with 16 bits).
+template <class Level, int SrcBytes, int DstBytes>
+IPMResult BoxBlurColorBody(const BoxBlurArgs& args) {
+    if (args.radius == 0.0) return CopyRect(args.source, args.destination, args.rect, 7);
+    constexpr bool kWide = SrcBytes == 2 || DstBytes == 2;
+    using Int = typename Level::Int;
+    constexpr int kLanes = LanesOf<Int>();
+    using Reader = typename Level::template Reader<SrcBytes, 3>;
+    using Writer = typename Level::template Writer<DstBytes, 3>;
+
+    const ColorBoxShape shape = MakeColorBoxShape(args.radius, kWide ? 65535 : 255);
+    const int r = shape.r;
+    const TileRect rect = *args.rect;
+    ImageBuffer* source = args.source;
+    // Vector rows are padded to whole vectors; the padding is computed and never written out.
+    const int rowInts = RoundUp(3 * rect.w, kLanes == 1 ? 1 : 4);
+    const int blockRows = rect.h + 6 * r;
+    AlignedBuffer block(static_cast<std::size_t>(blockRows) * rowInts * sizeof(std::int32_t), 64);
+    AlignedBuffer sums(static_cast<std::size_t>(rowInts) * sizeof(std::int32_t), 64);
+    auto* rows = reinterpret_cast<std::int32_t*>(block.aligned);
+    auto blockRow = [&](int i) { return rows + static_cast<std::ptrdiff_t>(i) * rowInts; };
+
+    const int top = rect.y - 3 * r;  // image row of block row 0
+    const int first = std::max(0, top);
+    const int last = std::min(source->height, rect.y + rect.h + 3 * r) - 1;
+    {
+        Reader in;
+        TileRect grown = rect;
+        InflateRect(grown, 3 * r, 3 * r);
+        in.Open(source, grown);
+        const int n = rect.w + 6 * r;
+        std::vector<std::int32_t> line(static_cast<std::size_t>(3) * n);
+        for (int y = first; y <= last; ++y) {
+            in.MoveTo(rect.x - 3 * r, y);
+            for (int i = 0; i < n; ++i, in.Next())
+                for (int p = 0; p < 3; ++p) line[3 * i + p] = ReadWorking<SrcBytes, kWide>(in, p);
+            for (int p = 0; p < 3; ++p)
+                for (int pass = 0; pass < 3; ++pass)
+                    BoxSumPass(line.data() + p, n - 2 * r * pass, r, shape.shift[pass], 3);
+            std::int32_t* out = blockRow(y - top);
+            std::copy(line.begin(), line.begin() + 3 * rect.w, out);
+            std::fill(out + 3 * rect.w, out + rowInts, 0);
+        }
+    }
+    // Rows above and below the image repeat the first and last computed row.
+    for (int i = 0; i < first - top; ++i) std::copy(blockRow(first - top), blockRow(first - top + 1), blockRow(i));
+    for (int i = last - top + 1; i < blockRows; ++i) std::copy(blockRow(last - top), blockRow(last - top + 1), blockRow(i));
+
+    for (int pass = 0; pass < 3; ++pass)
+        BoxColumnPass<Int>(rows, rowInts, blockRows - 2 * r * pass, r, shape.shift[3 + pass],
+                           reinterpret_cast<std::int32_t*>(sums.aligned));
+
+    Writer out;
+    out.Open(args.destination, rect);
+    for (int j = 0; j < rect.h; ++j) {
+        std::int32_t* row = blockRow(j);
+        for (int c = 0; c < rowInts; c += kLanes) Int::Load(row + c).ScaleToInt(shape.norm, row + c);
+        out.MoveTo(rect.x, rect.y + j);
+        for (int i = 0; i < rect.w; ++i, out.Next())
+            for (int p = 0; p < 3; ++p) StageWorking<DstBytes, kWide>(out, p, row[3 * i + p]);
+    }
+    return IPM_OK;
+}
+
+template <class Level>
+IPMResult BoxBlurGreyByDepth(const BoxBlurArgs& args) {
+    BlurDepth src, dst;
+    const IPMResult status = CheckBlurArgs(args.source, args.destination, args.rect, 1, src, dst);
+    if (status != IPM_OK || args.rect->w <= 0 || args.rect->h <= 0) return status;
+    BoxBlurArgs usable = args;
+    usable.radius = UsableRadius(args.radius);
+    if (src.bytes == 1)
+        return dst.bytes == 1 ? BoxBlurGreyBody<Level, 1, 1>(usable) : BoxBlurGreyBody<Level, 1, 2>(usable);
+    return dst.bytes == 1 ? BoxBlurGreyBody<Level, 2, 1>(usable) : BoxBlurGreyBody<Level, 2, 2>(usable);
+}
+
+template <class Level>
+IPMResult BoxBlurColorByDepth(const BoxBlurArgs& args) {
+    BlurDepth src, dst;
+    const IPMResult status = CheckBlurArgs(args.source, args.destination, args.rect, 3, src, dst);
+    if (status != IPM_OK || args.rect->w <= 0 || args.rect->h <= 0) return status;
+    BoxBlurArgs usable = args;
+    usable.radius = UsableRadius(args.radius);
+    if (src.bytes == 1)
+        return dst.bytes == 1 ? BoxBlurColorBody<Level, 1, 1>(usable) : BoxBlurColorBody<Level, 1, 2>(usable);
+    return dst.bytes == 1 ? BoxBlurColorBody<Level, 2, 1>(usable) : BoxBlurColorBody<Level, 2, 2>(usable);
+}
+
+}  // namespace
+
+IPMResult BoxBlurGreyPlain(const BoxBlurArgs& args) { return BoxBlurGreyByDepth<PlainBlurLevel>(args); }
+IPMResult BoxBlurGreySse(const BoxBlurArgs& args) { return BoxBlurGreyByDepth<SseBlurLevel>(args); }
+IPMResult BoxBlurGreySse2(const BoxBlurArgs& args) { return BoxBlurGreyByDepth<Sse2BlurLevel>(args); }
+IPMResult BoxBlurColorPlain(const BoxBlurArgs& args) { return BoxBlurColorByDepth<PlainBlurLevel>(args); }
+IPMResult BoxBlurColorSse(const BoxBlurArgs& args) { return BoxBlurColorByDepth<SseBlurLevel>(args); }
+IPMResult BoxBlurColorSse2(const BoxBlurArgs& args) { return BoxBlurColorByDepth<Sse2BlurLevel>(args); }
+
+IPMResult BoxBlurGrey(const BoxBlurArgs& args) {
+    switch (SelectImplementation()) {
+        case kImplSse: return BoxBlurGreySse(args);
+        case kImplSse2: return BoxBlurGreySse2(args);
+        default: return BoxBlurGreyPlain(args);
+    }
+}
+
+IPMResult BoxBlurColor(const BoxBlurArgs& args) {
+    switch (SelectImplementation()) {
+        case kImplSse: return BoxBlurColorSse(args);
+        case kImplSse2: return BoxBlurColorSse2(args);
+        default: return BoxBlurColorPlain(args);
+    }
+}
+
+IPMResult BoxBlur(ImageBuffer* source, ImageBuffer* destination, double radius, const TileRect* rect) {
+    const BoxBlurArgs args{source, destination, radius, rect};
+    return source->colourType == kColourGrey ? BoxBlurGrey(args) : BoxBlurColor(args);
+}

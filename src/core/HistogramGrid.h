@@ -1,0 +1,27 @@
+// Rows of float histograms that area kernels fill cell by cell, then smooth with a
+// moving average before reading them back.
+#pragma once
+
+#include <climits>
+#include <vector>
+
+struct HistogramGridRow {
+    std::vector<float> bins;
+    int low = 0;  // carried for the kernels; the grid never reads low or high
+    int high = INT_MAX;
+};
+
+class HistogramGrid {
+public:
+    // Appends rowCount rows of binCount zero bins; called on a grid without rows.
+    void Reset();
+
+    // Replaces every row by its moving average of half-width n / 2 (truncated): bin l becomes
+    // the mean of bins l - h + 1 .. l + h that exist, while l <= binCount - h; the last h - 1
+    // bins keep the window reached there. n of 0 or 1 leaves the rows as they are.
+    void Smooth(int n);
+
+    int rowCount = 0;
+    int binCount = 0;
+    std::vector<HistogramGridRow> rows;
+};
