@@ -6,10 +6,7 @@
 #include "filter_interface/Guard.h"
 #include "filter_interface/UiDescription.h"
 
-#if __has_include("core/ImageMeasurements.h")
-#include "core/ImageMeasurements.h"
-#define TLV_HAVE_HISTOGRAM 1
-#endif
+#include "core/HistogramData.h"
 
 int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params) {
     int first = IPM_OK;
@@ -181,7 +178,6 @@ int FilterBase::SyncProtectSliderTwins(const NotifyRequest* n) {
 
 int FilterBase::UpdateHistogram(const HistogramRequest* r) {
     if (!hasHistogram_) return IPM_OK;
-#ifdef TLV_HAVE_HISTOGRAM
     HistogramData* h = host_.RgbHistogram(r->filtered);
     if (h == nullptr) return IPM_NOT_SUPPORTED;  // a host without the service: nothing to show
     // Channel 0 becomes the mean of red, green and blue; the four texts are its shares in
@@ -200,8 +196,4 @@ int FilterBase::UpdateHistogram(const HistogramRequest* r) {
     host_.SetHistogram("AdvancedHistogram", h);
     h->dispose->free(h);
     return IPM_OK;
-#else
-    (void)r;
-    return IPM_NOT_SUPPORTED;
-#endif
 }

@@ -70,7 +70,9 @@ int KernelRowReader::BeginRow(int row, int x) {
     row_ = row;
     if (!covered_) {
         const int cx = Clamp(x, 0, image_->width - 1), cy = Clamp(row, 0, image_->height - 1);
-        if (!held_ || cy < region_.y || cy >= region_.y + region_.h) {
+        const bool inRegion = held_ && cy >= region_.y && cy < region_.y + region_.h && cx >= region_.x &&
+                              cx < region_.x + region_.w;
+        if (!inRegion) {
             if (!AcquireAt(cx, cy, clamped_.x + clamped_.w - cx)) {
                 failed_ = true;
                 return IPM_OUT_OF_BOUNDS;
