@@ -2,6 +2,8 @@
 
 #include "core/BoxBlur.h"
 #include "core/GaussianBlur.h"
+#include "core/ImageMeasurements.h"
+#include "core/MaskedCopy.h"
 #include "filter_interface/Guard.h"
 
 namespace {
@@ -23,11 +25,20 @@ ImageBuffer* CreateBufferEntry(ImageBuffer* like, const TileRect* r) {
     return CallGuardedPointer([&] { return NewWorkBuffer(like, *r); });
 }
 
-int AverageColorEntry(ImageBuffer*, const int*, double, double*) { return IPM_NOT_SUPPORTED; }
+int AverageColorEntry(ImageBuffer* b, const int* point, double radius, double* out) {
+    if (b == nullptr || point == nullptr || out == nullptr) return IPM_OUT_OF_BOUNDS;
+    return CallGuarded([&] { return AverageColour(b, point, radius, out); });
+}
 
-HistogramData* RgbHistogramEntry(ImageBuffer*) { return nullptr; }
+HistogramData* RgbHistogramEntry(ImageBuffer* b) {
+    if (b == nullptr) return nullptr;
+    return CallGuardedPointer([&] { return NewHistogram(b); });
+}
 
-int CopyRectEntry(ImageBuffer*, ImageBuffer*, const TileRect*, const int*, int) { return IPM_NOT_SUPPORTED; }
+int CopyRectEntry(ImageBuffer* s, ImageBuffer* d, const TileRect* r, const int* point, int mask) {
+    if (s == nullptr || d == nullptr || r == nullptr || point == nullptr) return IPM_OUT_OF_BOUNDS;
+    return CallGuarded([&] { return CopyRectTo(s, d, r, point, static_cast<unsigned>(mask)); });
+}
 
 int ReleaseBufferEntry(ImageBuffer* b) {
     return CallGuarded([&] {
