@@ -1,0 +1,149 @@
+// Checks every registered filter at once; each new filter is picked up by itself.
+#include <expat.h>
+
+#include <map>
+#include <set>
+
+#include "filters/FilterHarness.h"
+
+namespace {
+
+const FilterRegistryNode* NodeOf(const std::string& id) {
+    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+        if (id == n->classId) return n;
+    return nullptr;
+}
+
+// What a panel description declares of each slider: its parameter and its range.
+struct SliderSpec {
+    std::string name, min, max, def;
+};
+struct Description {
+    bool wellFormed = false;
+    std::string error;
+    std::vector<SliderSpec> sliders;
+};
+
+Description ParseDescription(const char* text) {
+    struct State {
+        std::vector<std::string> path;
+        std::vector<SliderSpec> sliders;
+        std::string chars;
+    } st;
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    XML_SetUserData(p, &st);
+    XML_SetElementHandler(
+        p,
+        [](void* u, const XML_Char* el, const XML_Char** attrs) {
+            auto& s = *static_cast<State*>(u);
+            const std::string e = el;
+            if (e == "slider") s.sliders.emplace_back();
+            if (e == "textitem" && !s.path.empty() && s.path.back() == "slider")
+                for (int i = 0; attrs[i] != nullptr; i += 2)
+                    if (std::string(attrs[i]) == "name") s.sliders.back().name = attrs[i + 1];
+            s.path.push_back(e);
+            s.chars.clear();
+        },
+        [](void* u, const XML_Char* el) {
+            auto& s = *static_cast<State*>(u);
+            const std::string e = el;
+            s.path.pop_back();
+            if (!s.path.empty() && s.path.back() == "slider") {
+                if (e == "minvalue") s.sliders.back().min = s.chars;
+                if (e == "maxvalue") s.sliders.back().max = s.chars;
+                if (e == "default") s.sliders.back().def = s.chars;
+            }
+        });
+    XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* t, int n) {
+        static_cast<State*>(u)->chars.append(t, static_cast<std::size_t>(n));
+    });
+    Description d;
+    d.wellFormed = XML_Parse(p, text, static_cast<int>(std::strlen(text)), 1) == XML_STATUS_OK;
+    if (!d.wellFormed)
+        d.error = std::string(XML_ErrorString(XML_GetErrorCode(p))) + " at line " +
+                  std::to_string(XML_GetCurrentLineNumber(p));
+    XML_ParserFree(p);
+    d.sliders = std::move(st.sliders);
+    return d;
+}
+
+TEST(AllFiltersTest, RegistryHoldsTheFiltersInTheModuleOrder) {
+    const std::vector<std::string> ids = RegisteredFilters();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "tlv3::ContrastOnly"), ids.end());
+    std::set<std::string> unique(ids.begin(), ids.end());
+    EXPECT_EQ(unique.size(), ids.size());
+    for (const std::string& id : ids) {
+        const FilterRegistryNode* n = NodeOf(id);
+        EXPECT_EQ(std::string(n->nameKey).rfind("@qelTV.filtername.", 0), 0u) << id;
+        EXPECT_FALSE(n->params.empty()) << id << " registers no parameter table";
+    }
+}
+
+TEST(AllFiltersTest, DescriptionsParseAndEverySliderIsADefaultedParameterOfTheTable) {
+    for (const std::string& id : RegisteredFilters()) {
+        SCOPED_TRACE(id);
+        FilterUnderTest f(id.c_str());
+        ASSERT_NE(f.Record(), nullptr);
+        const char* text = nullptr;
+        ASSERT_EQ(f.Record()->getuidescription(f.Record(), &text), IPM_OK);
+        ASSERT_NE(text, nullptr);
+        const Description d = ParseDescription(text);
+        ASSERT_TRUE(d.wellFormed) << d.error;
+        EXPECT_FALSE(d.sliders.empty());
+        std::map<std::string, ParamInfo> table;
+        for (const ParamInfo& p : NodeOf(id)->params) table.emplace(p.name, p);
+        for (const SliderSpec& s : d.sliders) {
+            SCOPED_TRACE(s.name);
+            const auto it = table.find(s.name);
+            ASSERT_NE(it, table.end()) << "a slider without a row in the parameter table";
+            EXPECT_EQ(s.min, std::to_string(it->second.min));
+            EXPECT_EQ(s.max, std::to_string(it->second.max));
+            EXPECT_EQ(s.def, std::to_string(it->second.def));
+            EXPECT_EQ(f.GetInt(s.name.c_str()), it->second.def) << "SetDefaults did not write it";
+        }
+    }
+}
+
+class AllFiltersLevelsTest : public testing::TestWithParam<int> {};
+
+TEST_P(AllFiltersLevelsTest, DefaultsRenderTheSameBytesAtEveryLevel) {
+    const int bps = GetParam();
+    for (const std::string& id : RegisteredFilters()) {
+        SCOPED_TRACE(id);
+        std::vector<std::vector<int>> images;
+        for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+            FilterUnderTest f(id.c_str());
+            RowSplitFixture fx(bps);
+            for (int y = 0; y < fx.kHeight; ++y)
+                for (int x = 0; x < fx.kWidth; ++x)
+                    fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
+            ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+            images.push_back(fx.result.Samples());
+        }
+        EXPECT_EQ(images[1], images[0]) << "SSE differs from the plain kernel";
+        EXPECT_EQ(images[2], images[0]) << "SSE2 differs from the plain kernel";
+    }
+}
+
+TEST_P(AllFiltersLevelsTest, UnsupportedDepthsAnswer83AndLeaveTheDestination) {
+    const int bps = GetParam();
+    for (const std::string& id : RegisteredFilters()) {
+        SCOPED_TRACE(id);
+        FilterUnderTest f(id.c_str());
+        ASSERT_EQ(f.Prepare(), IPM_OK);
+        FrameTestImage src(16, 2, bps);
+        FrameTestImage cmyk(16, 2, 1, FrameTestImage::Columns(16, 2, 0), 0, kColourCmyk);
+        FrameTestImage otherSize(16, 2, bps == 1 ? 2 : 1);
+        for (FrameTestImage* dst : {&cmyk, &otherSize}) {
+            dst->FillRaw(7);
+            const std::vector<int> before = dst->Samples();
+            EXPECT_EQ(f.Process(src.Buffer(), dst->Buffer(), {0, 0, 16, 2}), IPM_UNSUPPORTED_DEPTH);
+            EXPECT_EQ(dst->Samples(), before);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDepths, AllFiltersLevelsTest, testing::Values(1, 2));
+
+}  // namespace

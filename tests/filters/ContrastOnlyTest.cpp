@@ -1,0 +1,102 @@
+#include <array>
+#include <tuple>
+
+#include "filters/FilterHarness.h"
+
+namespace {
+
+constexpr const char* kSliders[] = {"slider1val", "slider2val", "slider3val", "slider1adv", "slider2adv"};
+
+struct Case {
+    const char* name;
+    std::array<int, 5> sliders;  // contrast, brightness, saturation, protect shadows, protect highlights
+    Rgb in, out;                 // working scale
+};
+// Default curve: x -> clamp(1024 + ((x + 300 - 1024) * c + 50) / 100, 0, 2047) with the
+// contrast amount c = 150; lum = (R + 2G + B) / 4; saturation scales (channel - lum).
+const Case kCases[] = {
+    {"defaults: slope 150 % around mid-grey after +300", {50, 50, 0, 0, 0}, {496, 496, 496}, {683, 683, 683}},
+    {"defaults keep the colour: lum 424 -> 575, differences +376, -24, -328", {50, 50, 0, 0, 0},
+     {800, 400, 96}, {951, 551, 247}},
+    {"neutral sliders: truncation lifts tones below mid-grey one step", {0, 0, 0, 0, 0}, {496, 496, 496},
+     {497, 497, 497}},
+    {"contrast 76 gives c = 204", {76, 50, 0, 0, 0}, {496, 496, 496}, {560, 560, 560}},
+    {"contrast 100 gives c = 300", {100, 50, 0, 0, 0}, {496, 496, 496}, {341, 341, 341}},
+    {"contrast -100 flattens the curve at mid-grey", {-100, 50, 0, 0, 0}, {800, 400, 96}, {1400, 1000, 696}},
+    {"saturation -100: every channel is curve(lum)", {50, 50, -100, 0, 0}, {800, 400, 96}, {575, 575, 575}},
+    {"saturation 100 doubles the differences; blue clamps at 0", {50, 50, 100, 0, 0}, {800, 400, 96},
+     {1327, 527, 0}},
+    {"grey stays grey at any saturation", {50, 50, 100, 0, 0}, {496, 496, 496}, {683, 683, 683}},
+    {"white clamps to the top of the working scale", {50, 50, 0, 0, 0}, {2040, 2040, 2040}, {2047, 2047, 2047}},
+    {"saved values beyond the range render as its end", {500, 50, 0, 0, -9}, {496, 496, 496}, {341, 341, 341}},
+};
+
+class ContrastOnlyTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+
+TEST_P(ContrastOnlyTest, Cases) {
+    const auto [level, bps] = GetParam();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f("tlv3::ContrastOnly");
+        ASSERT_NE(f.Record(), nullptr);
+        for (int i = 0; i < 5; ++i) f.SetInt(kSliders[i], c.sliders[i]);
+        RowSplitFixture fx(bps);
+        fx.source.FillWorking(c.in);
+        fx.ExpectSolid(c.out);
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    }
+}
+
+TEST_P(ContrastOnlyTest, SixteenBitOutputComesInStepsOf32) {
+    const auto [level, bps] = GetParam();
+    if (bps != 2) GTEST_SKIP() << "16-bit only";
+    FilterUnderTest f("tlv3::ContrastOnly");
+    RowSplitFixture fx(bps);
+    for (int x = 0; x < fx.kWidth; ++x)
+        for (int y = 0; y < fx.kHeight; ++y)
+            for (int k = 0; k < 3; ++k) fx.source.Set(x, y, k, (x * 218 + y * 4099 + k * 977) & 0xffff);
+    ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+    for (int x = fx.kRect.x; x < fx.kWidth; ++x)
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(fx.result.Get(x, 2, k) % 32, 0) << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnlyTest,
+                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+
+TEST(ContrastOnlyPrepareTest, EveryReadIsChecked) {
+    for (const char* missing : kSliders) {
+        FilterUnderTest f("tlv3::ContrastOnly");
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
+    }
+    FilterUnderTest f("tlv3::ContrastOnly");
+    f.Params().Remove(f.Qualified("slider1adv_2"));  // a twin: never read
+    EXPECT_EQ(f.Prepare(), IPM_OK);
+}
+
+TEST(ContrastOnlyPrepareTest, ProtectSlidersRoundTheCurvesEnds) {
+    // A ramp through the whole scale: protecting highlights never brightens, protecting
+    // shadows never darkens, and each changes some tones.
+    auto render = [](int shadows, int highlights) {
+        FilterUnderTest f("tlv3::ContrastOnly");
+        f.SetInt("slider1val", 100);
+        f.SetInt("slider1adv", shadows);
+        f.SetInt("slider2adv", highlights);
+        FrameTestImage src(256, 1, 1), dst(256, 1, 1);
+        for (int x = 0; x < 256; ++x) src.SetWorking(x, 0, {8 * x, 8 * x, 8 * x});
+        EXPECT_EQ(f.Render(src, dst, {0, 0, 256, 1}, kImplAnsiC), IPM_OK);
+        std::vector<int> out;
+        for (int x = 0; x < 256; ++x) out.push_back(dst.Get(x, 0, 1));
+        return out;
+    };
+    const auto plain = render(0, 0), shadows = render(100, 0), highlights = render(0, 100);
+    for (int x = 0; x < 256; ++x) {
+        EXPECT_GE(shadows[x], plain[x]) << x;
+        EXPECT_LE(highlights[x], plain[x]) << x;
+    }
+    EXPECT_NE(shadows, plain);
+    EXPECT_NE(highlights, plain);
+}
+
+}  // namespace
