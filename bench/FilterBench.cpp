@@ -1,0 +1,87 @@
+// Every registered filter at its defaults over a 6000 x 4000 image, at 8 and 16 bits and
+// every level, in megapixels per second. New filters are picked up by themselves:
+//   build/bench/filter_bench --benchmark_counters_tabular=true [--benchmark_filter=ContrastOnly]
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DynamicParameters.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/IPMHost.h"
+#include "filter_interface/KernelFrame.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+struct Image {
+    explicit Image(int bytesPerSample) {
+        const int rowStride = (kWidth * bytesPerSample + 63) / 64 * 64;
+        const int planeStride = rowStride * kHeight;
+        std::uint8_t* data = AllocateTileMemory(static_cast<std::size_t>(planeStride) * 3 + 16);
+        buffer = NewImageBufferTile(kWidth, kHeight, 0, 0, kWidth, kHeight, kColourRgb, bytesPerSample, rowStride,
+                                    planeStride, data, false);
+        for (int k = 0; k < 3; ++k)  // a smooth, varied picture so curves see every tone
+            for (int y = 0; y < kHeight; ++y) {
+                std::uint8_t* row = buffer->tileData[0] + k * planeStride + y * rowStride;
+                for (int x = 0; x < kWidth * bytesPerSample; ++x) row[x] = static_cast<std::uint8_t>(x * (k + 1) + y);
+            }
+    }
+    ~Image() { FreeImageBuffer(buffer); }
+    ImageBuffer* buffer;
+};
+
+// One source and one destination per depth, made on first use and kept for the run.
+std::pair<ImageBuffer*, ImageBuffer*> Images(int bytesPerSample) {
+    static std::unique_ptr<Image> images[2][2];
+    auto& pair = images[bytesPerSample - 1];
+    if (!pair[0]) {
+        pair[0] = std::make_unique<Image>(bytesPerSample);
+        pair[1] = std::make_unique<Image>(bytesPerSample);
+    }
+    return {pair[0]->buffer, pair[1]->buffer};
+}
+
+void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel level, int bytesPerSample) {
+    DynamicParameters params;
+    IPMHost host(nullptr, wxString::FromUTF8(classId), &params);
+    FilterInterface* f = GetModuleTable()->createfilter(host.GetInterface(), classId.c_str());
+    if (f == nullptr) {
+        state.SkipWithError("not created");
+        return;
+    }
+    const auto [src, dst] = Images(bytesPerSample);
+    PrepareRequest prep{src, 0, 1.0, 1, 0, 1, 0, 0};
+    ProcessRequest rq{src, dst, {0, 0, kWidth, kHeight}, 1.0, 4, 0};
+    ScopedKernelLevel use(level);
+    int status = f->prepare(f, &prep);
+    for (auto _ : state) status |= f->process(f, &rq);
+    if (status != IPM_OK) state.SkipWithError("filter failed");
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+    f->destroy(f, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Registered here, after static initialization has filled the filter registry.
+    const struct {
+        const char* name;
+        ImplementationLevel level;
+    } kLevels[] = {{"ANSIC", kImplAnsiC}, {"SSE", kImplSse}, {"SSE2", kImplSse2}};
+    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+        for (int bps : {1, 2})
+            for (const auto& l : kLevels) {
+                const std::string name = std::string(n->classId).substr(6) + "/" + std::to_string(8 * bps) + "bit/" + l.name;
+                benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), l.level, bps)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
