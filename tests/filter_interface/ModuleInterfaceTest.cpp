@@ -10,7 +10,9 @@
 
 #include "core/DynamicParameters.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/FrameTestImage.h"
 #include "filter_interface/IPMHost.h"
+#include "filter_interface/UiDescription.h"
 
 namespace {
 
@@ -231,6 +233,60 @@ TEST(LocalizationXmlTest, LengthThenTextAlwaysTerminated) {
     EXPECT_EQ(std::string(small), buffer.substr(0, 15));
 
     EXPECT_EQ(GetLocalizationXml(nullptr, nullptr, nullptr), IPM_OK);
+}
+
+TEST(ModuleTableTest, BackupCreateRestoreKeepsExistingValuesAndAddsNewDefaults) {
+    // The module manager's creation sequence: existing parameters survive, new names keep
+    // the defaults the filter wrote.
+    DynamicParameters params;
+    params.SetInt("tlv3::Fog.slider1val", -20, false);
+    IPMHost host(nullptr, "tlv3::Fog", &params);
+    params.BackupAll();
+    FilterInterface* f = GetModuleTable()->createfilter(host.GetInterface(), "tlv3::Fog");
+    params.RestoreAll();
+    ASSERT_NE(f, nullptr);
+    int v = 0;
+    EXPECT_TRUE(params.ReadInt("tlv3::Fog.slider1val", &v));
+    EXPECT_EQ(v, -20);
+    EXPECT_TRUE(params.ReadInt("tlv3::Fog.slider2adv_2", &v));
+    EXPECT_EQ(v, 0);
+    f->destroy(f, nullptr);
+}
+
+TEST(FilterBaseTest, UpdateHistogramPublishesTheHistogramAndFourShares) {
+    Hosted h("tlv3::Fog");
+    FrameTestImage img(4, 1, 1);
+    const int tones[4] = {10, 80, 150, 220};  // one pixel in each quarter of the tonal range
+    for (int x = 0; x < 4; ++x)
+        for (int k = 0; k < 3; ++k) img.Set(x, 0, k, tones[x]);
+    HistogramRequest r{img.Buffer(), img.Buffer(), 1.0};
+    EXPECT_EQ(h.record->updatehistogram(h.record, &r), IPM_OK);
+    for (const char* name : FilterBase::kIntegralNames) {
+        wxString text;
+        EXPECT_TRUE(h.params.ReadString(wxString("tlv3::Fog.") + name, &text));
+        EXPECT_EQ(text, "25.0%") << name;
+    }
+    EXPECT_TRUE(h.params.Has("tlv3::Fog.AdvancedHistogram"));
+}
+
+TEST(UiDescriptionTest, ExpandsTheAdvancedBlockAndItsVariants) {
+    const std::string plain = ExpandUiDescription("<ipm>\n  <advancedblock/>\n</ipm>");
+    EXPECT_EQ(plain.find("advancedblock"), std::string::npos);
+    EXPECT_NE(plain.find("  <row>\n    <tab name=\"TLVTab\">"), std::string::npos);
+    EXPECT_NE(plain.find("<row factor=\"40\">"), std::string::npos);
+    EXPECT_NE(plain.find("<col factor=\"50\">"), std::string::npos);
+    EXPECT_EQ(plain.find("minproposed"), std::string::npos);
+
+    const std::string variant = ExpandUiDescription(
+        "<ipm>\n<advancedblock shadows=\"20\" highlights=\"25\" proposed=\"0 25\" factors=\"no\"/>\n</ipm>");
+    EXPECT_EQ(variant.find("factor="), std::string::npos);
+    EXPECT_NE(variant.find("<default>20</default>"), std::string::npos);
+    EXPECT_NE(variant.find("<default>25</default>"), std::string::npos);
+    EXPECT_NE(variant.find("<maxproposed>25</maxproposed>"), std::string::npos);
+
+    EXPECT_EQ(ExpandUiDescription("<ipm/>"), "<ipm/>");
+    EXPECT_THROW(ExpandUiDescription("<advancedblock colour=\"red\"/>"), std::invalid_argument);
+    EXPECT_THROW(ExpandUiDescription("<advancedblock>"), std::invalid_argument);
 }
 
 // ---- the host block ----
