@@ -78,3 +78,12 @@ void ToneCurve::SmoothInto(int a, Keep keep) {
                                       : smoothed;
     }
 }
+
+void BuildProtectCurve(ToneCurve& curve, int slopePct, int offset, bool halfArch) {
+    curve.SetIdentity();
+    curve.SetLine(0, slopePct);
+    curve.Offset(offset);
+    const int lift = 1024 - curve[1024];
+    curve.AddArch(halfArch ? lift / 2 : lift);  // truncates toward zero
+    curve.Clamp();
+}

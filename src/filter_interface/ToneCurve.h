@@ -38,3 +38,9 @@ private:
     std::unique_ptr<int[]> table_;
     int* zero_;  // entry of input 0
 };
+
+// The protect-slider recipe that several filters fold their "slider1adv" and "slider2adv"
+// values into: a line through 0 with slope slopePct %, lifted by offset, then an arch
+// that brings mid-grey back to 1024 (halfway with halfArch), clamped to the working scale.
+// Each filter states its own slope and offset from the two protect values.
+void BuildProtectCurve(ToneCurve& curve, int slopePct, int offset, bool halfArch);

@@ -55,6 +55,12 @@ const Case kCases[] = {
          c.Clamp();
      },
      {{-60, 0}}},
+    {"protect recipe: slope 50 %, +200, the full arch brings mid-grey back to 1024",
+     [](ToneCurve& c) { BuildProtectCurve(c, 50, 200, false); },
+     {{0, 200}, {512, 690}, {1024, 1024}, {-100, 136}}},
+    {"protect recipe with half the arch: 712 + 156",
+     [](ToneCurve& c) { BuildProtectCurve(c, 50, 200, true); },
+     {{1024, 868}}},
     {"AddSCurve(100, 1024) lowers the shadows' middle and raises the highlights' middle",
      [](ToneCurve& c) { c.AddSCurve(100, 1024); },
      {{512, 412}, {1536, 1636}, {1024, 1024}, {0, 0}, {2048, 2048}}},

@@ -48,11 +48,15 @@ TEST_P(ContrastOnlyTest, Cases) {
     }
 }
 
-TEST_P(ContrastOnlyTest, SixteenBitOutputComesInStepsOf32) {
-    const auto [level, bps] = GetParam();
-    if (bps != 2) GTEST_SKIP() << "16-bit only";
+INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnlyTest,
+                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+
+class ContrastOnly16Test : public testing::TestWithParam<ImplementationLevel> {};
+
+TEST_P(ContrastOnly16Test, OutputComesInStepsOf32) {
+    const ImplementationLevel level = GetParam();
     FilterUnderTest f("tlv3::ContrastOnly");
-    RowSplitFixture fx(bps);
+    RowSplitFixture fx(2);
     for (int x = 0; x < fx.kWidth; ++x)
         for (int y = 0; y < fx.kHeight; ++y)
             for (int k = 0; k < 3; ++k) fx.source.Set(x, y, k, (x * 218 + y * 4099 + k * 977) & 0xffff);
@@ -61,8 +65,7 @@ TEST_P(ContrastOnlyTest, SixteenBitOutputComesInStepsOf32) {
         for (int k = 0; k < 3; ++k) ASSERT_EQ(fx.result.Get(x, 2, k) % 32, 0) << x;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnlyTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnly16Test, testing::Values(kImplAnsiC, kImplSse, kImplSse2));
 
 TEST(ContrastOnlyPrepareTest, EveryReadIsChecked) {
     for (const char* missing : kSliders) {
