@@ -1,5 +1,5 @@
 // Planar RGB test images for the kernel frame: columns split into tiles of a chosen
-// width (each tile the full height), tile memory 64-byte aligned so write addresses and
+// width (each tile the full height), tile memory 128-byte aligned so write addresses and
 // line boundaries are known, samples of 1 or 2 bytes.
 #pragma once
 
@@ -27,9 +27,9 @@ public:
         for (const TileRect& t : tiles) {
             const int rowStride = (t.w * bps_ + 63) / 64 * 64 + rowPad;
             const int planeStride = rowStride * t.h;
-            auto& mem = memory_.emplace_back(new std::uint8_t[planes_ * planeStride + 64]());
+            auto& mem = memory_.emplace_back(new std::uint8_t[planes_ * planeStride + 128]());
             auto* p = mem.get();
-            p += (64 - reinterpret_cast<std::uintptr_t>(p) % 64) % 64;
+            p += (128 - reinterpret_cast<std::uintptr_t>(p) % 128) % 128;
             rowStrides.push_back(rowStride);
             planeStrides.push_back(planeStride);
             data.push_back(p);

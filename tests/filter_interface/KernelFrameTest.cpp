@@ -152,7 +152,7 @@ std::vector<int> FlushesOfOneRow(int x, int count) {
 }
 
 TEST(KernelRowWriterTest, FirstFlushEndsAtALineBoundaryThenWholeLines) {
-    // Tile rows start on 64-byte boundaries, so column x sits x * sample size bytes past one.
+    // Row 0 of the tile starts on a 128-byte boundary: column x sits x * sample size bytes past it.
     EXPECT_EQ((FlushesOfOneRow<std::uint8_t, 64>(48, 100)), (std::vector<int>{16, 64, 20}));
     EXPECT_EQ((FlushesOfOneRow<std::uint16_t, 64>(24, 40)), (std::vector<int>{16, 64}));  // 8 pixels first
     EXPECT_EQ((FlushesOfOneRow<std::uint8_t, 64>(63, 10)), (std::vector<int>{1, 9}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DynamicParameters.h"
+#include "core/GaussianBlur.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/FrameTestImage.h"
 #include "filter_interface/IPMHost.h"
@@ -349,6 +350,35 @@ TEST(IPMHostTest, ImageServiceSlotsWithoutAServiceSayNotSupported) {
         EXPECT_EQ(e(), IPM_NOT_SUPPORTED);
     EXPECT_EQ(s->boxblur(nullptr, nullptr, 1.0, nullptr), IPM_OUT_OF_BOUNDS);
     EXPECT_EQ(s->rgbhistogram(nullptr), nullptr);
+}
+
+TEST(IPMHostTest, ImageServicesReachTheRealServices) {
+    DynamicParameters params;
+    IPMHost host(nullptr, "tlv3::Fog", &params);
+    HostProxy proxy(host.GetInterface());
+    FrameTestImage src(32, 8, 1), viaTable(32, 8, 1), direct(32, 8, 1);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x) src.SetWorking(x, y, {(x % 5) * 400, y * 200, x * 60});
+    const TileRect r{2, 1, 28, 6};
+    EXPECT_EQ(proxy.GaussianBlur(src.Buffer(), viaTable.Buffer(), 1.5, &r), IPM_OK);
+    EXPECT_EQ(GaussianBlur(src.Buffer(), direct.Buffer(), 1.5, &r), IPM_OK);
+    EXPECT_EQ(viaTable.Samples(), direct.Samples());
+
+    FrameTestImage copy(32, 8, 1);
+    EXPECT_EQ(proxy.CopyRect(src.Buffer(), copy.Buffer(), &r, 7), IPM_OK);
+    EXPECT_EQ(copy.Get(5, 3, 0), src.Get(5, 3, 0));
+    EXPECT_EQ(copy.Get(0, 0, 0), 0);  // outside the rectangle
+
+    ImageBuffer* work = proxy.CreateBuffer(src.Buffer(), &r);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->bitsPerPixel, 24);
+    EXPECT_EQ(work->tileRects[0], r);
+    EXPECT_EQ(proxy.ReleaseBuffer(work), IPM_OK);
+
+    double mean[3];
+    const int point[2] = {0, 0};
+    EXPECT_EQ(host.GetInterface()->images->averagecolor(src.Buffer(), point, 0, mean), IPM_OK);
+    EXPECT_DOUBLE_EQ(mean[1], 0.0);
 }
 
 }  // namespace
