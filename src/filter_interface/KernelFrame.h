@@ -89,6 +89,33 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
     return IPM_OK;
 }
 
+// A blurred copy of the source over the request rectangle, made with the host's services
+// for kernels that read one beside the source; released when it goes out of scope. Open a
+// KernelRowReader on Buffer() over the same rectangle and pass it to KernelRows.
+class BlurredWorkCopy {
+public:
+    enum class Blur { kBox, kGaussian };
+    explicit BlurredWorkCopy(const HostProxy& host) : host_(host) {}
+    ~BlurredWorkCopy() {
+        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
+    }
+    BlurredWorkCopy(const BlurredWorkCopy&) = delete;
+    BlurredWorkCopy& operator=(const BlurredWorkCopy&) = delete;
+
+    // IPM_NO_MEMORY when the host gives no work buffer, else the blur's status.
+    int Make(ImageBuffer* source, const TileRect& rect, Blur blur, double amount) {
+        buffer_ = host_.CreateBuffer(source, &rect);
+        if (buffer_ == nullptr) return IPM_NO_MEMORY;
+        return blur == Blur::kBox ? host_.BoxBlur(source, buffer_, amount, &rect)
+                                  : host_.GaussianBlur(source, buffer_, amount, &rect);
+    }
+    ImageBuffer* Buffer() const { return buffer_; }
+
+private:
+    const HostProxy& host_;
+    ImageBuffer* buffer_ = nullptr;
+};
+
 // Process of a point filter: Px<Sample>{settings} maps one pixel, Rgb -> Rgb.
 template <template <class> class Px, class Settings>
 int RunPointKernels(const ProcessRequest& rq, const HostProxy& host, const Settings& settings) {

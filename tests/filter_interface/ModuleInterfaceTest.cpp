@@ -13,6 +13,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/FrameTestImage.h"
 #include "filter_interface/IPMHost.h"
+#include "filter_interface/KernelFrame.h"
 #include "filter_interface/UiDescription.h"
 
 namespace {
@@ -379,6 +380,38 @@ TEST(IPMHostTest, ImageServicesReachTheRealServices) {
     const int point[2] = {0, 0};
     EXPECT_EQ(host.GetInterface()->images->averagecolor(src.Buffer(), point, 0, mean), IPM_OK);
     EXPECT_DOUBLE_EQ(mean[1], 0.0);
+}
+
+// The frame's work copy, as an area filter's kernel uses it: blur, then read beside the source.
+template <class Sample>
+struct SourceMinusBlur {
+    int unused;
+    Rgb operator()(Rgb in, Rgb blurred) const { return {in.r - blurred.r + 1024, in.g, blurred.b}; }
+};
+
+TEST(BlurredWorkCopyTest, ReadsBesideTheSourceAndFailsCleanlyWithoutABuffer) {
+    DynamicParameters params;
+    IPMHost host(nullptr, "tlv3::Fog", &params);
+    HostProxy proxy(host.GetInterface());
+    FrameTestImage src(40, 3, 1, 16), dst(40, 3, 1);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 3; ++y) src.SetWorking(x, y, {8 * x, 8 * y, 16 * x});
+    const TileRect r{3, 0, 30, 3};
+    {
+        BlurredWorkCopy copy(proxy);
+        ASSERT_EQ(copy.Make(src.Buffer(), r, BlurredWorkCopy::Blur::kBox, 0.0), IPM_OK);  // radius 0 copies
+        KernelRowReader blurred;
+        ASSERT_EQ(blurred.Open(copy.Buffer(), r), IPM_OK);
+        const ProcessRequest rq{src.Buffer(), dst.Buffer(), r, 1.0, 4, 0};
+        ASSERT_EQ(KernelRows<Kernel8SSE2>(rq, proxy, SourceMinusBlur<std::uint8_t>{0}, blurred), IPM_OK);
+    }
+    EXPECT_EQ(dst.GetWorking(20, 1), (Rgb{1024, 8, 320}));
+
+    HostInterface noServices = *host.GetInterface();
+    noServices.images = nullptr;
+    HostProxy bare(&noServices);
+    BlurredWorkCopy none(bare);
+    EXPECT_EQ(none.Make(src.Buffer(), r, BlurredWorkCopy::Blur::kGaussian, 2.0), IPM_NO_MEMORY);
 }
 
 }  // namespace
