@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -89,19 +89,25 @@ TEST_F(LocalizationDocuments, EveryKeyHasOneTextInEachOfTheSevenLanguages) {
 }
 
 TEST_F(LocalizationDocuments, EveryKeyTheSourcesUseIsTranslatedInEveryLanguage) {
-    // Key literals anywhere under src/; a literal followed by a dot is a prefix
-    // that the code completes ("...CategoryName." + word) and is not a key.
-    const std::regex keyPattern(R"(@(IPMHost|CommonCtrl|qelTV)(\.[A-Za-z0-9_\[\]]+)+)");
+    // Key literals anywhere under src/; one that ends in a dot is a prefix that
+    // the code completes ("...CategoryName." + word) and is not a key.
     std::set<std::string> used;
+    auto keyChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '[' || c == ']';
+    };
     for (const auto& entry : std::filesystem::recursive_directory_iterator(TLV_SOURCE_DIR)) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".xml")) continue;
         if (entry.path().parent_path().filename() == "loc") continue;  // the documents themselves
         const std::string text = ReadFile(entry.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), keyPattern), end; it != end; ++it) {
-            const std::size_t after = static_cast<std::size_t>(it->position() + it->length());
-            if (after < text.size() && text[after] == '.') continue;
-            used.insert(it->str());
+        for (const char* space : {"@IPMHost.", "@CommonCtrl.", "@qelTV."}) {
+            for (std::size_t pos = text.find(space); pos != std::string::npos; pos = text.find(space, pos + 1)) {
+                std::size_t end = pos + std::strlen(space);
+                while (end < text.size() && keyChar(text[end])) ++end;
+                const std::string key = text.substr(pos, end - pos);
+                if (key.back() != '.') used.insert(key);
+            }
         }
     }
     // A few that the code completes at run time.
