@@ -73,7 +73,6 @@ public:
     std::string GetText() const { return text_; }
     const std::string& Text() const { return text_; }
     void AppendText(const std::string& text) { text_ += text; }
-    void AppendText(const char* text, std::size_t length) { text_.append(text, length); }
 
 private:
     int type_;

@@ -49,7 +49,6 @@ public:
     std::string GetLanguage() const { return language_; }
     std::string GetRegion() const { return region_; }
     bool IsMetric() const { return metric_; }
-    std::size_t GetEntryCount() const { return entries_.size(); }
     // Diagnostic: every entry, in key order, to the standard error stream.
     void Dump() const;
 
