@@ -11,6 +11,8 @@
 #include "core/ParamObject.h"
 #include "core/ParamText.h"
 
+inline void PrintTo(const wxString& text, std::ostream* os) { *os << '"' << text.utf8_string() << '"'; }
+
 // One SetValue call, its value rendered as text so that tests compare plain triples.
 struct Pushed {
     wxString name;
