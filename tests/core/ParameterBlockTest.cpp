@@ -43,7 +43,7 @@ public:
         p[8] = static_cast<std::uint8_t>(type);
         std::memcpy(p + 12, name.c_str(), name.size() + 1);
         p[12 + name.size() + 1] = linked ? 1 : 0;
-        std::memcpy(p + 13 + name.size() + 1, value.data(), value.size());
+        if (!value.empty()) std::memcpy(p + 13 + name.size() + 1, value.data(), value.size());
         ++count_;
         return *this;
     }
@@ -61,7 +61,7 @@ public:
         Store<std::int32_t>(bytes_.data(), static_cast<std::int32_t>(bytes_.size()));
         Store<std::int32_t>(bytes_.data() + 4, static_cast<std::int32_t>(12 + records_.size()));
         Store<std::int32_t>(bytes_.data() + 8, count_);
-        std::memcpy(bytes_.data() + 12, records_.data(), records_.size());
+        if (!records_.empty()) std::memcpy(bytes_.data() + 12, records_.data(), records_.size());
         return reinterpret_cast<const ParameterBlock*>(bytes_.data());
     }
 

@@ -15,9 +15,7 @@ const wxString kFilter = "tlv3::Colorize";
 
 std::unique_ptr<wxFileConfig> ConfigFrom(const wxString& text) {
     wxStringInputStream in(text);
-    auto config = std::make_unique<wxFileConfig>(in, wxConvUTF8);
-    config->SetExpandEnvVars(false);
-    return config;
+    return std::make_unique<wxFileConfig>(in, wxConvUTF8);
 }
 
 // Saved to text and parsed again, as a slot file would be between two runs.
@@ -134,7 +132,7 @@ TEST(QuickSaveSlot, DeleteRemovesTheSlotsEntries) {
     EXPECT_TRUE(config->HasEntry(kFilter + "[2]." + kFilter + ".slider1val"));
 }
 
-// Through a real file: UTF-8 text and every digit of a double survive.
+// Through a real file: UTF-8 text, a '$' and every digit of a double survive.
 TEST(QuickSaveSlot, FileRoundTrip) {
     const wxString path = wxFileName::CreateTempFileName("qss");
     ASSERT_FALSE(path.empty());
@@ -151,7 +149,7 @@ TEST(QuickSaveSlot, FileRoundTrip) {
     loaded.SetDouble(kFilter + ".strength", 0.0, false);
     {
         wxFileConfig file(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
-        file.SetExpandEnvVars(false);
+        EXPECT_TRUE(file.IsExpandingEnvVars());
         loaded.LoadSlot(kFilter, "4", &file);
     }
     wxRemoveFile(path);
