@@ -3,10 +3,12 @@
 // back through the code that allocated it.
 #pragma once
 
+#include <cstddef>
+
 struct HistogramData;
 
 struct HistogramDisposeTable {
-    void (*free)(HistogramData* record);
+    void (*freeHistogram)(HistogramData* record);
 };
 
 // Field order is that of the interface record.
@@ -16,3 +18,5 @@ struct HistogramData {
     double* bins[4];
     const HistogramDisposeTable* dispose;
 };
+
+static_assert(offsetof(HistogramData, bins) == 2 * sizeof(int));

@@ -4,6 +4,7 @@
 // name: the set keys it, and every operation that needs the name receives it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,6 +51,8 @@ struct LookupTable {
     std::int32_t bytesPerEntry = 8;  // 1, 2, 4 or 8
     std::uint8_t* data = nullptr;
 };
+
+static_assert(offsetof(LookupTable, bytesPerEntry) == 4 && offsetof(LookupTable, data) == 8);
 
 // dst takes src's shape and bytes (its array reused when the shape matches); a null src
 // leaves dst with 0 entries of 8 bytes. Nothing happens for a null dst.
