@@ -288,6 +288,7 @@ public:
     int GetRecordSize(const wxString&) const override { return 0; }
     int WriteRecord(ParamRecord* out, const wxString&) const override;
     int SetFromString(const wxString&, bool) override { return 0; }
+    int ReadConfig(wxConfigBase*, const wxString&) override { return 0; }
     int ReadRecord(const ParamRecord* record) override;
     void UpdateControl(const wxString& name, DynamicControlInterface* control) const override;
     // The histogram itself is never restored: only the backup flag moves.
@@ -325,6 +326,7 @@ public:
     int GetRecordSize(const wxString&) const override { return 0; }
     int WriteRecord(ParamRecord* out, const wxString&) const override;
     int SetFromString(const wxString&, bool) override { return 0; }
+    int ReadConfig(wxConfigBase*, const wxString&) override { return 0; }
     // The value bytes hold a LookupTable of this process, whose data is copied in.
     int ReadRecord(const ParamRecord* record) override;
     void UpdateControl(const wxString& name, DynamicControlInterface* control) const override;
@@ -352,6 +354,7 @@ public:
     int GetRecordSize(const wxString&) const override { return 0; }
     int WriteRecord(ParamRecord* out, const wxString&) const override;
     int SetFromString(const wxString&, bool) override { return 0; }
+    int ReadConfig(wxConfigBase*, const wxString&) override { return 0; }
     // Clears the handle and reads nothing, not even the linked flag.
     int ReadRecord(const ParamRecord*) override;
     void UpdateControl(const wxString&, DynamicControlInterface*) const override {}
@@ -385,6 +388,7 @@ public:
     // "type,x,y,size,scale,k,v1..vk,model,r,g,b,c0,c1,c2,c3"; `notify` is ignored. A text that
     // does not parse keeps the point held before.
     int SetFromString(const wxString& text, bool notify) override;
+    int ReadConfig(wxConfigBase*, const wxString&) override { return 0; }
     int ReadRecord(const ParamRecord* record) override;
     void UpdateControl(const wxString&, DynamicControlInterface*) const override {}
     void Backup() override {}

@@ -85,6 +85,17 @@ TEST(ParamObjectText, ConfigurationEntriesRoundTrip) {
     }
 }
 
+TEST(ParamObjectText, ControlPointsHaveNoConfigurationEntry) {
+    auto config = EmptyConfig();
+    config->Write("cp", "0,1,2,3,4,0,0,5,6,7,8,9,10,11");
+    ControlPointParam param(ControlPoint(1));
+    const ControlPoint* held = param.GetPoint();
+    EXPECT_EQ(param.ReadConfig(config.get(), "cp"), 0);
+    EXPECT_EQ(param.GetPoint(), held);
+    param.WriteConfig(config.get(), "written");
+    EXPECT_FALSE(config->HasEntry("written"));
+}
+
 TEST(ParamObjectText, DoublesWrittenInTheShortFormStillReadBack) {
     DoubleParam param(0.0);
     EXPECT_EQ(param.SetFromString("1.23457e+06", false), 0);
