@@ -2,6 +2,7 @@
 // carry it. Field order is that of the interface record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum ColorModel : std::int32_t { kColorModelRgb = 0, kColorModelCmyk = 1, kColorModelGray = 2, kColorModelLab = 3 };
@@ -14,6 +15,8 @@ struct ColorExt {
 
     friend bool operator==(const ColorExt&, const ColorExt&) = default;
 };
+
+static_assert(sizeof(ColorExt) == 20 && offsetof(ColorExt, c) == 8 && offsetof(ColorExt, model) == 16);
 
 // Components the model uses: 4 for CMYK, 1 for Gray, 3 otherwise.
 inline int ColorModelComponentCount(std::int32_t model) {

@@ -3,6 +3,8 @@
 // back through the code that allocated it.
 #pragma once
 
+#include <cstddef>
+
 struct HistogramData;
 
 struct HistogramDisposeTable {
@@ -16,3 +18,5 @@ struct HistogramData {
     double* bins[4];
     const HistogramDisposeTable* dispose;
 };
+
+static_assert(offsetof(HistogramData, bins) == 2 * sizeof(int));

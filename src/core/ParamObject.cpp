@@ -93,7 +93,7 @@ void ParamObject::WriteConfig(wxConfigBase*, const wxString&) const {}
 int ParamObject::ReadConfig(wxConfigBase* config, const wxString& key) {
     if (config == nullptr) return kParamBadText;
     wxString text;
-    if (!config->Read(key, &text)) text.clear();
+    ReadVerbatim(config, key, &text);
     return SetFromString(text, true);
 }
 

@@ -4,6 +4,7 @@
 // name: the set keys it, and every operation that needs the name receives it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,6 +51,8 @@ struct LookupTable {
     std::int32_t bytesPerEntry = 8;  // 1, 2, 4 or 8
     std::uint8_t* data = nullptr;
 };
+
+static_assert(offsetof(LookupTable, bytesPerEntry) == 4 && offsetof(LookupTable, data) == 8);
 
 // dst takes src's shape and bytes (its array reused when the shape matches); a null src
 // leaves dst with 0 entries of 8 bytes. Nothing happens for a null dst.
@@ -285,6 +288,7 @@ public:
     int GetRecordSize(const wxString&) const override { return 0; }
     int WriteRecord(ParamRecord* out, const wxString&) const override;
     int SetFromString(const wxString&, bool) override { return 0; }
+    int ReadConfig(wxConfigBase*, const wxString&) override { return 0; }
     int ReadRecord(const ParamRecord* record) override;
     void UpdateControl(const wxString& name, DynamicControlInterface* control) const override;
     // The histogram itself is never restored: only the backup flag moves.
@@ -322,6 +326,7 @@ public:
     int GetRecordSize(const wxString&) const override { return 0; }
     int WriteRecord(ParamRecord* out, const wxString&) const override;
     int SetFromString(const wxString&, bool) override { return 0; }
+    int ReadConfig(wxConfigBase*, const wxString&) override { return 0; }
     // The value bytes hold a LookupTable of this process, whose data is copied in.
     int ReadRecord(const ParamRecord* record) override;
     void UpdateControl(const wxString& name, DynamicControlInterface* control) const override;
@@ -349,6 +354,7 @@ public:
     int GetRecordSize(const wxString&) const override { return 0; }
     int WriteRecord(ParamRecord* out, const wxString&) const override;
     int SetFromString(const wxString&, bool) override { return 0; }
+    int ReadConfig(wxConfigBase*, const wxString&) override { return 0; }
     // Clears the handle and reads nothing, not even the linked flag.
     int ReadRecord(const ParamRecord*) override;
     void UpdateControl(const wxString&, DynamicControlInterface*) const override {}
@@ -382,6 +388,7 @@ public:
     // "type,x,y,size,scale,k,v1..vk,model,r,g,b,c0,c1,c2,c3"; `notify` is ignored. A text that
     // does not parse keeps the point held before.
     int SetFromString(const wxString& text, bool notify) override;
+    int ReadConfig(wxConfigBase*, const wxString&) override { return 0; }
     int ReadRecord(const ParamRecord* record) override;
     void UpdateControl(const wxString&, DynamicControlInterface*) const override {}
     void Backup() override {}

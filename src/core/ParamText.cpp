@@ -92,3 +92,12 @@ bool FromMultibyte(const char* bytes, std::size_t length, wxString* out) {
     *out = text;
     return true;
 }
+
+bool ReadVerbatim(wxConfigBase* config, const wxString& key, wxString* text) {
+    const bool expanding = config->IsExpandingEnvVars();
+    config->SetExpandEnvVars(false);
+    const bool found = config->Read(key, text);
+    config->SetExpandEnvVars(expanding);
+    if (!found) text->clear();
+    return found;
+}

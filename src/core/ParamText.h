@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <wx/confbase.h>
 #include <wx/string.h>
 #include <wx/tokenzr.h>
 
@@ -39,3 +40,7 @@ bool ParseIntTokens(const wxString& text, int count, int* out);
 std::string ToMultibyte(const wxString& text);
 // False (and *out untouched) when the bytes are not valid UTF-8.
 bool FromMultibyte(const char* bytes, std::size_t length, wxString* out);
+
+// Reads an entry's text exactly as it was written: a configuration would otherwise expand
+// "$NAME" in a stored text into the environment's value. False (text empty) when missing.
+bool ReadVerbatim(wxConfigBase* config, const wxString& key, wxString* text);

@@ -5,6 +5,7 @@
 #include <wx/confbase.h>
 
 #include "core/DynamicParameters.h"
+#include "core/ParamText.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void DynamicParameters::LoadSlot(const wxString& filterId, const wxString& slot,
         if (!IsSlotEntry(keyPrefix, key)) continue;
         const wxString name = key.AfterFirst('.');
         wxString text;
-        if (!config->Read(key, &text)) text.clear();
+        ReadVerbatim(config, key, &text);
         if (Has(name)) {
             SetFromString(name, text, true, true);
             continue;
