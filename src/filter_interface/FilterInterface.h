@@ -3,6 +3,7 @@
 // Both sides include this; it holds no code and nothing from wx.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/IPMResult.h"
@@ -173,3 +174,12 @@ struct FilterInterface {
     FilterCallback reserved1;
     FilterCallback reserved2;
 };
+
+// Field order is the interface's: a leading version word, then pointer-sized fields.
+static_assert(offsetof(HostInterface, hostId) == 2 * sizeof(void*));
+static_assert(offsetof(HostInterface, profiles) == 9 * sizeof(void*));
+static_assert(offsetof(FilterInterface, destroy) == 2 * sizeof(void*));
+static_assert(offsetof(FilterInterface, reserved2) == 13 * sizeof(void*));
+static_assert(offsetof(ProcessRequest, rect) == 2 * sizeof(void*));
+static_assert(offsetof(ParameterTable, end) == 28 * sizeof(void*));
+static_assert(offsetof(ImageServicesTable, lchhistogram) == 18 * sizeof(void*));

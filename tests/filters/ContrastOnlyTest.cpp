@@ -67,6 +67,23 @@ TEST_P(ContrastOnly16Test, OutputComesInStepsOf32) {
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnly16Test, testing::Values(kImplAnsiC, kImplSse, kImplSse2));
 
+TEST(ContrastOnlyModuleTest, CreatedByExactClassIdWithItsDefaultsUnderThatPrefix) {
+    FilterUnderTest f("tlv3::ContrastOnly");
+    ASSERT_NE(f.Record(), nullptr);
+    EXPECT_EQ(f.Record()->version, 3);
+    const struct {
+        const char* name;
+        int value;
+    } kDefaults[] = {{"slider1val", 50}, {"slider2val", 50}, {"slider3val", 0}, {"slider1adv", 0},
+                     {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}};
+    for (const auto& d : kDefaults) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+    for (const char* id : {"tlv3::contrastonly", "ContrastOnly"}) {
+        DynamicParameters params;
+        IPMHost host(nullptr, id, &params);
+        EXPECT_EQ(GetModuleTable()->createfilter(host.GetInterface(), id), nullptr) << id;
+    }
+}
+
 TEST(ContrastOnlyPrepareTest, EveryReadIsChecked) {
     for (const char* missing : kSliders) {
         FilterUnderTest f("tlv3::ContrastOnly");
