@@ -15,19 +15,19 @@ const FilterRegistryNode* NodeOf(const std::string& id) {
 }
 
 // What a panel description declares of each slider: its parameter and its range.
-struct SliderSpec {
+struct DeclaredSlider {
     std::string name, min, max, def;
 };
 struct Description {
     bool wellFormed = false;
     std::string error;
-    std::vector<SliderSpec> sliders;
+    std::vector<DeclaredSlider> sliders;
 };
 
 Description ParseDescription(const char* text) {
     struct State {
         std::vector<std::string> path;
-        std::vector<SliderSpec> sliders;
+        std::vector<DeclaredSlider> sliders;
         std::string chars;
     } st;
     XML_Parser p = XML_ParserCreate("UTF-8");
@@ -93,7 +93,7 @@ TEST(AllFiltersTest, DescriptionsParseAndEverySliderIsADefaultedParameterOfTheTa
         EXPECT_FALSE(d.sliders.empty());
         std::map<std::string, ParamInfo> table;
         for (const ParamInfo& p : NodeOf(id)->params) table.emplace(p.name, p);
-        for (const SliderSpec& s : d.sliders) {
+        for (const DeclaredSlider& s : d.sliders) {
             SCOPED_TRACE(s.name);
             const auto it = table.find(s.name);
             ASSERT_NE(it, table.end()) << "a slider without a row in the parameter table";
