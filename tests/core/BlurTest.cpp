@@ -17,7 +17,7 @@ namespace {
 using test::TestImage;
 
 // A random image whose 48-pixel tiles split every row, rows at odd addresses.
-TestImage RandomImage(int colourType, int bytes, unsigned seed, int width = 150, int height = 40) {
+TestImage RandomImage(int colourType, int bytes, unsigned seed, int width = 200, int height = 40) {
     TestImage img = TestImage::Columns(width, height, colourType, bytes, 48, 3);
     std::mt19937 gen(seed);
     const unsigned max = bytes == 1 ? 255u : 65535u;
@@ -176,7 +176,7 @@ TEST_P(BlurLevels, EveryLevelWritesTheReferenceIntoTheRectangleOnly) {
     // Gaussian sigmas: from R = 1 to a kernel taller than the image.
     const std::vector<double> radii = IsBox(service) ? std::vector<double>{0.9, 1, 3.5, 20, 25}
                                                      : std::vector<double>{0.5, 1, 2.7, 10};
-    const TileRect rects[] = {{5, 3, 140, 30}, {0, 0, 150, 40}, {97, 38, 3, 2}};
+    const TileRect rects[] = {{5, 3, 190, 30}, {0, 0, 200, 40}, {97, 38, 3, 2}};
     for (double radius : radii)
         for (const TileRect& rect : rects) {
             SCOPED_TRACE(testing::Message() << "radius " << radius << " rect " << rect.x << "," << rect.y);
@@ -184,7 +184,7 @@ TEST_P(BlurLevels, EveryLevelWritesTheReferenceIntoTheRectangleOnly) {
                                                                   : ReferenceGaussian(src, rect, radius, dstBytes);
             for (const Level& level : kLevels) {
                 SCOPED_TRACE(level.name);
-                TestImage dst = Destination(colourType, dstBytes, 150, 40);
+                TestImage dst = Destination(colourType, dstBytes, 200, 40);
                 ASSERT_EQ(RunBlur(level, service, src.get(), dst.get(), radius, rect), IPM_OK);
                 EXPECT_EQ(SamplesIn(dst, rect), expected);
                 EXPECT_EQ(WrittenOutside(dst, rect), 0);
