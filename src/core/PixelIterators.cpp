@@ -142,6 +142,13 @@ void RowReader::EndOfRun(int bytes) {
 
 namespace pixel_detail {
 
+#if defined(__SSE2__) && defined(__x86_64__)
+namespace {
+__m128i* Vec(std::uint8_t* p) { return reinterpret_cast<__m128i*>(p); }
+const __m128i* Vec(const std::uint8_t* p) { return reinterpret_cast<const __m128i*>(p); }
+}  // namespace
+#endif
+
 void StoreLine(WriterStore store, std::uint8_t* dst, const std::uint8_t* src, int bytes, bool full) {
 #if defined(__SSE2__) && defined(__x86_64__)
     if (store == WriterStore::kSse) {
@@ -156,13 +163,12 @@ void StoreLine(WriterStore store, std::uint8_t* dst, const std::uint8_t* src, in
         }
         int i = 0;
         for (; i + 8 <= bytes; i += 8)
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)));
+            _mm_storel_epi64(Vec(dst + i), _mm_loadl_epi64(Vec(src + i)));
         if (i < bytes) {
             if (bytes >= 8) {
                 // The last bytes by one 8-byte store ending on the last staged byte; it rewrites
                 // bytes just written with the same values and never touches a byte past the run.
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + bytes - 8),
-                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + bytes - 8)));
+                _mm_storel_epi64(Vec(dst + bytes - 8), _mm_loadl_epi64(Vec(src + bytes - 8)));
             } else {
                 for (; i < bytes; ++i) dst[i] = src[i];
             }
@@ -172,12 +178,12 @@ void StoreLine(WriterStore store, std::uint8_t* dst, const std::uint8_t* src, in
     if (store == WriterStore::kSse2) {
         if (full && reinterpret_cast<std::uintptr_t>(dst) % 16 == 0) {
             for (int i = 0; i < 128; i += 16)
-                _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_load_si128(reinterpret_cast<const __m128i*>(src + i)));
+                _mm_stream_si128(Vec(dst + i), _mm_load_si128(Vec(src + i)));
             return;
         }
         int i = 0;
         for (; i + 16 <= bytes; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_load_si128(reinterpret_cast<const __m128i*>(src + i)));
+            _mm_storeu_si128(Vec(dst + i), _mm_load_si128(Vec(src + i)));
         for (; i < bytes; ++i) dst[i] = src[i];
         return;
     }

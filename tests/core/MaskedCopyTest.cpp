@@ -258,8 +258,8 @@ TEST(MaskedCopy, EveryLevelWritesThePlainBytesOnTiledImages) {
                                     FillSentinel(dst, to);
                                     if (level == kImplAnsiC)
                                         expected = Expected(src, dst, rects[i], points[i][0], points[i][1], mask);
-                                    ASSERT_EQ(CopyRectToAtLevel(level, src.get(), dst.get(), &rects[i], points[i], mask),
-                                              IPM_OK);
+                                    ASSERT_EQ(IPM_OK, CopyRectToAtLevel(level, src.get(), dst.get(), &rects[i],
+                                                                        points[i], mask));
                                     EXPECT_EQ(dst.Samples(), expected) << "level " << level << " piece " << i;
                                 }
                             }

@@ -247,6 +247,46 @@ TEST(RowWriter, FloatStagersTruncateAndSaturate) {
     EXPECT_EQ(0, std::memcmp(four16.memory.aligned, img16.memory.aligned, 3 * 128));
 }
 
+// Groups of four that do not divide the room overshoot the line boundary; the bytes must
+// still be those of the one-at-a-time plain writer.
+template <class Four, class One>
+void CompareFourWide(int x) {
+    constexpr int bytes = Four::kBytes;
+    constexpr int plane = Four::kPlanes - 1;
+    const int type = Four::kPlanes == 1 ? kColourGrey : kColourRgb;
+    TestImage four(400, 1, type, bytes, 2), one(400, 1, type, bytes, 2);
+    Four w4;
+    One w1;
+    w4.Open(four.get(), {0, 0, 400, 1});
+    w1.Open(one.get(), {0, 0, 400, 1});
+    w4.MoveTo(x, 0);
+    w1.MoveTo(x, 0);
+    for (int i = 0; i + 4 <= 400 - x; i += 4) {
+        float v[4];
+        for (int j = 0; j < 4; ++j) {
+            v[j] = static_cast<float>((i + j) * 211 % 65536);
+            if constexpr (bytes == 1) w1.SetFloat8(plane, v[j]);
+            else w1.SetFloat16(plane, v[j]);
+            w1.Next();
+        }
+        if constexpr (bytes == 1) w4.SetFloat8x4(plane, v);
+        else w4.SetFloat16x4(plane, v);
+        w4.Skip(4);
+    }
+    w4.Close();
+    w1.Close();
+    EXPECT_EQ(four.Samples(), one.Samples()) << "x " << x;
+}
+
+TEST(RowWriter, FourWideGroupsMayOvershootTheRoom) {
+    for (int x : {0, 1, 2, 3, 6}) {
+        CompareFourWide<RowWriter8Sse2, RowWriter8>(x);
+        CompareFourWide<RowWriter16Sse2, RowWriter16>(x);
+        CompareFourWide<RowWriter8x1Sse, RowWriter8x1>(x);
+        CompareFourWide<RowWriter16x1Sse, RowWriter16x1>(x);
+    }
+}
+
 TEST(RowWriter, ScaledStagersDropTheLowByte) {
     AlignedImage img(4, 1, kColourRgb, 1, 64);
     RowWriter8 w;
