@@ -41,9 +41,13 @@ constexpr int kColumnGroups = 8;
 constexpr int kBandRows = 16;
 constexpr int kStripFloats = 512;  // a multiple of every group width
 
-// A direct convolution, rows first into an intermediate block of floats, then columns over
-// whole block rows. Every lane of the vector bodies does the plain body's multiplies and adds
-// in the plain body's order, each rounded to single precision.
+// A direct convolution, rows first into intermediate rows of floats, then columns. Every lane
+// of the vector bodies does the plain body's multiplies and adds in the plain body's order,
+// each rounded to single precision.
+//
+// The intermediate rows live in a ring of 2R + 16 rows: a band of up to 16 output rows is
+// summed as soon as the rows it needs have had their row pass. Each source row is read once,
+// before any output row at or above it is written, so the destination may be the source.
 template <class Level, int Planes, int SrcBytes, int DstBytes>
 IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
     GaussianKernel kernel;
@@ -56,52 +60,52 @@ IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
     using Writer = typename Level::template Writer<DstBytes, Planes>;
 
     const TileRect rect = *args.rect;
-    ImageBuffer* source = args.source;
     // A vector body computes whole groups of four columns; a plane of the line has room for
     // the taps of the last group.
     const int span = RoundUp(rect.w, kLanes);
     const int linePlane = RoundUp(span + 2 * R, kLanes);
     AlignedBuffer line(static_cast<std::size_t>(Planes) * linePlane * sizeof(float), 64);
     std::memset(line.aligned, 0, static_cast<std::size_t>(Planes) * linePlane * sizeof(float));
+    // The rows of the row pass: the rectangle grown by R, clipped to the image. The column
+    // pass repeats the first and last of them for rows beyond the image.
     const int top = std::max(0, rect.y - R);
-    const int bottom = std::min(source->height, rect.y + rect.h + R) - 1;
+    const int bottom = std::min(args.source->height, rect.y + rect.h + R) - 1;
     const int blockRow = Planes * span;
-    AlignedBuffer block(static_cast<std::size_t>(bottom - top + 1) * blockRow * sizeof(float), 64);
-
-    {
-        Reader in;
-        TileRect grown = rect;
-        InflateRect(grown, R, R);
-        in.Open(source, grown);
-        for (int y = top; y <= bottom; ++y) {
-            in.MoveTo(rect.x - R, y);
-            for (int i = 0; i < rect.w + 2 * R; ++i, in.Next())
-                for (int p = 0; p < Planes; ++p)
-                    Floats(line)[p * linePlane + i] = static_cast<float>(ReadWorking<SrcBytes, true>(in, p));
-            for (int p = 0; p < Planes; ++p) {
-                const float* taps = Floats(line) + p * linePlane;
-                float* out = Floats(block) + static_cast<std::ptrdiff_t>(y - top) * blockRow + p * span;
-                int j = 0;
-                for (; j + kRowGroups * kLanes <= span; j += kRowGroups * kLanes)
-                    Convolve<Float, kRowGroups>(taps + j, 0, kernel.weights, R, out + j);
-                for (; j < span; j += kLanes) Convolve<Float, 1>(taps + j, 0, kernel.weights, R, out + j);
-            }
-        }
-    }
-
-    // Columns in bands of output rows and strips of block columns, so that the rows a strip
-    // needs stay in cache while the band's outputs are summed; each sum still takes its taps
-    // in the order m = -R .. R.
     const int bandRows = std::min(kBandRows, rect.h);
+    const int ringRows = std::min(bottom - top + 1, bandRows + 2 * R);
+    AlignedBuffer ring(static_cast<std::size_t>(ringRows) * blockRow * sizeof(float), 64);
+    auto ringRow = [&](int y) { return Floats(ring) + static_cast<std::ptrdiff_t>((y - top) % ringRows) * blockRow; };
+
+    Reader in;
+    TileRect grown = rect;
+    InflateRect(grown, R, R);
+    in.Open(args.source, grown);
+    auto rowPass = [&](int y) {
+        in.MoveTo(rect.x - R, y);
+        for (int i = 0; i < rect.w + 2 * R; ++i, in.Next())
+            for (int p = 0; p < Planes; ++p)
+                Floats(line)[p * linePlane + i] = static_cast<float>(ReadWorking<SrcBytes, true>(in, p));
+        for (int p = 0; p < Planes; ++p) {
+            const float* taps = Floats(line) + p * linePlane;
+            float* out = ringRow(y) + p * span;
+            int j = 0;
+            for (; j + kRowGroups * kLanes <= span; j += kRowGroups * kLanes)
+                Convolve<Float, kRowGroups>(taps + j, 0, kernel.weights, R, out + j);
+            for (; j < span; j += kLanes) Convolve<Float, 1>(taps + j, 0, kernel.weights, R, out + j);
+        }
+    };
+
+    // Columns in strips, so that the rows a strip needs stay in cache while the band's
+    // outputs are summed.
     AlignedBuffer band(static_cast<std::size_t>(bandRows) * blockRow * sizeof(float), 64);
     std::vector<const float*> window(static_cast<std::size_t>(bandRows + 2 * R));
     Writer out;
     out.Open(args.destination, rect);
+    int next = top;  // the next row of the row pass
     for (int y0 = rect.y; y0 < rect.y + rect.h; y0 += bandRows) {
         const int rows = std::min(bandRows, rect.y + rect.h - y0);
-        // Rows above and below the image repeat its first and last row.
-        for (int i = 0; i < rows + 2 * R; ++i)
-            window[i] = Floats(block) + static_cast<std::ptrdiff_t>(std::clamp(y0 - R + i, top, bottom) - top) * blockRow;
+        for (const int last = std::min(bottom, y0 + rows - 1 + R); next <= last; ++next) rowPass(next);
+        for (int i = 0; i < rows + 2 * R; ++i) window[i] = ringRow(std::clamp(y0 - R + i, top, bottom));
         for (int c0 = 0; c0 < blockRow; c0 += kStripFloats) {
             const int c1 = std::min(blockRow, c0 + kStripFloats);
             for (int i = 0; i < rows; ++i) {
