@@ -218,6 +218,7 @@ const UniformCase kUniformCases[] = {
     {"colour 8-bit r 20: the shifts and the truncation lose one step", true, kColourRgb, 1, 20, 255, 254},
     {"colour 8-bit r 5 takes no shift", true, kColourRgb, 1, 5, 255, 255},
     {"colour 16-bit r 20", true, kColourRgb, 2, 20, 65535, 65534},
+    {"colour 16-bit r 100 shifts after the first pass", true, kColourRgb, 2, 100, 65535, 65534},
     {"grey width 1 passes samples through the arithmetic", true, kColourGrey, 1, 0.9, 77, 77},
     {"grey 8-bit r 111 keeps 1", true, kColourGrey, 1, 111, 1, 1},
     {"grey 8-bit r 111 keeps 100", true, kColourGrey, 1, 111, 100, 100},
@@ -225,6 +226,7 @@ const UniformCase kUniformCases[] = {
     {"grey 8-bit r 112 loses 1", true, kColourGrey, 1, 112, 1, 0},
     {"grey 8-bit r 112 turns 100 into 99", true, kColourGrey, 1, 112, 100, 99},
     {"grey 8-bit r 128 turns 255 into 249", true, kColourGrey, 1, 128, 255, 249},
+    {"grey r 600 shifts by 37, which loses everything", true, kColourGrey, 1, 600, 255, 0},
     // Past 2^31 in the third pass: 32-bit sums would wrap here.
     {"grey 16-bit r 25 sums beyond 32 bits", true, kColourGrey, 2, 25, 65535, 65535},
     {"grey 16-bit r 31 sums beyond 32 bits", true, kColourGrey, 2, 31, 65535, 65535},
