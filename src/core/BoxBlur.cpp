@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -94,34 +93,69 @@ IPMResult BoxBlurGreyBody(const BoxBlurArgs& args) {
     return IPM_OK;
 }
 
-// One column pass over n block rows, all columns of a row per sweep: block row t becomes the
-// sum of rows t .. t + 2r, shifted. The sum gives back the old row before it takes the next,
-// so no intermediate leaves the bound that the shifts keep below 2^31.
-template <class Int>
-void BoxColumnPass(std::int32_t* rows, int rowInts, int n, int r, int shift, std::int32_t* sums) {
-    constexpr int kLanes = LanesOf<Int>();
-    const int a = 2 * r + 1;
-    std::fill(sums, sums + rowInts, 0);
-    for (int i = 0; i < a; ++i) {
-        const std::int32_t* row = rows + static_cast<std::ptrdiff_t>(i) * rowInts;
-        for (int c = 0; c < rowInts; c += kLanes) (Int::Load(sums + c) + Int::Load(row + c)).Store(sums + c);
+// The three column passes of the colour family as one sweep down the block rows. Each pass
+// takes its input rows in order; once it has the 2r + 2 rows from t on, its output row t is
+// the running sum of rows t .. t + 2r, shifted, and goes on to the next pass in the same
+// block row. The sum gives back the old row before it takes the next, so no intermediate
+// leaves the bound that the shifts keep below 2^31. A row is done with after 6r + 3 further
+// rows, so the block rows can be a ring of 6r + 4.
+template <class Int, class RowAt, class Emit>
+class ColumnPasses {
+public:
+    ColumnPasses(int rowInts, int r, int blockRows, const int* shifts, std::int32_t* sums, RowAt rowAt, Emit emit)
+        : rowInts_(rowInts), r_(r), a_(2 * r + 1), blockRows_(blockRows), shifts_(shifts), sums_(sums),
+          rowAt_(rowAt), emit_(emit) {
+        std::fill(sums_, sums_ + 3 * static_cast<std::ptrdiff_t>(rowInts_), 0);
     }
-    for (int t = 0; t < n - 2 * r; ++t) {
-        std::int32_t* row = rows + static_cast<std::ptrdiff_t>(t) * rowInts;
-        const std::int32_t* next = t + a < n ? rows + static_cast<std::ptrdiff_t>(t + a) * rowInts : nullptr;
-        for (int c = 0; c < rowInts; c += kLanes) {
+
+    // Block row i holds its row-pass result.
+    void Feed(int i) { Feed(0, i); }
+    // After the last block row: the outputs that need no further row.
+    void Finish() {
+        for (int k = 0; k < 3; ++k) Output(k, blockRows_ - 2 * r_ * k - a_, -1);
+    }
+
+private:
+    static constexpr int kLanes = LanesOf<Int>();
+
+    void Feed(int k, int i) {
+        if (i >= a_) {
+            Output(k, i - a_, i);
+            return;
+        }
+        std::int32_t* sums = sums_ + k * static_cast<std::ptrdiff_t>(rowInts_);
+        const std::int32_t* row = rowAt_(i);
+        for (int c = 0; c < rowInts_; c += kLanes) (Int::Load(sums + c) + Int::Load(row + c)).Store(sums + c);
+    }
+
+    // Output row t of pass k; the sum then moves on to row `next` unless it is -1.
+    void Output(int k, int t, int next) {
+        std::int32_t* sums = sums_ + k * static_cast<std::ptrdiff_t>(rowInts_);
+        std::int32_t* row = rowAt_(t);
+        const std::int32_t* in = next >= 0 ? rowAt_(next) : nullptr;
+        const int shift = shifts_[k];
+        for (int c = 0; c < rowInts_; c += kLanes) {
             const Int sum = Int::Load(sums + c);
             const Int old = Int::Load(row + c);
             sum.ShiftRight(shift).Store(row + c);
-            if (next != nullptr) (sum - old + Int::Load(next + c)).Store(sums + c);
+            if (in != nullptr) (sum - old + Int::Load(in + c)).Store(sums + c);
         }
+        if (k < 2) Feed(k + 1, t);
+        else emit_(t);
     }
-}
 
-// Colour family: three row passes per channel into a block of 32-bit rows (the three channels
-// of a pixel side by side), three column passes over the whole block, one conversion through
-// the norm at the end. The shifts keep every sum in 32 bits for the working scale's largest
-// sample (65535 for any pair with 16 bits).
+    int rowInts_, r_, a_, blockRows_;
+    const int* shifts_;
+    std::int32_t* sums_;
+    RowAt rowAt_;
+    Emit emit_;
+};
+
+// Colour family: three row passes per channel into block rows of 32-bit ints (the three
+// channels of a pixel side by side), three column passes down the block rows, one conversion
+// through the norm at the end. The shifts keep every sum in 32 bits for the working scale's
+// largest sample (65535 for any pair with 16 bits). Each source row is read once, before any
+// output row at or above it is written, so the destination may be the source.
 template <class Level, int SrcBytes, int DstBytes>
 IPMResult BoxBlurColorBody(const BoxBlurArgs& args) {
     if (args.radius == 0.0) return CopyRect(args.source, args.destination, args.rect, 7);
@@ -134,54 +168,54 @@ IPMResult BoxBlurColorBody(const BoxBlurArgs& args) {
     const ColorBoxShape shape = MakeColorBoxShape(args.radius, kWide ? 65535 : 255);
     const int r = shape.r;
     const TileRect rect = *args.rect;
-    ImageBuffer* source = args.source;
+    const int height = args.source->height;
     // Vector rows are padded to whole vectors; the padding is computed and never written out.
     const int rowInts = RoundUp(3 * rect.w, kLanes == 1 ? 1 : 4);
-    const int blockRows = rect.h + 6 * r;
-    AlignedBuffer block(static_cast<std::size_t>(blockRows) * rowInts * sizeof(std::int32_t), 64);
-    AlignedBuffer sums(static_cast<std::size_t>(rowInts) * sizeof(std::int32_t), 64);
-    auto* rows = reinterpret_cast<std::int32_t*>(block.aligned);
-    auto blockRow = [&](int i) { return rows + static_cast<std::ptrdiff_t>(i) * rowInts; };
-
-    const int top = rect.y - 3 * r;  // image row of block row 0
-    const int first = std::max(0, top);
-    const int last = std::min(source->height, rect.y + rect.h + 3 * r) - 1;
-    {
-        Reader in;
-        TileRect grown = rect;
-        InflateRect(grown, 3 * r, 3 * r);
-        in.Open(source, grown);
-        const int n = rect.w + 6 * r;
-        std::vector<std::int32_t> line(static_cast<std::size_t>(3) * n);
-        for (int y = first; y <= last; ++y) {
-            in.MoveTo(rect.x - 3 * r, y);
-            for (int i = 0; i < n; ++i, in.Next())
-                for (int p = 0; p < 3; ++p) line[3 * i + p] = ReadWorking<SrcBytes, kWide>(in, p);
-            for (int p = 0; p < 3; ++p)
-                for (int pass = 0; pass < 3; ++pass)
-                    BoxSumPass(line.data() + p, n - 2 * r * pass, r, shape.shift[pass], 3);
-            std::int32_t* out = blockRow(y - top);
-            std::copy(line.begin(), line.begin() + 3 * rect.w, out);
-            std::fill(out + 3 * rect.w, out + rowInts, 0);
-        }
-    }
-    // Rows above and below the image repeat the first and last computed row.
-    for (int i = 0; i < first - top; ++i) std::copy(blockRow(first - top), blockRow(first - top + 1), blockRow(i));
-    for (int i = last - top + 1; i < blockRows; ++i) std::copy(blockRow(last - top), blockRow(last - top + 1), blockRow(i));
-
-    for (int pass = 0; pass < 3; ++pass)
-        BoxColumnPass<Int>(rows, rowInts, blockRows - 2 * r * pass, r, shape.shift[3 + pass],
-                           reinterpret_cast<std::int32_t*>(sums.aligned));
+    const int blockRows = rect.h + 6 * r;  // block row 0 is image row rect.y - 3r
+    const int ringRows = std::min(blockRows, 6 * r + 4);
+    AlignedBuffer ring(static_cast<std::size_t>(ringRows) * rowInts * sizeof(std::int32_t), 64);
+    AlignedBuffer sums(static_cast<std::size_t>(3) * rowInts * sizeof(std::int32_t), 64);
+    auto blockRow = [&](int i) {
+        return reinterpret_cast<std::int32_t*>(ring.aligned) + static_cast<std::ptrdiff_t>(i % ringRows) * rowInts;
+    };
 
     Writer out;
     out.Open(args.destination, rect);
-    for (int j = 0; j < rect.h; ++j) {
+    auto emit = [&](int j) {
         std::int32_t* row = blockRow(j);
         for (int c = 0; c < rowInts; c += kLanes) Int::Load(row + c).ScaleToInt(shape.norm, row + c);
         out.MoveTo(rect.x, rect.y + j);
         for (int i = 0; i < rect.w; ++i, out.Next())
             for (int p = 0; p < 3; ++p) StageWorking<DstBytes, kWide>(out, p, row[3 * i + p]);
+    };
+    ColumnPasses<Int, decltype(blockRow), decltype(emit)> columns(
+        rowInts, r, blockRows, shape.shift + 3, reinterpret_cast<std::int32_t*>(sums.aligned), blockRow, emit);
+
+    Reader in;
+    TileRect grown = rect;
+    InflateRect(grown, 3 * r, 3 * r);
+    in.Open(args.source, grown);
+    const int n = rect.w + 6 * r;
+    std::vector<std::int32_t> line(static_cast<std::size_t>(3) * n);
+    for (int i = 0; i < blockRows; ++i) {
+        const int y = rect.y - 3 * r + i;
+        std::int32_t* row = blockRow(i);
+        if (i > 0 && (y <= 0 || y >= height)) {
+            // Rows above and below the image repeat the first and last computed row.
+            std::copy(blockRow(i - 1), blockRow(i - 1) + rowInts, row);
+        } else {
+            in.MoveTo(rect.x - 3 * r, std::max(y, 0));
+            for (int k = 0; k < n; ++k, in.Next())
+                for (int p = 0; p < 3; ++p) line[3 * k + p] = ReadWorking<SrcBytes, kWide>(in, p);
+            for (int p = 0; p < 3; ++p)
+                for (int pass = 0; pass < 3; ++pass)
+                    BoxSumPass(line.data() + p, n - 2 * r * pass, r, shape.shift[pass], 3);
+            std::copy(line.begin(), line.begin() + 3 * rect.w, row);
+            std::fill(row + 3 * rect.w, row + rowInts, 0);
+        }
+        columns.Feed(i);
     }
+    columns.Finish();
     return IPM_OK;
 }
 
