@@ -152,7 +152,8 @@ PixelFormat AcceptedFormat(Container c, PixelFormat requested) {
         if (requested == PixelFormat::Rgb48) return PixelFormat::Rgb24;
         return requested;
     case Container::Bmp:  // 8-bit grey goes through a grey-ramp palette; no 16-bit samples
-        if (requested == PixelFormat::Gray8 || requested == PixelFormat::Gray16) return PixelFormat::Indexed8;
+        if (requested == PixelFormat::Gray8 || requested == PixelFormat::Gray16 || requested == PixelFormat::Indexed8)
+            return PixelFormat::Indexed8;
         return PixelFormat::Rgb24;
     case Container::Png:
     case Container::Tiff: return requested;
@@ -170,7 +171,7 @@ Container SniffContainer(const uint8_t* h, size_t n, bool* knownButUnsupported) 
     if (starts("\x89PNG\r\n\x1A\n", 8)) return Container::Png;
     if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
         return Container::Tiff;
-    if (starts("BM", 2) && n >= 18) return Container::Bmp;
+    if (starts("BM", 2) && n >= 26) return Container::Bmp;
     // Containers that exist but are not read here: GIF, WebP, JPEG XR, ICO, JPEG 2000,
     // HEIF/AVIF, DDS, Photoshop.
     if (starts("GIF87a", 6) || starts("GIF89a", 6) || (starts("RIFF", 4) && starts("WEBP", 4, 8)) ||
@@ -296,7 +297,7 @@ namespace {
 
 Status OpenFromSource(std::shared_ptr<detail::ByteSource> src, const DecodeLimits& lim,
                       std::unique_ptr<Decoder>* out) {
-    uint8_t head[16] = {};
+    uint8_t head[32] = {};
     const long long n = src->Read(0, head, sizeof head);
     if (n < 0) return Status::StreamRead;
     bool known = false;

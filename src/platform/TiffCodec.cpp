@@ -339,6 +339,9 @@ public:
         Layout l;
         format_ = ReadLayout(t.get(), &l);
         compression_ = l.compression;
+        // Old-style JPEG and codecs libtiff was built without: a TIFF we cannot read.
+        if (compression_ == COMPRESSION_OJPEG || !TIFFIsCODECConfigured(uint16_t(compression_)))
+            return Status::ComponentNotFound;
         float rx = 0, ry = 0;
         uint16_t unit = RESUNIT_INCH;
         TIFFGetFieldDefaulted(t.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
