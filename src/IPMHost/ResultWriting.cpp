@@ -84,11 +84,13 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         return converted.data();
     };
 
-    // The working copy still holds the file as it was: its profiles and metadata.
-    if (!backupPath.empty()) {
-        std::unique_ptr<imaging::Decoder> original;
-        if (factory->CreateDecoderFromFilename(backupPath, &original) == Status::Ok)
-            frame.colorContexts = ProfilesFor(original->ColorContexts(), grey);
+    // The working copy holds the file as it was. Without one the file itself serves: it
+    // is not touched before the new file replaces it.
+    const std::string& original = backupPath.empty() ? sourcePath : backupPath;
+    if (!original.empty()) {
+        std::unique_ptr<imaging::Decoder> before;
+        if (factory->CreateDecoderFromFilename(original, &before) == Status::Ok)
+            frame.colorContexts = ProfilesFor(before->ColorContexts(), grey);
     }
 
     imaging::EncoderOptions options;
@@ -96,7 +98,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     if (r.container == Container::Jpeg) options.imageQuality = 1.0f;
 
     std::vector<uint8_t> thumbnail;
-    if (r.container == Container::Jpeg && !backupPath.empty() && !(faults && faults->failMetadata)) {
+    if (r.container == Container::Jpeg && !(faults && faults->failMetadata)) {
         int tw = 0, th = 0;
         const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
                                                   r.bytesPerSample, kThumbnailSide, &tw, &th);
@@ -105,7 +107,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
 
     // First with metadata and thumbnail, then with metadata alone, then with neither:
     // what cannot be carried over is left out, the pixels are always written.
-    const bool canCarry = !backupPath.empty() && r.container != Container::Bmp;
+    const bool canCarry = r.container != Container::Bmp;
     int attempt = canCarry ? 0 : 2;
     for (; attempt < 3; ++attempt) {
         const bool withMetadata = attempt < 2;
@@ -117,7 +119,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             const imaging::CarryResult carried =
                 faults && faults->failMetadata
                     ? imaging::CarryResult{false, "injected"}
-                    : imaging::CarryMetadata(backupPath, file.TempPath(), r.container,
+                    : imaging::CarryMetadata(original, file.TempPath(), r.container,
                                              withThumbnail ? &thumbnail : nullptr);
             if (!carried.ok) continue;
         }

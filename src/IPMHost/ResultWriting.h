@@ -33,8 +33,9 @@ struct SaveFaults {
     bool failBeforeReplace = false;  // the last step before the file is replaced fails
 };
 
-// Writes the result over `sourcePath`. Colour profiles, metadata and the thumbnail come
-// from `backupPath` (the working copy; empty when there is none) and are best effort.
+// Writes the result over `sourcePath`. Colour profiles and metadata come from
+// `backupPath` (the working copy; when empty, from the file itself, which is still
+// intact then) and, like the thumbnail, are best effort.
 // The result goes to a new file in the same folder that replaces the original only
 // when it is complete and flushed, so a failure never touches the original.
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,

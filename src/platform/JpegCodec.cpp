@@ -158,7 +158,7 @@ public:
         if (r->d.output_scanline >= r->d.output_height) return Status::InvalidArgument;
         JSAMPROW row = cmyk_ ? line_.data() : out;
         if (!SafeReadLine(r, row)) return r->src.readError ? Status::StreamRead : Status::CorruptData;
-        if (r->err.truncated) return r->src.readError ? Status::StreamRead : Status::StreamRead;
+        if (r->err.truncated) return Status::StreamRead;  // the row holds padding, not the image
         if (cmyk_) cmyk_->Convert(line_.data(), out, int(r->d.output_width));
         return Status::Ok;
     }

@@ -282,6 +282,11 @@ private:
             return;
         }
         const bool white = l_.photometric == PHOTOMETRIC_MINISWHITE;
+        if (planes_ == 1 && !white && !l_.alpha && (l_.bps == 8 || sixteen) && l_.spp == l_.colorChannels) {
+            // Stored exactly as the native row: grey or R, G, B samples, one after another.
+            std::memcpy(out, band_.data() + size_t(r) * rowBytes_, rowBytes_);
+            return;
+        }
         const uint32_t maxv = sixteen ? 65535 : l_.bps == 8 ? 255 : (1u << l_.bps) - 1;
         const int outN = TargetSamplesPerPixel(l_.native);
         int order[4] = {0, 1, 2, 3};

@@ -240,6 +240,18 @@ TEST(SaveResult, AFullDiskLeavesTheOriginal) {
     EXPECT_EQ(s.FilesInFolder(), 2u);
 }
 
+TEST(SaveResult, WithoutAWorkingCopyTheFileItselfGivesProfileAndMetadata) {
+    Scene s(Container::Png, 3, 1, ".png", {imaging::SrgbProfile()});
+    std::string why;
+    const imaging::ImagingFactory factory;
+    ASSERT_EQ(SaveResult(&factory, s.result, s.source, "", &why), SaveOutcome::Saved) << why;
+    const Decoded d = DecodeAll(s.source, PixelFormat::Rgb24);
+    ASSERT_EQ(d.status, imaging::Status::Ok);
+    EXPECT_EQ(d.pixels, s.rendered.data);
+    EXPECT_EQ(d.decoder->ColorContexts().size(), 1u);
+    EXPECT_EQ(ReadMetadata(s.source).count("Exif.Photo.ISOSpeedRatings"), 1u);
+}
+
 TEST(SaveResult, NoResultOrNoFactoryWritesNothing) {
     Scene s(Container::Png, 3, 1, ".png");
     const auto before = ReadBytes(s.source);

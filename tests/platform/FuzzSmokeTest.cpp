@@ -32,7 +32,7 @@ TEST(DecoderFuzz, MutatedSeedsNeverCrash) {
     uint32_t state = 12345;
     auto next = [&] { return state = state * 1664525u + 1013904223u; };
     int runs = 0;
-    for (int round = 0; round < 400; ++round)
+    for (int round = 0; round < 1500; ++round)
         for (const auto& seed : seeds) {
             std::vector<uint8_t> m = seed;
             const int edits = 1 + int(next() % 8);
@@ -48,7 +48,7 @@ TEST(DecoderFuzz, MutatedSeedsNeverCrash) {
             LLVMFuzzerTestOneInput(m.data(), m.size());
             ++runs;
         }
-    EXPECT_EQ(runs, 400 * int(seeds.size()));
+    EXPECT_EQ(runs, 1500 * int(seeds.size()));
 }
 
 }  // namespace
