@@ -115,6 +115,11 @@ LoadResult ReadImageInfo(const imaging::ImagingFactory* factory, const std::stri
             }
         }
     }
+    // Writing the result back keeps frame 0 alone: a file with more pages would lose them.
+    if (answer == LoadAdded && d->ExtraPages() > 0) {
+        answer = LoadFileFormat;
+        if (message) *message = "the file holds " + std::to_string(d->ExtraPages() + 1) + " pages";
+    }
     // The host record holds 16-bit coordinates, and the pool size a 32-bit count.
     if (answer == LoadAdded &&
         (w > kMaxImageSide || h > kMaxImageSide || MemoryNeed(w, h, bytes, std::min(channels, 3)) > 0xFFFFFFFFu)) {

@@ -92,6 +92,9 @@ public:
     virtual PixelFormat GetPixelFormat() const = 0;
     // TIFF compression tag of frame 0 (1 when the container has none).
     virtual int Compression() const { return 1; }
+    // Pictures in the file besides frame 0 that writing frame 0 back would lose: further
+    // TIFF pages (reduced-resolution previews do not count).
+    virtual int ExtraPages() const { return 0; }
     // ICC profiles of frame 0, in the file's order (this layer finds at most one).
     virtual std::vector<std::vector<uint8_t>> ColorContexts() const = 0;
     // Rows converted to one of the six targets. Fails when the conversion is impossible.

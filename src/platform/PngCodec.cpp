@@ -169,6 +169,20 @@ private:
     std::vector<uint8_t> whole_;
 };
 
+// Walks the chunk headers up to the first IDAT.
+bool HasChunkBeforeImageData(const ByteSource& src, const char* type) {
+    uint64_t pos = 8;
+    for (int i = 0; i < 10000; ++i) {
+        uint8_t h[8];
+        if (src.Read(pos, h, 8) != 8) return false;
+        const uint32_t len = uint32_t(h[0]) << 24 | uint32_t(h[1]) << 16 | uint32_t(h[2]) << 8 | h[3];
+        if (std::memcmp(h + 4, "IDAT", 4) == 0) return false;
+        if (std::memcmp(h + 4, type, 4) == 0) return true;
+        pos += 12 + uint64_t(len);
+    }
+    return false;
+}
+
 class PngDecoder final : public CodecDecoder {
 public:
     Status Open(std::shared_ptr<ByteSource> src, const DecodeLimits& lim) {
@@ -191,6 +205,8 @@ public:
         width_ = int(f.w);
         height_ = int(f.h);
         if (const Status s = CheckSize(lim); s != Status::Ok) return s;
+        // An animated PNG would be written back as its first picture alone.
+        if (HasChunkBeforeImageData(*src_, "acTL")) return Status::ComponentNotFound;
         format_ = FormatOf(f);
         if (format_ == PixelFormat::Undefined) return Status::UnsupportedPixelFormat;
         if (f.icc && f.iccLen > 0) icc_.emplace_back(f.icc, f.icc + f.iccLen);

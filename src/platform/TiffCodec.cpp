@@ -362,9 +362,16 @@ public:
             icc_.emplace_back(p, p + iccLen);
         }
         if (format_ == PixelFormat::Undefined) return Status::UnsupportedPixelFormat;
+        // Count the further pages; libtiff stops at the end or at a loop of directories.
+        for (int n = 0; n < 256 && TIFFReadDirectory(t.get()); ++n) {
+            uint32_t kind = 0;
+            TIFFGetFieldDefaulted(t.get(), TIFFTAG_SUBFILETYPE, &kind);
+            if (!(kind & FILETYPE_REDUCEDIMAGE)) ++extraPages_;
+        }
         return Status::Ok;
     }
     int Compression() const override { return compression_; }
+    int ExtraPages() const override { return extraPages_; }
 
 protected:
     Status StartRows(std::unique_ptr<NativeRows>* rows, PixelFormat* native) override {
@@ -379,6 +386,7 @@ protected:
 private:
     DecodeLimits lim_;
     int compression_ = COMPRESSION_NONE;
+    int extraPages_ = 0;
 };
 
 // ---- encoder ----

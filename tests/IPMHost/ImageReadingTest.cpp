@@ -230,3 +230,44 @@ TEST(DecodeToPlanes, AShortFileIsAFailedDecodeNotAnImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two-directory TIFF: the second is another page, or a reduced-resolution preview.
+void WriteTwoDirectories(const std::string& path, uint32_t secondKind) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    for (int dirIndex = 0; dirIndex < 2; ++dirIndex) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4u);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2u);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (dirIndex == 1) TIFFSetField(t, TIFFTAG_SUBFILETYPE, secondKind);
+        uint8_t row[4] = {1, 2, 3, 4};
+        for (uint32_t y = 0; y < 2; ++y) TIFFWriteScanline(t, row, y, 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+}
+
+TEST(ReadImageInfo, FilesWithMorePicturesThanOneAreRefusedWhole) {
+    TempDir dir;
+    const imaging::ImagingFactory factory;
+    WriteTwoDirectories(dir.File("pages.tif"), FILETYPE_PAGE);
+    WriteTwoDirectories(dir.File("preview.tif"), FILETYPE_REDUCEDIMAGE);
+    EXPECT_EQ(Read(dir.File("pages.tif"), &factory).result, LoadFileFormat);
+    EXPECT_EQ(Read(dir.File("preview.tif"), &factory).result, LoadAdded);
+    // An animated PNG: an acTL chunk ahead of the image data.
+    Encode(dir.File("still.png"), Container::Png, Smooth(4, 4, 3));
+    auto b = ReadBytes(dir.File("still.png"));
+    std::vector<uint8_t> actl = {0, 0, 0, 8, 'a', 'c', 'T', 'L', 0, 0, 0, 2, 0, 0, 0, 0};
+    const uint32_t crc = uint32_t(::crc32(0, actl.data() + 4, 12));
+    for (int i = 0; i < 4; ++i) actl.push_back(uint8_t(crc >> (24 - 8 * i)));
+    b.insert(b.begin() + 33, actl.begin(), actl.end());  // after the signature and IHDR
+    WriteBytes(dir.File("anim.png"), b);
+    EXPECT_EQ(Read(dir.File("still.png"), &factory).result, LoadAdded);
+    EXPECT_EQ(Read(dir.File("anim.png"), &factory).result, LoadFileFormat);
+}
+
+}  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 using imaging::Container;
 using imaging::PixelFormat;
 using imaging::Status;
@@ -279,6 +282,87 @@ TEST(Codecs, ThumbnailSizes) {
         EXPECT_EQ(*std::min_element(t.begin(), t.end()), 77);  // a flat picture stays flat
         EXPECT_EQ(*std::max_element(t.begin(), t.end()), 77);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Codecs, AdobeCmykJpegReadsAsRgb) {
+    // Adobe's convention, which libjpeg's Adobe marker announces: ink is stored inverted.
+    TempDir dir;
+    const std::string path = dir.File("cmyk.jpg");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = 16, c.image_height = 8, c.input_components = 4, c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    // Stored 255 - ink: no ink but 20 % black everywhere.
+    std::vector<uint8_t> row(16 * 4);
+    for (int x = 0; x < 16; ++x) row[4 * size_t(x)] = row[4 * size_t(x) + 1] = row[4 * size_t(x) + 2] = 255, row[4 * size_t(x) + 3] = 204;
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+    const Decoded d = DecodeAll(path, PixelFormat::Rgb24);
+    ASSERT_EQ(d.status, Status::Ok);
+    EXPECT_EQ(d.decoder->GetPixelFormat(), PixelFormat::Cmyk32);
+    EXPECT_LE(MaxDiff(d.pixels, std::vector<uint8_t>(16 * 8 * 3, 204)), 1);
+}
+
+TEST(Codecs, BitmapKinds) {
+    // Hand-made files: 32 bits without alpha, 16 bits 5-6-5 in bit fields, top-down rows.
+    auto header = [](int w, int h, int bpp, uint32_t compression, uint32_t extra) {
+        std::vector<uint8_t> b(54 + extra, 0);
+        auto put32 = [&](size_t o, uint32_t v) {
+            for (int i = 0; i < 4; ++i) b[o + size_t(i)] = uint8_t(v >> (8 * i));
+        };
+        b[0] = 'B', b[1] = 'M';
+        put32(10, 54 + extra);
+        put32(14, 40);
+        put32(18, uint32_t(w));
+        put32(22, uint32_t(h));
+        b[26] = 1, b[28] = uint8_t(bpp);
+        put32(30, compression);
+        return b;
+    };
+    TempDir dir;
+    auto b32 = header(2, -1, 32, 0, 0);
+    for (uint8_t v : {10, 20, 30, 0, 40, 50, 60, 0}) b32.push_back(v);  // B, G, R, unused
+    WriteBytes(dir.File("32.bmp"), b32);
+    Decoded d = DecodeAll(dir.File("32.bmp"), PixelFormat::Rgb24);
+    ASSERT_EQ(d.status, Status::Ok);
+    EXPECT_EQ(d.decoder->GetPixelFormat(), PixelFormat::Bgr32);
+    EXPECT_EQ(d.pixels, (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
+
+    auto b16 = header(2, 2, 16, 3, 12);
+    const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+    for (int m = 0; m < 3; ++m)
+        for (int i = 0; i < 4; ++i) b16[54 + size_t(m) * 4 + size_t(i)] = uint8_t(masks[m] >> (8 * i));
+    // The file holds the bottom row (blue, white) before the top row (red, green).
+    for (uint16_t v : {uint16_t(0x001F), uint16_t(0xFFFF), uint16_t(0xF800), uint16_t(0x07E0)}) {
+        b16.push_back(uint8_t(v));
+        b16.push_back(uint8_t(v >> 8));
+    }
+    WriteBytes(dir.File("16.bmp"), b16);
+    d = DecodeAll(dir.File("16.bmp"), PixelFormat::Rgb24);
+    ASSERT_EQ(d.status, Status::Ok);
+    EXPECT_EQ(d.decoder->GetPixelFormat(), PixelFormat::Bgr565);
+    EXPECT_EQ(d.pixels, (std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}));
+
+    WriteBytes(dir.File("rle.bmp"), header(2, 2, 8, 1, 0));
+    std::unique_ptr<imaging::Decoder> rle;
+    EXPECT_EQ(imaging::ImagingFactory().CreateDecoderFromFilename(dir.File("rle.bmp"), &rle),
+              Status::UnsupportedPixelFormat);
 }
 
 }  // namespace
