@@ -10,14 +10,14 @@ ProfileSpace GetProfileSpace(const std::vector<uint8_t>& icc) {
     if (icc.size() < 128) return ProfileSpace::Invalid;
     cmsHPROFILE p = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
     if (!p) return ProfileSpace::Invalid;
-    const cmsColorSpaceSignature s = cmsGetColorSpace(p);
     cmsCloseProfile(p);
-    switch (s) {
-    case cmsSigRgbData: return ProfileSpace::Rgb;
-    case cmsSigGrayData: return ProfileSpace::Grey;
-    case cmsSigCmykData: return ProfileSpace::Cmyk;
-    default: return ProfileSpace::Other;
-    }
+    // The header's data colour space, read as bytes: a damaged file may hold any value,
+    // which lcms2 would hand out as an enumerator that does not exist.
+    const uint32_t s = uint32_t(icc[16]) << 24 | uint32_t(icc[17]) << 16 | uint32_t(icc[18]) << 8 | icc[19];
+    if (s == uint32_t(cmsSigRgbData)) return ProfileSpace::Rgb;
+    if (s == uint32_t(cmsSigGrayData)) return ProfileSpace::Grey;
+    if (s == uint32_t(cmsSigCmykData)) return ProfileSpace::Cmyk;
+    return ProfileSpace::Other;
 }
 
 std::vector<uint8_t> SrgbProfile() {
