@@ -81,15 +81,16 @@ void Decode(benchmark::State& state, imaging::Container c, int bytes, const char
     ::unlink(path.c_str());
 }
 
-void SaveJpegResult(benchmark::State& state) {
-    const auto px = Photo(1);
-    const std::string path = TempFile("save.jpg"), work = TempFile("work.jpg");
-    EncodeFile(work, imaging::Container::Jpeg, px, 1);
-    ResultImage r{imaging::Container::Jpeg, kW, kH, 300, 300, 3, 1, size_t(kW) * 3, px.data()};
+// The whole write of a result: encode, metadata, thumbnail, read-back check, replace.
+void Save(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
+    const auto px = Photo(bytes);
+    const std::string path = TempFile(name), work = TempFile((std::string("work-") + name).c_str());
+    EncodeFile(work, c, px, bytes);
+    ResultImage r{c, kW, kH, 300, 300, 3, bytes, size_t(kW) * 3 * size_t(bytes), px.data()};
     const imaging::ImagingFactory factory;
     for (auto _ : state) {
         state.PauseTiming();
-        EncodeFile(path, imaging::Container::Jpeg, px, 1);
+        EncodeFile(path, c, px, bytes);
         state.ResumeTiming();
         std::string why;
         if (SaveResult(&factory, r, path, work, &why) != SaveOutcome::Saved) state.SkipWithError(why.c_str());
@@ -104,4 +105,5 @@ BENCHMARK_CAPTURE(Encode, jpeg_8bit_q100, imaging::Container::Jpeg, 1, "e.jpg")-
 BENCHMARK_CAPTURE(Decode, jpeg_8bit, imaging::Container::Jpeg, 1, "d.jpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, tiff_16bit_lzw, imaging::Container::Tiff, 2, "e.tif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, tiff_16bit_lzw, imaging::Container::Tiff, 2, "d.tif")->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveJpegResult)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, jpeg_8bit, imaging::Container::Jpeg, 1, "s.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, tiff_16bit_lzw, imaging::Container::Tiff, 2, "s.tif")->Unit(benchmark::kMillisecond);

@@ -4,6 +4,9 @@
 #include "platform/Metadata.h"
 #include "platform/SafeFile.h"
 
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 using imaging::Container;
@@ -34,6 +37,43 @@ std::vector<std::vector<uint8_t>> ProfilesFor(const std::vector<std::vector<uint
         }
     }
     return out;
+}
+
+void DamageMiddle(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const uint8_t junk[16] = {0xFF, 0x00, 0xAA, 0x55, 0xFF, 0x00, 0xAA, 0x55, 0xFF, 0x00, 0xAA, 0x55, 0xFF, 0x00, 0xAA, 0x55};
+    if (size > 64 && ::pwrite(fd, junk, sizeof junk, size * 2 / 3) != ssize_t(sizeof junk)) {
+    }
+    ::close(fd);
+}
+
+// Decodes the written file whole; where the container is lossless every row must equal
+// the row that was handed to the encoder.
+bool ReadsBack(const imaging::ImagingFactory& factory, const std::string& path, const ResultImage& r,
+               PixelFormat requested, PixelFormat rowFormat) {
+    std::unique_ptr<imaging::Decoder> d;
+    if (factory.CreateDecoderFromFilename(path, &d) != Status::Ok || d->GetContainer() != r.container ||
+        d->Width() != r.width || d->Height() != r.height)
+        return false;
+    std::unique_ptr<imaging::RowReader> rows;
+    if (d->OpenRows(rowFormat, &rows) != Status::Ok) return false;
+    const bool lossless = r.container != Container::Jpeg;
+    const size_t n = size_t(r.width) * size_t(imaging::TargetSamplesPerPixel(rowFormat)) *
+                     size_t(imaging::TargetBytesPerSample(rowFormat));
+    std::vector<uint8_t> got(n), want(n);
+    for (int y = 0; y < r.height; ++y) {
+        if (rows->ReadRow(got.data()) != Status::Ok) return false;
+        if (!lossless) continue;
+        const uint8_t* src = r.pixels + size_t(y) * r.stride;
+        if (rowFormat != requested) {
+            imaging::ConvertRow(requested, src, rowFormat, want.data(), r.width);
+            src = want.data();
+        }
+        if (std::memcmp(got.data(), src, n) != 0) return false;
+    }
+    return true;
 }
 
 SaveOutcome Fail(std::string* message, const std::string& why) {
@@ -123,12 +163,12 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
                                              withThumbnail ? &thumbnail : nullptr);
             if (!carried.ok) continue;
         }
-        // Whatever wrote the new file, it must read back as this image before it replaces the old.
-        std::unique_ptr<imaging::Decoder> check;
-        if (factory->CreateDecoderFromFilename(file.TempPath(), &check) != Status::Ok ||
-            check->GetContainer() != r.container || check->Width() != r.width || check->Height() != r.height) {
+        if (faults && faults->damageFirstWrite && attempt == (canCarry ? 0 : 2)) DamageMiddle(file.TempPath());
+        // Whatever wrote the new file (the metadata writer rewrites a TIFF's structure), it
+        // must read back as this image before it replaces the old.
+        if (!ReadsBack(*factory, file.TempPath(), r, requested, rowFormat)) {
             if (withMetadata) continue;
-            return Fail(message, "the written file does not read back");
+            return Fail(message, "the written file does not read back as the result");
         }
         break;
     }

@@ -31,6 +31,7 @@ struct SaveFaults {
     int failEncodeAtRow = -1;        // the pixel source fails at this row
     bool failMetadata = false;       // the metadata copy fails
     bool failBeforeReplace = false;  // the last step before the file is replaced fails
+    bool damageFirstWrite = false;   // the first file written is damaged after its metadata went in
 };
 
 // Writes the result over `sourcePath`. Colour profiles and metadata come from

@@ -198,6 +198,20 @@ TEST(SaveResult, MetadataThatCannotBeCarriedIsLeftOutNotThePicture) {
     EXPECT_EQ(s.FilesInFolder(), 2u);
 }
 
+TEST(SaveResult, AWrittenFileThatDoesNotReadBackNeverReplacesTheOriginal) {
+    for (const auto& [name, c] : {std::pair{".tif", Container::Tiff}, std::pair{".png", Container::Png}}) {
+        SCOPED_TRACE(name);
+        Scene s(c, 3, 2, name);
+        SaveFaults f;
+        f.damageFirstWrite = true;  // as a faulty metadata writer might leave it
+        ASSERT_EQ(s.Save(&f), SaveOutcome::Saved);
+        const Decoded d = DecodeAll(s.source, PixelFormat::Rgb48);
+        ASSERT_EQ(d.status, imaging::Status::Ok);
+        EXPECT_EQ(d.pixels, s.rendered.data);  // the second, clean write went in
+        EXPECT_EQ(s.FilesInFolder(), 2u);
+    }
+}
+
 TEST(SaveResult, ProtectedFilesAreRefusedAndRetryWorks) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes anything";
     Scene s(Container::Png, 3, 1, ".png");
