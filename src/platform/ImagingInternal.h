@@ -73,6 +73,10 @@ Status EncodePng(int fd, const FrameToEncode& f, const EncoderOptions& o);
 Status EncodeTiff(int fd, const FrameToEncode& f, const EncoderOptions& o);
 Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions& o);
 
+// Copies the still valid ancillary chunks (text, EXIF, XMP, time, colour encoding) of
+// one PNG file into another, which is rewritten in place.
+bool CarryPngChunks(const std::string& fromPath, const std::string& toPath, std::string* error);
+
 // Writes all n bytes to fd (retrying short writes and EINTR); false on any failure.
 bool WriteAll(int fd, const void* data, size_t n);
 

@@ -176,8 +176,12 @@ bool IsOtherImageGroup(const std::string& g) {
 
 CarryResult CarryMetadata(const std::string& fromPath, const std::string& toPath, Container c,
                           const std::vector<uint8_t>* jpegThumbnail) {
-    InitExiv2();
     CarryResult r;
+    if (c == Container::Png) {  // chunk by chunk: every text chunk survives, not only what exiv2 knows
+        r.ok = detail::CarryPngChunks(fromPath, toPath, &r.error);
+        return r;
+    }
+    InitExiv2();
     try {
         auto from = Exiv2::ImageFactory::open(fromPath);
         from->readMetadata();

@@ -7,7 +7,10 @@
 #include <bit>
 #include <cmath>
 #include <csetjmp>
+#include <cctype>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <png.h>
 
@@ -336,6 +339,93 @@ Status EncodePng(int fd, const FrameToEncode& f, const EncoderOptions&) {
         if (!row || !SafeWriteRow(&w, row)) return Status::WriteFailed;
     }
     return SafeWriteEnd(&w) ? Status::Ok : Status::WriteFailed;
+}
+
+}  // namespace imaging::detail
+
+namespace imaging::detail {
+namespace {
+
+struct Chunk {
+    std::string type;
+    std::vector<uint8_t> bytes;  // the whole chunk: length, type, data, CRC
+};
+
+// Splits a PNG file into its chunks; false when it is not one.
+bool ReadChunks(const std::string& path, std::vector<Chunk>* out) {
+    std::shared_ptr<ByteSource> src;
+    if (ByteSource::OpenFile(path, &src) != Status::Ok) return false;
+    uint8_t sig[8];
+    if (src->Read(0, sig, 8) != 8 || std::memcmp(sig, "\x89PNG\r\n\x1A\n", 8) != 0) return false;
+    uint64_t pos = 8;
+    while (pos < src->Size()) {
+        uint8_t h[8];
+        if (src->Read(pos, h, 8) != 8) return false;
+        const uint64_t len = uint64_t(h[0]) << 24 | uint64_t(h[1]) << 16 | uint64_t(h[2]) << 8 | h[3];
+        if (len > 0x7FFFFFFF || pos + 12 + len > src->Size()) return false;
+        Chunk c{std::string(reinterpret_cast<const char*>(h + 4), 4), std::vector<uint8_t>(size_t(len) + 12)};
+        if (src->Read(pos, c.bytes.data(), c.bytes.size()) != (long long)c.bytes.size()) return false;
+        pos += 12 + len;
+        const bool end = c.type == "IEND";
+        out->push_back(std::move(c));
+        if (end) return true;
+    }
+    return false;
+}
+
+// Chunks of the original that still hold for the new pixels: text, time, EXIF, the
+// colour encoding, and unknown chunks marked safe to copy. Chunks tied to the old
+// samples or palette, and those the encoder writes itself, stay behind.
+bool CarriedChunk(const std::string& t, bool targetHasProfile) {
+    static const char* const kCarried[] = {"gAMA", "cHRM", "tEXt", "zTXt", "iTXt", "tIME", "eXIf"};
+    for (const char* k : kCarried)
+        if (t == k) return true;
+    if (t == "sRGB") return !targetHasProfile;
+    static const char* const kKept[] = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS", "iCCP", "pHYs", "sBIT",
+                                        "bKGD", "hIST", "sPLT", "acTL", "fcTL", "fdAT"};
+    for (const char* k : kKept)
+        if (t == k) return false;
+    const bool ancillary = std::islower(static_cast<unsigned char>(t[0])) != 0;
+    const bool safeToCopy = std::islower(static_cast<unsigned char>(t[3])) != 0;
+    return ancillary && safeToCopy;
+}
+
+}  // namespace
+
+bool CarryPngChunks(const std::string& fromPath, const std::string& toPath, std::string* error) {
+    std::vector<Chunk> from, to;
+    if (!ReadChunks(fromPath, &from) || !ReadChunks(toPath, &to) || to.empty() || to.front().type != "IHDR") {
+        *error = "not a PNG file";
+        return false;
+    }
+    bool hasProfile = false;
+    for (const Chunk& c : to) hasProfile |= c.type == "iCCP";
+    // The original's chunks keep their side of the image data.
+    std::vector<const Chunk*> before, after;
+    bool seenData = false;
+    for (const Chunk& c : from) {
+        if (c.type == "IDAT") seenData = true;
+        else if (CarriedChunk(c.type, hasProfile)) (seenData ? after : before).push_back(&c);
+    }
+    const int fd = ::open(toPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        *error = "cannot rewrite the new file";
+        return false;
+    }
+    bool ok = WriteAll(fd, "\x89PNG\r\n\x1A\n", 8);
+    bool placedBefore = false;
+    for (const Chunk& c : to) {
+        if (c.type == "IDAT" && !placedBefore) {
+            for (const Chunk* b : before) ok = ok && WriteAll(fd, b->bytes.data(), b->bytes.size());
+            placedBefore = true;
+        }
+        if (c.type == "IEND")
+            for (const Chunk* a : after) ok = ok && WriteAll(fd, a->bytes.data(), a->bytes.size());
+        ok = ok && WriteAll(fd, c.bytes.data(), c.bytes.size());
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) *error = "cannot rewrite the new file";
+    return ok;
 }
 
 }  // namespace imaging::detail

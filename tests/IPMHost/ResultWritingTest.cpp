@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -210,6 +212,62 @@ TEST(SaveResult, AWrittenFileThatDoesNotReadBackNeverReplacesTheOriginal) {
         EXPECT_EQ(d.pixels, s.rendered.data);  // the second, clean write went in
         EXPECT_EQ(s.FilesInFolder(), 2u);
     }
+}
+
+// The chunk types of a PNG file, in order.
+std::vector<std::string> ChunkTypes(const std::string& path) {
+    const auto b = ReadBytes(path);
+    std::vector<std::string> types;
+    for (size_t pos = 8; pos + 8 <= b.size();) {
+        const size_t len = size_t(b[pos]) << 24 | size_t(b[pos + 1]) << 16 | size_t(b[pos + 2]) << 8 | b[pos + 3];
+        types.emplace_back(reinterpret_cast<const char*>(&b[pos + 4]), 4);
+        pos += 12 + len;
+    }
+    return types;
+}
+
+TEST(SaveResult, PngTextAndColourChunksAreCarriedChunkByChunk) {
+    TempDir dir;
+    const std::string source = dir.File("scan.png");
+    {
+        FILE* f = std::fopen(source.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop i = png_create_info_struct(p);
+        png_init_io(p, f);
+        png_set_IHDR(p, i, 4, 2, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_gAMA(p, i, 0.45455);
+        png_color_8 sig{8, 8, 8, 0, 0};
+        png_set_sBIT(p, i, &sig);  // tied to the old samples: not carried
+        png_text text[2] = {};
+        text[0].compression = PNG_TEXT_COMPRESSION_NONE, text[0].key = const_cast<char*>("Author"),
+        text[0].text = const_cast<char*>("M. Example");
+        text[1].compression = PNG_TEXT_COMPRESSION_zTXt, text[1].key = const_cast<char*>("Description"),
+        text[1].text = const_cast<char*>("Pier at low tide");
+        png_set_text(p, i, text, 2);
+        png_write_info(p, i);
+        std::vector<uint8_t> row(12, 99);
+        for (int y = 0; y < 2; ++y) png_write_row(p, row.data());
+        png_write_end(p, nullptr);
+        png_destroy_write_struct(&p, &i);
+        std::fclose(f);
+    }
+    const Pixels rgb = Gradient(4, 2, 3, 1);
+    ResultImage r{Container::Png, 4, 2, 72, 72, 3, 1, rgb.Stride(), rgb.data.data()};
+    std::string why;
+    const imaging::ImagingFactory factory;
+    ASSERT_EQ(SaveResult(&factory, r, source, "", &why), SaveOutcome::Saved) << why;
+    const auto types = ChunkTypes(source);
+    auto count = [&](const char* t) { return std::count(types.begin(), types.end(), std::string(t)); };
+    EXPECT_EQ(count("gAMA"), 1);
+    EXPECT_EQ(count("tEXt"), 1);
+    EXPECT_EQ(count("zTXt"), 1);
+    EXPECT_EQ(count("sBIT"), 0);
+    EXPECT_EQ(count("pHYs"), 1);
+    EXPECT_LT(std::find(types.begin(), types.end(), "gAMA"), std::find(types.begin(), types.end(), "IDAT"));
+    EXPECT_EQ(types.back(), "IEND");
+    EXPECT_EQ(DecodeAll(source, PixelFormat::Rgb24).pixels, rgb.data);
 }
 
 TEST(SaveResult, ProtectedFilesAreRefusedAndRetryWorks) {
