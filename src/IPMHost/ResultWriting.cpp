@@ -83,6 +83,15 @@ SaveOutcome Fail(std::string* message, const std::string& why) {
 
 }  // namespace
 
+const char* SaveOutcomeMessageKey(SaveOutcome o) {
+    switch (o) {
+    case SaveOutcome::Saved: return "";
+    case SaveOutcome::WriteProtected: return "@IPMHost.WarningsErrors.FileWriteProtected";
+    case SaveOutcome::WriteFailed: return "@IPMHost.WarningsErrors.FileWriteFailed";
+    }
+    return "@IPMHost.WarningsErrors.FileWriteFailed";
+}
+
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
                        const std::string& backupPath, std::string* message, const SaveFaults* faults) {
     std::string why;

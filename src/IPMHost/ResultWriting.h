@@ -26,6 +26,9 @@ enum class SaveOutcome {
     WriteFailed,     // writing failed: the file is still exactly as it was
 };
 
+// The localization key of the message the batch dialog shows; empty for Saved.
+const char* SaveOutcomeMessageKey(SaveOutcome o);
+
 // Test seams: make one step fail as a real failure there would.
 struct SaveFaults {
     int failEncodeAtRow = -1;        // the pixel source fails at this row

@@ -106,6 +106,7 @@ PixelFormat ReadLayout(TIFF* t, Layout* l) {
         case 8: return PixelFormat::Gray8;
         case 16: return PixelFormat::Gray16;
         }
+        l->native = PixelFormat::Undefined;
         return PixelFormat::Undefined;
     case PHOTOMETRIC_PALETTE:
         l->colorChannels = 1;
@@ -117,6 +118,7 @@ PixelFormat ReadLayout(TIFF* t, Layout* l) {
         case 4: return PixelFormat::Indexed4;
         case 8: return PixelFormat::Indexed8;
         }
+        l->native = PixelFormat::Undefined;
         return PixelFormat::Undefined;
     case PHOTOMETRIC_YCBCR:
         // Only JPEG-compressed YCbCr, which libjpeg turns into RGB for us.
@@ -130,8 +132,7 @@ PixelFormat ReadLayout(TIFF* t, Layout* l) {
         l->alpha = l->spp > 3;
         if (l->alpha) l->native = sixteen ? PixelFormat::Rgba64 : PixelFormat::Bgra32;
         else l->native = sixteen ? PixelFormat::Rgb48 : PixelFormat::Rgb24;
-        return l->native == PixelFormat::Rgb48 ? PixelFormat::Rgb48
-               : l->native == PixelFormat::Rgb24 ? PixelFormat::Rgb24 : l->native;
+        return l->native;
     case PHOTOMETRIC_SEPARATED: {
         uint16_t inks = INKSET_CMYK;
         TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inks);
@@ -156,8 +157,8 @@ public:
         tif_ = OpenClient(&handle_, lim_);
         if (!tif_) return Fail();
         TIFF* t = tif_.get();
-        ReadLayout(t, &l_);
-        if (l_.native == PixelFormat::Undefined) return Status::UnsupportedPixelFormat;
+        if (ReadLayout(t, &l_) == PixelFormat::Undefined || l_.native == PixelFormat::Undefined)
+            return Status::UnsupportedPixelFormat;
         if (l_.photometric == PHOTOMETRIC_SEPARATED && l_.alpha) return Status::UnsupportedPixelFormat;
         if (l_.photometric == PHOTOMETRIC_SEPARATED)
             cmyk_ = std::make_unique<CmykToRgb>(IsCmykProfile(icc_) ? &icc_ : nullptr, l_.bps == 16, false);
