@@ -20,8 +20,10 @@ TEST(DecoderFuzz, MutatedSeedsNeverCrash) {
     lzw.tiffCompressionMethod = 4;
     const Pixels rgb = Gradient(9, 7, 3, 1), grey16 = Gradient(9, 7, 1, 2);
     Encode(dir.File("s.jpg"), imaging::Container::Jpeg, rgb, {imaging::SrgbProfile()});
+    AddCameraMetadata(dir.File("s.jpg"));
     Encode(dir.File("s.png"), imaging::Container::Png, grey16);
     Encode(dir.File("s.tif"), imaging::Container::Tiff, rgb, {}, {72, 72}, lzw);
+    AddCameraMetadata(dir.File("s.tif"));
     Encode(dir.File("s.bmp"), imaging::Container::Bmp, rgb);
     WritePng(dir.File("i.png"), 9, 7, PNG_COLOR_TYPE_RGB, 8, rgb.data, {}, {}, true);
     TiffSpec t;
@@ -32,7 +34,7 @@ TEST(DecoderFuzz, MutatedSeedsNeverCrash) {
     uint32_t state = 12345;
     auto next = [&] { return state = state * 1664525u + 1013904223u; };
     int runs = 0;
-    for (int round = 0; round < 1500; ++round)
+    for (int round = 0; round < 4000; ++round)
         for (const auto& seed : seeds) {
             std::vector<uint8_t> m = seed;
             const int edits = 1 + int(next() % 8);
@@ -47,8 +49,16 @@ TEST(DecoderFuzz, MutatedSeedsNeverCrash) {
             }
             LLVMFuzzerTestOneInput(m.data(), m.size());
             ++runs;
+            if (round % 10 == 0) {  // the metadata reader parses files from disk
+                WriteBytes(dir.File("m"), m);
+                std::unique_ptr<imaging::Decoder> d;
+                if (imaging::ImagingFactory().CreateDecoderFromFilename(dir.File("m"), &d) == imaging::Status::Ok)
+                    for (const char* q : {"/app1/ifd/exif/{ushort=34855}", "/app1/ifd/{ushort=272}",
+                                          "/ifd/exif/{ushort=34855}", "/ifd/xmp/tiff:Compression"})
+                        (void)d->QueryMetadata(q);
+            }
         }
-    EXPECT_EQ(runs, 1500 * int(seeds.size()));
+    EXPECT_EQ(runs, 4000 * int(seeds.size()));
 }
 
 }  // namespace
