@@ -184,7 +184,8 @@ Container SniffContainer(const uint8_t* h, size_t n, bool* knownButUnsupported) 
 namespace detail {
 
 Status ByteSource::OpenFile(const std::string& path, std::shared_ptr<ByteSource>* out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Non-blocking, so that a pipe under an image's name cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return errno == ENOMEM ? Status::OutOfMemory : Status::AccessDenied;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a directory or a device is no image file

@@ -53,7 +53,7 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
         return ReplaceError::Failed;
     }
     // A read-only file stays read-only: a rename would replace it regardless of its mode.
-    const int probe = ::open(real, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int probe = ::open(real, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (probe < 0) {
         *message = ErrnoText("cannot write", target_);
         return (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) ? ReplaceError::WriteProtected
@@ -121,15 +121,19 @@ ReplaceError FileReplacer::Commit(std::string* message) {
 
 bool CopyFileContents(const std::string& from, const std::string& to, void (*progress)(double, void*),
                       void* user) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {  // a pipe or device is no image file
+        ::close(in);
+        return false;
+    }
     const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (out < 0) {
         ::close(in);
         return false;
     }
-    struct stat st;
-    const double total = ::fstat(in, &st) == 0 && st.st_size > 0 ? double(st.st_size) : 0;
+    const double total = st.st_size > 0 ? double(st.st_size) : 0;
     std::vector<char> buf(32768);
     double done = 0;
     bool ok = true;

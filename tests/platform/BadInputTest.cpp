@@ -127,6 +127,7 @@ TEST(BadInput, WhatIsNoImageFile) {
     WriteBytes(dir.File("text.jpg"), std::vector<uint8_t>(100, 'x'));
     WriteBytes(dir.File("empty.png"), {});
     ::mkdir(dir.File("folder.jpg").c_str(), 0755);
+    ASSERT_EQ(::mkfifo(dir.File("pipe.png").c_str(), 0644), 0);  // opening it must not wait for a writer
     Encode(dir.File("locked.png"), Container::Png, Smooth(4, 4, 3));
     ::chmod(dir.File("locked.png").c_str(), 0);
     struct Case {
@@ -136,6 +137,7 @@ TEST(BadInput, WhatIsNoImageFile) {
         {"anim.gif", Status::ComponentNotFound}, {"text.jpg", Status::UnknownImageFormat},
         {"empty.png", Status::UnknownImageFormat}, {"folder.jpg", Status::AccessDenied},
         {"missing.tif", Status::AccessDenied},   {"locked.png", Status::AccessDenied},
+        {"pipe.png", Status::AccessDenied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

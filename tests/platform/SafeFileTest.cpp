@@ -121,6 +121,8 @@ TEST(WorkingCopies, PrivateFolderAndFilesNamedInOrder) {
         EXPECT_FALSE(platform::CopyFileContents(dir.File("src.bin"), folderPath + "/QelSoftTLV4242_2.tif", nullptr,
                                                 nullptr));
         EXPECT_FALSE(platform::CopyFileContents(dir.File("nothing"), a, nullptr, nullptr));
+        ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
+        EXPECT_FALSE(platform::CopyFileContents(dir.File("pipe"), a, nullptr, nullptr));  // no wait for a writer
     }
     EXPECT_EQ(::access(folderPath.c_str(), F_OK), -1);  // the folder and its files are gone
 }
