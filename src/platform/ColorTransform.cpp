@@ -33,6 +33,49 @@ std::vector<uint8_t> SrgbProfile() {
     return out;
 }
 
+namespace {
+
+// The lcms2 pixel type of a format, and the profile colour space it needs.
+bool LcmsFormat(PixelFormat f, cmsUInt32Number* type, ProfileSpace* space) {
+    switch (f) {
+    case PixelFormat::Gray8: *type = TYPE_GRAY_8, *space = ProfileSpace::Grey; return true;
+    case PixelFormat::Gray16: *type = TYPE_GRAY_16, *space = ProfileSpace::Grey; return true;
+    case PixelFormat::Rgb24: *type = TYPE_RGB_8, *space = ProfileSpace::Rgb; return true;
+    case PixelFormat::Rgb48: *type = TYPE_RGB_16, *space = ProfileSpace::Rgb; return true;
+    default: return false;
+    }
+}
+
+cmsHPROFILE OpenOrSrgb(const std::vector<uint8_t>& icc) {
+    return icc.empty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
+}
+
+}  // namespace
+
+std::unique_ptr<ColorTransform> ColorTransform::Create(const std::vector<uint8_t>& from, PixelFormat fromFormat,
+                                                       const std::vector<uint8_t>& to, PixelFormat toFormat) {
+    cmsUInt32Number inType = 0, outType = 0;
+    ProfileSpace inSpace{}, outSpace{};
+    if (!LcmsFormat(fromFormat, &inType, &inSpace) || !LcmsFormat(toFormat, &outType, &outSpace)) return nullptr;
+    // An empty profile stands for sRGB, which only RGB pixels can have.
+    auto fits = [](const std::vector<uint8_t>& icc, ProfileSpace need) {
+        return icc.empty() ? need == ProfileSpace::Rgb : GetProfileSpace(icc) == need;
+    };
+    if (!fits(from, inSpace) || !fits(to, outSpace)) return nullptr;
+    cmsHPROFILE in = OpenOrSrgb(from), out = OpenOrSrgb(to);
+    cmsHTRANSFORM x = in && out ? cmsCreateTransform(in, inType, out, outType, INTENT_PERCEPTUAL, 0) : nullptr;
+    if (in) cmsCloseProfile(in);
+    if (out) cmsCloseProfile(out);
+    if (!x) return nullptr;
+    return std::unique_ptr<ColorTransform>(new ColorTransform(x));
+}
+
+ColorTransform::~ColorTransform() { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(xform_)); }
+
+void ColorTransform::Convert(const uint8_t* in, uint8_t* out, int width) const {
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(xform_), in, out, cmsUInt32Number(width));
+}
+
 namespace detail {
 
 bool IsCmykProfile(const std::vector<uint8_t>& icc) { return GetProfileSpace(icc) == ProfileSpace::Cmyk; }

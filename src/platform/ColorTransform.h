@@ -1,7 +1,10 @@
 // Colour profiles: what colour space an ICC profile describes, and the sRGB profile.
 #pragma once
 
+#include "platform/Imaging.h"
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace imaging {
@@ -13,5 +16,22 @@ ProfileSpace GetProfileSpace(const std::vector<uint8_t>& icc);
 
 // An sRGB ICC profile, made by lcms2.
 std::vector<uint8_t> SrgbProfile();
+
+// Converts rows from one colour profile to another (an empty profile means sRGB), for
+// pixels in Gray8, Gray16, Rgb24 or Rgb48 on both sides.
+class ColorTransform {
+public:
+    // Null when a profile cannot be read or does not fit its pixel format.
+    static std::unique_ptr<ColorTransform> Create(const std::vector<uint8_t>& from, PixelFormat fromFormat,
+                                                  const std::vector<uint8_t>& to, PixelFormat toFormat);
+    ~ColorTransform();
+    ColorTransform(const ColorTransform&) = delete;
+    ColorTransform& operator=(const ColorTransform&) = delete;
+    void Convert(const uint8_t* in, uint8_t* out, int width) const;
+
+private:
+    explicit ColorTransform(void* xform) : xform_(xform) {}
+    void* xform_;
+};
 
 }  // namespace imaging

@@ -366,3 +366,30 @@ TEST(Codecs, BitmapKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColorTransforms, BetweenProfiles) {
+    // sRGB to sRGB keeps 8-bit colours; a grey profile cannot take RGB pixels.
+    const auto srgb = imaging::SrgbProfile();
+    auto same = imaging::ColorTransform::Create(srgb, PixelFormat::Rgb24, {}, PixelFormat::Rgb24);
+    ASSERT_NE(same, nullptr);
+    const Pixels p = Gradient(64, 1, 3, 1);
+    std::vector<uint8_t> out(p.data.size());
+    same->Convert(p.data.data(), out.data(), 64);
+    EXPECT_LE(MaxDiff(out, p.data), 1);
+    EXPECT_EQ(imaging::ColorTransform::Create(GreyProfile(), PixelFormat::Rgb24, {}, PixelFormat::Rgb24), nullptr);
+    EXPECT_EQ(imaging::ColorTransform::Create({1, 2, 3}, PixelFormat::Rgb24, {}, PixelFormat::Rgb24), nullptr);
+    // Grey 2.2 to sRGB: black and white stay, mid grey moves only a little.
+    auto grey = imaging::ColorTransform::Create(GreyProfile(), PixelFormat::Gray8, {}, PixelFormat::Rgb24);
+    ASSERT_NE(grey, nullptr);
+    const uint8_t g[3] = {0, 128, 255};
+    uint8_t rgb[9];
+    grey->Convert(g, rgb, 3);
+    EXPECT_LE(rgb[0], 1);
+    EXPECT_EQ(rgb[1], rgb[2]);
+    EXPECT_NEAR(rgb[4], 128, 12);
+    EXPECT_GE(rgb[8], 254);
+}
+
+}  // namespace
