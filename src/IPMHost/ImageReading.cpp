@@ -17,7 +17,7 @@ const char* LoadResultMessageKey(LoadResult r) {
     case LoadAccess: return "@IPMHost.WarningsErrors.LoadFailed.Access";
     case LoadFileFormat: return "@IPMHost.WarningsErrors.LoadFailed.FileFormat";
     case LoadColorMode: return "@IPMHost.WarningsErrors.LoadFailed.ColorMode";
-    case LoadNoWIC: return "@IPMHost.WarningsErrors.LoadFailed.NoWIC";
+    case LoadNoImagingComponent: return "@IPMHost.WarningsErrors.LoadFailed.NoWIC";
     case LoadTransparency: return "@IPMHost.WarningsErrors.LoadFailed.Transparency";
     }
     return "@IPMHost.WarningsErrors.LoadFailed.General";
@@ -32,7 +32,7 @@ LoadResult LoadResultFromStatus(Status s) {
     case Status::ComponentNotFound: return LoadFileFormat;
     case Status::UnsupportedPixelFormat:
     case Status::UnknownImageFormat: return LoadColorMode;
-    case Status::NoComponent: return LoadNoWIC;
+    case Status::NoComponent: return LoadNoImagingComponent;
     default: return LoadGeneral;  // truncated or damaged data among them
     }
 }
@@ -73,7 +73,7 @@ LoadResult ReadImageInfo(const imaging::ImagingFactory* factory, const std::stri
     if (colorProfile) colorProfile->clear();
     if (!factory) {
         if (message) *message = imaging::StatusText(Status::NoComponent);
-        return LoadNoWIC;
+        return LoadNoImagingComponent;
     }
     std::unique_ptr<imaging::Decoder> d;
     if (const Status s = factory->CreateDecoderFromFilename(path, &d); s != Status::Ok) {

@@ -19,7 +19,7 @@ enum LoadResult : int {
     LoadAccess = 3,        // the file does not exist or cannot be read
     LoadFileFormat = 4,    // container not supported, or a refused TIFF compression
     LoadColorMode = 5,     // pixel format not supported
-    LoadNoWIC = 6,         // the imaging component is missing
+    LoadNoImagingComponent = 6,  // the imaging component is missing
     LoadTransparency = 7,  // the image has transparency
 };
 

@@ -30,7 +30,7 @@ Info Read(const std::string& path, const imaging::ImagingFactory* factory) {
 }
 
 std::string TiffWithCompression(const TempDir& dir, const char* name, uint16_t compression) {
-    TiffSpec s;
+    TiffLayout s;
     s.width = 4, s.height = 4;
     WriteTiff(dir.File(name), s, std::vector<uint8_t>(4 * 4 * 3, 9));
     PatchTiffShort(dir.File(name), 259, compression);  // only the tag: the refusal must not need a decode
@@ -41,10 +41,10 @@ TEST(ReadImageInfo, AcceptsAndRefusesAsTheImageDeserves) {
     TempDir dir;
     const imaging::ImagingFactory factory;
     {
-        TiffSpec s;
+        TiffLayout s;
         s.width = 5, s.height = 3, s.spp = 4, s.photometric = PHOTOMETRIC_SEPARATED, s.compression = COMPRESSION_LZW;
         WriteTiff(dir.File("cmyk.tif"), s, std::vector<uint8_t>(5 * 3 * 4, 30));
-        TiffSpec j;
+        TiffLayout j;
         j.width = 16, j.height = 16, j.compression = COMPRESSION_JPEG, j.photometric = PHOTOMETRIC_YCBCR;
         WriteTiff(dir.File("jpeg7.tif"), j, Smooth(16, 16, 3).data);
     }
@@ -91,7 +91,7 @@ TEST(ReadImageInfo, AcceptsAndRefusesAsTheImageDeserves) {
         EXPECT_EQ(i.bytes, c.bytes);
         EXPECT_EQ(i.channels, c.channels);
     }
-    EXPECT_EQ(Read(dir.File("ok.jpg"), nullptr).result, LoadNoWIC);
+    EXPECT_EQ(Read(dir.File("ok.jpg"), nullptr).result, LoadNoImagingComponent);
     EXPECT_STREQ(LoadResultMessageKey(LoadTransparency), "@IPMHost.WarningsErrors.LoadFailed.Transparency");
 }
 
@@ -205,7 +205,7 @@ TEST(DecodeToPlanes, SixteenBitGreyAndCmykLayouts) {
     ASSERT_EQ(p.status, imaging::Status::Ok);
     EXPECT_EQ(ImageModeOf(p.layout.channelCount, p.layout.bytesPerSample), 10);
     EXPECT_EQ(p.layout.target, PixelFormat::Gray16);
-    TiffSpec s;
+    TiffLayout s;
     s.width = 3, s.height = 2, s.spp = 4, s.photometric = PHOTOMETRIC_SEPARATED, s.compression = COMPRESSION_LZW;
     WriteTiff(dir.File("cmyk.tif"), s, std::vector<uint8_t>(3 * 2 * 4, 0));
     p = DecodeFile(dir.File("cmyk.tif"));

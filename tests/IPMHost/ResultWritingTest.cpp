@@ -151,7 +151,7 @@ TEST(SaveResult, IndependentToolsReadTheResult) {
 TEST(SaveResult, CmykSourceWrittenAsRgbCarriesAnRgbProfile) {
     TempDir dir;
     const std::string source = dir.File("press.tif"), backup = dir.File("work.tif");
-    TiffSpec s;
+    TiffLayout s;
     s.width = 6, s.height = 4, s.spp = 4, s.photometric = PHOTOMETRIC_SEPARATED, s.compression = COMPRESSION_LZW;
     s.icc = CmykProfile();
     WriteTiff(source, s, std::vector<uint8_t>(6 * 4 * 4, 20));

@@ -101,7 +101,7 @@ TEST(BadInput, FilesThatLieAboutTheirSizeAreRefusedBeforeAllocating) {
         WriteBytes(s.dir.File("tall.jpg"), b);
     }
     {
-        TiffSpec t;
+        TiffLayout t;
         t.width = 60000, t.height = 1;
         WriteTiff(s.dir.File("wide.tif"), t, std::vector<uint8_t>(60000 * 3, 0));
     }
@@ -150,7 +150,7 @@ TEST(BadInput, WhatIsNoImageFile) {
 
 TEST(BadInput, UnsupportedSampleLayoutsAreNamedAsSuch) {
     TempDir dir;
-    TiffSpec s;
+    TiffLayout s;
     s.width = 2, s.height = 1, s.bps = 32, s.spp = 1, s.photometric = PHOTOMETRIC_MINISBLACK;
     WriteTiff(dir.File("g32.tif"), s, std::vector<uint8_t>(8, 1));
     std::unique_ptr<imaging::Decoder> d;

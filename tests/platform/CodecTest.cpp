@@ -108,7 +108,7 @@ TEST(Codecs, TiffWrittenWithLzwReadsBackWithLibtiff) {
 // Sources the writer never makes, made straight through libtiff and libpng.
 TEST(Codecs, CmykTiffWithLzwReadsAsRgb) {
     TempDir dir;
-    TiffSpec s;
+    TiffLayout s;
     s.width = 4, s.height = 2, s.spp = 4, s.photometric = PHOTOMETRIC_SEPARATED, s.compression = COMPRESSION_LZW;
     // C, M, Y, K per pixel: white, full cyan, half black, cyan + magenta with some black.
     const std::vector<uint8_t> row = {0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 128, 255, 255, 0, 51};
@@ -126,7 +126,7 @@ TEST(Codecs, CmykTiffWithLzwReadsAsRgb) {
 
 TEST(Codecs, CmykWithProfileGoesThroughTheProfile) {
     TempDir dir;
-    TiffSpec s;
+    TiffLayout s;
     s.width = 2, s.height = 1, s.spp = 4, s.photometric = PHOTOMETRIC_SEPARATED, s.compression = COMPRESSION_LZW;
     s.icc = CmykProfile();
     ASSERT_EQ(imaging::GetProfileSpace(s.icc), imaging::ProfileSpace::Cmyk);
@@ -157,7 +157,7 @@ TEST(Codecs, TiffLayoutsAllDecodeToTheSamePixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TiffSpec s;
+        TiffLayout s;
         s.width = 40, s.height = 35, s.compression = c.compression, s.planar = c.planar, s.tile = c.tile;
         WriteTiff(dir.File("t.tif"), s, src.data);
         const Decoded d = DecodeAll(dir.File("t.tif"), PixelFormat::Rgb24);
@@ -169,7 +169,7 @@ TEST(Codecs, TiffLayoutsAllDecodeToTheSamePixels) {
 TEST(Codecs, TiffJpegCompressionDecodes) {
     TempDir dir;
     const Pixels src = Smooth(32, 32, 3);
-    TiffSpec s;
+    TiffLayout s;
     s.width = 32, s.height = 32, s.compression = COMPRESSION_JPEG, s.photometric = PHOTOMETRIC_YCBCR;
     WriteTiff(dir.File("j.tif"), s, src.data);
     const Decoded d = DecodeAll(dir.File("j.tif"), PixelFormat::Rgb24);
@@ -194,7 +194,7 @@ TEST(Codecs, BilevelAndPaletteSourcesExpand) {
     }
     {
         SCOPED_TRACE("1-bit TIFF, white is zero");
-        TiffSpec s;
+        TiffLayout s;
         s.width = 9, s.height = 1, s.bps = 1, s.spp = 1, s.photometric = PHOTOMETRIC_MINISWHITE;
         WriteTiff(dir.File("bw.tif"), s, {0b10000000, 0b10000000});
         const Decoded d = DecodeAll(dir.File("bw.tif"), PixelFormat::Gray8);
@@ -204,7 +204,7 @@ TEST(Codecs, BilevelAndPaletteSourcesExpand) {
     }
     {
         SCOPED_TRACE("4-bit palette TIFF");
-        TiffSpec s;
+        TiffLayout s;
         s.width = 3, s.height = 1, s.bps = 4, s.spp = 1, s.photometric = PHOTOMETRIC_PALETTE;
         s.colormap.assign(3 * 16, 0);
         s.colormap[2] = 65535, s.colormap[16 + 2] = 32768, s.colormap[32 + 15] = 65535;

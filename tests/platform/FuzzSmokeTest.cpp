@@ -26,7 +26,7 @@ TEST(DecoderFuzz, MutatedSeedsNeverCrash) {
     AddCameraMetadata(dir.File("s.tif"));
     Encode(dir.File("s.bmp"), imaging::Container::Bmp, rgb);
     WritePng(dir.File("i.png"), 9, 7, PNG_COLOR_TYPE_RGB, 8, rgb.data, {}, {}, true);
-    TiffSpec t;
+    TiffLayout t;
     t.width = 20, t.height = 20, t.tile = 16, t.compression = COMPRESSION_LZW;
     WriteTiff(dir.File("tiled.tif"), t, Gradient(20, 20, 3, 1).data);
     for (const char* f : {"s.jpg", "s.png", "s.tif", "s.bmp", "i.png", "tiled.tif"}) seeds.push_back(ReadBytes(dir.File(f)));

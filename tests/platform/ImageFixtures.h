@@ -184,7 +184,7 @@ inline Decoded DecodeAll(const std::string& path, imaging::PixelFormat target,
 }
 
 // A TIFF written straight through libtiff: `samples` holds rows of spp x bps bits.
-struct TiffSpec {
+struct TiffLayout {
     int width = 8, height = 6, bps = 8, spp = 3;
     uint16_t photometric = PHOTOMETRIC_RGB, compression = COMPRESSION_NONE;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -194,7 +194,7 @@ struct TiffSpec {
     std::vector<uint8_t> icc;
 };
 
-inline void WriteTiff(const std::string& path, const TiffSpec& s, const std::vector<uint8_t>& samples) {
+inline void WriteTiff(const std::string& path, const TiffLayout& s, const std::vector<uint8_t>& samples) {
     TIFF* t = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(t, nullptr);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(s.width));
