@@ -14,13 +14,13 @@
 // The answer of adding an image; the main window turns a failure into its message.
 enum LoadResult : int {
     LoadAdded = 0,
-    LoadGeneral = 1,       // also: the working copy cannot be created
-    LoadMemory = 2,        // not enough memory, or the image is too large
-    LoadAccess = 3,        // the file does not exist or cannot be read
-    LoadFileFormat = 4,    // container not supported, or a refused TIFF compression
-    LoadColorMode = 5,     // pixel format not supported
+    LoadGeneral = 1,             // also: the working copy cannot be created
+    LoadMemory = 2,              // not enough memory, or the image is too large
+    LoadAccess = 3,              // the file does not exist or cannot be read
+    LoadFileFormat = 4,          // container not supported, or a refused TIFF compression
+    LoadColorMode = 5,           // pixel format not supported
     LoadNoImagingComponent = 6,  // the imaging component is missing
-    LoadTransparency = 7,  // the image has transparency
+    LoadTransparency = 7,        // the image has transparency
 };
 
 // The localization key of a failure's message; empty for LoadAdded.
