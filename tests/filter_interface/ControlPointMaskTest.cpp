@@ -400,6 +400,34 @@ TEST(MaskEngineLevels, AllLevelsWriteTheSameBytes) {
     }
 }
 
+// The preview worker and the GUI thread may make their first masks at the same moment:
+// both race on the process's falloff table and must still see it whole.
+TEST(MaskEngineThreads, FirstCallsOnTwoThreadsAgreeWithOneThread) {
+    constexpr int kW = 64, kH = 32;
+    const RegionSize region{kW, kH};
+    const MaskControlPoint points[] = {Point(10, 10, 0.2f, 0.0f, 0.3, 0.6, 0.2), Point(50, 20, 0.6f, 1.0f)};
+    const TileRect rect{0, 0, kW, kH};
+    FrameTestImage src(kW, kH, 1);
+    FillPattern(src, 1);
+    auto masks = std::vector<std::unique_ptr<FrameTestImage>>();
+    for (int i = 0; i < 3; ++i) masks.push_back(MakeMask(kW, kH, 1));
+    std::latch start(2);
+    int status[2] = {-1, -1};
+    auto run = [&](int i) {
+        start.arrive_and_wait();
+        status[i] = ControlPointMask(2, points, 0.4f, 1.0, &region, &rect, src.Buffer(), src.Buffer(), masks[i]->Buffer());
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(status[0], IPM_OK);
+    ASSERT_EQ(status[1], IPM_OK);
+    ASSERT_EQ(ControlPointMask(2, points, 0.4f, 1.0, &region, &rect, src.Buffer(), src.Buffer(), masks[2]->Buffer()),
+              IPM_OK);
+    EXPECT_EQ(masks[0]->Samples(), masks[2]->Samples());
+    EXPECT_EQ(masks[1]->Samples(), masks[2]->Samples());
+}
+
 // ---- Refused input: a status, and nothing written ----
 
 TEST(MaskEngineErrors, BadDepthsRectanglesAndScales) {
