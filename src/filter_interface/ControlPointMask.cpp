@@ -1,5 +1,7 @@
 #include "filter_interface/ControlPointMask.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -92,24 +94,96 @@ void FillMask(ImageBuffer* mask, const TileRect& rect, float baseStrength) {
     }
 }
 
+// Four neighbouring pixels of one row at once: every lane does exactly the operations of
+// RawWeightedStrength (single-precision distance, double-precision measure, single-precision
+// sums in point order), so the samples are the same bits.
+void RawWeightedStrength4(const PreparedMaskPoint* points, int count, float base, int x, float y, const int* L,
+                          const int* Ca, const int* Cb, const float* falloff, float out[4]) {
+    const __m128 xs = _mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L));
+    const __m128i ca = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Ca));
+    const __m128i cb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cb));
+    const __m128d end = _mm_set1_pd(static_cast<double>(MaskFalloffTable::kSize - 1) * 32768.0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128i last = _mm_set1_epi32(MaskFalloffTable::kSize - 1), one = _mm_set1_epi32(1);
+    // |d| in 32-bit lanes, then as doubles: the low two lanes and the high two.
+    auto absLanes = [](__m128i d) {
+        const __m128i sign = _mm_srai_epi32(d, 31);
+        return _mm_sub_epi32(_mm_xor_si128(d, sign), sign);
+    };
+    auto high = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)); };
+    // Lanes 0 and 1 of a 64-bit compare mask as two 32-bit lanes.
+    auto narrow = [](__m128d m) { return _mm_shuffle_epi32(_mm_castpd_si128(m), _MM_SHUFFLE(3, 3, 2, 0)); };
+    __m128 sumW = _mm_set1_ps(kBaseWeight);
+    __m128 sumWO = _mm_set1_ps(kBaseWeight * base);
+    for (int i = 0; i < count; ++i) {
+        const PreparedMaskPoint& p = points[i];
+        const __m128 dx = _mm_sub_ps(xs, _mm_set1_ps(p.px));
+        const float dyf = y - p.py;
+        const __m128 dy = _mm_set1_ps(dyf);
+        const __m128 dist = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+        const __m128d k = _mm_set1_pd(static_cast<double>(p.radiusFactor));
+        const __m128i dL = absLanes(_mm_sub_epi32(l, _mm_set1_epi32(p.L)));
+        const __m128i dCa = absLanes(_mm_sub_epi32(ca, _mm_set1_epi32(p.Ca)));
+        const __m128i dCb = absLanes(_mm_sub_epi32(cb, _mm_set1_epi32(p.Cb)));
+        __m128i index[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128 d = half == 0 ? dist : _mm_movehl_ps(dist, dist);
+            const __m128i a = half == 0 ? dL : high(dL), b = half == 0 ? dCa : high(dCa), c = half == 0 ? dCb : high(dCb);
+            __m128d v = _mm_mul_pd(_mm_cvtps_pd(d), k);
+            v = _mm_add_pd(v, _mm_mul_pd(_mm_set1_pd(static_cast<double>(kMaskColorWeights[0])), _mm_cvtepi32_pd(a)));
+            v = _mm_add_pd(v, _mm_mul_pd(_mm_set1_pd(static_cast<double>(kMaskColorWeights[1])), _mm_cvtepi32_pd(b)));
+            v = _mm_add_pd(v, _mm_mul_pd(_mm_set1_pd(static_cast<double>(kMaskColorWeights[2])), _mm_cvtepi32_pd(c)));
+            const __m128i past = narrow(_mm_cmpnlt_pd(v, end));  // also NaN
+            const __m128i below = narrow(_mm_cmplt_pd(v, zero));
+            // Lanes past the end or below 0 convert to the integer indefinite; the masks replace them.
+            __m128i idx = _mm_add_epi32(_mm_srai_epi32(_mm_cvttpd_epi32(v), 15), one);
+            idx = _mm_or_si128(_mm_andnot_si128(past, idx), _mm_and_si128(past, last));
+            idx = _mm_or_si128(_mm_andnot_si128(below, idx), _mm_and_si128(below, one));
+            index[half] = idx;
+        }
+        alignas(16) int idx[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_unpacklo_epi64(index[0], index[1]));
+        const __m128 w = _mm_setr_ps(falloff[idx[0]], falloff[idx[1]], falloff[idx[2]], falloff[idx[3]]);
+        sumW = _mm_add_ps(sumW, w);
+        sumWO = _mm_add_ps(sumWO, _mm_mul_ps(w, _mm_set1_ps(p.opacity)));
+    }
+    _mm_storeu_ps(out, _mm_div_ps(sumWO, sumW));
+}
+
 template <class Level, int Bytes>
 void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
                     const std::vector<PreparedMaskPoint>& points, float baseStrength, const float* falloff) {
+    constexpr bool kFourLanes = std::is_same_v<Level, Sse2BlurLevel>;
     typename Level::template Reader<Bytes, 3> in;
     in.Open(source, g);
     typename Level::template Writer<Bytes, 1> out;
     out.Open(temp, g);
     const int count = static_cast<int>(points.size());
+    const auto w = static_cast<std::size_t>(g.w);
+    std::vector<int> L(w), Ca(w), Cb(w);
+    std::vector<float> m(w);
     for (int y = g.y; y < g.y + g.h; ++y) {
         in.MoveTo(g.x, y);
-        out.MoveTo(g.x, y);
-        for (int x = g.x; x < g.x + g.w; ++x, in.Next(), out.Next()) {
+        for (std::size_t i = 0; i < w; ++i, in.Next()) {
             int rgb[3];
             for (int p = 0; p < 3; ++p) rgb[p] = static_cast<int>(Bytes == 1 ? in.GetScaled8Plane(p) : in.Get16Plane(p));
-            const float m = RawWeightedStrength(points.data(), count, baseStrength, static_cast<float>(x),
-                                                static_cast<float>(y), ToColorCoordinates(rgb[0], rgb[1], rgb[2]),
-                                                falloff);
-            const auto v = static_cast<unsigned>(ClampToMax(static_cast<double>(m) * kFullScale<Bytes>,
+            const ColorCoordinates c = ToColorCoordinates(rgb[0], rgb[1], rgb[2]);
+            L[i] = c.L;
+            Ca[i] = c.Ca;
+            Cb[i] = c.Cb;
+        }
+        std::size_t i = 0;
+        if constexpr (kFourLanes)
+            for (; i + 4 <= w; i += 4)
+                RawWeightedStrength4(points.data(), count, baseStrength, g.x + static_cast<int>(i),
+                                     static_cast<float>(y), &L[i], &Ca[i], &Cb[i], falloff, &m[i]);
+        for (; i < w; ++i)
+            m[i] = RawWeightedStrength(points.data(), count, baseStrength, static_cast<float>(g.x + static_cast<int>(i)),
+                                       static_cast<float>(y), {L[i], Ca[i], Cb[i]}, falloff);
+        out.MoveTo(g.x, y);
+        for (std::size_t j = 0; j < w; ++j, out.Next()) {
+            const auto v = static_cast<unsigned>(ClampToMax(static_cast<double>(m[j]) * kFullScale<Bytes>,
                                                             kFullScale<Bytes>));
             if constexpr (Bytes == 1) out.Set8(v);
             else out.Set16(v);

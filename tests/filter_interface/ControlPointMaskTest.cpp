@@ -364,13 +364,16 @@ TEST_P(MaskEngineTest, TwoHalvesGiveTheMaskOfTheirUnion) {
 INSTANTIATE_TEST_SUITE_P(AllLevels, MaskEngineTest,
                          testing::Combine(testing::ValuesIn(kLevels), testing::Values(1, 2)));
 
-// Source tiles of 64 columns split every row; rect starts at x = 5.
+// Source tiles of 64 columns split every row; rect starts at x = 5; rows of 301 pixels leave
+// a tail after the four-pixel groups. The points include a far one (past the table) and one of
+// negative size (measures below 0).
 TEST(MaskEngineLevels, AllLevelsWriteTheSameBytes) {
-    constexpr int kW = 300, kH = 40;
+    constexpr int kW = 301, kH = 40;
     const RegionSize region{kW * 2, kH * 2};
     const MaskControlPoint points[] = {Point(60, 30, 0.2f, 0.0f, 0.3, 0.6, 0.2), Point(400, 50, 0.7f, 0.8f),
-                                       Point(500, 10, 0.0f, 0.1f, 0.9, 0.1, 0.1)};
-    const TileRect rect{5, 3, 290, 33};
+                                       Point(500, 10, 0.0f, 0.1f, 0.9, 0.1, 0.1), Point(-2000000000, 7, 0.0f, 0.0f),
+                                       Point(300, 40, -0.5f, 0.5f)};
+    const TileRect rect{5, 3, 291, 33};
     for (const int bytes : {1, 2}) {
         SCOPED_TRACE(bytes);
         FrameTestImage src(kW, kH, bytes, 64), flt(kW, kH, bytes, 64);
@@ -384,7 +387,7 @@ TEST(MaskEngineLevels, AllLevelsWriteTheSameBytes) {
             for (const double scale : {1.0, 0.5}) {
                 auto mask = MakeMask(kW, kH, bytes);
                 FrameTestImage out(kW, kH, bytes);
-                ASSERT_EQ(ControlPointMaskAtLevel(level, 3, points, 0.9f, scale, &region, &rect, src.Buffer(),
+                ASSERT_EQ(ControlPointMaskAtLevel(level, 5, points, 0.9f, scale, &region, &rect, src.Buffer(),
                                                   flt.Buffer(), mask->Buffer()),
                           IPM_OK);
                 ASSERT_EQ(BlendByMaskAtLevel(level, &rect, src.Buffer(), flt.Buffer(), mask->Buffer(), out.Buffer()),
