@@ -270,6 +270,7 @@ private:
     // Dreams look only at the copy.
     template <class V, class Px>
     int Run(const ProcessRequest& rq, Px px) const {
+        if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;  // nothing to blur or to write
         BlurredWorkCopy blurred(host_);
         const double radius = settings_.radius * rq.scale;  // at most 90 x scale read beside: margin 150
         if (const int st = blurred.Make(rq.source, rq.rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)

@@ -112,6 +112,7 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
             BlurredWorkCopy blurred(host_);
             if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
                 st != IPM_OK)

@@ -105,6 +105,7 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
             constexpr auto kBox = BlurredWorkCopy::Blur::kBox;
             BlurredWorkCopy b1(host_), b2(host_), b3(host_);
             const double radii[3] = {kFineRadius * rq->scale, kMediumRadius * rq->scale, kLargeRadius * rq->scale};

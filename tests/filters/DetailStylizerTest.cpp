@@ -251,6 +251,10 @@ TEST(DetailStylizerModuleTest, DefaultsBitmapsAndMargins) {
     }
 }
 
+TEST(DetailStylizerModuleTest, TinyImagesAndEmptyRequests) {
+    ExpectTinyImagesAndEmptyRequests(kId, {2047, 558, 712});
+}
+
 TEST(DetailStylizerPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
     for (const char* missing : {"TLVTab", "slider1valPA", "popupPA", "slider3valS", "popupWD", "popupWL"}) {
         SCOPED_TRACE(missing);

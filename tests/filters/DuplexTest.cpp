@@ -125,6 +125,8 @@ TEST(DuplexModuleTest, BlurRadiusFollowsTheScale) {
     EXPECT_EQ(blur.Radii(), std::vector<double>{2.5});
 }
 
+TEST(DuplexModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {54, 48, 42}); }
+
 TEST(DuplexPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
     for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
                                 "slider1adv", "slider2adv"}) {

@@ -103,6 +103,8 @@ TEST(DynamicSkinSoftenerModuleTest, DefaultsAndMargins) {
     }
 }
 
+TEST(DynamicSkinSoftenerModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {0, 0, 0}); }
+
 TEST(DynamicSkinSoftenerPrepareTest, EveryReadIsChecked) {
     for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
                                 "slider1adv", "slider2adv"}) {

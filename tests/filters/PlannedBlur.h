@@ -65,3 +65,22 @@ private:
     std::vector<std::pair<double, Rgb>> plan_;
     std::vector<double> radii_;
 };
+
+// A filter on 1 x 1 and 2 x 1 black images with the host's own blur, which keeps black
+// exact: every pixel gets `out`. Then empty requests: 0, and nothing written.
+inline void ExpectTinyImagesAndEmptyRequests(const char* classId, Rgb out) {
+    for (int width : {1, 2}) {
+        SCOPED_TRACE(width);
+        FilterUnderTest f(classId);
+        FrameTestImage src(width, 1, 1), dst(width, 1, 1), expected(width, 1, 1);
+        src.FillWorking({0, 0, 0});
+        dst.FillRaw(7);
+        expected.FillWorking(out);
+        ASSERT_EQ(f.Render(src, dst, {0, 0, width, 1}, kImplAnsiC), IPM_OK);
+        EXPECT_EQ(dst.Samples(), expected.Samples());
+        dst.FillRaw(7);
+        for (TileRect r : {TileRect{0, 0, 0, 1}, TileRect{0, 0, width, 0}})
+            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK);
+        EXPECT_EQ(dst.Samples(), std::vector<int>(3 * width, 7));
+    }
+}
