@@ -53,7 +53,19 @@ HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 HBITMAP LoadBitmapResource(int id) {
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
-                                     Make(kShadowsBitmap, 12, 12)};
+                                     Make(kShadowsBitmap, 12, 12),
+                                     Make(kPopArtColorSetBitmaps + 0, 58, 14), Make(kPopArtColorSetBitmaps + 1, 58, 14),
+                                     Make(kPopArtColorSetBitmaps + 2, 58, 14), Make(kPopArtColorSetBitmaps + 3, 58, 14),
+                                     Make(kPopArtColorSetBitmaps + 4, 58, 14), Make(kPopArtColorSetBitmaps + 5, 58, 14),
+                                     Make(kPopArtColorSetBitmaps + 6, 58, 14),
+                                     Make(kWeirdDreamsColorSetBitmaps + 0, 58, 14),
+                                     Make(kWeirdDreamsColorSetBitmaps + 1, 58, 14),
+                                     Make(kWeirdDreamsColorSetBitmaps + 2, 58, 14),
+                                     Make(kWeirdDreamsColorSetBitmaps + 3, 58, 14),
+                                     Make(kWeirdDreamsColorSetBitmaps + 4, 58, 14),
+                                     Make(kWeirdDreamsColorSetBitmaps + 5, 58, 14),
+                                     Make(kWeirdLinesStyleBitmaps + 0, 58, 14), Make(kWeirdLinesStyleBitmaps + 1, 58, 14),
+                                     Make(kWeirdLinesStyleBitmaps + 2, 58, 14), Make(kWeirdLinesStyleBitmaps + 3, 58, 14)};
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;

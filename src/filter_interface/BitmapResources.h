@@ -15,6 +15,10 @@ using HINSTANCE = void*;
 inline constexpr int kLogoBitmap = 666;
 inline constexpr int kHighlightsBitmap = 667;
 inline constexpr int kShadowsBitmap = 668;
+// Combobox pictures, 58 x 14, at consecutive ids from these.
+inline constexpr int kPopArtColorSetBitmaps = 4400;       // 7
+inline constexpr int kWeirdDreamsColorSetBitmaps = 5000;  // 6
+inline constexpr int kWeirdLinesStyleBitmaps = 5100;      // 4
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
