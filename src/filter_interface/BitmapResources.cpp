@@ -53,7 +53,18 @@ HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 HBITMAP LoadBitmapResource(int id) {
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
-                                     Make(kShadowsBitmap, 12, 12)};
+                                     Make(kShadowsBitmap, 12, 12),
+                                     Make(kColorizePopupBitmaps + 0, 48, 32),
+                                     Make(kColorizePopupBitmaps + 1, 48, 32),
+                                     Make(kColorizePopupBitmaps + 2, 48, 32),
+                                     Make(kColorizePopupBitmaps + 3, 48, 32),
+                                     Make(kColorizePopupBitmaps + 4, 48, 32),
+                                     Make(kColorizePopupBitmaps + 5, 48, 32),
+                                     Make(kDarkenLightenCenterPopupBitmaps + 0, 48, 32),
+                                     Make(kDarkenLightenCenterPopupBitmaps + 1, 48, 32),
+                                     Make(kClassicalSoftFocusPopupBitmaps + 0, 48, 32),
+                                     Make(kClassicalSoftFocusPopupBitmaps + 1, 48, 32),
+                                     Make(kClassicalSoftFocusPopupBitmaps + 2, 48, 32)};
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;
