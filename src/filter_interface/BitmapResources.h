@@ -15,6 +15,10 @@ using HINSTANCE = void*;
 inline constexpr int kLogoBitmap = 666;
 inline constexpr int kHighlightsBitmap = 667;
 inline constexpr int kShadowsBitmap = 668;
+// Pictures of filters' popup items: the first of each filter's consecutive ids.
+inline constexpr int kColorizePopupBitmaps = 2800;            // six methods
+inline constexpr int kDarkenLightenCenterPopupBitmaps = 2900;  // two shapes
+inline constexpr int kClassicalSoftFocusPopupBitmaps = 3500;   // three variants
 // Combobox pictures, 58 x 14, at consecutive ids from these.
 inline constexpr int kPopArtColorSetBitmaps = 4400;       // 7
 inline constexpr int kWeirdDreamsColorSetBitmaps = 5000;  // 6
