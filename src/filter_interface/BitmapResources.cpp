@@ -52,8 +52,22 @@ HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 
 HBITMAP LoadBitmapResource(int id) {
     // Built once, on first use, and never changed: the handles stay valid until exit.
-    static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
-                                     Make(kShadowsBitmap, 12, 12)};
+    static const Entry kEntries[] = {
+        Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12), Make(kShadowsBitmap, 12, 12),
+        Make(kCrossProcessingMethodBitmap0 + 0, 64, 48), Make(kCrossProcessingMethodBitmap0 + 1, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 2, 64, 48), Make(kCrossProcessingMethodBitmap0 + 3, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 4, 64, 48), Make(kCrossProcessingMethodBitmap0 + 5, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 6, 64, 48), Make(kCrossProcessingMethodBitmap0 + 7, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 8, 64, 48), Make(kCrossProcessingMethodBitmap0 + 9, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 10, 64, 48), Make(kCrossProcessingMethodBitmap0 + 11, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 12, 64, 48), Make(kCrossProcessingMethodBitmap0 + 13, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 14, 64, 48), Make(kCrossProcessingMethodBitmap0 + 15, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 16, 64, 48), Make(kCrossProcessingMethodBitmap0 + 17, 64, 48),
+        Make(kCrossProcessingMethodBitmap0 + 18, 64, 48), Make(kInfraredColourBitmap0 + 0, 64, 48),
+        Make(kInfraredColourBitmap0 + 1, 64, 48), Make(kInfraredColourBitmap0 + 2, 64, 48),
+        Make(kInfraredColourBitmap0 + 3, 64, 48), Make(kInfraredColourBitmap0 + 4, 64, 48),
+        Make(kInfraredBlackWhiteBitmap0 + 0, 64, 48), Make(kInfraredBlackWhiteBitmap0 + 1, 64, 48),
+        Make(kInfraredBlackWhiteBitmap0 + 2, 64, 48), Make(kInfraredBlackWhiteBitmap0 + 3, 64, 48)};
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;

@@ -15,6 +15,10 @@ using HINSTANCE = void*;
 inline constexpr int kLogoBitmap = 666;
 inline constexpr int kHighlightsBitmap = 667;
 inline constexpr int kShadowsBitmap = 668;
+// Popup images of methods: the first of a run of consecutive ids.
+inline constexpr int kCrossProcessingMethodBitmap0 = 1599;  // 19 methods
+inline constexpr int kInfraredColourBitmap0 = 2600;         // 5 colour methods
+inline constexpr int kInfraredBlackWhiteBitmap0 = 3800;     // 4 black-and-white methods
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
