@@ -93,16 +93,6 @@ constexpr GrainSize kGrainSizes[5] = {{0.2, 0.6, 1}, {0.4, 0.9, 2}, {0.65, 1.3, 
 constexpr int kGrainMargin = 8;  // the grain buffers reach this far past the rectangle
 constexpr int kNoGrain = 1024;   // a grain sample that adds nothing
 
-// Where row y starts reading the noise table, from a hash of the row and the grown
-// rectangle's left edge. The square wraps as a 32-bit int, as the divisions see it.
-std::uint32_t GrainRowStart(int y, int x0) {
-    const std::uint32_t r2 = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(y);
-    const std::int32_t wrapped = static_cast<std::int32_t>(r2);
-    return (1023u * r2 - 20u * static_cast<std::uint32_t>(wrapped / 20) -
-            91u * static_cast<std::uint32_t>(wrapped / 91) + 8u * static_cast<std::uint32_t>(x0)) &
-           16383u;
-}
-
 // One grain buffer: each column takes the next eight noise entries (wrapping before the
 // table's end); the colour buffer uses entries 0..3, the monochrome buffer 4..7. The three
 // planes share one base value and differ by a second entry weighted by the grain saturation.
@@ -114,7 +104,7 @@ struct GrainFill {
     int first;      // 0 colour, 4 monochrome
     int x0;
     Rgb operator()(int x, int y) const {
-        const std::uint32_t start = GrainRowStart(y, x0);
+        const std::uint32_t start = FilmTypeDesigner::GrainRowStart(y, x0);
         const int* d = noise + (start + 8u * static_cast<std::uint32_t>(x - x0)) % 16376u + first;
         const auto t = [&](int k) { return static_cast<int>(d[k] * scale); };
         const int base = t(0);
@@ -155,10 +145,9 @@ struct FilmPixel {
             const int L = static_cast<int>((S + 0.5) / 3);
             const float e = static_cast<float>(S) * (1.0f / 3072.0f) - 1.0f;
             const float w = 1.0f - e * e;
-            const int wH = std::max(0, 100 - (2048 - L) / 6);
-            const int wS = std::max(0, 100 - (L - 100) / 6);
-            const int wM = std::max(0, 100 - wS - wH);
-            const int P = (wS * s.zoneOpacity[0] + wM * s.zoneOpacity[1] + wH * s.zoneOpacity[2]) >> 8;
+            const FilmTypeDesigner::ZoneWeights z = FilmTypeDesigner::ZoneWeightsOf(L);
+            const int P = (z.shadows * s.zoneOpacity[0] + z.midtones * s.zoneOpacity[1] +
+                           z.highlights * s.zoneOpacity[2]) >> 8;
             a = static_cast<float>(P) * w / 1500.0f;
         }
         const int m[3] = {mono.r, mono.g, mono.b}, k[3] = {colour.r, colour.g, colour.b};
@@ -204,6 +193,24 @@ struct ReleaseWith {
 using WorkBuffer = std::unique_ptr<ImageBuffer, ReleaseWith>;
 
 }  // namespace
+
+// ---- grain and zones ----
+
+// A hash of the row and the grown rectangle's left edge. The square wraps as a 32-bit int,
+// as the divisions see it; the sums wrap in uint32_t and keep their low 14 bits.
+std::uint32_t FilmTypeDesigner::GrainRowStart(int y, int x0) {
+    const std::uint32_t r2 = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(y);
+    const std::int32_t wrapped = static_cast<std::int32_t>(r2);
+    return (1023u * r2 - 20u * static_cast<std::uint32_t>(wrapped / 20) -
+            91u * static_cast<std::uint32_t>(wrapped / 91) + 8u * static_cast<std::uint32_t>(x0)) &
+           16383u;
+}
+
+FilmTypeDesigner::ZoneWeights FilmTypeDesigner::ZoneWeightsOf(int L) {
+    const int highlights = std::max(0, 100 - (2048 - L) / 6);
+    const int shadows = std::max(0, 100 - (L - 100) / 6);
+    return {shadows, std::max(0, 100 - shadows - highlights), highlights};
+}
 
 // ---- lifecycle ----
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -47,6 +48,17 @@ public:
     int GetUIXml(const char** out) override;
     int Prepare(const PrepareRequest* rq) override;
     int Process(const ProcessRequest* rq) override { return SelectKernelImplementation(rq); }
+
+    // Where row y of a grain buffer starts reading the noise table, for a grown rectangle
+    // whose left edge is x0: 0..16383.
+    static std::uint32_t GrainRowStart(int y, int x0);
+    // How much grain a pixel of tone L (0..2047) takes from the shadow, midtone and
+    // highlight opacities, in percent; the shadow weight passes 100 in the deepest tones.
+    struct ZoneWeights {
+        int shadows, midtones, highlights;
+        friend bool operator==(const ZoneWeights&, const ZoneWeights&) = default;
+    };
+    static ZoneWeights ZoneWeightsOf(int L);
 
     // Rebuilds the four user curves from their control points, publishes them and rebuilds
     // the composites.
