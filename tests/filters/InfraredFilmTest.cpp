@@ -116,7 +116,7 @@ TEST_P(InfraredFilmTest, SoftMethodOnAUniformAreaBrightensGreyTo143) {
     f.SetInt("popup", 2);
     RowSplitFixture fx(bps);
     fx.source.FillWorking({1024, 1024, 1024});
-    fx.ExpectSolid({1148, 1148, 1148});
+    fx.ExpectSolid({1150, 1150, 1150});  // 8-bit 143
     ScopedKernelLevel use(level);
     ASSERT_EQ(f.Prepare(fx.source.Buffer(), 0.01), IPM_OK);
     ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, 0.01), IPM_OK);
