@@ -13,8 +13,8 @@ TEST(FilmTypeDesignerTest, NoiseTableIsFixedAndInRange) {
     ASSERT_EQ(noise.size(), 16384u);
     EXPECT_EQ(noise[0], -105);  // the generator seeded with 0 draws 38 first
     EXPECT_EQ(noise[1], -11);
-    EXPECT_EQ(*std::min_element(noise.begin(), noise.end()) >= -300, true);
-    EXPECT_EQ(*std::max_element(noise.begin(), noise.end()) <= 297, true);
+    EXPECT_GE(*std::min_element(noise.begin(), noise.end()), -300);
+    EXPECT_LE(*std::max_element(noise.begin(), noise.end()), 297);
     EXPECT_TRUE(std::equal(noise.begin(), noise.end(), Designer(b).NoiseTable().begin()));
 }
 
@@ -175,12 +175,10 @@ const Case kCases[] = {
 class FilmTypeDesignerRenderTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
 
 void MakeNeutral(FilterUnderTest& f) {
-    for (int v : {0}) {
-        for (const char* name : {"sensitivityred", "sensitivityyellow", "sensitivitygreen", "sensitivitycyan",
-                                 "sensitivityblue", "sensitivitymagenta", "saturationred", "saturationyellow",
-                                 "saturationgreen", "saturationcyan", "saturationblue", "saturationmagenta"})
-            f.SetInt(name, v);
-    }
+    for (const char* name : {"sensitivityred", "sensitivityyellow", "sensitivitygreen", "sensitivitycyan",
+                             "sensitivityblue", "sensitivitymagenta", "saturationred", "saturationyellow",
+                             "saturationgreen", "saturationcyan", "saturationblue", "saturationmagenta"})
+        f.SetInt(name, 0);
     f.SetInt("strength", 100);
     SetCurve(f, "luminance", {{0, 120}, {160, 40}});
     for (const char* ch : {"red", "green", "blue"}) SetCurve(f, ch, {{0, 160}, {160, 0}});
