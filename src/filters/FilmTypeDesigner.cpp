@@ -299,10 +299,8 @@ void FilmTypeDesigner::BuildCompositeCurves(bool reread) {
 }
 
 void FilmTypeDesigner::WritePreset(const FilmPreset& p) const {
-    for (int i = 0; i < 6; ++i) {
-        host_.SetInt(kSensitivityNames[i], p.sensitivity[i]);
-        host_.SetInt(kSaturationNames[i], p.saturation[i]);
-    }
+    for (int i = 0; i < 6; ++i) host_.SetInt(kSensitivityNames[i], p.sensitivity[i]);
+    for (int i = 0; i < 6; ++i) host_.SetInt(kSaturationNames[i], p.saturation[i]);
     host_.SetInt("graintype", p.grainType);
     for (int i = 0; i < 3; ++i) host_.SetInt(kOpacityNames[i], p.opacity[i]);
     host_.SetInt("grainsaturation", p.grainSaturation);

@@ -1,4 +1,6 @@
-#include <cmath>
+#include <expat.h>
+
+#include <cstring>
 #include <tuple>
 
 #include "filters/FilmTestSupport.h"
@@ -141,6 +143,18 @@ TEST(FilmTypeDesignerTest, NotifyAndMargin) {
         EXPECT_EQ(m[0], 8);
         EXPECT_EQ(m[1], 8);
     }
+}
+
+// The designer's own panel is shown by no registered filter; it still has to parse.
+TEST(FilmTypeDesignerTest, OwnDescriptionIsWellFormed) {
+    FilterUnderTest f(kHost);
+    const char* text = nullptr;
+    ASSERT_EQ(Designer(f).FilmTypeDesigner::GetUIXml(&text), IPM_OK);
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    EXPECT_EQ(XML_Parse(p, text, static_cast<int>(std::strlen(text)), 1), XML_STATUS_OK);
+    XML_ParserFree(p);
+    EXPECT_NE(std::strstr(text, "name=\"Filmtype_Designer\""), nullptr);
+    EXPECT_NE(std::strstr(text, "<advancedblock factors=\"no\"/>"), nullptr);
 }
 
 // ---- rendering ----
