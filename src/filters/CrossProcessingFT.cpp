@@ -2,8 +2,8 @@
 // negative film as a slide. Each method is a set of tone curves with small saturation
 // changes, rendered by the film-type designer and mixed over the photograph by a strength.
 // Panel: CrossProcessingFT.xml.
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "filter_interface/FilterRegistry.h"
 #include "filters/FilmTypeDesigner.h"
@@ -89,11 +89,8 @@ public:
         host_.SetInt("filmtypecombobox", kDefaultMethod);
         ApplyFilmType(kDefaultMethod);
         host_.SetInt("strength", kParams[0].def);
-        for (int k = 0; k < kMethodCount; ++k) {
-            char name[16];
-            std::snprintf(name, sizeof name, "popupa%02d", k);
-            host_.SetBitmap(name, bitmaps_[k]);
-        }
+        for (int k = 0; k < kMethodCount; ++k)  // "popupa00" .. "popupa18"
+            host_.SetBitmap(("popupa" + std::to_string(k / 10) + std::to_string(k % 10)).c_str(), bitmaps_[k]);
         return IPM_OK;
     }
 
