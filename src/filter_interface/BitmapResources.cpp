@@ -65,6 +65,9 @@ HBITMAP LoadBitmapResource(int id) {
         {kPopArtColorSetBitmaps, 7, 58, 14},
         {kWeirdDreamsColorSetBitmaps, 6, 58, 14},
         {kWeirdLinesStyleBitmaps, 4, 58, 14},
+        {kCrossProcessingMethodBitmap0, 19, 64, 48},
+        {kInfraredColourBitmap0, 5, 64, 48},
+        {kInfraredBlackWhiteBitmap0, 4, 64, 48},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

@@ -23,6 +23,10 @@ inline constexpr int kClassicalSoftFocusPopupBitmaps = 3500;   // three variants
 inline constexpr int kPopArtColorSetBitmaps = 4400;       // 7
 inline constexpr int kWeirdDreamsColorSetBitmaps = 5000;  // 6
 inline constexpr int kWeirdLinesStyleBitmaps = 5100;      // 4
+// Popup images of methods: the first of a run of consecutive ids.
+inline constexpr int kCrossProcessingMethodBitmap0 = 1599;  // 19 methods
+inline constexpr int kInfraredColourBitmap0 = 2600;         // 5 colour methods
+inline constexpr int kInfraredBlackWhiteBitmap0 = 3800;     // 4 black-and-white methods
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
