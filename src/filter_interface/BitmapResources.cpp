@@ -53,7 +53,27 @@ HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 HBITMAP LoadBitmapResource(int id) {
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
-                                     Make(kShadowsBitmap, 12, 12)};
+                                     Make(kShadowsBitmap, 12, 12),
+                                     Make(kGraduatedFogPopupBitmaps + 0, 58, 14),
+                                     Make(kGraduatedFogPopupBitmaps + 1, 58, 14),
+                                     Make(kGraduatedFogPopupBitmaps + 2, 58, 14),
+                                     Make(kGraduatedFogPopupBitmaps + 3, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 0, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 1, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 2, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 3, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 4, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 5, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 6, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 7, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 8, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 9, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 10, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 11, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 12, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 13, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 14, 58, 14),
+                                     Make(kGraduatedFiltersPopupBitmaps + 15, 58, 14)};
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;

@@ -15,6 +15,9 @@ using HINSTANCE = void*;
 inline constexpr int kLogoBitmap = 666;
 inline constexpr int kHighlightsBitmap = 667;
 inline constexpr int kShadowsBitmap = 668;
+// Pictures of filters' popup items: the first of each filter's consecutive ids.
+inline constexpr int kGraduatedFogPopupBitmaps = 1800;      // four fog methods
+inline constexpr int kGraduatedFiltersPopupBitmaps = 2010;  // sixteen colour presets
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
