@@ -51,9 +51,14 @@ public:
         PrepareRequest rq{nullptr, 0, 1.0, 1, 0, 1, 0, 0};
         return record_->prepare(record_, &rq);
     }
-    int Process(ImageBuffer* src, ImageBuffer* dst, TileRect rect) {
-        ProcessRequest rq{src, dst, rect, 1.0, 4, 0};
+    int Process(ImageBuffer* src, ImageBuffer* dst, TileRect rect, double scale = 1.0) {
+        ProcessRequest rq{src, dst, rect, scale, scale == 1.0 ? 4 : 2, 0};
         return record_->process(record_, &rq);
+    }
+    int Render(const FrameTestImage& src, FrameTestImage& dst, TileRect rect, ImplementationLevel level) {
+        if (const int st = Prepare(); st != IPM_OK) return st;
+        ScopedKernelLevel use(level);
+        return Process(src.Buffer(), dst.Buffer(), rect);
     }
 
 private:
