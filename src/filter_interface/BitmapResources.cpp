@@ -68,6 +68,8 @@ HBITMAP LoadBitmapResource(int id) {
         {kCrossProcessingMethodBitmap0, 19, 64, 48},
         {kInfraredColourBitmap0, 5, 64, 48},
         {kInfraredBlackWhiteBitmap0, 4, 64, 48},
+        {kGraduatedFogPopupBitmaps, 4, 58, 14},
+        {kGraduatedFiltersPopupBitmaps, 16, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

@@ -27,6 +27,8 @@ inline constexpr int kWeirdLinesStyleBitmaps = 5100;      // 4
 inline constexpr int kCrossProcessingMethodBitmap0 = 1599;  // 19 methods
 inline constexpr int kInfraredColourBitmap0 = 2600;         // 5 colour methods
 inline constexpr int kInfraredBlackWhiteBitmap0 = 3800;     // 4 black-and-white methods
+inline constexpr int kGraduatedFogPopupBitmaps = 1800;      // four fog methods
+inline constexpr int kGraduatedFiltersPopupBitmaps = 2010;  // sixteen colour presets
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
