@@ -73,8 +73,7 @@ int CosineShoulder(int value) {
 class BleachBypass final : public FilterBase {
 public:
     explicit BleachBypass(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), noise_(kNoiseSize) {
-        KernelRandom random;  // the same table in every instance and run
-        for (int& n : noise_) n = random.Next() % 220;
+        FillToneMapNoise(std::span<int, kNoiseSize>(noise_.data(), kNoiseSize));
         settings_.channel = &channel_;
         settings_.output = &output_;
         Build(0, 40, 15, 50, 0, 0);

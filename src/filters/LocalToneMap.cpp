@@ -95,6 +95,11 @@ float ToneMapHistograms::MeanBin(int x, int y, int bin) const {
     return result;
 }
 
+void FillToneMapNoise(std::span<int, 16384> table) {
+    KernelRandom random;
+    for (int& n : table) n = random.Next() % 220;
+}
+
 int ToneMapValue(float meanBin, int noise) {
     const float f = (meanBin - 1) * 2047 / 766;  // the bin back on the working scale
     const int k = static_cast<int>(f * 10 + 0.5);  // tenths

@@ -46,6 +46,10 @@ private:
     HistogramGrid weighted_, count_;
 };
 
+// The noise the map adds: 16384 draws of the kernels' generator from state 0, each mod 220,
+// the same in every instance and run.
+void FillToneMapNoise(std::span<int, 16384> table);
+
 // Brightness bin of a pixel: 1..767.
 inline int ToneMapBin(Rgb w) { return (w.r + w.g + w.b) / 3 * 766 / 2047 + 1; }
 

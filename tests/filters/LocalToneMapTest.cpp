@@ -49,6 +49,13 @@ std::vector<int> NoiseTable() {
     return noise;
 }
 
+TEST(LocalToneMapNoiseTest, TheGeneratorsDrawsModulo220FromStateZero) {
+    std::vector<int> table(16384, -1);
+    FillToneMapNoise(std::span<int, 16384>(table.data(), 16384));
+    EXPECT_EQ(table, NoiseTable());
+    EXPECT_EQ(table[0], 38);  // 2531011 >> 16: the first draw from state 0
+}
+
 struct Run {
     FrameTestImage& source;
     TileRect request;
