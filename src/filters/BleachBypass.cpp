@@ -2,8 +2,8 @@
 // mixed with the luminance by the saturation, gains local contrast against a tone map of its
 // neighbourhood, passes an output curve of brightness and contrast, and ends on a soft cosine
 // S-curve. Panel: BleachBypass.xml; the tone map: LocalToneMap.h.
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -72,11 +72,11 @@ int CosineShoulder(int value) {
 
 class BleachBypass final : public FilterBase {
 public:
-    explicit BleachBypass(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), noise_(kNoiseSize) {
-        FillToneMapNoise(std::span<int, kNoiseSize>(noise_.data(), kNoiseSize));
+    explicit BleachBypass(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
+        FillToneMapNoise(noise_);
         settings_.channel = &channel_;
         settings_.output = &output_;
-        Build(0, 40, 15, 50, 0, 0);
+        Build(kParams[0].def, kParams[1].def, kParams[2].def, kParams[3].def, kParams[4].def, kParams[5].def);
     }
 
     int SetDefaults() override { return WriteDefaults(host_, kParams); }
@@ -99,22 +99,15 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
-            struct Blurred {  // released on every path
-                const HostProxy& host;
-                ImageBuffer* b;
-                ~Blurred() {
-                    if (b != nullptr) host.ReleaseBuffer(b);
-                }
-            } blurred{host_, host_.CreateBuffer(rq->source, &rq->rect)};
-            if (blurred.b == nullptr) return IPM_NO_MEMORY;
+            const HostWorkBuffer blurred(host_, rq->source, rq->rect);
+            if (blurred.Get() == nullptr) return IPM_NO_MEMORY;
             bool aborted = false;
-            if (const int st = MakeLocalToneMap<typename V::Sample>(host_, rq->source, rq->rect, rq->scale,
-                                                                    std::span<const int, kNoiseSize>(noise_.data(), kNoiseSize),
-                                                                    blurred.b, &aborted);
+            if (const int st = MakeLocalToneMap<typename V::Sample>(host_, rq->source, rq->rect, rq->scale, noise_,
+                                                                    blurred.Get(), &aborted);
                 st != IPM_OK || aborted)
                 return st;
             KernelRowReader tone;
-            if (const int st = tone.Open(blurred.b, rq->rect); st != IPM_OK) return st;
+            if (const int st = tone.Open(blurred.Get(), rq->rect); st != IPM_OK) return st;
             return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, tone);
         });
     }
@@ -142,7 +135,7 @@ private:
     }
 
     ToneCurve channel_, output_;
-    std::vector<int> noise_;
+    std::array<int, kNoiseSize> noise_{};
     Settings settings_;
 };
 

@@ -63,10 +63,7 @@ float ToneMapHistograms::MeanBin(int x, int y, int bin) const {
         return ClampIndex(row + dr, g_.rows - 1) * g_.columns + ClampIndex(col + dc, g_.columns - 1);
     };
     auto count = [&](int cell) { return count_.rows[cell].bins[bin]; };
-    auto mean = [&](int cell) {
-        const float v = weighted_.rows[cell].bins[bin] / count_.rows[cell].bins[bin];
-        return v;
-    };
+    auto mean = [&](int cell) { return weighted_.rows[cell].bins[bin] / count_.rows[cell].bins[bin]; };
     const int own = cellAt(0, 0);
     // Only an incomplete count leaves the own cell without the pixel's tone; its own bin
     // is then the best guess.
@@ -91,8 +88,7 @@ float ToneMapHistograms::MeanBin(int x, int y, int bin) const {
     }
     const float p = a * wy + b * (1 - wy);
     const float q = c * wy + d * (1 - wy);
-    const float result = (1 - wx) * q + wx * p;
-    return result;
+    return (1 - wx) * q + wx * p;
 }
 
 void FillToneMapNoise(std::span<int, 16384> table) {

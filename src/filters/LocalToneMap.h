@@ -12,6 +12,23 @@
 #include "filter_interface/HostProxy.h"
 #include "filter_interface/KernelAccess.h"
 
+// A work buffer of the host's, released on every path out of the kernel.
+class HostWorkBuffer {
+public:
+    HostWorkBuffer(const HostProxy& host, ImageBuffer* like, const TileRect& rect)
+        : host_(host), buffer_(host.CreateBuffer(like, &rect)) {}
+    ~HostWorkBuffer() {
+        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
+    }
+    HostWorkBuffer(const HostWorkBuffer&) = delete;
+    HostWorkBuffer& operator=(const HostWorkBuffer&) = delete;
+    ImageBuffer* Get() const { return buffer_; }
+
+private:
+    const HostProxy& host_;
+    ImageBuffer* buffer_;
+};
+
 // Where the cells lie for one request.
 struct ToneMapGeometry {
     int cell = 1;       // G: 64 full-size pixels at the request's scale, at least 1
@@ -82,17 +99,11 @@ int MakeLocalToneMap(const HostProxy& host, ImageBuffer* source, const TileRect&
     }
     if ((*aborted = !hist.Finish(host))) return IPM_OK;
 
-    struct Buffer {  // released on every path
-        const HostProxy& host;
-        ImageBuffer* b;
-        ~Buffer() {
-            if (b != nullptr) host.ReleaseBuffer(b);
-        }
-    } map{host, host.CreateBuffer(source, &g.grown)};
-    if (map.b == nullptr) return IPM_NO_MEMORY;
+    const HostWorkBuffer map(host, source, g.grown);
+    if (map.Get() == nullptr) return IPM_NO_MEMORY;
     {
         KernelRowWriterT<Sample, PlainStore> out;
-        if (const int st = out.Open(map.b, g.grown); st != IPM_OK) return st;
+        if (const int st = out.Open(map.Get(), g.grown); st != IPM_OK) return st;
         for (int r = 0; r < g.grown.h; ++r) {
             if ((*aborted = host.CheckAbort())) return IPM_OK;
             const int y = g.grown.y + r;
@@ -112,5 +123,5 @@ int MakeLocalToneMap(const HostProxy& host, ImageBuffer* source, const TileRect&
     // centre tap is left and the blur copies.
     TileRect inside = request;
     ClipRectToSize(inside, source->width, source->height);
-    return host.GaussianBlur(map.b, blurred, 0.6 * scale, &inside);
+    return host.GaussianBlur(map.Get(), blurred, 0.6 * scale, &inside);
 }
