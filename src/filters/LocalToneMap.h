@@ -97,6 +97,7 @@ int MakeLocalToneMap(const HostProxy& host, ImageBuffer* source, const TileRect&
         for (int x = g.grid.x; x < g.grid.x + g.grid.w; ++x, in.Next())
             hist.Count(g.CellOf(x, y), ToneMapBin(in.Working<Sample>()));
     }
+    if (in.Failed()) return IPM_OUT_OF_BOUNDS;  // a tile the rows crossed was missing
     if ((*aborted = !hist.Finish(host))) return IPM_OK;
 
     const HostWorkBuffer map(host, source, g.grown);
