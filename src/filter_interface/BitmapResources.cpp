@@ -53,7 +53,19 @@ HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 HBITMAP LoadBitmapResource(int id) {
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
-                                     Make(kShadowsBitmap, 12, 12)};
+                                     Make(kShadowsBitmap, 12, 12),
+                                     Make(kBiColorSwatchBitmap, 58, 14), Make(kBiColorSwatchBitmap + 1, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 2, 58, 14), Make(kBiColorSwatchBitmap + 3, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 4, 58, 14), Make(kBiColorSwatchBitmap + 5, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 6, 58, 14), Make(kBiColorSwatchBitmap + 7, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 8, 58, 14), Make(kBiColorSwatchBitmap + 9, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 10, 58, 14), Make(kBiColorSwatchBitmap + 11, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 12, 58, 14), Make(kBiColorSwatchBitmap + 13, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 14, 58, 14), Make(kBiColorSwatchBitmap + 15, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 16, 58, 14), Make(kBiColorSwatchBitmap + 17, 58, 14),
+                                     Make(kBiColorSwatchBitmap + 18, 58, 14), Make(kBiColorSwatchBitmap + 19, 58, 14),
+                                     Make(kBWConversionMethodBitmap, 58, 14), Make(kBWConversionMethodBitmap + 1, 58, 14),
+                                     Make(kBWConversionMethodBitmap + 2, 58, 14)};
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;
