@@ -3,6 +3,7 @@
 // Panel: BiColorFilters.xml.
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -90,7 +91,7 @@ public:
         if (rq->skip != 0) return IPM_OK;
         int v[kReadCount];
         if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
-        double colour[3];
+        double colour[3];  // nothing uses the colours, but a failed read is still a failure
         for (const char* name : {"advancedColor1", "advancedColor2"})
             if (const int st = host_.GetColor(name, colour); st != IPM_OK) return st;
         const int group = GroupOf(v[4]);
