@@ -92,7 +92,7 @@ private:
               d(std::max(cx + cy, 1)) {
             dither.Seed(static_cast<std::uint32_t>(rq.rect.x) + static_cast<std::uint32_t>(rq.rect.y));
         }
-        void BeginRow(int x0, int row) { x = x0, y = row; }
+        void BeginRow(int row, int x0) { x = x0, y = row; }
 
         Rgb operator()(Rgb in) {
             const int n = dither.Next() % 6;

@@ -77,7 +77,7 @@ TEST_P(KernelFrameTest, EdgesRepeatAndRowsCrossTiles) {
 // Writes the place of each pixel instead of its value: red 8 (x + 3), green 8 (y + 3).
 struct Place {
     int x = 0, y = 0;
-    void BeginRow(int x0, int row) { x = x0, y = row; }
+    void BeginRow(int row, int x0) { x = x0, y = row; }
     Rgb operator()(Rgb) {
         const Rgb out{8 * (x + 3), 8 * (y + 3), 0};
         ++x;
