@@ -70,6 +70,8 @@ HBITMAP LoadBitmapResource(int id) {
         {kInfraredBlackWhiteBitmap0, 4, 64, 48},
         {kGraduatedFogPopupBitmaps, 4, 58, 14},
         {kGraduatedFiltersPopupBitmaps, 16, 58, 14},
+        {kBiColorSwatchBitmap, 20, 58, 14},
+        {kBWConversionMethodBitmap, 3, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

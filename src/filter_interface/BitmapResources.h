@@ -29,6 +29,8 @@ inline constexpr int kInfraredColourBitmap0 = 2600;         // 5 colour methods
 inline constexpr int kInfraredBlackWhiteBitmap0 = 3800;     // 4 black-and-white methods
 inline constexpr int kGraduatedFogPopupBitmaps = 1800;      // four fog methods
 inline constexpr int kGraduatedFiltersPopupBitmaps = 2010;  // sixteen colour presets
+inline constexpr int kBiColorSwatchBitmap = 1000;    // the first of twenty colour-set swatches, 58 x 14
+inline constexpr int kBWConversionMethodBitmap = 1500;  // the first of three Tonal Enhancer methods, 58 x 14
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
