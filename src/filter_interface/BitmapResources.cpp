@@ -53,7 +53,24 @@ HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 HBITMAP LoadBitmapResource(int id) {
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
-                                     Make(kShadowsBitmap, 12, 12)};
+                                     Make(kShadowsBitmap, 12, 12),
+                                     Make(kCoolIceSwatchBitmaps + 0, 58, 14),
+                                     Make(kCoolIceSwatchBitmaps + 1, 58, 14),
+                                     Make(kCoolIceSwatchBitmaps + 2, 58, 14),
+                                     Make(kCoolSilverSwatchBitmaps + 0, 58, 14),
+                                     Make(kCoolSilverSwatchBitmaps + 1, 58, 14),
+                                     Make(kCoolSilverSwatchBitmaps + 2, 58, 14),
+                                     Make(kRussetSwatchBitmaps + 0, 58, 14),
+                                     Make(kRussetSwatchBitmaps + 1, 58, 14),
+                                     Make(kRussetSwatchBitmaps + 2, 58, 14),
+                                     Make(kRussetSwatchBitmaps + 3, 58, 14),
+                                     Make(kVaritoneSwatchBitmaps + 0, 58, 14),
+                                     Make(kVaritoneSwatchBitmaps + 1, 58, 14),
+                                     Make(kVaritoneSwatchBitmaps + 2, 58, 14),
+                                     Make(kVaritoneSwatchBitmaps + 3, 58, 14),
+                                     Make(kVaritoneSwatchBitmaps + 4, 58, 14),
+                                     Make(kVaritoneSwatchBitmaps + 5, 58, 14),
+                                     Make(kVaritoneSwatchBitmaps + 6, 58, 14)};
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;

@@ -15,6 +15,11 @@ using HINSTANCE = void*;
 inline constexpr int kLogoBitmap = 666;
 inline constexpr int kHighlightsBitmap = 667;
 inline constexpr int kShadowsBitmap = 668;
+// Pictures of image-combobox items, 58 x 14 each, at consecutive ids from these.
+inline constexpr int kCoolIceSwatchBitmaps = 2200;     // 3
+inline constexpr int kCoolSilverSwatchBitmaps = 2300;  // 3
+inline constexpr int kRussetSwatchBitmaps = 2400;      // 4
+inline constexpr int kVaritoneSwatchBitmaps = 2500;    // 7
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
