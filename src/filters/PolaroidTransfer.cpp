@@ -32,8 +32,8 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; PolaroidTransfer.xml mu
 constexpr int kReadCount = 8;
 enum Read { kBorder, kTexture, kOuterColor, kSaturation, kSmear, kTearOff, kProtectShadows, kProtectHighlights };
 
-constexpr int kGrow = 45;          // the fields are made this far around the request, so
-                                   // their blurs see real neighbours
+// The fields are made this far around the request, so their blurs see real neighbours.
+constexpr int kGrow = 45;
 constexpr int kNoiseSize = 16384;  // noise table entries; positions hash into it
 constexpr int kMidGrey = 1024;     // working scale: 8-bit 128
 // Bounds the edge distance term: beyond it every edge plane is 2047 anyway, and a tiny
