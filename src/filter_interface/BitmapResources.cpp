@@ -72,6 +72,10 @@ HBITMAP LoadBitmapResource(int id) {
         {kGraduatedFiltersPopupBitmaps, 16, 58, 14},
         {kBiColorSwatchBitmap, 20, 58, 14},
         {kBWConversionMethodBitmap, 3, 58, 14},
+        {kCoolIceSwatchBitmaps, 3, 58, 14},
+        {kCoolSilverSwatchBitmaps, 3, 58, 14},
+        {kRussetSwatchBitmaps, 4, 58, 14},
+        {kVaritoneSwatchBitmaps, 7, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

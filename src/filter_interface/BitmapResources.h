@@ -31,6 +31,11 @@ inline constexpr int kGraduatedFogPopupBitmaps = 1800;      // four fog methods
 inline constexpr int kGraduatedFiltersPopupBitmaps = 2010;  // sixteen colour presets
 inline constexpr int kBiColorSwatchBitmap = 1000;    // the first of twenty colour-set swatches, 58 x 14
 inline constexpr int kBWConversionMethodBitmap = 1500;  // the first of three Tonal Enhancer methods, 58 x 14
+// Pictures of image-combobox items, 58 x 14 each, at consecutive ids from these.
+inline constexpr int kCoolIceSwatchBitmaps = 2200;     // 3
+inline constexpr int kCoolSilverSwatchBitmaps = 2300;  // 3
+inline constexpr int kRussetSwatchBitmaps = 2400;      // 4
+inline constexpr int kVaritoneSwatchBitmaps = 2500;    // 7
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
