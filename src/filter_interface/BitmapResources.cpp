@@ -65,7 +65,25 @@ HBITMAP LoadBitmapResource(int id) {
                                      Make(kWeirdDreamsColorSetBitmaps + 4, 58, 14),
                                      Make(kWeirdDreamsColorSetBitmaps + 5, 58, 14),
                                      Make(kWeirdLinesStyleBitmaps + 0, 58, 14), Make(kWeirdLinesStyleBitmaps + 1, 58, 14),
-                                     Make(kWeirdLinesStyleBitmaps + 2, 58, 14), Make(kWeirdLinesStyleBitmaps + 3, 58, 14)};
+                                     Make(kWeirdLinesStyleBitmaps + 2, 58, 14), Make(kWeirdLinesStyleBitmaps + 3, 58, 14),
+                                     Make(kInkColorSetBitmaps + 0, 58, 14), Make(kInkColorSetBitmaps + 1, 58, 14),
+                                     Make(kInkColorSetBitmaps + 2, 58, 14), Make(kInkColorSetBitmaps + 3, 58, 14),
+                                     Make(kInkColorSetBitmaps + 4, 58, 14), Make(kInkColorSetBitmaps + 5, 58, 14),
+                                     Make(kInkColorSetBitmaps + 6, 58, 14), Make(kInkColorSetBitmaps + 7, 58, 14),
+                                     Make(kInkColorSetBitmaps + 8, 58, 14), Make(kInkColorSetBitmaps + 9, 58, 14),
+                                     Make(kInkColorSetBitmaps + 10, 58, 14), Make(kThermalCameraTypeBitmaps + 0, 58, 14),
+                                     Make(kThermalCameraTypeBitmaps + 1, 58, 14), Make(kOldPhotoBlackWhiteBitmaps + 0, 58, 14),
+                                     Make(kOldPhotoBlackWhiteBitmaps + 1, 58, 14), Make(kOldPhotoBlackWhiteBitmaps + 2, 58, 14),
+                                     Make(kOldPhotoBlackWhiteBitmaps + 3, 58, 14), Make(kOldPhotoBlackWhiteBitmaps + 4, 58, 14),
+                                     Make(kOldPhotoBlackWhiteBitmaps + 5, 58, 14), Make(kOldPhotoColorBitmaps + 0, 58, 14),
+                                     Make(kOldPhotoColorBitmaps + 1, 58, 14), Make(kOldPhotoColorBitmaps + 2, 58, 14),
+                                     Make(kOldPhotoColorBitmaps + 3, 58, 14), Make(kOldPhotoColorBitmaps + 4, 58, 14),
+                                     Make(kOldPhotoColorBitmaps + 5, 58, 14), Make(kMidnightStyleBitmaps + 0, 58, 14),
+                                     Make(kMidnightStyleBitmaps + 1, 58, 14), Make(kMidnightStyleBitmaps + 2, 58, 14),
+                                     Make(kMidnightStyleBitmaps + 3, 58, 14), Make(kMidnightStyleBitmaps + 4, 58, 14),
+                                     Make(kMondayMorningStyleBitmaps + 0, 58, 14), Make(kMondayMorningStyleBitmaps + 1, 58, 14),
+                                     Make(kMondayMorningStyleBitmaps + 2, 58, 14), Make(kMondayMorningStyleBitmaps + 3, 58, 14),
+                                     Make(kMondayMorningStyleBitmaps + 4, 58, 14)};
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;
