@@ -35,8 +35,10 @@ struct Geometry {
     int span = 1;  // image width - 1: distances are measured against it
 };
 
-// Nearest integer, halfway cases to the even neighbour.
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Nearest integer, halfway cases to the even neighbour, kept within lo..hi.
+int RoundEven(double v, int lo, int hi) {
+    return static_cast<int>(std::clamp(std::nearbyint(v), static_cast<double>(lo), static_cast<double>(hi)));
+}
 
 template <class Sample>
 struct Pixel {
@@ -51,7 +53,7 @@ struct Pixel {
 
         const double dx = x - g.cx, dy = y - g.cy;
         const double d = std::sqrt(15 * dx * dx + 15 * dy * dy);
-        const int lift = std::clamp(RoundEven(d * 24 / g.span * 100 + 100000 / g.span), 0, 2550);
+        const int lift = RoundEven(d * 24 / g.span * 100 + 100000 / g.span, 0, 2550);
         const int r1 = rng.Next(), r2 = rng.Next();
         const int jitter = r1 % 4 + r2 % 4;  // roughens the bands a little
         // A real division: the lift stays a fraction of a level per unit.
@@ -59,7 +61,7 @@ struct Pixel {
         const double b = std::clamp(t, 0.0, 255.0);
 
         const double f = s.color + 30;
-        auto wave = [](double phase, int c) { return std::clamp(RoundEven(std::sin(phase) * (255 - (c >> 1))), 1, 254); };
+        auto wave = [](double phase, int c) { return RoundEven(std::sin(phase) * (255 - (c >> 1)), 1, 254); };
         const int z0 = wave(b / f + 1, c0);
         if (s.type == 1) return {8 * z0, std::min(16 * z0, 2047), 4 * z0};  // green twice, blue half the red
         return {8 * z0, 8 * wave(b / f + 2, c1), 8 * wave(b / (3 * f), c2)};

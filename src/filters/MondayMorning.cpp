@@ -22,7 +22,7 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; MondayMorning.xml must 
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0},
     {"popup", 0, 4, 0}};           // style: 0 untinted; blue, green, sepia, violet
-enum Param { kColor, kSmear, kBrightness, kGrain, kProtectShadows, kProtectHighlights, kTwins, kStyle = 8, kParamCount };
+enum Param { kColor, kSmear, kBrightness, kGrain, kProtectShadows, kProtectHighlights, kStyle = 8, kParamCount };
 constexpr int kStyleCount = 5;
 constexpr int kMaxBlurRadius = 24;  // the margin of 150 covers three times this
 

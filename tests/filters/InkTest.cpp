@@ -66,13 +66,15 @@ TEST_P(InkTest, Cases) {
 }
 
 // Away from the defaults, on an image with every tone, the levels agree byte for byte.
-TEST_P(InkTest, LevelsAgreeForEverySet) {
-    const auto [level, bps] = GetParam();
-    if (level == kImplAnsiC) GTEST_SKIP() << "the reference";
+class InkLevelsTest : public testing::TestWithParam<int> {};
+
+TEST_P(InkLevelsTest, SseAndSse2AgreeWithThePlainKernelForEverySet) {
+    const int bps = GetParam();
+    const ImplementationLevel levels[3] = {kImplAnsiC, kImplSse, kImplSse2};  // the plain kernel first
     for (int set = 0; set <= 10; ++set) {
         SCOPED_TRACE(set);
-        std::vector<int> images[2];
-        for (int i = 0; i < 2; ++i) {
+        std::vector<int> images[3];
+        for (int i = 0; i < 3; ++i) {
             FilterUnderTest f(kId);
             f.SetInt("popup", set);
             f.SetInt("slider1val", 20 + 7 * set);
@@ -81,12 +83,15 @@ TEST_P(InkTest, LevelsAgreeForEverySet) {
             for (int y = 0; y < fx.kHeight; ++y)
                 for (int x = 0; x < fx.kWidth; ++x)
                     fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
-            ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, i == 0 ? kImplAnsiC : level), IPM_OK);
+            ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, levels[i]), IPM_OK);
             images[i] = fx.result.Samples();
         }
-        EXPECT_EQ(images[1], images[0]);
+        EXPECT_EQ(images[1], images[0]) << "SSE";
+        EXPECT_EQ(images[2], images[0]) << "SSE2";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDepths, InkLevelsTest, testing::Values(1, 2));
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, InkTest,
                          testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));

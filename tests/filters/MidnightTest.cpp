@@ -78,13 +78,15 @@ TEST_P(MidnightTest, Cases) {
 
 // Away from the defaults, on an image with every tone and the host's own blur, the levels
 // agree byte for byte in every style.
-TEST_P(MidnightTest, LevelsAgreeForEveryStyle) {
-    const auto [level, bps] = GetParam();
-    if (level == kImplAnsiC) GTEST_SKIP() << "the reference";
+class MidnightLevelsTest : public testing::TestWithParam<int> {};
+
+TEST_P(MidnightLevelsTest, SseAndSse2AgreeWithThePlainKernelForEveryStyle) {
+    const int bps = GetParam();
+    const ImplementationLevel levels[3] = {kImplAnsiC, kImplSse, kImplSse2};  // the plain kernel first
     for (int style = 0; style < 5; ++style) {
         SCOPED_TRACE(style);
-        std::vector<int> images[2];
-        for (int i = 0; i < 2; ++i) {
+        std::vector<int> images[3];
+        for (int i = 0; i < 3; ++i) {
             FilterUnderTest f(kId);
             f.SetInt("colorstylecombobox", style);
             f.SetInt("slider1val", 100 - 20 * style);
@@ -93,12 +95,15 @@ TEST_P(MidnightTest, LevelsAgreeForEveryStyle) {
             for (int y = 0; y < fx.kHeight; ++y)
                 for (int x = 0; x < fx.kWidth; ++x)
                     fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
-            ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, i == 0 ? kImplAnsiC : level), IPM_OK);
+            ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, levels[i]), IPM_OK);
             images[i] = fx.result.Samples();
         }
-        EXPECT_EQ(images[1], images[0]);
+        EXPECT_EQ(images[1], images[0]) << "SSE";
+        EXPECT_EQ(images[2], images[0]) << "SSE2";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDepths, MidnightLevelsTest, testing::Values(1, 2));
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, MidnightTest,
                          testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
