@@ -56,7 +56,8 @@ struct Pixel {
         const int lift = RoundEven(d * 24 / g.span * 100 + 100000 / g.span, 0, 2550);
         const int r1 = rng.Next(), r2 = rng.Next();
         const int jitter = r1 % 4 + r2 % 4;  // roughens the bands a little
-        // A real division: the lift stays a fraction of a level per unit.
+        // A real division: the lift moves the brightness in fractions of a level, and the
+        // waves show them.
         const double t = (jitter + lift - 16) * s.centerSize / 1500.0 + lum;
         const double b = std::clamp(t, 0.0, 255.0);
 
