@@ -76,6 +76,12 @@ HBITMAP LoadBitmapResource(int id) {
         {kCoolSilverSwatchBitmaps, 3, 58, 14},
         {kRussetSwatchBitmaps, 4, 58, 14},
         {kVaritoneSwatchBitmaps, 7, 58, 14},
+        {kInkColorSetBitmaps, 11, 58, 14},
+        {kThermalCameraTypeBitmaps, 2, 58, 14},
+        {kOldPhotoBlackWhiteBitmaps, 6, 58, 14},
+        {kOldPhotoColorBitmaps, 6, 58, 14},
+        {kMidnightStyleBitmaps, 5, 58, 14},
+        {kMondayMorningStyleBitmaps, 5, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

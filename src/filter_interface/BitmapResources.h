@@ -36,6 +36,12 @@ inline constexpr int kCoolIceSwatchBitmaps = 2200;     // 3
 inline constexpr int kCoolSilverSwatchBitmaps = 2300;  // 3
 inline constexpr int kRussetSwatchBitmaps = 2400;      // 4
 inline constexpr int kVaritoneSwatchBitmaps = 2500;    // 7
+inline constexpr int kInkColorSetBitmaps = 3400;          // 11
+inline constexpr int kThermalCameraTypeBitmaps = 3900;    // 2
+inline constexpr int kOldPhotoBlackWhiteBitmaps = 4000;   // 6
+inline constexpr int kOldPhotoColorBitmaps = 4100;        // 6
+inline constexpr int kMidnightStyleBitmaps = 5200;        // 5
+inline constexpr int kMondayMorningStyleBitmaps = 5300;   // 5
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
