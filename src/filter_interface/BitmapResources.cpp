@@ -65,6 +65,8 @@ HBITMAP LoadBitmapResource(int id) {
         {kPopArtColorSetBitmaps, 7, 58, 14},
         {kWeirdDreamsColorSetBitmaps, 6, 58, 14},
         {kWeirdLinesStyleBitmaps, 4, 58, 14},
+        {kSunshineLightBitmaps, 12, 58, 14},
+        {kSaturationStylizerBitmaps, 6, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

@@ -23,6 +23,9 @@ inline constexpr int kClassicalSoftFocusPopupBitmaps = 3500;   // three variants
 inline constexpr int kPopArtColorSetBitmaps = 4400;       // 7
 inline constexpr int kWeirdDreamsColorSetBitmaps = 5000;  // 6
 inline constexpr int kWeirdLinesStyleBitmaps = 5100;      // 4
+inline constexpr int kSunshineLightBitmaps = 2100;        // 4, then the 8 prefilters
+inline constexpr int kSunshinePrefilterBitmaps = 2104;    // 8
+inline constexpr int kSaturationStylizerBitmaps = 2700;   // 6
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
