@@ -27,12 +27,13 @@ int RenderAt(FilterUnderTest& f, const FrameTestImage& src, FrameTestImage& dst,
 void FillTexture(FrameTestImage& img) {
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x)
-            img.SetWorking(x, y, {(x * 37 + y * 101) % 2048, (x * 11 + y * 500) % 2048, (2047 - x * 7 - y) & 2047});
+            img.SetWorking(x, y,
+                           {(x * 37 + y * 101) % 2048, (x * 11 + y * 500) % 2048, (2047 - x * 7 - y) & 2047});
 }
 
 // Conventional mode over a planned box blur, so the reference P is known: with both protect
-// sliders at 0, P is the blurred grey itself (a multiple of 8, the same at both depths). Gains K = t + 5 max(t, 0) / 2: 0 -> 0,
-// 30 -> 105, 100 -> 350, -50 -> -50.
+// sliders at 0, P is the blurred grey itself (a multiple of 8, the same at both depths).
+// Gains K = t + 5 max(t, 0) / 2: 0 -> 0, 30 -> 105, 100 -> 350, -50 -> -50.
 struct Case {
     const char* name;
     int high, mid, shadow, saturation, protectShadows, protectHighlights;
@@ -104,7 +105,8 @@ TEST_P(TonalContrastTest, HistogramBlurPreservesEdges) {
         f.SetInt("checkbox1", conventional);
         RowSplitFixture fx(bps);
         for (int y = 0; y < fx.kHeight; ++y)
-            for (int x = 0; x < fx.kWidth; ++x) fx.source.SetWorking(x, y, x < 150 ? Rgb{400, 400, 400} : Rgb{1600, 1600, 1600});
+            for (int x = 0; x < fx.kWidth; ++x)
+                fx.source.SetWorking(x, y, x < 150 ? Rgb{400, 400, 400} : Rgb{1600, 1600, 1600});
         ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
         int worst = 0;
         for (int y = 0; y < fx.kHeight; ++y)
@@ -147,7 +149,8 @@ TEST(TonalContrastStabilityTest, CellStatisticsDoNotDependOnTheRequest) {
             ASSERT_EQ(RenderAt(f, src, wide, {5, 3, 290, 34}, scale, kImplAnsiC), IPM_OK);
             ASSERT_EQ(RenderAt(f, src, narrow, {5, 3, 97, 20}, scale, kImplAnsiC), IPM_OK);
             for (int y = 3; y < 23; ++y)
-                for (int x = 5; x < 102; ++x) ASSERT_EQ(narrow.GetWorking(x, y), wide.GetWorking(x, y)) << x << "," << y;
+                for (int x = 5; x < 102; ++x)
+                    ASSERT_EQ(narrow.GetWorking(x, y), wide.GetWorking(x, y)) << x << "," << y;
         }
 }
 
@@ -232,7 +235,8 @@ TEST(TonalContrastModuleTest, AMissingWorkBufferOrAFailedBlurIsAStatus) {
             FrameTestImage src(8, 2, 1), dst(8, 2, 1);
             dst.FillRaw(7);
             ASSERT_EQ(f.Prepare(), IPM_OK);
-            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}), which == 0 ? IPM_NO_MEMORY : IPM_OUT_OF_BOUNDS);
+            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}),
+                      which == 0 ? IPM_NO_MEMORY : IPM_OUT_OF_BOUNDS);
             EXPECT_EQ(dst.Samples(), std::vector<int>(48, 7));
         }
 }
