@@ -30,10 +30,8 @@ struct Pixel {
     Rgb operator()(Rgb in) const { return {(*s.c[0])[in.r], (*s.c[1])[in.g], (*s.c[2])[in.b]}; }
 };
 
-}  // namespace
-
 // The arch heights of red, green and blue for a hue in degrees and a strength in percent.
-void RemoveColorCastAmounts(int hueDegrees, int strength, int out[3]) {
+void ArchHeights(int hueDegrees, int strength, int out[3]) {
     const int h = hueDegrees * 100 / 360;
     double d[3];
     for (int k = 0; k < 3; ++k) d[k] = std::max(0.001, std::abs(h - kChannelPlaces[k]) / 50.0);
@@ -43,6 +41,8 @@ void RemoveColorCastAmounts(int hueDegrees, int strength, int out[3]) {
         out[k] = (-10 - t) * strength / 20;
     }
 }
+
+}  // namespace
 
 class RemoveColorCast final : public FilterBase {
 public:
@@ -59,7 +59,7 @@ public:
         int v[2];
         if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
         int amount[3];
-        RemoveColorCastAmounts(v[0], v[1], amount);
+        ArchHeights(v[0], v[1], amount);
         red_.SetIdentity();
         red_.AddArch(amount[0]);
         red_.Clamp();

@@ -1,32 +1,40 @@
-#include "filters/SolidRender.h"
+#include <cstdlib>
 
-void RemoveColorCastAmounts(int hueDegrees, int strength, int out[3]);
+#include "filters/SolidRender.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::RemoveColorCast";
 
+// Mid-grey shows each channel's arch height: red's curve is the arch itself, green's and
+// blue's are smoothed over +-90 around 1024, where the arch falls by less than 0.8 %.
 TEST(RemoveColorCastAmountsTest, ArchHeightsOfRedGreenAndBlue) {
     struct Case {
         int hue, strength;
         int amounts[3];
     };
     const Case kCases[] = {
-        {291, 33, {148, 52, 6}},    // defaults: h = 80
-        {290, 33, {148, 52, 6}},    // the panel's 290 gives the same step
-        {36, 33, {-16, 66, 148}},   // h = 10: red's distance held at 0.001
-        {180, 33, {148, -16, 148}}, // h = 50
-        {324, 33, {148, 66, -16}},  // h = 90
+        {291, 33, {148, 52, 6}},     // defaults: h = 80
+        {290, 33, {148, 52, 6}},     // the panel's 290 gives the same step
+        {36, 33, {-16, 66, 148}},    // h = 10: red's distance held at 0.001
+        {180, 33, {148, -16, 148}},  // h = 50
+        {324, 33, {148, 66, -16}},   // h = 90
         {0, 100, {5, 225, 450}},
         {360, 100, {450, 225, 5}},
         {200, 0, {0, 0, 0}},
     };
     for (const Case& c : kCases) {
-        int a[3];
-        RemoveColorCastAmounts(c.hue, c.strength, a);
-        EXPECT_EQ(a[0], c.amounts[0]) << c.hue << " " << c.strength;
-        EXPECT_EQ(a[1], c.amounts[1]) << c.hue << " " << c.strength;
-        EXPECT_EQ(a[2], c.amounts[2]) << c.hue << " " << c.strength;
+        SCOPED_TRACE(testing::Message() << c.hue << " degrees at " << c.strength);
+        FilterUnderTest f(kId);
+        f.SetInt("slider1val", c.hue);
+        f.SetInt("slider2val", c.strength);
+        FrameTestImage src(2, 1, 2), dst(2, 1, 2);
+        src.FillWorking({1024, 1024, 1024});
+        ASSERT_EQ(f.Render(src, dst, {0, 0, 2, 1}, kImplAnsiC), IPM_OK);
+        const Rgb out = dst.GetWorking(1, 0);
+        EXPECT_EQ(out.r, 1024 + c.amounts[0]);
+        EXPECT_NEAR(out.g, 1024 + c.amounts[1] - c.amounts[1] / 200, 2 + std::abs(c.amounts[1]) / 200);
+        EXPECT_NEAR(out.b, 1024 + c.amounts[2] - c.amounts[2] / 200, 2 + std::abs(c.amounts[2]) / 200);
     }
 }
 
