@@ -82,6 +82,8 @@ HBITMAP LoadBitmapResource(int id) {
         {kOldPhotoColorBitmaps, 6, 58, 14},
         {kMidnightStyleBitmaps, 5, 58, 14},
         {kMondayMorningStyleBitmaps, 5, 58, 14},
+        {kSunshineLightBitmaps, 12, 58, 14},
+        {kSaturationStylizerBitmaps, 6, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

@@ -42,6 +42,9 @@ inline constexpr int kOldPhotoBlackWhiteBitmaps = 4000;   // 6
 inline constexpr int kOldPhotoColorBitmaps = 4100;        // 6
 inline constexpr int kMidnightStyleBitmaps = 5200;        // 5
 inline constexpr int kMondayMorningStyleBitmaps = 5300;   // 5
+inline constexpr int kSunshineLightBitmaps = 2100;        // 4, then the 8 prefilters
+inline constexpr int kSunshinePrefilterBitmaps = 2104;    // 8
+inline constexpr int kSaturationStylizerBitmaps = 2700;   // 6
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
