@@ -53,7 +53,23 @@ HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 HBITMAP LoadBitmapResource(int id) {
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
-                                     Make(kShadowsBitmap, 12, 12)};
+                                     Make(kShadowsBitmap, 12, 12),
+                                     Make(kIndianSummerPopupBitmaps + 0, 58, 14),
+                                     Make(kIndianSummerPopupBitmaps + 1, 58, 14),
+                                     Make(kIndianSummerPopupBitmaps + 2, 58, 14),
+                                     Make(kIndianSummerPopupBitmaps + 3, 58, 14),
+                                     Make(kFoliagePopupBitmaps + 0, 58, 14),
+                                     Make(kFoliagePopupBitmaps + 1, 58, 14),
+                                     Make(kFoliagePopupBitmaps + 2, 58, 14),
+                                     Make(kFluxPopupBitmaps + 0, 58, 14),
+                                     Make(kFluxPopupBitmaps + 1, 58, 14),
+                                     Make(kFluxPopupBitmaps + 2, 58, 14),
+                                     Make(kFluxPopupBitmaps + 3, 58, 14),
+                                     Make(kFluxPopupBitmaps + 4, 58, 14),
+                                     Make(kFogPopupBitmaps + 0, 58, 14),
+                                     Make(kFogPopupBitmaps + 1, 58, 14),
+                                     Make(kFogPopupBitmaps + 2, 58, 14),
+                                     Make(kFogPopupBitmaps + 3, 58, 14)};
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;

@@ -15,6 +15,11 @@ using HINSTANCE = void*;
 inline constexpr int kLogoBitmap = 666;
 inline constexpr int kHighlightsBitmap = 667;
 inline constexpr int kShadowsBitmap = 668;
+// Pictures of image-combobox items, 58 x 14 each, at consecutive ids from these.
+inline constexpr int kIndianSummerPopupBitmaps = 3200;  // 4
+inline constexpr int kFoliagePopupBitmaps = 3300;       // 3
+inline constexpr int kFluxPopupBitmaps = 3600;          // 5
+inline constexpr int kFogPopupBitmaps = 3700;           // 4
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
