@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "filter_interface/ImageServices.h"
 #include "filters/FilterHarness.h"
 
 namespace {
@@ -96,8 +97,8 @@ TEST_P(FilmGrainTest, ToneWeightsAndColourLiftWithoutGrain) {
 }
 
 // Grey pixels with grain: out = ((N - 1024) g >> 12) + B, N = f + 3 (c - 1024) (doubled from
-// grain size 3), f and c the layers' samples, g worked by hand from the tone weights. The
-// scales keep every blur a copy, so the layers reach the pixel as written.
+// grain size 3), f and c the noise layers after the host's blurs, g worked by hand from the
+// tone weights. Small sizes and scales make the blurs copies, so the layers arrive as written.
 struct GrainCase {
     const char* name;
     Sliders sliders;
@@ -114,29 +115,42 @@ const GrainCase kGrainCases[] = {
     {"highlights: hw = 10, mw = 90, Q = 255", {}, 1.0, 1504, 194},
     {"near white the bell dips below 0: inverted, weak grain", {}, 1.0, 2040, -12},
     {"black gets no grain", {100, 100, 100, 0, 0, 0, 0}, 0.25, 0, 0},
+    {"highlight grain only, through blurs of 2 taps: Q = 400, g = 305", {100, 0, 0, 0, 4, 0, 0}, 1.0, 1504, 305},
+    {"the same at half scale", {100, 0, 0, 0, 4, 0, 0}, 0.5, 1504, 305},
 };
 
 TEST_P(FilmGrainTest, GrainFollowsTheTableThePositionAndTheToneWeights) {
     const auto [level, bps] = GetParam();
     const std::vector<int> t = GrainTable();
     constexpr int kAmplitudes[] = {180, 300, 380, 540, 640};
+    constexpr double kFine[] = {0.2, 0.4, 0.65, 0.7, 0.9}, kCoarse[] = {0.6, 0.9, 1.3, 1.5, 1.7};
+    // Rows 15..94 pass the row hash's steps at multiples of 20 and at 91.
+    constexpr int kW = 300, kH = 100;
+    constexpr TileRect kRect{5, 15, 290, 80}, kAll{0, 0, kW, kH};
     for (const GrainCase& c : kGrainCases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         Apply(f, c.sliders);
-        // Rows 15..94 pass the row hash's steps at multiples of 20 and at 91.
-        constexpr TileRect kRect{5, 15, 290, 80};
-        FrameTestImage src(300, 100, bps, 64), result(300, 100, bps), expected(300, 100, bps);
-        src.FillWorking({c.grey, c.grey, c.grey});
-        const int amplitude = kAmplitudes[c.sliders.size];
-        for (int y = kRect.y; y < kRect.y + kRect.h; ++y)
-            for (int x = kRect.x; x < kRect.x + kRect.w; ++x) {
+        const int size = c.sliders.size, amplitude = kAmplitudes[size];
+        FrameTestImage fine(kW, kH, bps), coarse(kW, kH, bps), fineBlurred(kW, kH, bps), coarseBlurred(kW, kH, bps);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
                 const int a = static_cast<int>(SharedNoise(t, x, y) * c.scale);
                 const int a2 = static_cast<int>(a * c.scale);
-                // A layer leaves through the sample depth: 8-bit keeps multiples of 8.
-                const auto layer = [&](int v) { return ClampWorking(((v * amplitude) >> 7) + 1024) & (bps == 1 ? ~7 : ~0); };
-                int n = layer(a) + 3 * (layer(a2) - 1024);
-                if (c.sliders.size >= 3) n = 2 * n - 1024;
+                const auto layer = [&](int v) { return ClampWorking(((v * amplitude) >> 7) + 1024); };
+                fine.SetWorking(x, y, {layer(a), layer(a), layer(a)});
+                coarse.SetWorking(x, y, {layer(a2), layer(a2), layer(a2)});
+            }
+        const auto* services = HostImageServices();
+        ASSERT_EQ(services->gaussianblur(fine.Buffer(), fineBlurred.Buffer(), kFine[size] * c.scale * 0.5, &kAll), IPM_OK);
+        ASSERT_EQ(services->gaussianblur(coarse.Buffer(), coarseBlurred.Buffer(), kCoarse[size] * c.scale * 0.5, &kAll),
+                  IPM_OK);
+        FrameTestImage src(kW, kH, bps, 64), result(kW, kH, bps), expected(kW, kH, bps);
+        src.FillWorking({c.grey, c.grey, c.grey});
+        for (int y = kRect.y; y < kRect.y + kRect.h; ++y)
+            for (int x = kRect.x; x < kRect.x + kRect.w; ++x) {
+                int n = fineBlurred.GetWorking(x, y).r + 3 * (coarseBlurred.GetWorking(x, y).r - 1024);
+                if (size >= 3) n = 2 * n - 1024;
                 const int out = ClampWorking((((n - 1024) * c.g) >> 12) + c.grey);
                 expected.SetWorking(x, y, {out, out, out});
             }
