@@ -141,7 +141,7 @@ private:
         // The scale enters twice: through the blur width and as a factor of its own.
         const int amount = static_cast<int>(sigma) * settings_.strength / 10;
         const double g = amount * 65536.0 / 2000.0 * rq.scale + 0.5;
-        const int gain = g < 1 ? 1 : g > kMaxGain ? kMaxGain : static_cast<int>(g);
+        const int gain = !(g >= 1) ? 1 : g > kMaxGain ? kMaxGain : static_cast<int>(g);
 
         TileRect grown = rq.rect;
         InflateRect(grown, kReach, kReach);
