@@ -8,6 +8,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "core/SplineTable.h"
+
 // What the editor may do with a point.
 enum SplinePointFlag : int { kSplinePointFree = 1, kSplinePointVertical = 2, kSplinePointFixed = 3 };
 
@@ -94,9 +96,6 @@ private:
     double highClamp_;
 };
 
-// The film-type filters' curve tables: n points (x, y pairs in ascending x) in a 160 x 160
-// box, flat beyond the outer points, sampled into `size` entries that grow upwards.
-void ComputeSplineTable(int n, const double* points, int size, double* table);
 
 // A named curve of the curve editor, with integer forms of the editing operations.
 class SplineChannel : public SplineCurve {

@@ -51,25 +51,35 @@ void SetModuleInstance(HINSTANCE instance) { gModuleInstance.store(instance); }
 HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 
 HBITMAP LoadBitmapResource(int id) {
+    // Runs of consecutive ids that share a size: one row per filter's set of pictures.
+    struct Run {
+        int first, count, width, height;
+    };
+    static constexpr Run kRuns[] = {
+        {kLogoBitmap, 1, 48, 16},
+        {kHighlightsBitmap, 1, 12, 12},
+        {kShadowsBitmap, 1, 12, 12},
+        {kColorizePopupBitmaps, 6, 48, 32},
+        {kDarkenLightenCenterPopupBitmaps, 2, 48, 32},
+        {kClassicalSoftFocusPopupBitmaps, 3, 48, 32},
+        {kPopArtColorSetBitmaps, 7, 58, 14},
+        {kWeirdDreamsColorSetBitmaps, 6, 58, 14},
+        {kWeirdLinesStyleBitmaps, 4, 58, 14},
+        {kCrossProcessingMethodBitmap0, 19, 64, 48},
+        {kInfraredColourBitmap0, 5, 64, 48},
+        {kInfraredBlackWhiteBitmap0, 4, 64, 48},
+        {kIndianSummerPopupBitmaps, 4, 58, 14},
+        {kFoliagePopupBitmaps, 3, 58, 14},
+        {kFluxPopupBitmaps, 5, 58, 14},
+        {kFogPopupBitmaps, 4, 58, 14},
+    };
     // Built once, on first use, and never changed: the handles stay valid until exit.
-    static const Entry kEntries[] = {Make(kLogoBitmap, 48, 16), Make(kHighlightsBitmap, 12, 12),
-                                     Make(kShadowsBitmap, 12, 12),
-                                     Make(kIndianSummerPopupBitmaps + 0, 58, 14),
-                                     Make(kIndianSummerPopupBitmaps + 1, 58, 14),
-                                     Make(kIndianSummerPopupBitmaps + 2, 58, 14),
-                                     Make(kIndianSummerPopupBitmaps + 3, 58, 14),
-                                     Make(kFoliagePopupBitmaps + 0, 58, 14),
-                                     Make(kFoliagePopupBitmaps + 1, 58, 14),
-                                     Make(kFoliagePopupBitmaps + 2, 58, 14),
-                                     Make(kFluxPopupBitmaps + 0, 58, 14),
-                                     Make(kFluxPopupBitmaps + 1, 58, 14),
-                                     Make(kFluxPopupBitmaps + 2, 58, 14),
-                                     Make(kFluxPopupBitmaps + 3, 58, 14),
-                                     Make(kFluxPopupBitmaps + 4, 58, 14),
-                                     Make(kFogPopupBitmaps + 0, 58, 14),
-                                     Make(kFogPopupBitmaps + 1, 58, 14),
-                                     Make(kFogPopupBitmaps + 2, 58, 14),
-                                     Make(kFogPopupBitmaps + 3, 58, 14)};
+    static const std::vector<Entry> kEntries = [] {
+        std::vector<Entry> entries;
+        for (const Run& r : kRuns)
+            for (int i = 0; i < r.count; ++i) entries.push_back(Make(r.first + i, r.width, r.height));
+        return entries;
+    }();
     for (const Entry& e : kEntries)
         if (e.bitmap.id == id) return &e.bitmap;
     return nullptr;

@@ -15,6 +15,18 @@ using HINSTANCE = void*;
 inline constexpr int kLogoBitmap = 666;
 inline constexpr int kHighlightsBitmap = 667;
 inline constexpr int kShadowsBitmap = 668;
+// Pictures of filters' popup items: the first of each filter's consecutive ids.
+inline constexpr int kColorizePopupBitmaps = 2800;            // six methods
+inline constexpr int kDarkenLightenCenterPopupBitmaps = 2900;  // two shapes
+inline constexpr int kClassicalSoftFocusPopupBitmaps = 3500;   // three variants
+// Combobox pictures, 58 x 14, at consecutive ids from these.
+inline constexpr int kPopArtColorSetBitmaps = 4400;       // 7
+inline constexpr int kWeirdDreamsColorSetBitmaps = 5000;  // 6
+inline constexpr int kWeirdLinesStyleBitmaps = 5100;      // 4
+// Popup images of methods: the first of a run of consecutive ids.
+inline constexpr int kCrossProcessingMethodBitmap0 = 1599;  // 19 methods
+inline constexpr int kInfraredColourBitmap0 = 2600;         // 5 colour methods
+inline constexpr int kInfraredBlackWhiteBitmap0 = 3800;     // 4 black-and-white methods
 // Pictures of image-combobox items, 58 x 14 each, at consecutive ids from these.
 inline constexpr int kIndianSummerPopupBitmaps = 3200;  // 4
 inline constexpr int kFoliagePopupBitmaps = 3300;       // 3

@@ -24,6 +24,13 @@ int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* ou
     return IPM_OK;
 }
 
+int ReadColorBytes(const HostProxy& host, const char* name, int out[3]) {
+    double c[3] = {0, 0, 0};
+    if (const int st = host.GetColor(name, c); st != IPM_OK) return st;
+    for (int k = 0; k < 3; ++k) out[k] = c[k] >= 1 ? 255 : c[k] > 0 ? static_cast<int>(c[k] * 255) : 0;
+    return IPM_OK;
+}
+
 // ---- the callback record ----
 
 namespace {

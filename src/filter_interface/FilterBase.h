@@ -24,6 +24,10 @@ int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params);
 // quick-save files are outside input. The first failed read wins.
 int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out);
 
+// Reads a colour parameter as the three bytes trunc(component x 255), each component held
+// to 0..1 first (a missing or non-numeric component counts as 0): the bytes index tables.
+int ReadColorBytes(const HostProxy& host, const char* name, int out[3]);
+
 // Carries the callback record and forwards every callback to a virtual operation.
 class ipmFilter {
 public:

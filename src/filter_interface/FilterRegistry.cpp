@@ -99,7 +99,7 @@ int GetLocalizationXml(char* buffer, unsigned* length, const char** keySpace) {
             if (pos >= *length) break;
             const std::size_t room = *length - pos;
             const std::size_t n = std::min(p.size(), room);
-            std::memcpy(buffer + pos, p.data(), n);
+            if (n > 0) std::memcpy(buffer + pos, p.data(), n);  // an empty piece has no data
             if (n < room) std::memset(buffer + pos + n, 0, room - n);
             pos += p.size();
         }

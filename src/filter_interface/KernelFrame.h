@@ -62,8 +62,7 @@ int DispatchKernel(const ProcessRequest& rq, Fn&& fn) {
 // The row loop: every destination pixel of the request rectangle gets px(source pixel,
 // pixels of the extra readers...) on the working scale, clamped and scaled back. The extra
 // readers (blurred work copies and the like) are opened by the caller and step in step
-// with the source. A px that takes the pixel's position first, px(x, y, source pixel, ...),
-// is given it. Asks the host's abort query once per row; an abort keeps the rows done.
+// with the source. Asks the host's abort query once per row; an abort keeps the rows done.
 template <class V, class Px, class... Extra>
 int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&... extra) {
     using Sample = typename V::Sample;
@@ -79,37 +78,13 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
         if constexpr (V::kPrefetchLine != 0) in.Prefetch(in.Address());
         out.MoveTo(x0, y);
         for (int i = 0; i < w; ++i) {
-            Rgb r;
-            if constexpr (std::is_invocable_v<Px&, int, int, Rgb, decltype((void)extra, Rgb{})...>)
-                r = px(x0 + i, y, in.template Working<Sample>(), extra.template Working<Sample>()...);
-            else
-                r = px(in.template Working<Sample>(), extra.template Working<Sample>()...);
+            const Rgb r = px(in.template Working<Sample>(), extra.template Working<Sample>()...);
             out.Put(FromWorking<Sample>(ClampWorking(r.r)), FromWorking<Sample>(ClampWorking(r.g)),
                     FromWorking<Sample>(ClampWorking(r.b)));
             in.template Next<V::kPrefetchLine>();
             (extra.template Next<V::kPrefetchLine>(), ...);
         }
         if (in.Failed() || (extra.Failed() || ...)) return IPM_OUT_OF_BOUNDS;
-    }
-    return IPM_OK;
-}
-
-// The row loop of a layer that depends on position alone (noise, gradients): every pixel
-// of rect in the destination gets gen(x, y), clamped and scaled back; nothing is read.
-// Asks the abort query once per row.
-template <class V, class Gen>
-int KernelGenerateRows(ImageBuffer* destination, const TileRect& rect, const HostProxy& host, Gen gen) {
-    using Sample = typename V::Sample;
-    typename V::Writer out;
-    if (const int st = out.Open(destination, rect); st != IPM_OK) return st;
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        if (host.CheckAbort()) break;
-        out.MoveTo(rect.x, y);
-        for (int x = rect.x; x < rect.x + rect.w; ++x) {
-            const Rgb r = gen(x, y);
-            out.Put(FromWorking<Sample>(ClampWorking(r.r)), FromWorking<Sample>(ClampWorking(r.g)),
-                    FromWorking<Sample>(ClampWorking(r.b)));
-        }
     }
     return IPM_OK;
 }
@@ -136,7 +111,8 @@ public:
     }
     // IPM_NO_MEMORY when the host gives no work buffer, else the blur's status.
     int Make(ImageBuffer* source, const TileRect& rect, Blur blur, double amount) {
-        if (const int st = Allocate(source, rect); st != IPM_OK) return st;
+        buffer_ = host_.CreateBuffer(source, &rect);
+        if (buffer_ == nullptr) return IPM_NO_MEMORY;
         return blur == Blur::kBox ? host_.BoxBlur(source, buffer_, amount, &rect)
                                   : host_.GaussianBlur(source, buffer_, amount, &rect);
     }

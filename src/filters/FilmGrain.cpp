@@ -7,6 +7,7 @@
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/KernelFill.h"
 #include "filter_interface/KernelFrame.h"
 #include "filter_interface/ToneCurve.h"
 
@@ -155,8 +156,8 @@ private:
         const int colourPct = 2 * values_[3];
         const NoiseLayer fineNoise{table_.get(), sc, size.amplitude, colourPct, false};
         const NoiseLayer coarseNoise{table_.get(), sc, size.amplitude, colourPct, true};
-        if (const int st = KernelGenerateRows<V>(fine.Buffer(), e, host_, fineNoise); st != IPM_OK) return st;
-        if (const int st = KernelGenerateRows<V>(coarse.Buffer(), e, host_, coarseNoise); st != IPM_OK) return st;
+        if (const int st = FillKernelRows<V>(fine.Buffer(), e, fineNoise); st != IPM_OK) return st;
+        if (const int st = FillKernelRows<V>(coarse.Buffer(), e, coarseNoise); st != IPM_OK) return st;
 
         const TileRect* r = &rq.rect;
         int st = host_.GaussianBlur(fine.Buffer(), fineBlurred.Buffer(), size.fineSigma * sc * 0.5, r);

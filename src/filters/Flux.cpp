@@ -9,6 +9,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
 #include "filter_interface/PopupBitmaps.h"
+#include "filter_interface/PositionedKernel.h"
 
 extern const char kFluxXml[];
 
@@ -156,7 +157,7 @@ private:
         // The blurred copy is the flow map: it takes the source's place in the row loop.
         ProcessRequest flow = rq;
         flow.source = work.Buffer();
-        const int st = KernelRows<V>(flow, host_, Pixel<typename V::Sample>{settings_.method, gain, at});
+        const int st = KernelRowsAt<V>(flow, host_, Pixel<typename V::Sample>{settings_.method, gain, at});
         return st != IPM_OK ? st : at.status;
     }
 

@@ -26,6 +26,7 @@ public:
     FilterUnderTest& operator=(const FilterUnderTest&) = delete;
 
     FilterInterface* Record() const { return record_; }
+    HostInterface* Host() { return host_.GetInterface(); }  // to stand in for a host service
     DynamicParameters& Params() { return params_; }
     wxString Qualified(const char* name) const { return wxString::FromUTF8(classId_) + "." + name; }
 

@@ -1,0 +1,109 @@
+// Decoding and encoding a 6000 x 4000 photograph: 8-bit JPEG at quality 100 and 16-bit
+// TIFF with LZW, plus the whole result write (metadata and thumbnail included).
+#include "IPMHost/ResultWriting.h"
+#include "platform/Imaging.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 6000, kH = 4000;
+
+// Smooth tones with a little sensor noise, as a photograph has.
+std::vector<uint8_t> Photo(int bytes) {
+    std::vector<uint8_t> p(size_t(kW) * kH * 3 * size_t(bytes));
+    uint32_t noise = 7;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            for (int c = 0; c < 3; ++c) {
+                noise = noise * 1664525u + 1013904223u;
+                const uint32_t v = uint32_t(60 + (x * 120) / kW + (y * 50) / kH + c * 15) * 256 + (noise >> 24);
+                const size_t i = (size_t(y) * kW + size_t(x)) * 3 + size_t(c);
+                if (bytes == 2) {
+                    const uint16_t s = uint16_t(v);
+                    std::memcpy(&p[2 * i], &s, 2);
+                } else {
+                    p[i] = uint8_t(v >> 8);
+                }
+            }
+    return p;
+}
+
+std::string TempFile(const char* name) { return std::string("/tmp/tlv-bench-") + name; }
+
+imaging::Status EncodeFile(const std::string& path, imaging::Container c, const std::vector<uint8_t>& px,
+                           int bytes) {
+    imaging::FrameToEncode f;
+    f.width = kW;
+    f.height = kH;
+    f.format = bytes == 2 ? imaging::PixelFormat::Rgb48 : imaging::PixelFormat::Rgb24;
+    const size_t stride = size_t(kW) * 3 * size_t(bytes);
+    f.row = [&](int y) { return px.data() + size_t(y) * stride; };
+    imaging::EncoderOptions o;
+    o.imageQuality = 1.0f;
+    o.tiffCompressionMethod = 4;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const imaging::Status s = imaging::ImagingFactory().Encode(c, fd, f, o);
+    ::close(fd);
+    return s;
+}
+
+void Encode(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
+    const auto px = Photo(bytes);
+    for (auto _ : state)
+        if (EncodeFile(TempFile(name), c, px, bytes) != imaging::Status::Ok) state.SkipWithError("encode failed");
+    ::unlink(TempFile(name).c_str());
+}
+
+void Decode(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
+    const std::string path = TempFile(name);
+    EncodeFile(path, c, Photo(bytes), bytes);
+    const auto target = bytes == 2 ? imaging::PixelFormat::Rgb48 : imaging::PixelFormat::Rgb24;
+    std::vector<uint8_t> row(size_t(kW) * 3 * size_t(bytes));
+    for (auto _ : state) {
+        std::unique_ptr<imaging::Decoder> d;
+        std::unique_ptr<imaging::RowReader> rows;
+        if (imaging::ImagingFactory().CreateDecoderFromFilename(path, &d) != imaging::Status::Ok ||
+            d->OpenRows(target, &rows) != imaging::Status::Ok) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        for (int y = 0; y < kH; ++y) rows->ReadRow(row.data());
+        benchmark::DoNotOptimize(row.data());
+    }
+    ::unlink(path.c_str());
+}
+
+// The whole write of a result: encode, metadata, thumbnail, read-back check, replace.
+void Save(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
+    const auto px = Photo(bytes);
+    const std::string path = TempFile(name), work = TempFile((std::string("work-") + name).c_str());
+    EncodeFile(work, c, px, bytes);
+    ResultImage r{c, kW, kH, 300, 300, 3, bytes, size_t(kW) * 3 * size_t(bytes), px.data()};
+    const imaging::ImagingFactory factory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EncodeFile(path, c, px, bytes);
+        state.ResumeTiming();
+        std::string why;
+        if (SaveResult(&factory, r, path, work, &why) != SaveOutcome::Saved) state.SkipWithError(why.c_str());
+    }
+    ::unlink(path.c_str());
+    ::unlink(work.c_str());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Encode, jpeg_8bit_q100, imaging::Container::Jpeg, 1, "e.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, jpeg_8bit, imaging::Container::Jpeg, 1, "d.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Encode, tiff_16bit_lzw, imaging::Container::Tiff, 2, "e.tif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, tiff_16bit_lzw, imaging::Container::Tiff, 2, "d.tif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, jpeg_8bit, imaging::Container::Jpeg, 1, "s.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Save, tiff_16bit_lzw, imaging::Container::Tiff, 2, "s.tif")->Unit(benchmark::kMillisecond);

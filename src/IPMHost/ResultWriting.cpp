@@ -1,0 +1,206 @@
+#include "IPMHost/ResultWriting.h"
+
+#include "platform/ColorTransform.h"
+#include "platform/Metadata.h"
+#include "platform/SafeFile.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using imaging::Container;
+using imaging::PixelFormat;
+using imaging::Status;
+
+namespace {
+
+constexpr int kThumbnailSide = 160;
+
+// The source's profiles that still describe the written pixels. A CMYK source was
+// decoded through its profile into sRGB, so its result carries sRGB; a profile of
+// another colour space than the pixels' is dropped rather than mislabel them.
+std::vector<std::vector<uint8_t>> ProfilesFor(const std::vector<std::vector<uint8_t>>& source, bool grey) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& icc : source) {
+        switch (imaging::GetProfileSpace(icc)) {
+        case imaging::ProfileSpace::Rgb:
+            if (!grey) out.push_back(icc);
+            break;
+        case imaging::ProfileSpace::Grey:
+            if (grey) out.push_back(icc);
+            break;
+        case imaging::ProfileSpace::Cmyk:
+            if (!grey) out.push_back(imaging::SrgbProfile());
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+void DamageMiddle(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const uint8_t junk[16] = {0xFF, 0x00, 0xAA, 0x55, 0xFF, 0x00, 0xAA, 0x55, 0xFF, 0x00, 0xAA, 0x55, 0xFF, 0x00, 0xAA, 0x55};
+    if (size > 64 && ::pwrite(fd, junk, sizeof junk, size * 2 / 3) != ssize_t(sizeof junk)) {
+    }
+    ::close(fd);
+}
+
+// Decodes the written file whole; where the container is lossless every row must equal
+// the row that was handed to the encoder.
+bool ReadsBack(const imaging::ImagingFactory& factory, const std::string& path, const ResultImage& r,
+               PixelFormat requested, PixelFormat rowFormat) {
+    std::unique_ptr<imaging::Decoder> d;
+    if (factory.CreateDecoderFromFilename(path, &d) != Status::Ok || d->GetContainer() != r.container ||
+        d->Width() != r.width || d->Height() != r.height)
+        return false;
+    std::unique_ptr<imaging::RowReader> rows;
+    if (d->OpenRows(rowFormat, &rows) != Status::Ok) return false;
+    const bool lossless = r.container != Container::Jpeg;
+    const size_t n = size_t(r.width) * size_t(imaging::TargetSamplesPerPixel(rowFormat)) *
+                     size_t(imaging::TargetBytesPerSample(rowFormat));
+    std::vector<uint8_t> got(n), want(n);
+    for (int y = 0; y < r.height; ++y) {
+        if (rows->ReadRow(got.data()) != Status::Ok) return false;
+        if (!lossless) continue;
+        const uint8_t* src = r.pixels + size_t(y) * r.stride;
+        if (rowFormat != requested) {
+            imaging::ConvertRow(requested, src, rowFormat, want.data(), r.width);
+            src = want.data();
+        }
+        if (std::memcmp(got.data(), src, n) != 0) return false;
+    }
+    return true;
+}
+
+SaveOutcome Fail(std::string* message, const std::string& why) {
+    if (message) *message = why;
+    return SaveOutcome::WriteFailed;
+}
+
+}  // namespace
+
+const char* SaveOutcomeMessageKey(SaveOutcome o) {
+    switch (o) {
+    case SaveOutcome::Saved: return "";
+    case SaveOutcome::WriteProtected: return "@IPMHost.WarningsErrors.FileWriteProtected";
+    case SaveOutcome::WriteFailed: return "@IPMHost.WarningsErrors.FileWriteFailed";
+    }
+    return "@IPMHost.WarningsErrors.FileWriteFailed";
+}
+
+SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
+                       const std::string& backupPath, std::string* message, const SaveFaults* faults) {
+    std::string why;
+    if (!factory) return Fail(message, imaging::StatusText(Status::NoComponent));
+    if (!r.pixels || r.width <= 0 || r.height <= 0 || (r.channels != 1 && r.channels != 3) ||
+        (r.bytesPerSample != 1 && r.bytesPerSample != 2) ||
+        r.stride < size_t(r.width) * size_t(r.channels) * size_t(r.bytesPerSample))
+        return Fail(message, "no rendered result to write");
+
+    platform::FileReplacer file;
+    switch (file.Begin(sourcePath, &why)) {
+    case platform::ReplaceError::None: break;
+    case platform::ReplaceError::WriteProtected:
+        if (message) *message = why;
+        return SaveOutcome::WriteProtected;
+    case platform::ReplaceError::Failed: return Fail(message, why);
+    }
+
+    const bool grey = r.channels == 1, sixteen = r.bytesPerSample == 2;
+    const PixelFormat requested = grey ? (sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8)
+                                       : (sixteen ? PixelFormat::Rgb48 : PixelFormat::Rgb24);
+    const PixelFormat accepted = imaging::AcceptedFormat(r.container, requested);
+    if (accepted == PixelFormat::Undefined) return Fail(message, "the image's container cannot be written");
+    // Rows the encoder takes; the BMP encoder's Indexed8 rows are grey values.
+    const PixelFormat rowFormat = accepted == PixelFormat::Indexed8 ? PixelFormat::Gray8 : accepted;
+
+    imaging::FrameToEncode frame;
+    frame.width = r.width;
+    frame.height = r.height;
+    frame.resolution = {r.horizontalResolution, r.verticalResolution};
+    frame.format = accepted;
+    std::vector<uint8_t> converted(size_t(r.width) * imaging::TargetSamplesPerPixel(rowFormat) *
+                                   imaging::TargetBytesPerSample(rowFormat));
+    frame.row = [&](int y) -> const uint8_t* {
+        if (faults && y == faults->failEncodeAtRow) return nullptr;
+        const uint8_t* src = r.pixels + size_t(y) * r.stride;
+        if (rowFormat == requested) return src;
+        imaging::ConvertRow(requested, src, rowFormat, converted.data(), r.width);
+        return converted.data();
+    };
+
+    // The working copy holds the file as it was. Without one the file itself serves: it
+    // is not touched before the new file replaces it.
+    const std::string& original = backupPath.empty() ? sourcePath : backupPath;
+    if (!original.empty()) {
+        std::unique_ptr<imaging::Decoder> before;
+        if (factory->CreateDecoderFromFilename(original, &before) == Status::Ok)
+            frame.colorContexts = ProfilesFor(before->ColorContexts(), grey);
+    }
+
+    imaging::EncoderOptions options;
+    if (r.container == Container::Tiff) options.tiffCompressionMethod = 4;  // LZW
+    if (r.container == Container::Jpeg) options.imageQuality = 1.0f;
+
+    std::vector<uint8_t> thumbnail;
+    if (r.container == Container::Jpeg && !(faults && faults->failMetadata)) {
+        int tw = 0, th = 0;
+        const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
+                                                  r.bytesPerSample, kThumbnailSide, &tw, &th);
+        thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+    }
+
+    // First with metadata and thumbnail, then with metadata alone, then with neither:
+    // what cannot be carried over is left out, the pixels are always written.
+    const bool canCarry = r.container != Container::Bmp;
+    int attempt = canCarry ? 0 : 2;
+    for (; attempt < 3; ++attempt) {
+        const bool withMetadata = attempt < 2;
+        if (attempt > 0 && file.Restart(&why) != platform::ReplaceError::None) return Fail(message, why);
+        if (const Status s = factory->Encode(r.container, file.Fd(), frame, options); s != Status::Ok)
+            return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
+        if (withMetadata) {
+            const bool withThumbnail = attempt == 0 && !thumbnail.empty();
+            const imaging::CarryResult carried =
+                faults && faults->failMetadata
+                    ? imaging::CarryResult{false, "injected"}
+                    : imaging::CarryMetadata(original, file.TempPath(), r.container,
+                                             withThumbnail ? &thumbnail : nullptr);
+            if (!carried.ok) continue;
+        }
+        if (faults && faults->damageFirstWrite && attempt == (canCarry ? 0 : 2)) DamageMiddle(file.TempPath());
+        // Whatever wrote the new file (the metadata writer rewrites a TIFF's structure), it
+        // must read back as this image before it replaces the old.
+        if (!ReadsBack(*factory, file.TempPath(), r, requested, rowFormat)) {
+            if (withMetadata) continue;
+            return Fail(message, "the written file does not read back as the result");
+        }
+        break;
+    }
+    if (faults && faults->failBeforeReplace) return Fail(message, "injected failure before replacing");
+    if (file.Commit(&why) != platform::ReplaceError::None) return Fail(message, why);
+    return SaveOutcome::Saved;
+}
+
+std::optional<std::string> BuildMetadataPath(const std::string& parent, const std::string& name, bool jpeg) {
+    if (name.size() > 1 && name[1] == '{') {
+        if (name.rfind("/{str=", 0) == 0) return std::nullopt;
+        const size_t eq = name.find('=');
+        const std::string value = eq == std::string::npos ? std::string() : name.substr(eq + 1);
+        if (value.rfind("33723}", 0) == 0) return parent + "/iptc";
+        if (value.rfind("34665}", 0) == 0) return parent + "/exif";
+        if (value.rfind("700}", 0) == 0) return parent + "/xmp";
+        return parent + name;
+    }
+    if (name.find("Iptc4xmpCore") != std::string::npos) {
+        const size_t colon = name.rfind(':');
+        if (colon == std::string::npos) return parent + name;
+        return parent + "/Iptc4xmpCore" + name.substr(colon);
+    }
+    if (name == "/app13" && parent.empty() && jpeg) return std::nullopt;
+    return parent + name;
+}

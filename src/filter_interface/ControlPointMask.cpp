@@ -1,0 +1,511 @@
+#include "filter_interface/ControlPointMask.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "core/BlurSupport.h"
+#include "core/ImplementationLevel.h"
+#include "core/MaskedCopy.h"
+
+namespace {
+
+// The base strength counts as a pseudo-point of this weight.
+constexpr float kBaseWeight = 25.0f;
+// Grow margin and smoothing radii at full size; all scale with the buffer.
+constexpr double kMaskMargin = 24.0;
+constexpr double kFirstSmoothRadius = 6.0;
+constexpr double kSecondSmoothRadius = 18.0;
+// Numerator of the radius factor: with the region's half perimeter it sets a point's reach.
+constexpr double kReachScale = 1536000000.0;
+// Above this size a point's reach grows to the whole region at size 1.
+constexpr float kWideSize = 0.92f;
+// Smoothing changes a merge passes unchanged: 3 of 255, the same share (1 %) of 65535.
+constexpr int kMergeThreshold8 = 3;
+constexpr int kMergeThreshold16 = 655;
+
+struct BufferDeleter {
+    void operator()(ImageBuffer* b) const { FreeImageBuffer(b); }
+};
+using OwnedBuffer = std::unique_ptr<ImageBuffer, BufferDeleter>;
+
+template <int Bytes>
+constexpr int kFullScale = Bytes == 1 ? 255 : 65535;
+
+// v clamped to 0 .. max; the clamp happens before the conversion, so no value can overflow it.
+int ClampToMax(double v, int max) {
+    if (!(v > 0.0)) return 0;
+    if (v >= max) return max;
+    return static_cast<int>(v);
+}
+
+struct ColorCoordinates {
+    int L, Ca, Cb;
+};
+ColorCoordinates ToColorCoordinates(int R, int G, int B) { return {(R + G + B) / 2, 2 * (G - R), G - B}; }
+
+// Sample width of a three-plane image depth, 0 for any other.
+int ColorSampleBytes(int bitsPerPixel) { return bitsPerPixel == 24 ? 1 : bitsPerPixel == 48 ? 2 : 0; }
+
+bool InsideImage(const ImageBuffer* b, const TileRect& r) {
+    return r.x >= 0 && r.y >= 0 && r.w <= b->width - r.x && r.h <= b->height - r.y;
+}
+
+float RawWeightedStrength(const PreparedMaskPoint* points, int count, float base, float x, float y,
+                          const ColorCoordinates& c, const float* falloff) {
+    float sumW = kBaseWeight;
+    float sumWO = kBaseWeight * base;
+    for (int i = 0; i < count; ++i) {
+        const PreparedMaskPoint& p = points[i];
+        const float dx = x - p.px, dy = y - p.py;
+        const float dist = std::sqrt(dx * dx + dy * dy);
+        const double v = static_cast<double>(dist) * p.radiusFactor +
+                         static_cast<double>(kMaskColorWeights[0]) * std::abs(c.L - p.L) +
+                         static_cast<double>(kMaskColorWeights[1]) * std::abs(c.Ca - p.Ca) +
+                         static_cast<double>(kMaskColorWeights[2]) * std::abs(c.Cb - p.Cb);
+        const float w = falloff[FalloffIndex(v)];
+        sumW += w;
+        sumWO += w * p.opacity;
+    }
+    return sumWO / sumW;
+}
+
+// ---- The stages, one body per sample width (1: 8-bit mask, 2: 16-bit mask) ----
+
+template <class Level, int Bytes>
+void FillMask(ImageBuffer* mask, const TileRect& rect, float baseStrength) {
+    const auto v = static_cast<unsigned>(ClampToMax(static_cast<double>(baseStrength) * kFullScale<Bytes>,
+                                                    kFullScale<Bytes>));
+    typename Level::template Writer<Bytes, 1> out;
+    out.Open(mask, rect);
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        out.MoveTo(rect.x, y);
+        for (int i = 0; i < rect.w; ++i, out.Next()) {
+            if constexpr (Bytes == 1) out.Set8(v);
+            else out.Set16(v);
+        }
+    }
+}
+
+// Four neighbouring pixels of one row at once: every lane does exactly the operations of
+// RawWeightedStrength (single-precision distance, double-precision measure, single-precision
+// sums in point order), so the samples are the same bits.
+void RawWeightedStrength4(const PreparedMaskPoint* points, int count, float base, int x, float y, const int* L,
+                          const int* Ca, const int* Cb, const float* falloff, float out[4]) {
+    const __m128 xs = _mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L));
+    const __m128i ca = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Ca));
+    const __m128i cb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cb));
+    const __m128d end = _mm_set1_pd(static_cast<double>(MaskFalloffTable::kSize - 1) * 32768.0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128i last = _mm_set1_epi32(MaskFalloffTable::kSize - 1), one = _mm_set1_epi32(1);
+    // |d| in 32-bit lanes, then as doubles: the low two lanes and the high two.
+    auto absLanes = [](__m128i d) {
+        const __m128i sign = _mm_srai_epi32(d, 31);
+        return _mm_sub_epi32(_mm_xor_si128(d, sign), sign);
+    };
+    auto high = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)); };
+    // Lanes 0 and 1 of a 64-bit compare mask as two 32-bit lanes.
+    auto narrow = [](__m128d m) { return _mm_shuffle_epi32(_mm_castpd_si128(m), _MM_SHUFFLE(3, 3, 2, 0)); };
+    __m128 sumW = _mm_set1_ps(kBaseWeight);
+    __m128 sumWO = _mm_set1_ps(kBaseWeight * base);
+    for (int i = 0; i < count; ++i) {
+        const PreparedMaskPoint& p = points[i];
+        const __m128 dx = _mm_sub_ps(xs, _mm_set1_ps(p.px));
+        const float dyf = y - p.py;
+        const __m128 dy = _mm_set1_ps(dyf);
+        const __m128 dist = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+        const __m128d k = _mm_set1_pd(static_cast<double>(p.radiusFactor));
+        const __m128i dL = absLanes(_mm_sub_epi32(l, _mm_set1_epi32(p.L)));
+        const __m128i dCa = absLanes(_mm_sub_epi32(ca, _mm_set1_epi32(p.Ca)));
+        const __m128i dCb = absLanes(_mm_sub_epi32(cb, _mm_set1_epi32(p.Cb)));
+        __m128i index[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128 d = half == 0 ? dist : _mm_movehl_ps(dist, dist);
+            const __m128i a = half == 0 ? dL : high(dL), b = half == 0 ? dCa : high(dCa), c = half == 0 ? dCb : high(dCb);
+            __m128d v = _mm_mul_pd(_mm_cvtps_pd(d), k);
+            v = _mm_add_pd(v, _mm_mul_pd(_mm_set1_pd(static_cast<double>(kMaskColorWeights[0])), _mm_cvtepi32_pd(a)));
+            v = _mm_add_pd(v, _mm_mul_pd(_mm_set1_pd(static_cast<double>(kMaskColorWeights[1])), _mm_cvtepi32_pd(b)));
+            v = _mm_add_pd(v, _mm_mul_pd(_mm_set1_pd(static_cast<double>(kMaskColorWeights[2])), _mm_cvtepi32_pd(c)));
+            const __m128i past = narrow(_mm_cmpnlt_pd(v, end));  // also NaN
+            const __m128i below = narrow(_mm_cmplt_pd(v, zero));
+            // Lanes past the end or below 0 convert to the integer indefinite; the masks replace them.
+            __m128i idx = _mm_add_epi32(_mm_srai_epi32(_mm_cvttpd_epi32(v), 15), one);
+            idx = _mm_or_si128(_mm_andnot_si128(past, idx), _mm_and_si128(past, last));
+            idx = _mm_or_si128(_mm_andnot_si128(below, idx), _mm_and_si128(below, one));
+            index[half] = idx;
+        }
+        alignas(16) int idx[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_unpacklo_epi64(index[0], index[1]));
+        const __m128 w = _mm_setr_ps(falloff[idx[0]], falloff[idx[1]], falloff[idx[2]], falloff[idx[3]]);
+        sumW = _mm_add_ps(sumW, w);
+        sumWO = _mm_add_ps(sumWO, _mm_mul_ps(w, _mm_set1_ps(p.opacity)));
+    }
+    _mm_storeu_ps(out, _mm_div_ps(sumWO, sumW));
+}
+
+template <class Level, int Bytes>
+void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
+                    const std::vector<PreparedMaskPoint>& points, float baseStrength, const float* falloff) {
+    constexpr bool kFourLanes = std::is_same_v<Level, Sse2BlurLevel>;
+    typename Level::template Reader<Bytes, 3> in;
+    in.Open(source, g);
+    typename Level::template Writer<Bytes, 1> out;
+    out.Open(temp, g);
+    const int count = static_cast<int>(points.size());
+    const auto w = static_cast<std::size_t>(g.w);
+    std::vector<int> L(w), Ca(w), Cb(w);
+    std::vector<float> m(w);
+    for (int y = g.y; y < g.y + g.h; ++y) {
+        in.MoveTo(g.x, y);
+        for (std::size_t i = 0; i < w; ++i, in.Next()) {
+            int rgb[3];
+            for (int p = 0; p < 3; ++p) rgb[p] = static_cast<int>(Bytes == 1 ? in.GetScaled8Plane(p) : in.Get16Plane(p));
+            const ColorCoordinates c = ToColorCoordinates(rgb[0], rgb[1], rgb[2]);
+            L[i] = c.L;
+            Ca[i] = c.Ca;
+            Cb[i] = c.Cb;
+        }
+        std::size_t i = 0;
+        if constexpr (kFourLanes)
+            for (; i + 4 <= w; i += 4)
+                RawWeightedStrength4(points.data(), count, baseStrength, g.x + static_cast<int>(i),
+                                     static_cast<float>(y), &L[i], &Ca[i], &Cb[i], falloff, &m[i]);
+        for (; i < w; ++i)
+            m[i] = RawWeightedStrength(points.data(), count, baseStrength, static_cast<float>(g.x + static_cast<int>(i)),
+                                       static_cast<float>(y), {L[i], Ca[i], Cb[i]}, falloff);
+        out.MoveTo(g.x, y);
+        for (std::size_t j = 0; j < w; ++j, out.Next()) {
+            const auto v = static_cast<unsigned>(ClampToMax(static_cast<double>(m[j]) * kFullScale<Bytes>,
+                                                            kFullScale<Bytes>));
+            if constexpr (Bytes == 1) out.Set8(v);
+            else out.Set16(v);
+        }
+    }
+}
+
+// Box mean by running sums: per source row the horizontal window sums, then a per-column
+// vertical sum over a ring of the last c + 1 rows. Each row is read `radius` rows before it
+// is rewritten, so the blur runs in place.
+template <class Level, int Bytes>
+void BoxBlurMaskBody(ImageBuffer* buffer, const TileRect& r, int radius) {
+    if (radius <= 0 || r.w <= 0 || r.h <= 0) return;
+    const int a = radius, c = 2 * a + 1;
+    const double rho = 1.0 / (static_cast<double>(c) * c);
+    const auto w = static_cast<std::size_t>(r.w);
+    std::vector<std::int32_t> ring((c + 1) * w, 0), columns(w, 0), line(w + 2 * a);
+    TileRect reach = r;
+    InflateRect(reach, a, a);
+    typename Level::template Reader<Bytes, 1> in;
+    in.Open(buffer, reach);
+    typename Level::template Writer<Bytes, 1> out;
+    out.Open(buffer, r);
+    for (int s = 0; s < r.h + 2 * a; ++s) {
+        in.MoveTo(r.x - a, r.y - a + s);
+        for (auto& v : line) {
+            v = static_cast<std::int32_t>(Bytes == 1 ? in.Get8() : in.Get16());
+            in.Next();
+        }
+        std::int32_t* newest = &ring[(s % (c + 1)) * w];
+        std::int32_t sum = 0;
+        for (int i = 0; i < c; ++i) sum += line[i];
+        newest[0] = sum;
+        for (std::size_t x = 1; x < w; ++x) {
+            sum += line[x + 2 * a] - line[x - 1];
+            newest[x] = sum;
+        }
+        const std::int32_t* leaving = s >= c ? &ring[((s - c) % (c + 1)) * w] : nullptr;
+        for (std::size_t x = 0; x < w; ++x) columns[x] += newest[x] - (leaving != nullptr ? leaving[x] : 0);
+        if (s < c - 1) continue;
+        out.MoveTo(r.x, r.y + s - 2 * a);
+        for (std::size_t x = 0; x < w; ++x, out.Next()) {
+            const auto v = static_cast<unsigned>(columns[x] * rho);  // the truncated window mean
+            if constexpr (Bytes == 1) out.Set8(v);
+            else out.Set16(v);
+        }
+    }
+}
+
+template <class Level, int Bytes>
+void SmoothMask(ImageBuffer* temp, const TileRect& rect, double scale) {
+    const int r1 = static_cast<int>(kFirstSmoothRadius * scale);
+    const int r2 = static_cast<int>(kSecondSmoothRadius * scale);
+    // The second blur reads only inside P, which the first one has smoothed; both read only
+    // inside the temporary, since trunc(6s) + trunc(18s) <= trunc(24s).
+    TileRect p = rect;
+    InflateRect(p, r2, r2);
+    ClipRectToSize(p, temp->width, temp->height);
+    BoxBlurMaskBody<Level, Bytes>(temp, p, r1);
+    BoxBlurMaskBody<Level, Bytes>(temp, rect, r2);
+}
+
+template <class Level, int Bytes>
+void MergeSmoothedMask(ImageBuffer* smoothed, const TileRect& rect, ImageBuffer* mask) {
+    const MergeCurve curve = MakeMergeCurve(Bytes == 1 ? kMergeThreshold8 : kMergeThreshold16);
+    std::vector<unsigned> row(static_cast<std::size_t>(rect.w));
+    typename Level::template Reader<Bytes, 1> raw, soft;
+    raw.Open(mask, rect);
+    soft.Open(smoothed, rect);
+    typename Level::template Writer<Bytes, 1> out;
+    out.Open(mask, rect);
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        raw.MoveTo(rect.x, y);
+        soft.MoveTo(rect.x, y);
+        // The whole row is read before any of it is written back.
+        for (auto& v : row) {
+            const int r = static_cast<int>(Bytes == 1 ? raw.Get8() : raw.Get16());
+            const int s = static_cast<int>(Bytes == 1 ? soft.Get8() : soft.Get16());
+            v = static_cast<unsigned>(MergeSample(curve, r, s));
+            raw.Next();
+            soft.Next();
+        }
+        out.MoveTo(rect.x, y);
+        for (const unsigned v : row) {
+            if constexpr (Bytes == 1) out.Set8(v);
+            else out.Set16(v);
+            out.Next();
+        }
+    }
+}
+
+template <class Level, int Bytes>
+IPMResult ControlPointMaskBody(int level, int count, const MaskControlPoint* points, float baseStrength,
+                               double scale, const RegionSize& region, const TileRect& rect, int n,
+                               ImageBuffer* source, ImageBuffer* mask) {
+    const RegionSize grid{(region.width + n - 1) / n, (region.height + n - 1) / n};
+    TileRect g;
+    InflateAndClipRect(&rect, &grid, scale, &g);
+
+    // The temporary: one tile over G with packed rows and memory of its own.
+    const int rowStride = Bytes * g.w;
+    const int planeStride = rowStride * g.h;
+    std::unique_ptr<std::uint8_t[]> memory(AllocateTileMemory(static_cast<std::size_t>(planeStride) + 15));
+    OwnedBuffer temp(NewImageBufferTile(grid.width, grid.height, g.x, g.y, g.w, g.h, kColourGrey, Bytes,
+                                        rowStride, planeStride, memory.get(), false));
+    memory.release();  // the temporary owns it now
+
+    std::vector<PreparedMaskPoint> prepared;
+    prepared.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) prepared.push_back(PrepareMaskPoint(points[i], scale, region));
+    ComputeRawMask<Level, Bytes>(source, temp.get(), g, prepared, baseStrength, BuildMaskTables());
+
+    const int at[2] = {rect.x, rect.y};
+    if (const IPMResult st = CopyRectToAtLevel(level, temp.get(), mask, &rect, at, 1); st != IPM_OK) return st;
+    SmoothMask<Level, Bytes>(temp.get(), rect, scale);
+    MergeSmoothedMask<Level, Bytes>(temp.get(), rect, mask);
+    return IPM_OK;
+}
+
+template <class Level, int Bytes>
+void BlendByMaskBody(const TileRect& rect, ImageBuffer* source, ImageBuffer* filtered, ImageBuffer* mask,
+                     ImageBuffer* out) {
+    constexpr std::uint32_t V = kFullScale<Bytes>;
+    typename Level::template Reader<Bytes, 3> src, flt;
+    typename Level::template Reader<Bytes, 1> msk;
+    src.Open(source, rect);
+    flt.Open(filtered, rect);
+    msk.Open(mask, rect);
+    typename Level::template Writer<Bytes, 3> dst;
+    dst.Open(out, rect);
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        src.MoveTo(rect.x, y);
+        flt.MoveTo(rect.x, y);
+        msk.MoveTo(rect.x, y);
+        dst.MoveTo(rect.x, y);
+        // A pixel is read before the writer can flush over it, so out may be `filtered`.
+        for (int i = 0; i < rect.w; ++i, src.Next(), flt.Next(), msk.Next(), dst.Next()) {
+            const std::uint32_t m = Bytes == 1 ? msk.Get8() : msk.Get16();
+            std::uint32_t v[3];
+            for (int p = 0; p < 3; ++p) {
+                const std::uint32_t s = Bytes == 1 ? src.Get8Plane(p) : src.Get16Plane(p);
+                const std::uint32_t f = Bytes == 1 ? flt.Get8Plane(p) : flt.Get16Plane(p);
+                v[p] = ((V - m) * s + m * f) / V;  // 65535 x 65535 at most: fits 32 bits
+            }
+            if constexpr (Bytes == 1) {
+                dst.Set8(v[0]);
+                dst.Set8Plane1(v[1]);
+                dst.Set8Plane2(v[2]);
+            } else {
+                dst.Set16(v[0]);
+                dst.Set16Plane1(v[1]);
+                dst.Set16Plane2(v[2]);
+            }
+        }
+    }
+}
+
+// Calls fn(Level{}, std::integral_constant<int, Bytes>{}) for the level and sample width.
+template <class Fn>
+decltype(auto) ForLevelAndWidth(int level, int bytes, Fn&& fn) {
+    auto byWidth = [&](auto lv) {
+        return bytes == 1 ? fn(lv, std::integral_constant<int, 1>{}) : fn(lv, std::integral_constant<int, 2>{});
+    };
+    switch (level) {
+        case kImplSse: return byWidth(SseBlurLevel{});
+        case kImplSse2: return byWidth(Sse2BlurLevel{});
+        default: return byWidth(PlainBlurLevel{});  // ANSIC, ALTIVEC
+    }
+}
+
+}  // namespace
+
+// ---- Tables and arithmetic ----
+
+const float* MaskFalloffTable::Entries() {
+    std::call_once(once_, [this] {
+        for (int i = 0; i < kSize; ++i) {
+            const double step = i / 5 + 1;
+            entries_[i] = static_cast<float>(1000000.0 / std::pow(step, 3.0));
+        }
+        builds_.fetch_add(1, std::memory_order_release);
+    });
+    return entries_;
+}
+
+const float* BuildMaskTables() {
+    static MaskFalloffTable table;
+    return table.Entries();
+}
+
+int FalloffIndex(double v) {
+    constexpr double kEnd = static_cast<double>(MaskFalloffTable::kSize - 1) * 32768.0;
+    if (!(v < kEnd)) return MaskFalloffTable::kSize - 1;
+    if (v < 0.0) return 1;  // only a negative size makes v negative: count it as the nearest
+    return (static_cast<int>(v) >> 15) + 1;
+}
+
+PreparedMaskPoint PrepareMaskPoint(const MaskControlPoint& point, double scale, const RegionSize& region) {
+    PreparedMaskPoint p;
+    p.px = static_cast<float>(scale * point.x);
+    p.py = static_cast<float>(scale * point.y);
+    const double halfPerimeter = (region.width + region.height) * scale / 2.0;
+    p.radiusFactor = static_cast<float>(kReachScale / ((600.0 * point.size + 5.0) * halfPerimeter));
+    if (point.size > kWideSize) p.radiusFactor *= std::fabs(1.0f - point.size) * 12.5f;
+    const ColorCoordinates c = ToColorCoordinates(static_cast<int>(point.r * 65536.0),
+                                                  static_cast<int>(point.g * 65536.0),
+                                                  static_cast<int>(point.b * 65536.0));
+    p.L = c.L;
+    p.Ca = c.Ca;
+    p.Cb = c.Cb;
+    p.opacity = point.opacity;
+    return p;
+}
+
+int RawMaskSample(const PreparedMaskPoint* points, int count, float baseStrength, int x, int y, int R, int G,
+                  int B, int fullScale) {
+    const float m = RawWeightedStrength(points, count, baseStrength, static_cast<float>(x), static_cast<float>(y),
+                                        ToColorCoordinates(R, G, B), BuildMaskTables());
+    return ClampToMax(static_cast<double>(m) * fullScale, fullScale);
+}
+
+MergeCurve MakeMergeCurve(int threshold) {
+    // The curve e^0.7 x A + B meets the identity at the threshold.
+    const float t = static_cast<float>(threshold);
+    const float a = 0.7f * std::pow(t, 1.0f - 0.7f);
+    const float b = t - std::pow(t, 0.7f) * a;
+    return {threshold, a, b};
+}
+
+int MergeSample(const MergeCurve& curve, int raw, int smoothed) {
+    const int d = smoothed - raw;
+    const int sign = d >= 0 ? 1 : -1;
+    int e = std::abs(d);
+    if (e > curve.threshold) e = static_cast<int>(std::pow(static_cast<float>(e), 0.7f) * curve.a + curve.b);
+    return raw + sign * e;
+}
+
+void BoxBlurMask(int level, ImageBuffer* buffer, const TileRect& rect, int radius) {
+    ForLevelAndWidth(level, BytesPerSample(buffer), [&](auto lv, auto bytes) {
+        BoxBlurMaskBody<decltype(lv), decltype(bytes)::value>(buffer, rect, radius);
+    });
+}
+
+// ---- Rectangles ----
+
+void UnionRect(const TileRect* a, const TileRect* b, TileRect* out) {
+    const int x = std::min(a->x, b->x), y = std::min(a->y, b->y);
+    const int right = std::max(a->x + a->w, b->x + b->w), bottom = std::max(a->y + a->h, b->y + b->h);
+    *out = {x, y, right - x, bottom - y};
+}
+
+int InflateAndClipRect(const TileRect* in, const RegionSize* bounds, double scale, TileRect* out) {
+    const int k = static_cast<int>(kMaskMargin * scale);
+    TileRect r = *in;
+    InflateRect(r, k, k);
+    ClipRectToSize(r, bounds->width, bounds->height);
+    *out = r;
+    return 0;
+}
+
+// ---- Entries ----
+
+IPMResult ControlPointMaskAtLevel(int level, int count, const MaskControlPoint* points, float baseStrength,
+                                  double scale, const RegionSize* regionSize, const TileRect* rect,
+                                  ImageBuffer* source, ImageBuffer* filtered, ImageBuffer* mask) {
+    if (regionSize == nullptr || rect == nullptr || source == nullptr || filtered == nullptr || mask == nullptr)
+        return IPM_OUT_OF_BOUNDS;
+    if (source->bitsPerPixel != filtered->bitsPerPixel) return IPM_UNSUPPORTED_DEPTH;
+    const int bytes = ColorSampleBytes(source->bitsPerPixel);
+    // A mask of another width would be written past its rows.
+    if (bytes == 0 || mask->bitsPerPixel != 8 * bytes) return IPM_UNSUPPORTED_DEPTH;
+    if (rect->w <= 0 || rect->h <= 0) return IPM_OK;
+    // A writer drops rows outside its tile: refuse rather than report an unwritten mask.
+    if (FindTileForRect(mask, *rect) < 0) return IPM_OUT_OF_BOUNDS;
+    try {
+        if (count <= 0 || points == nullptr) {
+            ForLevelAndWidth(level, bytes, [&](auto lv, auto b) {
+                FillMask<decltype(lv), decltype(b)::value>(mask, *rect, baseStrength);
+            });
+            return IPM_OK;
+        }
+        // Scale is 1/n for a whole zoom n; anything that gives no n >= 1 has no grid.
+        const double zoom = 1.0 / scale + 0.5;
+        if (!(scale > 0.0) || !(zoom >= 1.0) || zoom > 1e6) return IPM_OUT_OF_BOUNDS;
+        const int n = static_cast<int>(zoom);
+        const int gw = (regionSize->width + n - 1) / n, gh = (regionSize->height + n - 1) / n;
+        if (rect->x < 0 || rect->y < 0 || rect->w > gw - rect->x || rect->h > gh - rect->y) return IPM_OUT_OF_BOUNDS;
+        return ForLevelAndWidth(level, bytes, [&](auto lv, auto b) {
+            return ControlPointMaskBody<decltype(lv), decltype(b)::value>(level, count, points, baseStrength, scale,
+                                                                         *regionSize, *rect, n, source, mask);
+        });
+    } catch (const std::bad_alloc&) {
+        return IPM_NO_MEMORY;
+    }
+}
+
+IPMResult ControlPointMask(int count, const MaskControlPoint* points, float baseStrength, double scale,
+                           const RegionSize* regionSize, const TileRect* rect, ImageBuffer* source,
+                           ImageBuffer* filtered, ImageBuffer* mask) {
+    return ControlPointMaskAtLevel(SelectImplementation(), count, points, baseStrength, scale, regionSize, rect,
+                                   source, filtered, mask);
+}
+
+IPMResult BlendByMaskAtLevel(int level, const TileRect* rect, ImageBuffer* source, ImageBuffer* filtered,
+                             ImageBuffer* mask, ImageBuffer* out) {
+    if (rect == nullptr || source == nullptr || filtered == nullptr || mask == nullptr || out == nullptr)
+        return IPM_OUT_OF_BOUNDS;
+    const int bytes = ColorSampleBytes(source->bitsPerPixel);
+    if (bytes == 0 || filtered->bitsPerPixel != source->bitsPerPixel || out->bitsPerPixel != source->bitsPerPixel ||
+        mask->bitsPerPixel != 8 * bytes)
+        return IPM_UNSUPPORTED_DEPTH;
+    if (rect->w <= 0 || rect->h <= 0) return IPM_OK;
+    if (!InsideImage(source, *rect) || !InsideImage(filtered, *rect) || !InsideImage(mask, *rect) ||
+        FindTileForRect(out, *rect) < 0)
+        return IPM_OUT_OF_BOUNDS;
+    ForLevelAndWidth(level, bytes, [&](auto lv, auto b) {
+        BlendByMaskBody<decltype(lv), decltype(b)::value>(*rect, source, filtered, mask, out);
+    });
+    return IPM_OK;
+}
+
+IPMResult BlendByMask(const TileRect* rect, ImageBuffer* source, ImageBuffer* filtered, ImageBuffer* mask,
+                      ImageBuffer* out) {
+    return BlendByMaskAtLevel(SelectImplementation(), rect, source, filtered, mask, out);
+}

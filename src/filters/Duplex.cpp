@@ -1,0 +1,131 @@
+// A two-tone print: each channel is protected, blended with its product with a blurred copy
+// and lifted through a gamma ("diffusion"); the resulting luminance goes through a contrast
+// S-curve, keeps a share of the pixel's colour and is tinted with the chosen colour.
+// Panel: Duplex.xml.
+#include <array>
+
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/KernelFrame.h"
+#include "filter_interface/ToneCurve.h"
+
+extern const char kDuplexXml[];
+
+namespace {
+
+constexpr ParamInfo kParams[] = {  // SetDefaults order ("advancedColor1" between the two groups)
+    {"slider4val", 0, 100, 50},    // tint strength: (value + 50) / 350 of the colour's spread
+    {"slider3val", 0, 100, 50},    // diffusion: multiply-blend weight and gamma of the lift
+    {"slider2val", 0, 100, 25},    // saturation: share value / 70 of the pixel's own colour
+    {"slider1val", 0, 100, 50},    // contrast: S-curve amount 3 x (value - 25)
+    {"slider1adv", 0, 100, 0},     // protect shadows
+    {"slider2adv", 0, 100, 0},     // protect highlights
+    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
+    {"slider2adv_2", 0, 100, 0}};
+constexpr auto kSliders = std::span(kParams).first(4);
+constexpr auto kProtect = std::span(kParams).subspan(4, 2);
+constexpr auto kTwins = std::span(kParams).subspan(4);
+constexpr double kDefaultTint[3] = {200 / 255.0, 140 / 255.0, 80 / 255.0};  // a warm sepia
+
+constexpr double kBlurRadius = 20.0;  // pixels at full size; the margin of 100 covers 3 radii
+constexpr int kSCurvePivot = 1300;    // contrast turns about a tone a little above mid-grey
+constexpr int kTintUnit = 135;        // a tint channel of 135 keeps the curve's brightness
+
+struct Settings {
+    const ToneCurve* protect = nullptr;
+    const ToneCurve* contrast = nullptr;
+    const ToneCurve* diffusion = nullptr;
+    int blendPct = 50;          // weight of the multiply blend with the blurred copy
+    int saturation = 25;        // 70 keeps the colour, 0 a single hue
+    std::array<int, 3> tint{};  // 8-bit tint colour pulled toward its own grey by the strength
+};
+
+template <class Sample>
+struct Pixel {
+    const Settings& s;
+    Rgb operator()(Rgb in, Rgb blurred) const {
+        const int d = s.blendPct;
+        auto diffuse = [&](int c, int b) {
+            const int a = (*s.protect)[c];
+            const int multiplied = a * b / 2048;  // multiply blend with the blurred copy
+            return (*s.diffusion)[(d * multiplied + (100 - d) * a) / 100];
+        };
+        const int c[3] = {diffuse(in.r, blurred.r), diffuse(in.g, blurred.g), diffuse(in.b, blurred.b)};
+        // Red counts twice but the sum is divided by 3, so the luminance reaches 2729; the
+        // contrast curve holds 2047 above the working scale.
+        const int lum = (2 * c[0] + c[1] + c[2]) / 3;
+        const int toned = (*s.contrast)[lum];
+        const int divisor = lum >= 3 ? lum : 3;
+        int out[3];
+        for (int k = 0; k < 3; ++k)  // the tint quotient truncates before it scales the colour
+            out[k] = toned * s.tint[k] / kTintUnit * (lum + s.saturation * (c[k] - lum) / 70) / divisor;
+        return {out[0], out[1], out[2]};
+    }
+};
+
+}  // namespace
+
+class Duplex final : public FilterBase {
+public:
+    explicit Duplex(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+
+    int SetDefaults() override {
+        const int first = WriteDefaults(host_, kSliders);
+        const int colour = host_.SetColor("advancedColor1", kDefaultTint);
+        const int twins = WriteDefaults(host_, kTwins);
+        return first != IPM_OK ? first : colour != IPM_OK ? colour : twins;
+    }
+    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
+    int GetUIXml(const char** out) override {
+        *out = kDuplexXml;
+        return IPM_OK;
+    }
+    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        int v[4], p[2];  // strength, diffusion, saturation, contrast; protect shadows, highlights
+        double colour[3];
+        if (const int st = ReadParams(host_, kSliders, v); st != IPM_OK) return st;
+        if (const int st = host_.GetColor("advancedColor1", colour); st != IPM_OK) return st;
+        if (const int st = ReadParams(host_, kProtect, p); st != IPM_OK) return st;
+
+        // Protection: a line lifted by the shadow amount, bent back through mid-grey. At
+        // zero it still rounds 2047 down to 1897 so the lightest tones keep some texture.
+        BuildProtectCurve(protect_, 100 - p[0] / 3 - p[1] / 3, 8 * p[0] - 150, /*halfArch=*/false);
+        contrast_.SetIdentity();
+        contrast_.AddSCurve(3 * (v[3] - 25), kSCurvePivot);  // below contrast 25 the image flattens
+        contrast_.Clamp();
+        diffusion_.SetIdentity();
+        diffusion_.ApplyGamma(125 - v[1] / 2);  // exponent 1.25 at 0, 1.00 at 50, 0.75 at 100
+        diffusion_.Clamp();
+
+        // The tint keeps the colour's mean and spreads it by (strength + 50) / 350.
+        int rgb[3];
+        for (int k = 0; k < 3; ++k) rgb[k] = static_cast<int>(colour[k] * 255.0);
+        const int mean = (rgb[0] + rgb[1] + rgb[2]) / 3, spread = v[0] + 50;
+        settings_ = {&protect_, &contrast_, &diffusion_, v[1], v[2], {}};
+        for (int k = 0; k < 3; ++k) settings_.tint[k] = mean + (rgb[k] - mean) * spread / 350;
+        return IPM_OK;
+    }
+
+    int Process(const ProcessRequest* rq) override {
+        return DispatchKernel(*rq, [&](auto variant) {
+            using V = decltype(variant);
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
+            BlurredWorkCopy blurred(host_);
+            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
+                st != IPM_OK)
+                return st;
+            KernelRowReader work;
+            if (const int st = work.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, work);
+        });
+    }
+
+private:
+    ToneCurve protect_, contrast_, diffusion_;
+    Settings settings_{&protect_, &contrast_, &diffusion_, 50, 25, {157, 140, 123}};
+};
+
+static const FilterRegistrar kRegistration{{"tlv3::Duplex", "@qelTV.filtername.Duplex"}, Create<Duplex>, kParams};

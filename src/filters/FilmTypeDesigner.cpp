@@ -1,0 +1,466 @@
+// The film-type designer: parameters, user curves, grain noise and rendering shared by the
+// film-type filters. Panel of its own (never shown by a registered filter):
+// FilmTypeDesigner.xml.
+#include "filters/FilmTypeDesigner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/LookupTable.h"
+#include "core/SplineTable.h"
+#include "filter_interface/KernelFill.h"
+
+extern const char kFilmTypeDesignerXml[];
+
+namespace {
+
+// Int parameters in the order SetDefaults writes them up to the curves; ranges are the
+// widest any film-type panel offers.
+constexpr ParamInfo kLeadParams[] = {
+    {"filmtypecombobox", 0, 32, 0},  // the derived filters' selector; never read here
+    {"prefilter", 0, 0, 0},          // no effect on rendering
+    {"sensitivityred", -100, 100, 0},     {"sensitivitygreen", -100, 100, 0},
+    {"sensitivityblue", -100, 100, 0},    {"sensitivitycyan", -100, 100, 0},
+    {"sensitivityyellow", -100, 100, 0},  {"sensitivitymagenta", -100, 100, 0},
+    {"saturationred", -50, 50, 0},        {"saturationgreen", -50, 50, 0},
+    {"saturationblue", -50, 50, 0},       {"saturationcyan", -50, 50, 0},
+    {"saturationyellow", -50, 50, 0},     {"saturationmagenta", -50, 50, 0},
+    {"graintype", 0, 4, 0},               // grain size, ultra fine .. extra coarse
+    {"opacityhilights", 0, 100, 0},       {"opacitymidtones", 0, 100, 0},
+    {"opacityshadows", 0, 100, 0},        // grain per tonal zone
+    {"grainsaturation", 0, 100, 80},      // colour of the grain
+    {"asymmetricgrain", -100, 100, 0},    // no effect on rendering
+    {"channelRGB", 0, 0, 0},              // written only
+    {"curvesRGB", 0, 3, 0},               // channel the curve control edits
+    {"curves.channel", 0, 3, 0}};         // ... and shows
+// Written after the curves, in this order.
+constexpr ParamInfo kTrailParams[] = {
+    {"slider1adv", 0, 100, 0},    {"slider2adv", 0, 100, 0},  // protect shadows, highlights
+    {"slider1adv_2", 0, 100, 0},  {"slider2adv_2", 0, 100, 0},  // their twins; never read
+    {"gammaslider", -100, 100, 0},  // brightness
+    {"saturation", 70, 135, 100},   // overall saturation; no effect on rendering
+    {"contrastslider", -100, 100, 0}};
+constexpr ParamInfo kStrength{"strength", 0, 100, 100};  // written by the derived filters
+
+// Preset order of sensitivities and saturations; the kernels use the same.
+enum Hue { kHueRed, kHueYellow, kHueGreen, kHueCyan, kHueBlue, kHueMagenta };
+constexpr const char* kSensitivityNames[6] = {"sensitivityred",  "sensitivityyellow", "sensitivitygreen",
+                                              "sensitivitycyan", "sensitivityblue",   "sensitivitymagenta"};
+constexpr const char* kSaturationNames[6] = {"saturationred",  "saturationyellow", "saturationgreen",
+                                             "saturationcyan", "saturationblue",   "saturationmagenta"};
+constexpr const char* kOpacityNames[3] = {"opacityhilights", "opacitymidtones", "opacityshadows"};
+
+constexpr const char* kChannelWords[4] = {"luminance", "red", "green", "blue"};
+constexpr const char* kLutNames[4] = {"curves.luminance.curve", "curves.red.curve", "curves.green.curve",
+                                      "curves.blue.curve"};
+
+std::string CountName(const char* channel) { return std::string("curves.") + channel + ".curvePointCount"; }
+std::string PointName(const char* channel, int i) {
+    return std::string("curves.") + channel + ".curvePoint[" + std::to_string(i) + "]";
+}
+
+const ParamInfo& Info(const char* name) {
+    for (const ParamInfo& p : kLeadParams)
+        if (std::strcmp(p.name, name) == 0) return p;
+    for (const ParamInfo& p : kTrailParams)
+        if (std::strcmp(p.name, name) == 0) return p;
+    return kStrength;
+}
+
+// Reads one int parameter clamped to its range; the status of the read.
+int ReadClamped(const HostProxy& host, const char* name, int* out) {
+    const int st = host.GetInt(name, out);
+    if (st == IPM_OK) *out = Info(name).Clamp(*out);
+    return st;
+}
+
+// A real output on the working scale as an index: truncation toward zero, held within
+// 0..2047 before the conversion so no value (NaN included) converts out of range.
+int WorkingIndex(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= 2047.0) return 2047;
+    return static_cast<int>(v);
+}
+
+// ---- grain ----
+
+struct GrainSize {
+    double colourSigma, monoSigma;  // Gaussian blur of the two grain buffers, pixels at scale 1
+    int amplitude;
+};
+constexpr GrainSize kGrainSizes[5] = {{0.2, 0.6, 1}, {0.4, 0.9, 2}, {0.65, 1.3, 3}, {0.7, 1.4, 4}, {0.8, 1.55, 5}};
+constexpr int kGrainMargin = 8;  // the grain buffers reach this far past the rectangle
+constexpr int kNoGrain = 1024;   // a grain sample that adds nothing
+
+// One grain buffer: each column takes the next eight noise entries (wrapping before the
+// table's end); the colour buffer uses entries 0..3, the monochrome buffer 4..7. The three
+// planes share one base value and differ by a second entry weighted by the grain saturation.
+struct GrainFill {
+    const int* noise;
+    double scale;   // grain shrinks with the preview scale
+    int amplitude;
+    double weight;  // of each plane's own entry
+    int first;      // 0 colour, 4 monochrome
+    int x0;
+    Rgb operator()(int x, int y) const {
+        const std::uint32_t start = FilmTypeDesigner::GrainRowStart(y, x0);
+        const int* d = noise + (start + 8u * static_cast<std::uint32_t>(x - x0)) % 16376u + first;
+        const auto t = [&](int k) { return static_cast<int>(d[k] * scale); };
+        const int base = t(0);
+        const auto plane = [&](int k) { return static_cast<int>(amplitude * (base + weight * t(k))) + kNoGrain; };
+        return {plane(1), plane(2), plane(3)};
+    }
+};
+
+// ---- per pixel ----
+
+struct FilmSettings {
+    const ToneCurve* protect;
+    const ToneCurve* contrast;
+    const double* composite[3];  // red, green, blue
+    double sensitivity[6];       // percent x 0.01, Hue order
+    double saturation[6];        // percent x 0.335 x 0.01, Hue order
+    int zoneOpacity[3];          // shadows, midtones, highlights (x 2048 / 15, / 60, / 40)
+    float strength;              // 0..1
+};
+
+template <bool kGrain>
+struct FilmPixel {
+    const FilmSettings& s;
+
+    Rgb operator()(Rgb in) const { return Shade(in, {kNoGrain, kNoGrain, kNoGrain}, {kNoGrain, kNoGrain, kNoGrain}); }
+    Rgb operator()(Rgb in, Rgb mono, Rgb colour) const { return Shade(in, mono, colour); }
+
+    Rgb Shade(Rgb in, Rgb mono, Rgb colour) const {
+        const int x[3] = {in.r, in.g, in.b};
+        int t[3];
+        for (int c = 0; c < 3; ++c) t[c] = (*s.contrast)[(*s.protect)[x[c]]];
+
+        // Grain is strongest in the midtones and fades to nothing at black and white; blue
+        // takes no part in the tone that decides it.
+        float a = 0.0f;
+        if constexpr (kGrain) {
+            const int S = t[0] + 2 * t[1];
+            const int L = static_cast<int>((S + 0.5) / 3);
+            const float e = static_cast<float>(S) * (1.0f / 3072.0f) - 1.0f;
+            const float w = 1.0f - e * e;
+            const FilmTypeDesigner::ZoneWeights z = FilmTypeDesigner::ZoneWeightsOf(L);
+            const int P = (z.shadows * s.zoneOpacity[0] + z.midtones * s.zoneOpacity[1] +
+                           z.highlights * s.zoneOpacity[2]) >> 8;
+            a = static_cast<float>(P) * w / 1500.0f;
+        }
+        const int m[3] = {mono.r, mono.g, mono.b}, k[3] = {colour.r, colour.g, colour.b};
+        double X[3];
+        for (int c = 0; c < 3; ++c) {
+            const int g = 3 * (m[c] - kNoGrain) + (k[c] - kNoGrain);  // monochrome grain weighs triple
+            const float v = static_cast<float>(t[c]) + static_cast<float>(g) * a;
+            X[c] = std::clamp(v, 0.0f, 2047.0f);
+        }
+
+        int idx[3] = {0, 0, 0};  // a pixel black after the grain stays black: no 0 / 0
+        const double M = (X[0] + 2 * X[1] + X[2]) / 4;
+        if (M > 0.0) {
+            const double rPos = std::max(X[0] - M, 0.0), rNeg = std::max(M - X[0], 0.0);
+            const double gPos = std::max(X[1] - M, 0.0), gNeg = std::max(M - X[1], 0.0);
+            const double bPos = std::max(X[2] - M, 0.0), bNeg = std::max(M - X[2], 0.0);
+            // Yellow answers to a lack of blue, cyan to a lack of red, magenta to a lack of green.
+            const double* q = s.sensitivity;
+            const double K = (M + (q[kHueRed] * rPos + q[kHueYellow] * bNeg + q[kHueGreen] * gPos +
+                                   q[kHueCyan] * rNeg + q[kHueBlue] * bPos + q[kHueMagenta] * gNeg)) / M;
+            const double* c = s.saturation;
+            const double F = 1 + 0.008 * (c[kHueYellow] * bNeg + c[kHueRed] * rPos + c[kHueGreen] * gPos +
+                                          c[kHueCyan] * rNeg + c[kHueBlue] * bPos + c[kHueMagenta] * gNeg);
+            const double Y = (K * X[0] + 2 * K * X[1]) * static_cast<double>(1.0f / 3.0f);
+            for (int ch = 0; ch < 3; ++ch) idx[ch] = WorkingIndex(Y + F * (K * X[ch] - Y) + 0.5);
+        }
+
+        int v[3];
+        const float f = s.strength, rest = 1.0f - f;
+        for (int ch = 0; ch < 3; ++ch) {
+            const double o = 2047.0 * s.composite[ch][idx[ch]];
+            v[ch] = WorkingIndex(f == 1.0f ? o : f * o + rest * x[ch]);
+        }
+        return {v[0], v[1], v[2]};
+    }
+};
+
+// A work buffer of one kernel call, released however the call ends.
+struct ReleaseWith {
+    const HostProxy* host;
+    void operator()(ImageBuffer* b) const { host->ReleaseBuffer(b); }
+};
+using WorkBuffer = std::unique_ptr<ImageBuffer, ReleaseWith>;
+
+}  // namespace
+
+// ---- grain and zones ----
+
+// A hash of the row and the grown rectangle's left edge. The square wraps as a 32-bit int,
+// as the divisions see it; the sums wrap in uint32_t and keep their low 14 bits.
+std::uint32_t FilmTypeDesigner::GrainRowStart(int y, int x0) {
+    const std::uint32_t r2 = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(y);
+    const std::int32_t wrapped = static_cast<std::int32_t>(r2);
+    return (1023u * r2 - 20u * static_cast<std::uint32_t>(wrapped / 20) -
+            91u * static_cast<std::uint32_t>(wrapped / 91) + 8u * static_cast<std::uint32_t>(x0)) &
+           16383u;
+}
+
+FilmTypeDesigner::ZoneWeights FilmTypeDesigner::ZoneWeightsOf(int L) {
+    const int highlights = std::max(0, 100 - (2048 - L) / 6);
+    const int shadows = std::max(0, 100 - (L - 100) / 6);
+    return {shadows, std::max(0, 100 - shadows - highlights), highlights};
+}
+
+// ---- lifecycle ----
+
+FilmTypeDesigner::FilmTypeDesigner(HostInterface* host)
+    : FilterBase(host, /*hasHistogram=*/true), noise_(new int[kNoiseSize]) {
+    // The same noise in every object and every run: grain is a property of the picture.
+    KernelRandom rnd;
+    rnd.Seed(0);
+    for (int i = 0; i < kNoiseSize; ++i) {
+        const int a = rnd.Next(), b = rnd.Next(), c = rnd.Next();
+        noise_[i] = a % 200 + b % 200 + c % 200 - 300;
+    }
+    for (CurveTable& c : curves_) c.assign(kCurveSize, 0.0);
+    InitCurves();
+    BuildCompositeCurves(false);  // identity composites until the first UpdateCurves
+}
+
+FilmTypeDesigner::~FilmTypeDesigner() = default;
+
+void FilmTypeDesigner::InitCurves() {
+    for (int ch = kLuminance; ch <= kBlue; ++ch) {
+        CurveTable& c = curves_[static_cast<std::size_t>(ch)];
+        for (int k = 0; k < kCurveSize / 2; ++k) {
+            c[static_cast<std::size_t>(k)] = k / 2047.0;
+            c[static_cast<std::size_t>(2047 - k)] = 1 - k / 2047.0;
+        }
+    }
+    PublishCurves();
+}
+
+void FilmTypeDesigner::PublishCurves() const {
+    for (int ch = kLuminance; ch <= kBlue; ++ch) {
+        const CurveTable& c = curves_[static_cast<std::size_t>(ch)];
+        // The host copies the values; it never keeps or changes our array.
+        LookupTable view{kCurveSize, 8, reinterpret_cast<std::uint8_t*>(const_cast<double*>(c.data()))};
+        host_.SetLut(kLutNames[ch], &view);
+    }
+}
+
+// The spline through the channel's control points. The points are outside input: a missing
+// count or point keeps the previous curve, the count is capped, and the points are sorted by
+// x with repeated x dropped, so the spline always sees a strictly ascending list.
+void FilmTypeDesigner::EvaluateCurve(int channel, CurveTable& out) const {
+    const char* word = kChannelWords[channel];
+    int n = 0;
+    if (host_.GetInt(CountName(word).c_str(), &n) != IPM_OK || n < 1) return;
+    n = std::min(n, kMaxCurvePoints);
+    std::vector<std::array<int, 2>> points(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        if (host_.GetPoint(PointName(word, i).c_str(), points[static_cast<std::size_t>(i - 1)].data()) != IPM_OK)
+            return;
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
+    points.erase(std::unique(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[0] == b[0]; }),
+                 points.end());
+    std::vector<double> pairs;
+    for (const auto& p : points) pairs.insert(pairs.end(), {double(p[0]), double(p[1])});
+    ComputeSplineTable(static_cast<int>(points.size()), pairs.data(), kCurveSize, out.data());
+}
+
+void FilmTypeDesigner::UpdateCurves() {
+    for (int ch = kLuminance; ch <= kBlue; ++ch) EvaluateCurve(ch, curves_[static_cast<std::size_t>(ch)]);
+    PublishCurves();
+    BuildCompositeCurves(true);
+}
+
+void FilmTypeDesigner::BuildCompositeCurves(bool reread) {
+    if (reread) {
+        // Take the host's copy back only when it has our shape: a table of another size
+        // must not replace the array the kernels index.
+        for (int ch = kLuminance; ch <= kBlue; ++ch) {
+            LookupTable back;
+            if (host_.GetLut(kLutNames[ch], &back) == IPM_OK && back.entryCount == kCurveSize &&
+                back.bytesPerEntry == 8 && back.data != nullptr)
+                std::memcpy(curves_[static_cast<std::size_t>(ch)].data(), back.data, sizeof(double) * kCurveSize);
+            ReleaseLookupTable(&back);
+        }
+    }
+    // The channel's own curve acts first, the luminance curve second.
+    const CurveTable& lum = curves_[kLuminance];
+    for (int ch = kRed; ch <= kBlue; ++ch) {
+        const CurveTable& own = curves_[static_cast<std::size_t>(ch)];
+        CurveTable& composite = curves_[static_cast<std::size_t>(ch + 3)];
+        for (std::size_t k = 0; k < kCurveSize; ++k)
+            composite[k] = lum[static_cast<std::size_t>(WorkingIndex(own[k] * 2047 + 0.5))];
+    }
+}
+
+void FilmTypeDesigner::WritePreset(const FilmPreset& p) const {
+    for (int i = 0; i < 6; ++i) host_.SetInt(kSensitivityNames[i], p.sensitivity[i]);
+    for (int i = 0; i < 6; ++i) host_.SetInt(kSaturationNames[i], p.saturation[i]);
+    host_.SetInt("graintype", p.grainType);
+    for (int i = 0; i < 3; ++i) host_.SetInt(kOpacityNames[i], p.opacity[i]);
+    host_.SetInt("grainsaturation", p.grainSaturation);
+    host_.SetInt("asymmetricgrain", 0);
+    for (int ch = kLuminance; ch <= kBlue; ++ch) {
+        const FilmCurve& c = p.curves[ch];
+        host_.SetInt(CountName(kChannelWords[ch]).c_str(), c.count);
+        for (int i = 0; i < c.count; ++i) host_.SetPoint(PointName(kChannelWords[ch], i + 1).c_str(), c.points[i]);
+    }
+}
+
+// ---- operations ----
+
+int FilmTypeDesigner::SetDefaults() {
+    WriteDefaults(host_, kLeadParams);
+    InitCurves();
+    for (int ch = kLuminance; ch <= kBlue; ++ch)
+        for (int i = 0; i < 2; ++i)
+            host_.SetPoint(PointName(kChannelWords[ch], i + 1).c_str(), kIdentityFilmCurve.points[i]);
+    for (const char* word : kChannelWords) host_.SetInt(CountName(word).c_str(), 2);
+    WriteDefaults(host_, kTrailParams);
+    return IPM_OK;
+}
+
+int FilmTypeDesigner::Notify(const NotifyRequest* n) {
+    const bool isCommand = n->newValue == nullptr;
+    if (std::strcmp(n->name, "curvesRGB") == 0) {
+        if (!isCommand) {
+            const int v = *static_cast<const int*>(n->newValue);
+            if (v >= 0 && v <= 3) host_.SetInt("curves.channel", v);  // the control shows that channel
+        }
+    } else if (std::strcmp(n->name, "curves") != 0 && !isCommand) {
+        MirrorParameter(n, "slider1adv", "slider1adv_2");
+        MirrorParameter(n, "slider2adv", "slider2adv_2");
+    }
+    return FilterBase::Notify(n);
+}
+
+int FilmTypeDesigner::GetMargin(int out[2], double) {
+    out[0] = out[1] = kGrainMargin;
+    return kGrainMargin;
+}
+
+int FilmTypeDesigner::GetUIXml(const char** out) {
+    *out = kFilmTypeDesignerXml;
+    return IPM_OK;
+}
+
+int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {
+    if (rq->skip != 0) return IPM_OK;
+    int unused = 0, curvesRgb = 0;
+    // The first failed read wins; members and curves then keep the last Prepare's values.
+    for (const char* name : {"prefilter", "asymmetricgrain"})
+        if (const int st = host_.GetInt(name, &unused); st != IPM_OK) return st;
+    int sensitivity[6], saturation[6], opacity[3], grainType = 0, grainSaturation = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (const int st = ReadClamped(host_, kSensitivityNames[i], &sensitivity[i]); st != IPM_OK) return st;
+        if (const int st = ReadClamped(host_, kSaturationNames[i], &saturation[i]); st != IPM_OK) return st;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (const int st = ReadClamped(host_, kOpacityNames[i], &opacity[i]); st != IPM_OK) return st;
+    if (const int st = ReadClamped(host_, "graintype", &grainType); st != IPM_OK) return st;
+    if (const int st = ReadClamped(host_, "grainsaturation", &grainSaturation); st != IPM_OK) return st;
+    if (const int st = host_.GetInt("curvesRGB", &curvesRgb); st != IPM_OK) return st;
+    if (Info("curvesRGB").Clamp(curvesRgb) != curvesRgb) host_.SetInt("curvesRGB", Info("curvesRGB").Clamp(curvesRgb));
+
+    int ps = 0, ph = 0, gamma = 0, overall = 0, contrast = 0, strength = 0;
+    const std::pair<const char*, int*> tone[] = {{"slider1adv", &ps},   {"slider2adv", &ph},
+                                                 {"gammaslider", &gamma}, {"saturation", &overall},
+                                                 {"contrastslider", &contrast}, {"strength", &strength}};
+    for (const auto& [name, value] : tone)
+        if (const int st = ReadClamped(host_, name, value); st != IPM_OK) return st;
+
+    UpdateCurves();
+    std::copy(std::begin(sensitivity), std::end(sensitivity), sensitivity_);
+    std::copy(std::begin(saturation), std::end(saturation), saturation_);
+    std::copy(std::begin(opacity), std::end(opacity), opacity_);
+    grainType_ = grainType;
+    grainSaturation_ = grainSaturation;
+    strength_ = strength;
+
+    // Protect shadows lowers the slope and lifts the curve; protect highlights lowers the
+    // slope; the arch moves the middle half-way back towards 1024.
+    BuildProtectCurve(protectCurve_, 100 - ps / 4 - ph / 2, 5 * ps, /*halfArch=*/true);
+    // Contrast steepens about mid-grey and softens the ends; brightness is a power curve
+    // with exponent 0.5 (g = 100) to 1.5 (g = -100), applied even at 0.
+    contrastCurve_.SetIdentity();
+    if (contrast != 0) {
+        contrastCurve_.SetLine(1024, contrast + 100);
+        contrastCurve_.Clamp();
+        if (contrast > 0) contrastCurve_.Smooth(2 * contrast);
+    }
+    contrastCurve_.ApplyGamma(100 - gamma / 2);
+    contrastCurve_.Clamp();
+    return IPM_OK;
+}
+
+// ---- rendering ----
+
+int FilmTypeDesigner::SelectKernelImplementation(const ProcessRequest* rq) const {
+    return DispatchKernel(*rq, [&](auto variant) { return Render<decltype(variant)>(*rq); });
+}
+
+template <class V>
+int FilmTypeDesigner::Render(const ProcessRequest& rq) const {
+    FilmSettings s{&protectCurve_, &contrastCurve_, {curves_[4].data(), curves_[5].data(), curves_[6].data()},
+                   {}, {}, {}, static_cast<float>(strength_) * 0.01f};
+    for (int i = 0; i < 6; ++i) {
+        s.sensitivity[i] = 0.01 * sensitivity_[i];
+        s.saturation[i] = saturation_[i] * 0.335 * 0.01;
+    }
+    s.zoneOpacity[0] = opacity_[2] * 2048 / 15;
+    s.zoneOpacity[1] = opacity_[1] * 2048 / 60;
+    s.zoneOpacity[2] = opacity_[0] * 2048 / 40;
+
+    // Without grain opacity the grain adds nothing: skip making it.
+    if (opacity_[0] == 0 && opacity_[1] == 0 && opacity_[2] == 0)
+        return KernelRows<V>(rq, host_, FilmPixel<false>{s});
+
+    // Grain over the rectangle grown by the margin and cut to the image, so the blur sees
+    // grain beyond the rectangle's edges.
+    const int width = rq.source->width, height = rq.source->height;
+    TileRect grown{rq.rect.x - kGrainMargin, rq.rect.y - kGrainMargin, rq.rect.w + 2 * kGrainMargin,
+                   rq.rect.h + 2 * kGrainMargin};
+    if (grown.x < 0) grown.w += grown.x, grown.x = 0;
+    if (grown.x + grown.w > width) grown.w = width - grown.x;
+    if (grown.y < 0) grown.h += grown.y, grown.y = 0;
+    if (grown.y + grown.h > height) grown.h = height - grown.y;
+    if (grown.w < 1 || grown.h < 1) return IPM_OUT_OF_BOUNDS;
+
+    const ReleaseWith release{&host_};
+    WorkBuffer colour(host_.CreateBuffer(rq.source, &grown), release);
+    WorkBuffer mono(host_.CreateBuffer(rq.source, &grown), release);
+    if (!colour || !mono) return IPM_NO_MEMORY;
+    // Preview scales above 1 never occur; holding the scale to 0..1 keeps every value in range.
+    const double scale = std::clamp(rq.scale, 0.0, 1.0);
+    const GrainSize& size = kGrainSizes[grainType_];
+    const double a1 = grainSaturation_ * 0.025, a2 = a1 * 0.01;  // the monochrome planes nearly agree
+    const int* noise = noise_.get();
+    if (const int st = FillKernelRows<V>(colour.get(), grown, GrainFill{noise, scale, size.amplitude, a1, 0, grown.x});
+        st != IPM_OK)
+        return st;
+    if (const int st = FillKernelRows<V>(mono.get(), grown, GrainFill{noise, scale, size.amplitude, a2, 4, grown.x});
+        st != IPM_OK)
+        return st;
+
+    BlurredWorkCopy blurredColour(host_), blurredMono(host_);
+    if (const int st = blurredColour.Make(colour.get(), rq.rect, BlurredWorkCopy::Blur::kGaussian,
+                                          size.colourSigma * scale);
+        st != IPM_OK)
+        return st;
+    if (const int st =
+            blurredMono.Make(mono.get(), rq.rect, BlurredWorkCopy::Blur::kGaussian, size.monoSigma * scale);
+        st != IPM_OK)
+        return st;
+    colour.reset();
+    mono.reset();
+
+    KernelRowReader monoIn, colourIn;
+    if (const int st = monoIn.Open(blurredMono.Buffer(), rq.rect); st != IPM_OK) return st;
+    if (const int st = colourIn.Open(blurredColour.Buffer(), rq.rect); st != IPM_OK) return st;
+    return KernelRows<V>(rq, host_, FilmPixel<true>{s}, monoIn, colourIn);
+}

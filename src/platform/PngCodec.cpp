@@ -1,0 +1,431 @@
+// PNG through libpng. libpng reports errors by longjmp to the frame that set
+// png_jmpbuf, so every libpng call sits in a small wrapper holding nothing with a
+// destructor; warnings are dropped rather than printed.
+#include "platform/ImagingInternal.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <csetjmp>
+#include <cctype>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <png.h>
+
+namespace imaging::detail {
+namespace {
+
+struct ReadCtx {
+    const ByteSource* bytes;
+    uint64_t pos;
+    bool readError;
+};
+
+void PngReadFn(png_structp p, png_bytep out, size_t n) {
+    auto* c = static_cast<ReadCtx*>(png_get_io_ptr(p));
+    const long long got = c->bytes->Read(c->pos, out, n);
+    if (got < 0 || size_t(got) != n) {
+        c->readError = true;
+        png_error(p, "read past the end of the file");
+    }
+    c->pos += n;
+}
+
+void PngErrorFn(png_structp p, png_const_charp) { png_longjmp(p, 1); }
+void PngWarnFn(png_structp, png_const_charp) {}
+
+struct Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ReadCtx ctx{};
+    ~Reader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+struct Facts {
+    png_uint_32 w, h;
+    int depth, colorType, interlace;
+    bool trns;
+    png_charp iccName;
+    int iccComp;
+    png_bytep icc;
+    png_uint_32 iccLen;
+    png_uint_32 resX, resY;
+    int resUnit;
+    bool hasRes;
+};
+
+bool SafeReadInfo(Reader* r, const DecodeLimits* lim, Facts* f) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_set_user_limits(r->png, png_uint_32(lim->maxSide), png_uint_32(lim->maxSide));
+    png_set_chunk_malloc_max(r->png, 64u << 20);
+    png_set_read_fn(r->png, &r->ctx, PngReadFn);
+    png_read_info(r->png, r->info);
+    png_get_IHDR(r->png, r->info, &f->w, &f->h, &f->depth, &f->colorType, &f->interlace, nullptr, nullptr);
+    f->trns = png_get_valid(r->png, r->info, PNG_INFO_tRNS) != 0;
+    f->icc = nullptr;
+    f->iccLen = 0;
+    if (png_get_valid(r->png, r->info, PNG_INFO_iCCP))
+        png_get_iCCP(r->png, r->info, &f->iccName, &f->iccComp, &f->icc, &f->iccLen);
+    f->hasRes = png_get_pHYs(r->png, r->info, &f->resX, &f->resY, &f->resUnit) != 0;
+    return true;
+}
+
+bool CreateReader(Reader* r, const ByteSource* bytes) {
+    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorFn, PngWarnFn);
+    if (!r->png) return false;
+    r->info = png_create_info_struct(r->png);
+    r->ctx = {bytes, 0, false};
+    return r->info != nullptr;
+}
+
+// Sets the transforms that turn every PNG into one of the six targets; answers which.
+bool SafeSetTransforms(Reader* r, PixelFormat* native, int* passes) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_structp p = r->png;
+    png_infop i = r->info;
+    const int type = png_get_color_type(p, i), depth = png_get_bit_depth(p, i);
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(p, i, PNG_INFO_tRNS);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(p);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(p);
+    if (png_get_valid(p, i, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(p);
+    const bool grey = !(type & PNG_COLOR_MASK_COLOR);
+    if (grey && alpha) png_set_gray_to_rgb(p);
+    const bool sixteen = depth == 16;
+    // PNG stores big-endian; our 16-bit samples are native.
+    if (sixteen && std::endian::native == std::endian::little) png_set_swap(p);
+    if (alpha && !sixteen) png_set_bgr(p);
+    *passes = png_set_interlace_handling(p);
+    png_read_update_info(p, i);
+    if (grey && !alpha)
+        *native = sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8;
+    else if (!alpha)
+        *native = sixteen ? PixelFormat::Rgb48 : PixelFormat::Rgb24;
+    else
+        *native = sixteen ? PixelFormat::Rgba64 : PixelFormat::Bgra32;
+    return true;
+}
+
+bool SafeReadRow(Reader* r, png_bytep row) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_read_row(r->png, row, nullptr);
+    return true;
+}
+
+bool SafeReadImage(Reader* r, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_read_image(r->png, rows);
+    return true;
+}
+
+bool SafeReadEnd(Reader* r) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_read_end(r->png, nullptr);
+    return true;
+}
+
+class PngRows final : public NativeRows {
+public:
+    PngRows(std::shared_ptr<ByteSource> src, int width, int height)
+        : src_(std::move(src)), width_(width), height_(height) {}
+    Status Start(PixelFormat* native) {
+        if (!CreateReader(&r_, src_.get())) return Status::OutOfMemory;
+        Facts f{};
+        const DecodeLimits lim;
+        if (!SafeReadInfo(&r_, &lim, &f)) return Fail();
+        int passes = 1;
+        if (!SafeSetTransforms(&r_, native, &passes)) return Fail();
+        rowBytes_ = size_t(width_) * TargetSamplesPerPixel(*native) * TargetBytesPerSample(*native);
+        if (png_get_rowbytes(r_.png, r_.info) != rowBytes_) return Status::CorruptData;
+        if (passes > 1) {
+            // Interlaced rows arrive in seven passes: the whole image is needed first.
+            whole_.resize(rowBytes_ * size_t(height_));
+            std::vector<png_bytep> rows(static_cast<size_t>(height_));
+            for (int y = 0; y < height_; ++y) rows[size_t(y)] = whole_.data() + rowBytes_ * size_t(y);
+            if (!SafeReadImage(&r_, rows.data())) return Fail();
+        }
+        return Status::Ok;
+    }
+    Status Next(uint8_t* out) override {
+        if (y_ >= height_) return Status::InvalidArgument;
+        if (!whole_.empty()) {
+            std::memcpy(out, whole_.data() + rowBytes_ * size_t(y_), rowBytes_);
+        } else if (!SafeReadRow(&r_, out)) {
+            return Fail();
+        }
+        ++y_;
+        // The image data must end cleanly: a cut-off last IDAT is a damaged file.
+        if (y_ == height_ && whole_.empty() && !SafeReadEnd(&r_)) return Fail();
+        return Status::Ok;
+    }
+
+private:
+    Status Fail() const { return r_.ctx.readError ? Status::StreamRead : Status::CorruptData; }
+    std::shared_ptr<ByteSource> src_;
+    int width_, height_;
+    Reader r_;
+    size_t rowBytes_ = 0;
+    int y_ = 0;
+    std::vector<uint8_t> whole_;
+};
+
+// Walks the chunk headers up to the first IDAT.
+bool HasChunkBeforeImageData(const ByteSource& src, const char* type) {
+    uint64_t pos = 8;
+    for (int i = 0; i < 10000; ++i) {
+        uint8_t h[8];
+        if (src.Read(pos, h, 8) != 8) return false;
+        const uint32_t len = uint32_t(h[0]) << 24 | uint32_t(h[1]) << 16 | uint32_t(h[2]) << 8 | h[3];
+        if (std::memcmp(h + 4, "IDAT", 4) == 0) return false;
+        if (std::memcmp(h + 4, type, 4) == 0) return true;
+        pos += 12 + uint64_t(len);
+    }
+    return false;
+}
+
+class PngDecoder final : public CodecDecoder {
+public:
+    Status Open(std::shared_ptr<ByteSource> src, const DecodeLimits& lim) {
+        src_ = std::move(src);
+        container_ = Container::Png;
+        Reader r;
+        if (!CreateReader(&r, src_.get())) return Status::OutOfMemory;
+        Facts f{};
+        if (!SafeReadInfo(&r, &lim, &f)) {
+            if (r.ctx.readError) return Status::StreamRead;
+            // png_set_user_limits refuses large sizes as an error: tell that apart.
+            uint8_t ihdr[8];
+            if (src_->Read(16, ihdr, 8) == 8) {
+                const uint32_t w = uint32_t(ihdr[0]) << 24 | uint32_t(ihdr[1]) << 16 | uint32_t(ihdr[2]) << 8 | ihdr[3];
+                const uint32_t h = uint32_t(ihdr[4]) << 24 | uint32_t(ihdr[5]) << 16 | uint32_t(ihdr[6]) << 8 | ihdr[7];
+                if (w > uint32_t(lim.maxSide) || h > uint32_t(lim.maxSide)) return Status::ImageSizeOutOfRange;
+            }
+            return Status::CorruptData;
+        }
+        width_ = int(f.w);
+        height_ = int(f.h);
+        if (const Status s = CheckSize(lim); s != Status::Ok) return s;
+        // An animated PNG would be written back as its first picture alone.
+        if (HasChunkBeforeImageData(*src_, "acTL")) return Status::ComponentNotFound;
+        format_ = FormatOf(f);
+        if (format_ == PixelFormat::Undefined) return Status::UnsupportedPixelFormat;
+        if (f.icc && f.iccLen > 0) icc_.emplace_back(f.icc, f.icc + f.iccLen);
+        if (f.hasRes && f.resUnit == PNG_RESOLUTION_METER && f.resX > 0 && f.resY > 0)
+            resolution_ = {std::round(f.resX * 0.0254 * 100) / 100, std::round(f.resY * 0.0254 * 100) / 100};
+        return Status::Ok;
+    }
+
+protected:
+    Status StartRows(std::unique_ptr<NativeRows>* rows, PixelFormat* native) override {
+        auto r = std::make_unique<PngRows>(src_, width_, height_);
+        if (const Status s = r->Start(native); s != Status::Ok) return s;
+        *rows = std::move(r);
+        return Status::Ok;
+    }
+
+private:
+    static PixelFormat FormatOf(const Facts& f) {
+        const bool sixteen = f.depth == 16;
+        switch (f.colorType) {
+        case PNG_COLOR_TYPE_GRAY:
+            if (f.trns) return sixteen ? PixelFormat::Rgba64 : PixelFormat::Bgra32;
+            switch (f.depth) {
+            case 1: return PixelFormat::BlackWhite;
+            case 2: return PixelFormat::Gray2;
+            case 4: return PixelFormat::Gray4;
+            case 8: return PixelFormat::Gray8;
+            case 16: return PixelFormat::Gray16;
+            }
+            break;
+        case PNG_COLOR_TYPE_PALETTE:
+            // Transparent palette entries would be lost when the result is written as
+            // RGB: such a file counts as one with transparency.
+            if (f.trns) return PixelFormat::Bgra32;
+            switch (f.depth) {
+            case 1: return PixelFormat::Indexed1;
+            case 2: return PixelFormat::Indexed2;
+            case 4: return PixelFormat::Indexed4;
+            case 8: return PixelFormat::Indexed8;
+            }
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            if (f.trns) return sixteen ? PixelFormat::Rgba64 : PixelFormat::Bgra32;
+            return sixteen ? PixelFormat::Rgb48 : PixelFormat::Rgb24;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+        case PNG_COLOR_TYPE_RGB_ALPHA: return sixteen ? PixelFormat::Rgba64 : PixelFormat::Bgra32;
+        }
+        return PixelFormat::Undefined;
+    }
+};
+
+// ---- encoder ----
+
+struct WriteCtx {
+    int fd;
+    bool failed;
+};
+
+void PngWriteFn(png_structp p, png_bytep data, size_t n) {
+    auto* c = static_cast<WriteCtx*>(png_get_io_ptr(p));
+    if (!WriteAll(c->fd, data, n)) {
+        c->failed = true;
+        png_error(p, "write failed");
+    }
+}
+void PngFlushFn(png_structp) {}
+
+struct Writer {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    WriteCtx ctx{};
+    ~Writer() {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
+};
+
+bool SafeWriteHeader(Writer* w, const FrameToEncode* f) {
+    if (setjmp(png_jmpbuf(w->png))) return false;
+    png_set_write_fn(w->png, &w->ctx, PngWriteFn, PngFlushFn);
+    const bool grey = f->format == PixelFormat::Gray8 || f->format == PixelFormat::Gray16;
+    const int depth = TargetBytesPerSample(f->format) * 8;
+    png_set_IHDR(w->png, w->info, png_uint_32(f->width), png_uint_32(f->height), depth,
+                 grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (f->resolution.x > 0 && f->resolution.y > 0)
+        png_set_pHYs(w->png, w->info, png_uint_32(std::lround(f->resolution.x / 0.0254)),
+                     png_uint_32(std::lround(f->resolution.y / 0.0254)), PNG_RESOLUTION_METER);
+    if (!f->colorContexts.empty() && !f->colorContexts[0].empty())
+        png_set_iCCP(w->png, w->info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, f->colorContexts[0].data(),
+                     png_uint_32(f->colorContexts[0].size()));
+    png_write_info(w->png, w->info);
+    if (depth == 16 && std::endian::native == std::endian::little) png_set_swap(w->png);
+    return true;
+}
+
+bool SafeWriteRow(Writer* w, const uint8_t* row) {
+    if (setjmp(png_jmpbuf(w->png))) return false;
+    png_write_row(w->png, row);
+    return true;
+}
+
+bool SafeWriteEnd(Writer* w) {
+    if (setjmp(png_jmpbuf(w->png))) return false;
+    png_write_end(w->png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+Status OpenPng(std::shared_ptr<ByteSource> src, const DecodeLimits& lim, std::unique_ptr<Decoder>* out) {
+    auto d = std::make_unique<PngDecoder>();
+    if (const Status s = d->Open(std::move(src), lim); s != Status::Ok) return s;
+    *out = std::move(d);
+    return Status::Ok;
+}
+
+Status EncodePng(int fd, const FrameToEncode& f, const EncoderOptions&) {
+    Writer w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorFn, PngWarnFn);
+    if (!w.png) return Status::OutOfMemory;
+    w.info = png_create_info_struct(w.png);
+    if (!w.info) return Status::OutOfMemory;
+    w.ctx = {fd, false};
+    if (!SafeWriteHeader(&w, &f)) return Status::WriteFailed;
+    for (int y = 0; y < f.height; ++y) {
+        const uint8_t* row = f.row(y);
+        if (!row || !SafeWriteRow(&w, row)) return Status::WriteFailed;
+    }
+    return SafeWriteEnd(&w) ? Status::Ok : Status::WriteFailed;
+}
+
+}  // namespace imaging::detail
+
+namespace imaging::detail {
+namespace {
+
+struct Chunk {
+    std::string type;
+    std::vector<uint8_t> bytes;  // the whole chunk: length, type, data, CRC
+};
+
+// Splits a PNG file into its chunks; false when it is not one.
+bool ReadChunks(const std::string& path, std::vector<Chunk>* out) {
+    std::shared_ptr<ByteSource> src;
+    if (ByteSource::OpenFile(path, &src) != Status::Ok) return false;
+    uint8_t sig[8];
+    if (src->Read(0, sig, 8) != 8 || std::memcmp(sig, "\x89PNG\r\n\x1A\n", 8) != 0) return false;
+    uint64_t pos = 8;
+    while (pos < src->Size()) {
+        uint8_t h[8];
+        if (src->Read(pos, h, 8) != 8) return false;
+        const uint64_t len = uint64_t(h[0]) << 24 | uint64_t(h[1]) << 16 | uint64_t(h[2]) << 8 | h[3];
+        if (len > 0x7FFFFFFF || pos + 12 + len > src->Size()) return false;
+        Chunk c{std::string(reinterpret_cast<const char*>(h + 4), 4), std::vector<uint8_t>(size_t(len) + 12)};
+        if (src->Read(pos, c.bytes.data(), c.bytes.size()) != (long long)c.bytes.size()) return false;
+        pos += 12 + len;
+        const bool end = c.type == "IEND";
+        out->push_back(std::move(c));
+        if (end) return true;
+    }
+    return false;
+}
+
+// Chunks of the original that still hold for the new pixels: text, time, EXIF, the
+// colour encoding, and unknown chunks marked safe to copy. Chunks tied to the old
+// samples or palette, and those the encoder writes itself, stay behind.
+bool CarriedChunk(const std::string& t, bool targetHasProfile) {
+    static const char* const kCarried[] = {"gAMA", "cHRM", "tEXt", "zTXt", "iTXt", "tIME", "eXIf"};
+    for (const char* k : kCarried)
+        if (t == k) return true;
+    if (t == "sRGB") return !targetHasProfile;
+    static const char* const kKept[] = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS", "iCCP", "pHYs", "sBIT",
+                                        "bKGD", "hIST", "sPLT", "acTL", "fcTL", "fdAT"};
+    for (const char* k : kKept)
+        if (t == k) return false;
+    const bool ancillary = std::islower(static_cast<unsigned char>(t[0])) != 0;
+    const bool safeToCopy = std::islower(static_cast<unsigned char>(t[3])) != 0;
+    return ancillary && safeToCopy;
+}
+
+}  // namespace
+
+bool CarryPngChunks(const std::string& fromPath, const std::string& toPath, std::string* error) {
+    std::vector<Chunk> from, to;
+    if (!ReadChunks(fromPath, &from) || !ReadChunks(toPath, &to) || to.empty() || to.front().type != "IHDR") {
+        *error = "not a PNG file";
+        return false;
+    }
+    bool hasProfile = false;
+    for (const Chunk& c : to) hasProfile |= c.type == "iCCP";
+    // The original's chunks keep their side of the image data.
+    std::vector<const Chunk*> before, after;
+    bool seenData = false;
+    for (const Chunk& c : from) {
+        if (c.type == "IDAT") seenData = true;
+        else if (CarriedChunk(c.type, hasProfile)) (seenData ? after : before).push_back(&c);
+    }
+    const int fd = ::open(toPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        *error = "cannot rewrite the new file";
+        return false;
+    }
+    bool ok = WriteAll(fd, "\x89PNG\r\n\x1A\n", 8);
+    bool placedBefore = false;
+    for (const Chunk& c : to) {
+        if (c.type == "IDAT" && !placedBefore) {
+            for (const Chunk* b : before) ok = ok && WriteAll(fd, b->bytes.data(), b->bytes.size());
+            placedBefore = true;
+        }
+        if (c.type == "IEND")
+            for (const Chunk* a : after) ok = ok && WriteAll(fd, a->bytes.data(), a->bytes.size());
+        ok = ok && WriteAll(fd, c.bytes.data(), c.bytes.size());
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) *error = "cannot rewrite the new file";
+    return ok;
+}
+
+}  // namespace imaging::detail

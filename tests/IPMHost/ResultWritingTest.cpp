@@ -1,0 +1,370 @@
+#include "IPMHost/ResultWriting.h"
+#include "platform/ColorTransform.h"
+#include "platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using imaging::Container;
+using imaging::PixelFormat;
+using namespace fixtures;
+
+namespace {
+
+// A photo on disk with its working copy, and a rendered result for it.
+struct Scene {
+    TempDir dir;
+    std::string source, backup;
+    Pixels rendered;
+    ResultImage result;
+
+    Scene(Container c, int channels, int bytes, const char* ext, std::vector<std::vector<uint8_t>> icc = {},
+          bool metadata = true, int w = 48, int h = 32) {
+        source = dir.File(std::string("photo") + ext);
+        backup = dir.File(std::string("work") + ext);
+        const Pixels original = c == Container::Jpeg ? Smooth(w, h, channels) : Gradient(w, h, channels, bytes);
+        imaging::EncoderOptions opt;
+        opt.tiffCompressionMethod = 0;  // the source is uncompressed; the result must come back LZW
+        Encode(source, c, original, std::move(icc), {240, 180}, opt);
+        if (metadata && c != Container::Bmp) AddCameraMetadata(source);
+        WriteBytes(backup, ReadBytes(source));
+        rendered = c == Container::Jpeg ? Smooth(w, h, channels) : Gradient(w, h, channels, bytes, 5);
+        if (c == Container::Jpeg)
+            for (auto& v : rendered.data) v = uint8_t(255 - v);
+        result.container = c;
+        result.width = w;
+        result.height = h;
+        result.horizontalResolution = 240;
+        result.verticalResolution = 180;
+        result.channels = channels;
+        result.bytesPerSample = bytes;
+        result.stride = rendered.Stride();
+        result.pixels = rendered.data.data();
+    }
+    SaveOutcome Save(const SaveFaults* faults = nullptr, std::string* why = nullptr) {
+        std::string m;
+        const imaging::ImagingFactory factory;
+        return SaveResult(&factory, result, source, backup, why ? why : &m, faults);
+    }
+    size_t FilesInFolder() const {
+        size_t n = 0;
+        if (DIR* d = ::opendir(dir.Path().c_str())) {
+            while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+            ::closedir(d);
+        }
+        return n;
+    }
+};
+
+struct Case {
+    const char* name;
+    Container c;
+    int channels, bytes;
+    const char* ext;
+    int tolerance;
+    PixelFormat target;
+};
+
+const Case kCases[] = {
+    {"tiff rgb 16", Container::Tiff, 3, 2, ".tif", 0, PixelFormat::Rgb48},
+    {"tiff rgb 8", Container::Tiff, 3, 1, ".tif", 0, PixelFormat::Rgb24},
+    {"tiff grey 16", Container::Tiff, 1, 2, ".tiff", 0, PixelFormat::Gray16},
+    {"png rgb 16", Container::Png, 3, 2, ".png", 0, PixelFormat::Rgb48},
+    {"png grey 8", Container::Png, 1, 1, ".png", 0, PixelFormat::Gray8},
+    {"bmp rgb 8", Container::Bmp, 3, 1, ".bmp", 0, PixelFormat::Rgb24},
+    {"bmp grey 8", Container::Bmp, 1, 1, ".bmp", 0, PixelFormat::Gray8},
+    {"jpeg rgb", Container::Jpeg, 3, 1, ".jpg", 3, PixelFormat::Rgb24},
+    {"jpeg grey", Container::Jpeg, 1, 1, ".jpg", 2, PixelFormat::Gray8},
+};
+
+TEST(SaveResult, EachContainerAndDepthRoundTripsWithItsMetadata) {
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.name);
+        const bool grey = k.channels == 1;
+        // The RGB JPEG's profile is too large for one marker.
+        const auto icc = grey ? GreyProfile() : k.c == Container::Jpeg ? LargeRgbProfile() : imaging::SrgbProfile();
+        Scene s(k.c, k.channels, k.bytes, k.ext, {icc});
+        ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+        EXPECT_EQ(s.FilesInFolder(), 2u) << "no temporary file is left behind";
+        const Decoded d = DecodeAll(s.source, k.target);
+        ASSERT_EQ(d.status, imaging::Status::Ok);
+        EXPECT_EQ(d.decoder->GetContainer(), k.c);
+        int worst = 0;
+        for (size_t i = 0; i < d.pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(d.pixels[i]) - int(s.rendered.data[i])));
+        EXPECT_LE(worst, k.tolerance);
+        EXPECT_NEAR(d.decoder->GetResolution().x, 240, 0.01);
+        EXPECT_NEAR(d.decoder->GetResolution().y, 180, 0.01);
+        if (k.c == Container::Bmp) continue;
+        ASSERT_EQ(d.decoder->ColorContexts().size(), 1u);
+        EXPECT_EQ(d.decoder->ColorContexts()[0], icc);
+        const auto meta = ReadMetadata(s.source);
+        EXPECT_EQ(meta.count("Exif.Photo.ISOSpeedRatings") ? meta.at("Exif.Photo.ISOSpeedRatings") : "", "400");
+        EXPECT_EQ(meta.count("Exif.GPSInfo.GPSLatitude") ? meta.at("Exif.GPSInfo.GPSLatitude") : "",
+                  "48/1 8/1 30/1");
+        EXPECT_EQ(meta.count("Iptc.Application2.Caption") ? meta.at("Iptc.Application2.Caption") : "",
+                  "Harbour at dawn");
+        EXPECT_EQ(meta.count("Xmp.dc.title") ? meta.at("Xmp.dc.title") : "", "lang=\"x-default\" Harbour");
+        if (k.c == Container::Tiff) {
+            EXPECT_EQ(d.decoder->Compression(), 5) << "TIFF results are LZW";
+            EXPECT_EQ(meta.count("Exif.Image.StripOffsets"), 1u);
+        }
+        if (k.c == Container::Jpeg) {
+            EXPECT_EQ(ExifThumbnailSize(s.source), std::make_pair(48, 32));  // a small image: never enlarged
+        }
+    }
+}
+
+TEST(SaveResult, IndependentToolsReadTheResult) {
+    if (!HaveTool("exiv2") || !HaveTool("tiffinfo")) GTEST_SKIP() << "exiv2 or tiffinfo missing";
+    Scene t(Container::Tiff, 3, 2, ".tif", {imaging::SrgbProfile()});
+    ASSERT_EQ(t.Save(), SaveOutcome::Saved);
+    const std::string info = RunTool("tiffinfo '" + t.source + "' 2>&1");
+    EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
+    EXPECT_NE(info.find("ICC Profile"), std::string::npos) << info;
+    const std::string tags = RunTool("exiv2 -pa '" + t.source + "' 2>&1");
+    EXPECT_NE(tags.find("Exif.Photo.ISOSpeedRatings"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("Iptc.Application2.Caption"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("Xmp.dc.title"), std::string::npos) << tags;
+
+    Scene j(Container::Jpeg, 3, 1, ".jpg", {imaging::SrgbProfile()}, true, 1000, 750);
+    ASSERT_EQ(j.Save(), SaveOutcome::Saved);
+    EXPECT_EQ(ExifThumbnailSize(j.source), std::make_pair(160, 120));
+    const std::string jtags = RunTool("exiv2 -pa '" + j.source + "' 2>&1");
+    EXPECT_NE(jtags.find("Exif.GPSInfo.GPSLatitude"), std::string::npos) << jtags;
+    EXPECT_NE(jtags.find("Exif.Thumbnail.JPEGInterchangeFormat"), std::string::npos) << jtags;
+    if (HaveTool("identify")) {
+        const std::string id = RunTool("identify -verbose '" + j.source + "' 2>&1");
+        EXPECT_NE(id.find("Quality: 100"), std::string::npos) << id;
+        EXPECT_NE(id.find("icc"), std::string::npos) << id;
+    }
+}
+
+TEST(SaveResult, CmykSourceWrittenAsRgbCarriesAnRgbProfile) {
+    TempDir dir;
+    const std::string source = dir.File("press.tif"), backup = dir.File("work.tif");
+    TiffLayout s;
+    s.width = 6, s.height = 4, s.spp = 4, s.photometric = PHOTOMETRIC_SEPARATED, s.compression = COMPRESSION_LZW;
+    s.icc = CmykProfile();
+    WriteTiff(source, s, std::vector<uint8_t>(6 * 4 * 4, 20));
+    WriteBytes(backup, ReadBytes(source));
+    const Pixels rgb = Gradient(6, 4, 3, 1);
+    ResultImage r{Container::Tiff, 6, 4, 72, 72, 3, 1, rgb.Stride(), rgb.data.data()};
+    std::string why;
+    const imaging::ImagingFactory factory;
+    ASSERT_EQ(SaveResult(&factory, r, source, backup, &why), SaveOutcome::Saved) << why;
+    const Decoded d = DecodeAll(source, PixelFormat::Rgb24);
+    ASSERT_EQ(d.status, imaging::Status::Ok);
+    EXPECT_EQ(d.decoder->GetPixelFormat(), PixelFormat::Rgb24);
+    ASSERT_EQ(d.decoder->ColorContexts().size(), 1u);
+    EXPECT_EQ(imaging::GetProfileSpace(d.decoder->ColorContexts()[0]), imaging::ProfileSpace::Rgb);
+    EXPECT_EQ(d.pixels, rgb.data);
+}
+
+TEST(SaveResult, FailuresLeaveTheOriginalByteForByte) {
+    struct Fault {
+        const char* name;
+        SaveFaults faults;
+        SaveOutcome outcome;
+    } faults[] = {
+        {"the encoder fails at the first row", {0, false, false}, SaveOutcome::WriteFailed},
+        {"the encoder fails half way", {16, false, false}, SaveOutcome::WriteFailed},
+        {"the last step before replacing fails", {-1, false, true}, SaveOutcome::WriteFailed},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        Scene s(Container::Tiff, 3, 2, ".tif");
+        const auto before = ReadBytes(s.source);
+        EXPECT_EQ(s.Save(&f.faults), f.outcome);
+        EXPECT_EQ(ReadBytes(s.source), before);
+        EXPECT_EQ(s.FilesInFolder(), 2u);
+    }
+}
+
+TEST(SaveResult, MetadataThatCannotBeCarriedIsLeftOutNotThePicture) {
+    Scene s(Container::Jpeg, 3, 1, ".jpg");
+    SaveFaults f;
+    f.failMetadata = true;
+    ASSERT_EQ(s.Save(&f), SaveOutcome::Saved);
+    const Decoded d = DecodeAll(s.source, PixelFormat::Rgb24);
+    ASSERT_EQ(d.status, imaging::Status::Ok);
+    EXPECT_EQ(ReadMetadata(s.source).count("Exif.Photo.ISOSpeedRatings"), 0u);
+    EXPECT_EQ(s.FilesInFolder(), 2u);
+}
+
+TEST(SaveResult, AWrittenFileThatDoesNotReadBackNeverReplacesTheOriginal) {
+    for (const auto& [name, c] : {std::pair{".tif", Container::Tiff}, std::pair{".png", Container::Png}}) {
+        SCOPED_TRACE(name);
+        Scene s(c, 3, 2, name);
+        SaveFaults f;
+        f.damageFirstWrite = true;  // as a faulty metadata writer might leave it
+        ASSERT_EQ(s.Save(&f), SaveOutcome::Saved);
+        const Decoded d = DecodeAll(s.source, PixelFormat::Rgb48);
+        ASSERT_EQ(d.status, imaging::Status::Ok);
+        EXPECT_EQ(d.pixels, s.rendered.data);  // the second, clean write went in
+        EXPECT_EQ(s.FilesInFolder(), 2u);
+    }
+}
+
+// The chunk types of a PNG file, in order.
+std::vector<std::string> ChunkTypes(const std::string& path) {
+    const auto b = ReadBytes(path);
+    std::vector<std::string> types;
+    for (size_t pos = 8; pos + 8 <= b.size();) {
+        const size_t len = size_t(b[pos]) << 24 | size_t(b[pos + 1]) << 16 | size_t(b[pos + 2]) << 8 | b[pos + 3];
+        types.emplace_back(reinterpret_cast<const char*>(&b[pos + 4]), 4);
+        pos += 12 + len;
+    }
+    return types;
+}
+
+TEST(SaveResult, PngTextAndColourChunksAreCarriedChunkByChunk) {
+    TempDir dir;
+    const std::string source = dir.File("scan.png");
+    {
+        FILE* f = std::fopen(source.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop i = png_create_info_struct(p);
+        png_init_io(p, f);
+        png_set_IHDR(p, i, 4, 2, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_gAMA(p, i, 0.45455);
+        png_color_8 sig{8, 8, 8, 0, 0};
+        png_set_sBIT(p, i, &sig);  // tied to the old samples: not carried
+        png_text text[2] = {};
+        text[0].compression = PNG_TEXT_COMPRESSION_NONE, text[0].key = const_cast<char*>("Author"),
+        text[0].text = const_cast<char*>("M. Example");
+        text[1].compression = PNG_TEXT_COMPRESSION_zTXt, text[1].key = const_cast<char*>("Description"),
+        text[1].text = const_cast<char*>("Pier at low tide");
+        png_set_text(p, i, text, 2);
+        png_write_info(p, i);
+        std::vector<uint8_t> row(12, 99);
+        for (int y = 0; y < 2; ++y) png_write_row(p, row.data());
+        png_write_end(p, nullptr);
+        png_destroy_write_struct(&p, &i);
+        std::fclose(f);
+    }
+    const Pixels rgb = Gradient(4, 2, 3, 1);
+    ResultImage r{Container::Png, 4, 2, 72, 72, 3, 1, rgb.Stride(), rgb.data.data()};
+    std::string why;
+    const imaging::ImagingFactory factory;
+    ASSERT_EQ(SaveResult(&factory, r, source, "", &why), SaveOutcome::Saved) << why;
+    const auto types = ChunkTypes(source);
+    auto count = [&](const char* t) { return std::count(types.begin(), types.end(), std::string(t)); };
+    EXPECT_EQ(count("gAMA"), 1);
+    EXPECT_EQ(count("tEXt"), 1);
+    EXPECT_EQ(count("zTXt"), 1);
+    EXPECT_EQ(count("sBIT"), 0);
+    EXPECT_EQ(count("pHYs"), 1);
+    EXPECT_LT(std::find(types.begin(), types.end(), "gAMA"), std::find(types.begin(), types.end(), "IDAT"));
+    EXPECT_EQ(types.back(), "IEND");
+    EXPECT_EQ(DecodeAll(source, PixelFormat::Rgb24).pixels, rgb.data);
+}
+
+TEST(SaveResult, ProtectedFilesAreRefusedAndRetryWorks) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes anything";
+    Scene s(Container::Png, 3, 1, ".png");
+    const auto before = ReadBytes(s.source);
+    ::chmod(s.source.c_str(), 0444);
+    EXPECT_EQ(s.Save(), SaveOutcome::WriteProtected);
+    EXPECT_EQ(ReadBytes(s.source), before);
+    ::chmod(s.source.c_str(), 0644);
+    ::chmod(s.dir.Path().c_str(), 0555);  // the file may be written, its folder not
+    EXPECT_EQ(s.Save(), SaveOutcome::WriteProtected);
+    EXPECT_EQ(ReadBytes(s.source), before);
+    ::chmod(s.dir.Path().c_str(), 0755);
+    EXPECT_EQ(s.Save(), SaveOutcome::Saved);  // Retry after the user fixed it
+    EXPECT_NE(ReadBytes(s.source), before);
+}
+
+TEST(SaveResult, AFullDiskLeavesTheOriginal) {
+    // A size limit on written files stands in for a full disk; it is set in a child
+    // process so the test runner keeps its own.
+    Scene s(Container::Tiff, 3, 2, ".tif", {}, true, 300, 200);
+    uint32_t noise = 1;  // LZW cannot shrink noise below the limit
+    for (auto& v : s.rendered.data) v = uint8_t((noise = noise * 1664525u + 1013904223u) >> 24);
+    const auto before = ReadBytes(s.source);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{20000, 20000};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        std::string why;
+        const imaging::ImagingFactory factory;
+        const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why);
+        ::_exit(o == SaveOutcome::WriteFailed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writing must fail";
+    EXPECT_EQ(ReadBytes(s.source), before);
+    EXPECT_EQ(s.FilesInFolder(), 2u);
+}
+
+TEST(SaveResult, WithoutAWorkingCopyTheFileItselfGivesProfileAndMetadata) {
+    Scene s(Container::Png, 3, 1, ".png", {imaging::SrgbProfile()});
+    std::string why;
+    const imaging::ImagingFactory factory;
+    ASSERT_EQ(SaveResult(&factory, s.result, s.source, "", &why), SaveOutcome::Saved) << why;
+    const Decoded d = DecodeAll(s.source, PixelFormat::Rgb24);
+    ASSERT_EQ(d.status, imaging::Status::Ok);
+    EXPECT_EQ(d.pixels, s.rendered.data);
+    EXPECT_EQ(d.decoder->ColorContexts().size(), 1u);
+    EXPECT_EQ(ReadMetadata(s.source).count("Exif.Photo.ISOSpeedRatings"), 1u);
+}
+
+TEST(SaveResult, NoResultOrNoFactoryWritesNothing) {
+    Scene s(Container::Png, 3, 1, ".png");
+    const auto before = ReadBytes(s.source);
+    std::string why;
+    EXPECT_EQ(SaveResult(nullptr, s.result, s.source, s.backup, &why), SaveOutcome::WriteFailed);
+    ResultImage empty = s.result;
+    empty.pixels = nullptr;
+    const imaging::ImagingFactory factory;
+    EXPECT_EQ(SaveResult(&factory, empty, s.source, s.backup, &why), SaveOutcome::WriteFailed);
+    EXPECT_EQ(ReadBytes(s.source), before);
+}
+
+TEST(BuildMetadataPath, Rules) {
+    struct Case {
+        const char *parent, *name;
+        bool jpeg;
+        const char* want;  // null: refused
+    } cases[] = {
+        {"", "/app1", true, "/app1"},
+        {"/app1/ifd", "/{ushort=34665}", true, "/app1/ifd/exif"},
+        {"/ifd", "/{ushort=33723}", false, "/ifd/iptc"},
+        {"/ifd", "/{ushort=700}", false, "/ifd/xmp"},
+        {"/ifd", "/{ushort=272}", false, "/ifd/{ushort=272}"},
+        {"/app1/ifd", "/{str=Make}", true, nullptr},
+        {"", "/{str=x}", false, nullptr},
+        {"/xmp", "/Iptc4xmpCore:Location", true, "/xmp/Iptc4xmpCore:Location"},
+        {"/xmp", "/http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/:CreatorContactInfo", true,
+         "/xmp/Iptc4xmpCore:CreatorContactInfo"},
+        {"/xmp", "/Iptc4xmpCore", true, "/xmp/Iptc4xmpCore"},
+        {"", "/app13", true, nullptr},
+        {"", "/app13", false, "/app13"},
+        {"/x", "/app13", true, "/x/app13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parent) + " + " + c.name);
+        const auto got = BuildMetadataPath(c.parent, c.name, c.jpeg);
+        if (!c.want)
+            EXPECT_FALSE(got.has_value());
+        else
+            EXPECT_EQ(got.value_or("(refused)"), c.want);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include <array>
+#include <tuple>
+
+#include "filters/PlannedBlur.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::Duplex";
+constexpr const char* kSliders[] = {"slider4val", "slider3val", "slider2val", "slider1val", "slider1adv", "slider2adv"};
+constexpr std::array<int, 6> kDefaults = {50, 50, 25, 50, 0, 0};
+
+void SetTint(FilterUnderTest& f, int r, int g, int b) {
+    f.Params().SetColour(f.Qualified("advancedColor1"), wxColour(r, g, b), false);
+}
+
+struct Case {
+    const char* name;
+    std::array<int, 6> sliders;  // strength, diffusion, saturation, contrast, protect shadows, highlights
+    std::array<int, 3> tint;     // 8-bit colour
+    Rgb in, blurred, out;        // working scale
+    bool only16 = false;         // input not a multiple of 8
+};
+// Worked from the arithmetic: protection curve, multiply blend with the blurred copy, gamma,
+// luminance (2R + G + B) / 3 through the S-curve, colour share, tint / 135.
+const Case kCases[] = {
+    {"mid-grey: L 1065, g 1021, default tint (157, 140, 123)", kDefaults, {200, 140, 80}, {1024, 1024, 1024},
+     {1024, 1024, 1024}, {1081, 963, 847}},
+    {"black: the diffusion curve lifts 0 to 49", kDefaults, {200, 140, 80}, {0, 0, 0}, {0, 0, 0}, {54, 48, 42}},
+    {"8-bit white: luminance above the scale, contrast curve holds 2047", kDefaults, {200, 140, 80},
+     {2040, 2040, 2040}, {2040, 2040, 2040}, {2047, 1932, 1698}},
+    {"white: the protection curve takes 2047 to 1897", kDefaults, {200, 140, 80}, {2047, 2047, 2047},
+     {2047, 2047, 2047}, {2047, 1932, 1698}, true},
+    {"a colour", kDefaults, {200, 140, 80}, {1600, 800, 400}, {1600, 800, 400}, {1462, 1009, 778}},
+    {"a darker blurred copy darkens through the multiply blend", kDefaults, {200, 140, 80}, {1600, 800, 400},
+     {400, 400, 400}, {983, 725, 558}},
+    {"diffusion 100 over a black blur keeps only the gamma-lifted tone", {50, 100, 25, 50, 0, 0}, {200, 140, 80},
+     {1600, 800, 400}, {0, 0, 0}, {140, 124, 109}},
+    {"diffusion 0: no blend, gamma 1.25", {50, 0, 25, 50, 0, 0}, {200, 140, 80}, {1600, 800, 400},
+     {1600, 800, 400}, {1556, 1090, 827}},
+    {"a grey tint at saturation 0 gives grey", {50, 50, 0, 50, 0, 0}, {128, 128, 128}, {1600, 800, 400},
+     {1600, 800, 400}, {1130, 1130, 1130}},
+    {"saturation 100 exaggerates the colour; blue clamps at 0", {50, 50, 100, 50, 0, 0}, {200, 140, 80},
+     {1600, 800, 400}, {1600, 800, 400}, {1692, 326, 0}},
+    {"contrast 0: a negative S-curve flattens", {50, 50, 25, 0, 0, 0}, {200, 140, 80}, {1600, 800, 400},
+     {1600, 800, 400}, {1509, 1041, 802}},
+    {"contrast 100", {50, 50, 25, 100, 0, 0}, {200, 140, 80}, {1600, 800, 400}, {1600, 800, 400},
+     {1416, 976, 753}},
+    {"strength 0 and 100 spread the tint by 50/350 and 150/350", {0, 50, 25, 50, 0, 0}, {200, 140, 80},
+     {1600, 800, 400}, {1600, 800, 400}, {1378, 1009, 835}},
+    {"strength 100", {100, 50, 25, 50, 0, 0}, {200, 140, 80}, {1600, 800, 400}, {1600, 800, 400},
+     {1536, 1009, 727}},
+    {"protect shadows 100 lifts black to 650 before the blend", {50, 50, 25, 50, 100, 0}, {200, 140, 80},
+     {0, 0, 0}, {0, 0, 0}, {443, 394, 346}},
+    {"protect highlights 100 lowers white", {50, 50, 25, 50, 0, 100}, {200, 140, 80}, {2040, 2040, 2040},
+     {2040, 2040, 2040}, {1834, 1635, 1437}},
+    {"saved values beyond the ranges render as strength 100, diffusion 0, contrast 0", {500, -7, 25, -50, 0, 0},
+     {200, 140, 80}, {1600, 800, 400}, {1600, 800, 400}, {1648, 1098, 779}},
+};
+
+class DuplexTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+
+TEST_P(DuplexTest, Cases) {
+    const auto [level, bps] = GetParam();
+    for (const Case& c : kCases) {
+        if (c.only16 && bps == 1) continue;
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        ASSERT_NE(f.Record(), nullptr);
+        for (int i = 0; i < 6; ++i) f.SetInt(kSliders[i], c.sliders[i]);
+        SetTint(f, c.tint[0], c.tint[1], c.tint[2]);
+        PlannedBoxBlur blur(f);
+        blur.Plan(20.0, c.blurred);
+        RowSplitFixture fx(bps);
+        fx.source.FillWorking(c.in);
+        fx.ExpectSolid(c.out);
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        EXPECT_EQ(blur.Radii(), std::vector<double>{20.0});
+    }
+}
+
+// With the host's own blur: at a preview scale of 1/25 the radius is 0.8, which blurs
+// nothing, so a flat image meets the worked values.
+TEST_P(DuplexTest, HostBlurAtAPreviewScale) {
+    const auto [level, bps] = GetParam();
+    FilterUnderTest f(kId);
+    RowSplitFixture fx(bps);
+    fx.source.FillWorking({1600, 800, 400});
+    fx.ExpectSolid({1462, 1009, 778});
+    ASSERT_EQ(f.Prepare(), IPM_OK);
+    ScopedKernelLevel use(level);
+    ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, 0.04), IPM_OK);
+    EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, DuplexTest,
+                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+
+TEST(DuplexModuleTest, DefaultsTwinsAndMargins) {
+    FilterUnderTest f(kId);
+    ASSERT_NE(f.Record(), nullptr);
+    wxColour tint;
+    ASSERT_TRUE(f.Params().ReadColour(f.Qualified("advancedColor1"), &tint));
+    EXPECT_EQ(tint, wxColour(200, 140, 80));
+
+    const int thirty = 30;
+    NotifyRequest n{"slider1adv", nullptr, &thirty};
+    f.Record()->notify(f.Record(), &n);
+    EXPECT_EQ(f.GetInt("slider1adv_2"), 30);
+
+    for (const auto& [scale, margin] : {std::pair{1.0, 100}, std::pair{0.125, 12}}) {
+        RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, scale};
+        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
+        EXPECT_EQ(r.source.x, 400 - margin) << scale;
+        EXPECT_EQ(r.source.h, 10 + 2 * margin) << scale;
+    }
+}
+
+TEST(DuplexModuleTest, BlurRadiusFollowsTheScale) {
+    FilterUnderTest f(kId);
+    PlannedBoxBlur blur(f);
+    FrameTestImage src(8, 2, 1), dst(8, 2, 1);
+    ASSERT_EQ(f.Prepare(), IPM_OK);
+    ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}, 0.125), IPM_OK);
+    EXPECT_EQ(blur.Radii(), std::vector<double>{2.5});
+}
+
+TEST(DuplexModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {54, 48, 42}); }
+
+TEST(DuplexPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
+    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
+                                "slider1adv", "slider2adv"}) {
+        SCOPED_TRACE(missing);
+        FilterUnderTest f(kId);
+        FrameTestImage src(8, 1, 2), before(8, 1, 2), after(8, 1, 2);
+        src.FillWorking({1600, 800, 400});
+        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
+        f.SetInt("slider1val", 100);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
+        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
+        EXPECT_EQ(after.Samples(), before.Samples());
+    }
+    FilterUnderTest f(kId);
+    f.Params().Remove(f.Qualified("slider2adv_2"));  // a twin: never read
+    EXPECT_EQ(f.Prepare(), IPM_OK);
+}
+
+}  // namespace
