@@ -27,6 +27,10 @@ inline constexpr int kWeirdLinesStyleBitmaps = 5100;      // 4
 inline constexpr int kCrossProcessingMethodBitmap0 = 1599;  // 19 methods
 inline constexpr int kInfraredColourBitmap0 = 2600;         // 5 colour methods
 inline constexpr int kInfraredBlackWhiteBitmap0 = 3800;     // 4 black-and-white methods
+inline constexpr int kGraduatedFogPopupBitmaps = 1800;      // four fog methods
+inline constexpr int kGraduatedFiltersPopupBitmaps = 2010;  // sixteen colour presets
+inline constexpr int kBiColorSwatchBitmap = 1000;    // the first of twenty colour-set swatches, 58 x 14
+inline constexpr int kBWConversionMethodBitmap = 1500;  // the first of three Tonal Enhancer methods, 58 x 14
 // Pictures of image-combobox items, 58 x 14 each, at consecutive ids from these.
 inline constexpr int kIndianSummerPopupBitmaps = 3200;  // 4
 inline constexpr int kFoliagePopupBitmaps = 3300;       // 3

@@ -63,6 +63,8 @@ int DispatchKernel(const ProcessRequest& rq, Fn&& fn) {
 // pixels of the extra readers...) on the working scale, clamped and scaled back. The extra
 // readers (blurred work copies and the like) are opened by the caller and step in step
 // with the source. Asks the host's abort query once per row; an abort keeps the rows done.
+// A functor whose pixels depend on their place (gradients, vignettes) has BeginRow(row, x),
+// as the readers do: it is told the first pixel of every row and steps along the row itself.
 template <class V, class Px, class... Extra>
 int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&... extra) {
     using Sample = typename V::Sample;
@@ -76,6 +78,7 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
         if (const int st = in.BeginRow(y, x0); st != IPM_OK) return st;
         if (((extra.BeginRow(y, x0) != IPM_OK) || ...)) return IPM_OUT_OF_BOUNDS;
         if constexpr (V::kPrefetchLine != 0) in.Prefetch(in.Address());
+        if constexpr (requires { px.BeginRow(y, x0); }) px.BeginRow(y, x0);
         out.MoveTo(x0, y);
         for (int i = 0; i < w; ++i) {
             const Rgb r = px(in.template Working<Sample>(), extra.template Working<Sample>()...);

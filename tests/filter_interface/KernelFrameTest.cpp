@@ -74,6 +74,33 @@ TEST_P(KernelFrameTest, EdgesRepeatAndRowsCrossTiles) {
     }
 }
 
+// Writes the place of each pixel instead of its value: red 8 (x + 3), green 8 (y + 3).
+struct Place {
+    int x = 0, y = 0;
+    void BeginRow(int row, int x0) { x = x0, y = row; }
+    Rgb operator()(Rgb) {
+        const Rgb out{8 * (x + 3), 8 * (y + 3), 0};
+        ++x;
+        return out;
+    }
+};
+
+TEST_P(KernelFrameTest, PositionalFunctorsAreToldEveryRowsFirstPixel) {
+    FrameTestImage src(40, 6, bps_, 16), dst(40, 6, bps_, std::vector<TileRect>{{-2, 0, 42, 6}});
+    dst.FillRaw(7);
+    HostInterface h = MakeHost(AnswerGoOn);
+    const TileRect r{-2, 1, 39, 4};  // starts left of the image, crosses two source tiles
+    const ProcessRequest rq{src.Buffer(), dst.Buffer(), r, 1.0, 4, 0};
+    ASSERT_EQ(DispatchKernel(rq, [&](auto v) { return KernelRows<decltype(v)>(rq, HostProxy(&h), Place{}); }),
+              IPM_OK);
+    for (int y = 0; y < 6; ++y)
+        for (int x = -2; x < 40; ++x) {
+            const bool inside = x < r.x + r.w && y >= r.y && y < r.y + r.h;
+            if (inside) ASSERT_EQ(dst.GetWorking(x, y), (Rgb{8 * (x + 3), 8 * (y + 3), 0})) << x << "," << y;
+            else ASSERT_EQ(dst.Get(x, y, 0), 7) << x << "," << y;
+        }
+}
+
 TEST_P(KernelFrameTest, AbortBeforeTheFirstRowWritesNothingAndSucceeds) {
     FrameTestImage src(20, 4, bps_), dst(20, 4, bps_);
     src.FillWorking({800, 800, 800});

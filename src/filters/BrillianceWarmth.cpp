@@ -1,0 +1,73 @@
+// Warms or cools the photograph (red and blue scaled in opposite directions, green a
+// quarter as much as red) and raises or lowers its colour saturation.
+// Panel: BrillianceWarmth.xml.
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/KernelFrame.h"
+#include "filter_interface/ToneCurve.h"
+
+extern const char kBrillianceWarmthXml[];
+
+namespace {
+
+constexpr ParamInfo kParams[] = {  // SetDefaults order; BrillianceWarmth.xml must agree
+    {"slider1val", 0, 100, 50},    // warmth: 50 neutral, above warmer, below cooler
+    {"slider2val", 0, 100, 50}};   // brilliance: 50 neutral, 0 grey, 100 twice the saturation
+constexpr int kNeutral = 50;
+
+struct Settings {
+    const ToneCurve *red = nullptr, *green = nullptr, *blue = nullptr;  // the warmth gains
+    int brilliance = kNeutral;
+};
+
+template <class Sample>  // one body for 8 and 16 bits; the frame scales in and out
+struct Pixel {
+    const Settings& s;
+    Rgb operator()(Rgb in) const {
+        const int r = (*s.red)[in.r], g = (*s.green)[in.g], b = (*s.blue)[in.b];
+        const int lum = (r + 2 * g + b) >> 2;
+        // Truncation toward zero; the results stay within -1535..3583, inside the curves.
+        auto saturate = [&](int c) { return lum + (c - lum) * s.brilliance / kNeutral; };
+        // The gains apply once more after the saturation step, so warmth counts twice.
+        return {(*s.red)[saturate(r)], (*s.green)[saturate(g)], (*s.blue)[saturate(b)]};
+    }
+};
+
+}  // namespace
+
+class BrillianceWarmth final : public FilterBase {
+public:
+    explicit BrillianceWarmth(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {}
+
+    int SetDefaults() override { return WriteDefaults(host_, kParams); }
+    int GetUIXml(const char** out) override {
+        *out = kBrillianceWarmthXml;
+        return IPM_OK;
+    }
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        int v[2];
+        if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
+        const int d = v[0] - kNeutral;
+        // Gain lines through 0: at warmth 100 red x 1.08, green x 1.02, blue x 0.92.
+        const int slopes[3] = {100 + d / 6, 100 + d / 24, 100 - d / 6};
+        ToneCurve* curves[3] = {&red_, &green_, &blue_};
+        for (int k = 0; k < 3; ++k) {
+            curves[k]->SetIdentity();
+            curves[k]->SetLine(0, slopes[k]);
+            curves[k]->Clamp();
+        }
+        settings_.brilliance = v[1];
+        return IPM_OK;
+    }
+
+    int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
+
+private:
+    ToneCurve red_, green_, blue_;
+    Settings settings_{&red_, &green_, &blue_, kNeutral};
+};
+
+static const FilterRegistrar kRegistration{{"tlv3::BrillianceWarmth", "@qelTV.filtername.BrillianceWarmth"},
+                                           Create<BrillianceWarmth>, kParams};

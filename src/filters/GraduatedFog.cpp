@@ -1,0 +1,129 @@
+// A graduated veil of fog over one side of a photograph: a soft, brightened copy of the
+// picture (half its box-blurred tones raised by a fog level) is mixed in along a straight
+// gradient, so the fogged side turns bright and soft. Panel: GraduatedFog.xml.
+#include <algorithm>
+
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PositionedKernel.h"
+#include "filter_interface/ToneCurve.h"
+#include "filters/Gradient.h"
+
+extern const char kGraduatedFogXml[];
+
+namespace {
+
+constexpr ParamInfo kParams[] = {  // SetDefaults order; GraduatedFog.xml must agree
+    {"slider1val", 0, 360, 180},      // rotation: at 180 the fog lies at the top
+    {"slider2val", 0, 100, 50},       // vertical shift: ramp pivot 2048 - 20 x value
+    {"slider3val", 0, 100, 25},       // blend: width of the transition
+    {"slider4val", 0, 100, 80},       // opacity: share of the ramp the fog takes
+    {"popup", 0, 3, 0},               // fog method: the combobox index
+    {"slider1adv", 0, 100, 0},        // protect shadows: brightens the fog
+    {"slider2adv", 0, 100, 0},        // protect highlights: caps the fog
+    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
+    {"slider2adv_2", 0, 100, 0}};
+enum Row { kRotation, kShift, kBlend, kOpacity, kMethod, kProtectShadows, kProtectHighlights, kReadCount };
+
+struct FogMethod {
+    double blurRadius;  // box-blur radius at full size
+    int level;          // added to half the blurred tone; 0: a flat fog colour instead
+};
+constexpr FogMethod kMethods[] = {{30, 1523}, {30, 1000}, {15, 1300}, {15, 0}};
+constexpr int kFlatFog = 2000;  // the fourth method's fog colour, 8-bit 250
+// A saved method beyond the list takes the third, the one in the middle of the range.
+constexpr int kFallbackMethod = 2;
+constexpr int kPopupCount = 4;
+
+struct Settings {
+    int rotation = 180, opacity = 80, method = 0;
+    const ToneCurve* protect = nullptr;
+    const ToneCurve* ramp = nullptr;
+};
+
+struct Pixel {
+    const Settings& s;
+    GradientWalk walk;
+    int k1, k2;  // noise ranges: grain of the fog grows with the preview scale
+    Rgb operator()(int x, int y, Rgb in, Rgb blurred) {
+        const int r1 = walk.Draw(), r2 = walk.Draw();
+        const int e = r1 % k1 + r2 % k1 - 2 * k2;
+        const int level = kMethods[s.method].level;
+        auto fog = [&](int b) { return (*s.protect)[level == 0 ? kFlatFog : b / 2 + e + level]; };
+        const int g = RampAt(*s.ramp, walk.Draw() % 6 + walk.Position(x, y) + 1021);
+        const int w = g * s.opacity / 100;
+        auto mix = [&](int src, int b) { return (fog(b) * w + src * (2048 - w)) / 2048; };
+        return {mix(in.r, blurred.r), mix(in.g, blurred.g), mix(in.b, blurred.b)};
+    }
+};
+
+int NoiseRange(double scale, int pct) { return static_cast<int>(std::max(2.0, std::min(scale, 100.0) * pct / 100)); }
+
+}  // namespace
+
+class GraduatedFog final : public FilterBase {
+public:
+    explicit GraduatedFog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
+        for (int i = 0; i < kPopupCount; ++i) popups_[i] = LoadBitmapResource(kGraduatedFogPopupBitmaps + i);
+    }
+    ~GraduatedFog() override {
+        for (HBITMAP b : popups_) DeleteObject(b);
+    }
+
+    int SetDefaults() override {
+        int st = WriteDefaults(host_, kParams);
+        char name[] = "popupa1";
+        for (int i = 0; i < kPopupCount; ++i) {
+            name[6] = static_cast<char>('1' + i);
+            if (const int b = host_.SetBitmap(name, popups_[i]); st == IPM_OK) st = b;
+        }
+        return st;
+    }
+    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
+    int GetUIXml(const char** out) override {
+        *out = kGraduatedFogXml;
+        return IPM_OK;
+    }
+    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        int v[kReadCount];
+        if (const int st = ReadParams(host_, std::span(kParams).first(kMethod), v); st != IPM_OK) return st;
+        if (const int st = host_.GetInt(kParams[kMethod].name, &v[kMethod]); st != IPM_OK) return st;
+        if (const int st = ReadParams(host_, std::span(kParams).subspan(kProtectShadows, 2), &v[kProtectShadows]);
+            st != IPM_OK)
+            return st;
+        const int ps = v[kProtectShadows], ph = v[kProtectHighlights];
+        // Applied to the fog colour, not the pixel: the protect sliders brighten or dim the fog.
+        BuildProtectCurve(protect_, 100 - ps / 4 - ph / 2, 5 * ps, /*halfArch=*/true);
+        BuildGradientRamp(ramp_, v[kShift], v[kBlend]);
+        const int method = v[kMethod] >= 0 && v[kMethod] < kPopupCount ? v[kMethod] : kFallbackMethod;
+        settings_ = {v[kRotation], v[kOpacity], method, &protect_, &ramp_};
+        return IPM_OK;
+    }
+
+    int Process(const ProcessRequest* rq) override {
+        return DispatchKernel(*rq, [&](auto variant) {
+            // The flat-fog method still makes the blurred copy: cheaper than a second loop.
+            BlurredWorkCopy blurred(host_);
+            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox,
+                                            kMethods[settings_.method].blurRadius * rq->scale);
+                st != IPM_OK)
+                return st;
+            KernelRowReader soft;
+            if (const int st = soft.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
+            const Pixel px{settings_, GradientWalk(*rq->source, rq->rect, settings_.rotation),
+                           NoiseRange(rq->scale, 50), NoiseRange(rq->scale, 25)};
+            return KernelRowsAt<decltype(variant)>(*rq, host_, px, soft);
+        });
+    }
+
+private:
+    ToneCurve protect_, ramp_;
+    HBITMAP popups_[kPopupCount] = {};
+    Settings settings_{180, 80, 0, &protect_, &ramp_};
+};
+
+static const FilterRegistrar kRegistration{{"tlv3::GraduatedFog", "@qelTV.filtername.GraduatedFog"},
+                                           Create<GraduatedFog>, kParams};

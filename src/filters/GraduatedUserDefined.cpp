@@ -1,0 +1,108 @@
+// A graduated colour glass of the user's colour: along a straight gradient each channel
+// takes a signed offset, above mid-grey a colour component raises its channel, below it
+// lowers it; mid-tones take the most. Panel: GraduatedUserDefined.xml.
+#include <algorithm>
+#include <cmath>
+
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PositionedKernel.h"
+#include "filter_interface/ToneCurve.h"
+#include "filters/Gradient.h"
+
+extern const char kGraduatedUserDefinedXml[];
+
+namespace {
+
+// SetDefaults order, with the colour written between opacity and the protect values;
+// GraduatedUserDefined.xml must agree.
+constexpr ParamInfo kParams[] = {
+    {"slider1val", 0, 360, 180},      // rotation: at 180 the colour lies at the top
+    {"slider2val", 0, 100, 40},       // vertical shift: ramp pivot 2048 - 20 x value
+    {"slider3val", 0, 100, 33},       // blend: width of the transition
+    {"slider4val", 0, 100, 75},       // opacity: the offsets are scaled by value / 80
+    {"slider1adv", 0, 100, 0},        // protect shadows: raises every offset step by value / 10
+    {"slider2adv", 0, 100, 0},        // protect highlights: lowers every step by value / 10
+    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
+    {"slider2adv_2", 0, 100, 0}};
+enum Row { kRotation, kShift, kBlend, kOpacity, kProtectShadows, kProtectHighlights, kReadCount };
+constexpr int kSliderCount = 4;  // the rows before the colour
+constexpr const char* kColourName = "advancedColor1";
+constexpr double kDefaultColour[3] = {220 / 255.0, 130 / 255.0, 50 / 255.0};  // a warm orange
+
+struct Settings {
+    int rotation = 180, opacity = 75;
+    const ToneCurve* ramp = nullptr;
+    const ToneCurve* weight = nullptr;
+    const ToneCurve* offset[3] = {};
+};
+
+struct Pixel {
+    const Settings& s;
+    GradientWalk walk;
+    Rgb operator()(int x, int y, Rgb in) {
+        const int g = RampAt(*s.ramp, walk.Draw() % 6 + walk.Position(x, y) + 1021);
+        const int lw = (*s.weight)[(in.r + in.g + in.b) / 3];
+        return {OffsetTint(in.r, lw, (*s.offset[0])[g], s.opacity), OffsetTint(in.g, lw, (*s.offset[1])[g], s.opacity),
+                OffsetTint(in.b, lw, (*s.offset[2])[g], s.opacity)};
+    }
+};
+
+}  // namespace
+
+class GraduatedUserDefined final : public FilterBase {
+public:
+    explicit GraduatedUserDefined(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+
+    // The protect twins are written too, so a Reset also brings the big sliders back to 0.
+    int SetDefaults() override {
+        const std::span<const ParamInfo> params(kParams);
+        int st = WriteDefaults(host_, params.first(kSliderCount));
+        if (const int c = host_.SetColor(kColourName, kDefaultColour); st == IPM_OK) st = c;
+        if (const int p = WriteDefaults(host_, params.subspan(kSliderCount)); st == IPM_OK) st = p;
+        return st;
+    }
+    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
+    int GetUIXml(const char** out) override {
+        *out = kGraduatedUserDefinedXml;
+        return IPM_OK;
+    }
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        const std::span<const ParamInfo> params(kParams);
+        int v[kReadCount];
+        double colour[3];
+        if (const int st = ReadParams(host_, params.first(kSliderCount), v); st != IPM_OK) return st;
+        if (const int st = host_.GetColor(kColourName, colour); st != IPM_OK) return st;
+        if (const int st = ReadParams(host_, params.subspan(kSliderCount, kReadCount - kSliderCount), v + kSliderCount);
+            st != IPM_OK)
+            return st;
+        const int base = v[kProtectShadows] / 10 - v[kProtectHighlights] / 10;
+        for (int k = 0; k < 3; ++k) {
+            // The colour's 8-bit distance from mid-grey; a fifth for the middle of the
+            // transition, a half where it is complete.
+            const double c = 255 * std::clamp(colour[k], 0.0, 1.0) - 128;
+            BuildOffsetTable(offset_[k], base + static_cast<int>(c / 5), base + static_cast<int>(c / 2));
+        }
+        BuildGradientRamp(ramp_, v[kShift], v[kBlend]);
+        BuildLuminanceWeight(weight_);
+        settings_.rotation = v[kRotation];
+        settings_.opacity = v[kOpacity];
+        return IPM_OK;
+    }
+
+    int Process(const ProcessRequest* rq) override {
+        return DispatchKernel(*rq, [&](auto variant) {
+            return KernelRowsAt<decltype(variant)>(*rq, host_,
+                                                   Pixel{settings_, GradientWalk(*rq->source, rq->rect, settings_.rotation)});
+        });
+    }
+
+private:
+    ToneCurve ramp_, weight_, offset_[3];
+    Settings settings_{180, 75, &ramp_, &weight_, {&offset_[0], &offset_[1], &offset_[2]}};
+};
+
+static const FilterRegistrar kRegistration{{"tlv3::GraduatedUserDefined", "@qelTV.filtername.GraduatedUserDefined"},
+                                           Create<GraduatedUserDefined>, kParams};

@@ -1,0 +1,59 @@
+// The key-tone family (high key, low key): one parameter layout, one Prepare that builds the
+// protection, contrast and glow curves, and one kernel run over a box-blurred copy of the
+// image. Each filter keeps its own per-pixel arithmetic.
+#pragma once
+
+#include <array>
+#include <climits>
+
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/KernelFrame.h"
+#include "filter_interface/ToneCurve.h"
+
+// SetDefaults order of both filters; only the defaults differ between them.
+constexpr std::array<ParamInfo, 8> KeyToneParams(int strength, int shadows, int highlights) {
+    return {{{"slider1val", 0, 100, strength},    // effect strength
+             {"slider2val", 0, 100, 50},          // saturation: spread around the luminance
+             {"slider3val", 0, 100, 50},          // glow: multiply with the blurred copy
+             {"popup", INT_MIN, INT_MAX, 0},      // no control shows it; never read
+             {"slider1adv", 0, 100, shadows},     // protect shadows
+             {"slider2adv", 0, 100, highlights},  // protect highlights
+             {"slider1adv_2", 0, 100, shadows},   // twins of the protect sliders; never read
+             {"slider2adv_2", 0, 100, highlights}}};
+}
+
+// What the kernels read: the parameter values and the three curves Prepare built.
+struct KeyTone {
+    int strength = 0, saturation = 0, glow = 0, protectShadows = 0, protectHighlights = 0;
+    ToneCurve protection;  // carries the protect sliders
+    ToneCurve contrast;    // fixed S-curve over the luminance
+    ToneCurve glowCurve;   // gamma that the glow amount sets
+
+    // Starts at the given table's defaults, so a Process before the first Prepare renders them.
+    explicit KeyTone(const std::array<ParamInfo, 8>& params);
+    // Reads the five values the kernels use and rebuilds the curves; the first failed read
+    // is returned with nothing changed.
+    int Prepare(const HostProxy& host, const std::array<ParamInfo, 8>& params);
+
+private:
+    void Build();
+};
+
+// The key-tone kernels read a copy of the image box-blurred with radius 20 at full size beside
+// the source; Px<Sample>{tone} maps (source, blurred) to the output pixel.
+constexpr double kKeyToneBlurRadius = 20.0;
+
+template <template <class> class Px>
+int RunKeyToneKernels(const ProcessRequest& rq, const HostProxy& host, const KeyTone& tone) {
+    return DispatchKernel(rq, [&](auto variant) {
+        using V = decltype(variant);
+        BlurredWorkCopy blurred(host);
+        if (const int st = blurred.Make(rq.source, rq.rect, BlurredWorkCopy::Blur::kBox,
+                                        kKeyToneBlurRadius * rq.scale);
+            st != IPM_OK)
+            return st;
+        KernelRowReader neighbourhood;
+        if (const int st = neighbourhood.Open(blurred.Buffer(), rq.rect); st != IPM_OK) return st;
+        return KernelRows<V>(rq, host, Px<typename V::Sample>{tone}, neighbourhood);
+    });
+}

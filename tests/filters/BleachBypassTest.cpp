@@ -1,0 +1,174 @@
+#include <array>
+#include <tuple>
+
+#include "filters/FilterHarness.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::BleachBypass";
+constexpr const char* kSliders[] = {"slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv"};
+// brightness, saturation, global contrast, local contrast, protect shadows, protect highlights
+using Sliders = std::array<int, 6>;
+// Local contrast -15 makes the multiplier -1: on a uniform image the tone map lies within
+// the noise's 22 steps of the luminance, so the local term (lum - t') * -1 / 100 is 0 and
+// the result no longer depends on the noise.
+constexpr Sliders kFlat = {0, 40, 15, -15, 0, 0};
+constexpr Sliders With(int index, int value, Sliders s = kFlat) {
+    s[index] = value;
+    return s;
+}
+
+struct Case {
+    const char* name;
+    Sliders sliders;
+    Rgb in, out;  // working scale, on a uniform image
+};
+// Worked through the channel curve (identity without protection), the mix
+// (sat a_k + (c/3 - sat + 100) lum) / 100, the output curve (slope c + 100 around 1024,
+// gamma 125 - b/2) and the cosine shoulder ((1 - cos(pi F / 2047)) 1024 + 2F) / 3.
+const Case kCases[] = {
+    {"defaults, mid-grey", kFlat, {1024, 1024, 1024}, {1400, 1400, 1400}},
+    {"defaults, colour", kFlat, {1600, 800, 400}, {1620, 1065, 777}},
+    {"black lifts to 33: the output gamma maps 0 to 49", kFlat, {0, 0, 0}, {33, 33, 33}},
+    {"8-bit white", kFlat, {2040, 2040, 2040}, {2047, 2047, 2047}},
+    {"saturation 0 makes any colour grey", With(1, 0), {1600, 800, 400}, {1139, 1139, 1139}},
+    {"saturation 100, global contrast -100: the curved channels alone", {0, 100, -100, -15, 0, 0},
+     {1600, 800, 400}, {1683, 795, 368}},
+    {"global contrast 100 brightens the mix by a third", With(2, 100), {1600, 800, 400}, {1966, 1357, 992}},
+    {"brightness 100", With(0, 100), {1024, 1024, 1024}, {1563, 1563, 1563}},
+    {"brightness -100", With(0, -100), {1024, 1024, 1024}, {1246, 1246, 1246}},
+    {"protect shadows 100 bends the channel curve", With(4, 100), {400, 400, 400}, {360, 360, 360}},
+    {"protect highlights 100 widens the tone map above mid-grey", With(5, 100), {1600, 1600, 1600},
+     {1946, 1946, 1946}},
+    {"both protects 60", {0, 40, 15, -15, 60, 60}, {1600, 800, 400}, {1593, 1062, 784}},
+    {"saved values beyond the range render as its end", With(0, 900), {1024, 1024, 1024}, {1563, 1563, 1563}},
+};
+
+class BleachBypassTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+
+TEST_P(BleachBypassTest, UniformImages) {
+    const auto [level, bps] = GetParam();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        ASSERT_NE(f.Record(), nullptr);
+        for (int i = 0; i < 6; ++i) f.SetInt(kSliders[i], c.sliders[i]);
+        RowSplitFixture fx(bps);
+        fx.source.FillWorking(c.in);
+        fx.ExpectSolid(c.out);
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    }
+}
+
+// Below 1/64 a cell of the tone map would be 0 pixels wide; it is one pixel, and the map
+// of a uniform image is the same as at full size.
+TEST_P(BleachBypassTest, TinyPreviewScales) {
+    const auto [level, bps] = GetParam();
+    for (double scale : {1.0 / 64, 1.0 / 65, 0.01, 0.001}) {
+        SCOPED_TRACE(scale);
+        FilterUnderTest f(kId);
+        f.SetInt("slider4val", -15);
+        RowSplitFixture fx(bps);
+        fx.source.FillWorking({1600, 800, 400});
+        fx.ExpectSolid({1620, 1065, 777});
+        ASSERT_EQ(f.Prepare(), IPM_OK);
+        ScopedKernelLevel use(level);
+        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, scale), IPM_OK);
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    }
+}
+
+// A varied picture: diagonal ramps in each channel, so luminance and tone map differ.
+void FillVaried(FrameTestImage& image) {
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            image.SetWorking(x, y, {(x * 56 + y * 200) % 2048, (x * 24 + 600) % 2048, (2040 - x * 40 + y * 16) & 2047});
+}
+
+std::vector<int> RenderVaried(const Sliders& s, ImplementationLevel level, int bps) {
+    FilterUnderTest f(kId);
+    for (int i = 0; i < 6; ++i) f.SetInt(kSliders[i], s[i]);
+    RowSplitFixture fx(bps);
+    FillVaried(fx.source);
+    EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+    return fx.result.Samples();
+}
+
+// The multiplier 2 ((local + 100) / 2) - 85 is odd and never 0: -16 and -15 give -1,
+// -14 and -13 give 1, -17 gives -3.
+TEST_P(BleachBypassTest, LocalContrastMovesInOddSteps) {
+    const auto [level, bps] = GetParam();
+    auto local = [&](int v) { return RenderVaried(With(3, v, {0, 40, 15, 0, 0, 0}), level, bps); };
+    const auto m17 = local(-17), m16 = local(-16), m15 = local(-15), m14 = local(-14), m13 = local(-13);
+    EXPECT_EQ(m16, m15);
+    EXPECT_EQ(m14, m13);
+    EXPECT_NE(m15, m14);
+    EXPECT_NE(m17, m16);
+}
+
+TEST_P(BleachBypassTest, SaturationZeroIsGreyAndExtremeSlidersStayInTheCurve) {
+    const auto [level, bps] = GetParam();
+    FilterUnderTest f(kId);
+    f.SetInt("slider2val", 0);
+    RowSplitFixture fx(bps);
+    FillVaried(fx.source);
+    ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+    for (int x = fx.kRect.x; x < fx.kWidth; ++x) {
+        const Rgb p = fx.result.GetWorking(x, 2);
+        ASSERT_EQ(p.r, p.g) << x;
+        ASSERT_EQ(p.r, p.b) << x;
+    }
+}
+
+// Lone white pixels on black and lone black ones on white, at full local and global contrast
+// with full protection: the tone map differs most from the luminance there, and the output
+// curve's index swings widest (about -850..3555 here). Indices past either end would read
+// the end; the sanitizer build checks that nothing reads beside the curve.
+TEST_P(BleachBypassTest, ExtremeSlidersOnLonePixels) {
+    const auto [level, bps] = GetParam();
+    for (const Sliders& s : {Sliders{100, 0, 100, 100, 100, 100}, Sliders{100, 100, 100, 100, 100, 100},
+                             Sliders{-100, 100, -100, -100, 100, 100}}) {
+        std::vector<std::vector<int>> images;
+        for (ImplementationLevel l : {kImplAnsiC, level}) {
+            FilterUnderTest f(kId);
+            for (int i = 0; i < 6; ++i) f.SetInt(kSliders[i], s[i]);
+            FrameTestImage src(64, 16, bps, 32), dst(64, 16, bps);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const bool dark = x < 32, lone = x % 4 == 1 && y % 4 == 1;
+                    const int v = dark != lone ? 0 : bps == 1 ? 255 : 65535;
+                    for (int k = 0; k < 3; ++k) src.Set(x, y, k, v);
+                }
+            ASSERT_EQ(f.Render(src, dst, {0, 0, 64, 16}, l), IPM_OK);
+            images.push_back(dst.Samples());
+        }
+        EXPECT_EQ(images[1], images[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, BleachBypassTest,
+                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+
+TEST(BleachBypassPrepareTest, EveryReadIsChecked) {
+    for (const char* missing : kSliders) {
+        FilterUnderTest f(kId);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
+    }
+    FilterUnderTest f(kId);
+    f.Params().Remove(f.Qualified("slider2adv_2"));  // a twin: never read
+    EXPECT_EQ(f.Prepare(), IPM_OK);
+}
+
+TEST(BleachBypassModuleTest, DefaultsAndEveryParameterAffectsRendering) {
+    FilterUnderTest f(kId);
+    ASSERT_NE(f.Record(), nullptr);
+    const Sliders kDefaults = {0, 40, 15, 50, 0, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(f.GetInt(kSliders[i]), kDefaults[i]) << kSliders[i];
+    RenderQuery q{"GreenIntegral", 0};
+    f.Record()->affectsrendering(f.Record(), &q);
+    EXPECT_EQ(q.result, 1);
+}
+
+}  // namespace

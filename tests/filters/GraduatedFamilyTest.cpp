@@ -1,0 +1,82 @@
+// What holds for all four graduated filters: tiny images, margins, and every level giving
+// the same bytes away from the defaults.
+#include "filters/GraduatedSupport.h"
+
+namespace {
+
+// Images of 2 x 2 pixels or less have no gradient length; they render as the centre.
+TEST(GraduatedFamilyTest, TinyImagesRenderEveryPixel) {
+    const struct {
+        int w, h;
+    } kSizes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 1}};
+    for (const char* id : kGraduatedFilters)
+        for (const auto& s : kSizes)
+            for (int bps : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << id << " " << s.w << "x" << s.h << " " << 8 * bps << " bit");
+                std::vector<int> results[2];
+                for (int fill : {7, 200}) {  // the same bytes whatever the destination held
+                    FilterUnderTest f(id);
+                    FrameTestImage src(s.w, s.h, bps), dst(s.w, s.h, bps);
+                    src.FillWorking({1024, 512, 1600});
+                    dst.FillRaw(fill);
+                    ASSERT_EQ(f.Render(src, dst, {0, 0, s.w, s.h}, kImplSse2), IPM_OK);
+                    results[fill == 7 ? 0 : 1] = dst.Samples();
+                }
+                EXPECT_EQ(results[0], results[1]);
+            }
+}
+
+TEST(GraduatedFamilyTest, MarginsCoverTheFogBlur) {
+    const struct {
+        const char* id;
+        int full, eighth;  // margin at scale 1 and at 1/8
+    } kCases[] = {{"tlv3::GraduatedFilters", 150, 18},
+                  {"tlv3::GraduatedFog", 150, 18},
+                  {"tlv3::GraduatedNeutralDensity", 0, 0},
+                  {"tlv3::GraduatedUserDefined", 0, 0}};
+    for (const auto& c : kCases)
+        for (const auto& [scale, margin] : {std::pair{1.0, c.full}, std::pair{0.125, c.eighth}}) {
+            FilterUnderTest f(c.id);
+            const TileRect dst{400, 300, 10, 10};
+            RegionRequest r{1000, 1000, dst, dst, scale};
+            ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
+            EXPECT_EQ(r.source, (TileRect{400 - margin, 300 - margin, 10 + 2 * margin, 10 + 2 * margin}))
+                << c.id << " at " << scale;
+        }
+}
+
+// Away from the defaults: the transition runs across the row-split fixture (rotation 270
+// turns it left to right), through both paths of the colour presets and the flat fog.
+TEST(GraduatedFamilyTest, EveryLevelGivesTheSameBytes) {
+    const struct {
+        const char* id;
+        IntSettings settings;
+    } kCases[] = {
+        {"tlv3::GraduatedFilters", {{"slider1val", 270}, {"popup", 8}, {"slider1adv", 40}, {"slider2adv", 20}}},
+        {"tlv3::GraduatedFilters", {{"slider1val", 270}, {"popup", 18}, {"slider4val", 100}, {"slider1adv", 30}}},
+        {"tlv3::GraduatedFog", {{"slider1val", 270}, {"popup", 1}, {"slider1adv", 60}}},
+        {"tlv3::GraduatedFog", {{"slider1val", 270}, {"popup", 3}, {"slider2adv", 70}}},
+        {"tlv3::GraduatedNeutralDensity", {{"slider1val", 270}, {"slider3val", -60}, {"slider4val", 80}, {"slider5val", 0}}},
+        {"tlv3::GraduatedUserDefined", {{"slider1val", 270}, {"slider4val", 100}, {"slider2adv", 50}}},
+    };
+    for (const auto& c : kCases)
+        for (int bps : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.id << " case " << (&c - kCases) << " " << 8 * bps << " bit");
+            std::vector<std::vector<int>> images;
+            for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+                FilterUnderTest f(c.id);
+                for (const auto& [name, value] : c.settings) f.SetInt(name, value);
+                f.Params().SetColour(f.Qualified("advancedColor1"), wxColour(30, 200, 90), false);
+                RowSplitFixture fx(bps);
+                for (int y = 0; y < fx.kHeight; ++y)
+                    for (int x = 0; x < fx.kWidth; ++x)
+                        fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
+                ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+                images.push_back(fx.result.Samples());
+            }
+            EXPECT_EQ(images[1], images[0]) << "SSE differs from the plain kernel";
+            EXPECT_EQ(images[2], images[0]) << "SSE2 differs from the plain kernel";
+        }
+}
+
+}  // namespace

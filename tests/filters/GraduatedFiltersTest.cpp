@@ -1,0 +1,111 @@
+#include <cstring>
+#include <tuple>
+
+#include "filters/GraduatedSupport.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::GraduatedFilters";
+
+struct Case {
+    const char* name;
+    IntSettings settings;
+    Rgb in, out;  // working scale
+};
+// The test host is the stand-alone host: list positions 1..4 Blue, 6..9 Olive, 11..14
+// Coffee, 16..19 Orange, with headers at 0, 5, 10 and 15. Shift 100 saturates the ramp
+// over the whole fixture (w = 2047 x opacity >> 6, 2398 at the default 75), shift 0 empties it.
+const Case kCases[] = {
+    {"Blue 1, ramp full", {{"slider2val", 100}}, {1024, 1024, 1024}, {68, 139, 279}},
+    {"Blue 1: black stays near black", {{"slider2val", 100}}, {0, 0, 0}, {11, 11, 11}},
+    {"Blue 1: light grey", {{"slider2val", 100}}, {2040, 2040, 2040}, {105, 571, 1490}},
+    {"Blue 1: a colour", {{"slider2val", 100}}, {800, 1200, 1800}, {37, 186, 1102}},
+    {"Olive 1", {{"slider2val", 100}, {"popup", 6}}, {1024, 1024, 1024}, {165, 178, 86}},
+    {"Coffee 1", {{"slider2val", 100}, {"popup", 11}}, {1024, 1024, 1024}, {279, 235, 127}},
+    {"header between Blue and Olive: all slopes 100", {{"slider2val", 100}, {"popup", 5}}, {1024, 1024, 1024},
+     {340, 340, 340}},
+    {"header between Olive and Coffee", {{"slider2val", 100}, {"popup", 10}}, {1024, 1024, 1024}, {340, 340, 340}},
+    {"header before Orange", {{"slider2val", 100}, {"popup", 15}}, {1024, 1024, 1024}, {340, 340, 340}},
+    {"Orange 1, ramp full", {{"slider2val", 100}, {"popup", 16}}, {1024, 1024, 1024}, {1303, 888, 49}},
+    {"Orange 1: black", {{"slider2val", 100}, {"popup", 16}}, {0, 0, 0}, {93, 0, 0}},
+    {"Orange 1: light grey", {{"slider2val", 100}, {"popup", 16}}, {2040, 2040, 2040}, {2047, 1995, 1708}},
+    {"Orange 1: a colour", {{"slider2val", 100}, {"popup", 16}}, {800, 1200, 1800}, {1070, 1068, 858}},
+    {"opacity 100 extrapolates past the curves: w = 3198", {{"slider2val", 100}, {"slider4val", 100}},
+     {1024, 1024, 1024}, {0, 0, 0}},
+    {"opacity 100: light grey", {{"slider2val", 100}, {"slider4val", 100}}, {2040, 2040, 2040}, {0, 0, 1302}},
+    {"opacity 100: black", {{"slider2val", 100}, {"slider4val", 100}}, {0, 0, 0}, {15, 15, 15}},
+    {"opacity 0: colour path unchanged", {{"slider2val", 100}, {"slider4val", 0}}, {800, 1200, 1800},
+     {800, 1200, 1800}},
+    {"opacity 0: offset path unchanged", {{"slider2val", 100}, {"slider4val", 0}, {"popup", 16}}, {800, 1200, 1800},
+     {800, 1200, 1800}},
+    {"ramp empty: colour path unchanged", {{"slider2val", 0}}, {800, 1200, 1800}, {800, 1200, 1800}},
+    {"ramp empty: offset path unchanged", {{"slider2val", 0}, {"popup", 19}}, {800, 1200, 1800}, {800, 1200, 1800}},
+    {"below the list: the first Blue entry renders", {{"slider2val", 100}, {"popup", 0}}, {1024, 1024, 1024},
+     {68, 139, 279}},
+    {"a negative preset too", {{"slider2val", 100}, {"popup", -7}}, {1024, 1024, 1024}, {68, 139, 279}},
+};
+
+class GraduatedFiltersTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+
+TEST_P(GraduatedFiltersTest, Cases) {
+    const auto [level, bps] = GetParam();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ExpectSolid(kId, c.settings, c.in, c.out, level, bps);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFiltersTest,
+                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+
+// A varied picture through the gradient's transition, at 16 bits.
+std::vector<int> RenderVaried(FilterInterface* record, auto& prepare) {
+    RowSplitFixture fx(2);
+    for (int y = 0; y < fx.kHeight; ++y)
+        for (int x = 0; x < fx.kWidth; ++x) fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, 1000});
+    EXPECT_EQ(prepare(), IPM_OK);
+    ProcessRequest rq{fx.source.Buffer(), fx.result.Buffer(), fx.kRect, 1.0, 4, 0};
+    EXPECT_EQ(record->process(record, &rq), IPM_OK);
+    return fx.result.Samples();
+}
+
+// Without the stand-alone host the list has no header lines: the sets start at 0, 4, 8, 12.
+TEST(GraduatedFiltersHostTest, OtherHostsCountTheListWithoutHeaders) {
+    const struct {
+        int otherHost, standalone;
+    } kSame[] = {{0, 1}, {1, 2}, {3, 4}, {4, 6}, {11, 14}, {12, 16}, {15, 19}, {-2, 1}, {16, 19}, {40, 19}};
+    for (const auto& c : kSame) {
+        SCOPED_TRACE(testing::Message() << c.otherHost << " ~ " << c.standalone);
+        AlteredHost other(kId, [](HostInterface& h, ImageServicesTable&) { h.hostId = "QEL.IPM.IN.XX"; });
+        other.Host().SetInt("popup", c.otherHost);
+        FilterUnderTest standalone(kId);
+        standalone.SetInt("popup", c.standalone);
+        auto prepareOther = [&] { return other.Prepare(); };
+        auto prepareStandalone = [&] { return standalone.Prepare(); };
+        EXPECT_EQ(RenderVaried(other.Record(), prepareOther), RenderVaried(standalone.Record(), prepareStandalone));
+    }
+    // The picture lies in the transition, where neighbouring presets differ.
+    FilterUnderTest blue1(kId), blue2(kId);
+    blue2.SetInt("popup", 2);
+    auto prepare1 = [&] { return blue1.Prepare(); };
+    auto prepare2 = [&] { return blue2.Prepare(); };
+    EXPECT_NE(RenderVaried(blue1.Record(), prepare1), RenderVaried(blue2.Record(), prepare2));
+}
+
+TEST(GraduatedFiltersHostTest, DefaultsAndPresetPictures) {
+    FilterUnderTest f(kId);
+    EXPECT_EQ(f.GetInt("popup"), 1);  // the first Blue entry of the stand-alone list
+    for (int i = 1; i <= 16; ++i) {
+        const wxString name = f.Qualified("popupa") + wxString::Format("%02d", i);
+        EXPECT_TRUE(f.Params().Has(name)) << name;
+        const HBITMAP b = LoadBitmapResource(kGraduatedFiltersPopupBitmaps + i - 1);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->width, 58);
+        EXPECT_EQ(b->height, 14);
+    }
+    RenderQuery q{"RedIntegral", 0};
+    ASSERT_EQ(f.Record()->affectsrendering(f.Record(), &q), IPM_OK);
+    EXPECT_EQ(q.result, 1);  // every name asks for a new rendering
+}
+
+}  // namespace

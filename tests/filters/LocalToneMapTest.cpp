@@ -1,0 +1,155 @@
+#include <cstdint>
+#include <vector>
+
+#include "filters/FilterHarness.h"
+#include "filters/LocalToneMap.h"
+
+namespace {
+
+TEST(ToneMapGeometryTest, WholeCellsAroundTheGrownRequestClippedToTheImage) {
+    const struct {
+        const char* name;
+        TileRect request;
+        double scale;
+        int cell;
+        TileRect grown, grid;
+        int columns, rows;
+    } kCases[] = {
+        {"full size: 64-pixel cells, one more on each side", {100, 70, 50, 20}, 1.0, 64,
+         {98, 68, 54, 24}, {0, 0, 256, 192}, 4, 3},
+        {"1/8: 8-pixel cells over the same part of the image", {100, 70, 50, 20}, 0.125, 8,
+         {98, 68, 54, 24}, {88, 56, 72, 48}, 9, 6},
+        {"the image's corner: grown and grid stop at its edges", {0, 0, 10, 10}, 1.0, 64,
+         {0, 0, 12, 12}, {0, 0, 128, 128}, 2, 2},
+        {"the far corner: the last cells are narrower", {990, 790, 10, 10}, 1.0, 64,
+         {988, 788, 12, 12}, {896, 704, 104, 96}, 2, 2},
+        {"below 1/64 a cell is one pixel, never zero", {100, 70, 50, 20}, 0.01, 1,
+         {98, 68, 54, 24}, {97, 67, 56, 26}, 56, 26},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ToneMapGeometry g = ToneMapGeometry::For(c.request, c.scale, 1000, 800);
+        EXPECT_EQ(g.cell, c.cell);
+        EXPECT_EQ(g.middle, c.cell / 2);
+        EXPECT_EQ(g.grown, c.grown);
+        EXPECT_EQ(g.grid, c.grid);
+        EXPECT_EQ(g.columns, c.columns);
+        EXPECT_EQ(g.rows, c.rows);
+    }
+}
+
+// The noise table every bleach bypass holds: draws of the one generator from state 0, mod 220.
+std::vector<int> NoiseTable() {
+    std::vector<int> noise(16384);
+    std::uint32_t state = 0;
+    for (int& n : noise) {
+        state = state * 214013u + 2531011u;
+        n = static_cast<int>((state >> 16) & 32767) % 220;
+    }
+    return noise;
+}
+
+TEST(LocalToneMapNoiseTest, TheGeneratorsDrawsModulo220FromStateZero) {
+    std::vector<int> table(16384, -1);
+    FillToneMapNoise(std::span<int, 16384>(table.data(), 16384));
+    EXPECT_EQ(table, NoiseTable());
+    EXPECT_EQ(table[0], 38);  // 2531011 >> 16: the first draw from state 0
+}
+
+struct Run {
+    FrameTestImage& source;
+    TileRect request;
+    double scale;
+};
+
+// Maps one request through the host's services into a buffer over the whole image.
+int MapInto(const Run& run, FrameTestImage& out, int bytesPerSample, const std::vector<int>& noise) {
+    DynamicParameters params;
+    IPMHost host(nullptr, "tlv3::BleachBypass", &params);
+    const HostProxy proxy(host.GetInterface());
+    bool aborted = true;
+    const std::span<const int, 16384> table(noise.data(), 16384);
+    const int st = bytesPerSample == 1
+                       ? MakeLocalToneMap<std::uint8_t>(proxy, run.source.Buffer(), run.request, run.scale, table,
+                                                        out.Buffer(), &aborted)
+                       : MakeLocalToneMap<std::uint16_t>(proxy, run.source.Buffer(), run.request, run.scale, table,
+                                                         out.Buffer(), &aborted);
+    EXPECT_FALSE(aborted);
+    return st;
+}
+
+// Where every pixel's tonal neighbours share its brightness L, its mean bin is its own bin
+// b = L * 766 / 2047 + 1, and the map is that bin back on the working scale, in tenths, plus
+// 0..219 tenths of noise, truncated: the noise walks along each row of the request grown by
+// two pixels, from an index made of the row's place in it and its left edge.
+class LocalToneMapTest : public testing::TestWithParam<int> {};
+
+TEST_P(LocalToneMapTest, PixelsAmongTheirOwnToneGetTheClosedForm) {
+    const int bps = GetParam();
+    constexpr int kW = 200, kH = 70;
+    const std::vector<int> noise = NoiseTable();
+    const struct {
+        const char* name;
+        Rgb left, right;  // the image's two halves
+        TileRect request;
+        double scale;  // at most 1/2, where the final Gaussian copies
+        int slack;     // 1: single-precision sums over the other tone may move a tenth across
+    } kCases[] = {
+        {"uniform grey, 32-pixel cells", {1024, 1024, 1024}, {1024, 1024, 1024}, {5, 3, 150, 40}, 0.5, 0},
+        {"uniform black", {0, 0, 0}, {0, 0, 0}, {5, 3, 150, 40}, 0.5, 0},
+        {"uniform white, 8-pixel cells", {2040, 2040, 2040}, {2040, 2040, 2040}, {5, 3, 150, 40}, 0.125, 0},
+        {"a colour maps by its brightness", {1600, 800, 400}, {1600, 800, 400}, {5, 3, 150, 40}, 0.125, 0},
+        {"the whole image: the grid stops at every edge", {8, 8, 8}, {8, 8, 8}, {0, 0, kW, kH}, 0.125, 0},
+        {"one-pixel cells at a tiny preview scale", {1024, 1024, 1024}, {1024, 1024, 1024}, {5, 3, 150, 40},
+         0.01, 0},
+        {"a sharp edge between far tones keeps both: the map preserves edges", {400, 400, 400},
+         {1600, 1600, 1600}, {60, 3, 80, 40}, 0.5, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FrameTestImage src(kW, kH, bps, 64), out(kW, kH, bps);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) src.SetWorking(x, y, x < kW / 2 ? c.left : c.right);
+        ASSERT_EQ(MapInto({src, c.request, c.scale}, out, bps, noise), IPM_OK);
+
+        const int left = c.request.x - 2 > 0 ? c.request.x - 2 : 0, top = c.request.y - 2 > 0 ? c.request.y - 2 : 0;
+        for (int y = c.request.y; y < c.request.y + c.request.h; ++y) {
+            const auto r = static_cast<std::uint32_t>(y - top);
+            std::uint32_t n = 214013u * r * r + r * r % 20 + r * r % 91 + static_cast<std::uint32_t>(left);
+            for (int x = left; x < c.request.x + c.request.w; ++x, ++n) {
+                if (n >= 16384) n &= 16383;
+                if (x < c.request.x) continue;
+                const Rgb p = x < kW / 2 ? c.left : c.right;
+                const int bin = (p.r + p.g + p.b) / 3 * 766 / 2047 + 1;
+                const double tone = (bin - 1) * 2047.0 / 766;
+                const int t = (static_cast<int>(tone * 10 + 0.5) + noise[n]) / 10;
+                // The work buffers hold samples of the image's depth.
+                auto stored = [&](int v) { return bps == 1 ? (v > 2047 ? 2047 : v) >> 3 << 3 : (v > 2047 ? 2047 : v); };
+                const Rgb got = out.GetWorking(x, y);
+                ASSERT_EQ(got.r, got.g);
+                ASSERT_EQ(got.r, got.b);
+                ASSERT_GE(got.r, stored(t - c.slack)) << x << ", " << y;
+                ASSERT_LE(got.r, stored(t + c.slack)) << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST_P(LocalToneMapTest, TwoCallsForOneRectangleGiveTheSameBytes) {
+    const int bps = GetParam();
+    const std::vector<int> noise = NoiseTable();
+    FrameTestImage src(300, 200, bps, 64);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) src.SetWorking(x, y, {(x * 40 + y * 8) % 2048, (x * x + y) * 8 % 2048, 8 * (y % 97)});
+    FrameTestImage first(300, 200, bps), second(300, 200, bps);
+    const TileRect request{37, 21, 190, 150};
+    ASSERT_EQ(MapInto({src, request, 1.0}, first, bps, noise), IPM_OK);
+    ASSERT_EQ(MapInto({src, request, 1.0}, second, bps, noise), IPM_OK);
+    EXPECT_EQ(first.Samples(), second.Samples());
+    // The map follows the picture: a smooth ramp stays within the noise of its own tones.
+    EXPECT_NE(first.GetWorking(40, 30), first.GetWorking(200, 160));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDepths, LocalToneMapTest, testing::Values(1, 2));
+
+}  // namespace
