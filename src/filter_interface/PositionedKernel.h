@@ -6,30 +6,29 @@
 
 #include "filter_interface/KernelFrame.h"
 
-// Feeds px the coordinates of the pixel that KernelRows is at: it visits the rectangle's
-// pixels once each, left to right and top to bottom.
+// Feeds px the coordinates of the pixel that KernelRows is at: the row loop tells it where
+// each row starts, and it counts the pixels along the row.
 template <class Px>
 class AtPixelPosition {
 public:
-    AtPixelPosition(Px px, const TileRect& rect) : px_(px), x0_(rect.x), xEnd_(rect.x + rect.w), x_(rect.x), y_(rect.y) {}
+    explicit AtPixelPosition(Px px) : px_(px) {}
 
+    void BeginRow(int row, int x0) {
+        x_ = x0;
+        y_ = row;
+    }
     template <class... In>
     Rgb operator()(In... in) {
-        const Rgb out = px_(x_, y_, in...);
-        if (++x_ == xEnd_) {
-            x_ = x0_;
-            ++y_;
-        }
-        return out;
+        return px_(x_++, y_, in...);
     }
 
 private:
     Px px_;
-    int x0_, xEnd_, x_, y_;
+    int x_ = 0, y_ = 0;
 };
 
 // KernelRows with px(x, y, source pixel, pixels of the extra readers...).
 template <class V, class Px, class... Extra>
 int KernelRowsAt(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&... extra) {
-    return KernelRows<V>(rq, host, AtPixelPosition<Px>(px, rq.rect), extra...);
+    return KernelRows<V>(rq, host, AtPixelPosition<Px>(px), extra...);
 }
