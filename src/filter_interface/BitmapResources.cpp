@@ -84,6 +84,10 @@ HBITMAP LoadBitmapResource(int id) {
         {kMondayMorningStyleBitmaps, 5, 58, 14},
         {kSunshineLightBitmaps, 12, 58, 14},
         {kSaturationStylizerBitmaps, 6, 58, 14},
+        {kIndianSummerPopupBitmaps, 4, 58, 14},
+        {kFoliagePopupBitmaps, 3, 58, 14},
+        {kFluxPopupBitmaps, 5, 58, 14},
+        {kFogPopupBitmaps, 4, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

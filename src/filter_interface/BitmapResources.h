@@ -45,6 +45,10 @@ inline constexpr int kMondayMorningStyleBitmaps = 5300;   // 5
 inline constexpr int kSunshineLightBitmaps = 2100;        // 4, then the 8 prefilters
 inline constexpr int kSunshinePrefilterBitmaps = 2104;    // 8
 inline constexpr int kSaturationStylizerBitmaps = 2700;   // 6
+inline constexpr int kIndianSummerPopupBitmaps = 3200;  // 4
+inline constexpr int kFoliagePopupBitmaps = 3300;       // 3
+inline constexpr int kFluxPopupBitmaps = 3600;          // 5
+inline constexpr int kFogPopupBitmaps = 3700;           // 4
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
