@@ -72,6 +72,10 @@ HBITMAP LoadBitmapResource(int id) {
         {kGraduatedFiltersPopupBitmaps, 16, 58, 14},
         {kBiColorSwatchBitmap, 20, 58, 14},
         {kBWConversionMethodBitmap, 3, 58, 14},
+        {kSolarizationMethodBitmaps, 12, 58, 14},
+        {kVignetteShapeBitmaps, 4, 58, 14},
+        {kVignetteBlurShapeBitmaps, 3, 58, 14},
+        {kVignetteBlurTypeBitmaps, 4, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

@@ -31,6 +31,10 @@ inline constexpr int kGraduatedFogPopupBitmaps = 1800;      // four fog methods
 inline constexpr int kGraduatedFiltersPopupBitmaps = 2010;  // sixteen colour presets
 inline constexpr int kBiColorSwatchBitmap = 1000;    // the first of twenty colour-set swatches, 58 x 14
 inline constexpr int kBWConversionMethodBitmap = 1500;  // the first of three Tonal Enhancer methods, 58 x 14
+inline constexpr int kSolarizationMethodBitmaps = 4500;  // twelve methods, 58 x 14
+inline constexpr int kVignetteShapeBitmaps = 4700;       // four shapes, 58 x 14
+inline constexpr int kVignetteBlurShapeBitmaps = 4800;   // three shapes, 58 x 14
+inline constexpr int kVignetteBlurTypeBitmaps = 4900;    // four blur types, 58 x 14
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
