@@ -88,6 +88,10 @@ HBITMAP LoadBitmapResource(int id) {
         {kFoliagePopupBitmaps, 3, 58, 14},
         {kFluxPopupBitmaps, 5, 58, 14},
         {kFogPopupBitmaps, 4, 58, 14},
+        {kSolarizationMethodBitmaps, 12, 58, 14},
+        {kVignetteShapeBitmaps, 4, 58, 14},
+        {kVignetteBlurShapeBitmaps, 3, 58, 14},
+        {kVignetteBlurTypeBitmaps, 4, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

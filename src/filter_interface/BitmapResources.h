@@ -49,6 +49,10 @@ inline constexpr int kIndianSummerPopupBitmaps = 3200;  // 4
 inline constexpr int kFoliagePopupBitmaps = 3300;       // 3
 inline constexpr int kFluxPopupBitmaps = 3600;          // 5
 inline constexpr int kFogPopupBitmaps = 3700;           // 4
+inline constexpr int kSolarizationMethodBitmaps = 4500;  // twelve methods, 58 x 14
+inline constexpr int kVignetteShapeBitmaps = 4700;       // four shapes, 58 x 14
+inline constexpr int kVignetteBlurShapeBitmaps = 4800;   // three shapes, 58 x 14
+inline constexpr int kVignetteBlurTypeBitmaps = 4900;    // four blur types, 58 x 14
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);
