@@ -6,6 +6,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kMondayMorningXml[];
@@ -67,21 +68,14 @@ struct Pixel {
 
 class MondayMorning final : public FilterBase {
 public:
-    explicit MondayMorning(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kStyleCount; ++i) bitmaps_[i] = LoadBitmapResource(kMondayMorningStyleBitmaps + i);
+    explicit MondayMorning(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMondayMorningStyleBitmaps) {
         int defaults[kParamCount];
         for (int i = 0; i < kParamCount; ++i) defaults[i] = kParams[i].def;
         Build(defaults);  // a Process before the first Prepare renders the defaults
     }
-    ~MondayMorning() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
-    }
-
     int SetDefaults() override {
         int first = WriteDefaults(host_, kParams);
-        const char* names[kStyleCount] = {"popupa1", "popupa2", "popupa3", "popupa4", "popupa5"};
-        for (int i = 0; i < kStyleCount; ++i)
-            if (const int st = host_.SetBitmap(names[i], bitmaps_[i]); first == IPM_OK) first = st;
+        if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;
         return first;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -132,7 +126,7 @@ private:
                      std::min(v[kSmear] / 4 + 3, kMaxBlurRadius)};
     }
 
-    HBITMAP bitmaps_[kStyleCount] = {};
+    PopupBitmaps<kStyleCount> bitmaps_;
     ToneCurve input_;
     Settings settings_;
 };
