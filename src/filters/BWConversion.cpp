@@ -72,6 +72,7 @@ class BWConversion final : public FilterBase {
 public:
     explicit BWConversion(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           methods_(kBWConversionMethodBitmap, "popupaTE") {}
+
     int SetDefaults() override {
         int st = WriteDefaults(host_, kParams);
         if (const int s = methods_.Publish(host_); st == IPM_OK) st = s;

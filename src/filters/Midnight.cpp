@@ -73,6 +73,7 @@ public:
         for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
         Build(defaults);  // a Process before the first Prepare renders the defaults
     }
+
     int SetDefaults() override {
         int first = WriteDefaults(host_, kParams);
         if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;

@@ -164,6 +164,7 @@ public:
           russet_(kRussetSwatchBitmaps, "popupaR") {
         for (int i = 0; i < 7; ++i) settings_.curve[i] = &curves_[i];
     }
+
     int SetDefaults() override {
         int first = WriteDefaults(host_, kParams);
         // The variant swatches, one set per style that has variants.

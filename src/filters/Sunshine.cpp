@@ -126,6 +126,7 @@ class Sunshine final : public FilterBase {
 public:
     explicit Sunshine(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           light_(kSunshineLightBitmaps), prefilter_(kSunshinePrefilterBitmaps, "popupb") {}
+
     int SetDefaults() override {
         int st = WriteDefaults(host_, kParams);
         if (const int r = light_.Publish(host_); st == IPM_OK) st = r;
