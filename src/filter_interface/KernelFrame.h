@@ -117,6 +117,24 @@ private:
     ScopedWorkBuffer work_;
 };
 
+// The usual use of a BlurredWorkCopy: a blurred copy of the request's source over its
+// rectangle, and a reader on it to pass to KernelRows beside the source.
+class BlurredSourceReader {
+public:
+    explicit BlurredSourceReader(const HostProxy& host) : copy_(host) {}
+
+    // IPM_NO_MEMORY without a work buffer, else the blur's or the reader's status.
+    int Open(const ProcessRequest& rq, BlurredWorkCopy::Blur blur, double amount) {
+        if (const int st = copy_.Make(rq.source, rq.rect, blur, amount); st != IPM_OK) return st;
+        return reader_.Open(copy_.Buffer(), rq.rect);
+    }
+    KernelRowReader& Reader() { return reader_; }
+
+private:
+    BlurredWorkCopy copy_;
+    KernelRowReader reader_;
+};
+
 // Process of a point filter: Px<Sample>{settings} maps one pixel, Rgb -> Rgb.
 template <template <class> class Px, class Settings>
 int RunPointKernels(const ProcessRequest& rq, const HostProxy& host, const Settings& settings) {
