@@ -152,14 +152,11 @@ public:
             const int offset = static_cast<int>(std::max(2.0, (base / 2) * scale));
             const double radius = (s.smallBlur ? kBlurRadius / 2 : kBlurRadius) * scale;
 
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)
-                return st;
-            KernelRowReader soft;
-            if (const int st = soft.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
+            BlurredSourceReader soft(host_);
+            if (const int st = soft.Open(*rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
             Pixel<typename V::Sample> px{s, 2 * s.strength / 3, {modulus, offset, {}}};
             px.grain.random.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRows<V>(*rq, host_, px, soft);
+            return KernelRows<V>(*rq, host_, px, soft.Reader());
         });
     }
 

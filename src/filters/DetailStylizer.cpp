@@ -261,13 +261,10 @@ private:
     template <class V, class Px>
     int Run(const ProcessRequest& rq, Px px) const {
         if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-        BlurredWorkCopy blurred(host_);
+        BlurredSourceReader work(host_);
         const double radius = settings_.radius * rq.scale;  // at most 90 x scale read beside: margin 150
-        if (const int st = blurred.Make(rq.source, rq.rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)
-            return st;
-        KernelRowReader work;
-        if (const int st = work.Open(blurred.Buffer(), rq.rect); st != IPM_OK) return st;
-        return KernelRows<V>(rq, host_, px, work);
+        if (const int st = work.Open(rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
+        return KernelRows<V>(rq, host_, px, work.Reader());
     }
 
     // Combobox pictures: Pop Art colour sets, Weird Dreams colour sets, Weird Lines styles.

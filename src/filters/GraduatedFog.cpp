@@ -99,16 +99,14 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             // The flat-fog method still makes the blurred copy: cheaper than a second loop.
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox,
-                                            kMethods[settings_.method].blurRadius * rq->scale);
+            BlurredSourceReader soft(host_);
+            if (const int st = soft.Open(*rq, BlurredWorkCopy::Blur::kBox,
+                                         kMethods[settings_.method].blurRadius * rq->scale);
                 st != IPM_OK)
                 return st;
-            KernelRowReader soft;
-            if (const int st = soft.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
             const Pixel px{settings_, GradientWalk(*rq->source, rq->rect, settings_.rotation),
                            NoiseRange(rq->scale, 50), NoiseRange(rq->scale, 25)};
-            return KernelRowsAt<decltype(variant)>(*rq, host_, px, soft);
+            return KernelRowsAt<decltype(variant)>(*rq, host_, px, soft.Reader());
         });
     }
 

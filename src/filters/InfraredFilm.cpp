@@ -131,13 +131,10 @@ public:
         if (settings_.method != kSoftMethod) return RunPointKernels<Pixel>(*rq, host_, settings_);
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kSoftRadius * rq->scale);
-                st != IPM_OK)
+            BlurredSourceReader blurredIn(host_);
+            if (const int st = blurredIn.Open(*rq, BlurredWorkCopy::Blur::kBox, kSoftRadius * rq->scale); st != IPM_OK)
                 return st;
-            KernelRowReader blurredIn;
-            if (const int st = blurredIn.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, blurredIn);
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, blurredIn.Reader());
         });
     }
 

@@ -104,14 +104,11 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredWorkCopy blurred(host_);
+            BlurredSourceReader work(host_);
             // At most 28 x scale, read three times over: inside the margin of 150.
             const double radius = settings_.blurRadius * rq->scale;
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)
-                return st;
-            KernelRowReader work;
-            if (const int st = work.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, work);
+            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, work.Reader());
         });
     }
 

@@ -122,19 +122,15 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredWorkCopy blurred(host_);
+            BlurredSourceReader work(host_);
             // 20 x scale, read three times over: inside the margin of 100.
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, 20 * rq->scale);
-                st != IPM_OK)
-                return st;
-            KernelRowReader work;
-            if (const int st = work.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
+            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, 20 * rq->scale); st != IPM_OK) return st;
             const Style& style = kStyles[settings_.style];
             Pixel<typename V::Sample> px{settings_, style.gainCap, style.colourShare, 2, 2, {}};
             GrainOf(style.noiseBase, rq->scale, px.spread, px.centre);
             // The grain follows the rectangle: the same request always gets the same grain.
             px.rng.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRows<V>(*rq, host_, px, work);
+            return KernelRows<V>(*rq, host_, px, work.Reader());
         });
     }
 
