@@ -11,6 +11,7 @@
 #include "filter_interface/FilterInterface.h"
 #include "filter_interface/HostProxy.h"
 #include "filter_interface/KernelAccess.h"
+#include "filter_interface/WorkBuffer.h"
 
 template <class SampleT, class WriterT, int kPrefetchLineT>
 struct KernelVariant {
@@ -98,32 +99,40 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
 class BlurredWorkCopy {
 public:
     enum class Blur { kBox, kGaussian };
-    explicit BlurredWorkCopy(const HostProxy& host) : host_(host) {}
-    ~BlurredWorkCopy() {
-        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
-    }
-    BlurredWorkCopy(const BlurredWorkCopy&) = delete;
-    BlurredWorkCopy& operator=(const BlurredWorkCopy&) = delete;
+    explicit BlurredWorkCopy(const HostProxy& host) : host_(host), work_(host) {}
 
     // A work buffer like `like` over rect, its pixels not yet written; IPM_NO_MEMORY when
     // the host gives none.
-    int Allocate(ImageBuffer* like, const TileRect& rect) {
-        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
-        buffer_ = host_.CreateBuffer(like, &rect);
-        return buffer_ != nullptr ? IPM_OK : IPM_NO_MEMORY;
-    }
+    int Allocate(ImageBuffer* like, const TileRect& rect) { return work_.Make(like, rect); }
     // IPM_NO_MEMORY when the host gives no work buffer, else the blur's status.
     int Make(ImageBuffer* source, const TileRect& rect, Blur blur, double amount) {
-        buffer_ = host_.CreateBuffer(source, &rect);
-        if (buffer_ == nullptr) return IPM_NO_MEMORY;
-        return blur == Blur::kBox ? host_.BoxBlur(source, buffer_, amount, &rect)
-                                  : host_.GaussianBlur(source, buffer_, amount, &rect);
+        if (const int st = work_.Make(source, rect); st != IPM_OK) return st;
+        return blur == Blur::kBox ? host_.BoxBlur(source, work_.Buffer(), amount, &rect)
+                                  : host_.GaussianBlur(source, work_.Buffer(), amount, &rect);
     }
-    ImageBuffer* Buffer() const { return buffer_; }
+    ImageBuffer* Buffer() const { return work_.Buffer(); }
 
 private:
-    const HostProxy& host_;
-    ImageBuffer* buffer_ = nullptr;
+    HostProxy host_;
+    ScopedWorkBuffer work_;
+};
+
+// The usual use of a BlurredWorkCopy: a blurred copy of the request's source over its
+// rectangle, and a reader on it to pass to KernelRows beside the source.
+class BlurredSourceReader {
+public:
+    explicit BlurredSourceReader(const HostProxy& host) : copy_(host) {}
+
+    // IPM_NO_MEMORY without a work buffer, else the blur's or the reader's status.
+    int Open(const ProcessRequest& rq, BlurredWorkCopy::Blur blur, double amount) {
+        if (const int st = copy_.Make(rq.source, rq.rect, blur, amount); st != IPM_OK) return st;
+        return reader_.Open(copy_.Buffer(), rq.rect);
+    }
+    KernelRowReader& Reader() { return reader_; }
+
+private:
+    BlurredWorkCopy copy_;
+    KernelRowReader reader_;
 };
 
 // Process of a point filter: Px<Sample>{settings} maps one pixel, Rgb -> Rgb.

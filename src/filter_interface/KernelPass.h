@@ -7,29 +7,7 @@
 #include <cstddef>
 
 #include "filter_interface/KernelFrame.h"
-
-// A host work buffer like another buffer over a rectangle, its pixels not yet written;
-// released when it goes out of scope.
-class KernelWorkBuffer {
-public:
-    explicit KernelWorkBuffer(const HostProxy& host) : host_(host) {}
-    ~KernelWorkBuffer() {
-        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
-    }
-    KernelWorkBuffer(const KernelWorkBuffer&) = delete;
-    KernelWorkBuffer& operator=(const KernelWorkBuffer&) = delete;
-
-    // IPM_NO_MEMORY when the host gives no work buffer.
-    int Make(ImageBuffer* like, const TileRect& rect) {
-        buffer_ = host_.CreateBuffer(like, &rect);
-        return buffer_ != nullptr ? IPM_OK : IPM_NO_MEMORY;
-    }
-    ImageBuffer* Buffer() const { return buffer_; }
-
-private:
-    HostProxy host_;  // a pointer: kept by value
-    ImageBuffer* buffer_ = nullptr;
-};
+#include "filter_interface/WorkBuffer.h"
 
 // A KernelRowReader that serves the pixel (x + dx, y + dy) when the loop is at (x, y), with
 // the reader's edge rules: positions outside the rectangle it was opened on repeat its edge

@@ -1,5 +1,6 @@
 // The pictures of a filter's image combobox: N bitmaps loaded from consecutive resource
-// ids and shown through the bitmap parameters "popupa1" to "popupaN".
+// ids and shown through the bitmap parameters "popupa1" to "popupaN", or through another
+// stem ("popupaTE1"...) with numbers zero-padded to a width ("popupa01"...).
 #pragma once
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 template <int N>
 class PopupBitmaps {
 public:
-    explicit PopupBitmaps(int firstId) {
+    explicit PopupBitmaps(int firstId, const char* stem = "popupa", int digits = 1) : stem_(stem), digits_(digits) {
         for (int i = 0; i < N; ++i) handles_[i] = LoadBitmapResource(firstId + i);
     }
     ~PopupBitmaps() {
@@ -20,12 +21,12 @@ public:
     PopupBitmaps(const PopupBitmaps&) = delete;
     PopupBitmaps& operator=(const PopupBitmaps&) = delete;
 
-    // Sets "popupa1".."popupaN" in order; the first failed write wins.
+    // Sets <stem>1..<stem>N in order; the first failed write wins.
     int Publish(const HostProxy& host) const {
         int first = IPM_OK;
         for (int i = 0; i < N; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "popupa%d", i + 1);
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%0*d", stem_, digits_, i + 1);
             if (const int st = host.SetBitmap(name, handles_[i]); st != IPM_OK && first == IPM_OK) first = st;
         }
         return first;
@@ -33,5 +34,7 @@ public:
     HBITMAP operator[](int i) const { return handles_[i]; }
 
 private:
+    const char* stem_;  // a literal: kept, not copied
+    int digits_;
     HBITMAP handles_[N];
 };

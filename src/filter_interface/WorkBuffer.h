@@ -7,21 +7,27 @@
 
 class ScopedWorkBuffer {
 public:
+    // The proxy is kept by value (it is one pointer), so a temporary one is safe to pass.
     explicit ScopedWorkBuffer(const HostProxy& host) : host_(host) {}
-    ~ScopedWorkBuffer() {
-        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
-    }
+    ~ScopedWorkBuffer() { Release(); }
     ScopedWorkBuffer(const ScopedWorkBuffer&) = delete;
     ScopedWorkBuffer& operator=(const ScopedWorkBuffer&) = delete;
 
-    // A one-tile buffer like `like` over rect; IPM_NO_MEMORY when the host gives none.
+    // A one-tile buffer like `like` over rect, its pixels not yet written; a buffer made
+    // before is given back first. IPM_NO_MEMORY when the host gives none.
     int Make(ImageBuffer* like, const TileRect& rect) {
+        Release();
         buffer_ = host_.CreateBuffer(like, &rect);
         return buffer_ != nullptr ? IPM_OK : IPM_NO_MEMORY;
     }
     ImageBuffer* Buffer() const { return buffer_; }
 
 private:
-    const HostProxy& host_;
+    void Release() {
+        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
+        buffer_ = nullptr;
+    }
+
+    HostProxy host_;
     ImageBuffer* buffer_ = nullptr;
 };

@@ -2,12 +2,12 @@
 // with contrast and brightness, a tonal enhancer with three curve shapes, and a dynamic
 // contrast whose protect sliders also round off the curve. Panel: BWConversion.xml.
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kBWConversionXml[];
@@ -70,18 +70,12 @@ struct Pixel {
 
 class BWConversion final : public FilterBase {
 public:
-    explicit BWConversion(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kMethods; ++i) methods_[i] = LoadBitmapResource(kBWConversionMethodBitmap + i);
-    }
-    ~BWConversion() override {
-        for (HBITMAP b : methods_) DeleteObject(b);
-    }
+    explicit BWConversion(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          methods_(kBWConversionMethodBitmap, "popupaTE") {}
 
     int SetDefaults() override {
         int st = WriteDefaults(host_, kParams);
-        const char* names[kMethods] = {"popupaTE1", "popupaTE2", "popupaTE3"};
-        for (int i = 0; i < kMethods; ++i)
-            if (const int s = host_.SetBitmap(names[i], methods_[i]); st == IPM_OK) st = s;
+        if (const int s = methods_.Publish(host_); st == IPM_OK) st = s;
         return st;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -137,7 +131,7 @@ public:
 
 private:
     ToneCurve protect_, tone_;
-    std::array<HBITMAP, kMethods> methods_{};
+    PopupBitmaps<kMethods> methods_;
     Settings settings_{&protect_, &tone_, {330, 0, 0}, 100};
 };
 

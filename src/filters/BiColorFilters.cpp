@@ -2,11 +2,11 @@
 // one of twenty preset colour sets, like a graduated two-colour lens filter.
 // Panel: BiColorFilters.xml.
 #include <array>
-#include <cstdio>
 #include <utility>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filters/BiColorCommon.h"
 
 extern const char kBiColorFiltersXml[];
@@ -59,14 +59,11 @@ constexpr BiColorSet kSets[kGroups * kItemsPerGroup] = {
 
 class BiColorFilters final : public FilterBase {
 public:
-    explicit BiColorFilters(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
+    explicit BiColorFilters(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          swatches_(kBiColorSwatchBitmap, "popupa", 2) {
         // This host's grouped combobox counts a header entry before each group: the items
         // of group k are 5k + 1 .. 5k + 4. Other hosts number the twenty items 0..19.
         for (int k = 0; k < kGroups; ++k) groupStart_[k] = StandaloneHost() ? 5 * k + 1 : kItemsPerGroup * k;
-        for (int i = 0; i < kGroups * kItemsPerGroup; ++i) swatches_[i] = LoadBitmapResource(kBiColorSwatchBitmap + i);
-    }
-    ~BiColorFilters() override {
-        for (HBITMAP b : swatches_) DeleteObject(b);
     }
 
     int SetDefaults() override {
@@ -74,11 +71,7 @@ public:
         for (const auto& [name, colour] : {std::pair{"advancedColor1", kColour1}, std::pair{"advancedColor2", kColour2}})
             if (const int s = host_.SetColor(name, colour); st == IPM_OK) st = s;
         if (const int s = WriteDefaults(host_, std::span(kParams).subspan(kSliderCount)); st == IPM_OK) st = s;
-        for (int i = 0; i < kGroups * kItemsPerGroup; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "popupa%02d", i + 1);
-            if (const int s = host_.SetBitmap(name, swatches_[i]); st == IPM_OK) st = s;
-        }
+        if (const int s = swatches_.Publish(host_); st == IPM_OK) st = s;
         return st;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -125,7 +118,7 @@ private:
     }
 
     std::array<int, kGroups> groupStart_{};
-    std::array<HBITMAP, kGroups * kItemsPerGroup> swatches_{};
+    PopupBitmaps<kGroups * kItemsPerGroup> swatches_;
     BiColorGradient gradient_;
 };
 

@@ -9,6 +9,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
 #include "filter_interface/ToneCurve.h"
+#include "filter_interface/WorkBuffer.h"
 #include "filters/LocalToneMap.h"
 
 extern const char kBleachBypassXml[];
@@ -99,15 +100,15 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
-            const HostWorkBuffer blurred(host_, rq->source, rq->rect);
-            if (blurred.Get() == nullptr) return IPM_NO_MEMORY;
+            ScopedWorkBuffer blurred(host_);
+            if (const int st = blurred.Make(rq->source, rq->rect); st != IPM_OK) return st;
             bool aborted = false;
             if (const int st = MakeLocalToneMap<typename V::Sample>(host_, rq->source, rq->rect, rq->scale, noise_,
-                                                                    blurred.Get(), &aborted);
+                                                                    blurred.Buffer(), &aborted);
                 st != IPM_OK || aborted)
                 return st;
             KernelRowReader tone;
-            if (const int st = tone.Open(blurred.Get(), rq->rect); st != IPM_OK) return st;
+            if (const int st = tone.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
             return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, tone);
         });
     }

@@ -7,6 +7,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kClassicalSoftFocusXml[];
@@ -96,21 +97,15 @@ struct Pixel {
 
 class ClassicalSoftFocus final : public FilterBase {
 public:
-    explicit ClassicalSoftFocus(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kPopupCount; ++i) popups_[i] = LoadBitmapResource(kClassicalSoftFocusPopupBitmaps + i);
-    }
-    ~ClassicalSoftFocus() override {
-        for (HBITMAP b : popups_) DeleteObject(b);
-    }
+    explicit ClassicalSoftFocus(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          popups_(kClassicalSoftFocusPopupBitmaps) {}
 
     int SetDefaults() override {
         // The first "Soft Focus" item: value 1 after its group header under the standalone host.
         int st = WriteDefaults(host_, std::span(kParams).first(kPopupIndex));
         if (const int p = host_.SetInt("popup", StandaloneHost() ? 1 : 0); st == IPM_OK) st = p;
         if (const int r = WriteDefaults(host_, std::span(kParams).subspan(kPopupIndex + 1)); st == IPM_OK) st = r;
-        char name[] = "popupa1";
-        for (int i = 0; i < kPopupCount; ++i, ++name[6])
-            if (const int b = host_.SetBitmap(name, popups_[i]); st == IPM_OK) st = b;
+        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
         return st;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -157,19 +152,16 @@ public:
             const int offset = static_cast<int>(std::max(2.0, (base / 2) * scale));
             const double radius = (s.smallBlur ? kBlurRadius / 2 : kBlurRadius) * scale;
 
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)
-                return st;
-            KernelRowReader soft;
-            if (const int st = soft.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
+            BlurredSourceReader soft(host_);
+            if (const int st = soft.Open(*rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
             Pixel<typename V::Sample> px{s, 2 * s.strength / 3, {modulus, offset, {}}};
             px.grain.random.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRows<V>(*rq, host_, px, soft);
+            return KernelRows<V>(*rq, host_, px, soft.Reader());
         });
     }
 
 private:
-    HBITMAP popups_[kPopupCount] = {};
+    PopupBitmaps<kPopupCount> popups_;
     ToneCurve protect_, gain_, bright_;
     Settings settings_{&protect_, &gain_, &bright_};
 };

@@ -5,6 +5,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kColorizeXml[];
@@ -69,20 +70,13 @@ struct Pixel {
 
 class Colorize final : public FilterBase {
 public:
-    explicit Colorize(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kPopupCount; ++i) popups_[i] = LoadBitmapResource(kColorizePopupBitmaps + i);
-    }
-    ~Colorize() override {
-        for (HBITMAP b : popups_) DeleteObject(b);
-    }
+    explicit Colorize(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), popups_(kColorizePopupBitmaps) {}
 
     int SetDefaults() override {
         int st = WriteDefaults(host_, std::span(kParams).first(1));
         if (const int c = host_.SetColor("advancedColor1", kDefaultColour); st == IPM_OK) st = c;
         if (const int r = WriteDefaults(host_, std::span(kParams).subspan(1)); st == IPM_OK) st = r;
-        char name[] = "popupa1";
-        for (int i = 0; i < kPopupCount; ++i, ++name[6])
-            if (const int b = host_.SetBitmap(name, popups_[i]); st == IPM_OK) st = b;
+        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
         return st;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -116,7 +110,7 @@ public:
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
 
 private:
-    HBITMAP popups_[kPopupCount] = {};
+    PopupBitmaps<kPopupCount> popups_;
     ToneCurve protect_, tone_[3];
     Settings settings_{&protect_, {&tone_[0], &tone_[1], &tone_[2]}};
 };

@@ -10,6 +10,7 @@
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/PositionedKernel.h"
 #include "filter_interface/ToneCurve.h"
 
@@ -87,16 +88,13 @@ struct Pixel {
 
 class DarkenLightenCenter final : public FilterBase {
 public:
-    explicit DarkenLightenCenter(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {
-        for (int i = 0; i < kPopupCount; ++i) popups_[i] = LoadBitmapResource(kDarkenLightenCenterPopupBitmaps + i);
-    }
+    explicit DarkenLightenCenter(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false),
+          popups_(kDarkenLightenCenterPopupBitmaps) {}
 
     int SetDefaults() override {
         int st = host_.SetPoint("positionPicker", kImageMiddle);
         if (const int r = WriteDefaults(host_, kParams); st == IPM_OK) st = r;
-        char name[] = "popupa1";
-        for (int i = 0; i < kPopupCount; ++i, ++name[6])
-            if (const int b = host_.SetBitmap(name, popups_[i]); st == IPM_OK) st = b;
+        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
         return st;
     }
     int GetUIXml(const char** out) override {
@@ -137,7 +135,7 @@ public:
     }
 
 private:
-    HBITMAP popups_[kPopupCount] = {};
+    PopupBitmaps<kPopupCount> popups_;
     ToneCurve transition_, arch_;
     Settings settings_{&transition_, &arch_};
 };

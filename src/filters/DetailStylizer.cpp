@@ -10,6 +10,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kDetailStylizerXml[];
@@ -36,17 +37,6 @@ enum Param { kStyle, kSizePA, kBrightPA, kSatPA, kBandPA, kSetPA, kSatS, kSizeS,
 // The style tab and the two colour sets keep their own answer for values beyond the items.
 constexpr bool kChoiceKeepsRaw[kParamCount] = {true, false, false, false, false, true, false,
                                                false, false, false, true, false, false, false};
-
-// Combobox pictures: Pop Art colour sets, Weird Dreams colour sets, Weird Lines styles.
-constexpr const char* kBitmapNames[] = {"popupa1",   "popupa2",   "popupa3",   "popupa4",   "popupa5",
-                                        "popupa6",   "popupa7",   "popupaWD1", "popupaWD2", "popupaWD3",
-                                        "popupaWD4", "popupaWD5", "popupaWD6", "popupaWL1", "popupaWL2",
-                                        "popupaWL3", "popupaWL4"};
-constexpr int kBitmapCount = static_cast<int>(std::size(kBitmapNames));
-constexpr int BitmapId(int i) {
-    return i < 7 ? kPopArtColorSetBitmaps + i : i < 13 ? kWeirdDreamsColorSetBitmaps + i - 7
-                                                       : kWeirdLinesStyleBitmaps + i - 13;
-}
 
 // Slopes (percent) of the red, green and blue Pop Art curves about mid-grey, per colour set;
 // a negative slope inverts the channel, 0 holds it at mid-grey.
@@ -192,18 +182,18 @@ struct PopArt {
 
 class DetailStylizer final : public FilterBase {
 public:
-    explicit DetailStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kBitmapCount; ++i) bitmaps_[i] = LoadBitmapResource(BitmapId(i));
+    explicit DetailStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          popArt_(kPopArtColorSetBitmaps), weirdDreams_(kWeirdDreamsColorSetBitmaps, "popupaWD"),
+          weirdLines_(kWeirdLinesStyleBitmaps, "popupaWL") {
         for (int k = 0; k < 3; ++k) settings_.curves[k] = &curves_[k];
         settings_.lines = &lines_;
-    }
-    ~DetailStylizer() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
     }
 
     int SetDefaults() override {
         const int first = WriteDefaults(host_, kParams);
-        for (int i = 0; i < kBitmapCount; ++i) host_.SetBitmap(kBitmapNames[i], bitmaps_[i]);
+        popArt_.Publish(host_);
+        weirdDreams_.Publish(host_);
+        weirdLines_.Publish(host_);
         return first;
     }
     int GetUIXml(const char** out) override {
@@ -271,16 +261,16 @@ private:
     template <class V, class Px>
     int Run(const ProcessRequest& rq, Px px) const {
         if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-        BlurredWorkCopy blurred(host_);
+        BlurredSourceReader work(host_);
         const double radius = settings_.radius * rq.scale;  // at most 90 x scale read beside: margin 150
-        if (const int st = blurred.Make(rq.source, rq.rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)
-            return st;
-        KernelRowReader work;
-        if (const int st = work.Open(blurred.Buffer(), rq.rect); st != IPM_OK) return st;
-        return KernelRows<V>(rq, host_, px, work);
+        if (const int st = work.Open(rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
+        return KernelRows<V>(rq, host_, px, work.Reader());
     }
 
-    HBITMAP bitmaps_[kBitmapCount] = {};
+    // Combobox pictures: Pop Art colour sets, Weird Dreams colour sets, Weird Lines styles.
+    PopupBitmaps<7> popArt_;
+    PopupBitmaps<6> weirdDreams_;
+    PopupBitmaps<4> weirdLines_;
     ToneCurve curves_[3];  // Pop Art red, green, blue
     WeirdLinesTable lines_{};
     StyleSettings settings_{};

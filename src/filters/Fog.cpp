@@ -87,16 +87,13 @@ public:
             using V = decltype(variant);
             using Px = Pixel<typename V::Sample>;
             if (settings_.method == kFlatMethod) return KernelRows<V>(*rq, host_, Px{settings_, {}});
-            BlurredWorkCopy work(host_);
+            BlurredSourceReader blurred(host_);
             const double radius = kLooks[settings_.method].radius * rq->scale;
-            if (const int st = work.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)
-                return st;
-            KernelRowReader blurred;
-            if (const int st = blurred.Open(work.Buffer(), rq->rect); st != IPM_OK) return st;
+            if (const int st = blurred.Open(*rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
             // Seeded by the rectangle's origin: the grain belongs to the tile, not the image.
             KernelRandom noise;
             noise.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRows<V>(*rq, host_, Px{settings_, noise}, blurred);
+            return KernelRows<V>(*rq, host_, Px{settings_, noise}, blurred.Reader());
         });
     }
 

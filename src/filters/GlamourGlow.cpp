@@ -86,13 +86,10 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
-                st != IPM_OK)
+            BlurredSourceReader glow(host_);
+            if (const int st = glow.Open(*rq, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale); st != IPM_OK)
                 return st;
-            KernelRowReader glow;
-            if (const int st = glow.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, glow);
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, glow.Reader());
         });
     }
 

@@ -4,10 +4,10 @@
 // Panel: GraduatedFilters.xml.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/PositionedKernel.h"
 #include "filter_interface/ToneCurve.h"
 #include "filters/Gradient.h"
@@ -97,21 +97,14 @@ void BuildColourCurve(ToneCurve& curve, int slope) {
 
 class GraduatedFilters final : public FilterBase {
 public:
-    explicit GraduatedFilters(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
+    explicit GraduatedFilters(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          popups_(kGraduatedFiltersPopupBitmaps, "popupa", 2) {
         InitPopupGroupOffsets();
-        for (int i = 0; i < kPopupCount; ++i) popups_[i] = LoadBitmapResource(kGraduatedFiltersPopupBitmaps + i);
-    }
-    ~GraduatedFilters() override {
-        for (HBITMAP b : popups_) DeleteObject(b);
     }
 
     int SetDefaults() override {
         int st = WriteDefaults(host_, kParams);
-        for (int i = 0; i < kPopupCount; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "popupa%02d", i + 1);
-            if (const int b = host_.SetBitmap(name, popups_[i]); st == IPM_OK) st = b;
-        }
+        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
         return st;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -182,7 +175,7 @@ private:
     }
 
     ToneCurve protect_, ramp_, curves_[6], weight_, offsets_[3];
-    HBITMAP popups_[kPopupCount] = {};
+    PopupBitmaps<kPopupCount> popups_;
     int first_[kSetCount] = {};
     bool offsetPath_ = false;
     Settings settings_{180,

@@ -5,6 +5,7 @@
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/PositionedKernel.h"
 #include "filter_interface/ToneCurve.h"
 #include "filters/Gradient.h"
@@ -63,20 +64,12 @@ int NoiseRange(double scale, int pct) { return static_cast<int>(std::max(2.0, st
 
 class GraduatedFog final : public FilterBase {
 public:
-    explicit GraduatedFog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kPopupCount; ++i) popups_[i] = LoadBitmapResource(kGraduatedFogPopupBitmaps + i);
-    }
-    ~GraduatedFog() override {
-        for (HBITMAP b : popups_) DeleteObject(b);
-    }
+    explicit GraduatedFog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          popups_(kGraduatedFogPopupBitmaps) {}
 
     int SetDefaults() override {
         int st = WriteDefaults(host_, kParams);
-        char name[] = "popupa1";
-        for (int i = 0; i < kPopupCount; ++i) {
-            name[6] = static_cast<char>('1' + i);
-            if (const int b = host_.SetBitmap(name, popups_[i]); st == IPM_OK) st = b;
-        }
+        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
         return st;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -106,22 +99,20 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             // The flat-fog method still makes the blurred copy: cheaper than a second loop.
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox,
-                                            kMethods[settings_.method].blurRadius * rq->scale);
+            BlurredSourceReader soft(host_);
+            if (const int st = soft.Open(*rq, BlurredWorkCopy::Blur::kBox,
+                                         kMethods[settings_.method].blurRadius * rq->scale);
                 st != IPM_OK)
                 return st;
-            KernelRowReader soft;
-            if (const int st = soft.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
             const Pixel px{settings_, GradientWalk(*rq->source, rq->rect, settings_.rotation),
                            NoiseRange(rq->scale, 50), NoiseRange(rq->scale, 25)};
-            return KernelRowsAt<decltype(variant)>(*rq, host_, px, soft);
+            return KernelRowsAt<decltype(variant)>(*rq, host_, px, soft.Reader());
         });
     }
 
 private:
     ToneCurve protect_, ramp_;
-    HBITMAP popups_[kPopupCount] = {};
+    PopupBitmaps<kPopupCount> popups_;
     Settings settings_{180, 80, 0, &protect_, &ramp_};
 };
 

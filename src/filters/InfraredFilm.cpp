@@ -7,6 +7,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kInfraredFilmXml[];
@@ -94,25 +95,18 @@ struct Pixel {
 
 class InfraredFilm final : public FilterBase {
 public:
-    explicit InfraredFilm(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kBlackWhiteCount; ++i) blackWhite_[i] = LoadBitmapResource(kInfraredBlackWhiteBitmap0 + i);
-        for (int i = 0; i < kColourCount; ++i) colour_[i] = LoadBitmapResource(kInfraredColourBitmap0 + i);
+    explicit InfraredFilm(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          blackWhite_(kInfraredBlackWhiteBitmap0, "popupaBW"), colour_(kInfraredColourBitmap0, "popupaC") {
         // Doubles the contrast about the middle and softens both ends; the same every time.
         output_.SetLine(1024, 200);
         output_.Clamp();
         output_.Smooth(250);
     }
-    ~InfraredFilm() override {
-        for (HBITMAP b : blackWhite_) DeleteObject(b);
-        for (HBITMAP b : colour_) DeleteObject(b);
-    }
 
     int SetDefaults() override {
         const int st = WriteDefaults(host_, kParams);
-        const char* const bw[] = {"popupaBW1", "popupaBW2", "popupaBW3", "popupaBW4"};
-        const char* const col[] = {"popupaC1", "popupaC2", "popupaC3", "popupaC4", "popupaC5"};
-        for (int i = 0; i < kBlackWhiteCount; ++i) host_.SetBitmap(bw[i], blackWhite_[i]);
-        for (int i = 0; i < kColourCount; ++i) host_.SetBitmap(col[i], colour_[i]);
+        blackWhite_.Publish(host_);
+        colour_.Publish(host_);
         return st;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -137,19 +131,16 @@ public:
         if (settings_.method != kSoftMethod) return RunPointKernels<Pixel>(*rq, host_, settings_);
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kSoftRadius * rq->scale);
-                st != IPM_OK)
+            BlurredSourceReader blurredIn(host_);
+            if (const int st = blurredIn.Open(*rq, BlurredWorkCopy::Blur::kBox, kSoftRadius * rq->scale); st != IPM_OK)
                 return st;
-            KernelRowReader blurredIn;
-            if (const int st = blurredIn.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, blurredIn);
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, blurredIn.Reader());
         });
     }
 
 private:
-    HBITMAP blackWhite_[kBlackWhiteCount] = {};
-    HBITMAP colour_[kColourCount] = {};
+    PopupBitmaps<kBlackWhiteCount> blackWhite_;
+    PopupBitmaps<kColourCount> colour_;
     ToneCurve protect_;
     ToneCurve output_;
     Settings settings_{50, 40, 33, 1, &protect_, &output_};

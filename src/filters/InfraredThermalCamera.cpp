@@ -7,6 +7,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/PositionedKernel.h"
 
 extern const char kInfraredThermalCameraXml[];
@@ -20,7 +21,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order, after the position
     {"slider2val", 0, 100, 40},    // smear: share of the blurred copy in percent
     {"slider3val", 0, 100, 15},    // centre size: weight of the lift with distance
     {"popup", 0, 1, 0}};           // type: 0 three waves, 1 one wave in fixed proportions
-constexpr const char* kBitmapNames[2] = {"popupa1", "popupa2"};
 
 constexpr double kBlurRadius = 10;  // pixels at full size; the margin of 50 covers 3x its reach
 
@@ -73,19 +73,13 @@ struct Pixel {
 
 class InfraredThermalCamera final : public FilterBase {
 public:
-    explicit InfraredThermalCamera(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {
-        for (int i = 0; i < 2; ++i) bitmaps_[i] = LoadBitmapResource(kThermalCameraTypeBitmaps + i);
-    }
-    ~InfraredThermalCamera() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
-    }
+    explicit InfraredThermalCamera(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false),
+          bitmaps_(kThermalCameraTypeBitmaps) {}
 
     int SetDefaults() override {
         const int position = host_.SetPoint(kPositionName, kNotPlaced);
         const int sliders = WriteDefaults(host_, kParams);
-        int bitmaps = IPM_OK;
-        for (int i = 0; i < 2; ++i)
-            if (const int st = host_.SetBitmap(kBitmapNames[i], bitmaps_[i]); bitmaps == IPM_OK) bitmaps = st;
+        const int bitmaps = bitmaps_.Publish(host_);
         return position != IPM_OK ? position : sliders != IPM_OK ? sliders : bitmaps;
     }
     int GetUIXml(const char** out) override {
@@ -112,15 +106,12 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
-                st != IPM_OK)
+            BlurredSourceReader work(host_);
+            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale); st != IPM_OK)
                 return st;
-            KernelRowReader work;
-            if (const int st = work.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
             Pixel<typename V::Sample> px{settings_, CentreOf(*rq), {}};
             px.rng.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRowsAt<V>(*rq, host_, px, work);
+            return KernelRowsAt<V>(*rq, host_, px, work.Reader());
         });
     }
 
@@ -138,7 +129,7 @@ private:
         return g;
     }
 
-    HBITMAP bitmaps_[2] = {};
+    PopupBitmaps<2> bitmaps_;
     Settings settings_;
 };
 

@@ -1,11 +1,11 @@
 // Recolours the photograph with one of eleven ink sets: each channel's tone is spread over
 // the set's dark-to-light ink range, "Strength" blends toward and past the ink, a few sets
 // swap or blend channels, and a fixed contrast curve finishes the print. Panel: Ink.xml.
-#include <cstdio>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kInkXml[];
@@ -79,23 +79,16 @@ struct Pixel {
 
 class Ink final : public FilterBase {
 public:
-    explicit Ink(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kSetCount; ++i) bitmaps_[i] = LoadBitmapResource(kInkColorSetBitmaps + i);
+    explicit Ink(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          bitmaps_(kInkColorSetBitmaps, "popupa", 2) {
         int defaults[kReadCount];
         for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
         Build(defaults);  // a Process before the first Prepare renders the defaults
     }
-    ~Ink() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
-    }
 
     int SetDefaults() override {
         int first = WriteDefaults(host_, kParams);
-        for (int i = 0; i < kSetCount; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "popupa%02d", i + 1);
-            if (const int st = host_.SetBitmap(name, bitmaps_[i]); first == IPM_OK) first = st;
-        }
+        if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;
         return first;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -128,7 +121,7 @@ private:
         settings_ = {&input_, &output_, v[0], &kSets[v[1]]};
     }
 
-    HBITMAP bitmaps_[kSetCount] = {};
+    PopupBitmaps<kSetCount> bitmaps_;
     ToneCurve input_, output_;
     Settings settings_;
 };

@@ -11,23 +11,7 @@
 #include "core/HistogramGrid.h"
 #include "filter_interface/HostProxy.h"
 #include "filter_interface/KernelAccess.h"
-
-// A work buffer of the host's, released on every path out of the kernel.
-class HostWorkBuffer {
-public:
-    HostWorkBuffer(const HostProxy& host, ImageBuffer* like, const TileRect& rect)
-        : host_(host), buffer_(host.CreateBuffer(like, &rect)) {}
-    ~HostWorkBuffer() {
-        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
-    }
-    HostWorkBuffer(const HostWorkBuffer&) = delete;
-    HostWorkBuffer& operator=(const HostWorkBuffer&) = delete;
-    ImageBuffer* Get() const { return buffer_; }
-
-private:
-    const HostProxy& host_;
-    ImageBuffer* buffer_;
-};
+#include "filter_interface/WorkBuffer.h"
 
 // Where the cells lie for one request.
 struct ToneMapGeometry {
@@ -100,11 +84,11 @@ int MakeLocalToneMap(const HostProxy& host, ImageBuffer* source, const TileRect&
     if (in.Failed()) return IPM_OUT_OF_BOUNDS;  // a tile the rows crossed was missing
     if ((*aborted = !hist.Finish(host))) return IPM_OK;
 
-    const HostWorkBuffer map(host, source, g.grown);
-    if (map.Get() == nullptr) return IPM_NO_MEMORY;
+    ScopedWorkBuffer map(host);
+    if (const int st = map.Make(source, g.grown); st != IPM_OK) return st;
     {
         KernelRowWriterT<Sample, PlainStore> out;
-        if (const int st = out.Open(map.Get(), g.grown); st != IPM_OK) return st;
+        if (const int st = out.Open(map.Buffer(), g.grown); st != IPM_OK) return st;
         for (int r = 0; r < g.grown.h; ++r) {
             if ((*aborted = host.CheckAbort())) return IPM_OK;
             const int y = g.grown.y + r;
@@ -124,5 +108,5 @@ int MakeLocalToneMap(const HostProxy& host, ImageBuffer* source, const TileRect&
     // centre tap is left and the blur copies.
     TileRect inside = request;
     ClipRectToSize(inside, source->width, source->height);
-    return host.GaussianBlur(map.Get(), blurred, 0.6 * scale, &inside);
+    return host.GaussianBlur(map.Buffer(), blurred, 0.6 * scale, &inside);
 }

@@ -7,6 +7,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kMidnightXml[];
@@ -67,21 +68,15 @@ struct Pixel {
 
 class Midnight final : public FilterBase {
 public:
-    explicit Midnight(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kStyleCount; ++i) bitmaps_[i] = LoadBitmapResource(kMidnightStyleBitmaps + i);
+    explicit Midnight(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMidnightStyleBitmaps) {
         int defaults[kReadCount];
         for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
         Build(defaults);  // a Process before the first Prepare renders the defaults
     }
-    ~Midnight() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
-    }
 
     int SetDefaults() override {
         int first = WriteDefaults(host_, kParams);
-        const char* names[kStyleCount] = {"popupa1", "popupa2", "popupa3", "popupa4", "popupa5"};
-        for (int i = 0; i < kStyleCount; ++i)
-            if (const int st = host_.SetBitmap(names[i], bitmaps_[i]); first == IPM_OK) first = st;
+        if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;
         return first;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -109,14 +104,11 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredWorkCopy blurred(host_);
+            BlurredSourceReader work(host_);
             // At most 28 x scale, read three times over: inside the margin of 150.
             const double radius = settings_.blurRadius * rq->scale;
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)
-                return st;
-            KernelRowReader work;
-            if (const int st = work.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, work);
+            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, work.Reader());
         });
     }
 
@@ -132,7 +124,7 @@ private:
         settings_ = {&input_, &output_, v[kStyle], v[kColor], 3000 - 16 * v[kBrightness], v[kBlur] / 4 + 3};
     }
 
-    HBITMAP bitmaps_[kStyleCount] = {};
+    PopupBitmaps<kStyleCount> bitmaps_;
     ToneCurve input_, output_;
     Settings settings_;
 };

@@ -6,6 +6,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kMondayMorningXml[];
@@ -67,21 +68,16 @@ struct Pixel {
 
 class MondayMorning final : public FilterBase {
 public:
-    explicit MondayMorning(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kStyleCount; ++i) bitmaps_[i] = LoadBitmapResource(kMondayMorningStyleBitmaps + i);
+    explicit MondayMorning(HostInterface* host)
+        : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMondayMorningStyleBitmaps) {
         int defaults[kParamCount];
         for (int i = 0; i < kParamCount; ++i) defaults[i] = kParams[i].def;
         Build(defaults);  // a Process before the first Prepare renders the defaults
     }
-    ~MondayMorning() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
-    }
 
     int SetDefaults() override {
         int first = WriteDefaults(host_, kParams);
-        const char* names[kStyleCount] = {"popupa1", "popupa2", "popupa3", "popupa4", "popupa5"};
-        for (int i = 0; i < kStyleCount; ++i)
-            if (const int st = host_.SetBitmap(names[i], bitmaps_[i]); first == IPM_OK) first = st;
+        if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;
         return first;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -108,19 +104,17 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox,
-                                            settings_.blurRadius * rq->scale);
+            BlurredSourceReader work(host_);
+            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox,
+                                         settings_.blurRadius * rq->scale);
                 st != IPM_OK)
                 return st;
-            KernelRowReader work;
-            if (const int st = work.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
             // Grain on the working scale: even at "Grain" 0 it spans -32..-2.
             const int g = static_cast<int>(settings_.grain * rq->scale);
             Pixel<typename V::Sample> px{settings_, 8 * std::max(g / 4 + 2, 2), 8 * std::max(g / 8 + 1, 2), {}};
             // The grain follows the rectangle: the same request always gets the same grain.
             px.rng.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRows<V>(*rq, host_, px, work);
+            return KernelRows<V>(*rq, host_, px, work.Reader());
         });
     }
 
@@ -132,7 +126,7 @@ private:
                      std::min(v[kSmear] / 4 + 3, kMaxBlurRadius)};
     }
 
-    HBITMAP bitmaps_[kStyleCount] = {};
+    PopupBitmaps<kStyleCount> bitmaps_;
     ToneCurve input_;
     Settings settings_;
 };

@@ -7,6 +7,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kOldPhotoXml[];
@@ -52,10 +53,6 @@ constexpr Style kStyles[14] = {
     {200, {0, 0, 0}, {95, 100, 108}, 200, 50, 250, 15},
     {550, {1100, 1100, 1100}, {90, 85, 80}, 80, 80, 160, 40}};  // Color 6
 
-constexpr const char* kBitmapNames[12] = {"popupaBW1", "popupaBW2", "popupaBW3", "popupaBW4", "popupaBW5",
-                                          "popupaBW6", "popupaC1",  "popupaC2",  "popupaC3",  "popupaC4",
-                                          "popupaC5",  "popupaC6"};
-
 struct Settings {
     const ToneCurve* protect = nullptr;
     const ToneCurve* contrast = nullptr;
@@ -93,21 +90,17 @@ struct Pixel {
 
 class OldPhoto final : public FilterBase {
 public:
-    explicit OldPhoto(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < 12; ++i)
-            bitmaps_[i] = LoadBitmapResource(i < 6 ? kOldPhotoBlackWhiteBitmaps + i : kOldPhotoColorBitmaps + i - 6);
+    explicit OldPhoto(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          blackWhite_(kOldPhotoBlackWhiteBitmaps, "popupaBW"), colour_(kOldPhotoColorBitmaps, "popupaC") {
         int defaults[kReadCount];
         for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
         Build(defaults);  // a Process before the first Prepare renders the defaults
     }
-    ~OldPhoto() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
-    }
 
     int SetDefaults() override {
         int first = WriteDefaults(host_, kParams);
-        for (int i = 0; i < 12; ++i)
-            if (const int st = host_.SetBitmap(kBitmapNames[i], bitmaps_[i]); first == IPM_OK) first = st;
+        if (const int st = blackWhite_.Publish(host_); first == IPM_OK) first = st;
+        if (const int st = colour_.Publish(host_); first == IPM_OK) first = st;
         return first;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -129,19 +122,15 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredWorkCopy blurred(host_);
+            BlurredSourceReader work(host_);
             // 20 x scale, read three times over: inside the margin of 100.
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, 20 * rq->scale);
-                st != IPM_OK)
-                return st;
-            KernelRowReader work;
-            if (const int st = work.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
+            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, 20 * rq->scale); st != IPM_OK) return st;
             const Style& style = kStyles[settings_.style];
             Pixel<typename V::Sample> px{settings_, style.gainCap, style.colourShare, 2, 2, {}};
             GrainOf(style.noiseBase, rq->scale, px.spread, px.centre);
             // The grain follows the rectangle: the same request always gets the same grain.
             px.rng.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRows<V>(*rq, host_, px, work);
+            return KernelRows<V>(*rq, host_, px, work.Reader());
         });
     }
 
@@ -180,7 +169,7 @@ private:
         settings_ = {&protect_, &contrast_, {&channel_[0], &channel_[1], &channel_[2]}, style, v[kGrain]};
     }
 
-    HBITMAP bitmaps_[12] = {};
+    PopupBitmaps<6> blackWhite_, colour_;
     ToneCurve protect_, contrast_, channel_[3];
     Settings settings_;
 };

@@ -2,11 +2,11 @@
 // seven ways), Cool Ice, Cool Silver, Copper and Russet. Each style shapes its own tone
 // curves; only the chosen style's are built. Panel: PhotoStylizer.xml.
 #include <array>
-#include <cstdio>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kPhotoStylizerXml[];
@@ -35,16 +35,6 @@ enum Read { kStyle, kVaritoneStrength, kVaritoneVariant, kCoolIceBrightness, kCo
             kRussetVariant, kProtectShadows, kProtectHighlights };
 enum Style { kVaritone, kCoolIce, kCoolSilver, kCopper, kRusset };
 
-// The variant swatches, shown through "popupa<stem><n>": first resource id, count, stem.
-struct SwatchSet {
-    int firstId, count;
-    const char* stem;
-};
-constexpr SwatchSet kSwatchSets[] = {{kVaritoneSwatchBitmaps, 7, "popupaV"},
-                                     {kCoolIceSwatchBitmaps, 3, "popupaCI"},
-                                     {kCoolSilverSwatchBitmaps, 3, "popupaCS"},
-                                     {kRussetSwatchBitmaps, 4, "popupaR"}};
-constexpr int kSwatchCount = 17;
 
 // Cool Ice: slope factors of the three contrast curves per variant (percent of the
 // brightness-scaled slope about 300).
@@ -166,25 +156,21 @@ struct CopperPixel {
 
 class PhotoStylizer final : public FilterBase {
 public:
-    explicit PhotoStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        int n = 0;
-        for (const SwatchSet& set : kSwatchSets)
-            for (int i = 0; i < set.count; ++i) swatches_[n++] = LoadBitmapResource(set.firstId + i);
+    explicit PhotoStylizer(HostInterface* host)
+        : FilterBase(host, /*hasHistogram=*/true),
+          varitone_(kVaritoneSwatchBitmaps, "popupaV"),
+          coolIce_(kCoolIceSwatchBitmaps, "popupaCI"),
+          coolSilver_(kCoolSilverSwatchBitmaps, "popupaCS"),
+          russet_(kRussetSwatchBitmaps, "popupaR") {
         for (int i = 0; i < 7; ++i) settings_.curve[i] = &curves_[i];
-    }
-    ~PhotoStylizer() override {
-        for (HBITMAP h : swatches_) DeleteObject(h);
     }
 
     int SetDefaults() override {
         int first = WriteDefaults(host_, kParams);
-        int n = 0;
-        for (const SwatchSet& set : kSwatchSets)
-            for (int i = 0; i < set.count; ++i) {
-                char name[16];
-                std::snprintf(name, sizeof name, "%s%d", set.stem, i + 1);
-                if (const int st = host_.SetBitmap(name, swatches_[n++]); st != IPM_OK && first == IPM_OK) first = st;
-            }
+        // The variant swatches, one set per style that has variants.
+        for (const int st : {varitone_.Publish(host_), coolIce_.Publish(host_), coolSilver_.Publish(host_),
+                             russet_.Publish(host_)})
+            if (st != IPM_OK && first == IPM_OK) first = st;
         return first;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -322,7 +308,9 @@ private:
         settings_.chroma = tone.chroma;
     }
 
-    HBITMAP swatches_[kSwatchCount];
+    PopupBitmaps<7> varitone_;
+    PopupBitmaps<3> coolIce_, coolSilver_;
+    PopupBitmaps<4> russet_;
     ToneCurve curves_[7];  // the chosen style's; rebuilt by every Prepare
     Settings settings_;
 };

@@ -165,8 +165,8 @@ private:
         ClipRectToSize(grown, src->width, src->height);
         if (grown.w <= 0 || grown.h <= 0) return IPM_OUT_OF_BOUNDS;  // a request beside the image
 
-        KernelWorkBuffer noise(host_), edge(host_), smeared(host_), noiseBlur(host_), edgeBlur(host_);
-        const std::pair<KernelWorkBuffer*, TileRect> made[] = {
+        ScopedWorkBuffer noise(host_), edge(host_), smeared(host_), noiseBlur(host_), edgeBlur(host_);
+        const std::pair<ScopedWorkBuffer*, TileRect> made[] = {
             {&noise, grown}, {&edge, grown}, {&smeared, r}, {&noiseBlur, r}, {&edgeBlur, r}};
         for (auto [buffer, rect] : made)
             if (const int st = buffer->Make(src, rect); st != IPM_OK) return st;

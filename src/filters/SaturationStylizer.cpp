@@ -8,6 +8,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 
 extern const char kSaturationStylizerXml[];
 
@@ -78,18 +79,12 @@ struct SaturationToBrightness {
 
 class SaturationStylizer final : public FilterBase {
 public:
-    explicit SaturationStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {
-        for (int i = 0; i < kPopupCount; ++i) popups_[i] = LoadBitmapResource(kSaturationStylizerBitmaps + i);
-    }
-    ~SaturationStylizer() override {
-        for (HBITMAP b : popups_) DeleteObject(b);
-    }
+    explicit SaturationStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false),
+          popups_(kSaturationStylizerBitmaps) {}
 
     int SetDefaults() override {
         int st = WriteDefaults(host_, kParams);
-        char name[] = "popupa1";
-        for (int i = 0; i < kPopupCount; ++i, ++name[6])
-            if (const int b = host_.SetBitmap(name, popups_[i]); st == IPM_OK) st = b;
+        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
         return st;
     }
     int GetUIXml(const char** out) override {
@@ -126,7 +121,7 @@ public:
     }
 
 private:
-    HBITMAP popups_[kPopupCount] = {};
+    PopupBitmaps<kPopupCount> popups_;
     Settings settings_{};
 };
 

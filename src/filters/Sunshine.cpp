@@ -9,6 +9,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/PositionedKernel.h"
 #include "filter_interface/ToneCurve.h"
 #include "filter_interface/WorkBuffer.h"
@@ -123,23 +124,13 @@ struct Saturation {
 
 class Sunshine final : public FilterBase {
 public:
-    explicit Sunshine(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kLightPictures; ++i) light_[i] = LoadBitmapResource(kSunshineLightBitmaps + i);
-        for (int i = 0; i < kPrefilterPictures; ++i)
-            prefilter_[i] = LoadBitmapResource(kSunshinePrefilterBitmaps + i);
-    }
-    ~Sunshine() override {
-        for (HBITMAP b : light_) DeleteObject(b);
-        for (HBITMAP b : prefilter_) DeleteObject(b);
-    }
+    explicit Sunshine(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+          light_(kSunshineLightBitmaps), prefilter_(kSunshinePrefilterBitmaps, "popupb") {}
 
     int SetDefaults() override {
         int st = WriteDefaults(host_, kParams);
-        char a[] = "popupa1", b[] = "popupb1";
-        for (int i = 0; i < kLightPictures; ++i, ++a[6])
-            if (const int r = host_.SetBitmap(a, light_[i]); st == IPM_OK) st = r;
-        for (int i = 0; i < kPrefilterPictures; ++i, ++b[6])
-            if (const int r = host_.SetBitmap(b, prefilter_[i]); st == IPM_OK) st = r;
+        if (const int r = light_.Publish(host_); st == IPM_OK) st = r;
+        if (const int r = prefilter_.Publish(host_); st == IPM_OK) st = r;
         return st;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
@@ -211,8 +202,8 @@ private:
         return KernelRows<V>(pass(a.Buffer(), rq.destination, q), host_, Saturation{settings_});
     }
 
-    HBITMAP light_[kLightPictures] = {};
-    HBITMAP prefilter_[kPrefilterPictures] = {};
+    PopupBitmaps<kLightPictures> light_;
+    PopupBitmaps<kPrefilterPictures> prefilter_;
     ToneCurve protect_;
     Settings settings_{&protect_};
 };

@@ -33,4 +33,42 @@ TEST(BlurredWorkCopyTest, AHostWithoutBuffersIsNoMemoryNotACrash) {
     EXPECT_EQ(work.Buffer(), nullptr);
 }
 
+// Passes on the blurred pixel: the output shows what the extra reader served.
+struct TakeBlurred {
+    Rgb operator()(Rgb, Rgb blurred) const { return blurred; }
+};
+
+TEST(BlurredSourceReaderTest, ServesTheSameCopyAsAHandMadeOneAndNoMemoryWithoutBuffers) {
+    HostInterface h{1, nullptr, kHostId, nullptr, nullptr, nullptr, nullptr, nullptr, HostImageServices(), nullptr};
+    const HostProxy host(&h);
+    for (int bps : {1, 2}) {
+        FrameTestImage src(90, 6, bps, 32), viaHelper(90, 6, bps), byHand(90, 6, bps);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 90; ++x) src.SetWorking(x, y, {x % 7 * 200, y * 300, x < 45 ? 0 : 2000});
+        auto rows = [&](const ProcessRequest& r, KernelRowReader& reader) {
+            return bps == 1 ? KernelRows<Kernel8ANSIC>(r, host, TakeBlurred{}, reader)
+                            : KernelRows<Kernel16ANSIC>(r, host, TakeBlurred{}, reader);
+        };
+        const ProcessRequest rq{src.Buffer(), viaHelper.Buffer(), {5, 1, 80, 4}, 1.0, 4, 0};
+        BlurredSourceReader blurred(host);
+        ASSERT_EQ(blurred.Open(rq, BlurredWorkCopy::Blur::kBox, 3.0), IPM_OK);
+        ASSERT_EQ(rows(rq, blurred.Reader()), IPM_OK);
+
+        BlurredWorkCopy copy(host);
+        ASSERT_EQ(copy.Make(src.Buffer(), rq.rect, BlurredWorkCopy::Blur::kBox, 3.0), IPM_OK);
+        KernelRowReader reader;
+        ASSERT_EQ(reader.Open(copy.Buffer(), rq.rect), IPM_OK);
+        ProcessRequest hand = rq;
+        hand.destination = byHand.Buffer();
+        ASSERT_EQ(rows(hand, reader), IPM_OK);
+        EXPECT_EQ(viaHelper.Samples(), byHand.Samples()) << bps;
+        EXPECT_NE(viaHelper.GetWorking(44, 2), src.GetWorking(44, 2)) << "the copy is blurred";
+    }
+    HostInterface bare{1, nullptr, kHostId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    FrameTestImage src(16, 4, 1), dst(16, 4, 1);
+    BlurredSourceReader none{HostProxy(&bare)};
+    EXPECT_EQ(none.Open({src.Buffer(), dst.Buffer(), {0, 0, 16, 4}, 1.0, 4, 0}, BlurredWorkCopy::Blur::kGaussian, 1.0),
+              IPM_NO_MEMORY);
+}
+
 }  // namespace

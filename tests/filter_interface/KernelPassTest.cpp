@@ -72,7 +72,7 @@ TEST_P(KernelPassTest, OffsetReaderRepeatsTheFirstRowAndColumnOfItsRectangle) {
     HostInterface h = MakeHost();
     const HostProxy host(&h);
     ASSERT_EQ(Dispatch(src.Buffer(), dst.Buffer(), [&](auto variant) {
-                  KernelWorkBuffer work(host);
+                  ScopedWorkBuffer work(host);
                   if (const int st = work.Make(src.Buffer(), r); st != IPM_OK) return st;
                   if (const int st = host.CopyRect(src.Buffer(), work.Buffer(), &r, 7); st != IPM_OK) return st;
                   KernelOffsetReader before(-2, -1);
@@ -105,7 +105,7 @@ TEST_P(KernelPassTest, AbortKeepsTheBuffersAndMissingOnesAreAStatus) {
     EXPECT_EQ(dst.Samples(), before);
 
     HostInterface none{1, nullptr, kHostId, nullptr, AnswerGoOn, nullptr, nullptr, nullptr, nullptr, nullptr};
-    KernelWorkBuffer work{HostProxy(&none)};  // a temporary proxy: the buffer keeps its own copy
+    ScopedWorkBuffer work{HostProxy(&none)};  // a temporary proxy: the buffer keeps its own copy
     EXPECT_EQ(work.Make(src.Buffer(), {0, 0, 4, 4}), IPM_NO_MEMORY);
     EXPECT_EQ(work.Buffer(), nullptr);
 }

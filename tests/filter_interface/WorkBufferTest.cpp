@@ -32,6 +32,8 @@ TEST(WorkBufferTest, CoversTheRectangleAndIsReleasedOnceAtScopeEnd) {
         EXPECT_GE(FindTileForRect(work.Buffer(), {3, 2, 9, 5}), 0);
         EXPECT_EQ(work.Buffer()->bitsPerPixel, 48);
         EXPECT_EQ(gLive, 1);
+        ASSERT_EQ(work.Make(like.Buffer(), {0, 0, 4, 4}), IPM_OK);  // the first one is given back
+        EXPECT_EQ(gLive, 1);
     }
     EXPECT_EQ(gLive, 0);
 
