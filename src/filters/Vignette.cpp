@@ -9,8 +9,8 @@
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/PositionedKernel.h"
 #include "filter_interface/ToneCurve.h"
+#include "filter_interface/WorkBuffer.h"
 #include "filters/Gradient.h"
-#include "filters/LocalToneMap.h"
 #include "filters/VignetteGeometry.h"
 
 extern const char kVignetteXml[];
@@ -113,16 +113,16 @@ public:
             const int steps = std::min(settings_.transition / 4, 30);  // blur radius at full size
             ProcessRequest maskRq = *rq;
             maskRq.rect = VignetteMaskRect(*rq, static_cast<int>(3 * steps * rq->scale));
-            const HostWorkBuffer mask(host_, rq->source, maskRq.rect);
-            if (mask.Get() == nullptr) return IPM_NO_MEMORY;
-            maskRq.destination = mask.Get();
+            ScopedWorkBuffer mask(host_);
+            if (const int st = mask.Make(rq->source, maskRq.rect); st != IPM_OK) return st;
+            maskRq.destination = mask.Buffer();
             const MaskPixel maskPx{settings_, VignetteGeometry(*rq, settings_.centre, settings_.shape)};
             if (const int st = KernelRowsAt<V>(maskRq, host_, maskPx); st != IPM_OK) return st;
             // In place: the blur reads each row before it writes any row at or above it.
-            if (const int st = host_.BoxBlur(mask.Get(), mask.Get(), steps * rq->scale, &rq->rect); st != IPM_OK)
+            if (const int st = host_.BoxBlur(mask.Buffer(), mask.Buffer(), steps * rq->scale, &rq->rect); st != IPM_OK)
                 return st;
             KernelRowReader maskIn;
-            if (const int st = maskIn.Open(mask.Get(), rq->rect); st != IPM_OK) return st;
+            if (const int st = maskIn.Open(mask.Buffer(), rq->rect); st != IPM_OK) return st;
             return KernelRows<V>(*rq, host_, BlendPixel<typename V::Sample>{settings_}, maskIn);
         });
     }

@@ -10,7 +10,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFill.h"
 #include "filter_interface/ToneCurve.h"
-#include "filters/LocalToneMap.h"
+#include "filter_interface/WorkBuffer.h"
 #include "filters/VignetteGeometry.h"
 
 extern const char kVignetteBlurXml[];
@@ -112,25 +112,25 @@ public:
             const double scale = rq->scale;
             const int steps = std::min((settings_.transition + 10) / 2, 30);  // mask blur at full size
             const TileRect grown = VignetteMaskRect(*rq, static_cast<int>(3 * steps * scale));
-            const HostWorkBuffer mask(host_, rq->source, grown);
-            if (mask.Get() == nullptr) return IPM_NO_MEMORY;
+            ScopedWorkBuffer mask(host_);
+            if (const int st = mask.Make(rq->source, grown); st != IPM_OK) return st;
             const VignetteGeometry geometry(*rq, settings_.centre, settings_.shape);
             const ToneCurve& falloff = *settings_.falloff;
-            const int st = FillKernelRows<V>(mask.Get(), grown, [&](int x, int y) {
+            const int st = FillKernelRows<V>(mask.Buffer(), grown, [&](int x, int y) {
                 const int m = falloff[std::clamp(geometry.Radial(x, y), -500, 2547)];
                 return Rgb{m, m, m};
             });
             if (st != IPM_OK) return st;
             // Only the rectangle's mask is softened; the round shapes have soft edges of their own.
             if (settings_.shape == kVignetteRectangle)
-                if (const int b = host_.BoxBlur(mask.Get(), mask.Get(), steps * scale, &rq->rect); b != IPM_OK) return b;
+                if (const int b = host_.BoxBlur(mask.Buffer(), mask.Buffer(), steps * scale, &rq->rect); b != IPM_OK) return b;
             BlurredWorkCopy blurred(host_);
             if (const int b = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox,
                                            kBlurTypes[settings_.blurType].radius * scale);
                 b != IPM_OK)
                 return b;
             KernelRowReader maskIn, blurredIn;
-            if (const int r = maskIn.Open(mask.Get(), rq->rect); r != IPM_OK) return r;
+            if (const int r = maskIn.Open(mask.Buffer(), rq->rect); r != IPM_OK) return r;
             if (const int r = blurredIn.Open(blurred.Buffer(), rq->rect); r != IPM_OK) return r;
             BlendPixel<typename V::Sample> px{settings_, {}};
             px.grain.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
