@@ -72,6 +72,8 @@ HBITMAP LoadBitmapResource(int id) {
         {kGraduatedFiltersPopupBitmaps, 16, 58, 14},
         {kBiColorSwatchBitmap, 20, 58, 14},
         {kBWConversionMethodBitmap, 3, 58, 14},
+        {kPaperTonerToneBitmaps, 8, 58, 14},
+        {kPastelMethodBitmaps, 3, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {
