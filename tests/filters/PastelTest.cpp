@@ -3,6 +3,7 @@
 #include "filter_interface/BitmapResources.h"
 #include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -112,30 +113,7 @@ TEST(PastelBlurTest, TheMarginAndRadiusFollowTheScale) {
 }
 
 TEST(PastelBlurTest, AHostWithoutWorkBuffersOrBlurIsAStatusAndNothingIsWritten) {
-    using Alter = void (*)(ImageServicesTable&);
-    const struct {
-        const char* name;
-        Alter alter;
-        int status;
-    } kHosts[] = {
-        {"no work buffer",
-         [](ImageServicesTable& t) { t.createbuffer = [](ImageBuffer*, const TileRect*) -> ImageBuffer* { return nullptr; }; },
-         IPM_NO_MEMORY},
-        {"the blur fails",
-         [](ImageServicesTable& t) { t.boxblur = [](ImageBuffer*, ImageBuffer*, double, const TileRect*) { return 83; }; },
-         IPM_UNSUPPORTED_DEPTH},
-    };
-    for (const auto& h : kHosts) {
-        SCOPED_TRACE(h.name);
-        FilterUnderTest f(kId);
-        ImageServicesTable table = *f.Host()->images;
-        h.alter(table);
-        f.Host()->images = &table;
-        RowSplitFixture fx(1);
-        fx.source.FillWorking({400, 800, 1600});
-        EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, kImplSse), h.status);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectWorkCopyFailuresReported(kId);
 }
 
 TEST(PastelPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
