@@ -33,6 +33,28 @@ inline constexpr int kGraduatedFogPopupBitmaps = 1800;      // four fog methods
 inline constexpr int kGraduatedFiltersPopupBitmaps = 2010;  // sixteen colour presets
 inline constexpr int kBiColorSwatchBitmap = 1000;    // the first of twenty colour-set swatches, 58 x 14
 inline constexpr int kBWConversionMethodBitmap = 1500;  // the first of three Tonal Enhancer methods, 58 x 14
+// Pictures of image-combobox items, 58 x 14 each, at consecutive ids from these.
+inline constexpr int kCoolIceSwatchBitmaps = 2200;     // 3
+inline constexpr int kCoolSilverSwatchBitmaps = 2300;  // 3
+inline constexpr int kRussetSwatchBitmaps = 2400;      // 4
+inline constexpr int kVaritoneSwatchBitmaps = 2500;    // 7
+inline constexpr int kInkColorSetBitmaps = 3400;          // 11
+inline constexpr int kThermalCameraTypeBitmaps = 3900;    // 2
+inline constexpr int kOldPhotoBlackWhiteBitmaps = 4000;   // 6
+inline constexpr int kOldPhotoColorBitmaps = 4100;        // 6
+inline constexpr int kMidnightStyleBitmaps = 5200;        // 5
+inline constexpr int kMondayMorningStyleBitmaps = 5300;   // 5
+inline constexpr int kSunshineLightBitmaps = 2100;        // 4, then the 8 prefilters
+inline constexpr int kSunshinePrefilterBitmaps = 2104;    // 8
+inline constexpr int kSaturationStylizerBitmaps = 2700;   // 6
+inline constexpr int kIndianSummerPopupBitmaps = 3200;  // 4
+inline constexpr int kFoliagePopupBitmaps = 3300;       // 3
+inline constexpr int kFluxPopupBitmaps = 3600;          // 5
+inline constexpr int kFogPopupBitmaps = 3700;           // 4
+inline constexpr int kSolarizationMethodBitmaps = 4500;  // twelve methods, 58 x 14
+inline constexpr int kVignetteShapeBitmaps = 4700;       // four shapes, 58 x 14
+inline constexpr int kVignetteBlurShapeBitmaps = 4800;   // three shapes, 58 x 14
+inline constexpr int kVignetteBlurTypeBitmaps = 4900;    // four blur types, 58 x 14
 
 // Stores the module instance; the application calls it once, before any filter exists.
 void SetModuleInstance(HINSTANCE instance);

@@ -105,6 +105,13 @@ public:
     BlurredWorkCopy(const BlurredWorkCopy&) = delete;
     BlurredWorkCopy& operator=(const BlurredWorkCopy&) = delete;
 
+    // A work buffer like `like` over rect, its pixels not yet written; IPM_NO_MEMORY when
+    // the host gives none.
+    int Allocate(ImageBuffer* like, const TileRect& rect) {
+        if (buffer_ != nullptr) host_.ReleaseBuffer(buffer_);
+        buffer_ = host_.CreateBuffer(like, &rect);
+        return buffer_ != nullptr ? IPM_OK : IPM_NO_MEMORY;
+    }
     // IPM_NO_MEMORY when the host gives no work buffer, else the blur's status.
     int Make(ImageBuffer* source, const TileRect& rect, Blur blur, double amount) {
         buffer_ = host_.CreateBuffer(source, &rect);

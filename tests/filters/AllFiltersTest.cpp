@@ -1,6 +1,8 @@
 // Checks every registered filter at once; each new filter is picked up by itself.
 #include <expat.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -78,6 +80,48 @@ TEST(AllFiltersTest, RegistryHoldsTheFiltersInTheModuleOrder) {
         EXPECT_EQ(std::string(n->nameKey).rfind("@qelTV.filtername.", 0), 0u) << id;
         EXPECT_FALSE(n->params.empty()) << id << " registers no parameter table";
     }
+}
+
+// The module's filter order, as the host lists the filters: first registered first.
+const char* const kModuleOrder[] = {
+    "BiColorFilters", "BiColorUserDefined", "BrillianceWarmth", "BurntSienna", "BWConversion",
+    "ClassicalSoftFocus", "Colorize", "ColorStylizer", "ContrastColorRange", "ContrastOnly",
+    "DarkenLightenCenter", "DetailStylizer", "Duplex", "DynamicSkinSoftener", "BleachBypass",
+    "FilmEffectsFT", "CrossBalanceFT", "CrossProcessingFT", "Flux", "Fog", "Foliage", "GlamourGlow",
+    "GraduatedFilters", "GraduatedFog", "GraduatedNeutralDensity", "GraduatedUserDefined", "FilmGrain",
+    "HighKey", "IndianSummer", "InfraredFilm", "InfraredThermalCamera", "Ink", "LowKey", "Midnight",
+    "MondayMorning", "OldPhoto", "PaperToner", "Pastel", "PhotoStylizer", "Polarization",
+    "PolaroidTransfer", "ProContrast", "ReflectorEffects", "RemoveColorCast", "SaturationStylizer",
+    "TonalContrast", "SkylightFilter", "Solarization", "Sunshine", "Vignette", "VignetteBlur",
+    "WhiteNeutralizer"};
+
+// The registry's list runs newest first: reversed, it is the order of registration.
+std::vector<std::string> InRegistrationOrder() {
+    std::vector<std::string> ids = RegisteredFilters();
+    std::reverse(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST(AllFiltersTest, EveryRegisteredFilterKeepsItsPlaceInTheModuleOrder) {
+    std::size_t next = 0;  // the table position after the last filter matched
+    for (const std::string& id : InRegistrationOrder()) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(id.rfind("tlv3::", 0), 0u);
+        const std::string name = id.substr(6);
+        const auto* at = std::find(std::begin(kModuleOrder), std::end(kModuleOrder), name);
+        ASSERT_NE(at, std::end(kModuleOrder)) << "not one of the module's filters";
+        const auto index = static_cast<std::size_t>(at - std::begin(kModuleOrder));
+        EXPECT_GE(index, next) << "registered out of the module's order";
+        next = index + 1;
+    }
+}
+
+// Passes once every filter of the module is built and linked in.
+TEST(AllFiltersTest, AllFiftyTwoRegisteredInModuleOrder) {
+    std::vector<std::string> expected;
+    for (const char* name : kModuleOrder) expected.push_back(std::string("tlv3::") + name);
+    ASSERT_EQ(expected.size(), 52u);
+    EXPECT_EQ(InRegistrationOrder(), expected);
 }
 
 TEST(AllFiltersTest, DescriptionsParseAndEverySliderIsADefaultedParameterOfTheTable) {

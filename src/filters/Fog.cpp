@@ -1,0 +1,109 @@
+// A bright, grainy veil: a box-blurred copy of the photograph, lifted to a base level with
+// one noise value per pixel, is mixed over the source; the protect sliders bend the
+// blurred tones first. The last method lays a flat fog, without blur or grain. Panel: Fog.xml.
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
+#include "filter_interface/ToneCurve.h"
+
+extern const char kFogXml[];
+
+namespace {
+
+constexpr ParamInfo kParams[] = {  // SetDefaults order; Fog.xml must agree
+    {"slider1val", 0, 100, 50},    // intensity: weight of the fog in the mix
+    {"popup", 0, 3, 0},            // method: blur radius and base level; 3 is a flat fog
+    {"slider1adv", 0, 100, 0},     // protect shadows
+    {"slider2adv", 0, 100, 0},     // protect highlights
+    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
+    {"slider2adv_2", 0, 100, 0}};
+constexpr int kReadCount = 4;
+constexpr int kFlatMethod = 3;
+constexpr int kFlatFog = 2000;  // near white: 8-bit 250
+
+// Blur radius at full size and the level the halved blurred tones sit on, by method.
+struct Look {
+    double radius;
+    int level;
+};
+constexpr Look kLooks[] = {{30, 1523}, {30, 1000}, {15, 1300}};
+
+struct Settings {
+    const ToneCurve* protect = nullptr;
+    int weight = 1024;  // of the fog, out of 2048
+    int method = 0;
+};
+
+template <class Sample>
+struct Pixel {
+    const Settings& s;
+    KernelRandom noise;  // runs on over the rows of one kernel run
+    Rgb operator()(Rgb src, Rgb blurred) {
+        // Two draws make a roughly triangular grain of -50..48, the same on all channels.
+        const int first = noise.Next(), second = noise.Next();
+        const int grain = second % 50 + first % 50 - 50 + kLooks[s.method].level;
+        const auto fog = [&](int w) { return (*s.protect)[w] / 2 + grain; };
+        return Mix(src, {fog(blurred.r), fog(blurred.g), fog(blurred.b)});
+    }
+    Rgb operator()(Rgb src) const { return Mix(src, {kFlatFog, kFlatFog, kFlatFog}); }
+    Rgb Mix(Rgb src, Rgb fog) const {
+        const auto mix = [&](int a, int f) { return (a * (2048 - s.weight) + f * s.weight) / 2048; };
+        return {mix(src.r, fog.r), mix(src.g, fog.g), mix(src.b, fog.b)};
+    }
+};
+
+}  // namespace
+
+class Fog final : public FilterBase {
+public:
+    explicit Fog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), popups_(kFogPopupBitmaps) {}
+
+    int SetDefaults() override {
+        const int st = WriteDefaults(host_, kParams);
+        const int pictures = popups_.Publish(host_);
+        return st != IPM_OK ? st : pictures;
+    }
+    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
+    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
+    int GetUIXml(const char** out) override {
+        *out = kFogXml;
+        return IPM_OK;
+    }
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        int v[kReadCount];
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+        const int shadows = v[2], highlights = v[3];
+        // Protecting shadows lifts black to 5 x the amount; protecting highlights lowers white.
+        BuildProtectCurve(protect_, 100 - highlights / 2 - shadows / 4, 5 * shadows, /*halfArch=*/true);
+        settings_ = {&protect_, v[0] * 2048 / 100, v[1]};
+        return IPM_OK;
+    }
+
+    int Process(const ProcessRequest* rq) override {
+        return DispatchKernel(*rq, [&](auto variant) {
+            using V = decltype(variant);
+            using Px = Pixel<typename V::Sample>;
+            if (settings_.method == kFlatMethod) return KernelRows<V>(*rq, host_, Px{settings_, {}});
+            BlurredWorkCopy work(host_);
+            const double radius = kLooks[settings_.method].radius * rq->scale;
+            if (const int st = work.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK)
+                return st;
+            KernelRowReader blurred;
+            if (const int st = blurred.Open(work.Buffer(), rq->rect); st != IPM_OK) return st;
+            // Seeded by the rectangle's origin: the grain belongs to the tile, not the image.
+            KernelRandom noise;
+            noise.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
+            return KernelRows<V>(*rq, host_, Px{settings_, noise}, blurred);
+        });
+    }
+
+private:
+    PopupBitmaps<4> popups_;
+    ToneCurve protect_;
+    Settings settings_{&protect_, 1024, 0};
+};
+
+static const FilterRegistrar kRegistration{{"tlv3::Fog", "@qelTV.filtername.Fog"}, Create<Fog>, kParams};

@@ -1,0 +1,74 @@
+// Autumn colours in green vegetation: each pixel gains red, and by method loses green and
+// blue, by how green it is. Greys stay as they are. Panel: IndianSummer.xml.
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
+#include "filters/VegetationShift.h"
+
+extern const char kIndianSummerXml[];
+
+namespace {
+
+constexpr ParamInfo kParams[] = {  // SetDefaults order; IndianSummer.xml must agree
+    {"slider1val", 0, 100, 50},    // strength, percent
+    {"popup", 0, 3, 0}};           // method: how much red comes in, green and blue go out
+
+struct Settings {
+    int strength = 50;
+    int method = 0;  // kept as stored: a method past the list leaves pixels unchanged
+};
+
+template <class Sample>
+struct Pixel {
+    const Settings& s;
+    Rgb operator()(Rgb in) const {
+        // The threshold rises faster with strength than Foliage's: -45 at 0, 30 at 50, 105 at 100.
+        const int d = VegetationShift(in, s.strength, (3 * s.strength - 90) / 2);
+        switch (s.method) {
+            case 0: return {in.r + d, in.g - d / 2, in.b};
+            case 1: return {in.r + d, in.g - d, in.b - d / 2};
+            case 2: return {in.r + d, in.g, in.b};
+            case 3: return {in.r + (3 * d) / 2, in.g, in.b};  // up to 900 more red
+            default: return in;
+        }
+    }
+};
+
+}  // namespace
+
+class IndianSummer final : public FilterBase {
+public:
+    explicit IndianSummer(HostInterface* host)
+        : FilterBase(host, /*hasHistogram=*/false), popups_(kIndianSummerPopupBitmaps) {}
+
+    int SetDefaults() override {
+        const int st = WriteDefaults(host_, kParams);
+        const int pictures = popups_.Publish(host_);
+        return st != IPM_OK ? st : pictures;
+    }
+    // No protect sliders on the panel; the twins are kept equal all the same.
+    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
+    int GetUIXml(const char** out) override {
+        *out = kIndianSummerXml;
+        return IPM_OK;
+    }
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        int strength = 0, method = 0;
+        if (const int st = ReadParams(host_, std::span(kParams).first(1), &strength); st != IPM_OK) return st;
+        if (const int st = host_.GetInt("popup", &method); st != IPM_OK) return st;
+        settings_ = {strength, method};
+        return IPM_OK;
+    }
+
+    int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
+
+private:
+    PopupBitmaps<4> popups_;
+    Settings settings_;
+};
+
+static const FilterRegistrar kRegistration{{"tlv3::IndianSummer", "@qelTV.filtername.IndianSummer"},
+                                           Create<IndianSummer>, kParams};

@@ -1,0 +1,189 @@
+// An aged print: every pixel gets a brightness gain that grows where its surroundings (a
+// box-blurred copy) are dark, a random grain, and then a protect curve, a contrast curve and
+// one tone curve per channel. Six black-and-white styles drive all channels from one grey;
+// six colour styles keep a little of each pixel's colour. Panel: OldPhoto.xml.
+#include <algorithm>
+
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/KernelFrame.h"
+#include "filter_interface/ToneCurve.h"
+
+extern const char kOldPhotoXml[];
+
+namespace {
+
+constexpr ParamInfo kParams[] = {  // SetDefaults order; OldPhoto.xml must agree
+    {"slider1val", 0, 100, 40},    // brightness: lowers the contrast pivot by 15 per percent
+    {"slider2val", 0, 100, 50},    // grain amplitude
+    // style, in the combobox's numbering: 0 the "Black and White" header, 1..6 its items,
+    // 7 the "Color" header, 8..13 its items
+    {"popup", 0, 13, 1},
+    {"slider1adv", 0, 100, 20},    // protect shadows
+    {"slider2adv", 0, 100, 20},    // protect highlights
+    {"slider1adv_2", 0, 100, 20},  // twins of the protect sliders; never read
+    {"slider2adv_2", 0, 100, 20}};
+enum Param { kBrightness, kGrain, kStyle, kProtectShadows, kProtectHighlights, kReadCount };
+constexpr int kColourHeader = 7;  // popup values from here on take the colour path
+
+struct Style {
+    int contrastSlope;
+    int pivot[3], slope[3];  // red, green, blue curves
+    int smoothing;
+    int noiseBase;     // grain spread at "Grain" 50
+    int gainCap;       // percent: the most a dark surround may brighten
+    int colourShare;   // percent of each pixel's own colour kept; 0 for black and white
+};
+// Rows by popup value; the headers use the curves of the group's last style with their own
+// grain and gain.
+constexpr Style kStyles[14] = {
+    {550, {1100, 1100, 1100}, {90, 85, 80}, 80, 30, 600, 0},   // 0: black-and-white header
+    {290, {2048, 1530, 0}, {70, 85, 88}, 200, 50, 350, 0},     // Black and White 1
+    {320, {2048, 1530, 0}, {70, 75, 80}, 200, 50, 250, 0},
+    {150, {1800, 1300, 800}, {80, 80, 80}, 200, 100, 200, 0},
+    {310, {0, 0, 0}, {90, 91, 92}, 200, 100, 200, 0},
+    {350, {1600, 1100, 800}, {80, 80, 80}, 80, 200, 200, 0},
+    {550, {1100, 1100, 1100}, {90, 85, 80}, 80, 80, 100, 0},   // Black and White 6
+    {550, {1100, 1100, 1100}, {90, 85, 80}, 80, 30, 350, 15},  // 7: colour header
+    {290, {2048, 1530, 0}, {70, 85, 88}, 200, 50, 250, 25},    // Color 1
+    {320, {1400, 1400, 1400}, {80, 90, 95}, 200, 50, 100, 30},
+    {200, {1200, 1000, 800}, {80, 80, 80}, 200, 50, 400, 15},
+    {350, {1600, 1100, 800}, {80, 80, 80}, 80, 200, 200, 15},
+    {200, {0, 0, 0}, {95, 100, 108}, 200, 50, 250, 15},
+    {550, {1100, 1100, 1100}, {90, 85, 80}, 80, 80, 160, 40}};  // Color 6
+
+constexpr const char* kBitmapNames[12] = {"popupaBW1", "popupaBW2", "popupaBW3", "popupaBW4", "popupaBW5",
+                                          "popupaBW6", "popupaC1",  "popupaC2",  "popupaC3",  "popupaC4",
+                                          "popupaC5",  "popupaC6"};
+
+struct Settings {
+    const ToneCurve* protect = nullptr;
+    const ToneCurve* contrast = nullptr;
+    const ToneCurve* channel[3] = {};
+    int style = 1, grain = 50;
+};
+
+template <class Sample>
+struct Pixel {
+    const Settings& s;
+    int gainCap, colourShare;
+    int spread, centre;  // grain: three draws modulo spread, less three times the centre
+    KernelRandom rng;    // seeded by the rectangle's origin; runs on over the whole call
+
+    Rgb operator()(Rgb in, Rgb blurred) {
+        const int l = (in.r + 2 * in.g + in.b) / 4;
+        const int m = std::max((blurred.g + blurred.b) / 2, 1);  // the surround; red is not read
+        // The darker the surround against the pixel, the larger the gain, from 100 % up to the cap.
+        const int k = std::min(std::max(l * 2048 / m * 100 / (l + 4), 100), gainCap);
+        const int gain = (l * 100 + (2048 - l) * k) / 2048;  // fades toward 100 % in the highlights
+        const int d1 = rng.Next(), d2 = rng.Next(), d3 = rng.Next();
+        const int n = d1 % spread + d2 % spread + d3 % spread - 3 * centre;  // its mean is not 0: intended
+        const int r = gain * in.r / 100 + n, g = gain * in.g / 100 + n, b = gain * in.b / 100 + n;
+        const int y = (r + 2 * g + b) / 4;  // may be negative
+        auto tone = [&](int c, int v) {
+            v = (v * colourShare + (100 - colourShare) * y) / 100;
+            v = v > 3000 ? 2000 : v < -1000 ? -10 : v;  // far out of range: pulled back inside, as it always was
+            return (*s.channel[c])[(*s.contrast)[(*s.protect)[v]]];
+        };
+        return {tone(0, r), tone(1, g), tone(2, b)};
+    }
+};
+
+}  // namespace
+
+class OldPhoto final : public FilterBase {
+public:
+    explicit OldPhoto(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
+        for (int i = 0; i < 12; ++i)
+            bitmaps_[i] = LoadBitmapResource(i < 6 ? kOldPhotoBlackWhiteBitmaps + i : kOldPhotoColorBitmaps + i - 6);
+        int defaults[kReadCount];
+        for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
+        Build(defaults);  // a Process before the first Prepare renders the defaults
+    }
+    ~OldPhoto() override {
+        for (HBITMAP b : bitmaps_) DeleteObject(b);
+    }
+
+    int SetDefaults() override {
+        int first = WriteDefaults(host_, kParams);
+        for (int i = 0; i < 12; ++i)
+            if (const int st = host_.SetBitmap(kBitmapNames[i], bitmaps_[i]); first == IPM_OK) first = st;
+        return first;
+    }
+    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
+    int GetUIXml(const char** out) override {
+        *out = kOldPhotoXml;
+        return IPM_OK;
+    }
+    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        int v[kReadCount];  // clamped: the style indexes the table and moves the pivot
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+        Build(v);
+        return IPM_OK;
+    }
+
+    int Process(const ProcessRequest* rq) override {
+        return DispatchKernel(*rq, [&](auto variant) {
+            using V = decltype(variant);
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
+            BlurredWorkCopy blurred(host_);
+            // 20 x scale, read three times over: inside the margin of 100.
+            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, 20 * rq->scale);
+                st != IPM_OK)
+                return st;
+            KernelRowReader work;
+            if (const int st = work.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
+            const Style& style = kStyles[settings_.style];
+            Pixel<typename V::Sample> px{settings_, style.gainCap, style.colourShare, 2, 2, {}};
+            GrainOf(style.noiseBase, rq->scale, px.spread, px.centre);
+            // The grain follows the rectangle: the same request always gets the same grain.
+            px.rng.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
+            return KernelRows<V>(*rq, host_, px, work);
+        });
+    }
+
+private:
+    // Black and white keeps a floor of grain even at "Grain" 0; the colour styles have none
+    // beyond the smallest spread. Both shrink with the preview scale.
+    void GrainOf(int base, double scale, int& spread, int& centre) const {
+        const int gr = settings_.grain;
+        if (settings_.style < kColourHeader) {
+            const int u = static_cast<int>(base * scale) * gr / 50 + 6;
+            spread = std::max(2, 2 * u);
+            centre = std::max(2, u);
+        } else {
+            spread = std::max(2, static_cast<int>(std::max(2, 2 * base) * gr / 50.0 * scale));
+            centre = std::max(2, static_cast<int>(std::max(2, base) * gr / 50 * scale));
+        }
+    }
+
+    void Build(const int* v) {
+        const int ps = v[kProtectShadows], ph = v[kProtectHighlights], style = v[kStyle];
+        const Style& st = kStyles[style];
+        BuildProtectCurve(protect_, 100 - ps / 4 - ph / 4, 5 * ps, /*halfArch=*/true);
+        // The colour styles step the pivot down by 90 each, so later ones print darker.
+        int pivot = 2048 - 15 * v[kBrightness];
+        if (style >= kColourHeader) pivot -= 90 * (style - 8);
+        contrast_.SetIdentity();
+        contrast_.SetLine(pivot, st.contrastSlope);
+        contrast_.Clamp();
+        contrast_.Smooth(st.smoothing);
+        for (int c = 0; c < 3; ++c) {
+            channel_[c].SetIdentity();
+            channel_[c].SetLine(st.pivot[c], st.slope[c]);
+            channel_[c].Clamp();
+            channel_[c].Smooth(st.smoothing);
+        }
+        settings_ = {&protect_, &contrast_, {&channel_[0], &channel_[1], &channel_[2]}, style, v[kGrain]};
+    }
+
+    HBITMAP bitmaps_[12] = {};
+    ToneCurve protect_, contrast_, channel_[3];
+    Settings settings_;
+};
+
+static const FilterRegistrar kRegistration{{"tlv3::OldPhoto", "@qelTV.filtername.OldPhoto"}, Create<OldPhoto>,
+                                           kParams};

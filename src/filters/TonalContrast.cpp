@@ -1,0 +1,287 @@
+// Local contrast, set apart for shadows, midtones and highlights, then saturation. Each
+// pixel's luminance is compared with a smooth reference and the difference is amplified by
+// a factor that follows the reference's tone. The reference is an edge-preserving
+// histogram blur (per grid cell, the mean luminance of the pixels whose luminance lies near
+// the pixel's own, interpolated between cells, dithered and lightly blurred), or, for
+// conventional high-pass contrast, a box blur. Panel: TonalContrast.xml.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/HistogramGrid.h"
+#include "filter_interface/FilterBase.h"
+#include "filter_interface/FilterRegistry.h"
+#include "filter_interface/KernelFrame.h"
+#include "filter_interface/PositionedKernel.h"
+#include "filter_interface/RowVisitor.h"
+#include "filter_interface/WorkBuffer.h"
+
+extern const char kTonalContrastXml[];
+
+namespace {
+
+constexpr ParamInfo kParams[] = {  // SetDefaults order
+    {"slider1val", -50, 100, 30},  // highlight contrast
+    {"slider2val", -50, 100, 30},  // midtone contrast
+    {"slider3val", -50, 100, 30},  // shadow contrast
+    {"slider4val", -50, 100, 20},  // saturation
+    // No control: a saved value is taken as it is (cell sizes beyond the list use 64).
+    {"popup", INT_MIN, INT_MAX, 2},       // cell size: 16, 32, 64, 128, 256
+    {"popup2", INT_MIN, INT_MAX, 0},      // read, never used
+    {"slider1adv", 0, 100, 15},           // protect shadows
+    {"slider2adv", 0, 100, 15},           // protect highlights
+    {"slider1adv_2", 0, 100, 15},         // twins of the protect sliders; never read
+    {"slider2adv_2", 0, 100, 15},
+    {"checkbox1", INT_MIN, INT_MAX, 0},   // conventional high-pass contrast when exactly 1
+    {"checkbox2", INT_MIN, INT_MAX, 0}};  // read, never used
+constexpr int kReadOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 11};
+enum Read { kHigh, kMid, kShadow, kSaturation, kCells, kPopup2, kProtectShadows, kProtectHighlights,
+            kConventional, kCheckbox2, kReadCount };
+
+constexpr int kNoiseSize = 16384;
+constexpr int kBins = 128;
+constexpr int kCellSizes[] = {16, 32, 64, 128, 256};
+
+struct Settings {
+    int kHigh = 105, kMid = 105, kShadow = 105;  // detail gains, 1/64 at full weight
+    int saturation = 20, protectShadows = 15, protectHighlights = 15;
+    int cellSize = 64;
+    bool conventional = false;
+};
+
+inline int Gain(int slider) { return slider + 5 * std::max(slider, 0) / 2; }
+
+// Final pass: the detail Ys - P amplified by the tone weights of the reference P.
+struct Contrast {
+    const Settings& s;
+    Rgb operator()(Rgb in, Rgb ref) const {
+        const int ys = (in.r + 2 * in.g + in.b) >> 2;
+        const int yb = (ref.r + 2 * ref.g + ref.b) / 4;
+        // The protect sliders push the reference away from mid-grey.
+        const int p = yb < 1024 ? 1024 + (s.protectShadows + 512) * (yb - 1024) / 512
+                                : 1024 + (s.protectHighlights + 256) * (yb - 1024) / 256;
+        const int wH = std::max(0, 100 - std::abs(1700 - p) / 6);
+        const int wS = std::max(0, 100 - std::abs(400 - p) / 6);
+        const int wM = std::max(0, 100 - wS - wH);
+        const int k = (wS * s.kShadow + wM * s.kMid + wH * s.kHigh) >> 7;
+        const int d = ((ys - p) * k) >> 6;
+        const int r1 = in.r + d, g1 = in.g + d, b1 = in.b + d;
+        const int lum = (r1 + g1 + b1) / 3;
+        auto sat = [&](int c) { return c + (c - lum) * s.saturation / 100; };
+        return {sat(r1), sat(g1), sat(b1)};
+    }
+};
+
+inline int LumBin(Rgb in) { return ((in.r + in.g + in.b) / 3) * 126 / 2047 + 1; }  // 1..127
+
+// The grid of u x u cells over the rectangle G, counted from G's corner, row by row.
+struct Grid {
+    TileRect g;
+    int u = 1, half = 0, across = 1, down = 1;
+    int Count() const { return across * down; }
+};
+
+// Histograms of the cells: sums[c][i] = i x count, counts[c][i] = count, both smoothed.
+// Bins hold whole numbers until smoothing (exact in float up to 2^24), so the counting order
+// does not matter. Smoothing sums each cell's bins from the lowest bin up in one running sum
+// (HistogramGrid::Smooth), and every later float expression is evaluated in the order
+// written, so a cell's values are the same in every request that holds the cell.
+struct CellHistograms {
+    HistogramGrid sums, counts;
+
+    void Reset(int cells) {
+        for (HistogramGrid* h : {&sums, &counts}) {
+            h->rowCount = cells;
+            h->binCount = kBins;
+            h->Reset();
+        }
+    }
+    float Mean(int cell, int bin, float fallback) const {
+        const float n = counts.rows[cell].bins[bin];
+        return n <= 0.0001f ? fallback : sums.rows[cell].bins[bin] / n;
+    }
+};
+
+// Reference pass: per pixel, the mean luminance of its bin interpolated between the centres
+// of the four nearest cells, back on the working scale, with a fixed dither.
+struct Reference {
+    const Grid& grid;
+    const CellHistograms& h;
+    const int* noise;
+    TileRect o;
+    std::uint32_t n = 0;
+
+    int Left(int c) const { return c % grid.across == 0 ? c : c - 1; }
+    int Right(int c) const { return (c + 1) % grid.across == 0 ? c : c + 1; }
+    int Up(int c) const { return c >= grid.across ? c - grid.across : c; }
+    int Down(int c) const { return c + grid.across < grid.Count() ? c + grid.across : c; }
+
+    Rgb operator()(int x, int y, Rgb in) {
+        const int k = y - o.y;
+        if (x == o.x) {  // the dither index restarts on every row
+            const std::uint32_t k2 = static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(k);
+            n = 214013u * k2 + k2 % 20u + k2 % 91u + static_cast<std::uint32_t>(o.x);
+        }
+        if (n >= static_cast<std::uint32_t>(kNoiseSize)) n &= kNoiseSize - 1;
+        const int bin = LumBin(in);
+        const int lum = (in.r + in.g + in.b) / 3;
+        const int gx = x - grid.g.x, gy = y - grid.g.y, u = grid.u, half = grid.half;
+        const int c0 = gx / u + (gy / u) * grid.across, px = gx % u, py = gy % u;
+        const float n0 = h.counts.rows[c0].bins[bin];
+        const float own = n0 == 0.0f ? static_cast<float>(lum) + 0.5f : h.sums.rows[c0].bins[bin] / n0;
+
+        int q[4];
+        const float fy = std::fabs(static_cast<float>(py - half) / static_cast<float>(u));
+        const float fx = std::fabs(static_cast<float>(px - half) / static_cast<float>(u));
+        float wy = fy, wx = fx;
+        if (px <= half && py <= half) {
+            q[0] = Up(Left(c0)), q[1] = Up(c0), q[2] = Left(c0), q[3] = c0;
+        } else if (px <= half) {
+            q[0] = Left(c0), q[1] = c0, q[2] = Left(Down(c0)), q[3] = Down(c0);
+            wy = 1.0f - fy;
+        } else if (py <= half) {
+            q[0] = Up(c0), q[1] = Right(Up(c0)), q[2] = c0, q[3] = Right(c0);
+            wx = 1.0f - fx;
+        } else {
+            q[0] = c0, q[1] = Right(c0), q[2] = Down(c0), q[3] = Down(Right(c0));
+            wy = 1.0f - fy;
+            wx = 1.0f - fx;
+        }
+        float m[4];
+        for (int i = 0; i < 4; ++i) m[i] = h.Mean(std::clamp(q[i], 0, grid.Count() - 1), bin, own);
+        const float a = m[2] * (1.0f - wy) + m[0] * wy;
+        const float b = m[1] * wy + m[3] * (1.0f - wy);
+        const float v = (1.0f - wx) * b + wx * a;
+        const float w = (v - 1.0f) * 2047.0f / 126.0f;
+        const int value = (noise[n] + static_cast<int>(10.0f * w + 0.5f)) / 10;
+        ++n;
+        return {value, value, value};
+    }
+};
+
+}  // namespace
+
+class TonalContrast final : public FilterBase {
+public:
+    explicit TonalContrast(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), noise_(kNoiseSize) {
+        KernelRandom random;  // the same table in every instance
+        random.Seed(0);
+        for (int& v : noise_) v = random.Next() % 220;
+    }
+
+    int SetDefaults() override { return WriteDefaults(host_, kParams); }
+    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
+    int GetUIXml(const char** out) override {
+        *out = kTonalContrastXml;
+        return IPM_OK;
+    }
+    // At least 514 pixels: the histogram blur's cells and their neighbours reach far beside
+    // the rectangle.
+    int GetMargin(int out[2], double scale) override {
+        const int m = static_cast<int>(120 * scale);
+        out[0] = out[1] = std::max(m, 514);
+        return IPM_OK;
+    }
+    // "popup2" never changes the rendering. Saturation always does, in both modes.
+    int AffectsRendering(RenderQuery* q) override {
+        FilterBase::AffectsRendering(q);
+        if (!settings_.conventional && q->name != nullptr && std::strcmp(q->name, "popup2") == 0) q->result = 0;
+        return IPM_OK;
+    }
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        int v[kReadCount];
+        for (int i = 0; i < kReadCount; ++i) {
+            const ParamInfo& p = kParams[kReadOrder[i]];
+            if (const int st = host_.GetInt(p.name, &v[i]); st != IPM_OK) return st;
+            v[i] = p.Clamp(v[i]);
+        }
+        Settings s;
+        s.kHigh = Gain(v[kHigh]);
+        s.kMid = Gain(v[kMid]);
+        s.kShadow = Gain(v[kShadow]);
+        s.saturation = v[kSaturation];
+        s.protectShadows = v[kProtectShadows];
+        s.protectHighlights = v[kProtectHighlights];
+        s.cellSize = v[kCells] >= 0 && v[kCells] < 5 ? kCellSizes[v[kCells]] : 64;
+        s.conventional = v[kConventional] == 1;
+        settings_ = s;
+        return IPM_OK;
+    }
+
+    int Process(const ProcessRequest* rq) override {
+        return DispatchKernel(*rq, [&](auto variant) { return Render<decltype(variant)>(*rq); });
+    }
+
+private:
+    template <class V>
+    int Render(const ProcessRequest& rq) const {
+        if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;  // nothing to write
+        ScopedWorkBuffer work(host_);
+        if (const int st = work.Make(rq.source, rq.rect); st != IPM_OK) return st;
+        const int st = settings_.conventional
+                           ? host_.BoxBlur(rq.source, work.Buffer(), 40 * rq.scale, &rq.rect)
+                           : HistogramBlur<V>(rq, work.Buffer());
+        if (st != IPM_OK) return st;
+        KernelRowReader ref;
+        if (const int r = ref.Open(work.Buffer(), rq.rect); r != IPM_OK) return r;
+        return KernelRows<V>(rq, host_, Contrast{settings_}, ref);
+    }
+
+    // The edge-preserving reference luminance over the rectangle, written into work.
+    template <class V>
+    int HistogramBlur(const ProcessRequest& rq, ImageBuffer* work) const {
+        using Sample = typename V::Sample;
+        ImageBuffer* src = rq.source;
+        Grid grid;
+        // A cell of less than one pixel (tiny preview scales) would divide by zero.
+        grid.u = std::max(1, static_cast<int>(settings_.cellSize * rq.scale));
+        grid.half = grid.u / 2;
+        const int u = grid.u;
+        TileRect o{rq.rect.x - 2, rq.rect.y - 2, rq.rect.w + 4, rq.rect.h + 4};
+        ClipRectToSize(o, src->width, src->height);
+        if (o.w <= 0 || o.h <= 0) return IPM_OUT_OF_BOUNDS;  // the rectangle lies outside the image
+        // Whole cells aligned on the image, one more on every side than the grown rectangle needs.
+        grid.g = {o.x / u * u - u, o.y / u * u - u, u * ((o.w + o.x % u + u - 1) / u + 2),
+                  u * ((o.h + o.y % u + u - 1) / u + 2)};
+        ClipRectToSize(grid.g, src->width, src->height);
+        grid.across = (grid.g.w + u - 1) / u;
+        grid.down = (grid.g.h + u - 1) / u;
+
+        CellHistograms h;
+        h.Reset(grid.Count());
+        auto count = [&](int x, int y, Rgb in) {
+            const int cell = (x - grid.g.x) / u + ((y - grid.g.y) / u) * grid.across;
+            h.counts.rows[cell].bins[LumBin(in)] += 1.0f;
+        };
+        if (const int st = KernelVisitRows<Sample>(src, grid.g, host_, count); st != IPM_OK) return st;
+        for (int c = 0; c < grid.Count(); ++c) {
+            if (host_.CheckAbort()) break;
+            const std::vector<float>& n = h.counts.rows[c].bins;
+            std::vector<float>& s = h.sums.rows[c].bins;
+            for (int i = 0; i < kBins; ++i) s[i] = n[i] * static_cast<float>(i);
+        }
+        h.sums.Smooth(25);
+        h.sums.Smooth(6);
+        h.counts.Smooth(25);
+        h.counts.Smooth(6);
+
+        ScopedWorkBuffer lum(host_);
+        if (const int st = lum.Make(src, o); st != IPM_OK) return st;
+        const ProcessRequest pass{src, lum.Buffer(), o, rq.scale, rq.mode, 0};
+        if (const int st = KernelRowsAt<V>(pass, host_, Reference{grid, h, noise_.data(), o}); st != IPM_OK)
+            return st;
+        return host_.GaussianBlur(lum.Buffer(), work, 0.7 * rq.scale, &rq.rect);
+    }
+
+    std::vector<int> noise_;
+    Settings settings_{};
+};
+
+static const FilterRegistrar kRegistration{{"tlv3::TonalContrast", "@qelTV.filtername.TonalContrast"},
+                                           Create<TonalContrast>, kParams};

@@ -1,0 +1,219 @@
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
+
+#include "filter_interface/ImageServices.h"
+#include "filters/FilterHarness.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::FilmGrain";
+
+struct Sliders {
+    int highlights = 10, midtones = 12, shadows = 15, saturation = 0, size = 0, protectShadows = 0,
+        protectHighlights = 0;
+};
+void Apply(FilterUnderTest& f, const Sliders& s) {
+    f.SetInt("slider1val", s.highlights);
+    f.SetInt("slider2val", s.midtones);
+    f.SetInt("slider3val", s.shadows);
+    f.SetInt("slider4val", s.saturation);
+    f.SetInt("popup", s.size);
+    f.SetInt("slider1adv", s.protectShadows);
+    f.SetInt("slider2adv", s.protectHighlights);
+}
+int Render(FilterUnderTest& f, FrameTestImage& src, FrameTestImage& dst, TileRect r, ImplementationLevel level,
+           double scale) {
+    if (const int st = f.Prepare(src.Buffer(), scale); st != IPM_OK) return st;
+    ScopedKernelLevel use(level);
+    return f.Process(src.Buffer(), dst.Buffer(), r, scale);
+}
+
+// The grain table as the filter builds it: three draws of the 32-bit LCG from state 0 per entry.
+std::vector<int> GrainTable() {
+    std::vector<int> t(16384);
+    std::uint32_t state = 0;
+    const auto draw = [&] {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 32767);
+    };
+    for (int& e : t) {
+        const int r1 = draw(), r2 = draw(), r3 = draw();
+        e = r1 % 200 + r2 % 200 + r3 % 200 - 300;
+    }
+    return t;
+}
+
+// The shared noise component of pixel (x, y) in the fine (j = 1) layer, before scaling.
+int SharedNoise(const std::vector<int>& t, int x, int y) {
+    const auto uy = static_cast<std::uint32_t>(y);
+    const std::uint32_t base = static_cast<std::uint32_t>(std::abs(t[uy & 16383]) % 250) + uy * (214013u * uy + 2u) -
+                               91u * (uy / 91u) - 20u * (uy / 20u);
+    return t[(base + 8u * static_cast<std::uint32_t>(x) + 1u) & 16383u];
+}
+
+class FilmGrainTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+
+TEST(FilmGrainTableTest, StartsAsTheFixedSeedGives) {
+    const std::vector<int> t = GrainTable();
+    EXPECT_EQ(std::vector<int>(t.begin(), t.begin() + 8), (std::vector<int>{-105, -11, 0, -135, 60, 51, 153, -48}));
+    // Row 0 starts at 105, row 1 at 11 + 214015, whose low 14 bits are 1034.
+    EXPECT_EQ(SharedNoise(t, 0, 0), t[106]);
+    EXPECT_EQ(SharedNoise(t, 0, 1), t[1035]);
+    EXPECT_EQ(SharedNoise(t, 2, 1), t[1051]);
+}
+
+// With no grain (a scale so small that every noise component truncates to 0, and blurs so
+// narrow they copy) only the tone weights and the colour lift act.
+struct ToneCase {
+    const char* name;
+    Sliders sliders;
+    Rgb in, out;
+};
+const ToneCase kToneCases[] = {
+    {"defaults lift colour by (238 + 4096) / 4096", {}, {1600, 800, 400}, {1638, 792, 369}},
+    {"grey keeps its tone", {}, {1024, 1024, 1024}, {1024, 1024, 1024}},
+    {"grain sliders at 0: g = 0 and a plain copy", {0, 0, 0, 0, 0, 0, 0}, {1600, 800, 400}, {1600, 800, 400}},
+    {"protect shadows 100 lifts black to 500", {10, 12, 15, 0, 0, 100, 0}, {0, 0, 0}, {500, 500, 500}},
+    {"protect highlights 100 maps 1024 to 768", {10, 12, 15, 0, 0, 0, 100}, {1024, 1024, 1024}, {768, 768, 768}},
+    {"saved values past the ranges act as their ends", {-40, 12, 15, 0, 9, 0, 0}, {1024, 1024, 1024},
+     {1024, 1024, 1024}},
+};
+
+TEST_P(FilmGrainTest, ToneWeightsAndColourLiftWithoutGrain) {
+    const auto [level, bps] = GetParam();
+    for (const ToneCase& c : kToneCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        Apply(f, c.sliders);
+        RowSplitFixture fx(bps);
+        fx.source.FillWorking(c.in);
+        fx.ExpectSolid(c.out);
+        ASSERT_EQ(Render(f, fx.source, fx.result, fx.kRect, level, 0.001), IPM_OK);
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    }
+}
+
+// Grey pixels with grain: out = ((N - 1024) g >> 12) + B, N = f + 3 (c - 1024) (doubled from
+// grain size 3), f and c the noise layers after the host's blurs, g worked by hand from the
+// tone weights. Small sizes and scales make the blurs copies, so the layers arrive as written.
+struct GrainCase {
+    const char* name;
+    Sliders sliders;
+    double scale;
+    int grey;  // B
+    int g;
+};
+const GrainCase kGrainCases[] = {
+    {"defaults at mid-grey: Q = 239, g = 238", {}, 1.0, 1024, 238},
+    {"all grain at 100: g = 1999", {100, 100, 100, 0, 0, 0, 0}, 0.25, 1024, 1999},
+    {"grain size 3 doubles the grain", {10, 12, 15, 0, 3, 0, 0}, 0.25, 1024, 238},
+    {"grain size 4", {10, 12, 15, 0, 4, 0, 0}, 0.25, 1024, 238},
+    {"shadows: sw = mw = 50, Q = 719, bell 0.5106", {}, 1.0, 304, 367},
+    {"highlights: hw = 10, mw = 90, Q = 255", {}, 1.0, 1504, 194},
+    {"near white the bell dips below 0: inverted, weak grain", {}, 1.0, 2040, -12},
+    {"black gets no grain", {100, 100, 100, 0, 0, 0, 0}, 0.25, 0, 0},
+    {"highlight grain only, through blurs of 2 taps: Q = 400, g = 305", {100, 0, 0, 0, 4, 0, 0}, 1.0, 1504, 305},
+    {"the same at half scale", {100, 0, 0, 0, 4, 0, 0}, 0.5, 1504, 305},
+};
+
+TEST_P(FilmGrainTest, GrainFollowsTheTableThePositionAndTheToneWeights) {
+    const auto [level, bps] = GetParam();
+    const std::vector<int> t = GrainTable();
+    constexpr int kAmplitudes[] = {180, 300, 380, 540, 640};
+    constexpr double kFine[] = {0.2, 0.4, 0.65, 0.7, 0.9}, kCoarse[] = {0.6, 0.9, 1.3, 1.5, 1.7};
+    // Rows 15..94 pass the row hash's steps at multiples of 20 and at 91.
+    constexpr int kW = 300, kH = 100;
+    constexpr TileRect kRect{5, 15, 290, 80}, kAll{0, 0, kW, kH};
+    for (const GrainCase& c : kGrainCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        Apply(f, c.sliders);
+        const int size = c.sliders.size, amplitude = kAmplitudes[size];
+        FrameTestImage fine(kW, kH, bps), coarse(kW, kH, bps), fineBlurred(kW, kH, bps), coarseBlurred(kW, kH, bps);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int a = static_cast<int>(SharedNoise(t, x, y) * c.scale);
+                const int a2 = static_cast<int>(a * c.scale);
+                const auto layer = [&](int v) { return ClampWorking(((v * amplitude) >> 7) + 1024); };
+                fine.SetWorking(x, y, {layer(a), layer(a), layer(a)});
+                coarse.SetWorking(x, y, {layer(a2), layer(a2), layer(a2)});
+            }
+        const auto* services = HostImageServices();
+        ASSERT_EQ(services->gaussianblur(fine.Buffer(), fineBlurred.Buffer(), kFine[size] * c.scale * 0.5, &kAll), IPM_OK);
+        ASSERT_EQ(services->gaussianblur(coarse.Buffer(), coarseBlurred.Buffer(), kCoarse[size] * c.scale * 0.5, &kAll),
+                  IPM_OK);
+        FrameTestImage src(kW, kH, bps, 64), result(kW, kH, bps), expected(kW, kH, bps);
+        src.FillWorking({c.grey, c.grey, c.grey});
+        for (int y = kRect.y; y < kRect.y + kRect.h; ++y)
+            for (int x = kRect.x; x < kRect.x + kRect.w; ++x) {
+                int n = fineBlurred.GetWorking(x, y).r + 3 * (coarseBlurred.GetWorking(x, y).r - 1024);
+                if (size >= 3) n = 2 * n - 1024;
+                const int out = ClampWorking((((n - 1024) * c.g) >> 12) + c.grey);
+                expected.SetWorking(x, y, {out, out, out});
+            }
+        ASSERT_EQ(Render(f, src, result, kRect, level, c.scale), IPM_OK);
+        EXPECT_EQ(result.Samples(), expected.Samples());
+    }
+}
+
+// The grain depends on the image position alone: a region rendered whole equals the same
+// region rendered as two abutting rectangles, split either way.
+TEST_P(FilmGrainTest, WholeRegionEqualsTwoAbuttingRectangles) {
+    const auto [level, bps] = GetParam();
+    constexpr int kW = 200, kH = 60;
+    FrameTestImage src(kW, kH, bps, 64);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) src.SetWorking(x, y, {(x * 24 + y * 8) % 2048, (x * x) % 2048 & ~7, 8 * ((x + 3 * y) % 256)});
+    const Sliders settings[] = {{}, {60, 80, 100, 70, 4, 20, 30}, {30, 40, 50, 100, 2, 0, 0}};
+    const TileRect whole{10, 5, 150, 40};
+    const std::array<TileRect, 2> splits[] = {{{{10, 5, 77, 40}, {87, 5, 73, 40}}}, {{{10, 5, 150, 13}, {10, 18, 150, 27}}}};
+    for (const Sliders& s : settings)
+        for (double scale : {1.0, 0.5})
+            for (const auto& parts : splits) {
+                SCOPED_TRACE(testing::Message() << "size " << s.size << " scale " << scale << " split at "
+                                                << parts[1].x << "," << parts[1].y);
+                FilterUnderTest f(kId);
+                Apply(f, s);
+                FrameTestImage one(kW, kH, bps), two(kW, kH, bps);
+                ASSERT_EQ(Render(f, src, one, whole, level, scale), IPM_OK);
+                for (const TileRect& r : parts) ASSERT_EQ(Render(f, src, two, r, level, scale), IPM_OK);
+                EXPECT_EQ(two.Samples(), one.Samples());
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, FilmGrainTest,
+                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+
+TEST(FilmGrainModuleTest, DefaultsAndMargins) {
+    FilterUnderTest f(kId);
+    ASSERT_NE(f.Record(), nullptr);
+    const struct {
+        const char* name;
+        int value;
+    } kDefaults[] = {{"slider1val", 10}, {"slider2val", 12}, {"slider3val", 15},   {"slider4val", 0},
+                     {"popup", 0},       {"slider1adv", 0},  {"slider2adv", 0},   {"slider1adv_2", 0},
+                     {"slider2adv_2", 0}};
+    for (const auto& d : kDefaults) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+    for (const auto& [scale, margin] : {std::pair{1.0, 300}, std::pair{0.125, 37}}) {
+        RegionRequest r{100000, 100000, {50000, 50000, 10, 10}, {50000, 50000, 10, 10}, scale};
+        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
+        EXPECT_EQ(50000 - r.source.x, margin) << scale;
+    }
+}
+
+TEST(FilmGrainPrepareTest, EveryReadIsChecked) {
+    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "slider1adv",
+                                "slider2adv"}) {
+        FilterUnderTest f(kId);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
+    }
+    FilterUnderTest f(kId);
+    f.Params().Remove(f.Qualified("slider1adv_2"));
+    EXPECT_EQ(f.Prepare(), IPM_OK);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <array>
+#include <tuple>
+
+#include "filters/FilterHarness.h"
+
+namespace {
+
+// The margin the filter asks for at a scale, read through the source-rectangle callback.
+int MarginAt(FilterUnderTest& f, double scale) {
+    RegionRequest r{100000, 100000, {50000, 50000, 10, 10}, {50000, 50000, 10, 10}, scale};
+    EXPECT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
+    return 50000 - r.source.x;
+}
+
+struct Case {
+    const char* name;
+    int intensity, method, shadows, highlights;
+    int in;                   // every channel of a uniform source, working scale
+    std::array<int, 4> out;   // pixels 0..3 of a rectangle at the origin, every channel
+    double scale = 1.0;       // 0: blur radius 0, which copies, so the curve sees the source
+};
+// Fog F = protect[blurred] / 2 + noise + L (L: 1523, 1000, 1300 by method; 2000 flat);
+// out = (in (2048 - J) + F J) / 2048 with J = intensity x 2048 / 100. From seed 0 + 0
+// the first four pixels draw the noise 7, 25, 2, 0.
+const Case kCases[] = {
+    {"method 0 on black: noise 7, 25, 2, 0 over 1523", 100, 0, 0, 0, 0, {1530, 1548, 1525, 1523}},
+    {"method 1 on black: over 1000", 100, 1, 0, 0, 0, {1007, 1025, 1002, 1000}},
+    {"method 2 on black: over 1300", 100, 2, 0, 0, 0, {1307, 1325, 1302, 1300}},
+    {"defaults on black: half of F", 50, 0, 0, 0, 0, {765, 774, 762, 761}},
+    {"method 1 at 50 on black", 50, 1, 0, 0, 0, {503, 512, 501, 500}},
+    {"defaults on white: F past 2500, clamped", 50, 0, 0, 0, 2040, {2047, 2047, 2047, 2047}},
+    {"flat fog at full intensity is 2000", 100, 3, 0, 0, 504, {2000, 2000, 2000, 2000}},
+    {"flat fog at 50 halves the way to 2000", 50, 3, 0, 0, 1000, {1500, 1500, 1500, 1500}},
+    {"intensity 0 keeps the source", 0, 0, 0, 0, 1000, {1000, 1000, 1000, 1000}},
+    {"protect shadows 100 maps 1024 to 1146", 100, 1, 100, 0, 1024, {1580, 1598, 1575, 1573}, 0.0},
+    {"protect highlights 100 maps 1024 to 768", 100, 1, 0, 100, 1024, {1391, 1409, 1386, 1384}, 0.0},
+    {"protect shadows 100 maps 2040 to 2028", 100, 1, 100, 0, 2040, {2021, 2039, 2016, 2014}, 0.0},
+    {"protect shadows 100 lifts black to 500", 100, 0, 100, 0, 0, {1780, 1798, 1775, 1773}},
+    {"a saved method past the list is the last one", 100, 9, 0, 0, 504, {2000, 2000, 2000, 2000}},
+    {"a saved intensity past the range is 100", 250, 1, 0, 0, 0, {1007, 1025, 1002, 1000}},
+};
+
+class FogTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+
+TEST_P(FogTest, NoiseAndMixAtTheOrigin) {
+    const auto [level, bps] = GetParam();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f("tlv3::Fog");
+        f.SetInt("slider1val", c.intensity);
+        f.SetInt("popup", c.method);
+        f.SetInt("slider1adv", c.shadows);
+        f.SetInt("slider2adv", c.highlights);
+        FrameTestImage src(4, 1, bps), dst(4, 1, bps), want(4, 1, bps);
+        src.FillWorking({c.in, c.in, c.in});
+        for (int x = 0; x < 4; ++x) want.SetWorking(x, 0, {c.out[x], c.out[x], c.out[x]});
+        ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+        ScopedKernelLevel use(level);
+        ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 4, 1}, c.scale), IPM_OK);
+        EXPECT_EQ(dst.Samples(), want.Samples());
+    }
+}
+
+// The grain is seeded by the rectangle's origin, so it belongs to the tile.
+TEST_P(FogTest, GrainRunsOnAcrossRowsAndStartsAtTheRectangle) {
+    const auto [level, bps] = GetParam();
+    FilterUnderTest f("tlv3::Fog");
+    f.SetInt("slider1val", 100);
+    f.SetInt("popup", 1);
+    FrameTestImage src(4, 2, bps), whole(4, 2, bps), part(4, 2, bps);
+    src.FillWorking({0, 0, 0});
+    ASSERT_EQ(f.Render(src, whole, {0, 0, 2, 2}, level), IPM_OK);
+    EXPECT_EQ(whole.GetWorking(0, 1).r & ~7, 1002 & ~7);  // the third draw: row 1 follows row 0
+    EXPECT_EQ(whole.GetWorking(1, 1).r & ~7, 1000 & ~7);
+    ASSERT_EQ(f.Render(src, part, {1, 1, 1, 1}, level), IPM_OK);  // seed 2: another grain
+    EXPECT_NE(part.GetWorking(1, 1).r, whole.GetWorking(1, 1).r);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, FogTest,
+                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+
+TEST(FogModuleTest, DefaultsMarginsAndPictures) {
+    FilterUnderTest f("tlv3::Fog");
+    ASSERT_NE(f.Record(), nullptr);
+    const struct {
+        const char* name;
+        int value;
+    } kDefaults[] = {{"slider1val", 50}, {"popup", 0},        {"slider1adv", 0},
+                     {"slider2adv", 0},  {"slider1adv_2", 0}, {"slider2adv_2", 0}};
+    for (const auto& d : kDefaults) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(f.Params().Has(f.Qualified(("popupa" + std::to_string(i + 1)).c_str()))) << i;
+        const HBITMAP b = LoadBitmapResource(3700 + i);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->width * 100 + b->height, 5814);
+    }
+    EXPECT_EQ(MarginAt(f, 1.0), 150);
+    EXPECT_EQ(MarginAt(f, 0.125), 18);
+}
+
+TEST(FogPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheCurve) {
+    for (const char* missing : {"slider1val", "popup", "slider1adv", "slider2adv"}) {
+        FilterUnderTest f("tlv3::Fog");
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
+    }
+    FilterUnderTest f("tlv3::Fog");
+    f.SetInt("slider1val", 100);
+    f.SetInt("popup", 1);
+    f.SetInt("slider1adv", 100);
+    FrameTestImage src(4, 1, 2), first(4, 1, 2), second(4, 1, 2);
+    src.FillWorking({1024, 1024, 1024});
+    ASSERT_EQ(f.Render(src, first, {0, 0, 4, 1}, kImplAnsiC), IPM_OK);
+    f.SetInt("slider1adv", 0);
+    f.Params().Remove(f.Qualified("slider2adv"));
+    EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
+    ASSERT_EQ(f.Process(src.Buffer(), second.Buffer(), {0, 0, 4, 1}), IPM_OK);
+    EXPECT_EQ(second.Samples(), first.Samples()) << "the failed Prepare changed the filter";
+    FilterUnderTest g("tlv3::Fog");
+    g.Params().Remove(g.Qualified("slider2adv_2"));  // a twin: never read
+    EXPECT_EQ(g.Prepare(), IPM_OK);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include <array>
+
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::Solarization";
+
+struct Case {
+    const char* name;
+    int elapsed, saturation, method;
+    Rgb in, out;  // working scale
+};
+// T: a tent peaking (2048) at 20 x elapsed, squared and smoothed; U: 120 % contrast.
+// M = (2r + g + b) / 4 is the key of the mean methods, read 80 below.
+const Case kCases[] = {
+    {"defaults: grey 1024 lies at the peak (1000 + 80)", 50, 50, 1, {1024, 1024, 1024}, {1952, 1952, 1952}},
+    {"colour 1: the mean folds, deviations come back at 50 / 80", 50, 50, 1, {800, 400, 96}, {432, 143, 19}},
+    {"colour 1 at saturation 0 is a grey U(T(M - 80))", 50, 0, 1, {800, 400, 96}, {226, 226, 226}},
+    {"black and white 1 at saturation 80: the same grey", 50, 80, 8, {800, 400, 96}, {226, 226, 226}},
+    {"colour 4 is 2048 minus colour 1", 50, 50, 4, {800, 400, 96}, {1616, 1905, 2029}},
+    {"colour 2: plane 0 is U(T(r - 80)), the others drawn toward red", 50, 50, 2, {800, 400, 96},
+     {1024, 563, 281}},
+    {"colour 5 is 2048 minus colour 2", 50, 50, 5, {800, 400, 96}, {1024, 1485, 1767}},
+    {"colour 3: each channel mirrored about green", 50, 50, 3, {800, 400, 96}, {7, 56, 195}},
+    {"colour 6 is 2048 minus colour 3; 2048 - 7 = 2041", 50, 50, 6, {800, 400, 96}, {2041, 1992, 1853}},
+    {"elapsed 0: dark tones come out bright", 0, 50, 1, {96, 96, 96}, {1608, 1608, 1608}},
+    {"elapsed 0: keys from 1011 up sit on the floor", 0, 50, 1, {1600, 1600, 1600}, {1, 1, 1}},
+    {"the header position 7 renders as black and white 1", 50, 50, 7, {800, 400, 96}, {405, 405, 405}},
+    {"black and white 6: the negative of the green key", 50, 50, 13, {800, 400, 96}, {1881, 1881, 1881}},
+    {"saved saturation 1000 renders as 100", 50, 1000, 1, {800, 400, 96}, {640, 78, 0}},
+    {"saved method 0 (the colour header) renders as colour 1", 50, 50, 0, {800, 400, 96}, {432, 143, 19}},
+    {"saved method 99 renders as the last, black and white 6", 50, 50, 99, {800, 400, 96}, {1881, 1881, 1881}},
+};
+
+class SolarizationTest : public testing::TestWithParam<LevelAndDepth> {};
+
+TEST_P(SolarizationTest, Cases) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        ASSERT_NE(f.Record(), nullptr);
+        f.SetInt("slider1val", c.elapsed);
+        f.SetInt("slider2val", c.saturation);
+        f.SetInt("popup", c.method);
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, SolarizationTest, kAllKernels);
+
+// Methods 4 to 6 of both groups are the negatives of 1 to 3, pixel for pixel, on any image.
+TEST(SolarizationNegativesTest, EveryOutputIsTheInverseOfItsPositiveMethod) {
+    for (int positive : {1, 2, 3, 8, 9, 10}) {
+        SCOPED_TRACE(positive);
+        std::array<std::vector<Rgb>, 2> outs;
+        for (int k = 0; k < 2; ++k) {
+            FilterUnderTest f(kId);
+            f.SetInt("popup", positive + 3 * k);
+            f.SetInt("slider1val", 35);
+            FrameTestImage src(64, 2, 2), dst(64, 2, 2);
+            for (int x = 0; x < 64; ++x)
+                for (int y = 0; y < 2; ++y) src.SetWorking(x, y, {x * 32, 2047 - x * 31, (x * 200 + y * 700) % 2048});
+            ASSERT_EQ(f.Render(src, dst, {0, 0, 64, 2}, kImplAnsiC), IPM_OK);
+            for (int x = 0; x < 64; ++x)
+                for (int y = 0; y < 2; ++y) outs[k].push_back(dst.GetWorking(x, y));
+        }
+        for (std::size_t i = 0; i < outs[0].size(); ++i) {
+            const Rgb p = outs[0][i], n = outs[1][i];
+            auto inverse = [](int v) { return std::min(2048 - v, 2047); };  // 0 inverts to 2048, written as 2047
+            EXPECT_EQ(n, (Rgb{inverse(p.r), inverse(p.g), inverse(p.b)})) << i;
+        }
+    }
+}
+
+TEST(SolarizationModuleTest, DefaultsAndTheTwelveMethodPictures) {
+    FilterUnderTest f(kId);
+    EXPECT_EQ(f.GetInt("slider1val"), 50);
+    EXPECT_EQ(f.GetInt("slider2val"), 50);
+    EXPECT_EQ(f.GetInt("popup"), 1);
+    std::vector<std::string> names;
+    for (int i = 1; i <= 12; ++i) names.push_back((i < 10 ? "popupa0" : "popupa") + std::to_string(i));
+    ExpectPopupPictures(kId, names, kSolarizationMethodBitmaps);
+}
+
+TEST(SolarizationPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheCurves) {
+    for (const char* missing : {"slider1val", "slider2val", "popup"}) {
+        FilterUnderTest f(kId);
+        ASSERT_EQ(f.Prepare(), IPM_OK);
+        f.SetInt("popup", 4);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
+        // The failed preparation changed nothing: the defaults' method 1 still renders.
+        RowSplitFixture fx(1);
+        fx.source.FillWorking({1024, 1024, 1024});
+        fx.ExpectSolid({1952, 1952, 1952});
+        ScopedKernelLevel plain(kImplAnsiC);
+        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect), IPM_OK);
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples()) << missing;
+    }
+}
+
+}  // namespace

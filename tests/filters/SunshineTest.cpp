@@ -1,0 +1,183 @@
+#include "filter_interface/ImageServices.h"
+#include "filters/PlannedBlur.h"
+#include "filters/SolidRender.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::Sunshine";
+
+struct Case {
+    const char* name;
+    int light, prefilter, strength, cool, saturation;  // the rest at their defaults
+    Rgb in;
+    Rgb out8, out16;  // working scale; 8-bit kernels hand on every pass at 8-bit precision
+};
+// Protect curve at the defaults: T(x) = (50 + 94 x) / 100 - 150 + arch of 105, so
+// T(1024) = 918. Light add: a + (b x 18) >> 7; cooling at 30: red x 542 / 512, green x 535 / 512.
+const Case kCases[] = {
+    {"grey, light off, the rest at defaults", 3, 6, 50, 30, 40, {1024, 1024, 1024}, {1112, 952, 872},
+     {1119, 960, 878}},
+    {"grey, light added from a blur that returns its source", 0, 6, 50, 30, 40, {1024, 1024, 1024},
+     {1264, 1080, 992}, {1276, 1095, 1001}},
+    {"black, light added", 0, 6, 50, 30, 40, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    {"black, light screened: 16-bit keeps the screen's 1", 1, 6, 50, 30, 40, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+    {"black, light dodged", 2, 6, 50, 30, 40, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    {"black, light off", 3, 6, 50, 30, 40, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    {"prefilter strength 0: the protect curve alone", 3, 6, 0, 0, 0, {1024, 1024, 1024}, {918, 918, 918},
+     {918, 918, 918}},
+    {"a prefilter beyond the list mixes in black: 20 % halves", 3, 9, 20, 0, 0, {1024, 1024, 1024},
+     {410, 410, 410}, {410, 410, 410}},
+    {"a prefilter beyond the list mixes in black: 50 % gives 0", 3, -1, 50, 0, 0, {1024, 1024, 1024}, {0, 0, 0},
+     {0, 0, 0}},
+    {"cool colour reduction 100: red x 612 / 512, green x 587 / 512", 3, 6, 0, 100, 0, {1024, 1024, 1024},
+     {1088, 1040, 912}, {1097, 1052, 918}},
+    {"saturation correction 100 on a bright colour", 3, 6, 0, 0, 100, {2000, 1600, 1200}, {2040, 1440, 464},
+     {2047, 1446, 465}},
+    {"saturation correction 0 leaves the colour", 3, 6, 0, 0, 0, {2000, 1600, 1200}, {1736, 1424, 1080},
+     {1740, 1426, 1080}},
+    {"a saved light beyond the list counts as off", 9, 6, 50, 30, 40, {1024, 1024, 1024}, {1112, 952, 872},
+     {1119, 960, 878}},
+};
+
+class SunshineTest : public testing::TestWithParam<LevelAndDepth> {};
+
+TEST_P(SunshineTest, Cases) {
+    const auto [level, bps] = GetParam();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        ASSERT_NE(f.Record(), nullptr);
+        PlannedBoxBlur blur(f);  // nothing planned: the blur returns its source
+        f.SetInt("popupA", c.light);
+        f.SetInt("popupB", c.prefilter);
+        f.SetInt("slider1val", c.strength);
+        f.SetInt("slider6val", c.cool);
+        f.SetInt("slider7val", c.saturation);
+        ExpectSolidRender(f, GetParam(), c.in, bps == 1 ? c.out8 : c.out16);
+    }
+}
+
+// Prefilter "1" moves every channel by (Y - 3200) / 20 with Y = row x 8000 / height: on
+// four rows -160, -60, 40 and 140; at strength 40 the prefiltered value itself enters T.
+TEST_P(SunshineTest, PrefilterRampsFollowTheRow) {
+    const auto [level, bps] = GetParam();
+    FilterUnderTest f(kId);
+    f.SetInt("popupA", 3);
+    f.SetInt("popupB", 0);
+    f.SetInt("slider1val", 40);
+    f.SetInt("slider6val", 0);
+    f.SetInt("slider7val", 0);
+    RowSplitFixture fx(bps);
+    fx.source.FillWorking({1024, 1024, 1024});
+    const int kRows[4] = {764, 861, 955, 1047};  // T(864), T(964), T(1064), T(1164)
+    for (int y = 0; y < 4; ++y)
+        for (int x = fx.kRect.x; x < fx.kWidth; ++x) fx.expected.SetWorking(x, y, {kRows[y], kRows[y], kRows[y]});
+    ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+    EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+
+    // Prefilter "2" darkens the top, red most, and leaves the rows from 60 % down alone.
+    f.SetInt("popupB", 1);
+    ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+    const Rgb top = fx.result.GetWorking(100, 0);
+    EXPECT_LT(top.r, top.g);
+    EXPECT_LT(top.g, top.b);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(fx.result.Get(100, 3, k), bps == 1 ? 918 >> 3 : 918 << 5);  // T(1024)
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, SunshineTest, kAllKernels);
+
+TEST(SunshineModuleTest, MarginRadiusAndDefaults) {
+    FilterUnderTest f(kId);
+    ASSERT_NE(f.Record(), nullptr);
+    for (const auto& [scale, margin] : {std::pair{1.0, 501}, std::pair{0.5, 251}, std::pair{0.125, 63}}) {
+        RegionRequest r{4000, 4000, {2000, 2000, 10, 10}, {}, scale};
+        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
+        EXPECT_EQ(r.source.x, 2000 - margin) << scale;
+        EXPECT_EQ(r.source.w, 10 + 2 * margin) << scale;
+    }
+    const std::pair<const char*, int> kDefaults[] = {
+        {"slider1val", 50}, {"slider3val", 40}, {"slider4val", 25},   {"slider6val", 30},   {"slider7val", 40},
+        {"popupA", 0},      {"popupB", 6},      {"slider1adv", 0},    {"slider2adv", 20},   {"slider1adv_2", 0},
+        {"slider2adv_2", 20}};
+    for (const auto& [name, value] : kDefaults) EXPECT_EQ(f.GetInt(name), value) << name;
+    for (int id = kSunshineLightBitmaps; id < kSunshineLightBitmaps + 12; ++id) {
+        const HBITMAP b = LoadBitmapResource(id);
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->width, 58);
+        EXPECT_EQ(b->height, 14);
+    }
+    const int thirty = 30;
+    NotifyRequest n{"slider2adv_2", nullptr, &thirty};
+    f.Record()->notify(f.Record(), &n);
+    EXPECT_EQ(f.GetInt("slider2adv"), 30);
+
+    // Blur radius: s3 x scale rounded down, except just below an integer.
+    struct Radius {
+        int slider;
+        double scale, asked;
+    };
+    for (const Radius& r : {Radius{40, 1.0, 40}, Radius{40, 0.5, 20}, Radius{0, 1.0, 0}, Radius{3, 0.9, 2},
+                            Radius{3, 0.999999997, 3}, Radius{5, 0.1, 0}}) {
+        FilterUnderTest g(kId);
+        PlannedBoxBlur blur(g);
+        g.SetInt("slider3val", r.slider);
+        FrameTestImage src(20, 2, 1), dst(20, 2, 1);
+        ASSERT_EQ(g.Prepare(src.Buffer(), r.scale), IPM_OK);
+        ASSERT_EQ(g.Process(src.Buffer(), dst.Buffer(), {0, 0, 20, 2}, r.scale), IPM_OK);
+        ASSERT_EQ(blur.Radii().size(), 1u);
+        EXPECT_EQ(blur.Radii()[0], r.asked) << r.slider << " at " << r.scale;
+    }
+}
+
+TEST(SunshineModuleTest, TinyImagesEmptyRequestsAndFailedReads) {
+    ExpectTinyImagesAndEmptyRequests(kId, {0, 0, 0});
+    for (const char* missing : {"slider1val", "slider3val", "slider4val", "slider6val", "slider7val", "popupA",
+                                "popupB", "slider1adv", "slider2adv"}) {
+        FilterUnderTest f(kId);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
+    }
+}
+
+ImageBuffer* NoWorkBuffer(ImageBuffer*, const TileRect*) { return nullptr; }
+int FailingBlur(ImageBuffer*, ImageBuffer*, double, const TileRect*) { return IPM_OUT_OF_BOUNDS; }
+
+TEST(SunshineModuleTest, AMissingWorkBufferOrAFailedBlurIsAStatus) {
+    for (int which = 0; which < 2; ++which) {
+        FilterUnderTest f(kId);
+        ImageServicesTable services = *HostImageServices();
+        if (which == 0) services.createbuffer = NoWorkBuffer;
+        else services.boxblur = FailingBlur;
+        f.Host()->images = &services;
+        FrameTestImage src(8, 2, 1), dst(8, 2, 1);
+        ASSERT_EQ(f.Prepare(), IPM_OK);
+        EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}), which == 0 ? IPM_NO_MEMORY : IPM_OUT_OF_BOUNDS);
+    }
+}
+
+// Light, prefilter and blur over a textured image whose tiles split rows: every level
+// gives the same bytes, at both depths, with the host's own blur.
+TEST(SunshineModuleTest, EveryLightAndPrefilterGivesTheSameBytesAtEveryLevel) {
+    for (int bps : {1, 2})
+        for (int light = 0; light < 4; ++light) {
+            SCOPED_TRACE(testing::Message() << bps << " bytes, light " << light);
+            std::vector<std::vector<int>> images;
+            for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+                FilterUnderTest f(kId);
+                f.SetInt("popupA", light);
+                f.SetInt("popupB", 2 * light + 1);
+                f.SetInt("slider3val", 3);
+                f.SetInt("slider7val", 100);
+                RowSplitFixture fx(bps);
+                for (int y = 0; y < fx.kHeight; ++y)
+                    for (int x = 0; x < fx.kWidth; ++x)
+                        fx.source.SetWorking(x, y, {(x * 37) % 2048, (x * 11 + y * 500) % 2048, (2047 - x * 7) & 2047});
+                ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+                images.push_back(fx.result.Samples());
+            }
+            EXPECT_EQ(images[1], images[0]);
+            EXPECT_EQ(images[2], images[0]);
+        }
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "filter_interface/ImageServices.h"
+#include "filters/PlannedBlur.h"
+#include "filters/SolidRender.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::TonalContrast";
+
+void SetMainSliders(FilterUnderTest& f, int high, int mid, int shadow, int saturation) {
+    f.SetInt("slider1val", high);
+    f.SetInt("slider2val", mid);
+    f.SetInt("slider3val", shadow);
+    f.SetInt("slider4val", saturation);
+}
+
+// Renders at a scale under one level; the harness's Render is for scale 1.
+int RenderAt(FilterUnderTest& f, const FrameTestImage& src, FrameTestImage& dst, TileRect rect, double scale,
+             ImplementationLevel level) {
+    if (const int st = f.Prepare(src.Buffer(), scale); st != IPM_OK) return st;
+    ScopedKernelLevel use(level);
+    return f.Process(src.Buffer(), dst.Buffer(), rect, scale);
+}
+
+void FillTexture(FrameTestImage& img) {
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x)
+            img.SetWorking(x, y,
+                           {(x * 37 + y * 101) % 2048, (x * 11 + y * 500) % 2048, (2047 - x * 7 - y) & 2047});
+}
+
+// Conventional mode over a planned box blur, so the reference P is known: with both protect
+// sliders at 0, P is the blurred grey itself (a multiple of 8, the same at both depths).
+// Gains K = t + 5 max(t, 0) / 2: 0 -> 0, 30 -> 105, 100 -> 350, -50 -> -50.
+struct Case {
+    const char* name;
+    int high, mid, shadow, saturation, protectShadows, protectHighlights;
+    int reference;  // grey of the blurred copy
+    Rgb in, out;
+};
+const Case kCases[] = {
+    {"P 1024: midtones alone, k 82", 0, 30, 100, 0, 0, 0, 1024, {1104, 1104, 1104}, {1206, 1206, 1206}},
+    {"P 400: shadows alone, k 273", 0, 30, 100, 0, 0, 0, 400, {424, 424, 424}, {526, 526, 526}},
+    {"P 704: half shadows, half midtones, k 177", 0, 30, 100, 0, 0, 0, 704, {800, 800, 800}, {1065, 1065, 1065}},
+    {"P 1704, highlight contrast -50: detail inverted, k -40", -50, 30, 100, 0, 0, 0, 1704, {1800, 1800, 1800},
+     {1740, 1740, 1740}},
+    {"protect shadows 100 pushes 512 down to P 412", 0, 30, 100, 0, 100, 0, 512, {512, 512, 512},
+     {932, 932, 932}},
+    {"protect highlights 100 pushes 1536 up to P 1736", 100, 30, 100, 0, 0, 100, 1536, {1536, 1536, 1536},
+     {720, 720, 720}},
+    {"saturation 100 doubles each distance from the mean", 0, 0, 0, 100, 15, 15, 1024, {1200, 800, 400},
+     {1600, 800, 0}},
+    {"saturation -50 halves it", 0, 0, 0, -50, 15, 15, 1024, {1200, 800, 400}, {1000, 800, 600}},
+    {"a saved shadow contrast beyond 100 counts as 100", 0, 30, 999, 0, 0, 0, 400, {424, 424, 424},
+     {526, 526, 526}},
+};
+
+class TonalContrastTest : public testing::TestWithParam<LevelAndDepth> {};
+
+TEST_P(TonalContrastTest, ConventionalModeCases) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        ASSERT_NE(f.Record(), nullptr);
+        PlannedBoxBlur blur(f);
+        blur.Plan(40.0, {c.reference, c.reference, c.reference});
+        SetMainSliders(f, c.high, c.mid, c.shadow, c.saturation);
+        f.SetInt("slider1adv", c.protectShadows);
+        f.SetInt("slider2adv", c.protectHighlights);
+        f.SetInt("checkbox1", 1);
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
+        EXPECT_EQ(blur.Radii(), std::vector<double>{40.0});
+    }
+}
+
+// With the four main sliders at 0 the reference no longer matters: the image comes back.
+TEST_P(TonalContrastTest, MainSlidersAtZeroKeepTheImageOnBothPaths) {
+    const auto [level, bps] = GetParam();
+    for (int conventional : {0, 1}) {
+        FilterUnderTest f(kId);
+        SetMainSliders(f, 0, 0, 0, 0);
+        f.SetInt("checkbox1", conventional);
+        RowSplitFixture fx(bps);
+        FillTexture(fx.source);
+        for (int y = 0; y < fx.kHeight; ++y)
+            for (int x = fx.kRect.x; x < fx.kWidth; ++x) fx.expected.SetWorking(x, y, fx.source.GetWorking(x, y));
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples()) << "conventional " << conventional;
+    }
+}
+
+// The histogram blur keeps to each pixel's own tone: across a hard edge the reference is the
+// pixel's own level (its bin's lower edge plus a dither of 0 to 21), so the contrast gain
+// moves pixels three or more columns from the edge (out of the final Gaussian's reach) by
+// little. A box blur of radius 40 mixes the two sides and pushes them far apart.
+TEST_P(TonalContrastTest, HistogramBlurPreservesEdges) {
+    const auto [level, bps] = GetParam();
+    for (int conventional : {0, 1}) {
+        FilterUnderTest f(kId);
+        SetMainSliders(f, 30, 30, 30, 0);
+        f.SetInt("slider1adv", 0);
+        f.SetInt("slider2adv", 0);
+        f.SetInt("checkbox1", conventional);
+        RowSplitFixture fx(bps);
+        for (int y = 0; y < fx.kHeight; ++y)
+            for (int x = 0; x < fx.kWidth; ++x)
+                fx.source.SetWorking(x, y, x < 150 ? Rgb{400, 400, 400} : Rgb{1600, 1600, 1600});
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+        int worst = 0;
+        for (int y = 0; y < fx.kHeight; ++y)
+            for (int x = fx.kRect.x; x < fx.kWidth; ++x) {
+                if (x >= 147 && x < 153) continue;
+                const int moved = std::abs(fx.result.GetWorking(x, y).g - fx.source.GetWorking(x, y).g);
+                worst = std::max(worst, moved);
+            }
+        if (conventional == 0) EXPECT_LE(worst, 20);
+        else EXPECT_GT(worst, 200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, TonalContrastTest, kAllKernels);
+
+// The grid's cells are aligned on the image and whole, so a cell holds the same pixels in
+// every request and its smoothed histograms come out the same: a request that starts at the
+// same corner renders its pixels exactly as a wider one does. Repeated renders and a second
+// instance (the same noise table) agree too, and every level gives the same bytes.
+TEST(TonalContrastStabilityTest, CellStatisticsDoNotDependOnTheRequest) {
+    for (int bps : {1, 2})
+        for (double scale : {1.0, 0.25}) {
+            SCOPED_TRACE(testing::Message() << bps << " bytes, scale " << scale);
+            FrameTestImage src(300, 40, bps, 64);
+            FillTexture(src);
+            std::vector<std::vector<int>> images;
+            for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2, kImplAnsiC}) {
+                FilterUnderTest f(kId);
+                FrameTestImage dst(300, 40, bps);
+                ASSERT_EQ(RenderAt(f, src, dst, {5, 3, 290, 34}, scale, level), IPM_OK);
+                ASSERT_EQ(RenderAt(f, src, dst, {5, 3, 290, 34}, scale, level), IPM_OK);
+                images.push_back(dst.Samples());
+            }
+            EXPECT_EQ(images[1], images[0]);
+            EXPECT_EQ(images[2], images[0]);
+            EXPECT_EQ(images[3], images[0]);
+
+            FilterUnderTest f(kId);
+            FrameTestImage wide(300, 40, bps), narrow(300, 40, bps);
+            ASSERT_EQ(RenderAt(f, src, wide, {5, 3, 290, 34}, scale, kImplAnsiC), IPM_OK);
+            ASSERT_EQ(RenderAt(f, src, narrow, {5, 3, 97, 20}, scale, kImplAnsiC), IPM_OK);
+            for (int y = 3; y < 23; ++y)
+                for (int x = 5; x < 102; ++x)
+                    ASSERT_EQ(narrow.GetWorking(x, y), wide.GetWorking(x, y)) << x << "," << y;
+        }
+}
+
+TEST(TonalContrastModuleTest, MarginRenderingQueryAndDefaults) {
+    FilterUnderTest f(kId);
+    ASSERT_NE(f.Record(), nullptr);
+    for (const auto& [scale, margin] : {std::pair{1.0, 514}, std::pair{0.125, 514}, std::pair{4.28, 514},
+                                        std::pair{5.0, 600}}) {
+        RegionRequest r{9000, 9000, {4000, 4000, 10, 10}, {}, scale};
+        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
+        EXPECT_EQ(r.source.x, 4000 - margin) << scale;
+    }
+    const std::pair<const char*, int> kDefaults[] = {
+        {"slider1val", 30}, {"slider2val", 30},   {"slider3val", 30},   {"slider4val", 20},
+        {"popup", 2},       {"popup2", 0},        {"slider1adv", 15},   {"slider2adv", 15},
+        {"slider1adv_2", 15}, {"slider2adv_2", 15}, {"checkbox1", 0},   {"checkbox2", 0}};
+    for (const auto& [name, value] : kDefaults) EXPECT_EQ(f.GetInt(name), value) << name;
+
+    auto affects = [&](const char* name) {
+        RenderQuery q{name, 7};
+        EXPECT_EQ(f.Record()->affectsrendering(f.Record(), &q), IPM_OK);
+        return static_cast<int>(q.result);
+    };
+    ASSERT_EQ(f.Prepare(), IPM_OK);
+    EXPECT_EQ(affects("popup2"), 0);
+    EXPECT_EQ(affects("slider4val"), 1);  // saturation is rendered on both paths
+    EXPECT_EQ(affects("slider1val"), 1);
+    EXPECT_EQ(affects("RedIntegral"), 0);
+    f.SetInt("checkbox1", 1);
+    ASSERT_EQ(f.Prepare(), IPM_OK);
+    EXPECT_EQ(affects("popup2"), 1);
+
+    const int forty = 40;
+    NotifyRequest n{"slider1adv", nullptr, &forty};
+    f.Record()->notify(f.Record(), &n);
+    EXPECT_EQ(f.GetInt("slider1adv_2"), 40);
+}
+
+TEST(TonalContrastModuleTest, EveryReadIsCheckedAndTheTwinsAreNotRead) {
+    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "popup2",
+                                "slider1adv", "slider2adv", "checkbox1", "checkbox2"}) {
+        FilterUnderTest f(kId);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
+    }
+    FilterUnderTest f(kId);
+    f.Params().Remove(f.Qualified("slider1adv_2"));
+    EXPECT_EQ(f.Prepare(), IPM_OK);
+}
+
+// Cells shorter than a pixel (a scale below 1/64 with the default cell, or below 1/256
+// with any) are held at one pixel; 1- and 2-pixel images render every pixel.
+TEST(TonalContrastModuleTest, TinyScalesTinyImagesAndEveryCellSize) {
+    for (int width : {1, 2, 40})
+        for (int cells : {0, 4, 9})
+            for (double scale : {1.0, 0.01, 0.001}) {
+                SCOPED_TRACE(testing::Message() << width << " wide, cells " << cells << ", scale " << scale);
+                FilterUnderTest f(kId);
+                f.SetInt("popup", cells);
+                FrameTestImage src(width, 3, 1), dst(width, 3, 1);
+                src.FillWorking({0, 0, 0});
+                dst.FillRaw(255);
+                ASSERT_EQ(RenderAt(f, src, dst, {0, 0, width, 3}, scale, kImplAnsiC), IPM_OK);
+                for (int v : dst.Samples()) ASSERT_LT(v, 16);  // black, lifted by the contrast of its dither
+                EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 0, 3}), IPM_OK);
+            }
+}
+
+ImageBuffer* NoWorkBuffer(ImageBuffer*, const TileRect*) { return nullptr; }
+int FailingBlur(ImageBuffer*, ImageBuffer*, double, const TileRect*) { return IPM_OUT_OF_BOUNDS; }
+
+TEST(TonalContrastModuleTest, AMissingWorkBufferOrAFailedBlurIsAStatus) {
+    for (int conventional : {0, 1})
+        for (int which = 0; which < 2; ++which) {
+            FilterUnderTest f(kId);
+            f.SetInt("checkbox1", conventional);
+            ImageServicesTable services = *HostImageServices();
+            if (which == 0) services.createbuffer = NoWorkBuffer;
+            else if (conventional == 1) services.boxblur = FailingBlur;
+            else services.gaussianblur = FailingBlur;
+            f.Host()->images = &services;
+            FrameTestImage src(8, 2, 1), dst(8, 2, 1);
+            dst.FillRaw(7);
+            ASSERT_EQ(f.Prepare(), IPM_OK);
+            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}),
+                      which == 0 ? IPM_NO_MEMORY : IPM_OUT_OF_BOUNDS);
+            EXPECT_EQ(dst.Samples(), std::vector<int>(48, 7));
+        }
+}
+
+}  // namespace
