@@ -5,6 +5,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kPaperTonerXml[];
@@ -65,19 +66,13 @@ struct Pixel {
 class PaperToner final : public FilterBase {
 public:
     explicit PaperToner(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kToneCount; ++i) pictures_[i] = LoadBitmapResource(kPaperTonerToneBitmaps + i);
         Build(kParams[kStrength].def, kParams[kTone].def, 0, 0);
-    }
-    ~PaperToner() override {
-        for (HBITMAP b : pictures_) DeleteObject(b);
     }
 
     int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        char name[] = "popupa1";
-        for (int i = 0; i < kToneCount; ++i, ++name[6])
-            if (const int b = host_.SetBitmap(name, pictures_[i]); st == IPM_OK) st = b;
-        return st;
+        const int st = WriteDefaults(host_, kParams);
+        const int b = pictures_.Publish(host_);
+        return st != IPM_OK ? st : b;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
@@ -123,7 +118,7 @@ private:
         }
     }
 
-    HBITMAP pictures_[kToneCount] = {};
+    PopupBitmaps<kToneCount> pictures_{kPaperTonerToneBitmaps};
     ToneCurve curves_[3];  // red, green, blue; the kernel clamps what leaves the working scale
     Settings settings_{{&curves_[0], &curves_[1], &curves_[2]}};
 };

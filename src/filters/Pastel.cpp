@@ -5,6 +5,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kPastelXml[];
@@ -68,21 +69,15 @@ struct Pixel {
 class Pastel final : public FilterBase {
 public:
     explicit Pastel(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        for (int i = 0; i < kMethodCount; ++i) pictures_[i] = LoadBitmapResource(kPastelMethodBitmaps + i);
         int v[std::size(kParams)];
         for (std::size_t i = 0; i < std::size(kParams); ++i) v[i] = kParams[i].def;
         Build(v);
     }
-    ~Pastel() override {
-        for (HBITMAP b : pictures_) DeleteObject(b);
-    }
 
     int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        char name[] = "popupa1";
-        for (int i = 0; i < kMethodCount; ++i, ++name[6])
-            if (const int b = host_.SetBitmap(name, pictures_[i]); st == IPM_OK) st = b;
-        return st;
+        const int st = WriteDefaults(host_, kParams);
+        const int b = pictures_.Publish(host_);
+        return st != IPM_OK ? st : b;
     }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
@@ -135,7 +130,7 @@ private:
         settings_.tint = kTints[method];
     }
 
-    HBITMAP pictures_[kMethodCount] = {};
+    PopupBitmaps<kMethodCount> pictures_{kPastelMethodBitmaps};
     ToneCurve protect_, contrast_, diffusion_;
     Settings settings_{&protect_, &contrast_, &diffusion_};
 };

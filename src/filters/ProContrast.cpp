@@ -81,7 +81,8 @@ public:
         if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
         const int contrast = v[0], cast = v[1], shadows = v[2], highlights = v[3];
         ChannelHistograms stats;  // no image, or an empty one, measures as no stretch at all
-        if (const int st = CountChannels(rq->source, stats); st != IPM_OK) return st;
+        if (const int st = CountChannels(rq->source, host_, stats); st != IPM_OK) return st;
+        if (!stats.Complete(rq->source)) return IPM_OK;  // aborted: the render is dropped, keep the curves
 
         // Candidate points: from the full range (contrast 0) to the 1.5 % points (50) to the
         // 10 % points (100), linear in between.

@@ -128,6 +128,13 @@ TEST(ProContrastPrepareTest, FailuresLeaveTheLastCurves) {
     FrameTestImage onePlane(8, 8, 2, FrameTestImage::Columns(8, 8, 0), 0, kColourGrey);
     EXPECT_EQ(f.Prepare(onePlane.Buffer()), IPM_UNSUPPORTED_DEPTH);
     EXPECT_EQ(render800(), (Rgb{1024, 1024, 1024}));
+    // An abort during the count leaves the curves: the host drops that render.
+    FrameTestImage other(1200, 1, 2);
+    other.FillWorking({400, 400, 400});
+    f.Host()->checkabort = [](HostInterface*) -> std::uint8_t { return 1; };
+    EXPECT_EQ(f.Prepare(other.Buffer()), IPM_OK);
+    f.Host()->checkabort = [](HostInterface*) -> std::uint8_t { return 0; };
+    EXPECT_EQ(render800(), (Rgb{1024, 1024, 1024}));
     for (const char* missing : kSliders) {
         SCOPED_TRACE(missing);
         f.Params().Remove(f.Qualified(missing));
