@@ -92,6 +92,8 @@ HBITMAP LoadBitmapResource(int id) {
         {kVignetteShapeBitmaps, 4, 58, 14},
         {kVignetteBlurShapeBitmaps, 3, 58, 14},
         {kVignetteBlurTypeBitmaps, 4, 58, 14},
+        {kPaperTonerToneBitmaps, 8, 58, 14},
+        {kPastelMethodBitmaps, 3, 58, 14},
     };
     // Built once, on first use, and never changed: the handles stay valid until exit.
     static const std::vector<Entry> kEntries = [] {

@@ -23,6 +23,8 @@ inline constexpr int kClassicalSoftFocusPopupBitmaps = 3500;   // three variants
 inline constexpr int kPopArtColorSetBitmaps = 4400;       // 7
 inline constexpr int kWeirdDreamsColorSetBitmaps = 5000;  // 6
 inline constexpr int kWeirdLinesStyleBitmaps = 5100;      // 4
+inline constexpr int kPaperTonerToneBitmaps = 4200;       // 8 paper tones
+inline constexpr int kPastelMethodBitmaps = 4300;         // 3 methods
 // Popup images of methods: the first of a run of consecutive ids.
 inline constexpr int kCrossProcessingMethodBitmap0 = 1599;  // 19 methods
 inline constexpr int kInfraredColourBitmap0 = 2600;         // 5 colour methods

@@ -43,10 +43,14 @@ private:
 // the source; Px<Sample>{tone} maps (source, blurred) to the output pixel.
 constexpr double kKeyToneBlurRadius = 20.0;
 
+// Internal linkage: g++ gives the kernels instantiated for a template template argument from
+// an unnamed namespace weak external linkage, so the linker would merge the two filters'
+// kernels (both functors are named Pixel there) into one.
 template <template <class> class Px>
-int RunKeyToneKernels(const ProcessRequest& rq, const HostProxy& host, const KeyTone& tone) {
+static int RunKeyToneKernels(const ProcessRequest& rq, const HostProxy& host, const KeyTone& tone) {
     return DispatchKernel(rq, [&](auto variant) {
         using V = decltype(variant);
+        if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;  // nothing to blur or to write
         BlurredWorkCopy blurred(host);
         if (const int st = blurred.Make(rq.source, rq.rect, BlurredWorkCopy::Blur::kBox,
                                         kKeyToneBlurRadius * rq.scale);

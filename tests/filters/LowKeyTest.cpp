@@ -1,0 +1,122 @@
+#include <array>
+
+#include "filters/PlannedBlur.h"
+#include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::LowKey";
+constexpr const char* kSliders[] = {"slider1val", "slider2val", "slider3val", "slider1adv", "slider2adv"};
+using Sliders = std::array<int, 5>;  // strength, saturation, glow, protect shadows, protect highlights
+constexpr Sliders kDefaults = {50, 50, 50, 25, 25};
+constexpr Sliders With(int index, int value, Sliders s = kDefaults) {
+    s[index] = value;
+    return s;
+}
+
+struct Case {
+    const char* name;
+    Sliders sliders;
+    Rgb in, out;  // working scale, on a uniform image whose blurred copy is itself
+};
+// Protection at 25/25 maps 0 -> 75, 1024 -> 1024, 2047 -> 1958; the glow multiplies with the
+// blurred copy, gamma 1.5 at glow 50; L = (2R + G + B) / 4 goes through the S-curve at
+// 375/1300, darkened to 140/155.
+const Case kCases[] = {
+    {"defaults: (50, 100, 200)", kDefaults, {400, 800, 1600}, {180, 424, 1020}},
+    {"defaults: black is lifted a little", kDefaults, {0, 0, 0}, {37, 37, 37}},
+    {"defaults: white darkens", kDefaults, {2040, 2040, 2040}, {1900, 1900, 1900}},
+    {"defaults: mid-grey", kDefaults, {1024, 1024, 1024}, {577, 577, 577}},
+    {"saturation 0 leaves grey as it is", With(1, 0), {1024, 1024, 1024}, {577, 577, 577}},
+    {"saturation 100 too", With(1, 100), {1024, 1024, 1024}, {577, 577, 577}},
+    {"saturation 0 pulls the colours together", With(1, 0), {400, 800, 1600}, {230, 440, 901}},
+    {"saturation 100 spreads them", With(1, 100), {400, 800, 1600}, {129, 408, 1138}},
+    {"glow 0", With(2, 0), {400, 800, 1600}, {160, 449, 1138}},
+    {"glow 100", With(2, 100), {400, 800, 1600}, {190, 410, 946}},
+    {"strength 0 without protection: unchanged", {0, 50, 50, 0, 0}, {400, 800, 1600}, {400, 800, 1600}},
+    {"strength 100", With(0, 100), {400, 800, 1600}, {0, 31, 488}},
+    {"both protects 100", {50, 50, 50, 100, 100}, {400, 800, 1600}, {272, 463, 885}},
+    {"saved values beyond the range render as its end", {50, 50, 50, 400, 101}, {400, 800, 1600}, {272, 463, 885}},
+};
+
+// At 1/32 the blur radius is 0.625: a box of one pixel, so the blurred copy is the source.
+constexpr double kIdentityBlurScale = 1.0 / 32;
+
+class LowKeyTest : public testing::TestWithParam<LevelAndDepth> {};
+
+TEST_P(LowKeyTest, UniformImages) {
+    const auto [level, bps] = GetParam();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        ASSERT_NE(f.Record(), nullptr);
+        for (int i = 0; i < 5; ++i) f.SetInt(kSliders[i], c.sliders[i]);
+        RowSplitFixture fx(bps);
+        fx.source.FillWorking(c.in);
+        fx.ExpectSolid(c.out);
+        ASSERT_EQ(f.Prepare(), IPM_OK);
+        ScopedKernelLevel use(level);
+        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    }
+}
+
+// The blurred copy is its own colour: its glow multiplies each channel.
+TEST_P(LowKeyTest, TheBlurredCopyGlows) {
+    FilterUnderTest f(kId);
+    PlannedBoxBlur blur(f);
+    blur.Plan(20.0, {960, 720, 480});
+    ExpectSolidRender(f, GetParam(), {1600, 800, 400}, {997, 394, 127});
+    EXPECT_EQ(blur.Radii(), std::vector<double>{20.0});
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, LowKeyTest, kAllKernels);
+
+TEST(LowKeyBlurTest, TheRadiusFollowsTheScale) {
+    FilterUnderTest f(kId);
+    PlannedBoxBlur blur(f);
+    FrameTestImage src(8, 8, 1), dst(8, 8, 1);
+    ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+    ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 8}, 0.25), IPM_OK);
+    EXPECT_EQ(blur.Radii(), std::vector<double>{5.0});
+    RegionRequest rq{4000, 3000, {1000, 1000, 10, 10}, {}, 0.125};
+    ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &rq), IPM_OK);
+    EXPECT_EQ(rq.source, (TileRect{988, 988, 34, 34})) << "margin trunc(100 x 0.125) = 12";
+}
+
+TEST(LowKeyBlurTest, TinyImagesRenderAndEmptyRequestsWriteNothing) {
+    ExpectTinyImagesAndEmptyRequests(kId, {37, 37, 37});
+}
+
+TEST(LowKeyBlurTest, AHostWithoutWorkBuffersOrBlurIsAStatusAndNothingIsWritten) {
+    ExpectWorkCopyFailuresReported(kId);
+}
+
+TEST(LowKeyPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
+    for (const char* missing : kSliders) {
+        SCOPED_TRACE(missing);
+        FilterUnderTest f(kId);
+        f.SetInt("slider1val", 0);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
+        RowSplitFixture fx(2);
+        fx.source.FillWorking({400, 800, 1600});
+        ScopedKernelLevel use(kImplAnsiC);
+        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
+        EXPECT_EQ(fx.result.GetWorking(100, 1), (Rgb{180, 424, 1020})) << "the defaults still hold";
+    }
+}
+
+TEST(LowKeyModuleTest, DefaultsIncludeTheUnusedPopup) {
+    FilterUnderTest f(kId);
+    ASSERT_NE(f.Record(), nullptr);
+    const struct {
+        const char* name;
+        int value;
+    } kWritten[] = {{"slider1val", 50}, {"slider2val", 50}, {"slider3val", 50}, {"popup", 0},
+                    {"slider1adv", 25}, {"slider2adv", 25}, {"slider1adv_2", 25}, {"slider2adv_2", 25}};
+    for (const auto& d : kWritten) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <array>
+
+#include "filters/SolidRender.h"
+
+namespace {
+
+constexpr const char* kId = "tlv3::Polarization";
+constexpr const char* kSliders[] = {"slider1val", "slider2val", "slider1adv", "slider2adv"};
+using Sliders = std::array<int, 4>;  // strength, rotation, protect shadows, protect highlights
+constexpr Sliders kDefaults = {100, 90, 0, 50};
+constexpr Sliders With(int index, int value, Sliders s = kDefaults) {
+    s[index] = value;
+    return s;
+}
+
+struct Case {
+    const char* name;
+    Sliders sliders;
+    Rgb in, out;  // working scale; the 8-bit image sees out >> 3
+};
+// 8-bit (50, 100, 200) is (400, 800, 1600): mean 933, target 400 at 90 degrees.
+const Case kCases[] = {
+    {"defaults: a blue sky darkens and saturates", kDefaults, {400, 800, 1600}, {240, 616, 1367}},
+    {"defaults: a warm colour brightens by half the pull", kDefaults, {1600, 800, 400}, {1942, 928, 421}},
+    {"defaults: pure red", kDefaults, {2040, 0, 0}, {2047, 26, 26}},
+    {"rotation 45", With(1, 45), {400, 800, 1600}, {239, 639, 1439}},
+    {"rotation 135 is rotation 45", With(1, 135), {400, 800, 1600}, {239, 639, 1439}},
+    {"rotation 0 keeps the mean and only spreads the colours", With(1, 0), {1600, 800, 400}, {1693, 781, 326}},
+    {"rotation 180 as well", With(1, 180), {1600, 800, 400}, {1693, 781, 326}},
+    {"protect highlights 100 stops a brightening", With(3, 100), {1600, 800, 400}, {1693, 781, 326}},
+    {"protect shadows 100 stops a darkening", With(2, 100), {400, 800, 1600}, {326, 781, 1693}},
+    {"strength 0 still applies one percent", With(0, 0), {400, 800, 1600}, {395, 794, 1593}},
+    {"strength 200", With(0, 200), {400, 800, 1600}, {80, 432, 1135}},
+    {"black stays black", kDefaults, {0, 0, 0}, {0, 0, 0}},
+    {"white stays white", kDefaults, {2040, 2040, 2040}, {2040, 2040, 2040}},
+    {"saved values beyond the range render as its end: strength 900", {900, 90, 0, 50}, {400, 800, 1600},
+     {80, 432, 1135}},
+    {"... and rotation -30", With(1, -30), {1600, 800, 400}, {1693, 781, 326}},
+};
+
+class PolarizationTest : public testing::TestWithParam<LevelAndDepth> {};
+
+TEST_P(PolarizationTest, UniformImages) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        ASSERT_NE(f.Record(), nullptr);
+        for (int i = 0; i < 4; ++i) f.SetInt(kSliders[i], c.sliders[i]);
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, PolarizationTest, kAllKernels);
+
+TEST(PolarizationGreyTest, EveryGreyHoldsAtEverySetting) {
+    const Sliders kSettings[] = {kDefaults, {200, 0, 100, 0}, {0, 45, 0, 100}, {150, 180, 50, 50}};
+    for (int bps : {1, 2}) {
+        FrameTestImage src(256, 1, bps, 64), dst(256, 1, bps);
+        for (int v = 0; v < 256; ++v)  // 16 bits: a grey with its low 5 bits set, which are dropped
+            for (int k = 0; k < 3; ++k) src.Set(v, 0, k, bps == 1 ? v : v * 256 + 31);
+        for (const Sliders& s : kSettings) {
+            FilterUnderTest f(kId);
+            for (int i = 0; i < 4; ++i) f.SetInt(kSliders[i], s[i]);
+            ASSERT_EQ(f.Render(src, dst, {0, 0, 256, 1}, kImplAnsiC), IPM_OK);
+            for (int v = 0; v < 256; ++v)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(dst.Get(v, 0, k), bps == 1 ? v : v * 256) << "grey " << v << ", strength " << s[0];
+        }
+    }
+}
+
+TEST(PolarizationPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
+    for (const char* missing : kSliders) {
+        SCOPED_TRACE(missing);
+        FilterUnderTest f(kId);
+        f.SetInt("slider1val", 0);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
+        RowSplitFixture fx(2);
+        fx.source.FillWorking({400, 800, 1600});
+        ScopedKernelLevel use(kImplAnsiC);
+        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect), IPM_OK);
+        EXPECT_EQ(fx.result.GetWorking(100, 1), (Rgb{240, 616, 1367})) << "the defaults still hold";
+    }
+}
+
+TEST(PolarizationModuleTest, DefaultsRaiseTheHighlightTwins) {
+    FilterUnderTest f(kId);
+    ASSERT_NE(f.Record(), nullptr);
+    const struct {
+        const char* name;
+        int value;
+    } kWritten[] = {{"slider1val", 100}, {"slider2val", 90},   {"slider1adv", 0},
+                    {"slider2adv", 50},  {"slider1adv_2", 0}, {"slider2adv_2", 50}};
+    for (const auto& d : kWritten) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+}
+
+}  // namespace
