@@ -157,18 +157,7 @@ TEST_P(AllFiltersLevelsTest, DefaultsRenderTheSameBytesAtEveryLevel) {
     const int bps = GetParam();
     for (const std::string& id : RegisteredFilters()) {
         SCOPED_TRACE(id);
-        std::vector<std::vector<int>> images;
-        for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
-            FilterUnderTest f(id.c_str());
-            RowSplitFixture fx(bps);
-            for (int y = 0; y < fx.kHeight; ++y)
-                for (int x = 0; x < fx.kWidth; ++x)
-                    fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
-            ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-            images.push_back(fx.result.Samples());
-        }
-        EXPECT_EQ(images[1], images[0]) << "SSE differs from the plain kernel";
-        EXPECT_EQ(images[2], images[0]) << "SSE2 differs from the plain kernel";
+        ExpectLevelsAgree(id.c_str(), bps, [](FilterUnderTest&) {});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/DynamicParameters.h"
 #include "filter_interface/FilterRegistry.h"
@@ -87,3 +88,28 @@ struct RowSplitFixture {
     }
     FrameTestImage source, result, expected;
 };
+
+// A source with a different ramp in every channel and row, so no level can agree by accident.
+inline void FillRamps(FrameTestImage& image, int width, int height) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
+}
+
+// Renders the ramps on the split-tile fixture at each level, a fresh filter each time with
+// configure(filter) applied; the SSE and SSE2 images must equal the plain one.
+template <class Configure>
+void ExpectLevelsAgree(const char* classId, int bytesPerSample, Configure configure) {
+    std::vector<int> images[3];
+    const ImplementationLevel levels[3] = {kImplAnsiC, kImplSse, kImplSse2};  // the plain kernel first
+    for (int i = 0; i < 3; ++i) {
+        FilterUnderTest f(classId);
+        configure(f);
+        RowSplitFixture fx(bytesPerSample);
+        FillRamps(fx.source, fx.kWidth, fx.kHeight);
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, levels[i]), IPM_OK);
+        images[i] = fx.result.Samples();
+    }
+    EXPECT_EQ(images[1], images[0]) << "SSE differs from the plain kernel";
+    EXPECT_EQ(images[2], images[0]) << "SSE2 differs from the plain kernel";
+}

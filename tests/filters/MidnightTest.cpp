@@ -82,24 +82,13 @@ class MidnightLevelsTest : public testing::TestWithParam<int> {};
 
 TEST_P(MidnightLevelsTest, SseAndSse2AgreeWithThePlainKernelForEveryStyle) {
     const int bps = GetParam();
-    const ImplementationLevel levels[3] = {kImplAnsiC, kImplSse, kImplSse2};  // the plain kernel first
     for (int style = 0; style < 5; ++style) {
         SCOPED_TRACE(style);
-        std::vector<int> images[3];
-        for (int i = 0; i < 3; ++i) {
-            FilterUnderTest f(kId);
+        ExpectLevelsAgree(kId, bps, [&](FilterUnderTest& f) {
             f.SetInt("colorstylecombobox", style);
             f.SetInt("slider1val", 100 - 20 * style);
             f.SetInt("slider2adv", 30);
-            RowSplitFixture fx(bps);
-            for (int y = 0; y < fx.kHeight; ++y)
-                for (int x = 0; x < fx.kWidth; ++x)
-                    fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
-            ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, levels[i]), IPM_OK);
-            images[i] = fx.result.Samples();
-        }
-        EXPECT_EQ(images[1], images[0]) << "SSE";
-        EXPECT_EQ(images[2], images[0]) << "SSE2";
+        });
     }
 }
 
