@@ -30,6 +30,15 @@ const Case kCases[] = {
     {"the header position 7 renders as black and white 1", 50, 50, 7, {800, 400, 96}, {405, 405, 405}},
     {"black and white 6: the negative of the green key", 50, 50, 13, {800, 400, 96}, {1881, 1881, 1881}},
     {"saved saturation 1000 renders as 100", 50, 1000, 1, {800, 400, 96}, {640, 78, 0}},
+    {"colour 4 at saturation 100: an output of 0 inverts to 2048, written as 2047", 50, 100, 4, {800, 400, 96},
+     {1408, 1970, 2047}},
+    {"colour 2 at saturation 0: every plane drawn fully to red", 50, 0, 2, {800, 400, 96}, {1024, 1024, 1024}},
+    {"colour 3 at saturation 100: plane 1 is still U(T(g - 80))", 50, 100, 3, {800, 400, 96}, {1, 56, 449}},
+    {"elapsed 50: key 1080 reads the peak", 50, 50, 1, {1080, 1080, 1080}, {2031, 2031, 2031}},
+    // Elapsed 0, key 720: 640 from the peak, where the three fold widths part.
+    {"colour fold (w 220) at 640 from the peak", 0, 50, 1, {720, 720, 720}, {91, 91, 91}},
+    {"black and white at saturation 100: w 240 falls faster", 0, 100, 8, {720, 720, 720}, {44, 44, 44}},
+    {"black and white at saturation 0: w 140 is still bright", 0, 0, 8, {720, 720, 720}, {603, 603, 603}},
     {"saved method 0 (the colour header) renders as colour 1", 50, 50, 0, {800, 400, 96}, {432, 143, 19}},
     {"saved method 99 renders as the last, black and white 6", 50, 50, 99, {800, 400, 96}, {1881, 1881, 1881}},
 };
@@ -71,6 +80,18 @@ TEST(SolarizationNegativesTest, EveryOutputIsTheInverseOfItsPositiveMethod) {
             auto inverse = [](int v) { return std::min(2048 - v, 2047); };  // 0 inverts to 2048, written as 2047
             EXPECT_EQ(n, (Rgb{inverse(p.r), inverse(p.g), inverse(p.b)})) << i;
         }
+    }
+}
+
+TEST(SolarizationRectTest, AnEmptyRectangleWritesNothingAndSucceeds) {
+    for (const TileRect rect : {TileRect{5, 0, 0, 4}, TileRect{5, 0, 10, 0}, TileRect{5, 0, -3, -1}}) {
+        FilterUnderTest f(kId);
+        FrameTestImage src(32, 4, 1), dst(32, 4, 1);
+        src.FillWorking({800, 400, 96});
+        dst.FillRaw(7);
+        const std::vector<int> before = dst.Samples();
+        EXPECT_EQ(f.Render(src, dst, rect, kImplAnsiC), IPM_OK) << rect.w << "x" << rect.h;
+        EXPECT_EQ(dst.Samples(), before) << rect.w << "x" << rect.h;
     }
 }
 
