@@ -36,6 +36,12 @@ const Case kCases[] = {
      {400, 1122, 2014}},
     {"protect highlights 100: 921 at mid grey, about 1638 at white", 0, 0, {255, 235, 160}, 0, 100,
      {0, 1024, 2040}, {23, 921, 1634}},
+    {"a pixel just like a dark cast (D = 0): Y stops at the cap, 60 at neutralize 30", 30, 30, {40, 20, 0}, 0, 0,
+     {1656, 1496, 1336}, {1731, 1726, 1888}},
+    {"the same pixel at neutralize 100: cap 100, so it turns wholly grey", 100, 30, {40, 20, 0}, 0, 0,
+     {1656, 1496, 1336}, {1782, 1782, 1782}},
+    {"negative differences truncate toward zero: Y = 24 (a floor would give 22)", 30, 30, {160, 235, 255}, 50, 0,
+     {1240, 1872, 2040}, {1481, 1846, 1955}},
     {"saved neutralize -50 (a zero divisor) renders as 0", -50, 30, {255, 235, 160}, 0, 0, {2040, 1880, 1280},
      {2020, 1883, 1404}},
 };
