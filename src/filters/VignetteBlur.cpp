@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -21,8 +22,9 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order, after the point "positi
     {"slider1val", 0, 100, 90},       // opacity of the blurred border
     {"slider2val", 0, 100, 60},       // size of the sharp region
     {"slider3val", 0, 100, 80},       // transition width
-    {"popup", 0, 2, 0},               // shape: circle, ellipse, rectangle
-    {"blurpopup", 0, 3, 0}};          // blur type, the table below
+    {"popup", 0, 3, 0},               // shape: circle, ellipse, rectangle; a saved 3 is the
+                                      // rectangle with its mask left unblurred
+    {"blurpopup", 0, 3, 0}};          // blur type, the table below; read unclamped
 enum Row { kOpacity, kSize, kTransition, kShape, kBlurType, kReadCount };
 constexpr int kNotPlaced[2] = {-1, -1};
 constexpr int kShapeBitmaps = 3, kTypeBitmaps = 4;
@@ -33,6 +35,8 @@ struct BlurType {
     bool flat;      // the constant kFlatTone instead of the blurred copy, without grain
 };
 constexpr BlurType kBlurTypes[] = {{30, 0, false}, {30, 600, false}, {15, 0, false}, {15, 0, true}};
+// A saved value beyond the four items is the narrower blur, not the nearest item.
+constexpr int BlurTypeIndex(int v) { return v >= 0 && v < static_cast<int>(std::size(kBlurTypes)) ? v : 2; }
 constexpr int kFlatTone = 2000;  // 8-bit 250: a near-white wash
 constexpr int kGrainSteps = 50;  // grain -25..24 on the working scale
 
@@ -91,7 +95,8 @@ public:
         if (rq->skip != 0) return IPM_OK;
         int centre[2], v[kReadCount];
         if (const int st = host_.GetPoint("positionPicker", centre); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
+        if (const int st = ReadParams(host_, std::span(kParams).first(kBlurType), v); st != IPM_OK) return st;
+        if (const int st = host_.GetInt(kParams[kBlurType].name, &v[kBlurType]); st != IPM_OK) return st;
         falloff_.SetIdentity();
         falloff_.SetLine(2048 - 20 * v[kSize], 20000 / (v[kTransition] + 15));  // 210 % at the default 80
         falloff_.Clamp();
@@ -99,7 +104,7 @@ public:
         settings_.opacity = v[kOpacity];
         settings_.transition = v[kTransition];
         settings_.shape = v[kShape];
-        settings_.blurType = v[kBlurType];
+        settings_.blurType = BlurTypeIndex(v[kBlurType]);
         settings_.centre[0] = centre[0];
         settings_.centre[1] = centre[1];
         return IPM_OK;
@@ -121,7 +126,8 @@ public:
                 return Rgb{m, m, m};
             });
             if (st != IPM_OK) return st;
-            // Only the rectangle's mask is softened; the round shapes have soft edges of their own.
+            // Only the rectangle the panel offers has its mask softened; the round shapes have soft
+            // edges of their own, and a saved shape 3 keeps the frame's hard falloff.
             if (settings_.shape == kVignetteRectangle)
                 if (const int b = host_.BoxBlur(mask.Buffer(), mask.Buffer(), steps * scale, &rq->rect); b != IPM_OK) return b;
             BlurredWorkCopy blurred(host_);

@@ -4,6 +4,7 @@
 #include "filters/PlannedBlur.h"
 #include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -34,14 +35,16 @@ class VignetteBlurTest : public testing::TestWithParam<LevelAndDepth> {};
 
 // A flat image blurs to itself, so the border shows the source plus the type's lift and the
 // grain, weighted by the mask: Y = q x opacity / 100, out = (S (2048 - Y) + Y B) >> 11.
+// A saved type beyond the four items renders as type 2: no lift, grain, not the flat wash.
 TEST_P(VignetteBlurTest, BorderCarriesLiftAndGrainCentreStaysSharp) {
     const auto [level, bps] = GetParam();
     const int q = bps == 1 ? 2040 : 2047;  // a full mask read back from 8- or 16-bit samples
-    for (int type : {0, 1, 2, 3}) {
-        SCOPED_TRACE(type);
+    for (int saved : {0, 1, 2, 3, 9, -1}) {
+        SCOPED_TRACE(saved);
+        const int type = saved >= 0 && saved <= 3 ? saved : 2;
         FilterUnderTest f(kId);
         PlannedBoxBlur blur(f);  // every radius copies the source
-        f.SetInt("blurpopup", type);
+        f.SetInt("blurpopup", saved);
         RowSplitFixture fx(bps);
         const Rgb in{1024, 512, 96};
         fx.source.FillWorking(in);
@@ -67,7 +70,75 @@ TEST_P(VignetteBlurTest, BorderCarriesLiftAndGrainCentreStaysSharp) {
     }
 }
 
+// The mask across the transition, read through the flat wash (type 3: 2000 in every channel,
+// no grain) over a black 62 x 42 image at opacity 100: out = (q x 2000) >> 11, q the mask as
+// its samples hold it. Default centre ((62 - 1) / 2, (42 - 1) / 2) = (30, 20), D = 51. The
+// curve at size 60, transition 80: pivot 848, slope 20000 / 95 = 210 %, 0 up to a radial value
+// of 443 and 2047 from 1419, then smoothed by 60; M is that curve at the pixel's radial value
+// P, worked out by hand. The stand-in blur leaves the rectangle's mask as drawn.
+struct MaskCase {
+    const char* name;
+    int shape;
+    int centre[2];  // full-size pixels, (-1, -1) not placed
+    double scale;
+    int x, y;
+    int mask;  // M
+};
+const MaskCase kMaskCases[] = {
+    {"circle: the centre stays sharp", 0, {-1, -1}, 1.0, 30, 20, 0},
+    {"circle: just past the curve's foot, P = |22 - 30| x 3000 / 51 = 470", 0, {-1, -1}, 1.0, 22, 20, 80},
+    {"circle: P = 15 x 3000 / 51 = 882 (a centre at 62 / 2 = 31 would give 823)", 0, {-1, -1}, 1.0, 45, 20, 919},
+    {"circle: P = 18 x 3000 / 51 = 1058", 0, {-1, -1}, 1.0, 12, 20, 1289},
+    {"circle: diagonal, dx = dy = 588, P = round(831.56) = 832", 0, {-1, -1}, 1.0, 20, 30, 815},
+    {"circle: the corner is far past the transition", 0, {-1, -1}, 1.0, 0, 0, 2047},
+    {"ellipse: dy = 12 x 3000 / 41 = 878", 1, {-1, -1}, 1.0, 30, 8, 911},
+    {"ellipse: dx = 20 x 3000 / 61 = 983", 1, {-1, -1}, 1.0, 10, 20, 1132},
+    {"ellipse: the left edge, dx = 1475, reaches the smoothed top", 1, {-1, -1}, 1.0, 0, 20, 2038},
+    {"rectangle: 5 from the left edge, P = 2048 - 8000 x 5 / 51 = 1264", 2, {-1, -1}, 1.0, 5, 20, 1722},
+    {"rectangle: 6 from the top edge, P = 2048 - 941 = 1107", 2, {-1, -1}, 1.0, 30, 6, 1392},
+    {"rectangle: the centre, P = -1089 held at -500", 2, {-1, -1}, 1.0, 30, 20, 0},
+    {"saved shape 3: the same frame", 3, {-1, -1}, 1.0, 5, 20, 1722},
+    {"placed centre (10, 12) at full size", 0, {10, 12}, 1.0, 10, 12, 0},
+    {"placed centre, 15 to its right", 0, {10, 12}, 1.0, 25, 12, 919},
+    {"placed (21, 25) at half size: trunc(10.5, 12.5) = (10, 12)", 0, {21, 25}, 0.5, 10, 12, 0},
+    {"placed (21, 25) at half size, 15 to the right", 0, {21, 25}, 0.5, 25, 12, 919},
+};
+
+TEST_P(VignetteBlurTest, MaskAcrossTheTransition) {
+    const auto [level, bps] = GetParam();
+    for (const MaskCase& c : kMaskCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        PlannedBoxBlur blur(f);
+        f.SetInt("slider1val", 100);
+        f.SetInt("popup", c.shape);
+        f.SetInt("blurpopup", 3);
+        f.Params().SetPoint(f.Qualified("positionPicker"), wxPoint(c.centre[0], c.centre[1]), false);
+        FrameTestImage src(62, 42, bps), dst(62, 42, bps);
+        src.FillWorking({0, 0, 0});
+        ASSERT_EQ(f.Prepare(src.Buffer(), c.scale), IPM_OK);
+        ScopedKernelLevel use(level);
+        ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 62, 42}, c.scale), IPM_OK);
+        const int q = bps == 1 ? c.mask & ~7 : c.mask;
+        const int out = (q * 2000) >> 11;
+        const int v = bps == 1 ? out & ~7 : out;
+        EXPECT_EQ(dst.GetWorking(c.x, c.y), (Rgb{v, v, v}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, VignetteBlurTest, kAllKernels);
+
+// The host's real blurs on a varied image, for the paths the defaults leave out.
+TEST(VignetteBlurLevelsTest, BlurredRectangleAndEveryTypeAgreeAtEveryLevel) {
+    for (int bps : {1, 2})
+        for (auto [shape, type] : {std::pair{2, 1}, {1, 2}, {2, 3}, {3, 0}}) {
+            SCOPED_TRACE(testing::Message() << bps << " bytes, shape " << shape << ", type " << type);
+            ExpectLevelsAgree(kId, bps, [&](FilterUnderTest& f) {
+                f.SetInt("popup", shape);
+                f.SetInt("blurpopup", type);
+            });
+        }
+}
 
 // Only the rectangle's mask is blurred (radius min((transition + 10) / 2, 30)); the source
 // is blurred by the type's radius; both scale with the preview.
@@ -79,7 +150,11 @@ TEST(VignetteBlurServicesTest, BlurRadiiByShapeTypeAndScale) {
     };
     for (const Case& c : {Case{0, 0, 80, 1.0, {30}}, Case{1, 2, 80, 1.0, {15}}, Case{2, 2, 80, 1.0, {30, 15}},
                           Case{2, 1, 20, 1.0, {15, 30}}, Case{2, 3, 0, 0.5, {2.5, 7.5}},
-                          Case{3, 0, 80, 1.0, {30, 30}}}) {  // a saved shape 3 is the rectangle
+                          Case{3, 0, 80, 1.0, {30}},     // a saved shape 3: the frame, its mask not blurred
+                          Case{7, 2, 80, 1.0, {15}},     // beyond it: held at 3
+                          Case{-4, 2, 80, 1.0, {15}},    // below it: held at the circle
+                          Case{0, 9, 80, 1.0, {15}},     // a saved type beyond the items: type 2's radius
+                          Case{0, -1, 80, 1.0, {15}}}) {
         SCOPED_TRACE(testing::Message() << "shape " << c.shape << ", type " << c.type << ", scale " << c.scale);
         FilterUnderTest f(kId);
         PlannedBoxBlur blur(f);
@@ -114,19 +189,55 @@ TEST(VignetteBlurGrainTest, OneRectangleAlwaysGetsTheSameGrainAndAnotherOriginOt
     EXPECT_GT(differing, 100);
 }
 
+// 8-bit samples come back unchanged, 16-bit ones with their five low bits cleared.
 TEST(VignetteBlurEdgeCasesTest, OpacityZeroPassesTheSource) {
-    FilterUnderTest f(kId);
-    f.SetInt("slider1val", 0);
-    FrameTestImage src(300, 4, 2, 64), dst(300, 4, 2), expected(300, 4, 2);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 300; ++x)
-            for (int k = 0; k < 3; ++k) {
-                const int v = (x * 211 + y * 3000 + k * 777) & 0xffff;
-                src.Set(x, y, k, v);
-                expected.Set(x, y, k, v & 0xffe0);
-            }
-    ASSERT_EQ(f.Render(src, dst, {0, 0, 300, 4}, kImplAnsiC), IPM_OK);
-    EXPECT_EQ(dst.Samples(), expected.Samples());
+    for (int bps : {1, 2}) {
+        SCOPED_TRACE(bps);
+        FilterUnderTest f(kId);
+        f.SetInt("slider1val", 0);
+        FrameTestImage src(300, 4, bps, 64), dst(300, 4, bps), expected(300, 4, bps);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 300; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int v = (x * 211 + y * 3000 + k * 777) & (bps == 1 ? 0xff : 0xffff);
+                    src.Set(x, y, k, v);
+                    expected.Set(x, y, k, bps == 1 ? v : v & 0xffe0);
+                }
+        ASSERT_EQ(f.Render(src, dst, {0, 0, 300, 4}, kImplAnsiC), IPM_OK);
+        EXPECT_EQ(dst.Samples(), expected.Samples());
+    }
+}
+
+// Every tile of a render sees the whole image's geometry: the mask rectangle, grown by the
+// blur's reach and clipped at the image's edges, gives the blurred rectangle the same values
+// in a corner tile as in one whole-image request. The flat wash carries no grain, which is
+// seeded by each tile's origin.
+TEST(VignetteBlurEdgeCasesTest, TilesAtTheImageBorderMatchTheWholeRender) {
+    constexpr int kW = 100, kH = 60;
+    for (int bps : {1, 2})
+        for (int shape : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << bps << " bytes, shape " << shape);
+            auto render = [&](std::initializer_list<TileRect> rects) {
+                FilterUnderTest f(kId);
+                f.SetInt("popup", shape);
+                f.SetInt("blurpopup", 3);
+                f.SetInt("slider2val", 80);  // a wide sharp region, so the transition crosses the tiles
+                f.SetInt("slider3val", 20);  // mask blur 15: its reach of 45 crosses the tile borders
+                FrameTestImage src(kW, kH, bps), dst(kW, kH, bps);
+                FillRamps(src, kW, kH);
+                dst.FillRaw(7);
+                EXPECT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+                for (const TileRect& r : rects) EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK);
+                return dst.Samples();
+            };
+            const std::vector<int> whole = render({{0, 0, kW, kH}});
+            EXPECT_EQ(render({{0, 0, 50, 30}, {50, 0, 50, 30}, {0, 30, 50, 30}, {50, 30, 50, 30}}), whole);
+            EXPECT_EQ(render({{0, 0, 17, 60}, {17, 0, 66, 60}, {83, 0, 17, 60}}), whole);
+        }
+}
+
+TEST(VignetteBlurEdgeCasesTest, MissingWorkBuffersAndFailedBlursAreReported) {
+    ExpectWorkCopyFailuresReported(kId);
 }
 
 TEST(VignetteBlurEdgeCasesTest, OnePixelImagesRenderEveryShape) {
