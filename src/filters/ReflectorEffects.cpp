@@ -205,6 +205,7 @@ public:
             if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
                 st != IPM_OK)
                 return st;
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to write
             KernelRowReader soft;
             if (const int st = soft.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
             const GoldPixel gold{settings_, ramp, LitOf(settings_, *rq, ramp.d)};

@@ -1,8 +1,10 @@
+#include <array>
 #include <initializer_list>
 #include <utility>
 
 #include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -100,7 +102,92 @@ TEST_P(ReflectorEffectsTest, IntensityZeroPassesTheSourceOnAnyImage) {
             }
 }
 
+// Pixels on the slope of the ramp, where the noise and the preview scale show. The request
+// starts at (5, 1), so the noise is seeded with 6 and pixel (x, y) takes draw
+// (y - 1) x 295 + x - 4. Values worked out at 16 bits with an independent model of the
+// arithmetic; e.g. gold at the defaults, (154, 1): span 60 x 150 / 110 = 81, proj -4995,
+// pos -61 + q mod 4 + 1022.
+struct Probe {
+    int x, y;
+    Rgb out;
+};
+struct RampCase {
+    const char* name;
+    int colourSet;
+    std::array<int, 4> sliders;  // direction, position, falloff, intensity
+    double scale;
+    Rgb in;
+    std::array<Probe, 3> probes;
+};
+const RampCase kRampCases[] = {
+    {"gold at the defaults", 0, {90, 50, 50, 50}, 1.0, {1024, 1024, 1024},
+     {{{154, 1, {1150, 1091, 1024}}, {100, 2, {1237, 1138, 1024}}, {200, 3, {1075, 1051, 1024}}}}},
+    {"gold at a 1/2 preview: the position's shift doubles", 0, {90, 70, 50, 100}, 0.5, {1024, 1024, 1024},
+     {{{151, 1, {1335, 1196, 1024}}, {100, 2, {1513, 1294, 1024}}, {200, 3, {1163, 1101, 1024}}}}},
+    {"soft gold at a 1/2 preview", 2, {90, 50, 50, 100}, 0.5, {800, 600, 400},
+     {{{151, 1, {1409, 1225, 720}}, {100, 2, {1791, 1618, 921}}, {200, 3, {1039, 845, 525}}}}},
+    {"silver at the defaults: noise of q mod 6 on the ramp", 1, {90, 50, 50, 50}, 1.0, {1024, 1024, 1024},
+     {{{154, 1, {1074, 1074, 1081}}, {100, 2, {1234, 1245, 1264}}, {200, 3, {1024, 1024, 1024}}}}},
+    {"silver from the right, position 30, falloff 20", 1, {270, 30, 20, 100}, 1.0, {512, 512, 512},
+     {{{182, 2, {515, 515, 517}}, {200, 3, {652, 652, 670}}, {250, 1, {947, 978, 1009}}}}},
+};
+
+TEST_P(ReflectorEffectsTest, RampAndNoiseAcrossTheRequest) {
+    const auto [level, bps] = GetParam();
+    constexpr TileRect kRect{5, 1, RowSplitFixture::kWidth - 5, RowSplitFixture::kHeight - 1};
+    for (const RampCase& c : kRampCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        PlannedBoxBlur blur(f);
+        f.SetInt("popup", c.colourSet);
+        const char* names[] = {"slider1val", "slider2val", "slider3val", "slider4val"};
+        for (int i = 0; i < 4; ++i) f.SetInt(names[i], c.sliders[i]);
+        RowSplitFixture fx(bps);
+        fx.source.FillWorking(c.in);
+        ASSERT_EQ(f.Prepare(fx.source.Buffer(), c.scale), IPM_OK);
+        ScopedKernelLevel use(level);
+        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), kRect, c.scale), IPM_OK);
+        for (const Probe& p : c.probes) {
+            const Rgb want = bps == 2 ? p.out : Rgb{p.out.r & ~7, p.out.g & ~7, p.out.b & ~7};
+            EXPECT_EQ(fx.result.GetWorking(p.x, p.y), want) << p.x << "," << p.y;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, ReflectorEffectsTest, kAllKernels);
+
+// Empty requests write nothing and succeed; the work copy of gold and soft gold is given back.
+TEST(ReflectorEffectsModuleTest, EmptyRequestsWriteNothing) {
+    static int made, released;
+    static const ImageServicesTable* host;
+    for (int set : {0, 1, 2})
+        for (TileRect r : {TileRect{0, 0, 0, 4}, TileRect{0, 0, 8, 0}, TileRect{3, 1, -2, 2}}) {
+            SCOPED_TRACE(testing::Message() << "set " << set << ", " << r.w << " x " << r.h);
+            FilterUnderTest f(kId);
+            host = f.Host()->images;
+            ImageServicesTable counting = *host;
+            counting.createbuffer = [](ImageBuffer* like, const TileRect* rect) {
+                ++made;
+                return host->createbuffer(like, rect);
+            };
+            counting.releasebuffer = [](ImageBuffer* b) {
+                ++released;
+                return host->releasebuffer(b);
+            };
+            f.Host()->images = &counting;
+            made = released = 0;
+            f.SetInt("popup", set);
+            FrameTestImage src(8, 4, 1), dst(8, 4, 1);
+            src.FillWorking({1024, 512, 256});
+            dst.FillRaw(7);
+            ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK);
+            EXPECT_EQ(dst.Samples(), std::vector<int>(96, 7));
+            EXPECT_EQ(made, released);
+        }
+}
+
+TEST(ReflectorEffectsModuleTest, WorkCopyFailuresAreReported) { ExpectWorkCopyFailuresReported(kId); }
 
 // Full intensity on tiny images at a 1/8 preview, where span and D reach 0: every set renders.
 TEST(ReflectorEffectsTinyImagesTest, FullLightDividesByNothingZero) {
@@ -151,9 +238,10 @@ TEST(ReflectorEffectsPrepareTest, EveryReadIsCheckedAndSavedValuesAreClamped) {
         EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
     }
     // A colour set beyond the list renders as soft gold, the last, instead of writing nothing.
-    auto render = [](int set) {
+    auto render = [](int set, const char* slider = nullptr, int value = 0) {
         FilterUnderTest f(kId);
         f.SetInt("popup", set);
+        if (slider != nullptr) f.SetInt(slider, value);
         RowSplitFixture fx(1);
         fx.source.FillWorking({1024, 512, 256});
         EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, kImplAnsiC), IPM_OK);
@@ -161,6 +249,17 @@ TEST(ReflectorEffectsPrepareTest, EveryReadIsCheckedAndSavedValuesAreClamped) {
     };
     EXPECT_EQ(render(7), render(2));
     EXPECT_EQ(render(-3), render(0));
+    // Sliders saved out of range render as the end of their range; a falloff of -5 (silver)
+    // or -10 (gold, soft gold) would divide by zero.
+    const struct {
+        const char* slider;
+        int saved, end;
+    } kSaved[] = {{"slider3val", -5, 0}, {"slider3val", -10, 0}, {"slider1val", 400, 360}, {"slider2val", -20, 0},
+                  {"slider4val", 101, 100}};
+    for (int set : {0, 1, 2})
+        for (const auto& v : kSaved)
+            EXPECT_EQ(render(set, v.slider, v.saved), render(set, v.slider, v.end))
+                << "set " << set << ", " << v.slider << " " << v.saved;
 }
 
 TEST(ReflectorEffectsModuleTest, MarginIsAHundredPixelsAtFullSize) {
