@@ -1,6 +1,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
@@ -113,7 +114,7 @@ TEST(VignetteEdgeCasesTest, OpacityZeroPassesTheSourceAndAdaptZeroMakesBothRecta
 
 // A placed centre is kept in full-size pixels: a half-size preview puts it at half the place.
 TEST(VignetteEdgeCasesTest, APlacedCentreFollowsThePreviewScale) {
-    for (double scale : {1.0, 0.5}) {
+    for (double scale : {1.0, 0.5, 0.125}) {
         SCOPED_TRACE(scale);
         FilterUnderTest f(kId);
         f.Params().SetPoint(f.Qualified("positionPicker"), wxPoint(static_cast<int>(40 / scale), 1), false);
@@ -125,6 +126,101 @@ TEST(VignetteEdgeCasesTest, APlacedCentreFollowsThePreviewScale) {
         EXPECT_EQ(dst.GetWorking(20, 1), (Rgb{1024, 1024, 1024}));
         EXPECT_EQ(dst.GetWorking(149, 1), (Rgb{2032, 2032, 2032}));
     }
+}
+
+// Where each shape lies on a 300 x 100 picture with adapt 0 (the radial value alone):
+// W1 = 299, H1 = 99, D = 199, centre (149, 49). The smoothed curve is 0 up to 739 and 2047
+// from 983 on, and the blur reaches 6 pixels: circle 15.08 per pixel either way, ellipse
+// 10.03 across and 30.3 down, frame 2048 - 40.2 per pixel from the nearer edge.
+struct ShapePoint {
+    const char* name;
+    int shape;
+    int centreX;  // full-size; -1: not placed
+    int x, y;
+    bool border;  // else untouched
+};
+const ShapePoint kShapePoints[] = {
+    {"circle: the centre", 0, -1, 149, 49, false},
+    {"circle: 39 across", 0, -1, 110, 49, false},
+    {"circle: 40 down", 0, -1, 149, 9, false},
+    {"circle: 89 across", 0, -1, 60, 49, true},
+    {"ellipse: 60 across", 1, -1, 89, 49, false},
+    {"ellipse: 40 down", 1, -1, 149, 9, true},
+    {"ellipse: 129 across", 1, -1, 20, 49, true},
+    {"rectangle: 60 from the left edge", 2, -1, 60, 49, false},
+    {"rectangle: 10 from the top edge", 2, -1, 149, 10, true},
+    {"rectangle: 10 from the left edge", 2, -1, 10, 49, true},
+    // Centred on (100, 49), the frame moves 49 to the left with it.
+    {"placed rectangle: 20 from the left edge is 69 from its frame", 2, 100, 20, 49, false},
+    {"placed rectangle: 59 from the right edge is 10 from its frame", 2, 100, 240, 49, true},
+};
+
+TEST(VignetteEdgeCasesTest, EachShapeLiesWhereItsFormulaPutsIt) {
+    for (int bps : {1, 2})
+        for (const ShapePoint& c : kShapePoints) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << bps << " byte(s)");
+            FilterUnderTest f(kId);
+            f.SetInt("popup", c.shape);
+            f.SetInt("slider4val", 0);
+            f.Params().SetPoint(f.Qualified("positionPicker"), wxPoint(c.centreX, c.centreX == -1 ? -1 : 49), false);
+            FrameTestImage src(300, 100, bps, 64), dst(300, 100, bps);
+            src.FillWorking({1024, 1024, 1024});
+            ASSERT_EQ(f.Render(src, dst, {0, 0, 300, 100}, kImplAnsiC), IPM_OK);
+            const int white = bps == 1 ? 2032 : 2039;  // as the defaults row of kCases, 8-bit: top 8 bits
+            const Rgb expected = c.border ? Rgb{white, white, white} : Rgb{1024, 1024, 1024};
+            EXPECT_EQ(dst.GetWorking(c.x, c.y), expected);
+        }
+}
+
+// Not placed, the circle and the ellipse centre on ((300 - 1) / 2, (100 - 1) / 2) = (149, 49):
+// their transitions mirror around that pixel, not around (150, 50), as far as the blur
+// (6 pixels) keeps clear of the image's edges.
+TEST(VignetteEdgeCasesTest, TheDefaultCentreIsTheMiddlePixelRoundedDown) {
+    for (int bps : {1, 2})
+        for (int shape : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "shape " << shape << ", " << bps << " byte(s)");
+            FilterUnderTest f(kId);
+            f.SetInt("popup", shape);
+            FrameTestImage src(300, 100, bps, 64), dst(300, 100, bps);
+            src.FillWorking({1024, 1024, 1024});
+            ASSERT_EQ(f.Render(src, dst, {0, 0, 300, 100}, kImplAnsiC), IPM_OK);
+            for (int k = 1; k <= 143; ++k) ASSERT_EQ(dst.GetWorking(149 - k, 49), dst.GetWorking(149 + k, 49)) << k;
+            for (int k = 1; k <= 43; ++k) ASSERT_EQ(dst.GetWorking(149, 49 - k), dst.GetWorking(149, 49 + k)) << k;
+        }
+}
+
+// A transition below 5 behaves as 5; 6 already bends the curve differently.
+TEST(VignetteEdgeCasesTest, TransitionsBelowFiveBehaveAsFive) {
+    for (int bps : {1, 2}) {
+        SCOPED_TRACE(bps);
+        auto transition = [](int t) { return [t](FilterUnderTest& f) { f.SetInt("slider3val", t); }; };
+        const std::vector<int> five = RenderVaried(bps, transition(5))->result.Samples();
+        EXPECT_EQ(RenderVaried(bps, transition(0))->result.Samples(), five);
+        EXPECT_EQ(RenderVaried(bps, transition(4))->result.Samples(), five);
+        EXPECT_NE(RenderVaried(bps, transition(6))->result.Samples(), five);
+    }
+}
+
+// The host renders in rectangles of its choosing: pieces with their margins give the bytes
+// of one whole render, at full size and in previews (the scale shrinks blur and margin).
+TEST(VignetteEdgeCasesTest, RectanglesOfOneRenderFitTogether) {
+    const TileRect whole{0, 0, 300, 40};
+    const TileRect pieces[] = {{0, 0, 300, 13}, {0, 13, 71, 27}, {71, 13, 150, 27}, {221, 13, 79, 27}};
+    for (int bps : {1, 2})
+        for (double scale : {1.0, 0.5, 0.125}) {
+            SCOPED_TRACE(testing::Message() << bps << " byte(s), scale " << scale);
+            FilterUnderTest f(kId);
+            f.SetInt("slider3val", 40);  // blur steps 10: a wide margin
+            f.SetInt("popup", 3);
+            FrameTestImage src(300, 40, bps, 64), one(300, 40, bps), tiled(300, 40, bps);
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 300; ++x)
+                    for (int k = 0; k < 3; ++k) src.Set(x, y, k, Varied(x, y, k, bps));
+            ASSERT_EQ(f.Prepare(src.Buffer(), scale), IPM_OK);
+            ASSERT_EQ(f.Process(src.Buffer(), one.Buffer(), whole, scale), IPM_OK);
+            for (const TileRect& r : pieces) ASSERT_EQ(f.Process(src.Buffer(), tiled.Buffer(), r, scale), IPM_OK);
+            EXPECT_EQ(tiled.Samples(), one.Samples());
+        }
 }
 
 // Images one pixel wide or high give the ellipse and the circle nothing to divide by.
