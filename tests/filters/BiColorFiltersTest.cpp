@@ -122,7 +122,8 @@ TEST(BiColorFiltersGeometryTest, ImagesOfOneOrTwoPixelsRenderWithoutDividingByZe
                     src.FillWorking({1024, 1024, 1024});
                     ASSERT_EQ(f.Render(src, dst, r, level), IPM_OK);
                     for (int y = 0; y < r.h; ++y)
-                        for (int x = 0; x < r.w; ++x) EXPECT_EQ(dst.GetWorking(x, y), AtDepth(want, bps)) << x << "," << y;
+                        for (int x = 0; x < r.w; ++x)
+                            EXPECT_EQ(dst.GetWorking(x, y), AtDepth(want, bps)) << x << "," << y;
                 }
 }
 

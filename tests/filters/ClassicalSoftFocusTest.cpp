@@ -220,7 +220,8 @@ TEST(ClassicalSoftFocusModuleTest, DefaultMethodByHostAndEveryReadChecked) {
     ASSERT_EQ(other.Render(fx.source, fx.result, fx.kRect, kImplAnsiC), IPM_OK);
     ExpectGrainFunction(fx.result, fx.kRect, 2, 150, 75, 1094, 1074, 1115);
 
-    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "popup", "slider1adv", "slider2adv", "popup2"});
+    ExpectEveryReadChecked(kId,
+                           {"slider1val", "slider2val", "slider3val", "popup", "slider1adv", "slider2adv", "popup2"});
 }
 
 }  // namespace

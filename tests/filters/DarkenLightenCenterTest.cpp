@@ -161,7 +161,8 @@ TEST(DarkenLightenCenterModuleTest, DefaultsAndEveryReadChecked) {
     EXPECT_EQ(f.Params().GetPoint(f.Qualified("positionPicker")), wxPoint(-1, -1));
     EXPECT_NE(LoadBitmapResource(kDarkenLightenCenterPopupBitmaps), nullptr);
     EXPECT_NE(LoadBitmapResource(kDarkenLightenCenterPopupBitmaps + 1), nullptr);
-    ExpectEveryReadChecked("tlv3::DarkenLightenCenter", {"positionPicker", "slider1val", "slider2val", "slider3val", "popup"});
+    ExpectEveryReadChecked("tlv3::DarkenLightenCenter",
+                           {"positionPicker", "slider1val", "slider2val", "slider3val", "popup"});
 }
 
 }  // namespace

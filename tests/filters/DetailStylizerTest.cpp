@@ -221,7 +221,7 @@ TEST(DetailStylizerModuleTest, TinyImagesAndEmptyRequests) {
 
 TEST(DetailStylizerPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
     ExpectFailedReadKeepsTheLastPrepare(kId, {"TLVTab", "slider1valPA", "popupPA", "slider3valS", "popupWD", "popupWL"},
-                                        {1600, 800, 400}, {{"popupPA", 3}});
+                                        {{"popupPA", 3}}, {1600, 800, 400});
 }
 
 }  // namespace

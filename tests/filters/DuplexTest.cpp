@@ -97,10 +97,9 @@ TEST(DuplexModuleTest, BlurRadiusFollowsTheScale) {
 TEST(DuplexModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {54, 48, 42}); }
 
 TEST(DuplexPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
-    ExpectFailedReadKeepsTheLastPrepare(kId,
-                                        {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
-                                         "slider1adv", "slider2adv"},
-                                        {1600, 800, 400}, {{"slider1val", 100}}, 2);
+    ExpectFailedReadKeepsTheLastPrepare(
+        kId, {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1", "slider1adv", "slider2adv"},
+        {{"slider1val", 100}}, {1600, 800, 400}, 2);
     ExpectNeverRead(kId, {"slider2adv_2"});
 }
 

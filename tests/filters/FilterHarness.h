@@ -180,7 +180,7 @@ inline int MarginAt(FilterUnderTest& f, double scale) {
     return m;
 }
 
-// `Names` is a braced list of parameter names or an array of them.
+// Parameter names as a braced list; the checks below take an array of names as well.
 using NameList = std::initializer_list<const char*>;
 
 // Every read is checked: without any one of these parameters Prepare answers its status.
@@ -232,7 +232,7 @@ struct NoStandIn {
 // `change` set and one parameter missing; Prepare answers its status and the next Process
 // writes the same bytes. StandIn (such as a planned blur) serves the filter throughout.
 template <class StandIn = NoStandIn, class Names = NameList>
-void ExpectFailedReadKeepsTheLastPrepare(const char* classId, const Names& names, Rgb in, const IntSettings& change,
+void ExpectFailedReadKeepsTheLastPrepare(const char* classId, const Names& names, const IntSettings& change, Rgb in,
                                          int bytesPerSample = 1) {
     for (const char* missing : names) {
         SCOPED_TRACE(missing);

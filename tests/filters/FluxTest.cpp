@@ -91,7 +91,8 @@ const Spread kSpreads[] = {
 };
 
 TEST_P(FluxTest, SpreadMethodsOnUniformChannels) {
-    ExpectUniformCases(kId, GetParam(), kSpreads, [](FilterUnderTest& f, const Spread& c) { f.SetInt("popup", c.method); });
+    ExpectUniformCases(kId, GetParam(), kSpreads,
+                       [](FilterUnderTest& f, const Spread& c) { f.SetInt("popup", c.method); });
 }
 
 // Every method against a slow reference over the host's own blur of a varied picture: each

@@ -41,7 +41,8 @@ TEST_P(FogTest, NoiseAndMixAtTheOrigin) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
-        f.SetInts({{"slider1val", c.intensity}, {"popup", c.method}, {"slider1adv", c.shadows}, {"slider2adv", c.highlights}});
+        f.SetInts({{"slider1val", c.intensity}, {"popup", c.method}, {"slider1adv", c.shadows},
+                   {"slider2adv", c.highlights}});
         FrameTestImage src(4, 1, bps), dst(4, 1, bps), want(4, 1, bps);
         src.FillWorking({c.in, c.in, c.in});
         for (int x = 0; x < 4; ++x) want.SetWorking(x, 0, {c.out[x], c.out[x], c.out[x]});

@@ -150,8 +150,8 @@ TEST(InfraredThermalCameraModuleTest, DefaultsBitmapsMarginAndReset) {
 // Every read is checked: a missing parameter answers its status and the last settings stay.
 TEST(InfraredThermalCameraModuleTest, AFailedReadReturnsItsStatusAndKeepsTheSettings) {
     ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
-        kId, {"positionPicker", "slider1val", "slider2val", "slider3val", "popup"}, {1600, 800, 400},
-        {{"popup", 1}, {"slider3val", 90}});
+        kId, {"positionPicker", "slider1val", "slider2val", "slider3val", "popup"}, {{"popup", 1}, {"slider3val", 90}},
+        {1600, 800, 400});
 }
 
 // The settings start at the defaults, so a Process before any Prepare renders them.

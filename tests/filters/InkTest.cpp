@@ -81,8 +81,8 @@ TEST(InkModuleTest, DefaultsBitmapsAndTwins) {
 // Every read is checked, not only the last: a missing parameter answers its status and
 // both curves and the settings stay as the last Prepare left them.
 TEST(InkModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
-    ExpectFailedReadKeepsTheLastPrepare(kId, {"slider1val", "popup", "slider1adv", "slider2adv"}, kSample,
-                                        {{"popup", 4}, {"slider1adv", 60}});
+    ExpectFailedReadKeepsTheLastPrepare(kId, {"slider1val", "popup", "slider1adv", "slider2adv"},
+                                        {{"popup", 4}, {"slider1adv", 60}}, kSample);
 }
 
 // The curves are built with the object, so a Process before any Prepare renders the defaults.

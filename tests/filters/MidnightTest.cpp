@@ -119,10 +119,9 @@ TEST(MidnightModuleTest, DefaultsBitmapsMarginAndRendering) {
 // Either way the curves of the last complete Prepare stay.
 TEST(MidnightModuleTest, FailedReadsAndSkippedPreparesKeepTheCurves) {
     const IntSettings change = {{"colorstylecombobox", 2}, {"slider3val", 100}, {"slider1adv", 80}};
-    ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(kId,
-                                                        {"colorstylecombobox", "slider1val", "slider2val", "slider3val",
-                                                         "slider4val", "slider1adv", "slider2adv"},
-                                                        kColour, change);
+    ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
+        kId, {"colorstylecombobox", "slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv"},
+        change, kColour);
     SCOPED_TRACE("skipped Prepare");
     FilterUnderTest f(kId);
     PlannedBoxBlur blur(f);

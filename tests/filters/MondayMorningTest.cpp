@@ -181,8 +181,8 @@ TEST(MondayMorningModuleTest, DefaultsBitmapsAndMargin) {
 // the curve and the settings stay as the last Prepare left them.
 TEST(MondayMorningModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurve) {
     ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
-        kId, {"slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv", "popup"}, kColour,
-        {{"popup", 3}, {"slider1adv", 70}, {"slider4val", 90}});
+        kId, {"slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv", "popup"},
+        {{"popup", 3}, {"slider1adv", 70}, {"slider4val", 90}}, kColour);
 }
 
 // The curve is built with the object, so a Process before any Prepare renders the defaults.

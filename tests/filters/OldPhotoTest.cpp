@@ -91,7 +91,8 @@ TEST_P(OldPhotoLevelsTest, SseAndSse2AgreeWithThePlainKernelForEveryStyle) {
     const int bps = GetParam();
     for (int style = 0; style <= 13; ++style) {
         SCOPED_TRACE(style);
-        ExpectLevelsAgree(kId, bps, [&](FilterUnderTest& f) { f.SetInts({{"popup", style}, {"slider2val", 7 * style}}); });
+        ExpectLevelsAgree(kId, bps,
+                          [&](FilterUnderTest& f) { f.SetInts({{"popup", style}, {"slider2val", 7 * style}}); });
     }
 }
 
@@ -133,8 +134,9 @@ TEST(OldPhotoModuleTest, BlurRadiusBitmapsAndMargin) {
 // Every read is checked, not only the last: a missing parameter answers its status and the
 // five curves and the settings stay as the last Prepare left them.
 TEST(OldPhotoModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
-    ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(kId, {"slider1val", "slider2val", "popup", "slider1adv", "slider2adv"},
-                                                        kDim, {{"popup", 10}, {"slider2val", 90}, {"slider1val", 5}});
+    ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
+        kId, {"slider1val", "slider2val", "popup", "slider1adv", "slider2adv"},
+        {{"popup", 10}, {"slider2val", 90}, {"slider1val", 5}}, kDim);
 }
 
 // The curves are built with the object, so a Process before any Prepare renders the defaults.

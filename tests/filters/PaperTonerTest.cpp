@@ -48,7 +48,8 @@ const Case kCases[] = {
 class PaperTonerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PaperTonerTest, UniformImages) {
-    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kRead, c.settings); });
+    ExpectUniformCases(kId, GetParam(), kCases,
+                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kRead, c.settings); });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, PaperTonerTest, kAllKernels);

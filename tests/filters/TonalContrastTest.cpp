@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <cstring>
 
 #include "filter_interface/ImageServices.h"
 #include "filters/PlannedBlur.h"
