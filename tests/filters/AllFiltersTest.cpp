@@ -179,6 +179,6 @@ TEST_P(AllFiltersLevelsTest, UnsupportedDepthsAnswer83AndLeaveTheDestination) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDepths, AllFiltersLevelsTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(BothDepths, AllFiltersLevelsTest, kBothDepths);
 
 }  // namespace

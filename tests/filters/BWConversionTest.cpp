@@ -1,10 +1,5 @@
-#include <initializer_list>
-#include <tuple>
-#include <utility>
-
-#include "filters/FilterHarness.h"
-
-static void PrintTo(const Rgb& v, std::ostream* os) { *os << "{" << v.r << ", " << v.g << ", " << v.b << "}"; }
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -12,7 +7,7 @@ constexpr const char* kId = "tlv3::BWConversion";
 
 struct Case {
     const char* name;
-    std::initializer_list<std::pair<const char*, int>> set;  // on top of the defaults
+    IntSettings set;  // on top of the defaults
     Rgb in;
     int out;  // written to all three channels; working scale
 };
@@ -38,31 +33,23 @@ const Case kCases[] = {
     {"a negative style renders as style 0", {{"TLVTab", -1}}, {1024, 1024, 1024}, 617},
 };
 
-class BWConversionTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class BWConversionTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(BWConversionTest, Cases) {
-    const auto [level, bps] = GetParam();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
-        for (const auto& [name, value] : c.set) f.SetInt(name, value);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        // 8-bit output drops the low 3 bits of the working value.
-        const int out = bps == 1 ? c.out & ~7 : c.out;
-        fx.ExpectSolid({out, out, out});
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        f.SetInts(c.set);
+        ExpectSolidRender(f, GetParam(), c.in, {c.out, c.out, c.out});  // 8-bit output drops the low 3 bits
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, BWConversionTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, BWConversionTest, kAllKernels);
 
 // One pixel on a 16-bit image, rendered at the given settings.
-Rgb RenderOne(std::initializer_list<std::pair<const char*, int>> set, Rgb in) {
+Rgb RenderOne(const IntSettings& set, Rgb in) {
     FilterUnderTest f(kId);
-    for (const auto& [name, value] : set) f.SetInt(name, value);
+    f.SetInts(set);
     FrameTestImage src(1, 1, 2), dst(1, 1, 2);
     src.FillWorking(in);
     EXPECT_EQ(f.Render(src, dst, {0, 0, 1, 1}, kImplAnsiC), IPM_OK);
@@ -74,22 +61,9 @@ TEST(BWConversionStyleTest, EveryStyleLevelAndMethodAgreesAcrossLevelsOnVariedPi
         for (int method : {0, 1, 2})
             for (int bps : {1, 2}) {
                 SCOPED_TRACE(testing::Message() << "style " << style << " method " << method << " bps " << bps);
-                std::vector<std::vector<int>> images;
-                for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
-                    FilterUnderTest f(kId);
-                    f.SetInt("TLVTab", style);
-                    f.SetInt("popupTE", method);
-                    f.SetInt("slider1adv", 30);
-                    f.SetInt("slider2adv", 60);
-                    RowSplitFixture fx(bps);
-                    for (int y = 0; y < fx.kHeight; ++y)
-                        for (int x = 0; x < fx.kWidth; ++x)
-                            fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
-                    ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-                    images.push_back(fx.result.Samples());
-                }
-                EXPECT_EQ(images[1], images[0]);
-                EXPECT_EQ(images[2], images[0]);
+                ExpectLevelsAgree(kId, bps, [&](FilterUnderTest& f) {
+                    f.SetInts({{"TLVTab", style}, {"popupTE", method}, {"slider1adv", 30}, {"slider2adv", 60}});
+                });
             }
 }
 
@@ -117,31 +91,14 @@ TEST(BWConversionStyleTest, ProtectSlidersActTwiceInDynamicContrast) {
 }
 
 TEST(BWConversionModuleTest, DefaultsPublishTheThreeMethodPictures) {
-    DynamicParameters params;
-    IPMHost host(nullptr, kId, &params);
-    FilterInterface* record = GetModuleTable()->createfilter(host.GetInterface(), kId);
-    ASSERT_NE(record, nullptr);
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = "popupaTE" + std::to_string(i + 1);
-        HBITMAP b = nullptr;
-        ASSERT_EQ(host.GetBitmap(name.c_str(), &b), IPM_OK) << name;
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->id, 1500 + i);
-    }
-    record->destroy(record, nullptr);
+    ExpectPopupPictures(kId, NumberedNames("popupaTE", 3), kBWConversionMethodBitmap);
 }
 
 TEST(BWConversionPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : {"TLVTab", "slider1val", "slider2val", "slider3val", "slider4val", "slider1valTE",
-                                "slider2valTE", "slider3valTE", "popupTE", "slider1valDC", "slider2valDC",
-                                "slider3valDC", "slider4valDC", "slider1adv", "slider2adv"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("slider1adv_2"));  // a twin: never read
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectEveryReadChecked(kId, {"TLVTab", "slider1val", "slider2val", "slider3val", "slider4val", "slider1valTE",
+                                 "slider2valTE", "slider3valTE", "popupTE", "slider1valDC", "slider2valDC",
+                                 "slider3valDC", "slider4valDC", "slider1adv", "slider2adv"});
+    ExpectNeverRead(kId, {"slider1adv_2"});
 }
 
 }  // namespace

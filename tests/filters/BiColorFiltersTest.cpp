@@ -1,10 +1,7 @@
-#include <cstdio>
 #include <memory>
 #include <tuple>
 
-#include "filters/FilterHarness.h"
-
-static void PrintTo(const Rgb& v, std::ostream* os) { *os << "{" << v.r << ", " << v.g << ", " << v.b << "}"; }
+#include "filters/PopupPictures.h"
 
 namespace {
 
@@ -38,13 +35,10 @@ const Case kCases[] = {
     {"99 renders as 24, the last set", 99, 0, 0, {1190, 859, 942}, {1190, 975, 825}},
 };
 
-// A working value as an image of that depth holds it: 8-bit samples drop the low 3 bits.
-Rgb OnGrid(Rgb v, int bps) { return bps == 1 ? Rgb{v.r & ~7, v.g & ~7, v.b & ~7} : v; }
-
 void ExpectEnds(const FrameTestImage& out, int bps, Rgb left, Rgb right) {
     for (int y = 0; y < out.Height(); ++y) {
-        EXPECT_EQ(out.GetWorking(5, y), OnGrid(left, bps)) << "row " << y;
-        EXPECT_EQ(out.GetWorking(299, y), OnGrid(right, bps)) << "row " << y;
+        EXPECT_EQ(out.GetWorking(5, y), AtDepth(left, bps)) << "row " << y;
+        EXPECT_EQ(out.GetWorking(299, y), AtDepth(right, bps)) << "row " << y;
     }
 }
 
@@ -64,7 +58,7 @@ std::unique_ptr<RowSplitFixture> RenderCase(const Case& c, ImplementationLevel l
     return fx;
 }
 
-class BiColorFiltersTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class BiColorFiltersTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(BiColorFiltersTest, ColourSetsAtBothEndsOfTheGradient) {
     const auto [level, bps] = GetParam();
@@ -79,8 +73,7 @@ TEST_P(BiColorFiltersTest, ColourSetsAtBothEndsOfTheGradient) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, BiColorFiltersTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, BiColorFiltersTest, kAllKernels);
 
 TEST(BiColorFiltersGeometryTest, RotationTurnsTheGradient) {
     const Rgb upper{692, 643, 609}, lower{1273, 1223, 942};  // Brown 1 at opacity 20
@@ -105,8 +98,8 @@ TEST(BiColorFiltersGeometryTest, RotationTurnsTheGradient) {
             src.FillWorking({1024, 1024, 1024});
             ASSERT_EQ(f.Render(src, dst, {0, 0, 8, 300}, kImplAnsiC), IPM_OK);
             for (int x = 0; x < 8; ++x) {
-                EXPECT_EQ(dst.GetWorking(x, 0), OnGrid(top, bps)) << x;
-                EXPECT_EQ(dst.GetWorking(x, 299), OnGrid(bottom, bps)) << x;
+                EXPECT_EQ(dst.GetWorking(x, 0), AtDepth(top, bps)) << x;
+                EXPECT_EQ(dst.GetWorking(x, 299), AtDepth(bottom, bps)) << x;
             }
         }
     }
@@ -129,7 +122,8 @@ TEST(BiColorFiltersGeometryTest, ImagesOfOneOrTwoPixelsRenderWithoutDividingByZe
                     src.FillWorking({1024, 1024, 1024});
                     ASSERT_EQ(f.Render(src, dst, r, level), IPM_OK);
                     for (int y = 0; y < r.h; ++y)
-                        for (int x = 0; x < r.w; ++x) EXPECT_EQ(dst.GetWorking(x, y), OnGrid(want, bps)) << x << "," << y;
+                        for (int x = 0; x < r.w; ++x)
+                            EXPECT_EQ(dst.GetWorking(x, y), AtDepth(want, bps)) << x << "," << y;
                 }
 }
 
@@ -210,28 +204,13 @@ TEST(BiColorFiltersModuleTest, DefaultsPublishTheColoursAndTheTwentySwatches) {
     ASSERT_EQ(own.Host().GetColor("advancedColor2", colour), IPM_OK);
     EXPECT_EQ(colour[0] * 255, 130);
     EXPECT_EQ(colour[2] * 255, 8);
-    for (int i = 1; i <= 20; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "popupa%02d", i);
-        HBITMAP b = nullptr;
-        ASSERT_EQ(own.Host().GetBitmap(name, &b), IPM_OK) << name;
-        ASSERT_NE(b, nullptr) << name;
-        EXPECT_EQ(b->id, 999 + i);
-        EXPECT_EQ(b->width, 58);
-        EXPECT_EQ(b->height, 14);
-    }
+    ExpectPopupPictures(kId, NumberedNames("popupa", 20, 2), kBiColorSwatchBitmap);
 }
 
 TEST(BiColorFiltersPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "slider1adv",
-                                "slider2adv", "advancedColor1", "advancedColor2"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("slider2adv_2"));  // a twin: never read
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "slider1adv",
+                                 "slider2adv", "advancedColor1", "advancedColor2"});
+    ExpectNeverRead(kId, {"slider2adv_2"});
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include <memory>
-#include <tuple>
 
 #include <wx/colour.h>
 
 #include "filters/FilterHarness.h"
-
-static void PrintTo(const Rgb& v, std::ostream* os) { *os << "{" << v.r << ", " << v.g << ", " << v.b << "}"; }
 
 namespace {
 
@@ -37,8 +34,8 @@ std::unique_ptr<RowSplitFixture> RenderCase(const Case& c, ImplementationLevel l
     f.SetInt("slider4val", 20);
     f.SetInt("slider1adv", c.shadows);
     f.SetInt("slider2adv", c.highlights);
-    f.Params().SetColour(f.Qualified("advancedColor1"), c.upperColour, false);
-    f.Params().SetColour(f.Qualified("advancedColor2"), c.lowerColour, false);
+    f.SetColour("advancedColor1", c.upperColour);
+    f.SetColour("advancedColor2", c.lowerColour);
     auto fx = std::make_unique<RowSplitFixture>(bps);
     fx->source.FillWorking({1024, 1024, 1024});
     for (int x = 40; x < 260; ++x) fx->source.SetWorking(x, 1, {8 * x, 2040 - 8 * x, 512});
@@ -46,9 +43,7 @@ std::unique_ptr<RowSplitFixture> RenderCase(const Case& c, ImplementationLevel l
     return fx;
 }
 
-Rgb OnGrid(Rgb v, int bps) { return bps == 1 ? Rgb{v.r & ~7, v.g & ~7, v.b & ~7} : v; }
-
-class BiColorUserDefinedTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class BiColorUserDefinedTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(BiColorUserDefinedTest, PickedColoursAtBothEndsOfTheGradient) {
     const auto [level, bps] = GetParam();
@@ -56,8 +51,8 @@ TEST_P(BiColorUserDefinedTest, PickedColoursAtBothEndsOfTheGradient) {
         SCOPED_TRACE(c.name);
         const auto fx = RenderCase(c, level, bps);
         for (int y = 0; y < fx->kHeight; ++y) {
-            EXPECT_EQ(fx->result.GetWorking(5, y), OnGrid(c.upper, bps)) << "row " << y;
-            EXPECT_EQ(fx->result.GetWorking(299, y), OnGrid(c.lower, bps)) << "row " << y;
+            EXPECT_EQ(fx->result.GetWorking(5, y), AtDepth(c.upper, bps)) << "row " << y;
+            EXPECT_EQ(fx->result.GetWorking(299, y), AtDepth(c.lower, bps)) << "row " << y;
         }
         if (level != kImplAnsiC) {
             EXPECT_EQ(fx->result.Samples(), RenderCase(c, kImplAnsiC, bps)->result.Samples())
@@ -72,8 +67,7 @@ TEST_P(BiColorUserDefinedTest, MidGreyColoursLeaveMidTonesAlone) {
     const auto [level, bps] = GetParam();
     FilterUnderTest f(kId);
     f.SetInt("slider4val", 100);
-    for (const char* name : {"advancedColor1", "advancedColor2"})
-        f.Params().SetColour(f.Qualified(name), wxColour(128, 128, 128), false);
+    for (const char* name : {"advancedColor1", "advancedColor2"}) f.SetColour(name, wxColour(128, 128, 128));
     RowSplitFixture fx(bps);
     for (int y = 0; y < fx.kHeight; ++y)
         for (int x = 0; x < fx.kWidth; ++x)
@@ -84,8 +78,7 @@ TEST_P(BiColorUserDefinedTest, MidGreyColoursLeaveMidTonesAlone) {
     EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, BiColorUserDefinedTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, BiColorUserDefinedTest, kAllKernels);
 
 TEST(BiColorUserDefinedGeometryTest, ATwoByTwoImageRendersWithoutDividingByZero) {
     // Blend 0 and vertical shift 0 put every pixel past the lower end of the gradient.
@@ -98,31 +91,21 @@ TEST(BiColorUserDefinedGeometryTest, ATwoByTwoImageRendersWithoutDividingByZero)
         src.FillWorking({1024, 1024, 1024});
         ASSERT_EQ(f.Render(src, dst, {0, 0, 2, 2}, kImplAnsiC), IPM_OK);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x) EXPECT_EQ(dst.GetWorking(x, y), OnGrid({1024, 859, 526}, bps));
+            for (int x = 0; x < 2; ++x) EXPECT_EQ(dst.GetWorking(x, y), AtDepth({1024, 859, 526}, bps));
     }
 }
 
 TEST(BiColorUserDefinedModuleTest, ResetRewritesTheProtectSlidersAndTheirTwins) {
     FilterUnderTest f(kId);
-    for (const char* name : {"slider1adv", "slider1adv_2", "slider2adv", "slider2adv_2"}) f.SetInt(name, 40);
-    f.SetInt("slider4val", 80);
-    NotifyRequest reset{"Reset", nullptr, nullptr};
-    ASSERT_EQ(f.Record()->notify(f.Record(), &reset), IPM_OK);
-    for (const char* name : {"slider1adv", "slider1adv_2", "slider2adv", "slider2adv_2"})
-        EXPECT_EQ(f.GetInt(name), 0) << name;
-    EXPECT_EQ(f.GetInt("slider4val"), 50);
+    f.SetInts({{"slider1adv", 40}, {"slider1adv_2", 40}, {"slider2adv", 40}, {"slider2adv_2", 40}, {"slider4val", 80}});
+    ASSERT_EQ(NotifyCommand(f, "Reset"), IPM_OK);
+    ExpectInts(f, {{"slider1adv", 0}, {"slider1adv_2", 0}, {"slider2adv", 0}, {"slider2adv_2", 0}, {"slider4val", 50}});
 }
 
 TEST(BiColorUserDefinedPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
-                                "advancedColor2", "slider1adv", "slider2adv"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("slider1adv_2"));  // a twin: never read
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
+                                 "advancedColor2", "slider1adv", "slider2adv"});
+    ExpectNeverRead(kId, {"slider1adv_2"});
 }
 
 }  // namespace

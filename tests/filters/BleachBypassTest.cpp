@@ -1,7 +1,6 @@
 #include <array>
-#include <tuple>
 
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -44,38 +43,21 @@ const Case kCases[] = {
     {"saved values beyond the range render as its end", With(0, 900), {1024, 1024, 1024}, {1563, 1563, 1563}},
 };
 
-class BleachBypassTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class BleachBypassTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(BleachBypassTest, UniformImages) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 6; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(kId, GetParam(), kCases,
+                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); });
 }
 
 // Below 1/64 a cell of the tone map would be 0 pixels wide; it is one pixel, and the map
 // of a uniform image is the same as at full size.
 TEST_P(BleachBypassTest, TinyPreviewScales) {
-    const auto [level, bps] = GetParam();
     for (double scale : {1.0 / 64, 1.0 / 65, 0.01, 0.001}) {
         SCOPED_TRACE(scale);
         FilterUnderTest f(kId);
         f.SetInt("slider4val", -15);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking({1600, 800, 400});
-        fx.ExpectSolid({1620, 1065, 777});
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        ScopedKernelLevel use(level);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, scale), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        ExpectSolidRender(f, GetParam(), {1600, 800, 400}, {1620, 1065, 777}, scale);
     }
 }
 
@@ -88,7 +70,7 @@ void FillVaried(FrameTestImage& image) {
 
 std::vector<int> RenderVaried(const Sliders& s, ImplementationLevel level, int bps) {
     FilterUnderTest f(kId);
-    for (int i = 0; i < 6; ++i) f.SetInt(kSliders[i], s[i]);
+    f.SetInts(kSliders, s);
     RowSplitFixture fx(bps);
     FillVaried(fx.source);
     EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
@@ -132,7 +114,7 @@ TEST_P(BleachBypassTest, ExtremeSlidersOnLonePixels) {
         std::vector<std::vector<int>> images;
         for (ImplementationLevel l : {kImplAnsiC, level}) {
             FilterUnderTest f(kId);
-            for (int i = 0; i < 6; ++i) f.SetInt(kSliders[i], s[i]);
+            f.SetInts(kSliders, s);
             FrameTestImage src(64, 16, bps, 32), dst(64, 16, bps);
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 64; ++x) {
@@ -147,25 +129,18 @@ TEST_P(BleachBypassTest, ExtremeSlidersOnLonePixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, BleachBypassTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, BleachBypassTest, kAllKernels);
 
 TEST(BleachBypassPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : kSliders) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("slider2adv_2"));  // a twin: never read
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectEveryReadChecked(kId, kSliders);
+    ExpectNeverRead(kId, {"slider2adv_2"});
 }
 
 TEST(BleachBypassModuleTest, DefaultsAndEveryParameterAffectsRendering) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const Sliders kDefaults = {0, 40, 15, 50, 0, 0};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(f.GetInt(kSliders[i]), kDefaults[i]) << kSliders[i];
+    ExpectInts(f, {{"slider1val", 0}, {"slider2val", 40}, {"slider3val", 15}, {"slider4val", 50}, {"slider1adv", 0},
+                   {"slider2adv", 0}});
     RenderQuery q{"GreenIntegral", 0};
     f.Record()->affectsrendering(f.Record(), &q);
     EXPECT_EQ(q.result, 1);

@@ -1,7 +1,4 @@
-#include <array>
-#include <tuple>
-
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -26,25 +23,15 @@ const Case kCases[] = {
     {"a negative brilliance renders as 0", 50, -20, {800, 400, 96}, {424, 424, 424}},
 };
 
-class BrillianceWarmthTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class BrillianceWarmthTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(BrillianceWarmthTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        f.SetInt("slider1val", c.warmth);
-        f.SetInt("slider2val", c.brilliance);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
+        f.SetInts({{"slider1val", c.warmth}, {"slider2val", c.brilliance}});
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, BrillianceWarmthTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, BrillianceWarmthTest, kAllKernels);
 
 TEST(BrillianceWarmthDepthTest, DefaultsKeep8BitSamplesAndClearTheLowBitsOf16) {
     for (int bps : {1, 2}) {
@@ -62,12 +49,6 @@ TEST(BrillianceWarmthDepthTest, DefaultsKeep8BitSamplesAndClearTheLowBitsOf16) {
     }
 }
 
-TEST(BrillianceWarmthPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : {"slider1val", "slider2val"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-}
+TEST(BrillianceWarmthPrepareTest, EveryReadIsChecked) { ExpectEveryReadChecked(kId, {"slider1val", "slider2val"}); }
 
 }  // namespace

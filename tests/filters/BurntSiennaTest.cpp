@@ -1,7 +1,6 @@
 #include <array>
-#include <tuple>
 
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -23,29 +22,19 @@ const Case kCases[] = {
     {"saved values beyond the range render as its end", {40, 50, -30, -5}, {1024, 1024, 1024}, {1415, 474, 278}},
 };
 
-class BurntSiennaTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class BurntSiennaTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(BurntSiennaTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        for (int i = 0; i < 4; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(kId, GetParam(), kCases,
+                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); });
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, BurntSiennaTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, BurntSiennaTest, kAllKernels);
 
 // Renders one solid pixel on a 16-bit image; the working value comes back exactly.
 Rgb RenderOne(std::array<int, 4> sliders, Rgb in) {
     FilterUnderTest f(kId);
-    for (int i = 0; i < 4; ++i) f.SetInt(kSliders[i], sliders[i]);
+    f.SetInts(kSliders, sliders);
     FrameTestImage src(1, 1, 2), dst(1, 1, 2);
     src.FillWorking(in);
     EXPECT_EQ(f.Render(src, dst, {0, 0, 1, 1}, kImplAnsiC), IPM_OK);
@@ -63,14 +52,8 @@ TEST(BurntSiennaProtectTest, ProtectShadowsLiftsBlackTo800BeforeToning) {
 }
 
 TEST(BurntSiennaPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : kSliders) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("slider2adv_2"));  // a twin: never read
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectEveryReadChecked(kId, kSliders);
+    ExpectNeverRead(kId, {"slider2adv_2"});
 }
 
 }  // namespace

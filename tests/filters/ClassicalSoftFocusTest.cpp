@@ -102,8 +102,6 @@ const GrainCase kGrainCases[] = {
      120, 60, 855, 825, 883},
 };
 
-int Stored(int working, int bps) { return bps == 1 ? working >> 3 << 3 : working; }
-
 void ExpectGrainFunction(const FrameTestImage& out, TileRect rect, int bps, int modulus, int offset, int atZero,
                          int lo, int hi) {
     KernelRandom random;
@@ -115,13 +113,13 @@ void ExpectGrainFunction(const FrameTestImage& out, TileRect rect, int bps, int 
             const int n = r1 % modulus + r2 % modulus - 2 * offset;
             const Rgb v = out.GetWorking(x, y);
             ASSERT_TRUE(v.r == v.g && v.g == v.b) << x << "," << y;
-            ASSERT_GE(v.r, Stored(lo, bps)) << x << "," << y;
-            ASSERT_LE(v.r, Stored(hi, bps)) << x << "," << y;
+            ASSERT_GE(v.r, AtDepth(lo, bps)) << x << "," << y;
+            ASSERT_LE(v.r, AtDepth(hi, bps)) << x << "," << y;
             const auto [it, fresh] = byGrain.emplace(n, v.r);
             ASSERT_EQ(it->second, v.r) << "n " << n << " gave two values";
         }
     ASSERT_TRUE(byGrain.count(0)) << "no pixel with n = 0";
-    EXPECT_EQ(byGrain[0], Stored(atZero, bps));
+    EXPECT_EQ(byGrain[0], AtDepth(atZero, bps));
 }
 
 class ClassicalSoftFocusTest : public testing::TestWithParam<LevelAndDepth> {};
@@ -149,16 +147,11 @@ TEST_P(ClassicalSoftFocusTest, StrengthZeroLeavesTheBrightnessCurve) {
         {"brightness 100, mid-grey", 100, 1024, 1465},       {"brightness 100, black", 100, 0, 316},
         {"brightness -100, mid-grey", -100, 1024, 750},      {"brightness -100, black", -100, 0, 8},
     };
-    const auto [level, bps] = GetParam();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         SoftFocusOnHost f;
         Sliders{0, 50, c.brightness}.Apply(f);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking({c.in, c.in, c.in});
-        fx.ExpectSolid({c.out, c.out, c.out});
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        ExpectSolidRender(f, GetParam(), {c.in, c.in, c.in}, {c.out, c.out, c.out});
     }
 }
 
@@ -197,17 +190,8 @@ TEST(ClassicalSoftFocusBlurTest, RadiusFollowsTheScaleAndTheSmallBlurFlag) {
         ASSERT_EQ(f.Render(src, dst, {0, 0, 8, 2}, kImplAnsiC, c.scale), IPM_OK);
         EXPECT_EQ(gAskedRadius, c.radius) << c.scale << " " << c.smallBlur;
     }
-    int margin[2];
     FilterUnderTest f(kId);
-    RegionRequest r{};
-    r.destination = {300, 300, 10, 10};
-    r.scale = 0.5;
-    r.imageWidth = r.imageHeight = 1000;
-    ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-    margin[0] = 300 - r.source.x;
-    margin[1] = 300 - r.source.y;
-    EXPECT_EQ(margin[0], 75);  // trunc(150 x scale): three box radii of 30 x scale, and room to spare
-    EXPECT_EQ(margin[1], 75);
+    EXPECT_EQ(MarginAt(f, 0.5), 75);  // trunc(150 x scale): three box radii of 30 x scale, and room to spare
 }
 
 // A work buffer the host cannot give, or a blur that fails, is the kernel's status; the
@@ -236,12 +220,8 @@ TEST(ClassicalSoftFocusModuleTest, DefaultMethodByHostAndEveryReadChecked) {
     ASSERT_EQ(other.Render(fx.source, fx.result, fx.kRect, kImplAnsiC), IPM_OK);
     ExpectGrainFunction(fx.result, fx.kRect, 2, 150, 75, 1094, 1074, 1115);
 
-    for (const char* missing :
-         {"slider1val", "slider2val", "slider3val", "popup", "slider1adv", "slider2adv", "popup2"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked(kId,
+                           {"slider1val", "slider2val", "slider3val", "popup", "slider1adv", "slider2adv", "popup2"});
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr const char* kId = "tlv3::ColorStylizer";
+
 struct Case {
     const char* name;
     int saturation, contrast;
@@ -36,31 +38,19 @@ const Case kCases[] = {
 class ColorStylizerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(ColorStylizerTest, Cases) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f("tlv3::ColorStylizer");
-        ASSERT_NE(f.Record(), nullptr);
-        f.SetInt("slider1val", c.saturation);
-        f.SetInt("slider2val", c.contrast);
-        f.SetInt("slider1adv", c.shadows);
-        f.SetInt("slider2adv", c.highlights);
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
+        f.SetInts({{"slider1val", c.saturation}, {"slider2val", c.contrast}, {"slider1adv", c.shadows},
+                   {"slider2adv", c.highlights}});
         SetColour(f, "advancedColor1", c.colour[0], c.colour[1], c.colour[2]);
-        ExpectSolidRender(f, GetParam(), c.in, c.out);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, ColorStylizerTest, kAllKernels);
 
 TEST(ColorStylizerPrepareTest, DefaultColourAndEveryReadChecked) {
-    FilterUnderTest f("tlv3::ColorStylizer");
-    wxColour c;
-    ASSERT_TRUE(f.Params().ReadColour(f.Qualified("advancedColor1"), &c));
-    EXPECT_EQ(c, wxColour(100, 80, 50));
-    for (const char* missing : {"slider1val", "slider2val", "advancedColor1", "slider1adv", "slider2adv"}) {
-        FilterUnderTest g("tlv3::ColorStylizer");
-        g.Params().Remove(g.Qualified(missing));
-        EXPECT_EQ(g.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    FilterUnderTest f(kId);
+    EXPECT_EQ(f.GetColour("advancedColor1"), wxColour(100, 80, 50));
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "advancedColor1", "slider1adv", "slider2adv"});
 }
 
 }  // namespace

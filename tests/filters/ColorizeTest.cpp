@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr const char* kId = "tlv3::Colorize";
+
 struct Case {
     const char* name;
     int strength, method;
@@ -42,29 +44,20 @@ const Case kCases[] = {
 class ColorizeTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(ColorizeTest, Cases) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f("tlv3::Colorize");
-        ASSERT_NE(f.Record(), nullptr);
-        f.SetInt("slider1val", c.strength);
-        f.SetInt("popup", c.method);
-        f.SetInt("slider1adv", c.shadows);
-        f.SetInt("slider2adv", c.highlights);
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
+        f.SetInts({{"slider1val", c.strength}, {"popup", c.method}, {"slider1adv", c.shadows},
+                   {"slider2adv", c.highlights}});
         SetColour(f, "advancedColor1", c.colour[0], c.colour[1], c.colour[2]);
-        ExpectSolidRender(f, GetParam(), c.in, c.out);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, ColorizeTest, kAllKernels);
 
 TEST(ColorizeModuleTest, DefaultsAndPopupPictures) {
-    FilterUnderTest f("tlv3::Colorize");
+    FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    EXPECT_EQ(f.GetInt("popup"), 0);
-    EXPECT_EQ(f.GetInt("slider1val"), 60);
-    wxColour c;
-    ASSERT_TRUE(f.Params().ReadColour(f.Qualified("advancedColor1"), &c));
-    EXPECT_EQ(c, wxColour(220, 140, 20));
+    ExpectInts(f, {{"popup", 0}, {"slider1val", 60}});
+    EXPECT_EQ(f.GetColour("advancedColor1"), wxColour(220, 140, 20));
     for (int i = 0; i < 6; ++i) {
         const HBITMAP b = LoadBitmapResource(kColorizePopupBitmaps + i);
         ASSERT_NE(b, nullptr) << i;
@@ -73,15 +66,10 @@ TEST(ColorizeModuleTest, DefaultsAndPopupPictures) {
 }
 
 TEST(ColorizePrepareTest, EveryReadIsCheckedAndAFailureKeepsTheCurves) {
-    for (const char* missing : {"slider1val", "popup", "advancedColor1", "slider1adv", "slider2adv"}) {
-        FilterUnderTest f("tlv3::Colorize");
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked(kId, {"slider1val", "popup", "advancedColor1", "slider1adv", "slider2adv"});
     // A toner prepared once, then a failed Prepare: the image still renders with the old curves.
-    FilterUnderTest f("tlv3::Colorize");
-    f.SetInt("slider1val", 10);
-    f.SetInt("popup", 4);
+    FilterUnderTest f(kId);
+    f.SetInts({{"slider1val", 10}, {"popup", 4}});
     SetColour(f, "advancedColor1", 255, 128, 0);
     ASSERT_EQ(f.Prepare(), IPM_OK);
     f.SetInt("slider1val", 100);

@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr const char* kId = "tlv3::ContrastColorRange";
+
 struct Case {
     const char* name;
     int hue, colourContrast, brightness, contrast, shadows, highlights;
@@ -39,28 +41,19 @@ const Case kCases[] = {
 class ContrastColorRangeTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(ContrastColorRangeTest, Cases) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f("tlv3::ContrastColorRange");
-        ASSERT_NE(f.Record(), nullptr);
-        const int values[] = {c.hue, c.colourContrast, c.brightness, c.contrast, c.shadows, c.highlights};
-        const char* names[] = {"slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv"};
-        for (int i = 0; i < 6; ++i) f.SetInt(names[i], values[i]);
-        ExpectSolidRender(f, GetParam(), c.in, c.out);
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
+        f.SetInts({{"slider1val", c.hue}, {"slider2val", c.colourContrast}, {"slider3val", c.brightness},
+                   {"slider4val", c.contrast}, {"slider1adv", c.shadows}, {"slider2adv", c.highlights}});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastColorRangeTest, kAllKernels);
 
 TEST(ContrastColorRangePrepareTest, EveryReadIsChecked) {
-    FilterUnderTest d("tlv3::ContrastColorRange");
+    FilterUnderTest d(kId);
     EXPECT_EQ(d.GetInt("slider5val"), 25);  // kept with its default though nothing shows it
-    for (const char* missing :
-         {"slider1val", "slider2val", "slider3val", "slider4val", "slider5val", "slider1adv", "slider2adv"}) {
-        FilterUnderTest f("tlv3::ContrastColorRange");
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked(
+        kId, {"slider1val", "slider2val", "slider3val", "slider4val", "slider5val", "slider1adv", "slider2adv"});
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <array>
-#include <tuple>
 
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -31,25 +30,14 @@ const Case kCases[] = {
     {"saved values beyond the range render as its end", {500, 50, 0, 0, -9}, {496, 496, 496}, {341, 341, 341}},
 };
 
-class ContrastOnlyTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class ContrastOnlyTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(ContrastOnlyTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f("tlv3::ContrastOnly");
-        ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 5; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases("tlv3::ContrastOnly", GetParam(), kCases,
+                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); });
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnlyTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnlyTest, kAllKernels);
 
 class ContrastOnly16Test : public testing::TestWithParam<ImplementationLevel> {};
 
@@ -65,18 +53,14 @@ TEST_P(ContrastOnly16Test, OutputComesInStepsOf32) {
         for (int k = 0; k < 3; ++k) ASSERT_EQ(fx.result.Get(x, 2, k) % 32, 0) << x;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnly16Test, testing::Values(kImplAnsiC, kImplSse, kImplSse2));
+INSTANTIATE_TEST_SUITE_P(AllKernels, ContrastOnly16Test, kAllLevels);
 
 TEST(ContrastOnlyModuleTest, CreatedByExactClassIdWithItsDefaultsUnderThatPrefix) {
     FilterUnderTest f("tlv3::ContrastOnly");
     ASSERT_NE(f.Record(), nullptr);
     EXPECT_EQ(f.Record()->version, 3);
-    const struct {
-        const char* name;
-        int value;
-    } kDefaults[] = {{"slider1val", 50}, {"slider2val", 50}, {"slider3val", 0}, {"slider1adv", 0},
-                     {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}};
-    for (const auto& d : kDefaults) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+    ExpectInts(f, {{"slider1val", 50}, {"slider2val", 50}, {"slider3val", 0}, {"slider1adv", 0}, {"slider2adv", 0},
+                   {"slider1adv_2", 0}, {"slider2adv_2", 0}});
     for (const char* id : {"tlv3::contrastonly", "ContrastOnly"}) {
         DynamicParameters params;
         IPMHost host(nullptr, id, &params);
@@ -85,14 +69,8 @@ TEST(ContrastOnlyModuleTest, CreatedByExactClassIdWithItsDefaultsUnderThatPrefix
 }
 
 TEST(ContrastOnlyPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : kSliders) {
-        FilterUnderTest f("tlv3::ContrastOnly");
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f("tlv3::ContrastOnly");
-    f.Params().Remove(f.Qualified("slider1adv_2"));  // a twin: never read
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectEveryReadChecked("tlv3::ContrastOnly", kSliders);
+    ExpectNeverRead("tlv3::ContrastOnly", {"slider1adv_2"});
 }
 
 TEST(ContrastOnlyPrepareTest, ProtectSlidersRoundTheCurvesEnds) {

@@ -43,10 +43,7 @@ const Case kCases[] = {
 };
 
 void SetSliders(FilterUnderTest& f, const Sliders& s) {
-    f.SetInt("slider1val", s.size);
-    f.SetInt("slider2val", s.border);
-    f.SetInt("slider3val", s.centre);
-    f.SetInt("popup", s.shape);
+    f.SetInts({{"slider1val", s.size}, {"slider2val", s.border}, {"slider3val", s.centre}, {"popup", s.shape}});
 }
 void SetCentre(FilterUnderTest& f, int x, int y) { f.Params().SetPoint(f.Qualified("positionPicker"), wxPoint(x, y), false); }
 
@@ -164,11 +161,8 @@ TEST(DarkenLightenCenterModuleTest, DefaultsAndEveryReadChecked) {
     EXPECT_EQ(f.Params().GetPoint(f.Qualified("positionPicker")), wxPoint(-1, -1));
     EXPECT_NE(LoadBitmapResource(kDarkenLightenCenterPopupBitmaps), nullptr);
     EXPECT_NE(LoadBitmapResource(kDarkenLightenCenterPopupBitmaps + 1), nullptr);
-    for (const char* missing : {"positionPicker", "slider1val", "slider2val", "slider3val", "popup"}) {
-        FilterUnderTest g("tlv3::DarkenLightenCenter");
-        g.Params().Remove(g.Qualified(missing));
-        EXPECT_EQ(g.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked("tlv3::DarkenLightenCenter",
+                           {"positionPicker", "slider1val", "slider2val", "slider3val", "popup"});
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "filters/PlannedBlur.h"
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::DetailStylizer";
-using Settings = std::vector<std::pair<const char*, int>>;  // changes from the defaults
 
 struct Case {
     const char* name;
-    Settings settings;
+    IntSettings settings;  // changes from the defaults
     Rgb in, blurred, out;  // working scale
     bool only16 = false;   // samples not multiples of 8
 };
@@ -130,23 +129,18 @@ const Case kCases[] = {
      {602, 1002, 1402}},
 };
 
-class DetailStylizerTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class DetailStylizerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(DetailStylizerTest, Cases) {
-    const auto [level, bps] = GetParam();
     for (const Case& c : kCases) {
-        if (c.only16 && bps == 1) continue;
+        if (c.only16 && std::get<1>(GetParam()) == 1) continue;
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
-        for (const auto& [name, value] : c.settings) f.SetInt(name, value);
+        f.SetInts(c.settings);
         PlannedBoxBlur blur(f);
         for (int radius = 2; radius <= 30; ++radius) blur.Plan(radius, c.blurred);  // whatever the style's size
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
     }
 }
 
@@ -161,8 +155,7 @@ TEST_P(DetailStylizer16Test, EightBitStylesReadTheHighByte) {
     } kStyles[] = {{1, 0, 182 * 256}, {2, 6, 128 * 256}};
     for (const auto& s : kStyles) {
         FilterUnderTest f(kId);
-        f.SetInt("TLVTab", s.style);
-        f.SetInt("popupWD", s.colourSet);
+        f.SetInts({{"TLVTab", s.style}, {"popupWD", s.colourSet}});
         PlannedBoxBlur blur(f);  // nothing planned: the blur returns the source
         RowSplitFixture fx(2);
         fx.source.FillRaw(0x80FF);
@@ -174,30 +167,22 @@ TEST_P(DetailStylizer16Test, EightBitStylesReadTheHighByte) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, DetailStylizer16Test, testing::Values(kImplAnsiC, kImplSse, kImplSse2));
+INSTANTIATE_TEST_SUITE_P(AllKernels, DetailStylizer16Test, kAllLevels);
 
 // With the host's own blur at a preview scale of 1/25 every radius is below 1 and blurs
 // nothing, so a flat image meets the worked values.
 TEST_P(DetailStylizerTest, HostBlurAtAPreviewScale) {
-    const auto [level, bps] = GetParam();
     FilterUnderTest f(kId);
     f.SetInt("TLVTab", 1);
-    RowSplitFixture fx(bps);
-    fx.source.FillWorking({1024, 1024, 1024});
-    fx.ExpectSolid({1456, 1456, 1456});
-    ASSERT_EQ(f.Prepare(), IPM_OK);
-    ScopedKernelLevel use(level);
-    ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, 0.04), IPM_OK);
-    EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    ExpectSolidRender(f, GetParam(), {1024, 1024, 1024}, {1456, 1456, 1456}, 0.04);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, DetailStylizerTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, DetailStylizerTest, kAllKernels);
 
 TEST(DetailStylizerModuleTest, BlurRadiusPerStyle) {
     const struct {
         const char* name;
-        Settings settings;
+        IntSettings settings;
         double scale, radius;
     } kRadii[] = {
         {"Pop Art at size 50", {}, 1.0, 16.0},
@@ -214,41 +199,20 @@ TEST(DetailStylizerModuleTest, BlurRadiusPerStyle) {
     };
     for (const auto& r : kRadii) {
         FilterUnderTest f(kId);
-        for (const auto& [name, value] : r.settings) f.SetInt(name, value);
-        PlannedBoxBlur blur(f);
-        FrameTestImage src(8, 2, 1), dst(8, 2, 1);
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}, r.scale), IPM_OK);
-        EXPECT_EQ(blur.Radii(), std::vector<double>{r.radius}) << r.name;
+        f.SetInts(r.settings);
+        EXPECT_EQ(BlurRadiiAt(f, r.scale), std::vector<double>{r.radius}) << r.name;
     }
 }
 
 TEST(DetailStylizerModuleTest, DefaultsBitmapsAndMargins) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    EXPECT_EQ(f.GetInt("TLVTab"), 0);
-    EXPECT_EQ(f.GetInt("popupPA"), 0);
-    EXPECT_EQ(f.GetInt("popupWD"), 0);
-    EXPECT_EQ(f.GetInt("popupWL"), 0);
-    const struct {
-        const char* name;
-        int id;
-    } kBitmaps[] = {{"popupa1", 4400}, {"popupa7", 4406}, {"popupaWD1", 5000},
-                    {"popupaWD6", 5005}, {"popupaWL1", 5100}, {"popupaWL4", 5103}};
-    IPMHost& host = *static_cast<IPMHost*>(f.Host()->context);
-    for (const auto& b : kBitmaps) {
-        HBITMAP h = nullptr;
-        ASSERT_EQ(host.GetBitmap(b.name, &h), IPM_OK) << b.name;
-        ASSERT_NE(h, nullptr) << b.name;
-        EXPECT_EQ(h, LoadBitmapResource(b.id)) << b.name;
-        EXPECT_EQ(h->width, 58);
-        EXPECT_EQ(h->height, 14);
-    }
-    for (const auto& [scale, margin] : {std::pair{1.0, 150}, std::pair{0.125, 18}}) {
-        RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(r.source.x, 400 - margin) << scale;
-    }
+    ExpectInts(f, {{"TLVTab", 0}, {"popupPA", 0}, {"popupWD", 0}, {"popupWL", 0}});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 7), kPopArtColorSetBitmaps);
+    ExpectPopupPictures(kId, NumberedNames("popupaWD", 6), kWeirdDreamsColorSetBitmaps);
+    ExpectPopupPictures(kId, NumberedNames("popupaWL", 4), kWeirdLinesStyleBitmaps);
+    EXPECT_EQ(MarginAt(f, 1.0), 150);
+    EXPECT_EQ(MarginAt(f, 0.125), 18);
 }
 
 TEST(DetailStylizerModuleTest, TinyImagesAndEmptyRequests) {
@@ -256,18 +220,8 @@ TEST(DetailStylizerModuleTest, TinyImagesAndEmptyRequests) {
 }
 
 TEST(DetailStylizerPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
-    for (const char* missing : {"TLVTab", "slider1valPA", "popupPA", "slider3valS", "popupWD", "popupWL"}) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        FrameTestImage src(8, 1, 1), before(8, 1, 1), after(8, 1, 1);
-        src.FillWorking({1600, 800, 400});
-        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
-        f.SetInt("popupPA", 3);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
-        EXPECT_EQ(after.Samples(), before.Samples());
-    }
+    ExpectFailedReadKeepsTheLastPrepare(kId, {"TLVTab", "slider1valPA", "popupPA", "slider3valS", "popupWD", "popupWL"},
+                                        {{"popupPA", 3}}, {1600, 800, 400});
 }
 
 }  // namespace

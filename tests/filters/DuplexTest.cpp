@@ -1,17 +1,13 @@
 #include <array>
-#include <tuple>
 
 #include "filters/PlannedBlur.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::Duplex";
 constexpr const char* kSliders[] = {"slider4val", "slider3val", "slider2val", "slider1val", "slider1adv", "slider2adv"};
 constexpr std::array<int, 6> kDefaults = {50, 50, 25, 50, 0, 0};
-
-void SetTint(FilterUnderTest& f, int r, int g, int b) {
-    f.Params().SetColour(f.Qualified("advancedColor1"), wxColour(r, g, b), false);
-}
 
 struct Case {
     const char* name;
@@ -57,24 +53,19 @@ const Case kCases[] = {
      {200, 140, 80}, {1600, 800, 400}, {1600, 800, 400}, {1648, 1098, 779}},
 };
 
-class DuplexTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class DuplexTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(DuplexTest, Cases) {
-    const auto [level, bps] = GetParam();
     for (const Case& c : kCases) {
-        if (c.only16 && bps == 1) continue;
+        if (c.only16 && std::get<1>(GetParam()) == 1) continue;
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 6; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        SetTint(f, c.tint[0], c.tint[1], c.tint[2]);
+        f.SetInts(kSliders, c.sliders);
+        SetColour(f, "advancedColor1", c.tint[0], c.tint[1], c.tint[2]);
         PlannedBoxBlur blur(f);
         blur.Plan(20.0, c.blurred);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
         EXPECT_EQ(blur.Radii(), std::vector<double>{20.0});
     }
 }
@@ -82,68 +73,34 @@ TEST_P(DuplexTest, Cases) {
 // With the host's own blur: at a preview scale of 1/25 the radius is 0.8, which blurs
 // nothing, so a flat image meets the worked values.
 TEST_P(DuplexTest, HostBlurAtAPreviewScale) {
-    const auto [level, bps] = GetParam();
     FilterUnderTest f(kId);
-    RowSplitFixture fx(bps);
-    fx.source.FillWorking({1600, 800, 400});
-    fx.ExpectSolid({1462, 1009, 778});
-    ASSERT_EQ(f.Prepare(), IPM_OK);
-    ScopedKernelLevel use(level);
-    ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, 0.04), IPM_OK);
-    EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    ExpectSolidRender(f, GetParam(), {1600, 800, 400}, {1462, 1009, 778}, 0.04);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, DuplexTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, DuplexTest, kAllKernels);
 
 TEST(DuplexModuleTest, DefaultsTwinsAndMargins) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    wxColour tint;
-    ASSERT_TRUE(f.Params().ReadColour(f.Qualified("advancedColor1"), &tint));
-    EXPECT_EQ(tint, wxColour(200, 140, 80));
-
-    const int thirty = 30;
-    NotifyRequest n{"slider1adv", nullptr, &thirty};
-    f.Record()->notify(f.Record(), &n);
+    EXPECT_EQ(f.GetColour("advancedColor1"), wxColour(200, 140, 80));
+    NotifyInt(f, "slider1adv", 30);
     EXPECT_EQ(f.GetInt("slider1adv_2"), 30);
-
-    for (const auto& [scale, margin] : {std::pair{1.0, 100}, std::pair{0.125, 12}}) {
-        RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(r.source.x, 400 - margin) << scale;
-        EXPECT_EQ(r.source.h, 10 + 2 * margin) << scale;
-    }
+    EXPECT_EQ(MarginAt(f, 1.0), 100);
+    EXPECT_EQ(MarginAt(f, 0.125), 12);
 }
 
 TEST(DuplexModuleTest, BlurRadiusFollowsTheScale) {
     FilterUnderTest f(kId);
-    PlannedBoxBlur blur(f);
-    FrameTestImage src(8, 2, 1), dst(8, 2, 1);
-    ASSERT_EQ(f.Prepare(), IPM_OK);
-    ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}, 0.125), IPM_OK);
-    EXPECT_EQ(blur.Radii(), std::vector<double>{2.5});
+    EXPECT_EQ(BlurRadiiAt(f, 0.125), std::vector<double>{2.5});
 }
 
 TEST(DuplexModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {54, 48, 42}); }
 
 TEST(DuplexPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
-    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
-                                "slider1adv", "slider2adv"}) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        FrameTestImage src(8, 1, 2), before(8, 1, 2), after(8, 1, 2);
-        src.FillWorking({1600, 800, 400});
-        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
-        f.SetInt("slider1val", 100);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
-        EXPECT_EQ(after.Samples(), before.Samples());
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("slider2adv_2"));  // a twin: never read
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectFailedReadKeepsTheLastPrepare(
+        kId, {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1", "slider1adv", "slider2adv"},
+        {{"slider1val", 100}}, {1600, 800, 400}, 2);
+    ExpectNeverRead(kId, {"slider2adv_2"});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <array>
-#include <tuple>
 
 #include "filters/PlannedBlur.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -47,26 +47,21 @@ const Case kCases[] = {
      {1600, 1120, 800}, {1520, 1160, 760}, {1600, 1104, 800}, {1627, 1091, 813}},
 };
 
-class DynamicSkinSoftenerTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class DynamicSkinSoftenerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(DynamicSkinSoftenerTest, Cases) {
-    const auto [level, bps] = GetParam();
     for (const Case& c : kCases) {
-        if (c.only16 && bps == 1) continue;
+        if (c.only16 && std::get<1>(GetParam()) == 1) continue;
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 4; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        f.Params().SetColour(f.Qualified("advancedColor1"), wxColour(c.skin[0], c.skin[1], c.skin[2]), false);
+        f.SetInts(kSliders, c.sliders);
+        SetColour(f, "advancedColor1", c.skin[0], c.skin[1], c.skin[2]);
         PlannedBoxBlur blur(f);
         blur.Plan(2.0, c.fine);
         blur.Plan(5.0, c.medium);
         blur.Plan(8.0, c.large);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
         EXPECT_EQ(blur.Radii(), (std::vector<double>{2.0, 5.0, 8.0}));
     }
 }
@@ -74,44 +69,26 @@ TEST_P(DynamicSkinSoftenerTest, Cases) {
 // With the host's own blurs at a preview scale of 1/10 (radii 0.2, 0.5, 0.8, which blur
 // nothing) a flat image comes out unchanged.
 TEST_P(DynamicSkinSoftenerTest, HostBlursAtAPreviewScaleKeepAFlatImage) {
-    const auto [level, bps] = GetParam();
     FilterUnderTest f(kId);
-    RowSplitFixture fx(bps);
-    fx.source.FillWorking({1600, 1120, 800});
-    fx.ExpectSolid({1600, 1120, 800});
-    ASSERT_EQ(f.Prepare(), IPM_OK);
-    ScopedKernelLevel use(level);
-    ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, 0.1), IPM_OK);
-    EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    ExpectSolidRender(f, GetParam(), {1600, 1120, 800}, {1600, 1120, 800}, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, DynamicSkinSoftenerTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, DynamicSkinSoftenerTest, kAllKernels);
 
 TEST(DynamicSkinSoftenerModuleTest, DefaultsAndMargins) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    wxColour skin;
-    ASSERT_TRUE(f.Params().ReadColour(f.Qualified("advancedColor1"), &skin));
-    EXPECT_EQ(skin, wxColour(200, 140, 100));
-    for (const char* name : {"slider1adv", "slider2adv", "slider1adv_2", "slider2adv_2"})
-        EXPECT_EQ(f.GetInt(name), 0) << name;
-    for (const auto& [scale, margin] : {std::pair{1.0, 50}, std::pair{0.125, 6}}) {
-        RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(r.source.x, 400 - margin) << scale;
-    }
+    EXPECT_EQ(f.GetColour("advancedColor1"), wxColour(200, 140, 100));
+    ExpectInts(f, {{"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}});
+    EXPECT_EQ(MarginAt(f, 1.0), 50);
+    EXPECT_EQ(MarginAt(f, 0.125), 6);
 }
 
 TEST(DynamicSkinSoftenerModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {0, 0, 0}); }
 
 TEST(DynamicSkinSoftenerPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
-                                "slider1adv", "slider2adv"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
+                                 "slider1adv", "slider2adv"});
 }
 
 }  // namespace

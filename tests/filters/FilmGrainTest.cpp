@@ -1,11 +1,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <tuple>
 #include <vector>
 
 #include "filter_interface/ImageServices.h"
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -16,19 +15,9 @@ struct Sliders {
         protectHighlights = 0;
 };
 void Apply(FilterUnderTest& f, const Sliders& s) {
-    f.SetInt("slider1val", s.highlights);
-    f.SetInt("slider2val", s.midtones);
-    f.SetInt("slider3val", s.shadows);
-    f.SetInt("slider4val", s.saturation);
-    f.SetInt("popup", s.size);
-    f.SetInt("slider1adv", s.protectShadows);
-    f.SetInt("slider2adv", s.protectHighlights);
-}
-int Render(FilterUnderTest& f, FrameTestImage& src, FrameTestImage& dst, TileRect r, ImplementationLevel level,
-           double scale) {
-    if (const int st = f.Prepare(src.Buffer(), scale); st != IPM_OK) return st;
-    ScopedKernelLevel use(level);
-    return f.Process(src.Buffer(), dst.Buffer(), r, scale);
+    f.SetInts({{"slider1val", s.highlights}, {"slider2val", s.midtones}, {"slider3val", s.shadows},
+               {"slider4val", s.saturation}, {"popup", s.size}, {"slider1adv", s.protectShadows},
+               {"slider2adv", s.protectHighlights}});
 }
 
 // The grain table as the filter builds it: three draws of the 32-bit LCG from state 0 per entry.
@@ -54,7 +43,7 @@ int SharedNoise(const std::vector<int>& t, int x, int y) {
     return t[(base + 8u * static_cast<std::uint32_t>(x) + 1u) & 16383u];
 }
 
-class FilmGrainTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class FilmGrainTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST(FilmGrainTableTest, StartsAsTheFixedSeedGives) {
     const std::vector<int> t = GrainTable();
@@ -83,17 +72,8 @@ const ToneCase kToneCases[] = {
 };
 
 TEST_P(FilmGrainTest, ToneWeightsAndColourLiftWithoutGrain) {
-    const auto [level, bps] = GetParam();
-    for (const ToneCase& c : kToneCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        Apply(f, c.sliders);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(Render(f, fx.source, fx.result, fx.kRect, level, 0.001), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(
+        kId, GetParam(), kToneCases, [](FilterUnderTest& f, const ToneCase& c) { Apply(f, c.sliders); }, 0.001);
 }
 
 // Grey pixels with grain: out = ((N - 1024) g >> 12) + B, N = f + 3 (c - 1024) (doubled from
@@ -154,7 +134,7 @@ TEST_P(FilmGrainTest, GrainFollowsTheTableThePositionAndTheToneWeights) {
                 const int out = ClampWorking((((n - 1024) * c.g) >> 12) + c.grey);
                 expected.SetWorking(x, y, {out, out, out});
             }
-        ASSERT_EQ(Render(f, src, result, kRect, level, c.scale), IPM_OK);
+        ASSERT_EQ(f.Render(src, result, kRect, level, c.scale), IPM_OK);
         EXPECT_EQ(result.Samples(), expected.Samples());
     }
 }
@@ -178,42 +158,27 @@ TEST_P(FilmGrainTest, WholeRegionEqualsTwoAbuttingRectangles) {
                 FilterUnderTest f(kId);
                 Apply(f, s);
                 FrameTestImage one(kW, kH, bps), two(kW, kH, bps);
-                ASSERT_EQ(Render(f, src, one, whole, level, scale), IPM_OK);
-                for (const TileRect& r : parts) ASSERT_EQ(Render(f, src, two, r, level, scale), IPM_OK);
+                ASSERT_EQ(f.Render(src, one, whole, level, scale), IPM_OK);
+                for (const TileRect& r : parts) ASSERT_EQ(f.Render(src, two, r, level, scale), IPM_OK);
                 EXPECT_EQ(two.Samples(), one.Samples());
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, FilmGrainTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, FilmGrainTest, kAllKernels);
 
 TEST(FilmGrainModuleTest, DefaultsAndMargins) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* name;
-        int value;
-    } kDefaults[] = {{"slider1val", 10}, {"slider2val", 12}, {"slider3val", 15},   {"slider4val", 0},
-                     {"popup", 0},       {"slider1adv", 0},  {"slider2adv", 0},   {"slider1adv_2", 0},
-                     {"slider2adv_2", 0}};
-    for (const auto& d : kDefaults) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
-    for (const auto& [scale, margin] : {std::pair{1.0, 300}, std::pair{0.125, 37}}) {
-        RegionRequest r{100000, 100000, {50000, 50000, 10, 10}, {50000, 50000, 10, 10}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(50000 - r.source.x, margin) << scale;
-    }
+    ExpectInts(f, {{"slider1val", 10}, {"slider2val", 12}, {"slider3val", 15}, {"slider4val", 0}, {"popup", 0},
+                   {"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}});
+    EXPECT_EQ(MarginAt(f, 1.0), 300);
+    EXPECT_EQ(MarginAt(f, 0.125), 37);
 }
 
 TEST(FilmGrainPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "slider1adv",
-                                "slider2adv"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("slider1adv_2"));
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "slider1adv",
+                                 "slider2adv"});
+    ExpectNeverRead(kId, {"slider1adv_2"});
 }
 
 }  // namespace

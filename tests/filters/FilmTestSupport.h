@@ -1,5 +1,5 @@
-// Helpers of the film-type filter tests: notifications as the host sends them, the designer
-// behind a registered film-type filter, and the curve points as parameters.
+// Helpers of the film-type filter tests: the designer behind a registered film-type filter,
+// and the curve points as parameters.
 #pragma once
 
 #include <array>
@@ -8,15 +8,6 @@
 
 #include "filters/FilmTypeDesigner.h"
 #include "filters/FilterHarness.h"
-
-inline int NotifyInt(FilterUnderTest& f, const char* name, int value) {
-    const NotifyRequest n{name, nullptr, &value};
-    return f.Record()->notify(f.Record(), const_cast<NotifyRequest*>(&n));
-}
-inline int NotifyCommand(FilterUnderTest& f, const char* command) {
-    const NotifyRequest n{command, nullptr, nullptr};
-    return f.Record()->notify(f.Record(), const_cast<NotifyRequest*>(&n));
-}
 
 inline FilmTypeDesigner& Designer(FilterUnderTest& f) {
     return *dynamic_cast<FilmTypeDesigner*>(static_cast<ipmFilter*>(f.Record()->instance));

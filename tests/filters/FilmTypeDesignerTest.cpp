@@ -1,9 +1,9 @@
 #include <expat.h>
 
 #include <cstring>
-#include <tuple>
 
 #include "filters/FilmTestSupport.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -114,12 +114,7 @@ TEST(FilmTypeDesignerTest, PointCountIsCapped) {
 }
 
 TEST(FilmTypeDesignerTest, PrepareReportsAMissingParameter) {
-    for (const char* name : {"sensitivityred", "graintype", "strength", "contrastslider"}) {
-        SCOPED_TRACE(name);
-        FilterUnderTest f(kHost);
-        f.Params().Remove(f.Qualified(name));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-    }
+    ExpectEveryReadChecked(kHost, {"sensitivityred", "graintype", "strength", "contrastslider"});
 }
 
 TEST(FilmTypeDesignerTest, NotifyAndMargin) {
@@ -159,13 +154,9 @@ TEST(FilmTypeDesignerTest, OwnDescriptionIsWellFormed) {
 
 // ---- rendering ----
 
-struct Setting {
-    const char* name;
-    int value;
-};
 struct Case {
     const char* name;
-    std::vector<Setting> settings;
+    IntSettings settings;
     Rgb in, out;  // working scale
 };
 // Neutral base: no sensitivity, saturation or grain; brightness and contrast 0 (the tone is
@@ -186,7 +177,7 @@ const Case kCases[] = {
      {1035, 1035, 1035}},
 };
 
-class FilmTypeDesignerRenderTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class FilmTypeDesignerRenderTest : public testing::TestWithParam<LevelAndDepth> {};
 
 void MakeNeutral(FilterUnderTest& f) {
     for (const char* name : {"sensitivityred", "sensitivityyellow", "sensitivitygreen", "sensitivitycyan",
@@ -199,18 +190,10 @@ void MakeNeutral(FilterUnderTest& f) {
 }
 
 TEST_P(FilmTypeDesignerRenderTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kHost);
+    ExpectUniformCases(kHost, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
         MakeNeutral(f);
-        for (const Setting& s : c.settings) f.SetInt(s.name, s.value);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+        f.SetInts(c.settings);
+    });
 }
 
 void FillVaried(FrameTestImage& img) {
@@ -285,8 +268,7 @@ TEST_P(FilmTypeDesignerRenderTest, BlackAfterGrainTakesIndexZero) {
     EXPECT_GT(atIndexZero, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, FilmTypeDesignerRenderTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, FilmTypeDesignerRenderTest, kAllKernels);
 
 TEST(FilmTypeDesignerGrainTest, WithoutOpacityTheGrainSizeChangesNothing) {
     std::vector<std::vector<int>> images;

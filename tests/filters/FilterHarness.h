@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,6 +18,12 @@
 #include "filter_interface/FrameTestImage.h"
 #include "filter_interface/IPMHost.h"
 #include "filter_interface/KernelFrame.h"
+
+// Failure messages show a pixel as its three working values.
+inline void PrintTo(const Rgb& v, std::ostream* os) { *os << "{" << v.r << ", " << v.g << ", " << v.b << "}"; }
+
+// Integer parameters as a case states them: name and value, set in this order.
+using IntSettings = std::vector<std::pair<const char*, int>>;
 
 class FilterUnderTest {
 public:
@@ -37,6 +47,20 @@ public:
         params_.ReadInt(Qualified(name), &v);
         return v;
     }
+    void SetInts(const IntSettings& settings) {
+        for (const auto& [name, value] : settings) SetInt(name, value);
+    }
+    // A table's named sliders, each to the value at its place.
+    template <std::size_t N>
+    void SetInts(const char* const (&names)[N], const std::array<int, N>& values) {
+        for (std::size_t i = 0; i < N; ++i) SetInt(names[i], values[i]);
+    }
+    void SetColour(const char* name, const wxColour& c) { params_.SetColour(Qualified(name), c, false); }
+    wxColour GetColour(const char* name) const {  // an invalid colour when there is none
+        wxColour c;
+        params_.ReadColour(Qualified(name), &c);
+        return c;
+    }
 
     int Prepare(ImageBuffer* source = nullptr, double scale = 1.0) {
         PrepareRequest rq{source, 0, scale, 1, 0, 1, 0, 0};
@@ -47,10 +71,11 @@ public:
         return record_->process(record_, &rq);
     }
     // Prepare, then process at one level, as the host would after a parameter change.
-    int Render(const FrameTestImage& src, FrameTestImage& dst, TileRect rect, ImplementationLevel level) {
-        if (const int st = Prepare(src.Buffer()); st != IPM_OK) return st;
+    int Render(const FrameTestImage& src, FrameTestImage& dst, TileRect rect, ImplementationLevel level,
+               double scale = 1.0) {
+        if (const int st = Prepare(src.Buffer(), scale); st != IPM_OK) return st;
         ScopedKernelLevel use(level);
-        return Process(src.Buffer(), dst.Buffer(), rect);
+        return Process(src.Buffer(), dst.Buffer(), rect, scale);
     }
 
 private:
@@ -59,6 +84,28 @@ private:
     IPMHost host_;
     FilterInterface* record_ = nullptr;
 };
+
+// Notifications as the host sends them: a control's new value, or a command such as "Reset".
+inline int NotifyInt(FilterUnderTest& f, const char* name, int value) {
+    const NotifyRequest n{name, nullptr, &value};
+    return f.Record()->notify(f.Record(), const_cast<NotifyRequest*>(&n));
+}
+inline int NotifyCommand(FilterUnderTest& f, const char* command) {
+    const NotifyRequest n{command, nullptr, nullptr};
+    return f.Record()->notify(f.Record(), const_cast<NotifyRequest*>(&n));
+}
+
+// The kernels a pixel test runs on: every implementation level at both sample depths.
+using LevelAndDepth = std::tuple<ImplementationLevel, int>;  // bytes per sample: 1 or 2
+inline const auto kAllLevels = testing::Values(kImplAnsiC, kImplSse, kImplSse2);
+inline const auto kBothDepths = testing::Values(1, 2);
+inline const auto kAllKernels = testing::Combine(kAllLevels, kBothDepths);
+
+// A working value as an image of that depth holds it: 8-bit keeps multiples of 8.
+inline int AtDepth(int v, int bytesPerSample) { return bytesPerSample == 1 ? v >> 3 << 3 : v; }
+inline Rgb AtDepth(Rgb v, int bytesPerSample) {
+    return {AtDepth(v.r, bytesPerSample), AtDepth(v.g, bytesPerSample), AtDepth(v.b, bytesPerSample)};
+}
 
 // The class ids of every registered filter, in the module's order.
 inline std::vector<std::string> RegisteredFilters() {
@@ -112,4 +159,92 @@ void ExpectLevelsAgree(const char* classId, int bytesPerSample, Configure config
     }
     EXPECT_EQ(images[1], images[0]) << "SSE differs from the plain kernel";
     EXPECT_EQ(images[2], images[0]) << "SSE2 differs from the plain kernel";
+}
+
+// ---- checks that many filters share ----
+
+// Each named integer parameter holds its value: what SetDefaults wrote, or a reset.
+inline void ExpectInts(const FilterUnderTest& f, const IntSettings& want) {
+    for (const auto& [name, value] : want) EXPECT_EQ(f.GetInt(name), value) << name;
+}
+
+// The margin a filter asks around a request at a scale, through the source-rectangle
+// callback far from the image's edges; the request must be grown alike on every side.
+inline int MarginAt(FilterUnderTest& f, double scale) {
+    const TileRect request{50000, 50000, 10, 10};
+    RegionRequest r{100000, 100000, request, request, scale};
+    EXPECT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
+    const int m = request.x - r.source.x;
+    EXPECT_EQ(r.source, (TileRect{request.x - m, request.y - m, request.w + 2 * m, request.h + 2 * m}))
+        << "margins differ by side at scale " << scale;
+    return m;
+}
+
+// Parameter names as a braced list; the checks below take an array of names as well.
+using NameList = std::initializer_list<const char*>;
+
+// Every read is checked: without any one of these parameters Prepare answers its status.
+template <class Names = NameList>
+void ExpectEveryReadChecked(const char* classId, const Names& names) {
+    for (const char* missing : names) {
+        FilterUnderTest f(classId);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
+    }
+}
+
+// Parameters written for the panel's sake (a protect slider's twin, an unused popup) are
+// never read: without one Prepare still succeeds.
+inline void ExpectNeverRead(const char* classId, NameList names) {
+    for (const char* unread : names) {
+        FilterUnderTest f(classId);
+        f.Params().Remove(f.Qualified(unread));
+        EXPECT_EQ(f.Prepare(), IPM_OK) << unread << " is never read";
+    }
+}
+
+// A failed read changes nothing: with `change` set and one parameter missing, Prepare answers
+// its status and the never-prepared filter still renders `in` as its defaults do, `out`
+// (16 bits, the plain kernel, the pixel at (100, 1) of the row-split fixture).
+template <class Names = NameList>
+void ExpectFailedReadKeepsTheDefaults(const char* classId, const Names& names, const IntSettings& change, Rgb in,
+                                      Rgb out, double scale = 1.0) {
+    for (const char* missing : names) {
+        SCOPED_TRACE(missing);
+        FilterUnderTest f(classId);
+        f.SetInts(change);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
+        RowSplitFixture fx(2);
+        fx.source.FillWorking(in);
+        ScopedKernelLevel use(kImplAnsiC);
+        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, scale), IPM_OK);
+        EXPECT_EQ(fx.result.GetWorking(100, 1), out) << "the defaults still hold";
+    }
+}
+
+// Stands in for nothing: the host's own services serve the filter.
+struct NoStandIn {
+    explicit NoStandIn(FilterUnderTest&) {}
+};
+
+// A failed read keeps the last Prepare: `in` rendered once (8 x 1, plain kernel), then
+// `change` set and one parameter missing; Prepare answers its status and the next Process
+// writes the same bytes. StandIn (such as a planned blur) serves the filter throughout.
+template <class StandIn = NoStandIn, class Names = NameList>
+void ExpectFailedReadKeepsTheLastPrepare(const char* classId, const Names& names, const IntSettings& change, Rgb in,
+                                         int bytesPerSample = 1) {
+    for (const char* missing : names) {
+        SCOPED_TRACE(missing);
+        FilterUnderTest f(classId);
+        [[maybe_unused]] StandIn standIn(f);
+        FrameTestImage src(8, 1, bytesPerSample), before(8, 1, bytesPerSample), after(8, 1, bytesPerSample);
+        src.FillWorking(in);
+        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
+        f.SetInts(change);
+        f.Params().Remove(f.Qualified(missing));
+        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
+        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
+        EXPECT_EQ(after.Samples(), before.Samples());
+    }
 }

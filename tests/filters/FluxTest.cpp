@@ -1,17 +1,13 @@
 #include <algorithm>
 #include <cstdlib>
-#include <tuple>
 
 #include "filter_interface/ImageServices.h"
-#include "filters/FilterHarness.h"
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
-int MarginAt(FilterUnderTest& f, double scale) {
-    RegionRequest r{100000, 100000, {50000, 50000, 10, 10}, {50000, 50000, 10, 10}, scale};
-    EXPECT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-    return 50000 - r.source.x;
-}
+constexpr const char* kId = "tlv3::Flux";
 
 int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
 
@@ -45,13 +41,13 @@ const Shift kShifts[] = {
 int Green(int x) { return (8 * x) & 2047; }
 int Blue(int y) { return 16 * y; }
 
-class FluxTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class FluxTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(FluxTest, SharpMethodMovesAlongTheRedDiagonal) {
     const auto [level, bps] = GetParam();
     for (const Shift& c : kShifts) {
         SCOPED_TRACE(c.name);
-        FilterUnderTest f("tlv3::Flux");
+        FilterUnderTest f(kId);
         f.SetInt("slider1val", c.size);
         f.SetInt("slider2val", c.strength);
         f.SetInt("popup", 1);
@@ -95,17 +91,8 @@ const Spread kSpreads[] = {
 };
 
 TEST_P(FluxTest, SpreadMethodsOnUniformChannels) {
-    const auto [level, bps] = GetParam();
-    for (const Spread& c : kSpreads) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f("tlv3::Flux");
-        f.SetInt("popup", c.method);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(kId, GetParam(), kSpreads,
+                       [](FilterUnderTest& f, const Spread& c) { f.SetInt("popup", c.method); });
 }
 
 // Every method against a slow reference over the host's own blur of a varied picture: each
@@ -125,7 +112,7 @@ TEST_P(FluxTest, EveryMethodMatchesAReferenceOverTheRealBlur) {
     };
     for (int method = 0; method < 5; ++method) {
         SCOPED_TRACE(method);
-        FilterUnderTest f("tlv3::Flux");
+        FilterUnderTest f(kId);
         f.SetInt("popup", method);
         FrameTestImage dst(kW, kH, bps), want(kW, kH, bps);
         for (int y = kRect.y; y < kRect.y + kRect.h; ++y)
@@ -151,21 +138,13 @@ TEST_P(FluxTest, EveryMethodMatchesAReferenceOverTheRealBlur) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, FluxTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, FluxTest, kAllKernels);
 
 TEST(FluxModuleTest, DefaultsPicturesAndMargins) {
-    FilterUnderTest f("tlv3::Flux");
+    FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    EXPECT_EQ(f.GetInt("slider1val"), 25);
-    EXPECT_EQ(f.GetInt("slider2val"), 50);
-    EXPECT_EQ(f.GetInt("popup"), 0);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_TRUE(f.Params().Has(f.Qualified(("popupa" + std::to_string(i + 1)).c_str()))) << i;
-        const HBITMAP b = LoadBitmapResource(3600 + i);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->width * 100 + b->height, 5814);
-    }
+    ExpectInts(f, {{"slider1val", 25}, {"slider2val", 50}, {"popup", 0}});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 5), kFluxPopupBitmaps);
     EXPECT_EQ(MarginAt(f, 1.0), 102);
     EXPECT_EQ(MarginAt(f, 0.5), 76);
     EXPECT_EQ(MarginAt(f, 0.125), 56);
@@ -173,13 +152,7 @@ TEST(FluxModuleTest, DefaultsPicturesAndMargins) {
     EXPECT_EQ(MarginAt(f, 0.0625), 54);
 }
 
-TEST(FluxPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : {"slider1val", "slider2val", "popup"}) {
-        FilterUnderTest f("tlv3::Flux");
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-}
+TEST(FluxPrepareTest, EveryReadIsChecked) { ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "popup"}); }
 
 // The source as a preview hands it over: one tile over exactly the rectangle the filter
 // asked for. Every acquire of the source is checked against that tile.
@@ -200,7 +173,7 @@ TEST(FluxMarginTest, NoReadOfTheSourceLeavesTheMarginAtAnyPreviewScale) {
         SCOPED_TRACE(scale);
         gImageW = 420;
         gImageH = 360;
-        FilterUnderTest f("tlv3::Flux");
+        FilterUnderTest f(kId);
         f.SetInt("slider1val", 100);
         f.SetInt("slider2val", 100);
         const TileRect dest{180, 150, 40, 30};

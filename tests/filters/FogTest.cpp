@@ -1,16 +1,10 @@
 #include <array>
-#include <tuple>
 
-#include "filters/FilterHarness.h"
+#include "filters/PopupPictures.h"
 
 namespace {
 
-// The margin the filter asks for at a scale, read through the source-rectangle callback.
-int MarginAt(FilterUnderTest& f, double scale) {
-    RegionRequest r{100000, 100000, {50000, 50000, 10, 10}, {50000, 50000, 10, 10}, scale};
-    EXPECT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-    return 50000 - r.source.x;
-}
+constexpr const char* kId = "tlv3::Fog";
 
 struct Case {
     const char* name;
@@ -40,17 +34,15 @@ const Case kCases[] = {
     {"a saved intensity past the range is 100", 250, 1, 0, 0, 0, {1007, 1025, 1002, 1000}},
 };
 
-class FogTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class FogTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(FogTest, NoiseAndMixAtTheOrigin) {
     const auto [level, bps] = GetParam();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        FilterUnderTest f("tlv3::Fog");
-        f.SetInt("slider1val", c.intensity);
-        f.SetInt("popup", c.method);
-        f.SetInt("slider1adv", c.shadows);
-        f.SetInt("slider2adv", c.highlights);
+        FilterUnderTest f(kId);
+        f.SetInts({{"slider1val", c.intensity}, {"popup", c.method}, {"slider1adv", c.shadows},
+                   {"slider2adv", c.highlights}});
         FrameTestImage src(4, 1, bps), dst(4, 1, bps), want(4, 1, bps);
         src.FillWorking({c.in, c.in, c.in});
         for (int x = 0; x < 4; ++x) want.SetWorking(x, 0, {c.out[x], c.out[x], c.out[x]});
@@ -64,7 +56,7 @@ TEST_P(FogTest, NoiseAndMixAtTheOrigin) {
 // The grain is seeded by the rectangle's origin, so it belongs to the tile.
 TEST_P(FogTest, GrainRunsOnAcrossRowsAndStartsAtTheRectangle) {
     const auto [level, bps] = GetParam();
-    FilterUnderTest f("tlv3::Fog");
+    FilterUnderTest f(kId);
     f.SetInt("slider1val", 100);
     f.SetInt("popup", 1);
     FrameTestImage src(4, 2, bps), whole(4, 2, bps), part(4, 2, bps);
@@ -76,38 +68,23 @@ TEST_P(FogTest, GrainRunsOnAcrossRowsAndStartsAtTheRectangle) {
     EXPECT_NE(part.GetWorking(1, 1).r, whole.GetWorking(1, 1).r);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, FogTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, FogTest, kAllKernels);
 
 TEST(FogModuleTest, DefaultsMarginsAndPictures) {
-    FilterUnderTest f("tlv3::Fog");
+    FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* name;
-        int value;
-    } kDefaults[] = {{"slider1val", 50}, {"popup", 0},        {"slider1adv", 0},
-                     {"slider2adv", 0},  {"slider1adv_2", 0}, {"slider2adv_2", 0}};
-    for (const auto& d : kDefaults) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(f.Params().Has(f.Qualified(("popupa" + std::to_string(i + 1)).c_str()))) << i;
-        const HBITMAP b = LoadBitmapResource(3700 + i);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->width * 100 + b->height, 5814);
-    }
+    ExpectInts(f, {{"slider1val", 50}, {"popup", 0}, {"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0},
+                   {"slider2adv_2", 0}});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 4), kFogPopupBitmaps);
     EXPECT_EQ(MarginAt(f, 1.0), 150);
     EXPECT_EQ(MarginAt(f, 0.125), 18);
 }
 
 TEST(FogPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheCurve) {
-    for (const char* missing : {"slider1val", "popup", "slider1adv", "slider2adv"}) {
-        FilterUnderTest f("tlv3::Fog");
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f("tlv3::Fog");
-    f.SetInt("slider1val", 100);
-    f.SetInt("popup", 1);
-    f.SetInt("slider1adv", 100);
+    ExpectEveryReadChecked(kId, {"slider1val", "popup", "slider1adv", "slider2adv"});
+    ExpectNeverRead(kId, {"slider2adv_2"});
+    FilterUnderTest f(kId);
+    f.SetInts({{"slider1val", 100}, {"popup", 1}, {"slider1adv", 100}});
     FrameTestImage src(4, 1, 2), first(4, 1, 2), second(4, 1, 2);
     src.FillWorking({1024, 1024, 1024});
     ASSERT_EQ(f.Render(src, first, {0, 0, 4, 1}, kImplAnsiC), IPM_OK);
@@ -116,9 +93,6 @@ TEST(FogPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheCurve) {
     EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
     ASSERT_EQ(f.Process(src.Buffer(), second.Buffer(), {0, 0, 4, 1}), IPM_OK);
     EXPECT_EQ(second.Samples(), first.Samples()) << "the failed Prepare changed the filter";
-    FilterUnderTest g("tlv3::Fog");
-    g.Params().Remove(g.Qualified("slider2adv_2"));  // a twin: never read
-    EXPECT_EQ(g.Prepare(), IPM_OK);
 }
 
 }  // namespace

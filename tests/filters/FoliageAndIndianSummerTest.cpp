@@ -1,7 +1,6 @@
 // Foliage and IndianSummer share their shift of vegetation; one table covers both.
-#include <tuple>
-
-#include "filters/FilterHarness.h"
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -50,56 +49,40 @@ const Case kCases[] = {
     {"saved strengths past the range render as its end", kFoliage, 500, 0, {400, 1200, 304}, {700, 1350, 0}},
 };
 
-class VegetationTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class VegetationTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(VegetationTest, Cases) {
-    const auto [level, bps] = GetParam();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(c.filter);
         ASSERT_NE(f.Record(), nullptr);
-        f.SetInt("slider1val", c.strength);
-        f.SetInt("popup", c.method);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        f.SetInts({{"slider1val", c.strength}, {"popup", c.method}});
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, VegetationTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, VegetationTest, kAllKernels);
 
 TEST(VegetationModuleTest, DefaultsAndComboboxPictures) {
     const struct {
         const char* filter;
         int pictures, firstId;
-    } kFilters[] = {{kFoliage, 3, 3300}, {kIndianSummer, 4, 3200}};
+    } kFilters[] = {{kFoliage, 3, kFoliagePopupBitmaps}, {kIndianSummer, 4, kIndianSummerPopupBitmaps}};
     for (const auto& d : kFilters) {
         SCOPED_TRACE(d.filter);
         FilterUnderTest f(d.filter);
         ASSERT_NE(f.Record(), nullptr);
-        EXPECT_EQ(f.GetInt("slider1val"), 50);
-        EXPECT_EQ(f.GetInt("popup"), 0);
-        for (int i = 0; i < d.pictures; ++i) {
-            EXPECT_TRUE(f.Params().Has(f.Qualified(("popupa" + std::to_string(i + 1)).c_str()))) << i;
-            const HBITMAP bitmap = LoadBitmapResource(d.firstId + i);
-            ASSERT_NE(bitmap, nullptr) << i;
-            EXPECT_EQ(bitmap->width, 58);
-            EXPECT_EQ(bitmap->height, 14);
-        }
+        ExpectInts(f, {{"slider1val", 50}, {"popup", 0}});
+        ExpectPopupPictures(d.filter, NumberedNames("popupa", d.pictures), d.firstId);
         EXPECT_FALSE(f.Params().Has(f.Qualified(("popupa" + std::to_string(d.pictures + 1)).c_str())));
     }
 }
 
 TEST(VegetationPrepareTest, EveryReadIsChecked) {
-    for (const char* filter : {kFoliage, kIndianSummer})
-        for (const char* missing : {"slider1val", "popup"}) {
-            FilterUnderTest f(filter);
-            f.Params().Remove(f.Qualified(missing));
-            EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << filter << " " << missing;
-        }
+    for (const char* filter : {kFoliage, kIndianSummer}) {
+        SCOPED_TRACE(filter);
+        ExpectEveryReadChecked(filter, {"slider1val", "popup"});
+    }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <array>
-#include <tuple>
 
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -43,28 +42,15 @@ const Case kCases[] = {
 // source, as the worked values assume.
 constexpr double kIdentityBlurScale = 1.0 / 32;
 
-class GlamourGlowTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class GlamourGlowTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(GlamourGlowTest, UniformImages) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        if (c.only16 && bps == 1) continue;
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 5; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        ScopedKernelLevel use(level);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(
+        kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); },
+        kIdentityBlurScale);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, GlamourGlowTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, GlamourGlowTest, kAllKernels);
 
 class GlamourGlowNeighbourhoodTest : public testing::TestWithParam<ImplementationLevel> {};
 
@@ -86,7 +72,7 @@ TEST_P(GlamourGlowNeighbourhoodTest, FullGlowCrossesTheRangeUnlessProtected) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
-        for (int i = 0; i < 5; ++i) f.SetInt(kSliders[i], c.sliders[i]);
+        f.SetInts(kSliders, c.sliders);
         FrameTestImage src(129, 129, 2, 32), dst(129, 129, 2);
         src.FillRaw(c.field);
         for (int k = 0; k < 3; ++k) src.Set(64, 64, k, c.pixel);
@@ -95,22 +81,15 @@ TEST_P(GlamourGlowNeighbourhoodTest, FullGlowCrossesTheRangeUnlessProtected) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, GlamourGlowNeighbourhoodTest, testing::Values(kImplAnsiC, kImplSse, kImplSse2));
+INSTANTIATE_TEST_SUITE_P(AllKernels, GlamourGlowNeighbourhoodTest, kAllLevels);
 
-TEST(GlamourGlowPrepareTest, EveryReadIsChecked) {
-    for (const char* missing : kSliders) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-}
+TEST(GlamourGlowPrepareTest, EveryReadIsChecked) { ExpectEveryReadChecked(kId, kSliders); }
 
 TEST(GlamourGlowModuleTest, DefaultsAndEveryParameterAffectsRendering) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    for (const char* name : {"slider1adv", "slider2adv", "slider1adv_2", "slider2adv_2", "slider2val", "slider3val"})
-        EXPECT_EQ(f.GetInt(name), 0) << name;
-    EXPECT_EQ(f.GetInt("slider1val"), 50);
+    ExpectInts(f, {{"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}, {"slider2val", 0},
+                   {"slider3val", 0}, {"slider1val", 50}});
     for (const char* name : {"RedIntegral", "slider1val"}) {
         RenderQuery q{name, 0};
         f.Record()->affectsrendering(f.Record(), &q);

@@ -34,15 +34,12 @@ TEST(GraduatedFamilyTest, MarginsCoverTheFogBlur) {
                   {"tlv3::GraduatedFog", 150, 18},
                   {"tlv3::GraduatedNeutralDensity", 0, 0},
                   {"tlv3::GraduatedUserDefined", 0, 0}};
-    for (const auto& c : kCases)
-        for (const auto& [scale, margin] : {std::pair{1.0, c.full}, std::pair{0.125, c.eighth}}) {
-            FilterUnderTest f(c.id);
-            const TileRect dst{400, 300, 10, 10};
-            RegionRequest r{1000, 1000, dst, dst, scale};
-            ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-            EXPECT_EQ(r.source, (TileRect{400 - margin, 300 - margin, 10 + 2 * margin, 10 + 2 * margin}))
-                << c.id << " at " << scale;
-        }
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.id);
+        FilterUnderTest f(c.id);
+        EXPECT_EQ(MarginAt(f, 1.0), c.full);
+        EXPECT_EQ(MarginAt(f, 0.125), c.eighth);
+    }
 }
 
 // Away from the defaults: the transition runs across the row-split fixture (rotation 270
@@ -62,20 +59,10 @@ TEST(GraduatedFamilyTest, EveryLevelGivesTheSameBytes) {
     for (const auto& c : kCases)
         for (int bps : {1, 2}) {
             SCOPED_TRACE(testing::Message() << c.id << " case " << (&c - kCases) << " " << 8 * bps << " bit");
-            std::vector<std::vector<int>> images;
-            for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
-                FilterUnderTest f(c.id);
-                for (const auto& [name, value] : c.settings) f.SetInt(name, value);
-                f.Params().SetColour(f.Qualified("advancedColor1"), wxColour(30, 200, 90), false);
-                RowSplitFixture fx(bps);
-                for (int y = 0; y < fx.kHeight; ++y)
-                    for (int x = 0; x < fx.kWidth; ++x)
-                        fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
-                ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-                images.push_back(fx.result.Samples());
-            }
-            EXPECT_EQ(images[1], images[0]) << "SSE differs from the plain kernel";
-            EXPECT_EQ(images[2], images[0]) << "SSE2 differs from the plain kernel";
+            ExpectLevelsAgree(c.id, bps, [&](FilterUnderTest& f) {
+                f.SetInts(c.settings);
+                f.SetColour("advancedColor1", wxColour(30, 200, 90));
+            });
         }
 }
 

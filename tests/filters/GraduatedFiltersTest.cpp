@@ -1,7 +1,6 @@
-#include <cstring>
-#include <tuple>
-
 #include "filters/GraduatedSupport.h"
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -45,18 +44,13 @@ const Case kCases[] = {
     {"a negative preset too", {{"slider2val", 100}, {"popup", -7}}, {1024, 1024, 1024}, {68, 139, 279}},
 };
 
-class GraduatedFiltersTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class GraduatedFiltersTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(GraduatedFiltersTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        ExpectSolid(kId, c.settings, c.in, c.out, level, bps);
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFiltersTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFiltersTest, kAllKernels);
 
 // A varied picture through the gradient's transition, at 16 bits.
 std::vector<int> RenderVaried(FilterInterface* record, auto& prepare) {
@@ -95,14 +89,7 @@ TEST(GraduatedFiltersHostTest, OtherHostsCountTheListWithoutHeaders) {
 TEST(GraduatedFiltersHostTest, DefaultsAndPresetPictures) {
     FilterUnderTest f(kId);
     EXPECT_EQ(f.GetInt("popup"), 1);  // the first Blue entry of the stand-alone list
-    for (int i = 1; i <= 16; ++i) {
-        const wxString name = f.Qualified("popupa") + wxString::Format("%02d", i);
-        EXPECT_TRUE(f.Params().Has(name)) << name;
-        const HBITMAP b = LoadBitmapResource(kGraduatedFiltersPopupBitmaps + i - 1);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->width, 58);
-        EXPECT_EQ(b->height, 14);
-    }
+    ExpectPopupPictures(kId, NumberedNames("popupa", 16, 2), kGraduatedFiltersPopupBitmaps);
     RenderQuery q{"RedIntegral", 0};
     ASSERT_EQ(f.Record()->affectsrendering(f.Record(), &q), IPM_OK);
     EXPECT_EQ(q.result, 1);  // every name asks for a new rendering

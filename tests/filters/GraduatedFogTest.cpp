@@ -1,8 +1,7 @@
-#include <tuple>
-
 #include "core/BoxBlur.h"
 
 #include "filters/GraduatedSupport.h"
+#include "filters/PopupPictures.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ const Case kCases[] = {
 int CopyBlur(ImageBuffer* src, ImageBuffer* dst, double, const TileRect* r) { return BoxBlur(src, dst, 0.0, r); }
 void UseCopyBlur(HostInterface&, ImageServicesTable& s) { s.boxblur = CopyBlur; }
 
-class GraduatedFogTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class GraduatedFogTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(GraduatedFogTest, Cases) {
     const auto [level, bps] = GetParam();
@@ -102,9 +101,8 @@ TEST_P(GraduatedFogNoiseTest, NoiseFollowsTheRequestRectangle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFogTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
-INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFogNoiseTest, testing::Values(kImplAnsiC, kImplSse, kImplSse2));
+INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFogTest, kAllKernels);
+INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFogNoiseTest, kAllLevels);
 
 // Stand-ins for the host's box blur: one records the radius and blurs for real, the other
 // fills the work copy with one colour, the third fails.
@@ -184,20 +182,9 @@ TEST(GraduatedFogBlurTest, NoWorkCopyOrAFailedBlurIsReportedAndWritesNothing) {
 }
 
 TEST(GraduatedFogPrepareTest, EveryReadIsChecked) {
-    for (const char* name : {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "slider1adv",
-                             "slider2adv"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(name));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << name;
-    }
-    FilterUnderTest f(kId);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(f.Params().Has(f.Qualified("popupa") + wxString::Format("%d", i + 1)));
-        const HBITMAP b = LoadBitmapResource(kGraduatedFogPopupBitmaps + i);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->width, 58);
-        EXPECT_EQ(b->height, 14);
-    }
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "slider1adv",
+                                 "slider2adv"});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 4), kGraduatedFogPopupBitmaps);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
-#include <tuple>
-
-#include "filters/GraduatedSupport.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -40,14 +38,10 @@ const Case kCases[] = {
      {1024, 1024, 1024}, {2022, 2022, 2022}},
 };
 
-class GraduatedNeutralDensityTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class GraduatedNeutralDensityTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(GraduatedNeutralDensityTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        ExpectSolid(kId, c.settings, c.in, c.out, level, bps);
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
 }
 
 // A 101 x 101 mid-grey square in one request: the dark upper side, the dithered
@@ -65,8 +59,7 @@ TEST_P(GraduatedNeutralDensityTest, MiddleColumnOfASquare) {
     EXPECT_LT(centre, 930);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedNeutralDensityTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedNeutralDensityTest, kAllKernels);
 
 TEST(GraduatedNeutralDensityGeometryTest, RotationMovesTheUpperTonalityAroundTheImage) {
     // On a 64-pixel mid-grey square the upper tonality darkens its edge to 775; the
@@ -87,11 +80,7 @@ TEST(GraduatedNeutralDensityGeometryTest, RotationMovesTheUpperTonalityAroundThe
 }
 
 TEST(GraduatedNeutralDensityPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheLastCurves) {
-    for (const char* missing : kReads) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked(kId, kReads);
     FilterUnderTest f(kId);
     f.SetInt("slider2val", 100);
     RowSplitFixture fx(2);

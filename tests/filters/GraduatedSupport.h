@@ -1,33 +1,10 @@
-// Helpers of the graduated filters' tests: solid-colour cases on the row-split fixture,
-// and a host block that differs from the test host in one field.
+// Helpers of the graduated filters' tests: a host block that differs from the test host in
+// one field, and the family's class ids.
 #pragma once
 
 #include <functional>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "filters/FilterHarness.h"
-
-using IntSettings = std::vector<std::pair<const char*, int>>;
-
-// A working-scale value as an image of that depth holds it: 8-bit keeps multiples of 8.
-inline int AtDepth(int v, int bytesPerSample) { return bytesPerSample == 1 ? v >> 3 << 3 : v; }
-
-// Filters the fixture's uniform `in` with the settings; every pixel of the request must
-// come out as `out`, the rest untouched.
-inline void ExpectSolid(const char* classId, const IntSettings& settings, Rgb in, Rgb out, ImplementationLevel level,
-                        int bps, const std::function<void(FilterUnderTest&)>& more = {}) {
-    FilterUnderTest f(classId);
-    ASSERT_NE(f.Record(), nullptr);
-    for (const auto& [name, value] : settings) f.SetInt(name, value);
-    if (more) more(f);
-    RowSplitFixture fx(bps);
-    fx.source.FillWorking(in);
-    fx.ExpectSolid(out);
-    ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-    EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-}
 
 // A filter created on a copy of the test host's block, so a test can change its id or one
 // of its image services; parameters still reach the harness's parameter set.

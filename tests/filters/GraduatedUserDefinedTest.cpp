@@ -1,6 +1,4 @@
-#include <tuple>
-
-#include "filters/GraduatedSupport.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -42,45 +40,30 @@ const Case kCases[] = {
      {1024, 1024, 1024}, {2047, 1060, 0}},
 };
 
-class GraduatedUserDefinedTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class GraduatedUserDefinedTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(GraduatedUserDefinedTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        ExpectSolid(kId, c.settings, c.in, c.out, level, bps, [&](FilterUnderTest& f) {
-            f.Params().SetColour(f.Qualified("advancedColor1"), c.colour, false);
-        });
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
+        f.SetInts(c.settings);
+        f.SetColour("advancedColor1", c.colour);
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedUserDefinedTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedUserDefinedTest, kAllKernels);
 
 TEST(GraduatedUserDefinedModuleTest, DefaultsAndResetIncludeTheColourAndBothProtectTwins) {
     FilterUnderTest f(kId);
-    wxColour c;
-    ASSERT_TRUE(f.Params().ReadColour(f.Qualified("advancedColor1"), &c));
-    EXPECT_EQ(c, kDefault);
-    f.Params().SetColour(f.Qualified("advancedColor1"), wxColour(1, 2, 3), false);
-    for (const char* name : {"slider1adv", "slider2adv", "slider1adv_2", "slider2adv_2"}) f.SetInt(name, 40);
-    f.SetInt("slider4val", 10);
-    NotifyRequest reset{"Reset", nullptr, nullptr};
-    EXPECT_EQ(f.Record()->notify(f.Record(), &reset), IPM_OK);
-    for (const char* name : {"slider1adv", "slider2adv", "slider1adv_2", "slider2adv_2"})
-        EXPECT_EQ(f.GetInt(name), 0) << name;
-    EXPECT_EQ(f.GetInt("slider4val"), 75);
-    ASSERT_TRUE(f.Params().ReadColour(f.Qualified("advancedColor1"), &c));
-    EXPECT_EQ(c, kDefault);
+    EXPECT_EQ(f.GetColour("advancedColor1"), kDefault);
+    f.SetColour("advancedColor1", wxColour(1, 2, 3));
+    f.SetInts({{"slider1adv", 40}, {"slider2adv", 40}, {"slider1adv_2", 40}, {"slider2adv_2", 40}, {"slider4val", 10}});
+    EXPECT_EQ(NotifyCommand(f, "Reset"), IPM_OK);
+    ExpectInts(f, {{"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}, {"slider4val", 75}});
+    EXPECT_EQ(f.GetColour("advancedColor1"), kDefault);
 }
 
 TEST(GraduatedUserDefinedPrepareTest, EveryReadIsCheckedTheColourToo) {
-    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
-                                "slider1adv", "slider2adv"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
+                                 "slider1adv", "slider2adv"});
     FilterUnderTest f(kId);
     f.Params().Remove(f.Qualified("advancedColor1"));
     f.SetInt("advancedColor1", 7);  // a parameter of that name but not a colour

@@ -1,7 +1,6 @@
 #include <array>
-#include <tuple>
 
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -54,28 +53,15 @@ const Case kCases[] = {
 // step off a uniform image.)
 constexpr double kIdentityBlurScale = 1.0 / 32;
 
-class HighKeyTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class HighKeyTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(HighKeyTest, UniformImages) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        if (c.only16 && bps == 1) continue;
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 5; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        ScopedKernelLevel use(level);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(
+        kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); },
+        kIdentityBlurScale);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, HighKeyTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, HighKeyTest, kAllKernels);
 
 class HighKeyNeighbourhoodTest : public testing::TestWithParam<ImplementationLevel> {};
 
@@ -98,24 +84,13 @@ TEST_P(HighKeyNeighbourhoodTest, TheBlurredNeighbourhoodSetsTheGlow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, HighKeyNeighbourhoodTest, testing::Values(kImplAnsiC, kImplSse, kImplSse2));
+INSTANTIATE_TEST_SUITE_P(AllKernels, HighKeyNeighbourhoodTest, kAllLevels);
 
 TEST(HighKeyPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
-    for (const char* missing : kSliders) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        f.SetInt("slider1val", 0);  // would render the protection curve, had Prepare taken it
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        RowSplitFixture fx(2);
-        fx.source.FillWorking({1024, 1024, 1024});
-        ScopedKernelLevel use(kImplAnsiC);
-            ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
-        EXPECT_EQ(fx.result.GetWorking(100, 1), (Rgb{1317, 1320, 1354})) << "the defaults still hold";
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("popup"));  // written for the panel's sake, never used
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    // Strength 0 would render the protection curve, had Prepare taken it.
+    ExpectFailedReadKeepsTheDefaults(kId, kSliders, {{"slider1val", 0}}, {1024, 1024, 1024}, {1317, 1320, 1354},
+                                     kIdentityBlurScale);
+    ExpectNeverRead(kId, {"popup"});
 }
 
 TEST(HighKeyPrepareTest, BeforeAnyPrepareTheDefaultsRender) {
@@ -130,12 +105,8 @@ TEST(HighKeyPrepareTest, BeforeAnyPrepareTheDefaultsRender) {
 TEST(HighKeyModuleTest, DefaultsIncludeTheUnusedPopupAndTheRaisedHighlightTwins) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* name;
-        int value;
-    } kWritten[] = {{"slider1val", 33}, {"slider2val", 50}, {"slider3val", 50}, {"popup", 0},
-                    {"slider1adv", 0},  {"slider2adv", 25}, {"slider1adv_2", 0}, {"slider2adv_2", 25}};
-    for (const auto& d : kWritten) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+    ExpectInts(f, {{"slider1val", 33}, {"slider2val", 50}, {"slider3val", 50}, {"popup", 0}, {"slider1adv", 0},
+                   {"slider2adv", 25}, {"slider1adv_2", 0}, {"slider2adv_2", 25}});
 }
 
 }  // namespace

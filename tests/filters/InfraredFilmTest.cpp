@@ -1,19 +1,15 @@
-#include <tuple>
 #include <vector>
 
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
-struct Setting {
-    const char* name;
-    int value;
-};
+constexpr const char* kId = "tlv3::InfraredFilm";
 
 struct Case {
     const char* name;
-    std::vector<Setting> settings;  // on top of the defaults
-    Rgb in, out;                    // working scale; 8-bit sample x 8
+    IntSettings settings;  // on top of the defaults
+    Rgb in, out;           // working scale; 8-bit sample x 8
 };
 // Defaults: method 1, contrast 50, brightness 40, lighten highlights 33, protect 0 and 0.
 const Case kCases[] = {
@@ -46,21 +42,10 @@ const Case kCases[] = {
      {1024, 1024, 1024}, {0, 0, 0}},
 };
 
-class InfraredFilmTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class InfraredFilmTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(InfraredFilmTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f("tlv3::InfraredFilm");
-        ASSERT_NE(f.Record(), nullptr);
-        for (const Setting& s : c.settings) f.SetInt(s.name, s.value);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
 }
 
 // Every method on a varied picture: the three levels agree byte for byte, the blurred
@@ -71,13 +56,10 @@ TEST_P(InfraredFilmTest, EveryMethodRendersTheSameBytesAtEveryLevel) {
         SCOPED_TRACE(method);
         std::vector<std::vector<int>> images;
         for (ImplementationLevel l : {kImplAnsiC, level}) {
-            FilterUnderTest f("tlv3::InfraredFilm");
-            f.SetInt("popup", method);
-            f.SetInt("slider1adv", 30);
+            FilterUnderTest f(kId);
+            f.SetInts({{"popup", method}, {"slider1adv", 30}});
             RowSplitFixture fx(bps);
-            for (int y = 0; y < fx.kHeight; ++y)
-                for (int x = 0; x < fx.kWidth; ++x)
-                    fx.source.SetWorking(x, y, {(x * 7) % 2048, (x * 13 + y * 300) % 2048, (2040 - x * 5) & 2047});
+            FillRamps(fx.source, fx.kWidth, fx.kHeight);
             ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, l), IPM_OK);
             images.push_back(fx.result.Samples());
         }
@@ -86,7 +68,7 @@ TEST_P(InfraredFilmTest, EveryMethodRendersTheSameBytesAtEveryLevel) {
 }
 
 TEST(InfraredFilm16Test, FullRedGoesBlackAndFullGreenWhite) {
-    FilterUnderTest f("tlv3::InfraredFilm");
+    FilterUnderTest f(kId);
     FrameTestImage src(2, 1, 2), dst(2, 1, 2);
     for (int k = 0; k < 3; ++k) {
         src.Set(0, 0, k, k == 0 ? 65535 : 0);
@@ -100,37 +82,24 @@ TEST(InfraredFilm16Test, FullRedGoesBlackAndFullGreenWhite) {
 }
 
 TEST(InfraredFilmPrepareTest, AMissingParameterIsReported) {
-    for (const char* name : {"slider1val", "popup", "slider2adv"}) {
-        SCOPED_TRACE(name);
-        FilterUnderTest f("tlv3::InfraredFilm");
-        f.Params().Remove(f.Qualified(name));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-    }
+    ExpectEveryReadChecked(kId, {"slider1val", "popup", "slider2adv"});
 }
 
 // Method 2's arithmetic with a blur that returns its source: at a preview scale of 0.01 the
 // box radius 0.2 rounds to 0, and the host copies.
 TEST_P(InfraredFilmTest, SoftMethodOnAUniformAreaBrightensGreyTo143) {
-    const auto [level, bps] = GetParam();
-    FilterUnderTest f("tlv3::InfraredFilm");
+    FilterUnderTest f(kId);
     f.SetInt("popup", 2);
-    RowSplitFixture fx(bps);
-    fx.source.FillWorking({1024, 1024, 1024});
-    fx.ExpectSolid({1150, 1150, 1150});  // 8-bit 143
-    ScopedKernelLevel use(level);
-    ASSERT_EQ(f.Prepare(fx.source.Buffer(), 0.01), IPM_OK);
-    ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, 0.01), IPM_OK);
-    EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+    ExpectSolidRender(f, GetParam(), {1024, 1024, 1024}, {1150, 1150, 1150}, 0.01);  // 8-bit 143
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, InfraredFilmTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, InfraredFilmTest, kAllKernels);
 
 // Method 2 with the real blur on the smallest images: every pixel is written.
 TEST(InfraredFilmSoftTest, OneAndTwoPixelImagesRender) {
     for (int w : {1, 2}) {
         SCOPED_TRACE(w);
-        FilterUnderTest f("tlv3::InfraredFilm");
+        FilterUnderTest f(kId);
         f.SetInt("popup", 2);
         FrameTestImage src(w, 1, 1), dst(w, 1, 1);
         src.FillWorking({1024, 1024, 1024});
@@ -141,7 +110,7 @@ TEST(InfraredFilmSoftTest, OneAndTwoPixelImagesRender) {
 }
 
 TEST(InfraredFilmModuleTest, PublishesItsNineMethodImages) {
-    FilterUnderTest f("tlv3::InfraredFilm");
+    FilterUnderTest f(kId);
     for (const char* name : {"popupaBW1", "popupaBW4", "popupaC1", "popupaC5"}) {
         SCOPED_TRACE(name);
         BitmapHandle handle = nullptr;

@@ -1,13 +1,13 @@
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "filters/PlannedBlur.h"
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::InfraredThermalCamera";
-using Settings = std::vector<std::pair<const char*, int>>;  // changes from the defaults
+using Settings = IntSettings;  // changes from the defaults
 
 // Working values; 8-bit samples are these / 8. With "Center Size" 0 there is neither lift
 // nor jitter, so a flat image (whose blur is itself) gives one colour everywhere:
@@ -43,22 +43,17 @@ const Case kCases[] = {
      {784, 8, 776}},
 };
 
-class InfraredThermalCameraTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class InfraredThermalCameraTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(InfraredThermalCameraTest, FlatImages) {
-    const auto [level, bps] = GetParam();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
-        for (const auto& [name, value] : c.settings) f.SetInt(name, value);
+        f.SetInts(c.settings);
         PlannedBoxBlur blur(f);
         blur.Plan(10, c.blurred);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
     }
 }
 
@@ -85,7 +80,7 @@ TEST_P(InfraredThermalCameraTest, LiftGrowsWithTheDistanceFromTheCentre) {
     for (const Spot& s : kSpots) {
         SCOPED_TRACE(s.name);
         FilterUnderTest f(kId);
-        for (const auto& [name, value] : s.settings) f.SetInt(name, value);
+        f.SetInts(s.settings);
         PlannedBoxBlur blur(f);
         FrameTestImage src(101, 101, bps, 64), dst(101, 101, bps);
         src.FillWorking({1024, 1024, 1024});
@@ -95,8 +90,7 @@ TEST_P(InfraredThermalCameraTest, LiftGrowsWithTheDistanceFromTheCentre) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, InfraredThermalCameraTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, InfraredThermalCameraTest, kAllKernels);
 
 // A placed centre is in full-size pixels, scaled by the request; only both coordinates at -1
 // mean "not placed". At the centre X is 1000; elsewhere on this image it is 2550.
@@ -142,24 +136,11 @@ TEST(InfraredThermalCameraModuleTest, DefaultsBitmapsMarginAndReset) {
     ASSERT_TRUE(f.Params().ReadPoint(f.Qualified("positionPicker"), &point));
     EXPECT_EQ(point, wxPoint(-1, -1));
     EXPECT_EQ(f.GetInt("popup"), 0);
-    IPMHost& host = *static_cast<IPMHost*>(f.Host()->context);
-    for (int i = 0; i < 2; ++i) {
-        HBITMAP h = nullptr;
-        const std::string name = "popupa" + std::to_string(i + 1);
-        ASSERT_EQ(host.GetBitmap(name.c_str(), &h), IPM_OK) << name;
-        ASSERT_NE(h, nullptr);
-        EXPECT_EQ(h, LoadBitmapResource(3900 + i));
-        EXPECT_EQ(h->width, 58);
-        EXPECT_EQ(h->height, 14);
-    }
-    for (const auto& [scale, margin] : {std::pair{1.0, 50}, std::pair{0.125, 6}, std::pair{0.01, 0}}) {
-        RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(r.source.x, 400 - margin) << scale;
-    }
+    ExpectPopupPictures(kId, NumberedNames("popupa", 2), kThermalCameraTypeBitmaps);
+    for (const auto& [scale, margin] : {std::pair{1.0, 50}, std::pair{0.125, 6}, std::pair{0.01, 0}})
+        EXPECT_EQ(MarginAt(f, scale), margin) << scale;
     f.SetInt("slider1val", 77);
-    NotifyRequest reset{"Reset", nullptr, nullptr};
-    ASSERT_EQ(f.Record()->notify(f.Record(), &reset), IPM_OK);
+    ASSERT_EQ(NotifyCommand(f, "Reset"), IPM_OK);
     EXPECT_EQ(f.GetInt("slider1val"), 50);
     RenderQuery q{"RedIntegral", 7};
     ASSERT_EQ(f.Record()->affectsrendering(f.Record(), &q), IPM_OK);
@@ -168,20 +149,9 @@ TEST(InfraredThermalCameraModuleTest, DefaultsBitmapsMarginAndReset) {
 
 // Every read is checked: a missing parameter answers its status and the last settings stay.
 TEST(InfraredThermalCameraModuleTest, AFailedReadReturnsItsStatusAndKeepsTheSettings) {
-    for (const char* missing : {"positionPicker", "slider1val", "slider2val", "slider3val", "popup"}) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        PlannedBoxBlur blur(f);
-        FrameTestImage src(8, 1, 1), before(8, 1, 1), after(8, 1, 1);
-        src.FillWorking({1600, 800, 400});
-        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
-        f.SetInt("popup", 1);
-        f.SetInt("slider3val", 90);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
-        EXPECT_EQ(after.Samples(), before.Samples());
-    }
+    ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
+        kId, {"positionPicker", "slider1val", "slider2val", "slider3val", "popup"}, {{"popup", 1}, {"slider3val", 90}},
+        {1600, 800, 400});
 }
 
 // The settings start at the defaults, so a Process before any Prepare renders them.

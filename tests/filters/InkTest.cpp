@@ -1,13 +1,10 @@
-#include <tuple>
-#include <utility>
-#include <vector>
-
-#include "filters/FilterHarness.h"
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::Ink";
-using Settings = std::vector<std::pair<const char*, int>>;  // changes from the defaults
+using Settings = IntSettings;  // changes from the defaults
 
 // Working values. Per channel a = input curve(c), ink = low + (high - low) a / 2048 with the
 // set's ends x 8, v = (strength ink + (40 - strength) a) / 40, the set's mix, then the output
@@ -48,21 +45,10 @@ const Case kCases[] = {
      {1014, 1014, 1091}},
 };
 
-class InkTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class InkTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(InkTest, Cases) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        for (const auto& [name, value] : c.settings) f.SetInt(name, value);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
 }
 
 // Away from the defaults, on an image with every tone, the levels agree byte for byte.
@@ -73,58 +59,30 @@ TEST_P(InkLevelsTest, SseAndSse2AgreeWithThePlainKernelForEverySet) {
     for (int set = 0; set <= 10; ++set) {
         SCOPED_TRACE(set);
         ExpectLevelsAgree(kId, bps, [&](FilterUnderTest& f) {
-            f.SetInt("popup", set);
-            f.SetInt("slider1val", 20 + 7 * set);
-            f.SetInt("slider1adv", 3 * set);
+            f.SetInts({{"popup", set}, {"slider1val", 20 + 7 * set}, {"slider1adv", 3 * set}});
         });
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDepths, InkLevelsTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(BothDepths, InkLevelsTest, kBothDepths);
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, InkTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, InkTest, kAllKernels);
 
 TEST(InkModuleTest, DefaultsBitmapsAndTwins) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
     EXPECT_EQ(f.GetInt("popup"), 0);
-    IPMHost& host = *static_cast<IPMHost*>(f.Host()->context);
-    for (int i = 0; i < 11; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "popupa%02d", i + 1);  // popupa01 .. popupa11
-        HBITMAP h = nullptr;
-        ASSERT_EQ(host.GetBitmap(name, &h), IPM_OK) << name;
-        EXPECT_EQ(h, LoadBitmapResource(3400 + i)) << name;
-        ASSERT_NE(h, nullptr);
-        EXPECT_EQ(h->width, 58);
-        EXPECT_EQ(h->height, 14);
-    }
-    const int value = 35;
-    NotifyRequest twin{"slider1adv_2", nullptr, &value};
-    ASSERT_EQ(f.Record()->notify(f.Record(), &twin), IPM_OK);
+    ExpectPopupPictures(kId, NumberedNames("popupa", 11, 2), kInkColorSetBitmaps);
+    ASSERT_EQ(NotifyInt(f, "slider1adv_2", 35), IPM_OK);
     EXPECT_EQ(f.GetInt("slider1adv"), 35);
-    RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, 1.0};
-    ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-    EXPECT_EQ(r.source, r.destination);
+    EXPECT_EQ(MarginAt(f, 1.0), 0) << "the source is the request";
 }
 
 // Every read is checked, not only the last: a missing parameter answers its status and
 // both curves and the settings stay as the last Prepare left them.
 TEST(InkModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
-    for (const char* missing : {"slider1val", "popup", "slider1adv", "slider2adv"}) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        FrameTestImage src(8, 1, 1), before(8, 1, 1), after(8, 1, 1);
-        src.FillWorking(kSample);
-        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
-        f.SetInt("popup", 4);
-        f.SetInt("slider1adv", 60);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
-        EXPECT_EQ(after.Samples(), before.Samples());
-    }
+    ExpectFailedReadKeepsTheLastPrepare(kId, {"slider1val", "popup", "slider1adv", "slider2adv"},
+                                        {{"popup", 4}, {"slider1adv", 60}}, kSample);
 }
 
 // The curves are built with the object, so a Process before any Prepare renders the defaults.

@@ -150,6 +150,6 @@ TEST_P(LocalToneMapTest, TwoCallsForOneRectangleGiveTheSameBytes) {
     EXPECT_NE(first.GetWorking(40, 30), first.GetWorking(200, 160));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDepths, LocalToneMapTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(BothDepths, LocalToneMapTest, kBothDepths);
 
 }  // namespace

@@ -46,20 +46,9 @@ constexpr double kIdentityBlurScale = 1.0 / 32;
 class LowKeyTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(LowKeyTest, UniformImages) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 5; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        ScopedKernelLevel use(level);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(
+        kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); },
+        kIdentityBlurScale);
 }
 
 // The blurred copy is its own colour: its glow multiplies each channel.
@@ -75,14 +64,8 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, LowKeyTest, kAllKernels);
 
 TEST(LowKeyBlurTest, TheRadiusFollowsTheScale) {
     FilterUnderTest f(kId);
-    PlannedBoxBlur blur(f);
-    FrameTestImage src(8, 8, 1), dst(8, 8, 1);
-    ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
-    ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 8}, 0.25), IPM_OK);
-    EXPECT_EQ(blur.Radii(), std::vector<double>{5.0});
-    RegionRequest rq{4000, 3000, {1000, 1000, 10, 10}, {}, 0.125};
-    ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &rq), IPM_OK);
-    EXPECT_EQ(rq.source, (TileRect{988, 988, 34, 34})) << "margin trunc(100 x 0.125) = 12";
+    EXPECT_EQ(BlurRadiiAt(f, 0.25, 8, 8), std::vector<double>{5.0});
+    EXPECT_EQ(MarginAt(f, 0.125), 12) << "trunc(100 x 0.125)";
 }
 
 TEST(LowKeyBlurTest, TinyImagesRenderAndEmptyRequestsWriteNothing) {
@@ -94,29 +77,15 @@ TEST(LowKeyBlurTest, AHostWithoutWorkBuffersOrBlurIsAStatusAndNothingIsWritten) 
 }
 
 TEST(LowKeyPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
-    for (const char* missing : kSliders) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        f.SetInt("slider1val", 0);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        RowSplitFixture fx(2);
-        fx.source.FillWorking({400, 800, 1600});
-        ScopedKernelLevel use(kImplAnsiC);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
-        EXPECT_EQ(fx.result.GetWorking(100, 1), (Rgb{180, 424, 1020})) << "the defaults still hold";
-    }
+    ExpectFailedReadKeepsTheDefaults(kId, kSliders, {{"slider1val", 0}}, {400, 800, 1600}, {180, 424, 1020},
+                                     kIdentityBlurScale);
 }
 
 TEST(LowKeyModuleTest, DefaultsIncludeTheUnusedPopup) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* name;
-        int value;
-    } kWritten[] = {{"slider1val", 50}, {"slider2val", 50}, {"slider3val", 50}, {"popup", 0},
-                    {"slider1adv", 25}, {"slider2adv", 25}, {"slider1adv_2", 25}, {"slider2adv_2", 25}};
-    for (const auto& d : kWritten) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+    ExpectInts(f, {{"slider1val", 50}, {"slider2val", 50}, {"slider3val", 50}, {"popup", 0}, {"slider1adv", 25},
+                   {"slider2adv", 25}, {"slider1adv_2", 25}, {"slider2adv_2", 25}});
 }
 
 }  // namespace

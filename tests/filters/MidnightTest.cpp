@@ -1,13 +1,13 @@
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "filters/PlannedBlur.h"
+#include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::Midnight";
-using Settings = std::vector<std::pair<const char*, int>>;  // changes from the defaults
+using Settings = IntSettings;  // changes from the defaults
 
 // Working values, worked from the defaults (colour 60, brightness 40 so D = 2360, contrast
 // 40 so the output slope is 120 %, protect shadows 20 so the input curve maps 0 to 100 and
@@ -57,22 +57,17 @@ const Case kCases[] = {
     {"a saved brightness of 400 renders as 100", {{"slider2val", 400}}, kGrey, kGrey, {784, 784, 784}},
 };
 
-class MidnightTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class MidnightTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(MidnightTest, Cases) {
-    const auto [level, bps] = GetParam();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
-        for (const auto& [name, value] : c.settings) f.SetInt(name, value);
+        f.SetInts(c.settings);
         PlannedBoxBlur blur(f);
         blur.Plan(13, c.blurred);  // blur 40: radius 40 / 4 + 3
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
     }
 }
 
@@ -85,17 +80,14 @@ TEST_P(MidnightLevelsTest, SseAndSse2AgreeWithThePlainKernelForEveryStyle) {
     for (int style = 0; style < 5; ++style) {
         SCOPED_TRACE(style);
         ExpectLevelsAgree(kId, bps, [&](FilterUnderTest& f) {
-            f.SetInt("colorstylecombobox", style);
-            f.SetInt("slider1val", 100 - 20 * style);
-            f.SetInt("slider2adv", 30);
+            f.SetInts({{"colorstylecombobox", style}, {"slider1val", 100 - 20 * style}, {"slider2adv", 30}});
         });
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDepths, MidnightLevelsTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(BothDepths, MidnightLevelsTest, kBothDepths);
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, MidnightTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, MidnightTest, kAllKernels);
 
 TEST(MidnightModuleTest, BlurRadius) {
     const struct {
@@ -105,35 +97,17 @@ TEST(MidnightModuleTest, BlurRadius) {
     for (const auto& r : kRadii) {
         FilterUnderTest f(kId);
         f.SetInt("slider4val", r.blur);
-        PlannedBoxBlur blur(f);
-        FrameTestImage src(8, 2, 1), dst(8, 2, 1);
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}, r.scale), IPM_OK);
-        EXPECT_EQ(blur.Radii(), std::vector<double>{r.radius}) << r.blur << " at " << r.scale;
+        EXPECT_EQ(BlurRadiiAt(f, r.scale), std::vector<double>{r.radius}) << r.blur << " at " << r.scale;
     }
 }
 
 TEST(MidnightModuleTest, DefaultsBitmapsMarginAndRendering) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    EXPECT_EQ(f.GetInt("slider1adv"), 20);
-    EXPECT_EQ(f.GetInt("slider1adv_2"), 20);
-    EXPECT_EQ(f.GetInt("slider2adv"), 0);
-    IPMHost& host = *static_cast<IPMHost*>(f.Host()->context);
-    for (int i = 0; i < 5; ++i) {
-        const std::string name = "popupa" + std::to_string(i + 1);
-        HBITMAP h = nullptr;
-        ASSERT_EQ(host.GetBitmap(name.c_str(), &h), IPM_OK) << name;
-        EXPECT_EQ(h, LoadBitmapResource(5200 + i));
-        ASSERT_NE(h, nullptr);
-        EXPECT_EQ(h->width, 58);
-        EXPECT_EQ(h->height, 14);
-    }
-    for (const auto& [scale, margin] : {std::pair{1.0, 150}, std::pair{0.125, 18}}) {
-        RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(r.source.x, 400 - margin) << scale;
-    }
+    ExpectInts(f, {{"slider1adv", 20}, {"slider1adv_2", 20}, {"slider2adv", 0}});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 5), kMidnightStyleBitmaps);
+    EXPECT_EQ(MarginAt(f, 1.0), 150);
+    EXPECT_EQ(MarginAt(f, 0.125), 18);
     for (const char* name : {"RedIntegral", "BlueIntegral", "slider1val"}) {  // every name re-renders
         RenderQuery q{name, 7};
         ASSERT_EQ(f.Record()->affectsrendering(f.Record(), &q), IPM_OK);
@@ -144,27 +118,21 @@ TEST(MidnightModuleTest, DefaultsBitmapsMarginAndRendering) {
 // Midnight reads every parameter and reports a missing one; the skip flag is honoured.
 // Either way the curves of the last complete Prepare stay.
 TEST(MidnightModuleTest, FailedReadsAndSkippedPreparesKeepTheCurves) {
-    for (const char* missing : {"colorstylecombobox", "slider1val", "slider2val", "slider3val", "slider4val",
-                                "slider1adv", "slider2adv", ""}) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        PlannedBoxBlur blur(f);
-        FrameTestImage src(8, 1, 1), before(8, 1, 1), after(8, 1, 1);
-        src.FillWorking(kColour);
-        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
-        f.SetInt("colorstylecombobox", 2);
-        f.SetInt("slider3val", 100);
-        f.SetInt("slider1adv", 80);
-        if (*missing != '\0') {
-            f.Params().Remove(f.Qualified(missing));
-            EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        } else {
-            PrepareRequest skip{src.Buffer(), 0, 1.0, 1, /*skip=*/1, 1, 0, 0};
-            EXPECT_EQ(f.Record()->prepare(f.Record(), &skip), IPM_OK);
-        }
-        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
-        EXPECT_EQ(after.Samples(), before.Samples());
-    }
+    const IntSettings change = {{"colorstylecombobox", 2}, {"slider3val", 100}, {"slider1adv", 80}};
+    ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
+        kId, {"colorstylecombobox", "slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv"},
+        change, kColour);
+    SCOPED_TRACE("skipped Prepare");
+    FilterUnderTest f(kId);
+    PlannedBoxBlur blur(f);
+    FrameTestImage src(8, 1, 1), before(8, 1, 1), after(8, 1, 1);
+    src.FillWorking(kColour);
+    ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
+    f.SetInts(change);
+    PrepareRequest skip{src.Buffer(), 0, 1.0, 1, /*skip=*/1, 1, 0, 0};
+    EXPECT_EQ(f.Record()->prepare(f.Record(), &skip), IPM_OK);
+    ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
+    EXPECT_EQ(after.Samples(), before.Samples());
 }
 
 // The curves are built with the object, so a Process before any Prepare renders the defaults.

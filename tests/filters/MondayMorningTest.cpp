@@ -1,15 +1,14 @@
 #include <algorithm>
 #include <cstdint>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "filters/PlannedBlur.h"
+#include "filters/PopupPictures.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::MondayMorning";
-using Settings = std::vector<std::pair<const char*, int>>;  // changes from the defaults
+using Settings = IntSettings;  // changes from the defaults
 
 // The grain as documented: per pixel, in row order over the request, two draws of the
 // generator seeded with x + y of the rectangle; n = d1 mod a + d2 mod a - 2 b.
@@ -73,7 +72,7 @@ Grain GrainFor(int grain, TileRect r) {
     return {static_cast<std::uint32_t>(r.x + r.y), 8 * std::max(grain / 4 + 2, 2), 8 * std::max(grain / 8 + 1, 2)};
 }
 
-class MondayMorningTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class MondayMorningTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(MondayMorningTest, Cases) {
     const auto [level, bps] = GetParam();
@@ -81,7 +80,7 @@ TEST_P(MondayMorningTest, Cases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
-        for (const auto& [name, value] : c.settings) f.SetInt(name, value);
+        f.SetInts(c.settings);
         PlannedBoxBlur blur(f);
         blur.Plan(10, c.blurred);  // smear 30: radius 30 / 4 + 3
         RowSplitFixture fx(bps);
@@ -116,14 +115,12 @@ TEST_P(MondayMorningTest, GrainOfTheFirstPixels) {
         ASSERT_EQ(f.Render(src, dst, {5, 0, 3, 1}, level), IPM_OK);
         for (int i = 0; i < 3; ++i) {
             const int v = 8 * 128 + g.n[i];
-            EXPECT_EQ(dst.GetWorking(5 + i, 0), (bps == 2 ? Rgb{v, v, v} : Rgb{v & ~7, v & ~7, v & ~7}))
-                << "grain " << g.grain << ", pixel " << i;
+            EXPECT_EQ(dst.GetWorking(5 + i, 0), AtDepth(Rgb{v, v, v}, bps)) << "grain " << g.grain << ", pixel " << i;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, MondayMorningTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, MondayMorningTest, kAllKernels);
 
 // Grain ends and preview scales: "Grain" 0 still spans -32..-2; 100 gives a = 216, b = 104;
 // at scale 1/4, "Grain" 20 counts as 5 (a = 24, b = 16). Rendered on grey at the defaults.
@@ -176,40 +173,16 @@ TEST(MondayMorningModuleTest, DefaultsBitmapsAndMargin) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
     EXPECT_EQ(f.GetInt("popup"), 0);
-    IPMHost& host = *static_cast<IPMHost*>(f.Host()->context);
-    for (int i = 0; i < 5; ++i) {
-        const std::string name = "popupa" + std::to_string(i + 1);
-        HBITMAP h = nullptr;
-        ASSERT_EQ(host.GetBitmap(name.c_str(), &h), IPM_OK) << name;
-        EXPECT_EQ(h, LoadBitmapResource(5300 + i));
-        ASSERT_NE(h, nullptr);
-        EXPECT_EQ(h->width, 58);
-        EXPECT_EQ(h->height, 14);
-    }
-    RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, 0.125};
-    ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-    EXPECT_EQ(r.source.x, 400 - 18);
+    ExpectPopupPictures(kId, NumberedNames("popupa", 5), kMondayMorningStyleBitmaps);
+    EXPECT_EQ(MarginAt(f, 0.125), 18);
 }
 
 // Every read is checked, not only the style's: a missing parameter answers its status and
 // the curve and the settings stay as the last Prepare left them.
 TEST(MondayMorningModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurve) {
-    for (const char* missing :
-         {"slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv", "popup"}) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        PlannedBoxBlur blur(f);
-        FrameTestImage src(8, 1, 1), before(8, 1, 1), after(8, 1, 1);
-        src.FillWorking(kColour);
-        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
-        f.SetInt("popup", 3);
-        f.SetInt("slider1adv", 70);
-        f.SetInt("slider4val", 90);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
-        EXPECT_EQ(after.Samples(), before.Samples());
-    }
+    ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
+        kId, {"slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv", "popup"},
+        {{"popup", 3}, {"slider1adv", 70}, {"slider4val", 90}}, kColour);
 }
 
 // The curve is built with the object, so a Process before any Prepare renders the defaults.

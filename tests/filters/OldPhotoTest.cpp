@@ -1,14 +1,13 @@
 #include <array>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "filters/PlannedBlur.h"
+#include "filters/PopupPictures.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::OldPhoto";
-using Settings = std::vector<std::pair<const char*, int>>;  // changes from the defaults
+using Settings = IntSettings;  // changes from the defaults
 
 // Grain is seeded by the rectangle, so each case renders the two pixels of the request
 // (5, 0, 2 x 1): the state starts at 5, three draws a pixel. Worked from the steps: L and
@@ -62,7 +61,7 @@ const Case kCases[] = {
      {{{1978, 1913, 1767}, {1989, 1933, 1792}}}},
 };
 
-class OldPhotoTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class OldPhotoTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(OldPhotoTest, Cases) {
     const auto [level, bps] = GetParam();
@@ -70,7 +69,7 @@ TEST_P(OldPhotoTest, Cases) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
-        for (const auto& [name, value] : c.settings) f.SetInt(name, value);
+        f.SetInts(c.settings);
         PlannedBoxBlur blur(f);
         blur.Plan(20, c.blurred);
         FrameTestImage src(12, 2, bps), dst(12, 2, bps), expected(12, 2, bps);
@@ -92,17 +91,14 @@ TEST_P(OldPhotoLevelsTest, SseAndSse2AgreeWithThePlainKernelForEveryStyle) {
     const int bps = GetParam();
     for (int style = 0; style <= 13; ++style) {
         SCOPED_TRACE(style);
-        ExpectLevelsAgree(kId, bps, [&](FilterUnderTest& f) {
-            f.SetInt("popup", style);
-            f.SetInt("slider2val", 7 * style);
-        });
+        ExpectLevelsAgree(kId, bps,
+                          [&](FilterUnderTest& f) { f.SetInts({{"popup", style}, {"slider2val", 7 * style}}); });
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDepths, OldPhotoLevelsTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(BothDepths, OldPhotoLevelsTest, kBothDepths);
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, OldPhotoTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, OldPhotoTest, kAllKernels);
 
 // The same rectangle gives the same grain every time; splitting it moves the grain, since
 // each request starts the generator at its own origin.
@@ -126,48 +122,21 @@ TEST(OldPhotoModuleTest, GrainFollowsTheRequestRectangle) {
 TEST(OldPhotoModuleTest, BlurRadiusBitmapsAndMargin) {
     for (double scale : {1.0, 0.25}) {
         FilterUnderTest f(kId);
-        PlannedBoxBlur blur(f);
-        FrameTestImage src(8, 2, 1), dst(8, 2, 1);
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}, scale), IPM_OK);
-        EXPECT_EQ(blur.Radii(), std::vector<double>{20 * scale});
-        RegionRequest r{1000, 1000, {400, 400, 10, 10}, {}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(r.source.x, 400 - static_cast<int>(100 * scale));
+        EXPECT_EQ(BlurRadiiAt(f, scale), std::vector<double>{20 * scale});
+        EXPECT_EQ(MarginAt(f, scale), static_cast<int>(100 * scale));
     }
     FilterUnderTest f(kId);
-    EXPECT_EQ(f.GetInt("popup"), 1);
-    EXPECT_EQ(f.GetInt("slider2adv_2"), 20);
-    IPMHost& host = *static_cast<IPMHost*>(f.Host()->context);
-    for (int i = 0; i < 12; ++i) {
-        const std::string name = (i < 6 ? "popupaBW" : "popupaC") + std::to_string(i % 6 + 1);
-        HBITMAP h = nullptr;
-        ASSERT_EQ(host.GetBitmap(name.c_str(), &h), IPM_OK) << name;
-        EXPECT_EQ(h, LoadBitmapResource(i < 6 ? 4000 + i : 4100 + i - 6)) << name;
-        ASSERT_NE(h, nullptr);
-        EXPECT_EQ(h->width, 58);
-        EXPECT_EQ(h->height, 14);
-    }
+    ExpectInts(f, {{"popup", 1}, {"slider2adv_2", 20}});
+    ExpectPopupPictures(kId, NumberedNames("popupaBW", 6), kOldPhotoBlackWhiteBitmaps);
+    ExpectPopupPictures(kId, NumberedNames("popupaC", 6), kOldPhotoColorBitmaps);
 }
 
 // Every read is checked, not only the last: a missing parameter answers its status and the
 // five curves and the settings stay as the last Prepare left them.
 TEST(OldPhotoModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
-    for (const char* missing : {"slider1val", "slider2val", "popup", "slider1adv", "slider2adv"}) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        PlannedBoxBlur blur(f);
-        FrameTestImage src(8, 1, 1), before(8, 1, 1), after(8, 1, 1);
-        src.FillWorking(kDim);
-        ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
-        f.SetInt("popup", 10);
-        f.SetInt("slider2val", 90);
-        f.SetInt("slider1val", 5);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
-        EXPECT_EQ(after.Samples(), before.Samples());
-    }
+    ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
+        kId, {"slider1val", "slider2val", "popup", "slider1adv", "slider2adv"},
+        {{"popup", 10}, {"slider2val", 90}, {"slider1val", 5}}, kDim);
 }
 
 // The curves are built with the object, so a Process before any Prepare renders the defaults.

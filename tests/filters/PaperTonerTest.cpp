@@ -1,6 +1,6 @@
 #include <array>
 
-#include "filter_interface/BitmapResources.h"
+#include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -48,50 +48,22 @@ const Case kCases[] = {
 class PaperTonerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PaperTonerTest, UniformImages) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 4; ++i) f.SetInt(kRead[i], c.settings[i]);
-        ExpectSolidRender(f, GetParam(), c.in, c.out);
-    }
+    ExpectUniformCases(kId, GetParam(), kCases,
+                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kRead, c.settings); });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, PaperTonerTest, kAllKernels);
 
 TEST(PaperTonerPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
-    for (const char* missing : kRead) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        f.SetInt("slider1val", 0);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        RowSplitFixture fx(2);
-        fx.source.FillWorking({1024, 1024, 1024});
-        ScopedKernelLevel use(kImplAnsiC);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect), IPM_OK);
-        EXPECT_EQ(fx.result.GetWorking(100, 1), (Rgb{1025, 951, 877})) << "the defaults still hold";
-    }
+    ExpectFailedReadKeepsTheDefaults(kId, kRead, {{"slider1val", 0}}, {1024, 1024, 1024}, {1025, 951, 877});
 }
 
 TEST(PaperTonerModuleTest, DefaultsThenTheEightTonePictures) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* name;
-        int value;
-    } kWritten[] = {{"slider1val", 50}, {"popup", 0}, {"slider1adv", 0}, {"slider2adv", 0},
-                    {"slider1adv_2", 0}, {"slider2adv_2", 0}};
-    for (const auto& d : kWritten) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
-    for (int i = 0; i < 8; ++i) {
-        const HBITMAP b = LoadBitmapResource(kPaperTonerToneBitmaps + i);
-        ASSERT_NE(b, nullptr) << i;
-        EXPECT_EQ(b->width, 58);
-        EXPECT_EQ(b->height, 14);
-        const std::string name = "popupa" + std::to_string(i + 1);
-        BitmapHandle handle = nullptr;
-        EXPECT_TRUE(f.Params().ReadBmpHandle(f.Qualified(name.c_str()), &handle)) << name;
-    }
+    ExpectInts(f, {{"slider1val", 50}, {"popup", 0}, {"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0},
+                   {"slider2adv_2", 0}});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 8), kPaperTonerToneBitmaps);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <array>
 
-#include "filter_interface/BitmapResources.h"
 #include "filters/PlannedBlur.h"
+#include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
 #include "filters/WorkBufferFailures.h"
 
@@ -53,27 +53,12 @@ const Case kCases[] = {
 // At 1/32 the blur radius is 0.625: a box of one pixel, so the blurred copy is the source.
 constexpr double kIdentityBlurScale = 1.0 / 32;
 
-void SetAll(FilterUnderTest& f, const Settings& s) {
-    for (int i = 0; i < 6; ++i) f.SetInt(kRead[i], s[i]);
-}
-
 class PastelTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PastelTest, UniformImages) {
-    const auto [level, bps] = GetParam();
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        SetAll(f, c.settings);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.in);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        ScopedKernelLevel use(level);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
-    }
+    ExpectUniformCases(
+        kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kRead, c.settings); },
+        kIdentityBlurScale);
 }
 
 // The blurred copy enters only through the diffusion share: at 0 it changes nothing.
@@ -86,7 +71,7 @@ TEST_P(PastelTest, TheBlurredCopyDiffuses) {
     for (const auto& c : kBlurred) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
-        SetAll(f, c.settings);
+        f.SetInts(kRead, c.settings);
         PlannedBoxBlur blur(f);
         blur.Plan(20.0, {800, 800, 800});
         ExpectSolidRender(f, GetParam(), {1600, 800, 400}, c.out);
@@ -102,14 +87,8 @@ TEST(PastelBlurTest, TinyImagesRenderAndEmptyRequestsWriteNothing) {
 
 TEST(PastelBlurTest, TheMarginAndRadiusFollowTheScale) {
     FilterUnderTest f(kId);
-    PlannedBoxBlur blur(f);
-    FrameTestImage src(8, 8, 1), dst(8, 8, 1);
-    ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
-    ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 8}, 0.25), IPM_OK);
-    EXPECT_EQ(blur.Radii(), std::vector<double>{5.0});
-    RegionRequest rq{4000, 3000, {1000, 1000, 10, 10}, {}, 0.125};
-    ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &rq), IPM_OK);
-    EXPECT_EQ(rq.source, (TileRect{988, 988, 34, 34})) << "margin trunc(100 x 0.125) = 12";
+    EXPECT_EQ(BlurRadiiAt(f, 0.25, 8, 8), std::vector<double>{5.0});
+    EXPECT_EQ(MarginAt(f, 0.125), 12) << "trunc(100 x 0.125)";
 }
 
 TEST(PastelBlurTest, AHostWithoutWorkBuffersOrBlurIsAStatusAndNothingIsWritten) {
@@ -117,38 +96,16 @@ TEST(PastelBlurTest, AHostWithoutWorkBuffersOrBlurIsAStatusAndNothingIsWritten) 
 }
 
 TEST(PastelPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
-    for (const char* missing : kRead) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        f.SetInt("slider1val", 0);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        RowSplitFixture fx(2);
-        fx.source.FillWorking({1024, 1024, 1024});
-        ScopedKernelLevel use(kImplAnsiC);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
-        EXPECT_EQ(fx.result.GetWorking(100, 1), (Rgb{1434, 1511, 1784})) << "the defaults still hold";
-    }
+    ExpectFailedReadKeepsTheDefaults(kId, kRead, {{"slider1val", 0}}, {1024, 1024, 1024}, {1434, 1511, 1784},
+                                     kIdentityBlurScale);
 }
 
 TEST(PastelModuleTest, DefaultsThenTheThreeMethodPictures) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* name;
-        int value;
-    } kWritten[] = {{"slider1val", 70}, {"slider2val", 80}, {"slider3val", 50}, {"popup", 0},
-                    {"slider1adv", 25}, {"slider2adv", 25}, {"slider1adv_2", 25}, {"slider2adv_2", 25}};
-    for (const auto& d : kWritten) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
-    for (int i = 0; i < 3; ++i) {
-        const HBITMAP b = LoadBitmapResource(kPastelMethodBitmaps + i);
-        ASSERT_NE(b, nullptr) << i;
-        EXPECT_EQ(b->width, 58);
-        EXPECT_EQ(b->height, 14);
-        const std::string name = "popupa" + std::to_string(i + 1);
-        BitmapHandle handle = nullptr;
-        EXPECT_TRUE(f.Params().ReadBmpHandle(f.Qualified(name.c_str()), &handle)) << name;
-    }
+    ExpectInts(f, {{"slider1val", 70}, {"slider2val", 80}, {"slider3val", 50}, {"popup", 0}, {"slider1adv", 25},
+                   {"slider2adv", 25}, {"slider1adv_2", 25}, {"slider2adv_2", 25}});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 3), kPastelMethodBitmaps);
 }
 
 }  // namespace

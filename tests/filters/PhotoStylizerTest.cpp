@@ -1,16 +1,10 @@
 #include <array>
-#include <tuple>
 
-#include "filters/FilterHarness.h"
+#include "filters/PopupPictures.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::PhotoStylizer";
-
-struct Setting {
-    const char* name;
-    int value;
-};
 
 // Prepares with the settings, renders one solid 8-bit colour at a level and depth, and
 // answers the result as 8-bit samples. A 16-bit image meets the same working values
@@ -19,10 +13,9 @@ struct Rendered {
     int status;
     std::array<int, 3> pixel;
 };
-Rendered RenderSolid(std::initializer_list<Setting> settings, std::array<int, 3> in, ImplementationLevel level,
-                     int bps) {
+Rendered RenderSolid(const IntSettings& settings, std::array<int, 3> in, ImplementationLevel level, int bps) {
     FilterUnderTest f(kId);
-    for (const Setting& s : settings) f.SetInt(s.name, s.value);
+    f.SetInts(settings);
     RowSplitFixture fx(bps);
     fx.source.FillWorking({in[0] << 3, in[1] << 3, in[2] << 3});
     const int st = f.Render(fx.source, fx.result, fx.kRect, level);
@@ -39,8 +32,8 @@ Rendered RenderSolid(std::initializer_list<Setting> settings, std::array<int, 3>
 
 struct Case {
     const char* name;
-    std::initializer_list<Setting> settings;  // on top of the defaults
-    std::array<int, 3> in, out;               // 8-bit samples
+    IntSettings settings;         // on top of the defaults
+    std::array<int, 3> in, out;  // 8-bit samples
 };
 
 const Case kCases[] = {
@@ -120,7 +113,7 @@ const Case kCases[] = {
     {"Cool Ice variant 9 renders as variant 3", {{"TLVTab", 1}, {"popupCI", 9}}, {200, 100, 50}, {255, 199, 172}},
 };
 
-class PhotoStylizerTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class PhotoStylizerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PhotoStylizerTest, Cases) {
     const auto [level, bps] = GetParam();
@@ -132,8 +125,7 @@ TEST_P(PhotoStylizerTest, Cases) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, PhotoStylizerTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, PhotoStylizerTest, kAllKernels);
 
 // A varied image: every sample differs from its neighbours, at full 16-bit precision.
 void FillVaried(FrameTestImage& img) {
@@ -142,9 +134,9 @@ void FillVaried(FrameTestImage& img) {
             for (int k = 0; k < 3; ++k) img.Set(x, y, k, (x * 218 + y * 4099 + k * 977) & 0xffff);
 }
 
-std::vector<int> RenderVaried(std::initializer_list<Setting> settings, ImplementationLevel level, int bps) {
+std::vector<int> RenderVaried(const IntSettings& settings, ImplementationLevel level, int bps) {
     FilterUnderTest f(kId);
-    for (const Setting& s : settings) f.SetInt(s.name, s.value);
+    f.SetInts(settings);
     RowSplitFixture fx(bps);
     FillVaried(fx.source);
     EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
@@ -162,12 +154,12 @@ std::vector<int> VariedUnchanged(int bps) {
     return fx.expected.Samples();
 }
 
-class PhotoStylizerImageTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class PhotoStylizerImageTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PhotoStylizerImageTest, SilverAndRussetAtStrength0KeepThePicture) {
     const auto [level, bps] = GetParam();
-    for (const auto& style : {std::initializer_list<Setting>{{"TLVTab", 2}, {"slider1valCS", 0}, {"popupCS", 3}},
-                              std::initializer_list<Setting>{{"TLVTab", 4}, {"slider1valR", 0}, {"slider1adv", 70}}}) {
+    for (const IntSettings& style : {IntSettings{{"TLVTab", 2}, {"slider1valCS", 0}, {"popupCS", 3}},
+                                     IntSettings{{"TLVTab", 4}, {"slider1valR", 0}, {"slider1adv", 70}}}) {
         EXPECT_EQ(RenderVaried(style, level, bps), VariedUnchanged(bps));
     }
 }
@@ -186,17 +178,16 @@ TEST_P(PhotoStylizerImageTest, CopperAtStrength0StillTonesButIgnoresProtectAndWa
 TEST_P(PhotoStylizerImageTest, EachStyleReadsOnlyItsOwnControls) {
     // The other styles' sliders and variants change nothing.
     const auto [level, bps] = GetParam();
-    const std::initializer_list<Setting> others[] = {
+    const IntSettings others[] = {
         {{"slider1valCI", 0}, {"popupCI", 2}, {"slider1valCS", 10}, {"popupCS", 1}, {"slider1valC", 5},
          {"slider2valC", 5}, {"slider1valR", 5}, {"popupR", 2}},
         {{"slider1valV", 0}, {"popupV", 4}, {"slider1valCS", 10}, {"popupCS", 1}, {"slider1valC", 5}, {"popupR", 2}},
     };
     for (int style : {0, 1}) {
         SCOPED_TRACE(style);
-        std::vector<Setting> changed{{"TLVTab", style}};
-        changed.insert(changed.end(), others[style].begin(), others[style].end());
         FilterUnderTest f(kId);
-        for (const Setting& s : changed) f.SetInt(s.name, s.value);
+        f.SetInt("TLVTab", style);
+        f.SetInts(others[style]);
         RowSplitFixture fx(bps), plain(bps);
         FillVaried(fx.source);
         FillVaried(plain.source);
@@ -208,23 +199,13 @@ TEST_P(PhotoStylizerImageTest, EachStyleReadsOnlyItsOwnControls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, PhotoStylizerImageTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, PhotoStylizerImageTest, kAllKernels);
 
 TEST(PhotoStylizerPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheLastCurves) {
-    constexpr const char* kRead[] = {"TLVTab",      "slider1valV", "popupV",      "slider1valCI", "popupCI",
-                                     "slider1valCS", "popupCS",     "slider1valC", "slider2valC",  "slider1valR",
-                                     "popupR",      "slider1adv",  "slider2adv"};
-    for (const char* missing : kRead) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    for (const char* twin : {"slider1adv_2", "slider2adv_2"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(twin));
-        EXPECT_EQ(f.Prepare(), IPM_OK) << twin << " is never read";
-    }
+    ExpectEveryReadChecked(kId, {"TLVTab", "slider1valV", "popupV", "slider1valCI", "popupCI", "slider1valCS",
+                                 "popupCS", "slider1valC", "slider2valC", "slider1valR", "popupR", "slider1adv",
+                                 "slider2adv"});
+    ExpectNeverRead(kId, {"slider1adv_2", "slider2adv_2"});
     // Copper prepared, then a failed Prepare after choosing Cool Ice: Copper still renders.
     FilterUnderTest f(kId);
     f.SetInt("TLVTab", 3);
@@ -242,19 +223,10 @@ TEST(PhotoStylizerPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheLastCurves) 
 TEST(PhotoStylizerModuleTest, DefaultsPublishTheVariantSwatches) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* stem;
-        int firstId, count;
-    } kSets[] = {{"popupaV", 2500, 7}, {"popupaCI", 2200, 3}, {"popupaCS", 2300, 3}, {"popupaR", 2400, 4}};
-    for (const auto& set : kSets)
-        for (int i = 0; i < set.count; ++i) {
-            const std::string name = set.stem + std::to_string(i + 1);
-            EXPECT_TRUE(f.Params().Has(f.Qualified(name.c_str()))) << name;
-            const HBITMAP b = LoadBitmapResource(set.firstId + i);
-            ASSERT_NE(b, nullptr) << set.firstId + i;
-            EXPECT_EQ(b->width, 58);
-            EXPECT_EQ(b->height, 14);
-        }
+    ExpectPopupPictures(kId, NumberedNames("popupaV", 7), kVaritoneSwatchBitmaps);
+    ExpectPopupPictures(kId, NumberedNames("popupaCI", 3), kCoolIceSwatchBitmaps);
+    ExpectPopupPictures(kId, NumberedNames("popupaCS", 3), kCoolSilverSwatchBitmaps);
+    ExpectPopupPictures(kId, NumberedNames("popupaR", 4), kRussetSwatchBitmaps);
     EXPECT_FALSE(f.Params().Has(f.Qualified("popupaV8")));
     EXPECT_FALSE(f.Params().Has(f.Qualified("stylepopup")));  // the style lives in "TLVTab"
     EXPECT_EQ(f.GetInt("TLVTab"), 0);

@@ -66,6 +66,16 @@ private:
     std::vector<double> radii_;
 };
 
+// The radii a filter asks of the host's box blur when it renders a small 8-bit image at a
+// scale (the planned blur copies, so only the radii matter).
+inline std::vector<double> BlurRadiiAt(FilterUnderTest& f, double scale, int width = 8, int height = 2) {
+    PlannedBoxBlur blur(f);
+    FrameTestImage src(width, height, 1), dst(width, height, 1);
+    EXPECT_EQ(f.Prepare(src.Buffer(), scale), IPM_OK);
+    EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, width, height}, scale), IPM_OK);
+    return blur.Radii();
+}
+
 // A filter on 1 x 1 and 2 x 1 black images with the host's own blur, which keeps black
 // exact: every pixel gets `out`. Then empty requests: 0, and nothing written.
 inline void ExpectTinyImagesAndEmptyRequests(const char* classId, Rgb out) {

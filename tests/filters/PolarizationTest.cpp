@@ -41,13 +41,8 @@ const Case kCases[] = {
 class PolarizationTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PolarizationTest, UniformImages) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 4; ++i) f.SetInt(kSliders[i], c.sliders[i]);
-        ExpectSolidRender(f, GetParam(), c.in, c.out);
-    }
+    ExpectUniformCases(kId, GetParam(), kCases,
+                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, PolarizationTest, kAllKernels);
@@ -60,7 +55,7 @@ TEST(PolarizationGreyTest, EveryGreyHoldsAtEverySetting) {
             for (int k = 0; k < 3; ++k) src.Set(v, 0, k, bps == 1 ? v : v * 256 + 31);
         for (const Sliders& s : kSettings) {
             FilterUnderTest f(kId);
-            for (int i = 0; i < 4; ++i) f.SetInt(kSliders[i], s[i]);
+            f.SetInts(kSliders, s);
             ASSERT_EQ(f.Render(src, dst, {0, 0, 256, 1}, kImplAnsiC), IPM_OK);
             for (int v = 0; v < 256; ++v)
                 for (int k = 0; k < 3; ++k)
@@ -70,29 +65,14 @@ TEST(PolarizationGreyTest, EveryGreyHoldsAtEverySetting) {
 }
 
 TEST(PolarizationPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
-    for (const char* missing : kSliders) {
-        SCOPED_TRACE(missing);
-        FilterUnderTest f(kId);
-        f.SetInt("slider1val", 0);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND);
-        RowSplitFixture fx(2);
-        fx.source.FillWorking({400, 800, 1600});
-        ScopedKernelLevel use(kImplAnsiC);
-        ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect), IPM_OK);
-        EXPECT_EQ(fx.result.GetWorking(100, 1), (Rgb{240, 616, 1367})) << "the defaults still hold";
-    }
+    ExpectFailedReadKeepsTheDefaults(kId, kSliders, {{"slider1val", 0}}, {400, 800, 1600}, {240, 616, 1367});
 }
 
 TEST(PolarizationModuleTest, DefaultsRaiseTheHighlightTwins) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* name;
-        int value;
-    } kWritten[] = {{"slider1val", 100}, {"slider2val", 90},   {"slider1adv", 0},
-                    {"slider2adv", 50},  {"slider1adv_2", 0}, {"slider2adv_2", 50}};
-    for (const auto& d : kWritten) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+    ExpectInts(f, {{"slider1val", 100}, {"slider2val", 90}, {"slider1adv", 0}, {"slider2adv", 50}, {"slider1adv_2", 0},
+                   {"slider2adv_2", 50}});
 }
 
 }  // namespace

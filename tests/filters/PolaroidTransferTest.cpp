@@ -1,10 +1,8 @@
-#include <array>
 #include <functional>
 #include <memory>
-#include <tuple>
 
 #include "filter_interface/ImageServices.h"
-#include "filters/FilterHarness.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -68,7 +66,6 @@ public:
     TransferOnHost& operator=(const TransferOnHost&) = delete;
 
     void SetInt(const char* name, int v) { params_.SetInt(wxString(kId) + "." + name, v, false); }
-    void Remove(const char* name) { params_.Remove(wxString(kId) + "." + name); }
     ImageServicesTable& Services() { return services_; }
     HostInterface* Host() { return host_.GetInterface(); }
     FilterInterface* Record() { return record_; }
@@ -92,20 +89,13 @@ private:
     FilterInterface* record_ = nullptr;
 };
 
-struct Setting {
-    const char* name;
-    int value;
-};
-
-Rgb AtSampleSize(Rgb v, int bps) { return bps == 1 ? Rgb{v.r >> 3 << 3, v.g >> 3 << 3, v.b >> 3 << 3} : v; }
-
-class PolaroidTransferTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {};
+class PolaroidTransferTest : public testing::TestWithParam<LevelAndDepth> {};
 
 // The second pass on stand-in fields: blurred noise flat (no relief), blurred edge E and
 // smeared source U uniform. All values on the working scale.
 struct MixCase {
     const char* name;
-    std::initializer_list<Setting> settings;  // on top of the defaults
+    IntSettings settings;  // on top of the defaults
     Rgb source, edge, smear, out;
 };
 const MixCase kMixCases[] = {
@@ -136,7 +126,6 @@ const MixCase kMixCases[] = {
 };
 
 TEST_P(PolaroidTransferTest, MixOfZoneInsideAndTearOff) {
-    const auto [level, bps] = GetParam();
     for (const MixCase& c : kMixCases) {
         SCOPED_TRACE(c.name);
         BlurPlan plan;
@@ -144,12 +133,8 @@ TEST_P(PolaroidTransferTest, MixOfZoneInsideAndTearOff) {
         plan.fill[1] = [&](int, int) { return c.edge; };
         plan.fill[2] = [&](int, int) { return c.smear; };
         TransferOnHost f(&plan);
-        for (const Setting& s : c.settings) f.SetInt(s.name, s.value);
-        RowSplitFixture fx(bps);
-        fx.source.FillWorking(c.source);
-        fx.ExpectSolid(c.out);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
-        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        for (const auto& [name, value] : c.settings) f.SetInt(name, value);
+        ExpectSolidRender(f, GetParam(), c.source, c.out);
         EXPECT_EQ(plan.calls, 3);
     }
 }
@@ -173,7 +158,7 @@ TEST_P(PolaroidTransferTest, ReliefComparesTheNoiseWithTwoColumnsLeftAndOneRowUp
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) {
             const int z = (noise(x, y) - noise(std::max(x - 2, r.x), std::max(y - 1, r.y))) * 100 / 150;
-            ASSERT_EQ(dst.GetWorking(x, y), AtSampleSize(Rgb{972 + z, 1024 + z, 819 + z}, bps)) << x << "," << y;
+            ASSERT_EQ(dst.GetWorking(x, y), AtDepth(Rgb{972 + z, 1024 + z, 819 + z}, bps)) << x << "," << y;
         }
 }
 
@@ -214,13 +199,12 @@ TEST_P(PolaroidTransferTest, NoiseAndEdgeFields) {
         fx.source.FillWorking({400, 1600, 800});
         ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level, c.scale), IPM_OK);
         ASSERT_EQ(plan.calls, 3);
-        EXPECT_EQ(plan.field[0]->GetWorking(c.x, c.y), AtSampleSize(Rgb{c.noise, c.noise, c.noise}, bps));
-        EXPECT_EQ(plan.field[1]->GetWorking(c.x, c.y), AtSampleSize(c.edge, bps));
+        EXPECT_EQ(plan.field[0]->GetWorking(c.x, c.y), AtDepth(Rgb{c.noise, c.noise, c.noise}, bps));
+        EXPECT_EQ(plan.field[1]->GetWorking(c.x, c.y), AtDepth(c.edge, bps));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKernels, PolaroidTransferTest,
-                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(AllKernels, PolaroidTransferTest, kAllKernels);
 
 TEST(PolaroidTransferFieldsTest, BlursAskedForTheirSigmas) {
     const struct {
@@ -330,15 +314,10 @@ TEST(PolaroidTransferFailureTest, MissingServicesAndAbortsLeaveTheDestination) {
 }
 
 TEST(PolaroidTransferPrepareTest, EveryReadIsCheckedAndTheMarginCoversTheSmear) {
-    for (const char* missing :
-         {"slider1val", "slider2val", "slider3val", "slider4val", "slider5val", "slider6val", "slider1adv", "slider2adv"}) {
-        TransferOnHost f;
-        f.Remove(missing);
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "slider5val", "slider6val",
+                                 "slider1adv", "slider2adv"});
+    ExpectNeverRead(kId, {"slider2adv_2"});
     TransferOnHost f;
-    f.Remove("slider2adv_2");
-    EXPECT_EQ(f.Prepare(), IPM_OK) << "a twin is never read";
     const struct {
         double scale;
         TileRect source;

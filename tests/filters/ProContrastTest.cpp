@@ -62,7 +62,7 @@ TEST_P(ProContrastTest, CurvesFromTheWholeImage) {
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
-        for (int i = 0; i < 4; ++i) f.SetInt(kSliders[i], c.sliders[i]);
+        f.SetInts(kSliders, c.sliders);
         RowSplitFixture fx(bps);
         for (int y = 0, n = 0; y < fx.kHeight; ++y)
             for (int x = 0; x < fx.kWidth; ++x, ++n) {
@@ -147,12 +147,8 @@ TEST(ProContrastPrepareTest, FailuresLeaveTheLastCurves) {
 TEST(ProContrastModuleTest, Defaults) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const struct {
-        const char* name;
-        int value;
-    } kWritten[] = {{"slider1val", 50}, {"slider2val", 50},   {"slider1adv", 25},
-                    {"slider2adv", 25}, {"slider1adv_2", 25}, {"slider2adv_2", 25}};
-    for (const auto& d : kWritten) EXPECT_EQ(f.GetInt(d.name), d.value) << d.name;
+    ExpectInts(f, {{"slider1val", 50}, {"slider2val", 50}, {"slider1adv", 25}, {"slider2adv", 25}, {"slider1adv_2", 25},
+                   {"slider2adv_2", 25}});
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ TEST(RemoveColorCastAmountsTest, ArchHeightsOfRedGreenAndBlue) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.hue << " degrees at " << c.strength);
         FilterUnderTest f(kId);
-        f.SetInt("slider1val", c.hue);
-        f.SetInt("slider2val", c.strength);
+        f.SetInts({{"slider1val", c.hue}, {"slider2val", c.strength}});
         FrameTestImage src(2, 1, 2), dst(2, 1, 2);
         src.FillWorking({1024, 1024, 1024});
         ASSERT_EQ(f.Render(src, dst, {0, 0, 2, 1}, kImplAnsiC), IPM_OK);
@@ -57,14 +56,9 @@ const Case kCases[] = {
 class RemoveColorCastTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(RemoveColorCastTest, Cases) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        f.SetInt("slider1val", c.hue);
-        f.SetInt("slider2val", c.strength);
-        ExpectSolidRender(f, GetParam(), c.in, c.out);
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
+        f.SetInts({{"slider1val", c.hue}, {"slider2val", c.strength}});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, RemoveColorCastTest, kAllKernels);
@@ -72,13 +66,8 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, RemoveColorCastTest, kAllKernels);
 TEST(RemoveColorCastModuleTest, DefaultsAndFailedReads) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    EXPECT_EQ(f.GetInt("slider1val"), 291);
-    EXPECT_EQ(f.GetInt("slider2val"), 33);
-    for (const char* missing : {"slider1val", "slider2val"}) {
-        FilterUnderTest g(kId);
-        g.Params().Remove(g.Qualified(missing));
-        EXPECT_EQ(g.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectInts(f, {{"slider1val", 291}, {"slider2val", 33}});
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val"});
 }
 
 }  // namespace

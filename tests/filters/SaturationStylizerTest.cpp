@@ -1,3 +1,4 @@
+#include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -41,19 +42,10 @@ const Case kCases[] = {
 class SaturationStylizerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(SaturationStylizerTest, Cases) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        f.SetInt("TLVTab", c.style);
-        f.SetInt("slider1valRB", c.level);
-        f.SetInt("slider2valRB", c.gain);
-        f.SetInt("popup", c.variant);
-        f.SetInt("slider1valSB", c.nudge);
-        f.SetInt("slider2valSB", c.chroma);
-        f.SetInt("slider3valSB", c.bright);
-        ExpectSolidRender(f, GetParam(), c.in, c.out);
-    }
+    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
+        f.SetInts({{"TLVTab", c.style}, {"slider1valRB", c.level}, {"slider2valRB", c.gain}, {"popup", c.variant},
+                   {"slider1valSB", c.nudge}, {"slider2valSB", c.chroma}, {"slider3valSB", c.bright}});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, SaturationStylizerTest, kAllKernels);
@@ -61,21 +53,11 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, SaturationStylizerTest, kAllKernels);
 TEST(SaturationStylizerModuleTest, DefaultsPicturesAndFailedReads) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    const std::pair<const char*, int> kDefaults[] = {{"TLVTab", 0},        {"slider1valRB", 50}, {"slider2valRB", 100},
-                                                     {"slider1valSB", 50}, {"slider2valSB", 50}, {"slider3valSB", 20},
-                                                     {"popup", 0}};
-    for (const auto& [name, value] : kDefaults) EXPECT_EQ(f.GetInt(name), value) << name;
-    for (int i = 0; i < 6; ++i) {
-        const HBITMAP b = LoadBitmapResource(kSaturationStylizerBitmaps + i);
-        ASSERT_NE(b, nullptr) << i;
-        EXPECT_EQ(b->width, 58);
-        EXPECT_EQ(b->height, 14);
-    }
-    for (const auto& [name, value] : kDefaults) {
-        FilterUnderTest g(kId);
-        g.Params().Remove(g.Qualified(name));
-        EXPECT_EQ(g.Prepare(), IPM_PARAM_NOT_FOUND) << name;
-    }
+    ExpectInts(f, {{"TLVTab", 0}, {"slider1valRB", 50}, {"slider2valRB", 100}, {"slider1valSB", 50},
+                   {"slider2valSB", 50}, {"slider3valSB", 20}, {"popup", 0}});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 6), kSaturationStylizerBitmaps);
+    ExpectEveryReadChecked(kId, {"TLVTab", "slider1valRB", "slider2valRB", "slider1valSB", "slider2valSB",
+                                 "slider3valSB", "popup"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "filter_interface/ImageServices.h"
 #include "filters/PlannedBlur.h"
+#include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -48,11 +49,8 @@ TEST_P(SunshineTest, Cases) {
         FilterUnderTest f(kId);
         ASSERT_NE(f.Record(), nullptr);
         PlannedBoxBlur blur(f);  // nothing planned: the blur returns its source
-        f.SetInt("popupA", c.light);
-        f.SetInt("popupB", c.prefilter);
-        f.SetInt("slider1val", c.strength);
-        f.SetInt("slider6val", c.cool);
-        f.SetInt("slider7val", c.saturation);
+        f.SetInts({{"popupA", c.light}, {"popupB", c.prefilter}, {"slider1val", c.strength}, {"slider6val", c.cool},
+                   {"slider7val", c.saturation}});
         ExpectSolidRender(f, GetParam(), c.in, bps == 1 ? c.out8 : c.out16);
     }
 }
@@ -62,11 +60,7 @@ TEST_P(SunshineTest, Cases) {
 TEST_P(SunshineTest, PrefilterRampsFollowTheRow) {
     const auto [level, bps] = GetParam();
     FilterUnderTest f(kId);
-    f.SetInt("popupA", 3);
-    f.SetInt("popupB", 0);
-    f.SetInt("slider1val", 40);
-    f.SetInt("slider6val", 0);
-    f.SetInt("slider7val", 0);
+    f.SetInts({{"popupA", 3}, {"popupB", 0}, {"slider1val", 40}, {"slider6val", 0}, {"slider7val", 0}});
     RowSplitFixture fx(bps);
     fx.source.FillWorking({1024, 1024, 1024});
     const int kRows[4] = {764, 861, 955, 1047};  // T(864), T(964), T(1064), T(1164)
@@ -89,26 +83,14 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, SunshineTest, kAllKernels);
 TEST(SunshineModuleTest, MarginRadiusAndDefaults) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
-    for (const auto& [scale, margin] : {std::pair{1.0, 501}, std::pair{0.5, 251}, std::pair{0.125, 63}}) {
-        RegionRequest r{4000, 4000, {2000, 2000, 10, 10}, {}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(r.source.x, 2000 - margin) << scale;
-        EXPECT_EQ(r.source.w, 10 + 2 * margin) << scale;
-    }
-    const std::pair<const char*, int> kDefaults[] = {
-        {"slider1val", 50}, {"slider3val", 40}, {"slider4val", 25},   {"slider6val", 30},   {"slider7val", 40},
-        {"popupA", 0},      {"popupB", 6},      {"slider1adv", 0},    {"slider2adv", 20},   {"slider1adv_2", 0},
-        {"slider2adv_2", 20}};
-    for (const auto& [name, value] : kDefaults) EXPECT_EQ(f.GetInt(name), value) << name;
-    for (int id = kSunshineLightBitmaps; id < kSunshineLightBitmaps + 12; ++id) {
-        const HBITMAP b = LoadBitmapResource(id);
-        ASSERT_NE(b, nullptr) << id;
-        EXPECT_EQ(b->width, 58);
-        EXPECT_EQ(b->height, 14);
-    }
-    const int thirty = 30;
-    NotifyRequest n{"slider2adv_2", nullptr, &thirty};
-    f.Record()->notify(f.Record(), &n);
+    for (const auto& [scale, margin] : {std::pair{1.0, 501}, std::pair{0.5, 251}, std::pair{0.125, 63}})
+        EXPECT_EQ(MarginAt(f, scale), margin) << scale;
+    ExpectInts(f, {{"slider1val", 50}, {"slider3val", 40}, {"slider4val", 25}, {"slider6val", 30}, {"slider7val", 40},
+                   {"popupA", 0}, {"popupB", 6}, {"slider1adv", 0}, {"slider2adv", 20}, {"slider1adv_2", 0},
+                   {"slider2adv_2", 20}});
+    ExpectPopupPictures(kId, NumberedNames("popupa", 4), kSunshineLightBitmaps);
+    ExpectPopupPictures(kId, NumberedNames("popupb", 8), kSunshinePrefilterBitmaps);
+    NotifyInt(f, "slider2adv_2", 30);
     EXPECT_EQ(f.GetInt("slider2adv"), 30);
 
     // Blur radius: s3 x scale rounded down, except just below an integer.
@@ -119,24 +101,15 @@ TEST(SunshineModuleTest, MarginRadiusAndDefaults) {
     for (const Radius& r : {Radius{40, 1.0, 40}, Radius{40, 0.5, 20}, Radius{0, 1.0, 0}, Radius{3, 0.9, 2},
                             Radius{3, 0.999999997, 3}, Radius{5, 0.1, 0}}) {
         FilterUnderTest g(kId);
-        PlannedBoxBlur blur(g);
         g.SetInt("slider3val", r.slider);
-        FrameTestImage src(20, 2, 1), dst(20, 2, 1);
-        ASSERT_EQ(g.Prepare(src.Buffer(), r.scale), IPM_OK);
-        ASSERT_EQ(g.Process(src.Buffer(), dst.Buffer(), {0, 0, 20, 2}, r.scale), IPM_OK);
-        ASSERT_EQ(blur.Radii().size(), 1u);
-        EXPECT_EQ(blur.Radii()[0], r.asked) << r.slider << " at " << r.scale;
+        EXPECT_EQ(BlurRadiiAt(g, r.scale, 20, 2), std::vector<double>{r.asked}) << r.slider << " at " << r.scale;
     }
 }
 
 TEST(SunshineModuleTest, TinyImagesEmptyRequestsAndFailedReads) {
     ExpectTinyImagesAndEmptyRequests(kId, {0, 0, 0});
-    for (const char* missing : {"slider1val", "slider3val", "slider4val", "slider6val", "slider7val", "popupA",
-                                "popupB", "slider1adv", "slider2adv"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
+    ExpectEveryReadChecked(kId, {"slider1val", "slider3val", "slider4val", "slider6val", "slider7val", "popupA",
+                                 "popupB", "slider1adv", "slider2adv"});
 }
 
 ImageBuffer* NoWorkBuffer(ImageBuffer*, const TileRect*) { return nullptr; }

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <cstring>
 
 #include "filter_interface/ImageServices.h"
 #include "filters/PlannedBlur.h"
@@ -10,18 +9,7 @@ namespace {
 constexpr const char* kId = "tlv3::TonalContrast";
 
 void SetMainSliders(FilterUnderTest& f, int high, int mid, int shadow, int saturation) {
-    f.SetInt("slider1val", high);
-    f.SetInt("slider2val", mid);
-    f.SetInt("slider3val", shadow);
-    f.SetInt("slider4val", saturation);
-}
-
-// Renders at a scale under one level; the harness's Render is for scale 1.
-int RenderAt(FilterUnderTest& f, const FrameTestImage& src, FrameTestImage& dst, TileRect rect, double scale,
-             ImplementationLevel level) {
-    if (const int st = f.Prepare(src.Buffer(), scale); st != IPM_OK) return st;
-    ScopedKernelLevel use(level);
-    return f.Process(src.Buffer(), dst.Buffer(), rect, scale);
+    f.SetInts({{"slider1val", high}, {"slider2val", mid}, {"slider3val", shadow}, {"slider4val", saturation}});
 }
 
 void FillTexture(FrameTestImage& img) {
@@ -67,9 +55,7 @@ TEST_P(TonalContrastTest, ConventionalModeCases) {
         PlannedBoxBlur blur(f);
         blur.Plan(40.0, {c.reference, c.reference, c.reference});
         SetMainSliders(f, c.high, c.mid, c.shadow, c.saturation);
-        f.SetInt("slider1adv", c.protectShadows);
-        f.SetInt("slider2adv", c.protectHighlights);
-        f.SetInt("checkbox1", 1);
+        f.SetInts({{"slider1adv", c.protectShadows}, {"slider2adv", c.protectHighlights}, {"checkbox1", 1}});
         ExpectSolidRender(f, GetParam(), c.in, c.out);
         EXPECT_EQ(blur.Radii(), std::vector<double>{40.0});
     }
@@ -100,9 +86,7 @@ TEST_P(TonalContrastTest, HistogramBlurPreservesEdges) {
     for (int conventional : {0, 1}) {
         FilterUnderTest f(kId);
         SetMainSliders(f, 30, 30, 30, 0);
-        f.SetInt("slider1adv", 0);
-        f.SetInt("slider2adv", 0);
-        f.SetInt("checkbox1", conventional);
+        f.SetInts({{"slider1adv", 0}, {"slider2adv", 0}, {"checkbox1", conventional}});
         RowSplitFixture fx(bps);
         for (int y = 0; y < fx.kHeight; ++y)
             for (int x = 0; x < fx.kWidth; ++x)
@@ -136,8 +120,8 @@ TEST(TonalContrastStabilityTest, CellStatisticsDoNotDependOnTheRequest) {
             for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2, kImplAnsiC}) {
                 FilterUnderTest f(kId);
                 FrameTestImage dst(300, 40, bps);
-                ASSERT_EQ(RenderAt(f, src, dst, {5, 3, 290, 34}, scale, level), IPM_OK);
-                ASSERT_EQ(RenderAt(f, src, dst, {5, 3, 290, 34}, scale, level), IPM_OK);
+                ASSERT_EQ(f.Render(src, dst, {5, 3, 290, 34}, level, scale), IPM_OK);
+                ASSERT_EQ(f.Render(src, dst, {5, 3, 290, 34}, level, scale), IPM_OK);
                 images.push_back(dst.Samples());
             }
             EXPECT_EQ(images[1], images[0]);
@@ -146,8 +130,8 @@ TEST(TonalContrastStabilityTest, CellStatisticsDoNotDependOnTheRequest) {
 
             FilterUnderTest f(kId);
             FrameTestImage wide(300, 40, bps), narrow(300, 40, bps);
-            ASSERT_EQ(RenderAt(f, src, wide, {5, 3, 290, 34}, scale, kImplAnsiC), IPM_OK);
-            ASSERT_EQ(RenderAt(f, src, narrow, {5, 3, 97, 20}, scale, kImplAnsiC), IPM_OK);
+            ASSERT_EQ(f.Render(src, wide, {5, 3, 290, 34}, kImplAnsiC, scale), IPM_OK);
+            ASSERT_EQ(f.Render(src, narrow, {5, 3, 97, 20}, kImplAnsiC, scale), IPM_OK);
             for (int y = 3; y < 23; ++y)
                 for (int x = 5; x < 102; ++x)
                     ASSERT_EQ(narrow.GetWorking(x, y), wide.GetWorking(x, y)) << x << "," << y;
@@ -158,16 +142,11 @@ TEST(TonalContrastModuleTest, MarginRenderingQueryAndDefaults) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);
     for (const auto& [scale, margin] : {std::pair{1.0, 514}, std::pair{0.125, 514}, std::pair{4.28, 514},
-                                        std::pair{5.0, 600}}) {
-        RegionRequest r{9000, 9000, {4000, 4000, 10, 10}, {}, scale};
-        ASSERT_EQ(f.Record()->getsourcerect(f.Record(), &r), IPM_OK);
-        EXPECT_EQ(r.source.x, 4000 - margin) << scale;
-    }
-    const std::pair<const char*, int> kDefaults[] = {
-        {"slider1val", 30}, {"slider2val", 30},   {"slider3val", 30},   {"slider4val", 20},
-        {"popup", 2},       {"popup2", 0},        {"slider1adv", 15},   {"slider2adv", 15},
-        {"slider1adv_2", 15}, {"slider2adv_2", 15}, {"checkbox1", 0},   {"checkbox2", 0}};
-    for (const auto& [name, value] : kDefaults) EXPECT_EQ(f.GetInt(name), value) << name;
+                                        std::pair{5.0, 600}})
+        EXPECT_EQ(MarginAt(f, scale), margin) << scale;
+    ExpectInts(f, {{"slider1val", 30}, {"slider2val", 30}, {"slider3val", 30}, {"slider4val", 20}, {"popup", 2},
+                   {"popup2", 0}, {"slider1adv", 15}, {"slider2adv", 15}, {"slider1adv_2", 15}, {"slider2adv_2", 15},
+                   {"checkbox1", 0}, {"checkbox2", 0}});
 
     auto affects = [&](const char* name) {
         RenderQuery q{name, 7};
@@ -183,22 +162,14 @@ TEST(TonalContrastModuleTest, MarginRenderingQueryAndDefaults) {
     ASSERT_EQ(f.Prepare(), IPM_OK);
     EXPECT_EQ(affects("popup2"), 1);
 
-    const int forty = 40;
-    NotifyRequest n{"slider1adv", nullptr, &forty};
-    f.Record()->notify(f.Record(), &n);
+    NotifyInt(f, "slider1adv", 40);
     EXPECT_EQ(f.GetInt("slider1adv_2"), 40);
 }
 
 TEST(TonalContrastModuleTest, EveryReadIsCheckedAndTheTwinsAreNotRead) {
-    for (const char* missing : {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "popup2",
-                                "slider1adv", "slider2adv", "checkbox1", "checkbox2"}) {
-        FilterUnderTest f(kId);
-        f.Params().Remove(f.Qualified(missing));
-        EXPECT_EQ(f.Prepare(), IPM_PARAM_NOT_FOUND) << missing;
-    }
-    FilterUnderTest f(kId);
-    f.Params().Remove(f.Qualified("slider1adv_2"));
-    EXPECT_EQ(f.Prepare(), IPM_OK);
+    ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "popup", "popup2",
+                                 "slider1adv", "slider2adv", "checkbox1", "checkbox2"});
+    ExpectNeverRead(kId, {"slider1adv_2"});
 }
 
 // Cells shorter than a pixel (a scale below 1/64 with the default cell, or below 1/256
@@ -213,7 +184,7 @@ TEST(TonalContrastModuleTest, TinyScalesTinyImagesAndEveryCellSize) {
                 FrameTestImage src(width, 3, 1), dst(width, 3, 1);
                 src.FillWorking({0, 0, 0});
                 dst.FillRaw(255);
-                ASSERT_EQ(RenderAt(f, src, dst, {0, 0, width, 3}, scale, kImplAnsiC), IPM_OK);
+                ASSERT_EQ(f.Render(src, dst, {0, 0, width, 3}, kImplAnsiC, scale), IPM_OK);
                 for (int v : dst.Samples()) ASSERT_LT(v, 16);  // black, lifted by the contrast of its dither
                 EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 0, 3}), IPM_OK);
             }

@@ -47,12 +47,8 @@ TEST(WorkCopyFiltersTest, MarginsGrowWithTheScale) {
     for (const auto& f : kFilters) {
         SCOPED_TRACE(f.id);
         FilterUnderTest filter(f.id);
-        for (double scale : {1.0, 0.125}) {
-            const int m = static_cast<int>(f.margin * scale);  // 150 -> 18 and 100 -> 12 at 1/8
-            RegionRequest rq{4000, 3000, {1000, 1000, 10, 10}, {1000, 1000, 10, 10}, scale};
-            ASSERT_EQ(filter.Record()->getsourcerect(filter.Record(), &rq), IPM_OK);
-            EXPECT_EQ(rq.source, (TileRect{1000 - m, 1000 - m, 10 + 2 * m, 10 + 2 * m})) << scale;
-        }
+        for (double scale : {1.0, 0.125})  // 150 -> 18 and 100 -> 12 at 1/8
+            EXPECT_EQ(MarginAt(filter, scale), static_cast<int>(f.margin * scale));
     }
 }
 
