@@ -90,12 +90,10 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) {  // first failed read wins; the curves stay
-            if (const int st = host_.GetInt(kParams[i].name, &v[i]); st != IPM_OK) return st;
-            // A style beyond the five items renders the image's own colours.
-            v[i] = i == kStyle ? (v[i] >= 1 && v[i] < kStyleCount ? v[i] : 0) : kParams[i].Clamp(v[i]);
-        }
+        int v[kReadCount];  // a failed read leaves the curves as they were
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kStyle}); st != IPM_OK)
+            return st;
+        v[kStyle] = kParams[kStyle].InRangeOr(v[kStyle], 0);  // beyond the items: the image's own colours
         Build(v);
         return IPM_OK;
     }

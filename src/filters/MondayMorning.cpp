@@ -89,13 +89,10 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int v[kParamCount];
-        for (int i = 0; i < kParamCount; ++i) {  // first failed read wins; the curve stays
-            if (const int st = host_.GetInt(kParams[i].name, &v[i]); st != IPM_OK) return st;
-            // A style beyond the items takes the violet tint, as the last item does.
-            v[i] = i == kStyle ? (v[i] >= 0 && v[i] < kStyleCount ? v[i] : kStyleCount - 1)
-                                    : kParams[i].Clamp(v[i]);
-        }
+        int v[kParamCount];  // a failed read leaves the curve as it was
+        if (const int st = ReadParams(host_, kParams, v, {kStyle}); st != IPM_OK) return st;
+        // A style beyond the items takes the violet tint, as the last item does.
+        v[kStyle] = kParams[kStyle].InRangeOr(v[kStyle], kStyleCount - 1);
         Build(v);
         return IPM_OK;
     }
