@@ -13,6 +13,7 @@ namespace {
 constexpr ParamInfo kParams[] = {  // SetDefaults order; Foliage.xml must agree
     {"slider1val", 0, 100, 50},    // strength, percent
     {"popup", 0, 2, 0}};           // method: how the shift splits over red, green, blue
+constexpr int kMethod = 1;  // the popup's row: read as stored
 
 struct Settings {
     int strength = 50;
@@ -51,10 +52,9 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int strength = 0, method = 0;
-        if (const int st = ReadParams(host_, std::span(kParams).first(1), &strength); st != IPM_OK) return st;
-        if (const int st = host_.GetInt("popup", &method); st != IPM_OK) return st;
-        settings_ = {strength, method};
+        int v[2];
+        if (const int st = ReadParams(host_, kParams, v, {kMethod}); st != IPM_OK) return st;
+        settings_ = {v[0], v[kMethod]};
         return IPM_OK;
     }
 

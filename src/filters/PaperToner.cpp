@@ -84,11 +84,7 @@ public:
         if (rq->skip != 0) return IPM_OK;
         int v[4];
         // The tone is read as saved: a value off the list renders the neutral grey.
-        if (const int st = ReadParams(host_, std::span(kParams).first(1), &v[kStrength]); st != IPM_OK) return st;
-        if (const int st = host_.GetInt(kParams[kTone].name, &v[kTone]); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(kProtectShadows, 2), &v[kProtectShadows]);
-            st != IPM_OK)
-            return st;
+        if (const int st = ReadParams(host_, std::span(kParams).first(4), v, {kTone}); st != IPM_OK) return st;
         Build(v[kStrength], v[kTone], v[kProtectShadows], v[kProtectHighlights]);
         return IPM_OK;
     }

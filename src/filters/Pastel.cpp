@@ -90,9 +90,7 @@ public:
         if (rq->skip != 0) return IPM_OK;
         int v[kProtectHighlights + 1];
         // The method is read as saved: it picks no table row beyond the third.
-        if (const int st = ReadParams(host_, std::span(kParams).first(kMethod), v); st != IPM_OK) return st;
-        if (const int st = host_.GetInt(kParams[kMethod].name, &v[kMethod]); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(kProtectShadows, 2), &v[kProtectShadows]);
+        if (const int st = ReadParams(host_, std::span(kParams).first(kProtectHighlights + 1), v, {kMethod});
             st != IPM_OK)
             return st;
         Build(v);

@@ -148,10 +148,8 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kPrefilter), v); st != IPM_OK) return st;
         // A prefilter beyond the eight items renders as black mixed in, so it is kept as read.
-        if (const int st = host_.GetInt(kParams[kPrefilter].name, &v[kPrefilter]); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(kShadows, 2), v + kShadows); st != IPM_OK)
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kPrefilter}); st != IPM_OK)
             return st;
         const int shadows = v[kShadows], highlights = v[kHighlights];
         BuildProtectCurve(protect_, 100 - shadows / 4 - highlights / 3, 3 * (shadows - 50), /*halfArch=*/true);
