@@ -101,13 +101,10 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
-                st != IPM_OK)
+            BlurredSourceReader soft(host_);
+            if (const int st = soft.Open(*rq, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale); st != IPM_OK)
                 return st;
-            KernelRowReader soft;
-            if (const int st = soft.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, soft);
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, soft.Reader());
         });
     }
 
