@@ -99,15 +99,9 @@ public:
     }
 
     int Process(const ProcessRequest* rq) override {
-        return DispatchKernel(*rq, [&](auto variant) {
-            using V = decltype(variant);
-            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredSourceReader work(host_);
-            // At most 28 x scale, read three times over: inside the margin of 150.
-            const double radius = settings_.blurRadius * rq->scale;
-            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, work.Reader());
-        });
+        // At most 28 x scale, read three times over: inside the margin of 150.
+        const double radius = settings_.blurRadius * rq->scale;
+        return RunBlurredKernels<Pixel>(*rq, host_, settings_, BlurredWorkCopy::Blur::kBox, radius);
     }
 
 private:

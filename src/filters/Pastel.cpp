@@ -98,14 +98,7 @@ public:
     }
 
     int Process(const ProcessRequest* rq) override {
-        return DispatchKernel(*rq, [&](auto variant) {
-            using V = decltype(variant);
-            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredSourceReader soft(host_);
-            if (const int st = soft.Open(*rq, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale); st != IPM_OK)
-                return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, soft.Reader());
-        });
+        return RunBlurredKernels<Pixel>(*rq, host_, settings_, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
     }
 
 private:
