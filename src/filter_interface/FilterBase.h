@@ -3,6 +3,8 @@
 // (margins, protect-slider twins, parameter tables).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -20,6 +22,14 @@ struct ParamInfo {
     // item of its list renders one item the filter picks, not the nearest end.
     int InRangeOr(int v, int fallback) const { return v < min || v > max ? fallback : v; }
 };
+
+// The table's defaults in its order: the values a filter renders before its first Prepare.
+template <std::size_t N>
+constexpr std::array<int, N> DefaultsOf(const ParamInfo (&params)[N]) {
+    std::array<int, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = params[i].def;
+    return out;
+}
 
 // Writes every default of the table, in order; the first failed write wins.
 int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params);

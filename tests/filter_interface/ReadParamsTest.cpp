@@ -2,6 +2,7 @@
 // stored, and the first failed read ending the read.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <map>
 #include <string>
@@ -76,6 +77,12 @@ TEST(ReadParamsTest, TheFirstFailedReadIsTheAnswerAndEndsTheRead) {
     gAsked.clear();
     EXPECT_EQ(ReadParams(host.proxy, kTable, out), IPM_PARAM_NOT_FOUND);
     EXPECT_EQ(gAsked.size(), 2u);
+}
+
+TEST(ReadParamsTest, DefaultsOfFollowsTheTableOrder) {
+    EXPECT_EQ(DefaultsOf(kTable), (std::array<int, 3>{50, 0, 0}));
+    constexpr ParamInfo kShuffled[] = {{"b", -5, 5, -5}, {"a", 0, 9, 9}};
+    static_assert(DefaultsOf(kShuffled) == std::array<int, 2>{-5, 9});
 }
 
 TEST(ReadParamsTest, InRangeOrFallsBackOutsideTheRangeOnly) {
