@@ -81,9 +81,7 @@ class Ink final : public FilterBase {
 public:
     explicit Ink(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           bitmaps_(kInkColorSetBitmaps, "popupa", 2) {
-        int defaults[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
-        Build(defaults);  // a Process before the first Prepare renders the defaults
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
     int SetDefaults() override {

@@ -69,9 +69,7 @@ struct Pixel {
 class Midnight final : public FilterBase {
 public:
     explicit Midnight(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMidnightStyleBitmaps) {
-        int defaults[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
-        Build(defaults);  // a Process before the first Prepare renders the defaults
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
     int SetDefaults() override {

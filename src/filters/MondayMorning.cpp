@@ -70,9 +70,7 @@ class MondayMorning final : public FilterBase {
 public:
     explicit MondayMorning(HostInterface* host)
         : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMondayMorningStyleBitmaps) {
-        int defaults[kParamCount];
-        for (int i = 0; i < kParamCount; ++i) defaults[i] = kParams[i].def;
-        Build(defaults);  // a Process before the first Prepare renders the defaults
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
     int SetDefaults() override {

@@ -92,9 +92,7 @@ class OldPhoto final : public FilterBase {
 public:
     explicit OldPhoto(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           blackWhite_(kOldPhotoBlackWhiteBitmaps, "popupaBW"), colour_(kOldPhotoColorBitmaps, "popupaC") {
-        int defaults[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
-        Build(defaults);  // a Process before the first Prepare renders the defaults
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
     int SetDefaults() override {

@@ -69,9 +69,7 @@ struct Pixel {
 class Pastel final : public FilterBase {
 public:
     explicit Pastel(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        int v[std::size(kParams)];
-        for (std::size_t i = 0; i < std::size(kParams); ++i) v[i] = kParams[i].def;
-        Build(v);
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
     int SetDefaults() override {
