@@ -8,6 +8,7 @@
 
 #include "core/IPMResult.h"
 #include "filter_interface/BitmapResources.h"
+#include "filter_interface/FilterBase.h"
 #include "filter_interface/HostProxy.h"
 
 template <int N>
@@ -41,3 +42,13 @@ private:
     int firstNumber_;
     HBITMAP handles_[N];
 };
+
+// SetDefaults of a filter whose panel shows combobox pictures: the table's defaults, then
+// every set of pictures, each written even after a failure; the first failed write wins.
+template <int... N>
+int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params, const PopupBitmaps<N>&... pictures) {
+    int first = WriteDefaults(host, params);
+    for (const int st : {pictures.Publish(host)...})  // in order: a braced list is evaluated left to right
+        if (first == IPM_OK) first = st;
+    return first;
+}
