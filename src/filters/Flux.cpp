@@ -100,11 +100,7 @@ class Flux final : public FilterBase {
 public:
     explicit Flux(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false), popups_(kFluxPopupBitmaps) {}
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int pictures = popups_.Publish(host_);
-        return st != IPM_OK ? st : pictures;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int GetUIXml(const char** out) override {
         *out = kFluxXml;
         return IPM_OK;

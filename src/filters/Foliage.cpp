@@ -40,11 +40,7 @@ class Foliage final : public FilterBase {
 public:
     explicit Foliage(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false), popups_(kFoliagePopupBitmaps) {}
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int pictures = popups_.Publish(host_);
-        return st != IPM_OK ? st : pictures;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int GetUIXml(const char** out) override {
         *out = kFoliageXml;
         return IPM_OK;

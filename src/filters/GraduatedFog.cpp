@@ -67,11 +67,7 @@ public:
     explicit GraduatedFog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           popups_(kGraduatedFogPopupBitmaps) {}
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
-        return st;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kGraduatedFogXml;

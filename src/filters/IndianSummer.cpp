@@ -43,11 +43,7 @@ public:
     explicit IndianSummer(HostInterface* host)
         : FilterBase(host, /*hasHistogram=*/false), popups_(kIndianSummerPopupBitmaps) {}
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int pictures = popups_.Publish(host_);
-        return st != IPM_OK ? st : pictures;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     // No protect sliders on the panel; the twins are kept equal all the same.
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {

@@ -73,11 +73,7 @@ public:
         Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-    int SetDefaults() override {
-        int first = WriteDefaults(host_, kParams);
-        if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;
-        return first;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, bitmaps_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kMondayMorningXml;

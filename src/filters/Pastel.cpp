@@ -72,11 +72,7 @@ public:
         Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int b = pictures_.Publish(host_);
-        return st != IPM_OK ? st : b;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, pictures_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kPastelXml;

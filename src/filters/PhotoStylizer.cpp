@@ -151,14 +151,8 @@ public:
         for (int i = 0; i < 7; ++i) settings_.curve[i] = &curves_[i];
     }
 
-    int SetDefaults() override {
-        int first = WriteDefaults(host_, kParams);
-        // The variant swatches, one set per style that has variants.
-        for (const int st : {varitone_.Publish(host_), coolIce_.Publish(host_), coolSilver_.Publish(host_),
-                             russet_.Publish(host_)})
-            if (st != IPM_OK && first == IPM_OK) first = st;
-        return first;
-    }
+    // With the variant swatches, one set per style that has variants.
+    int SetDefaults() override { return WriteDefaults(host_, kParams, varitone_, coolIce_, coolSilver_, russet_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kPhotoStylizerXml;

@@ -82,11 +82,7 @@ public:
     explicit SaturationStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false),
           popups_(kSaturationStylizerBitmaps) {}
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
-        return st;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int GetUIXml(const char** out) override {
         *out = kSaturationStylizerXml;
         return IPM_OK;

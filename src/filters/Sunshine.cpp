@@ -127,12 +127,7 @@ public:
     explicit Sunshine(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           light_(kSunshineLightBitmaps), prefilter_(kSunshinePrefilterBitmaps, "popupb") {}
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        if (const int r = light_.Publish(host_); st == IPM_OK) st = r;
-        if (const int r = prefilter_.Publish(host_); st == IPM_OK) st = r;
-        return st;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, light_, prefilter_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kSunshineXml;
