@@ -219,38 +219,33 @@ IPMResult BoxBlurColorBody(const BoxBlurArgs& args) {
     return IPM_OK;
 }
 
-template <class Level>
-IPMResult BoxBlurGreyByDepth(const BoxBlurArgs& args) {
-    BlurDepth src, dst;
-    const IPMResult status = CheckBlurArgs(args.source, args.destination, args.rect, 1, src, dst);
-    if (status != IPM_OK || args.rect->w <= 0 || args.rect->h <= 0) return status;
-    BoxBlurArgs usable = args;
-    usable.radius = UsableRadius(args.radius);
-    if (src.bytes == 1)
-        return dst.bytes == 1 ? BoxBlurGreyBody<Level, 1, 1>(usable) : BoxBlurGreyBody<Level, 1, 2>(usable);
-    return dst.bytes == 1 ? BoxBlurGreyBody<Level, 2, 1>(usable) : BoxBlurGreyBody<Level, 2, 2>(usable);
+template <class Level, int Planes, int SrcBytes, int DstBytes>
+IPMResult BoxBlurBody(const BoxBlurArgs& args) {
+    if constexpr (Planes == 1) return BoxBlurGreyBody<Level, SrcBytes, DstBytes>(args);
+    else return BoxBlurColorBody<Level, SrcBytes, DstBytes>(args);
 }
 
-template <class Level>
-IPMResult BoxBlurColorByDepth(const BoxBlurArgs& args) {
+// Either family: checks the arguments for its planes, then runs at the pair of sample sizes.
+template <class Level, int Planes>
+IPMResult BoxBlurByDepth(const BoxBlurArgs& args) {
     BlurDepth src, dst;
-    const IPMResult status = CheckBlurArgs(args.source, args.destination, args.rect, 3, src, dst);
+    const IPMResult status = CheckBlurArgs(args.source, args.destination, args.rect, Planes, src, dst);
     if (status != IPM_OK || args.rect->w <= 0 || args.rect->h <= 0) return status;
     BoxBlurArgs usable = args;
     usable.radius = UsableRadius(args.radius);
     if (src.bytes == 1)
-        return dst.bytes == 1 ? BoxBlurColorBody<Level, 1, 1>(usable) : BoxBlurColorBody<Level, 1, 2>(usable);
-    return dst.bytes == 1 ? BoxBlurColorBody<Level, 2, 1>(usable) : BoxBlurColorBody<Level, 2, 2>(usable);
+        return dst.bytes == 1 ? BoxBlurBody<Level, Planes, 1, 1>(usable) : BoxBlurBody<Level, Planes, 1, 2>(usable);
+    return dst.bytes == 1 ? BoxBlurBody<Level, Planes, 2, 1>(usable) : BoxBlurBody<Level, Planes, 2, 2>(usable);
 }
 
 }  // namespace
 
-IPMResult BoxBlurGreyPlain(const BoxBlurArgs& args) { return BoxBlurGreyByDepth<PlainBlurLevel>(args); }
-IPMResult BoxBlurGreySse(const BoxBlurArgs& args) { return BoxBlurGreyByDepth<SseBlurLevel>(args); }
-IPMResult BoxBlurGreySse2(const BoxBlurArgs& args) { return BoxBlurGreyByDepth<Sse2BlurLevel>(args); }
-IPMResult BoxBlurColorPlain(const BoxBlurArgs& args) { return BoxBlurColorByDepth<PlainBlurLevel>(args); }
-IPMResult BoxBlurColorSse(const BoxBlurArgs& args) { return BoxBlurColorByDepth<SseBlurLevel>(args); }
-IPMResult BoxBlurColorSse2(const BoxBlurArgs& args) { return BoxBlurColorByDepth<Sse2BlurLevel>(args); }
+IPMResult BoxBlurGreyPlain(const BoxBlurArgs& args) { return BoxBlurByDepth<PlainBlurLevel, 1>(args); }
+IPMResult BoxBlurGreySse(const BoxBlurArgs& args) { return BoxBlurByDepth<SseBlurLevel, 1>(args); }
+IPMResult BoxBlurGreySse2(const BoxBlurArgs& args) { return BoxBlurByDepth<Sse2BlurLevel, 1>(args); }
+IPMResult BoxBlurColorPlain(const BoxBlurArgs& args) { return BoxBlurByDepth<PlainBlurLevel, 3>(args); }
+IPMResult BoxBlurColorSse(const BoxBlurArgs& args) { return BoxBlurByDepth<SseBlurLevel, 3>(args); }
+IPMResult BoxBlurColorSse2(const BoxBlurArgs& args) { return BoxBlurByDepth<Sse2BlurLevel, 3>(args); }
 
 IPMResult BoxBlurGrey(const BoxBlurArgs& args) {
     switch (SelectImplementation()) {

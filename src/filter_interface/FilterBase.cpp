@@ -1,5 +1,6 @@
 #include "filter_interface/FilterBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,10 +17,15 @@ int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params) {
 }
 
 int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out) {
+    return ReadParams(host, params, out, {});
+}
+
+int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out, std::initializer_list<int> asStored) {
     for (std::size_t i = 0; i < params.size(); ++i) {
         int v = 0;
         if (const int st = host.GetInt(params[i].name, &v); st != IPM_OK) return st;
-        out[i] = params[i].Clamp(v);
+        const bool stored = std::find(asStored.begin(), asStored.end(), static_cast<int>(i)) != asStored.end();
+        out[i] = stored ? v : params[i].Clamp(v);
     }
     return IPM_OK;
 }

@@ -3,6 +3,9 @@
 // (margins, protect-slider twins, parameter tables).
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -15,7 +18,18 @@ struct ParamInfo {
     const char* name;
     int min, max, def;
     int Clamp(int v) const { return v < min ? min : v > max ? max : v; }
+    // v when it lies in the range, else the fallback: a choice whose stored value names no
+    // item of its list renders one item the filter picks, not the nearest end.
+    int InRangeOr(int v, int fallback) const { return v < min || v > max ? fallback : v; }
 };
+
+// The table's defaults in its order: the values a filter renders before its first Prepare.
+template <std::size_t N>
+constexpr std::array<int, N> DefaultsOf(const ParamInfo (&params)[N]) {
+    std::array<int, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = params[i].def;
+    return out;
+}
 
 // Writes every default of the table, in order; the first failed write wins.
 int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params);
@@ -23,6 +37,10 @@ int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params);
 // Reads each parameter of the table into out[i], clamped to its range: saved values and
 // quick-save files are outside input. The first failed read wins.
 int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out);
+// The same, except that the rows listed in asStored keep the value read, unclamped: the
+// choices whose filter answers a value off its list in its own way (a fallback item, the
+// source passed through) rather than with the nearest end.
+int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out, std::initializer_list<int> asStored);
 
 // Reads a colour parameter as the three bytes trunc(component x 255), each component held
 // to 0..1 first (a missing or non-numeric component counts as 0): the bytes index tables.

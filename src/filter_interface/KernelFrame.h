@@ -143,3 +143,19 @@ int RunPointKernels(const ProcessRequest& rq, const HostProxy& host, const Setti
         return KernelRows<V>(rq, host, Px<typename V::Sample>{settings});
     });
 }
+
+// Process of a filter whose pixels also read a blurred copy of the source: Px<Sample>{settings}
+// maps (source pixel, blurred pixel) to the output pixel. An empty request blurs and writes
+// nothing. Settings must come from the filter's unnamed namespace, as Px does: g++ would
+// otherwise give two filters' kernels one weak name (see KeyTone.h).
+template <template <class> class Px, class Settings>
+int RunBlurredKernels(const ProcessRequest& rq, const HostProxy& host, const Settings& settings,
+                      BlurredWorkCopy::Blur blur, double amount) {
+    return DispatchKernel(rq, [&](auto variant) {
+        using V = decltype(variant);
+        if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;
+        BlurredSourceReader blurred(host);
+        if (const int st = blurred.Open(rq, blur, amount); st != IPM_OK) return st;
+        return KernelRows<V>(rq, host, Px<typename V::Sample>{settings}, blurred.Reader());
+    });
+}

@@ -73,11 +73,7 @@ public:
     explicit BWConversion(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           methods_(kBWConversionMethodBitmap, "popupaTE") {}
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        if (const int s = methods_.Publish(host_); st == IPM_OK) st = s;
-        return st;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, methods_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kBWConversionXml;

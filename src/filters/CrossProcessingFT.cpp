@@ -3,9 +3,9 @@
 // changes, rendered by the film-type designer and mixed over the photograph by a strength.
 // Panel: CrossProcessingFT.xml.
 #include <cstring>
-#include <string>
 
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filters/FilmTypeDesigner.h"
 
 extern const char kCrossProcessingFTXml[];
@@ -76,12 +76,9 @@ int MethodRow(int value) {
 
 class CrossProcessingFT final : public FilmTypeDesigner {
 public:
-    explicit CrossProcessingFT(HostInterface* host) : FilmTypeDesigner(host) {
-        for (int k = 0; k < kMethodCount; ++k) bitmaps_[k] = LoadBitmapResource(kMethodBitmap0 + k);
+    explicit CrossProcessingFT(HostInterface* host)
+        : FilmTypeDesigner(host), bitmaps_(kMethodBitmap0, "popupa", /*digits=*/2, /*firstNumber=*/0) {
         UpdateCurves();
-    }
-    ~CrossProcessingFT() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
     }
 
     int SetDefaults() override {
@@ -89,8 +86,7 @@ public:
         host_.SetInt("filmtypecombobox", kDefaultMethod);
         ApplyFilmType(kDefaultMethod);
         host_.SetInt("strength", kParams[0].def);
-        for (int k = 0; k < kMethodCount; ++k)  // "popupa00" .. "popupa18"
-            host_.SetBitmap(("popupa" + std::to_string(k / 10) + std::to_string(k % 10)).c_str(), bitmaps_[k]);
+        bitmaps_.Publish(host_);  // "popupa00" .. "popupa18"
         return IPM_OK;
     }
 
@@ -121,7 +117,7 @@ private:
         host_.SetInt("contrastslider", 0);
     }
 
-    HBITMAP bitmaps_[kMethodCount] = {};
+    PopupBitmaps<kMethodCount> bitmaps_;
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::CrossProcessingFT", "@qelTV.filtername.CrossProcessing"},

@@ -34,9 +34,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults and read order
     {"popupWL", 0, 3, 0}};         // Weird Lines style
 enum Param { kStyle, kSizePA, kBrightPA, kSatPA, kBandPA, kSetPA, kSatS, kSizeS, kContrastS, kSizeWD, kSetWD,
              kContrastWL, kSizeWL, kStyleWL, kParamCount };
-// The style tab and the two colour sets keep their own answer for values beyond the items.
-constexpr bool kChoiceKeepsRaw[kParamCount] = {true, false, false, false, false, true, false,
-                                               false, false, false, true, false, false, false};
 
 // Slopes (percent) of the red, green and blue Pop Art curves about mid-grey, per colour set;
 // a negative slope inverts the channel, 0 holds it at mid-grey.
@@ -205,10 +202,8 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kParamCount];
-        for (int i = 0; i < kParamCount; ++i) {  // first failed read wins
-            if (const int st = host_.GetInt(kParams[i].name, &v[i]); st != IPM_OK) return st;
-            if (!kChoiceKeepsRaw[i]) v[i] = kParams[i].Clamp(v[i]);
-        }
+        // The style tab and the two colour sets keep their own answer for values beyond the items.
+        if (const int st = ReadParams(host_, kParams, v, {kStyle, kSetPA, kSetWD}); st != IPM_OK) return st;
         StyleSettings s;
         s.style = v[kStyle] == 0 ? Style::kPopArt : v[kStyle] == 1 ? Style::kStairs
                 : v[kStyle] == 2 ? Style::kWeirdDreams : Style::kWeirdLines;

@@ -110,14 +110,7 @@ public:
     }
 
     int Process(const ProcessRequest* rq) override {
-        return DispatchKernel(*rq, [&](auto variant) {
-            using V = decltype(variant);
-            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredSourceReader work(host_);
-            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale); st != IPM_OK)
-                return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, work.Reader());
-        });
+        return RunBlurredKernels<Pixel>(*rq, host_, settings_, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
     }
 
 private:

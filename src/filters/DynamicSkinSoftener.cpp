@@ -106,17 +106,13 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            constexpr auto kBox = BlurredWorkCopy::Blur::kBox;
-            BlurredWorkCopy b1(host_), b2(host_), b3(host_);
+            BlurredSourceReader fine(host_), medium(host_), large(host_);
+            BlurredSourceReader* copies[3] = {&fine, &medium, &large};
             const double radii[3] = {kFineRadius * rq->scale, kMediumRadius * rq->scale, kLargeRadius * rq->scale};
-            BlurredWorkCopy* copies[3] = {&b1, &b2, &b3};
-            KernelRowReader r1, r2, r3;
-            KernelRowReader* readers[3] = {&r1, &r2, &r3};
-            for (int i = 0; i < 3; ++i) {
-                if (const int st = copies[i]->Make(rq->source, rq->rect, kBox, radii[i]); st != IPM_OK) return st;
-                if (const int st = readers[i]->Open(copies[i]->Buffer(), rq->rect); st != IPM_OK) return st;
-            }
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, r1, r2, r3);
+            for (int i = 0; i < 3; ++i)
+                if (const int st = copies[i]->Open(*rq, BlurredWorkCopy::Blur::kBox, radii[i]); st != IPM_OK) return st;
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, fine.Reader(), medium.Reader(),
+                                 large.Reader());
         });
     }
 

@@ -19,6 +19,7 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; Flux.xml must agree
     {"slider1val", 0, 100, 25},    // size: width of the blur that makes the flow field
     {"slider2val", 0, 100, 50},    // strength: gain from blurred tone to displacement
     {"popup", 0, 4, 0}};           // method, below
+constexpr int kMethodRow = 2;  // the popup's row: read as stored
 enum Method { kBlurredMoved, kSharpMoved, kSpreadHalf, kSpreadInverted, kSpreadColour, kMethodCount };
 constexpr int kMidGrey = 1024;
 constexpr int kReach = 50;       // largest displacement, pixels
@@ -99,11 +100,7 @@ class Flux final : public FilterBase {
 public:
     explicit Flux(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false), popups_(kFluxPopupBitmaps) {}
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int pictures = popups_.Publish(host_);
-        return st != IPM_OK ? st : pictures;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int GetUIXml(const char** out) override {
         *out = kFluxXml;
         return IPM_OK;
@@ -119,10 +116,9 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int v[2], method = 0;
-        if (const int st = ReadParams(host_, std::span(kParams).first(2), v); st != IPM_OK) return st;
-        if (const int st = host_.GetInt("popup", &method); st != IPM_OK) return st;
-        settings_ = {v[0], v[1], method};  // a method past the list passes the source through
+        int v[3];
+        if (const int st = ReadParams(host_, kParams, v, {kMethodRow}); st != IPM_OK) return st;
+        settings_ = {v[0], v[1], v[kMethodRow]};  // a method past the list passes the source through
         return IPM_OK;
     }
 

@@ -59,11 +59,7 @@ class Fog final : public FilterBase {
 public:
     explicit Fog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), popups_(kFogPopupBitmaps) {}
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int pictures = popups_.Publish(host_);
-        return st != IPM_OK ? st : pictures;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
     int GetUIXml(const char** out) override {

@@ -13,6 +13,7 @@ namespace {
 constexpr ParamInfo kParams[] = {  // SetDefaults order; Foliage.xml must agree
     {"slider1val", 0, 100, 50},    // strength, percent
     {"popup", 0, 2, 0}};           // method: how the shift splits over red, green, blue
+constexpr int kMethod = 1;  // the popup's row: read as stored
 
 struct Settings {
     int strength = 50;
@@ -39,11 +40,7 @@ class Foliage final : public FilterBase {
 public:
     explicit Foliage(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false), popups_(kFoliagePopupBitmaps) {}
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int pictures = popups_.Publish(host_);
-        return st != IPM_OK ? st : pictures;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int GetUIXml(const char** out) override {
         *out = kFoliageXml;
         return IPM_OK;
@@ -51,10 +48,9 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int strength = 0, method = 0;
-        if (const int st = ReadParams(host_, std::span(kParams).first(1), &strength); st != IPM_OK) return st;
-        if (const int st = host_.GetInt("popup", &method); st != IPM_OK) return st;
-        settings_ = {strength, method};
+        int v[2];
+        if (const int st = ReadParams(host_, kParams, v, {kMethod}); st != IPM_OK) return st;
+        settings_ = {v[0], v[kMethod]};
         return IPM_OK;
     }
 

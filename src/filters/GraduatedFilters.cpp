@@ -102,11 +102,7 @@ public:
         InitPopupGroupOffsets();
     }
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
-        return st;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     // Every name asks for a new rendering, the integral texts included.
     int AffectsRendering(RenderQuery* q) override { return ipmFilter::AffectsRendering(q); }

@@ -67,11 +67,7 @@ public:
     explicit GraduatedFog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           popups_(kGraduatedFogPopupBitmaps) {}
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
-        return st;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kGraduatedFogXml;
@@ -82,17 +78,14 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kMethod), v); st != IPM_OK) return st;
-        if (const int st = host_.GetInt(kParams[kMethod].name, &v[kMethod]); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(kProtectShadows, 2), &v[kProtectShadows]);
-            st != IPM_OK)
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kMethod}); st != IPM_OK)
             return st;
         const int ps = v[kProtectShadows], ph = v[kProtectHighlights];
         // Applied to the fog colour, not the pixel: the protect sliders brighten or dim the fog.
         BuildProtectCurve(protect_, 100 - ps / 4 - ph / 2, 5 * ps, /*halfArch=*/true);
         BuildGradientRamp(ramp_, v[kShift], v[kBlend]);
-        const int method = v[kMethod] >= 0 && v[kMethod] < kPopupCount ? v[kMethod] : kFallbackMethod;
-        settings_ = {v[kRotation], v[kOpacity], method, &protect_, &ramp_};
+        settings_ = {v[kRotation], v[kOpacity], kParams[kMethod].InRangeOr(v[kMethod], kFallbackMethod), &protect_,
+                     &ramp_};
         return IPM_OK;
     }
 

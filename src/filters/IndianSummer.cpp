@@ -13,6 +13,7 @@ namespace {
 constexpr ParamInfo kParams[] = {  // SetDefaults order; IndianSummer.xml must agree
     {"slider1val", 0, 100, 50},    // strength, percent
     {"popup", 0, 3, 0}};           // method: how much red comes in, green and blue go out
+constexpr int kMethod = 1;  // the popup's row: read as stored
 
 struct Settings {
     int strength = 50;
@@ -42,11 +43,7 @@ public:
     explicit IndianSummer(HostInterface* host)
         : FilterBase(host, /*hasHistogram=*/false), popups_(kIndianSummerPopupBitmaps) {}
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int pictures = popups_.Publish(host_);
-        return st != IPM_OK ? st : pictures;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     // No protect sliders on the panel; the twins are kept equal all the same.
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
@@ -56,10 +53,9 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int strength = 0, method = 0;
-        if (const int st = ReadParams(host_, std::span(kParams).first(1), &strength); st != IPM_OK) return st;
-        if (const int st = host_.GetInt("popup", &method); st != IPM_OK) return st;
-        settings_ = {strength, method};
+        int v[2];
+        if (const int st = ReadParams(host_, kParams, v, {kMethod}); st != IPM_OK) return st;
+        settings_ = {v[0], v[kMethod]};
         return IPM_OK;
     }
 

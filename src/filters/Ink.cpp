@@ -81,16 +81,10 @@ class Ink final : public FilterBase {
 public:
     explicit Ink(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           bitmaps_(kInkColorSetBitmaps, "popupa", 2) {
-        int defaults[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
-        Build(defaults);  // a Process before the first Prepare renders the defaults
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-    int SetDefaults() override {
-        int first = WriteDefaults(host_, kParams);
-        if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;
-        return first;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, bitmaps_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kInkXml;

@@ -51,13 +51,10 @@ static int RunKeyToneKernels(const ProcessRequest& rq, const HostProxy& host, co
     return DispatchKernel(rq, [&](auto variant) {
         using V = decltype(variant);
         if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-        BlurredWorkCopy blurred(host);
-        if (const int st = blurred.Make(rq.source, rq.rect, BlurredWorkCopy::Blur::kBox,
-                                        kKeyToneBlurRadius * rq.scale);
+        BlurredSourceReader neighbourhood(host);
+        if (const int st = neighbourhood.Open(rq, BlurredWorkCopy::Blur::kBox, kKeyToneBlurRadius * rq.scale);
             st != IPM_OK)
             return st;
-        KernelRowReader neighbourhood;
-        if (const int st = neighbourhood.Open(blurred.Buffer(), rq.rect); st != IPM_OK) return st;
-        return KernelRows<V>(rq, host, Px<typename V::Sample>{tone}, neighbourhood);
+        return KernelRows<V>(rq, host, Px<typename V::Sample>{tone}, neighbourhood.Reader());
     });
 }

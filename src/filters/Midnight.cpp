@@ -69,16 +69,10 @@ struct Pixel {
 class Midnight final : public FilterBase {
 public:
     explicit Midnight(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMidnightStyleBitmaps) {
-        int defaults[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
-        Build(defaults);  // a Process before the first Prepare renders the defaults
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-    int SetDefaults() override {
-        int first = WriteDefaults(host_, kParams);
-        if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;
-        return first;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, bitmaps_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     // Every change re-renders, the histogram texts included.
     int AffectsRendering(RenderQuery* q) override { return ipmFilter::AffectsRendering(q); }
@@ -90,26 +84,18 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) {  // first failed read wins; the curves stay
-            if (const int st = host_.GetInt(kParams[i].name, &v[i]); st != IPM_OK) return st;
-            // A style beyond the five items renders the image's own colours.
-            v[i] = i == kStyle ? (v[i] >= 1 && v[i] < kStyleCount ? v[i] : 0) : kParams[i].Clamp(v[i]);
-        }
+        int v[kReadCount];  // a failed read leaves the curves as they were
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kStyle}); st != IPM_OK)
+            return st;
+        v[kStyle] = kParams[kStyle].InRangeOr(v[kStyle], 0);  // beyond the items: the image's own colours
         Build(v);
         return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {
-        return DispatchKernel(*rq, [&](auto variant) {
-            using V = decltype(variant);
-            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredSourceReader work(host_);
-            // At most 28 x scale, read three times over: inside the margin of 150.
-            const double radius = settings_.blurRadius * rq->scale;
-            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, work.Reader());
-        });
+        // At most 28 x scale, read three times over: inside the margin of 150.
+        const double radius = settings_.blurRadius * rq->scale;
+        return RunBlurredKernels<Pixel>(*rq, host_, settings_, BlurredWorkCopy::Blur::kBox, radius);
     }
 
 private:

@@ -70,16 +70,10 @@ class MondayMorning final : public FilterBase {
 public:
     explicit MondayMorning(HostInterface* host)
         : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMondayMorningStyleBitmaps) {
-        int defaults[kParamCount];
-        for (int i = 0; i < kParamCount; ++i) defaults[i] = kParams[i].def;
-        Build(defaults);  // a Process before the first Prepare renders the defaults
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-    int SetDefaults() override {
-        int first = WriteDefaults(host_, kParams);
-        if (const int st = bitmaps_.Publish(host_); first == IPM_OK) first = st;
-        return first;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, bitmaps_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kMondayMorningXml;
@@ -89,13 +83,10 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int v[kParamCount];
-        for (int i = 0; i < kParamCount; ++i) {  // first failed read wins; the curve stays
-            if (const int st = host_.GetInt(kParams[i].name, &v[i]); st != IPM_OK) return st;
-            // A style beyond the items takes the violet tint, as the last item does.
-            v[i] = i == kStyle ? (v[i] >= 0 && v[i] < kStyleCount ? v[i] : kStyleCount - 1)
-                                    : kParams[i].Clamp(v[i]);
-        }
+        int v[kParamCount];  // a failed read leaves the curve as it was
+        if (const int st = ReadParams(host_, kParams, v, {kStyle}); st != IPM_OK) return st;
+        // A style beyond the items takes the violet tint, as the last item does.
+        v[kStyle] = kParams[kStyle].InRangeOr(v[kStyle], kStyleCount - 1);
         Build(v);
         return IPM_OK;
     }

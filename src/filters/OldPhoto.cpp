@@ -92,17 +92,10 @@ class OldPhoto final : public FilterBase {
 public:
     explicit OldPhoto(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           blackWhite_(kOldPhotoBlackWhiteBitmaps, "popupaBW"), colour_(kOldPhotoColorBitmaps, "popupaC") {
-        int defaults[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) defaults[i] = kParams[i].def;
-        Build(defaults);  // a Process before the first Prepare renders the defaults
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-    int SetDefaults() override {
-        int first = WriteDefaults(host_, kParams);
-        if (const int st = blackWhite_.Publish(host_); first == IPM_OK) first = st;
-        if (const int st = colour_.Publish(host_); first == IPM_OK) first = st;
-        return first;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, blackWhite_, colour_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kOldPhotoXml;

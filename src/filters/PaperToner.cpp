@@ -69,11 +69,7 @@ public:
         Build(kParams[kStrength].def, kParams[kTone].def, 0, 0);
     }
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int b = pictures_.Publish(host_);
-        return st != IPM_OK ? st : b;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, pictures_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kPaperTonerXml;
@@ -84,11 +80,7 @@ public:
         if (rq->skip != 0) return IPM_OK;
         int v[4];
         // The tone is read as saved: a value off the list renders the neutral grey.
-        if (const int st = ReadParams(host_, std::span(kParams).first(1), &v[kStrength]); st != IPM_OK) return st;
-        if (const int st = host_.GetInt(kParams[kTone].name, &v[kTone]); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(kProtectShadows, 2), &v[kProtectShadows]);
-            st != IPM_OK)
-            return st;
+        if (const int st = ReadParams(host_, std::span(kParams).first(4), v, {kTone}); st != IPM_OK) return st;
         Build(v[kStrength], v[kTone], v[kProtectShadows], v[kProtectHighlights]);
         return IPM_OK;
     }

@@ -69,16 +69,10 @@ struct Pixel {
 class Pastel final : public FilterBase {
 public:
     explicit Pastel(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
-        int v[std::size(kParams)];
-        for (std::size_t i = 0; i < std::size(kParams); ++i) v[i] = kParams[i].def;
-        Build(v);
+        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        const int b = pictures_.Publish(host_);
-        return st != IPM_OK ? st : b;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, pictures_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kPastelXml;
@@ -90,9 +84,7 @@ public:
         if (rq->skip != 0) return IPM_OK;
         int v[kProtectHighlights + 1];
         // The method is read as saved: it picks no table row beyond the third.
-        if (const int st = ReadParams(host_, std::span(kParams).first(kMethod), v); st != IPM_OK) return st;
-        if (const int st = host_.GetInt(kParams[kMethod].name, &v[kMethod]); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(kProtectShadows, 2), &v[kProtectShadows]);
+        if (const int st = ReadParams(host_, std::span(kParams).first(kProtectHighlights + 1), v, {kMethod});
             st != IPM_OK)
             return st;
         Build(v);
@@ -100,17 +92,7 @@ public:
     }
 
     int Process(const ProcessRequest* rq) override {
-        return DispatchKernel(*rq, [&](auto variant) {
-            using V = decltype(variant);
-            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredWorkCopy blurred(host_);
-            if (const int st = blurred.Make(rq->source, rq->rect, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
-                st != IPM_OK)
-                return st;
-            KernelRowReader soft;
-            if (const int st = soft.Open(blurred.Buffer(), rq->rect); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, soft);
-        });
+        return RunBlurredKernels<Pixel>(*rq, host_, settings_, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
     }
 
 private:

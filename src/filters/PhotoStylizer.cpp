@@ -111,30 +111,11 @@ struct CoolIcePixel {
     }
 };
 
-// Cool Silver and Russet: channel curves, chroma scaled about the luminance, toning curves,
-// then blended with the untouched sample by the strength.
-template <class Sample>
-struct SilverPixel {
-    const Settings& s;
-    Rgb operator()(Rgb in) const {
-        const ToneCurve& p = *s.curve[0];
-        const int x[3] = {in.r, in.g, in.b};
-        int b[3];
-        for (int i = 0; i < 3; ++i) b[i] = (*s.curve[1 + i])[p[x[i]]];
-        const int y = (b[0] + 2 * b[1] + b[2]) >> 2;
-        int out[3];
-        for (int i = 0; i < 3; ++i) {
-            const int toned = (*s.curve[4 + i])[y + (b[i] - y) * s.chroma / 100];
-            out[i] = (toned * s.strength + (100 - s.strength) * x[i]) / 100;
-        }
-        return {out[0], out[1], out[2]};
-    }
-};
-
-// Copper: as Silver, but the blend goes through the toning curve once more, so even
-// strength 0 keeps the copper contrast.
-template <class Sample>
-struct CopperPixel {
+// Cool Silver, Russet and Copper: channel curves, chroma scaled about the luminance, toning
+// curves, then blended with the untouched sample by the strength. Copper sends the blend
+// through its toning curve once more, so even strength 0 keeps the copper contrast.
+template <class Sample, bool kRetoneBlend>
+struct ToningPixel {
     const Settings& s;
     Rgb operator()(Rgb in) const {
         const ToneCurve& p = *s.curve[0];
@@ -146,11 +127,16 @@ struct CopperPixel {
         for (int i = 0; i < 3; ++i) {
             const ToneCurve& g = *s.curve[4 + i];
             const int toned = g[y + (b[i] - y) * s.chroma / 100];
-            out[i] = g[(toned * s.strength + (100 - s.strength) * x[i]) / 100];
+            const int blend = (toned * s.strength + (100 - s.strength) * x[i]) / 100;
+            out[i] = kRetoneBlend ? g[blend] : blend;
         }
         return {out[0], out[1], out[2]};
     }
 };
+template <class Sample>
+using SilverPixel = ToningPixel<Sample, false>;
+template <class Sample>
+using CopperPixel = ToningPixel<Sample, true>;
 
 }  // namespace
 
@@ -165,14 +151,8 @@ public:
         for (int i = 0; i < 7; ++i) settings_.curve[i] = &curves_[i];
     }
 
-    int SetDefaults() override {
-        int first = WriteDefaults(host_, kParams);
-        // The variant swatches, one set per style that has variants.
-        for (const int st : {varitone_.Publish(host_), coolIce_.Publish(host_), coolSilver_.Publish(host_),
-                             russet_.Publish(host_)})
-            if (st != IPM_OK && first == IPM_OK) first = st;
-        return first;
-    }
+    // With the variant swatches, one set per style that has variants.
+    int SetDefaults() override { return WriteDefaults(host_, kParams, varitone_, coolIce_, coolSilver_, russet_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kPhotoStylizerXml;
@@ -224,6 +204,17 @@ private:
         curves_[3].SetLine(1024, blueSlope);
         curves_[3].Clamp();
     }
+    // Toning curve of one plane for Silver, Copper and Russet: an arch and an offset, then
+    // contrast about mid-grey, rounded off.
+    void BuildToningCurve(int plane, int arch, int offset, int contrast) {
+        ToneCurve& c = curves_[4 + plane];
+        c.SetIdentity();
+        c.AddArch(arch);
+        c.Offset(offset);
+        c.AddSCurve(contrast, 1024);
+        c.Clamp();
+        c.Smooth(80);
+    }
 
     void BuildVaritone(const int* v) {
         // At protect 0, 0 the slope is still 114 % with an offset of -90: a firmer base.
@@ -261,15 +252,7 @@ private:
         BuildProtect(100 - (s - 20) / 8 - (h - 20) / 8, 3 * (s - 20) / 2);
         BuildToningChannels(80);
         const SilverTone& tone = kCoolSilverTones[v[kCoolSilverVariant]];
-        for (int i = 0; i < 3; ++i) {
-            ToneCurve& c = curves_[4 + i];
-            c.SetIdentity();
-            c.AddArch(tone.arch[i]);
-            c.Offset(tone.offset[i]);
-            c.AddSCurve(150, 1024);
-            c.Clamp();
-            c.Smooth(80);
-        }
+        for (int i = 0; i < 3; ++i) BuildToningCurve(i, tone.arch[i], tone.offset[i], 150);
         settings_.strength = v[kCoolSilverStrength];
         settings_.chroma = tone.chroma;
     }
@@ -277,17 +260,9 @@ private:
     void BuildCopper(const int* v) {
         BuildPlainProtect(v);
         BuildToningChannels(50);
-        for (int i = 0; i < 3; ++i) {
-            ToneCurve& c = curves_[4 + i];
-            c.SetIdentity();
-            if (i == 2) {  // blue sinks: the warm cast
-                c.AddArch(-200);
-                c.Offset(-100);
-            }
-            c.AddSCurve(250, 1024);
-            c.Clamp();
-            c.Smooth(80);
-        }
+        BuildToningCurve(0, 0, 0, 250);
+        BuildToningCurve(1, 0, 0, 250);
+        BuildToningCurve(2, -200, -100, 250);  // blue sinks: the warm cast
         settings_.strength = v[kCopperStrength];
         settings_.chroma = 4 * v[kCopperWarmth] / 10 + 20;  // 20..60 % of the colour kept
     }
@@ -296,14 +271,7 @@ private:
         BuildPlainProtect(v);
         BuildToningChannels(80);
         const RussetTone& tone = kRussetTones[v[kRussetVariant]];
-        for (int i = 0; i < 3; ++i) {
-            ToneCurve& c = curves_[4 + i];
-            c.SetIdentity();
-            c.AddArch(tone.arch[i]);
-            c.AddSCurve(250, 1024);
-            c.Clamp();
-            c.Smooth(80);
-        }
+        for (int i = 0; i < 3; ++i) BuildToningCurve(i, tone.arch[i], 0, 250);
         settings_.strength = v[kRussetStrength];
         settings_.chroma = tone.chroma;
     }

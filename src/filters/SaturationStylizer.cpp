@@ -82,11 +82,7 @@ public:
     explicit SaturationStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false),
           popups_(kSaturationStylizerBitmaps) {}
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
-        return st;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     int GetUIXml(const char** out) override {
         *out = kSaturationStylizerXml;
         return IPM_OK;
@@ -95,10 +91,9 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kParamCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kVariant), v); st != IPM_OK) return st;
+        if (const int st = ReadParams(host_, kParams, v, {kVariant}); st != IPM_OK) return st;
         // A saved variant beyond the six items renders as the last one, below 0 as well.
-        if (const int st = host_.GetInt(kParams[kVariant].name, &v[kVariant]); st != IPM_OK) return st;
-        if (v[kVariant] < 0 || v[kVariant] > kLastVariant) v[kVariant] = kLastVariant;
+        v[kVariant] = kParams[kVariant].InRangeOr(v[kVariant], kLastVariant);
 
         Settings s;
         s.style = v[kStyle];

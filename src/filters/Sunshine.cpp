@@ -127,12 +127,7 @@ public:
     explicit Sunshine(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
           light_(kSunshineLightBitmaps), prefilter_(kSunshinePrefilterBitmaps, "popupb") {}
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        if (const int r = light_.Publish(host_); st == IPM_OK) st = r;
-        if (const int r = prefilter_.Publish(host_); st == IPM_OK) st = r;
-        return st;
-    }
+    int SetDefaults() override { return WriteDefaults(host_, kParams, light_, prefilter_); }
     int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetUIXml(const char** out) override {
         *out = kSunshineXml;
@@ -148,10 +143,8 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kPrefilter), v); st != IPM_OK) return st;
         // A prefilter beyond the eight items renders as black mixed in, so it is kept as read.
-        if (const int st = host_.GetInt(kParams[kPrefilter].name, &v[kPrefilter]); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(kShadows, 2), v + kShadows); st != IPM_OK)
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kPrefilter}); st != IPM_OK)
             return st;
         const int shadows = v[kShadows], highlights = v[kHighlights];
         BuildProtectCurve(protect_, 100 - shadows / 4 - highlights / 3, 3 * (shadows - 50), /*halfArch=*/true);

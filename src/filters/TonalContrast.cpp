@@ -38,7 +38,7 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order
     {"slider2adv_2", 0, 100, 15},
     {"checkbox1", INT_MIN, INT_MAX, 0},   // conventional high-pass contrast when exactly 1
     {"checkbox2", INT_MIN, INT_MAX, 0}};  // read, never used
-constexpr int kReadOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 11};
+// Prepare reads the table in its order, less the twins of the protect sliders.
 enum Read { kHigh, kMid, kShadow, kSaturation, kCells, kPopup2, kProtectShadows, kProtectHighlights,
             kConventional, kCheckbox2, kReadCount };
 
@@ -196,11 +196,10 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kReadCount];
-        for (int i = 0; i < kReadCount; ++i) {
-            const ParamInfo& p = kParams[kReadOrder[i]];
-            if (const int st = host_.GetInt(p.name, &v[i]); st != IPM_OK) return st;
-            v[i] = p.Clamp(v[i]);
-        }
+        const auto table = std::span(kParams);  // the twins stand between kProtectHighlights and kConventional
+        if (const int st = ReadParams(host_, table.first(kConventional), v); st != IPM_OK) return st;
+        if (const int st = ReadParams(host_, table.subspan(kConventional + 2), v + kConventional); st != IPM_OK)
+            return st;
         Settings s;
         s.kHigh = Gain(v[kHigh]);
         s.kMid = Gain(v[kMid]);
