@@ -20,7 +20,7 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order, after the position
     {"slider1val", 0, 100, 50},    // colour: period of the waves, colour + 30
     {"slider2val", 0, 100, 40},    // smear: share of the blurred copy in percent
     {"slider3val", 0, 100, 15},    // centre size: weight of the lift with distance
-    {"popup", 0, 1, 0}};           // type: 0 three waves, 1 one wave in fixed proportions
+    {"popup", 0, 1, 0}};           // type: 1 one wave in fixed proportions, any other three waves
 
 constexpr double kBlurRadius = 10;  // pixels at full size; the margin of 50 covers 3x its reach
 
@@ -93,7 +93,8 @@ public:
         Settings s;
         if (const int st = host_.GetPoint(kPositionName, s.position); st != IPM_OK) return st;
         int v[4];
-        if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
+        // The type is kept as stored: every value but 1 renders the three waves.
+        if (const int st = ReadParams(host_, kParams, v, {3}); st != IPM_OK) return st;
         s.color = v[0];
         s.smear = v[1];
         s.centerSize = v[2];

@@ -37,8 +37,10 @@ const Case kCases[] = {
      {1720, 1856, 8}},
     {"a saved smear of 140 renders as 100", {{"slider3val", 0}, {"slider2val", 140}}, {2040, 2040, 2040},
      {0, 0, 0}, {1720, 1856, 8}},
-    {"a saved type of 4 renders as the single wave", {{"slider3val", 0}, {"popup", 4}}, {2040, 2040, 2040},
-     {2040, 2040, 2040}, {8, 16, 4}},
+    {"a saved type of 4 is not the single wave: three waves", {{"slider3val", 0}, {"popup", 4}}, {2040, 2040, 2040},
+     {2040, 2040, 2040}, {8, 8, 896}},
+    {"a saved type of -1 renders the three waves too", {{"slider3val", 0}, {"popup", -1}}, {1600, 800, 400},
+     {1600, 800, 400}, {512, 8, 992}},
     {"a saved centre size of -30 renders as 0", {{"slider3val", -30}}, {1024, 1024, 1024}, {1024, 1024, 1024},
      {784, 8, 776}},
 };
