@@ -82,8 +82,8 @@ public:
     }
     int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
+    // No skip test: the parameters are read and the curves rebuilt on every call.
+    int Prepare(const PrepareRequest*) override {
         int v[kReadCount];  // a failed read leaves the curves as they were
         if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kStyle}); st != IPM_OK)
             return st;

@@ -115,24 +115,27 @@ TEST(MidnightModuleTest, DefaultsBitmapsMarginAndRendering) {
     }
 }
 
-// Midnight reads every parameter and reports a missing one; the skip flag is honoured.
-// Either way the curves of the last complete Prepare stay.
-TEST(MidnightModuleTest, FailedReadsAndSkippedPreparesKeepTheCurves) {
+// Midnight reads every parameter and reports a missing one; the curves of the last complete
+// Prepare then stay. It has no skip test: a Prepare with the skip flag set still reads the
+// parameters and rebuilds, so the next Process renders the change.
+TEST(MidnightModuleTest, FailedReadsKeepTheCurvesAndTheSkipFlagIsNotLookedAt) {
     const IntSettings change = {{"colorstylecombobox", 2}, {"slider3val", 100}, {"slider1adv", 80}};
     ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
         kId, {"colorstylecombobox", "slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv"},
         change, kColour);
-    SCOPED_TRACE("skipped Prepare");
+    ExpectNeverRead(kId, {"slider1adv_2", "slider2adv_2"});
+    SCOPED_TRACE("Prepare with the skip flag");
     FilterUnderTest f(kId);
     PlannedBoxBlur blur(f);
-    FrameTestImage src(8, 1, 1), before(8, 1, 1), after(8, 1, 1);
+    FrameTestImage src(8, 1, 1), skipped(8, 1, 1), prepared(8, 1, 1);
     src.FillWorking(kColour);
-    ASSERT_EQ(f.Render(src, before, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
     f.SetInts(change);
     PrepareRequest skip{src.Buffer(), 0, 1.0, 1, /*skip=*/1, 1, 0, 0};
     EXPECT_EQ(f.Record()->prepare(f.Record(), &skip), IPM_OK);
-    ASSERT_EQ(f.Process(src.Buffer(), after.Buffer(), {0, 0, 8, 1}), IPM_OK);
-    EXPECT_EQ(after.Samples(), before.Samples());
+    ASSERT_EQ(f.Process(src.Buffer(), skipped.Buffer(), {0, 0, 8, 1}), IPM_OK);
+    EXPECT_NE(skipped.GetWorking(3, 0), (Rgb{647, 223, 105})) << "still the defaults";
+    ASSERT_EQ(f.Render(src, prepared, {0, 0, 8, 1}, kImplAnsiC), IPM_OK);
+    EXPECT_EQ(skipped.Samples(), prepared.Samples());
 }
 
 // The curves are built with the object, so a Process before any Prepare renders the defaults.
