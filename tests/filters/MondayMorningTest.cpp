@@ -183,6 +183,7 @@ TEST(MondayMorningModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurve) {
     ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
         kId, {"slider1val", "slider2val", "slider3val", "slider4val", "slider1adv", "slider2adv", "popup"},
         {{"popup", 3}, {"slider1adv", 70}, {"slider4val", 90}}, kColour);
+    ExpectNeverRead(kId, {"slider1adv_2", "slider2adv_2"});
 }
 
 // The curve is built with the object, so a Process before any Prepare renders the defaults.
