@@ -3,6 +3,7 @@
 // one tone curve per channel. Six black-and-white styles drive all channels from one grey;
 // six colour styles keep a little of each pixel's colour. Panel: OldPhoto.xml.
 #include <algorithm>
+#include <cstdint>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -36,7 +37,8 @@ struct Style {
     int colourShare;   // percent of each pixel's own colour kept; 0 for black and white
 };
 // Rows by popup value; the headers use the curves of the group's last style with their own
-// grain and gain.
+// grain and gain. A stored value off the list renders as its group's header: below 0 the
+// black-and-white one, above 13 the colour one.
 constexpr Style kStyles[14] = {
     {550, {1100, 1100, 1100}, {90, 85, 80}, 80, 30, 600, 0},   // 0: black-and-white header
     {290, {2048, 1530, 0}, {70, 85, 88}, 200, 50, 350, 0},     // Black and White 1
@@ -105,8 +107,9 @@ public:
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];  // clamped: the style indexes the table and moves the pivot
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+        int v[kReadCount];  // the style as stored: beyond 13 it still moves the pivot
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kStyle}); st != IPM_OK)
+            return st;
         Build(v);
         return IPM_OK;
     }
@@ -143,14 +146,17 @@ private:
     }
 
     void Build(const int* v) {
-        const int ps = v[kProtectShadows], ph = v[kProtectHighlights], style = v[kStyle];
+        const int ps = v[kProtectShadows], ph = v[kProtectHighlights];
+        const int style = v[kStyle] < 0 ? 0 : v[kStyle] > 13 ? kColourHeader : v[kStyle];  // the table's row
         const Style& st = kStyles[style];
         BuildProtectCurve(protect_, 100 - ps / 4 - ph / 4, 5 * ps, /*halfArch=*/true);
         // The colour styles step the pivot down by 90 each, so later ones print darker.
-        int pivot = 2048 - 15 * v[kBrightness];
-        if (style >= kColourHeader) pivot -= 90 * (style - 8);
+        std::int64_t pivot = 2048 - 15 * v[kBrightness];
+        if (style >= kColourHeader) pivot -= 90 * (static_cast<std::int64_t>(v[kStyle]) - 8);
+        // Far below 0 the line is 2048 at every input already; the floor keeps its products in range.
+        pivot = std::max<std::int64_t>(pivot, -100000);
         contrast_.SetIdentity();
-        contrast_.SetLine(pivot, st.contrastSlope);
+        contrast_.SetLine(static_cast<int>(pivot), st.contrastSlope);
         contrast_.Clamp();
         contrast_.Smooth(st.smoothing);
         for (int c = 0; c < 3; ++c) {

@@ -39,7 +39,12 @@ const Case kCases[] = {
      {{{1951, 1905, 1858}, {1951, 1905, 1858}}}},
     {"colour header: style 13's curves, pivot up by 90", {{"popup", 7}}, kDim, kDim,
      {{{946, 334, 250}, {932, 329, 248}}}},
-    {"a saved style of 20 renders as colour 6", {{"popup", 20}}, kDim, kDim, {{{335, 166, 221}, {846, 205, 221}}}},
+    // Beyond 13: the colour header's curves, grain and gain (N 30, P 350, E 15), the pivot
+    // lowered by 90 for each step past 8.
+    {"a saved style of 14: pivot 1448 - 540", {{"popup", 14}}, kDim, kDim, {{{1951, 1905, 1831}, {1951, 1905, 1829}}}},
+    {"a saved style of 20: pivot 368", {{"popup", 20}}, kDim, kDim, {{{1951, 1905, 1858}, {1951, 1905, 1858}}}},
+    {"the largest saved style neither overflows nor differs", {{"popup", 2147483647}}, kDim, kDim,
+     {{{1951, 1905, 1858}, {1951, 1905, 1858}}}},
     {"a negative saved style renders as the header", {{"popup", -3}}, kDim, kDim,
      {{{1951, 1905, 1858}, {1951, 1905, 1858}}}},
     {"grey: K 199, gain 149 %", {}, kGrey, kGrey, {{{1580, 1402, 1213}, {1711, 1560, 1377}}}},
@@ -137,6 +142,7 @@ TEST(OldPhotoModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
     ExpectFailedReadKeepsTheLastPrepare<PlannedBoxBlur>(
         kId, {"slider1val", "slider2val", "popup", "slider1adv", "slider2adv"},
         {{"popup", 10}, {"slider2val", 90}, {"slider1val", 5}}, kDim);
+    ExpectNeverRead(kId, {"slider1adv_2", "slider2adv_2"});
 }
 
 // The curves are built with the object, so a Process before any Prepare renders the defaults.
