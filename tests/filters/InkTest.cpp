@@ -83,6 +83,7 @@ TEST(InkModuleTest, DefaultsBitmapsAndTwins) {
 TEST(InkModuleTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
     ExpectFailedReadKeepsTheLastPrepare(kId, {"slider1val", "popup", "slider1adv", "slider2adv"},
                                         {{"popup", 4}, {"slider1adv", 60}}, kSample);
+    ExpectNeverRead(kId, {"slider1adv_2", "slider2adv_2"});
 }
 
 // The curves are built with the object, so a Process before any Prepare renders the defaults.

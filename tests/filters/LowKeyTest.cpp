@@ -79,6 +79,7 @@ TEST(LowKeyBlurTest, AHostWithoutWorkBuffersOrBlurIsAStatusAndNothingIsWritten) 
 TEST(LowKeyPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
     ExpectFailedReadKeepsTheDefaults(kId, kSliders, {{"slider1val", 0}}, {400, 800, 1600}, {180, 424, 1020},
                                      kIdentityBlurScale);
+    ExpectNeverRead(kId, {"popup", "slider1adv_2", "slider2adv_2"});
 }
 
 TEST(LowKeyModuleTest, DefaultsIncludeTheUnusedPopup) {

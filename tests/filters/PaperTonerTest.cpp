@@ -27,6 +27,11 @@ const Case kCases[] = {
     {"strength 0, another tone: unchanged", {0, 3, 0, 0}, {800, 800, 800}, {800, 800, 800}},
     {"tone 2 at c 168: arches 252, 84, -235, then green 87 %, blue 67 %", {100, 1, 0, 0}, {1024, 1024, 1024},
      {1276, 964, 529}},
+    // The strength steepens at 67 and at 84: c 66, 68, 100 and 104, red arched by 1.5 c.
+    {"tone 2, strength 66: c 66", {66, 1, 0, 0}, {1024, 1024, 1024}, {1123, 1004, 811}},
+    {"tone 2, strength 67: c 68", {67, 1, 0, 0}, {1024, 1024, 1024}, {1126, 1005, 808}},
+    {"tone 2, strength 83: c 100", {83, 1, 0, 0}, {1024, 1024, 1024}, {1174, 988, 707}},
+    {"tone 2, strength 84: c 104", {84, 1, 0, 0}, {1024, 1024, 1024}, {1180, 990, 703}},
     {"tone 2 at c 168, a darker grey", {100, 1, 0, 0}, {512, 512, 512}, {701, 500, 225}},
     {"tone 3 keeps black", {50, 2, 0, 0}, {0, 0, 0}, {0, 0, 0}},
     {"tone 3 nearly keeps white", {50, 2, 0, 0}, {2040, 2040, 2040}, {2039, 2040, 2041}},
@@ -56,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, PaperTonerTest, kAllKernels);
 
 TEST(PaperTonerPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
     ExpectFailedReadKeepsTheDefaults(kId, kRead, {{"slider1val", 0}}, {1024, 1024, 1024}, {1025, 951, 877});
+    ExpectNeverRead(kId, {"slider1adv_2", "slider2adv_2"});
 }
 
 TEST(PaperTonerModuleTest, DefaultsThenTheEightTonePictures) {

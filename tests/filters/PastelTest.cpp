@@ -98,6 +98,7 @@ TEST(PastelBlurTest, AHostWithoutWorkBuffersOrBlurIsAStatusAndNothingIsWritten) 
 TEST(PastelPrepareTest, EveryReadIsCheckedAndNothingChangesOnAFailure) {
     ExpectFailedReadKeepsTheDefaults(kId, kRead, {{"slider1val", 0}}, {1024, 1024, 1024}, {1434, 1511, 1784},
                                      kIdentityBlurScale);
+    ExpectNeverRead(kId, {"slider1adv_2", "slider2adv_2"});
 }
 
 TEST(PastelModuleTest, DefaultsThenTheThreeMethodPictures) {
