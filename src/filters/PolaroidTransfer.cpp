@@ -165,7 +165,8 @@ private:
         ClipRectToSize(grown, src->width, src->height);
         if (grown.w <= 0 || grown.h <= 0) return IPM_OUT_OF_BOUNDS;  // a request beside the image
 
-        ScopedWorkBuffer noise(host_), edge(host_), smeared(host_), noiseBlur(host_), edgeBlur(host_);
+        // Declared in reverse, so they go back to the host in the order they are made.
+        ScopedWorkBuffer edgeBlur(host_), noiseBlur(host_), smeared(host_), edge(host_), noise(host_);
         const std::pair<ScopedWorkBuffer*, TileRect> made[] = {
             {&noise, grown}, {&edge, grown}, {&smeared, r}, {&noiseBlur, r}, {&edgeBlur, r}};
         for (auto [buffer, rect] : made)
@@ -178,9 +179,8 @@ private:
             const std::array<ImageBuffer*, 2> fields{noise.Buffer(), edge.Buffer()};
             if (const int st = KernelPass<V>(host_, grown, fields, px, in); st != IPM_OK) return st;
         }
-        // Fields half-written by an abort are not worth blurring; the rest stays as it was.
-        if (host_.CheckAbort()) return IPM_OK;
-
+        // An abort that ended the first pass still lets the blurs run: the second pass asks
+        // again before its first row.
         const float sigmaEdge = static_cast<float>(settings_.border / 50.0 + 0.5);  // held in single precision
         if (const int st = host_.GaussianBlur(noise.Buffer(), noiseBlur.Buffer(), rq.scale, &r); st != IPM_OK)
             return st;

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "filters/PopupPictures.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -126,6 +127,52 @@ TEST_P(PhotoStylizerTest, Cases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, PhotoStylizerTest, kAllKernels);
+
+// The toning styles on the working scale, so 16-bit images check every bit of the channel
+// and toning curves and 8-bit ones the top eight. Values worked from the curve operations
+// and the per-pixel arithmetic by an independent reference, which reproduces the
+// description's table of Cool Silver, Copper and Russet results.
+struct ToningCase {
+    const char* name;
+    IntSettings settings;  // on top of the defaults
+    Rgb in, out;
+    bool only16 = false;  // inputs off the 8-bit grid
+};
+
+const ToningCase kToningCases[] = {
+    // Copper at strength 0 reads its toning curves straight: out = (C4(r), C5(g), C6(b)).
+    {"Copper toning curves at mid-grey", {{"TLVTab", 3}, {"slider1valC", 0}}, {1024, 1024, 1024}, {1024, 1024, 725}},
+    {"Copper toning curves in the shadows", {{"TLVTab", 3}, {"slider1valC", 0}}, {256, 512, 768}, {74, 267, 299}},
+    {"Copper toning curves in the highlights", {{"TLVTab", 3}, {"slider1valC", 0}}, {1280, 1536, 1792}, {1462, 1781, 1788}},
+    {"Copper toning curves near the ends", {{"TLVTab", 3}, {"slider1valC", 0}}, {2040, 8, 1016}, {2044, 4, 710}},
+    {"Copper toning curves at the ends", {{"TLVTab", 3}, {"slider1valC", 0}}, {0, 2047, 1}, {3, 2044, 0}, true},
+    {"Copper toning curves about the pivot", {{"TLVTab", 3}, {"slider1valC", 0}}, {1023, 1025, 2000}, {1022, 1026, 1934}, true},
+    // Copper at full strength: the warmth keeps 20 % (warmth 0) to 60 % (warmth 100) of the colour.
+    {"Copper warmth 0", {{"TLVTab", 3}, {"slider1valC", 100}, {"slider2valC", 0}}, {1600, 800, 400}, {1301, 604, 30}},
+    {"Copper warmth 100", {{"TLVTab", 3}, {"slider1valC", 100}, {"slider2valC", 100}}, {1600, 800, 400}, {1896, 354, 0}},
+    {"Copper strength 45, warmth 33", {{"TLVTab", 3}, {"slider1valC", 45}, {"slider2valC", 33}}, {1234, 567, 1890}, {1363, 346, 1414}, true},
+    // Cool Silver at full strength, each variant's chroma and toning curves.
+    {"Cool Silver variant 0", {{"TLVTab", 2}, {"slider1valCS", 100}, {"popupCS", 0}}, {1600, 800, 400}, {1115, 769, 1062}},
+    {"Cool Silver variant 1", {{"TLVTab", 2}, {"slider1valCS", 100}, {"popupCS", 1}}, {1600, 800, 400}, {1255, 728, 832}},
+    {"Cool Silver variant 2", {{"TLVTab", 2}, {"slider1valCS", 100}, {"popupCS", 2}}, {1600, 800, 400}, {728, 628, 813}},
+    {"Cool Silver variant 3", {{"TLVTab", 2}, {"slider1valCS", 100}, {"popupCS", 3}}, {1600, 800, 400}, {1936, 591, 575}},
+    {"Cool Silver variant 4", {{"TLVTab", 2}, {"slider1valCS", 100}, {"popupCS", 4}}, {1600, 800, 400}, {1411, 740, 1207}},
+    // Chroma 130 % reads the toning curves beyond 0..2047 (at 2473 and -167, at -136 and 2228).
+    {"Cool Silver variant 3, saturated red", {{"TLVTab", 2}, {"slider1valCS", 100}, {"popupCS", 3}}, {2040, 0, 0}, {2047, 4, 263}},
+    {"Cool Silver variant 3, saturated blue", {{"TLVTab", 2}, {"slider1valCS", 100}, {"popupCS", 3}}, {0, 0, 2040}, {0, 11, 2047}},
+    {"Cool Silver strength 37", {{"TLVTab", 2}, {"slider1valCS", 37}}, {1001, 1523, 77}, {988, 1473, 445}, true},
+    // Russet at full strength, each variant's chroma and toning curves.
+    {"Russet variant 0", {{"TLVTab", 4}, {"slider1valR", 100}, {"popupR", 0}}, {1600, 800, 400}, {1168, 609, 454}},
+    {"Russet variant 1", {{"TLVTab", 4}, {"slider1valR", 100}, {"popupR", 1}}, {1600, 800, 400}, {1568, 488, 209}},
+    {"Russet variant 2", {{"TLVTab", 4}, {"slider1valR", 100}, {"popupR", 2}}, {1600, 800, 400}, {1518, 639, 578}},
+    {"Russet variant 3", {{"TLVTab", 4}, {"slider1valR", 100}, {"popupR", 3}}, {1600, 800, 400}, {1547, 354, 282}},
+    {"Russet variant 2, strength 63", {{"TLVTab", 4}, {"slider1valR", 63}, {"popupR", 2}}, {2047, 3, 999}, {1746, 138, 842}, true},
+};
+
+TEST_P(PhotoStylizerTest, ToningStylesOnTheWorkingScale) {
+    ExpectUniformCases(kId, GetParam(), kToningCases,
+                       [](FilterUnderTest& f, const ToningCase& c) { f.SetInts(c.settings); });
+}
 
 // A varied image: every sample differs from its neighbours, at full 16-bit precision.
 void FillVaried(FrameTestImage& img) {

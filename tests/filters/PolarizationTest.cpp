@@ -29,6 +29,8 @@ const Case kCases[] = {
     {"rotation 180 as well", With(1, 180), {1600, 800, 400}, {1693, 781, 326}},
     {"protect highlights 100 stops a brightening", With(3, 100), {1600, 800, 400}, {1693, 781, 326}},
     {"protect shadows 100 stops a darkening", With(2, 100), {400, 800, 1600}, {326, 781, 1693}},
+    // -533 x 67 / 100 is -357: truncated toward zero, where flooring would give -358.
+    {"protect shadows 33 holds back two thirds of a darkening", With(2, 33), {400, 800, 1600}, {230, 618, 1394}},
     {"strength 0 still applies one percent", With(0, 0), {400, 800, 1600}, {395, 794, 1593}},
     {"strength 200", With(0, 200), {400, 800, 1600}, {80, 432, 1135}},
     {"black stays black", kDefaults, {0, 0, 0}, {0, 0, 0}},

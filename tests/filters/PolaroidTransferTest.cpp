@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "filter_interface/ImageServices.h"
 #include "filters/SolidRender.h"
@@ -45,6 +46,20 @@ int StandInBlur(ImageBuffer* s, ImageBuffer* d, double sigma, const TileRect* r)
 int FailingBlur(ImageBuffer*, ImageBuffer*, double, const TileRect*) { return IPM_OUT_OF_BOUNDS; }
 ImageBuffer* NoWorkBuffer(ImageBuffer*, const TileRect*) { return nullptr; }
 std::uint8_t AnswerStop(HostInterface*) { return 1; }
+// Counts the abort queries and answers yes to one of them only.
+int gAbortCalls = 0, gAbortAt = 0;
+std::uint8_t AnswerStopOnce(HostInterface*) { return ++gAbortCalls == gAbortAt; }
+// Records the work buffers as the host makes and takes them back.
+std::vector<ImageBuffer*> gMade, gReleased;
+ImageBuffer* RecordedBuffer(ImageBuffer* like, const TileRect* r) {
+    ImageBuffer* b = HostImageServices()->createbuffer(like, r);
+    gMade.push_back(b);
+    return b;
+}
+int RecordedRelease(ImageBuffer* b) {
+    gReleased.push_back(b);
+    return HostImageServices()->releasebuffer(b);
+}
 
 // The filter on an IPMHost whose image services are the real ones but for the blur, which
 // follows the plan (or, without one, blurs for real).
@@ -308,9 +323,45 @@ TEST(PolaroidTransferFailureTest, MissingServicesAndAbortsLeaveTheDestination) {
         TransferOnHost f(&plan);
         f.Host()->checkabort = AnswerStop;
         EXPECT_EQ(f.Render(src, dst, {0, 0, 40, 4}, kImplAnsiC), IPM_OK);
-        EXPECT_EQ(plan.calls, 0) << "half-made fields are not blurred";
+        EXPECT_EQ(plan.calls, 3) << "the blurs still run after an aborted first pass";
     }
     EXPECT_EQ(dst.Samples(), before);
+}
+
+TEST(PolaroidTransferFailureTest, AnAbortInTheSecondPassKeepsTheRowsDone) {
+    // 40 x 4: the first pass asks four times over the grown rectangle (the whole image), the
+    // second pass once per row after the blurs; a yes to its second query keeps row 0 only.
+    FrameTestImage src(40, 4, 1), whole(40, 4, 1), dst(40, 4, 1);
+    src.FillWorking({1600, 800, 400});
+    {
+        TransferOnHost f;
+        ASSERT_EQ(f.Render(src, whole, {0, 0, 40, 4}, kImplAnsiC), IPM_OK);
+    }
+    dst.FillRaw(7);
+    TransferOnHost f;
+    gAbortCalls = 0;
+    gAbortAt = 6;
+    f.Host()->checkabort = AnswerStopOnce;
+    ASSERT_EQ(f.Render(src, dst, {0, 0, 40, 4}, kImplAnsiC), IPM_OK);
+    EXPECT_EQ(gAbortCalls, 6);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(dst.Get(x, y, k), y == 0 ? whole.Get(x, y, k) : 7) << x << "," << y << "," << k;
+}
+
+TEST(PolaroidTransferFailureTest, WorkBuffersGoBackInTheOrderTheyWereMade) {
+    gMade.clear();
+    gReleased.clear();
+    {
+        TransferOnHost f;
+        f.Services().createbuffer = RecordedBuffer;
+        f.Services().releasebuffer = RecordedRelease;
+        FrameTestImage src(40, 4, 2), dst(40, 4, 2);
+        ASSERT_EQ(f.Render(src, dst, {0, 0, 40, 4}, kImplAnsiC), IPM_OK);
+    }
+    ASSERT_EQ(gMade.size(), 5u);  // noise and edge fields, smeared source, blurred noise and edge
+    EXPECT_EQ(gReleased, gMade);
 }
 
 TEST(PolaroidTransferPrepareTest, EveryReadIsCheckedAndTheMarginCoversTheSmear) {

@@ -100,6 +100,32 @@ TEST(ProContrastAnalysisTest, TheCurvesComeFromThePrepareImage) {
     }
 }
 
+TEST(ProContrastAnalysisTest, TheColourCastPullsTheChannelMeansTogether) {
+    // Half (1600, 1608, 1600), half (400, 480, 560): means 1000, 1044, 1080 around G = 1041.
+    // Each curve gets an arch of cast x (mean - G) / -100, truncated toward zero: at cast 30
+    // 12, 0 and -11 (flooring would give -1 and -12), at cast 70 28, -2 and -27.
+    const struct {
+        int cast;
+        Rgb mid, light, dark;
+    } kCasts[] = {{30, {1037, 1071, 1103}, {1372, 1343, 1321}, {690, 650, 613}},
+                  {70, {1055, 1042, 1035}, {1391, 1321, 1267}, {708, 609, 514}}};
+    for (const auto& c : kCasts) {
+        SCOPED_TRACE(c.cast);
+        FilterUnderTest f(kId);
+        f.SetInts(kSliders, {50, c.cast, 25, 25});
+        FrameTestImage whole(1200, 1, 2), src(3, 1, 2), dst(3, 1, 2);
+        for (int x = 0; x < 1200; ++x) whole.SetWorking(x, 0, x < 600 ? Rgb{1600, 1608, 1600} : kDark);
+        src.SetWorking(0, 0, {1000, 1044, 1080});
+        src.SetWorking(1, 0, {1200, 1200, 1200});
+        src.SetWorking(2, 0, {800, 800, 800});
+        ASSERT_EQ(f.Prepare(whole.Buffer()), IPM_OK);
+        ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 3, 1}), IPM_OK);
+        EXPECT_EQ(dst.GetWorking(0, 0), c.mid);
+        EXPECT_EQ(dst.GetWorking(1, 0), c.light);
+        EXPECT_EQ(dst.GetWorking(2, 0), c.dark);
+    }
+}
+
 TEST(ProContrastAnalysisTest, SixteenBitSamplesAreAnalysedAsSuchInAnyLayout) {
     // Four planes of 16-bit samples (64 bits per pixel): read at 2 bytes a sample.
     FrameTestImage cmyk16(20, 20, 2, FrameTestImage::Columns(20, 20, 8), 0, kColourCmyk);
