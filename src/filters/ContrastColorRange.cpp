@@ -27,9 +27,11 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; ContrastColorRange.xml 
     {"slider2adv_2", 0, 100, 0}};
 constexpr int kReadCount = 7;
 constexpr int kWhite = 2047;
-// The weakest exponent the sliders reach without the colour term (brightness 99): at 0 or
-// below the power would turn black white or run to infinity.
-constexpr double kMinExponent = 0.01;
+// At an exponent of 0 every channel's power is 1 (black too turns white); below 0 the power
+// grows past white, without bound for a channel of 0. Held here before it becomes an int:
+// the stretch of a channel this far above white still ends at white, and its products stay
+// inside the int range.
+constexpr double kPowerCap = 1 << 20;
 
 struct Settings {
     const ToneCurve* tone = nullptr;
@@ -47,10 +49,10 @@ struct Pixel {
         const int lum = (in.r + 2 * in.g + in.b) >> 2;
         const int share = (in.r - lum) * s.w30 / 360 + (in.b - lum) * s.w330 / 360 + (in.g - lum) * s.w180 / 360;
         const int d = share * s.colourContrast / 60;
-        const double e = std::max(1 - d / 1024.0 - s.brightness / 100.0, kMinExponent);
-        auto power = [&](int x) {  // below 1 brightens, above 1 darkens; held to the scale
+        const double e = 1 - d / 1024.0 - s.brightness / 100.0;
+        auto power = [&](int x) {  // below 1 brightens, above 1 darkens
             const double p = kWhite * std::pow(x / double(kWhite), e);
-            return static_cast<int>(std::min(p, double(kWhite)));
+            return static_cast<int>(std::min(p, kPowerCap));
         };
         const int mean = (in.r + in.g) >> 1;  // of the input red and green
         auto stretch = [&](int x1) {

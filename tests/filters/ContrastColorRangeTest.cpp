@@ -29,8 +29,10 @@ const Case kCases[] = {
     {"brightness 50: exponent 0.5 and slope 125 %", 60, 100, 50, 25, 0, 0, {800, 800, 800}, {1845, 1845, 1845}},
     {"brightness -100: exponent 2 and slope 50 %", 60, 100, -100, 25, 0, 0, {800, 800, 800}, {0, 0, 0}},
     {"brightness 99 keeps black", 60, 100, 99, 25, 0, 0, {0, 0, 0}, {0, 0, 0}},
-    {"brightness 100 keeps black: the exponent is held above 0", 60, 100, 100, 25, 0, 0, {0, 0, 0}, {0, 0, 0}},
-    {"a negative exponent is held too: no infinite power", 30, 200, 0, 25, 0, 0, {2040, 8, 0}, {2047, 2047, 0}},
+    {"brightness 100: the exponent 0 turns black white", 60, 100, 100, 25, 0, 0, {0, 0, 0}, {2047, 2047, 2047}},
+    // e = 1 - 5086 / 1024: past white for red, far past it for green and infinite for blue.
+    {"a negative exponent ends at white, a channel of 0 too", 30, 200, 0, 25, 0, 0, {2040, 8, 0},
+     {2047, 2047, 2047}},
     {"protect shadows 100 lifts the toe", 60, 100, 0, 25, 100, 0, {256, 256, 256}, {279, 279, 279}},
     {"without protection the same grey is lower", 60, 100, 0, 25, 0, 0, {256, 256, 256}, {65, 65, 65}},
     {"protect highlights 100 lowers the shoulder", 60, 100, 0, 25, 0, 100, {1800, 1800, 1800},

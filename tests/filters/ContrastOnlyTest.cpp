@@ -27,6 +27,12 @@ const Case kCases[] = {
      {1327, 527, 0}},
     {"grey stays grey at any saturation", {50, 50, 100, 0, 0}, {496, 496, 496}, {683, 683, 683}},
     {"white clamps to the top of the working scale", {50, 50, 0, 0, 0}, {2040, 2040, 2040}, {2047, 2047, 2047}},
+    // Protection: SmoothDown of width 4 x highlights, then SmoothUp of width 4 x shadows (grey
+    // 96 -> 83, 1600 -> 2047 and 496 -> 683 unprotected).
+    {"protect shadows 100 lifts the toe", {50, 50, 0, 100, 0}, {96, 96, 96}, {280, 280, 280}},
+    {"protect highlights 100 rounds the shoulder", {50, 50, 0, 0, 100}, {1600, 1600, 1600}, {1943, 1943, 1943}},
+    {"both protected: the highlights are smoothed first (the other order gives 707)", {50, 50, 0, 100, 100},
+     {496, 496, 496}, {698, 698, 698}},
     {"saved values beyond the range render as its end", {500, 50, 0, 0, -9}, {496, 496, 496}, {341, 341, 341}},
 };
 
