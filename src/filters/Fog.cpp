@@ -87,6 +87,7 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             using Px = Pixel<typename V::Sample>;
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or write
             if (settings_.method == kFlatMethod) return KernelRows<V>(*rq, host_, Px{settings_, {}});
             BlurredSourceReader blurred(host_);
             const double radius = LookOf(settings_.method).radius * rq->scale;

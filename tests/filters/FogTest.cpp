@@ -3,6 +3,7 @@
 
 #include "filters/PlannedBlur.h"
 #include "filters/PopupPictures.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ TEST(FogModuleTest, DefaultsMarginsAndPictures) {
     ExpectPopupPictures(kId, NumberedNames("popupa", 4), kFogPopupBitmaps);
     EXPECT_EQ(MarginAt(f, 1.0), 150);
     EXPECT_EQ(MarginAt(f, 0.125), 18);
+    NotifyInt(f, "slider1adv", 30);  // the protect twins are kept equal both ways
+    NotifyInt(f, "slider2adv_2", 40);
+    ExpectInts(f, {{"slider1adv_2", 30}, {"slider2adv", 40}});
 }
 
 // Methods 0 and 1 blur by 30 x scale, method 2 and stored values off the list by 15 x scale,
@@ -98,6 +102,23 @@ TEST(FogModuleTest, BlurRadiusByMethod) {
         EXPECT_EQ(BlurRadiiAt(f, 0.125), c.radii);
     }
 }
+
+// An empty request blurs nothing, writes nothing and is no failure, with or without the blur.
+TEST(FogModuleTest, EmptyRequestsWriteNothing) {
+    for (const int method : {0, 3}) {
+        SCOPED_TRACE(method);
+        FilterUnderTest f(kId);
+        f.SetInt("popup", method);
+        FrameTestImage src(2, 1, 1), dst(2, 1, 1);
+        dst.FillRaw(7);
+        ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+        for (TileRect r : {TileRect{0, 0, 0, 1}, TileRect{0, 0, 2, 0}})
+            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK);
+        EXPECT_EQ(dst.Samples(), std::vector<int>(6, 7));
+    }
+}
+
+TEST(FogModuleTest, WorkCopyFailuresAreReported) { ExpectWorkCopyFailuresReported(kId); }
 
 TEST(FogPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheCurve) {
     ExpectEveryReadChecked(kId, {"slider1val", "popup", "slider1adv", "slider2adv"});

@@ -1,5 +1,7 @@
 #include <array>
+#include <vector>
 
+#include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -83,6 +85,16 @@ TEST_P(GlamourGlowNeighbourhoodTest, FullGlowCrossesTheRangeUnlessProtected) {
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, GlamourGlowNeighbourhoodTest, kAllLevels);
 
+// Box blur of 28 pixels at full size, following the scale.
+TEST(GlamourGlowModuleTest, BlurRadiusFollowsTheScale) {
+    FilterUnderTest f(kId);
+    EXPECT_EQ(BlurRadiiAt(f, 1.0), std::vector<double>{28.0});
+    EXPECT_EQ(BlurRadiiAt(f, 0.125), std::vector<double>{3.5});
+}
+
+// Black blurs to black, so the output curve alone lifts it to 49.
+TEST(GlamourGlowModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {49, 49, 49}); }
+
 TEST(GlamourGlowPrepareTest, EveryReadIsChecked) { ExpectEveryReadChecked(kId, kSliders); }
 
 TEST(GlamourGlowModuleTest, DefaultsAndEveryParameterAffectsRendering) {
@@ -90,6 +102,9 @@ TEST(GlamourGlowModuleTest, DefaultsAndEveryParameterAffectsRendering) {
     ASSERT_NE(f.Record(), nullptr);
     ExpectInts(f, {{"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}, {"slider2val", 0},
                    {"slider3val", 0}, {"slider1val", 50}});
+    NotifyInt(f, "slider2adv", 25);  // the protect twins are kept equal both ways
+    NotifyInt(f, "slider1adv_2", 10);
+    ExpectInts(f, {{"slider2adv_2", 25}, {"slider1adv", 10}});
     for (const char* name : {"RedIntegral", "slider1val"}) {
         RenderQuery q{name, 0};
         f.Record()->affectsrendering(f.Record(), &q);
