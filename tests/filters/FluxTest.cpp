@@ -151,6 +151,7 @@ TEST(FluxModuleTest, DefaultsPicturesAndMargins) {
     EXPECT_EQ(MarginAt(f, 0.125), 56);
     // Below that the widest blur's taps (4 at sigma 1.25) outreach 52 x scale (3).
     EXPECT_EQ(MarginAt(f, 0.0625), 54);
+    EXPECT_FALSE(f.Params().Has(f.Qualified("RedIntegral"))) << "Flux has no advanced histogram";
 }
 
 // The base Notify: "Reset" writes the defaults again; nothing is mirrored.

@@ -86,6 +86,11 @@ TEST(FogModuleTest, DefaultsMarginsAndPictures) {
     NotifyInt(f, "slider1adv", 30);  // the protect twins are kept equal both ways
     NotifyInt(f, "slider2adv_2", 40);
     ExpectInts(f, {{"slider1adv_2", 30}, {"slider2adv", 40}});
+    // The advanced histogram: the integral texts exist and changing them needs no new render.
+    EXPECT_TRUE(f.Params().Has(f.Qualified("RedIntegral")));
+    RenderQuery q{"RedIntegral", 7};
+    f.Record()->affectsrendering(f.Record(), &q);
+    EXPECT_EQ(q.result, 0);
 }
 
 // Methods 0 and 1 blur by 30 x scale, method 2 and stored values off the list by 15 x scale,

@@ -75,6 +75,7 @@ TEST(VegetationModuleTest, DefaultsAndComboboxPictures) {
         ExpectInts(f, {{"slider1val", 50}, {"popup", 0}});
         ExpectPopupPictures(d.filter, NumberedNames("popupa", d.pictures), d.firstId);
         EXPECT_FALSE(f.Params().Has(f.Qualified(("popupa" + std::to_string(d.pictures + 1)).c_str())));
+        EXPECT_FALSE(f.Params().Has(f.Qualified("RedIntegral"))) << "no advanced histogram";
     }
 }
 

@@ -102,6 +102,7 @@ TEST(GlamourGlowModuleTest, DefaultsAndEveryParameterAffectsRendering) {
     ASSERT_NE(f.Record(), nullptr);
     ExpectInts(f, {{"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}, {"slider2val", 0},
                    {"slider3val", 0}, {"slider1val", 50}});
+    EXPECT_TRUE(f.Params().Has(f.Qualified("RedIntegral"))) << "the advanced histogram's texts";
     NotifyInt(f, "slider2adv", 25);  // the protect twins are kept equal both ways
     NotifyInt(f, "slider1adv_2", 10);
     ExpectInts(f, {{"slider2adv_2", 25}, {"slider1adv", 10}});
