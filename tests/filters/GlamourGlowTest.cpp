@@ -32,6 +32,8 @@ const Case kCases[] = {
     {"glow 0: the output curve alone, black", With(0, 0), {0, 0, 0}, {49, 49, 49}, false},
     {"glow 0: the output curve alone, mid-grey", With(0, 0), {1024, 1024, 1024}, {1048, 1048, 1048}, false},
     {"glow 0: the output curve alone, 8-bit white", With(0, 0), {2040, 2040, 2040}, {2040, 2040, 2040}, false},
+    {"glow 0: 16-bit 32767 (1023): 1073 x 2048 / 2098 = 1047.4, rounded down", With(0, 0), {1023, 1023, 1023},
+     {1047, 1047, 1047}, true},
     {"glow 0, saturation -100", {0, -100, 0, 0, 0}, {1600, 800, 400}, {1354, 867, 623}, false},
     {"glow 0, saturation 100", {0, 100, 0, 0, 0}, {1600, 800, 400}, {1888, 791, 241}, false},
     {"temperature 100 warms the glow", With(2, 100), {1024, 1024, 1024}, {1386, 1147, 865}, false},
