@@ -19,6 +19,7 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; Fog.xml must agree
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
 constexpr int kReadCount = 4;
+constexpr int kMethodRow = 1;  // read as stored: see LookOf
 constexpr int kFlatMethod = 3;
 constexpr int kFlatFog = 2000;  // near white: 8-bit 250
 
@@ -28,6 +29,9 @@ struct Look {
     int level;
 };
 constexpr Look kLooks[] = {{30, 1523}, {30, 1000}, {15, 1300}};
+// Methods 0 and 1 have looks of their own; the third look serves method 2 and any stored
+// value off the list, so such a value still renders a grainy fog, not the flat one.
+const Look& LookOf(int method) { return kLooks[method == 0 || method == 1 ? method : 2]; }
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -42,7 +46,7 @@ struct Pixel {
     Rgb operator()(Rgb src, Rgb blurred) {
         // Two draws make a roughly triangular grain of -50..48, the same on all channels.
         const int first = noise.Next(), second = noise.Next();
-        const int grain = second % 50 + first % 50 - 50 + kLooks[s.method].level;
+        const int grain = second % 50 + first % 50 - 50 + LookOf(s.method).level;
         const auto fog = [&](int w) { return (*s.protect)[w] / 2 + grain; };
         return Mix(src, {fog(blurred.r), fog(blurred.g), fog(blurred.b)});
     }
@@ -70,11 +74,12 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kMethodRow}); st != IPM_OK)
+            return st;
         const int shadows = v[2], highlights = v[3];
         // Protecting shadows lifts black to 5 x the amount; protecting highlights lowers white.
         BuildProtectCurve(protect_, 100 - highlights / 2 - shadows / 4, 5 * shadows, /*halfArch=*/true);
-        settings_ = {&protect_, v[0] * 2048 / 100, v[1]};
+        settings_ = {&protect_, v[0] * 2048 / 100, v[kMethodRow]};
         return IPM_OK;
     }
 
@@ -82,9 +87,10 @@ public:
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
             using Px = Pixel<typename V::Sample>;
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or write
             if (settings_.method == kFlatMethod) return KernelRows<V>(*rq, host_, Px{settings_, {}});
             BlurredSourceReader blurred(host_);
-            const double radius = kLooks[settings_.method].radius * rq->scale;
+            const double radius = LookOf(settings_.method).radius * rq->scale;
             if (const int st = blurred.Open(*rq, BlurredWorkCopy::Blur::kBox, radius); st != IPM_OK) return st;
             // Seeded by the rectangle's origin: the grain belongs to the tile, not the image.
             KernelRandom noise;

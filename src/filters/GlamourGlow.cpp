@@ -84,13 +84,7 @@ public:
     }
 
     int Process(const ProcessRequest* rq) override {
-        return DispatchKernel(*rq, [&](auto variant) {
-            using V = decltype(variant);
-            BlurredSourceReader glow(host_);
-            if (const int st = glow.Open(*rq, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale); st != IPM_OK)
-                return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, glow.Reader());
-        });
+        return RunBlurredKernels<Pixel>(*rq, host_, settings_, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "filter_interface/ImageServices.h"
 #include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -150,6 +151,54 @@ TEST(FluxModuleTest, DefaultsPicturesAndMargins) {
     EXPECT_EQ(MarginAt(f, 0.125), 56);
     // Below that the widest blur's taps (4 at sigma 1.25) outreach 52 x scale (3).
     EXPECT_EQ(MarginAt(f, 0.0625), 54);
+    EXPECT_FALSE(f.Params().Has(f.Qualified("RedIntegral"))) << "Flux has no advanced histogram";
+}
+
+// The base Notify: "Reset" writes the defaults again; nothing is mirrored.
+TEST(FluxModuleTest, ResetWritesTheDefaultsAgain) {
+    FilterUnderTest f(kId);
+    f.SetInts({{"slider1val", 90}, {"slider2val", 10}, {"popup", 4}});
+    EXPECT_EQ(NotifyCommand(f, "Reset"), IPM_OK);
+    ExpectInts(f, {{"slider1val", 25}, {"slider2val", 50}, {"popup", 0}});
+}
+
+int FailingGaussian(ImageBuffer*, ImageBuffer*, double, const TileRect*) { return IPM_UNSUPPORTED_DEPTH; }
+
+// The flow field needs a work buffer and the host's Gaussian blur: when either fails, the
+// failure is the status and the destination keeps every sample, whatever the method.
+TEST(FluxModuleTest, WorkCopyFailuresAreReported) {
+    for (const bool noBuffer : {true, false})
+        for (const int method : {0, 1, 2})
+            for (ImplementationLevel level : {kImplAnsiC, kImplSse2}) {
+                SCOPED_TRACE(testing::Message() << (noBuffer ? "no work buffer" : "the blur fails") << ", method "
+                                                << method);
+                FilterUnderTest f(kId);
+                f.SetInt("popup", method);
+                ImageServicesTable table = *f.Host()->images;
+                if (noBuffer) table.createbuffer = NoWorkBuffer;
+                else table.gaussianblur = FailingGaussian;
+                f.Host()->images = &table;
+                RowSplitFixture fx(2);
+                fx.source.FillWorking({400, 800, 1600});
+                const int want = noBuffer ? IPM_NO_MEMORY : IPM_UNSUPPORTED_DEPTH;
+                EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), want);
+                EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+            }
+}
+
+// An empty request writes nothing and is no failure, whatever the method.
+TEST(FluxModuleTest, EmptyRequestsWriteNothing) {
+    for (int method = 0; method < 5; ++method) {
+        SCOPED_TRACE(method);
+        FilterUnderTest f(kId);
+        f.SetInt("popup", method);
+        FrameTestImage src(2, 1, 1), dst(2, 1, 1);
+        dst.FillRaw(7);
+        ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+        for (TileRect r : {TileRect{0, 0, 0, 1}, TileRect{0, 0, 2, 0}})
+            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK);
+        EXPECT_EQ(dst.Samples(), std::vector<int>(6, 7));
+    }
 }
 
 TEST(FluxPrepareTest, EveryReadIsChecked) { ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "popup"}); }

@@ -1,6 +1,9 @@
 #include <array>
+#include <vector>
 
+#include "filters/PlannedBlur.h"
 #include "filters/PopupPictures.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -30,7 +33,9 @@ const Case kCases[] = {
     {"protect highlights 100 maps 1024 to 768", 100, 1, 0, 100, 1024, {1391, 1409, 1386, 1384}, 0.0},
     {"protect shadows 100 maps 2040 to 2028", 100, 1, 100, 0, 2040, {2021, 2039, 2016, 2014}, 0.0},
     {"protect shadows 100 lifts black to 500", 100, 0, 100, 0, 0, {1780, 1798, 1775, 1773}},
-    {"a saved method past the list is the last one", 100, 9, 0, 0, 504, {2000, 2000, 2000, 2000}},
+    {"a saved method past the list is a grainy fog over 1300, not the flat one", 100, 9, 0, 0, 0,
+     {1307, 1325, 1302, 1300}},
+    {"a negative saved method too", 100, -1, 0, 0, 0, {1307, 1325, 1302, 1300}},
     {"a saved intensity past the range is 100", 250, 1, 0, 0, 0, {1007, 1025, 1002, 1000}},
 };
 
@@ -78,7 +83,47 @@ TEST(FogModuleTest, DefaultsMarginsAndPictures) {
     ExpectPopupPictures(kId, NumberedNames("popupa", 4), kFogPopupBitmaps);
     EXPECT_EQ(MarginAt(f, 1.0), 150);
     EXPECT_EQ(MarginAt(f, 0.125), 18);
+    NotifyInt(f, "slider1adv", 30);  // the protect twins are kept equal both ways
+    NotifyInt(f, "slider2adv_2", 40);
+    ExpectInts(f, {{"slider1adv_2", 30}, {"slider2adv", 40}});
+    // The advanced histogram: the integral texts exist and changing them needs no new render.
+    EXPECT_TRUE(f.Params().Has(f.Qualified("RedIntegral")));
+    RenderQuery q{"RedIntegral", 7};
+    f.Record()->affectsrendering(f.Record(), &q);
+    EXPECT_EQ(q.result, 0);
 }
+
+// Methods 0 and 1 blur by 30 x scale, method 2 and stored values off the list by 15 x scale,
+// and the flat fog not at all.
+TEST(FogModuleTest, BlurRadiusByMethod) {
+    const struct {
+        int method;
+        std::vector<double> radii;
+    } kRadii[] = {{0, {3.75}}, {1, {3.75}}, {2, {1.875}}, {3, {}}, {7, {1.875}}, {-2, {1.875}}};
+    for (const auto& c : kRadii) {
+        SCOPED_TRACE(c.method);
+        FilterUnderTest f(kId);
+        f.SetInt("popup", c.method);
+        EXPECT_EQ(BlurRadiiAt(f, 0.125), c.radii);
+    }
+}
+
+// An empty request blurs nothing, writes nothing and is no failure, with or without the blur.
+TEST(FogModuleTest, EmptyRequestsWriteNothing) {
+    for (const int method : {0, 3}) {
+        SCOPED_TRACE(method);
+        FilterUnderTest f(kId);
+        f.SetInt("popup", method);
+        FrameTestImage src(2, 1, 1), dst(2, 1, 1);
+        dst.FillRaw(7);
+        ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+        for (TileRect r : {TileRect{0, 0, 0, 1}, TileRect{0, 0, 2, 0}})
+            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK);
+        EXPECT_EQ(dst.Samples(), std::vector<int>(6, 7));
+    }
+}
+
+TEST(FogModuleTest, WorkCopyFailuresAreReported) { ExpectWorkCopyFailuresReported(kId); }
 
 TEST(FogPrepareTest, EveryReadIsCheckedAndAFailureKeepsTheCurve) {
     ExpectEveryReadChecked(kId, {"slider1val", "popup", "slider1adv", "slider2adv"});

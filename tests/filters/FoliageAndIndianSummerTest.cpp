@@ -75,6 +75,27 @@ TEST(VegetationModuleTest, DefaultsAndComboboxPictures) {
         ExpectInts(f, {{"slider1val", 50}, {"popup", 0}});
         ExpectPopupPictures(d.filter, NumberedNames("popupa", d.pictures), d.firstId);
         EXPECT_FALSE(f.Params().Has(f.Qualified(("popupa" + std::to_string(d.pictures + 1)).c_str())));
+        EXPECT_FALSE(f.Params().Has(f.Qualified("RedIntegral"))) << "no advanced histogram";
+    }
+}
+
+// IndianSummer keeps the protect twins equal though its panel shows none; Foliage has the
+// base Notify, which mirrors nothing. Both write their defaults again on "Reset".
+TEST(VegetationModuleTest, NotifyMirrorsTwinsOnlyInIndianSummerAndResetRestoresDefaults) {
+    for (const auto& [filter, mirrors] : {std::pair{kFoliage, false}, std::pair{kIndianSummer, true}}) {
+        SCOPED_TRACE(filter);
+        FilterUnderTest f(filter);
+        NotifyInt(f, "slider1adv", 30);
+        NotifyInt(f, "slider2adv_2", 40);
+        EXPECT_EQ(f.Params().Has(f.Qualified("slider1adv_2")), mirrors);
+        EXPECT_EQ(f.Params().Has(f.Qualified("slider2adv")), mirrors);
+        if (mirrors) {
+            EXPECT_EQ(f.GetInt("slider1adv_2"), 30);
+            EXPECT_EQ(f.GetInt("slider2adv"), 40);
+        }
+        f.SetInts({{"slider1val", 80}, {"popup", 2}});
+        EXPECT_EQ(NotifyCommand(f, "Reset"), IPM_OK);
+        ExpectInts(f, {{"slider1val", 50}, {"popup", 0}});
     }
 }
 

@@ -1,5 +1,7 @@
 #include <array>
+#include <vector>
 
+#include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -30,6 +32,8 @@ const Case kCases[] = {
     {"glow 0: the output curve alone, black", With(0, 0), {0, 0, 0}, {49, 49, 49}, false},
     {"glow 0: the output curve alone, mid-grey", With(0, 0), {1024, 1024, 1024}, {1048, 1048, 1048}, false},
     {"glow 0: the output curve alone, 8-bit white", With(0, 0), {2040, 2040, 2040}, {2040, 2040, 2040}, false},
+    {"glow 0: 16-bit 32767 (1023): 1073 x 2048 / 2098 = 1047.4, rounded down", With(0, 0), {1023, 1023, 1023},
+     {1047, 1047, 1047}, true},
     {"glow 0, saturation -100", {0, -100, 0, 0, 0}, {1600, 800, 400}, {1354, 867, 623}, false},
     {"glow 0, saturation 100", {0, 100, 0, 0, 0}, {1600, 800, 400}, {1888, 791, 241}, false},
     {"temperature 100 warms the glow", With(2, 100), {1024, 1024, 1024}, {1386, 1147, 865}, false},
@@ -83,6 +87,16 @@ TEST_P(GlamourGlowNeighbourhoodTest, FullGlowCrossesTheRangeUnlessProtected) {
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, GlamourGlowNeighbourhoodTest, kAllLevels);
 
+// Box blur of 28 pixels at full size, following the scale.
+TEST(GlamourGlowModuleTest, BlurRadiusFollowsTheScale) {
+    FilterUnderTest f(kId);
+    EXPECT_EQ(BlurRadiiAt(f, 1.0), std::vector<double>{28.0});
+    EXPECT_EQ(BlurRadiiAt(f, 0.125), std::vector<double>{3.5});
+}
+
+// Black blurs to black, so the output curve alone lifts it to 49.
+TEST(GlamourGlowModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {49, 49, 49}); }
+
 TEST(GlamourGlowPrepareTest, EveryReadIsChecked) { ExpectEveryReadChecked(kId, kSliders); }
 
 TEST(GlamourGlowModuleTest, DefaultsAndEveryParameterAffectsRendering) {
@@ -90,6 +104,10 @@ TEST(GlamourGlowModuleTest, DefaultsAndEveryParameterAffectsRendering) {
     ASSERT_NE(f.Record(), nullptr);
     ExpectInts(f, {{"slider1adv", 0}, {"slider2adv", 0}, {"slider1adv_2", 0}, {"slider2adv_2", 0}, {"slider2val", 0},
                    {"slider3val", 0}, {"slider1val", 50}});
+    EXPECT_TRUE(f.Params().Has(f.Qualified("RedIntegral"))) << "the advanced histogram's texts";
+    NotifyInt(f, "slider2adv", 25);  // the protect twins are kept equal both ways
+    NotifyInt(f, "slider1adv_2", 10);
+    ExpectInts(f, {{"slider2adv_2", 25}, {"slider1adv", 10}});
     for (const char* name : {"RedIntegral", "slider1val"}) {
         RenderQuery q{name, 0};
         f.Record()->affectsrendering(f.Record(), &q);

@@ -10,7 +10,7 @@ const struct {
     const char* id;
     int margin;  // at full size
 } kFilters[] = {{"tlv3::BleachBypass", 150}, {"tlv3::GlamourGlow", 150}, {"tlv3::HighKey", 100},
-                {"tlv3::ClassicalSoftFocus", 150}};
+                {"tlv3::ClassicalSoftFocus", 150}, {"tlv3::Fog", 150}};
 
 // A filter on a host whose image services or abort query misbehave.
 class HookedFilter {
