@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 #include <tuple>
 
@@ -152,6 +153,35 @@ TEST(BiColorFiltersDitherTest, SameRequestTwiceGivesTheSameBytes) {
     const std::vector<int> first = fx.result.Samples();
     ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect), IPM_OK);
     EXPECT_EQ(fx.result.Samples(), first);
+}
+
+// At rotation 0 (dx 0, dy 499) the centre row of a 12 x 3 image has v = 0 in every pixel:
+// its gradient index is 1021 plus the dither n alone, (state >> 16 & 32767) mod 6 of the
+// generator seeded with the rectangle's x + y and stepped once per pixel from the first row
+// of the request on. Vertical shift 51 (pivot 1027) and blend 0 put the steep part of the
+// gradient there, so on mid-grey at opacity 100 each n gives Brown 1 a colour of its own
+// (worked out from the smoothed curves, independently of this code).
+TEST(BiColorFiltersDitherTest, AlongARowAcrossTheGradientOnlyTheDitherVaries) {
+    const Rgb byDither[6] = {{1487, 1163, 409}, {1453, 1100, 348}, {1424, 1041, 286},
+                             {1406, 1008, 251}, {1374, 941, 180},  {1356, 905, 142}};
+    for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2})
+        for (int bps : {1, 2})
+            for (const TileRect& rect : {TileRect{0, 0, 12, 3}, TileRect{0, 1, 12, 1}, TileRect{3, 1, 9, 1}}) {
+                SCOPED_TRACE(testing::Message() << "level " << level << " bps " << bps << " x " << rect.x
+                                                << " y " << rect.y);
+                FilterUnderTest f(kId);
+                f.SetInts({{"slider1val", 0}, {"slider2val", 51}, {"slider3val", 0}, {"slider4val", 100}});
+                FrameTestImage src(12, 3, bps), dst(12, 3, bps);
+                src.FillWorking({1024, 1024, 1024});
+                ASSERT_EQ(f.Render(src, dst, rect, level), IPM_OK);
+                std::uint32_t state = static_cast<std::uint32_t>(rect.x + rect.y);
+                auto dither = [&] {
+                    state = state * 214013u + 2531011u;
+                    return static_cast<int>((state >> 16) & 32767) % 6;
+                };
+                for (int i = 0; i < (1 - rect.y) * rect.w; ++i) dither();  // the rows above
+                for (int x = rect.x; x < 12; ++x) EXPECT_EQ(dst.GetWorking(x, 1), AtDepth(byDither[dither()], bps)) << x;
+            }
 }
 
 // The filter on a host of our own: another host id, or reading back what it published.
