@@ -129,7 +129,9 @@ TEST(BiColorFiltersGeometryTest, ImagesOfOneOrTwoPixelsRenderWithoutDividingByZe
 }
 
 TEST(BiColorFiltersToneTest, OpacityZeroLeavesOnlyTheOutputCurve) {
-    // Mid-tones pass; the curve's smoothing lifts the darkest value and lowers the brightest.
+    // Mid-tones pass; the curve's smoothing of width 100 lifts black to 39 (nine taps from
+    // -150 to 150, the negative ones clamped to 0: (200 + 51 + 100 + 4) / 9) and lowers the
+    // 8-bit white 2040 to 2004 (taps above 2047 clamped: (6084 + 5927 + 6027 + 4) / 9).
     for (int bps : {1, 2}) {
         FilterUnderTest f(kId);
         f.SetInt("slider4val", 0);
@@ -138,10 +140,27 @@ TEST(BiColorFiltersToneTest, OpacityZeroLeavesOnlyTheOutputCurve) {
         src.SetWorking(1, 0, {1024, 400, 1600});
         src.SetWorking(2, 0, {2040, 2040, 2040});
         ASSERT_EQ(f.Render(src, dst, {0, 0, 3, 1}, kImplAnsiC), IPM_OK);
-        EXPECT_GT(dst.GetWorking(0, 0).r, 0);
+        EXPECT_EQ(dst.GetWorking(0, 0), AtDepth(Rgb{39, 39, 39}, bps));
         EXPECT_EQ(dst.GetWorking(1, 0), (Rgb{1024, 400, 1600}));
-        EXPECT_LT(dst.GetWorking(2, 0).r, 2040);
+        EXPECT_EQ(dst.GetWorking(2, 0), AtDepth(Rgb{2004, 2004, 2004}, bps));
     }
+}
+
+TEST(BiColorFiltersToneTest, BlackGetsAFaintTintAndWhiteHardlyAny) {
+    // The tone weight is 1 at tone 0 (the line through (100, 100) truncates one step up below
+    // its pivot) and 2 at 2040. At opacity 100 black under Brown 1's upper colour (-1997,
+    // -2297, -2497 after smoothing) moves by trunc(o x 100 / 16000) to -12, -14, -15, which the
+    // output curve turns into 34, 33, 32 instead of black's own 39; white under the lower
+    // colour (1500, 1200, -497) moves by trunc(o x 200 / 16000) to 2058, 2055, 2034 and comes
+    // out 2013, 2012, 2001 instead of 2004. 16-bit only: 8-bit output cannot tell them apart.
+    FilterUnderTest f(kId);
+    f.SetInts({{"slider1val", 90}, {"slider4val", 100}});
+    RowSplitFixture fx(2);
+    for (int y = 0; y < fx.kHeight; ++y)
+        for (int x = 0; x < fx.kWidth; ++x) fx.source.SetWorking(x, y, y < 2 ? Rgb{0, 0, 0} : Rgb{2040, 2040, 2040});
+    ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, kImplAnsiC), IPM_OK);
+    EXPECT_EQ(fx.result.GetWorking(5, 0), (Rgb{34, 33, 32}));
+    EXPECT_EQ(fx.result.GetWorking(299, 3), (Rgb{2013, 2012, 2001}));
 }
 
 TEST(BiColorFiltersDitherTest, SameRequestTwiceGivesTheSameBytes) {
