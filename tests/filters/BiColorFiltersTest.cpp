@@ -199,7 +199,8 @@ TEST(BiColorFiltersDitherTest, AlongARowAcrossTheGradientOnlyTheDitherVaries) {
                     return static_cast<int>((state >> 16) & 32767) % 6;
                 };
                 for (int i = 0; i < (1 - rect.y) * rect.w; ++i) dither();  // the rows above
-                for (int x = rect.x; x < 12; ++x) EXPECT_EQ(dst.GetWorking(x, 1), AtDepth(byDither[dither()], bps)) << x;
+                for (int x = rect.x; x < 12; ++x)
+                    EXPECT_EQ(dst.GetWorking(x, 1), AtDepth(byDither[dither()], bps)) << x;
             }
 }
 
