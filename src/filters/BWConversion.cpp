@@ -23,7 +23,7 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BWConversion.xml must a
     {"slider1valTE", 0, 360, 60},   // Tonal Enhancer: filter colour
     {"slider2valTE", 0, 200, 100},  //   strength
     {"slider3valTE", -100, 100, 0}, //   brightness
-    {"popupTE", 0, 2, 0},           //   method: the curve shape
+    {"popupTE", 0, 2, 0},           //   method: the curve shape; a value off the list adds none
     {"slider1valDC", 0, 360, 60},   // Dynamic Contrast: filter colour
     {"slider2valDC", 0, 200, 100},  //   strength
     {"slider3valDC", -100, 100, 0}, //   brightness
@@ -83,7 +83,9 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+        // The method is read as stored: a saved value off the list only leaves the shape out.
+        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kMethodTE}); st != IPM_OK)
+            return st;
         const int style = v[kStyle], p1 = v[kP1], p2 = v[kP2];
         const int* own = v + kFirstOfStyle[style];  // hue, strength, brightness of the style
         const ProtectRecipe& q = kProtect[style];
@@ -103,7 +105,7 @@ public:
                 tone_.Clamp();
                 if (v[kMethodTE] == 0) tone_.AddSCurve(300, 1600);
                 else if (v[kMethodTE] == 1) tone_.AddSCurve(200, 1024);
-                else tone_.AddArch(200);
+                else if (v[kMethodTE] == 2) tone_.AddArch(200);
                 tone_.Clamp();
                 tone_.Smooth(100);
                 tone_.Smooth(60);

@@ -67,16 +67,16 @@ TEST(BWConversionStyleTest, EveryStyleLevelAndMethodAgreesAcrossLevelsOnVariedPi
             }
 }
 
-TEST(BWConversionStyleTest, MethodsShapeTheCurveAndOutOfRangeMethodsTakeTheEnds) {
+TEST(BWConversionStyleTest, MethodsShapeTheCurveAndMethodsOffTheListAddNoShape) {
+    // Style 1 at its defaults: mid-grey leaves the protect curve as 949 (1024 - 150 + 75)
+    // and the filter colour makes it 869 (11/12 of 949). Without a shape the gain line of
+    // brightness 0 and the two smoothings keep it at 869; S-curve and arch raise it.
     const Rgb grey{1024, 1024, 1024};
-    const Rgb m0 = RenderOne({{"TLVTab", 1}, {"popupTE", 0}}, grey);
-    const Rgb m1 = RenderOne({{"TLVTab", 1}, {"popupTE", 1}}, grey);
-    const Rgb m2 = RenderOne({{"TLVTab", 1}, {"popupTE", 2}}, grey);
-    EXPECT_EQ(m0, (Rgb{577, 577, 577}));
-    EXPECT_NE(m1, m0);
-    EXPECT_NE(m2, m1);
-    EXPECT_EQ(RenderOne({{"TLVTab", 1}, {"popupTE", 7}}, grey), m2);
-    EXPECT_EQ(RenderOne({{"TLVTab", 1}, {"popupTE", -3}}, grey), m0);
+    const struct {
+        int method, out;
+    } cases[] = {{0, 577}, {1, 775}, {2, 1062}, {3, 869}, {7, 869}, {-3, 869}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RenderOne({{"TLVTab", 1}, {"popupTE", c.method}}, grey), (Rgb{c.out, c.out, c.out})) << c.method;
 }
 
 TEST(BWConversionStyleTest, ProtectSlidersActTwiceInDynamicContrast) {

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 #include <tuple>
 
@@ -128,7 +129,9 @@ TEST(BiColorFiltersGeometryTest, ImagesOfOneOrTwoPixelsRenderWithoutDividingByZe
 }
 
 TEST(BiColorFiltersToneTest, OpacityZeroLeavesOnlyTheOutputCurve) {
-    // Mid-tones pass; the curve's smoothing lifts the darkest value and lowers the brightest.
+    // Mid-tones pass; the curve's smoothing of width 100 lifts black to 39 (nine taps from
+    // -150 to 150, the negative ones clamped to 0: (200 + 51 + 100 + 4) / 9) and lowers the
+    // 8-bit white 2040 to 2004 (taps above 2047 clamped: (6084 + 5927 + 6027 + 4) / 9).
     for (int bps : {1, 2}) {
         FilterUnderTest f(kId);
         f.SetInt("slider4val", 0);
@@ -137,10 +140,27 @@ TEST(BiColorFiltersToneTest, OpacityZeroLeavesOnlyTheOutputCurve) {
         src.SetWorking(1, 0, {1024, 400, 1600});
         src.SetWorking(2, 0, {2040, 2040, 2040});
         ASSERT_EQ(f.Render(src, dst, {0, 0, 3, 1}, kImplAnsiC), IPM_OK);
-        EXPECT_GT(dst.GetWorking(0, 0).r, 0);
+        EXPECT_EQ(dst.GetWorking(0, 0), AtDepth(Rgb{39, 39, 39}, bps));
         EXPECT_EQ(dst.GetWorking(1, 0), (Rgb{1024, 400, 1600}));
-        EXPECT_LT(dst.GetWorking(2, 0).r, 2040);
+        EXPECT_EQ(dst.GetWorking(2, 0), AtDepth(Rgb{2004, 2004, 2004}, bps));
     }
+}
+
+TEST(BiColorFiltersToneTest, BlackGetsAFaintTintAndWhiteHardlyAny) {
+    // The tone weight is 1 at tone 0 (the line through (100, 100) truncates one step up below
+    // its pivot) and 2 at 2040. At opacity 100 black under Brown 1's upper colour (-1997,
+    // -2297, -2497 after smoothing) moves by trunc(o x 100 / 16000) to -12, -14, -15, which the
+    // output curve turns into 34, 33, 32 instead of black's own 39; white under the lower
+    // colour (1500, 1200, -497) moves by trunc(o x 200 / 16000) to 2058, 2055, 2034 and comes
+    // out 2013, 2012, 2001 instead of 2004. 16-bit only: 8-bit output cannot tell them apart.
+    FilterUnderTest f(kId);
+    f.SetInts({{"slider1val", 90}, {"slider4val", 100}});
+    RowSplitFixture fx(2);
+    for (int y = 0; y < fx.kHeight; ++y)
+        for (int x = 0; x < fx.kWidth; ++x) fx.source.SetWorking(x, y, y < 2 ? Rgb{0, 0, 0} : Rgb{2040, 2040, 2040});
+    ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, kImplAnsiC), IPM_OK);
+    EXPECT_EQ(fx.result.GetWorking(5, 0), (Rgb{34, 33, 32}));
+    EXPECT_EQ(fx.result.GetWorking(299, 3), (Rgb{2013, 2012, 2001}));
 }
 
 TEST(BiColorFiltersDitherTest, SameRequestTwiceGivesTheSameBytes) {
@@ -152,6 +172,36 @@ TEST(BiColorFiltersDitherTest, SameRequestTwiceGivesTheSameBytes) {
     const std::vector<int> first = fx.result.Samples();
     ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect), IPM_OK);
     EXPECT_EQ(fx.result.Samples(), first);
+}
+
+// At rotation 0 (dx 0, dy 499) the centre row of a 12 x 3 image has v = 0 in every pixel:
+// its gradient index is 1021 plus the dither n alone, (state >> 16 & 32767) mod 6 of the
+// generator seeded with the rectangle's x + y and stepped once per pixel from the first row
+// of the request on. Vertical shift 51 (pivot 1027) and blend 0 put the steep part of the
+// gradient there, so on mid-grey at opacity 100 each n gives Brown 1 a colour of its own
+// (worked out from the smoothed curves, independently of this code).
+TEST(BiColorFiltersDitherTest, AlongARowAcrossTheGradientOnlyTheDitherVaries) {
+    const Rgb byDither[6] = {{1487, 1163, 409}, {1453, 1100, 348}, {1424, 1041, 286},
+                             {1406, 1008, 251}, {1374, 941, 180},  {1356, 905, 142}};
+    for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2})
+        for (int bps : {1, 2})
+            for (const TileRect& rect : {TileRect{0, 0, 12, 3}, TileRect{0, 1, 12, 1}, TileRect{3, 1, 9, 1}}) {
+                SCOPED_TRACE(testing::Message() << "level " << level << " bps " << bps << " x " << rect.x
+                                                << " y " << rect.y);
+                FilterUnderTest f(kId);
+                f.SetInts({{"slider1val", 0}, {"slider2val", 51}, {"slider3val", 0}, {"slider4val", 100}});
+                FrameTestImage src(12, 3, bps), dst(12, 3, bps);
+                src.FillWorking({1024, 1024, 1024});
+                ASSERT_EQ(f.Render(src, dst, rect, level), IPM_OK);
+                std::uint32_t state = static_cast<std::uint32_t>(rect.x + rect.y);
+                auto dither = [&] {
+                    state = state * 214013u + 2531011u;
+                    return static_cast<int>((state >> 16) & 32767) % 6;
+                };
+                for (int i = 0; i < (1 - rect.y) * rect.w; ++i) dither();  // the rows above
+                for (int x = rect.x; x < 12; ++x)
+                    EXPECT_EQ(dst.GetWorking(x, 1), AtDepth(byDither[dither()], bps)) << x;
+            }
 }
 
 // The filter on a host of our own: another host id, or reading back what it published.

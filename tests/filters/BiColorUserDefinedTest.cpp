@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 
 #include <wx/colour.h>
@@ -92,6 +93,31 @@ TEST(BiColorUserDefinedGeometryTest, ATwoByTwoImageRendersWithoutDividingByZero)
         ASSERT_EQ(f.Render(src, dst, {0, 0, 2, 2}, kImplAnsiC), IPM_OK);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x) EXPECT_EQ(dst.GetWorking(x, y), AtDepth({1024, 859, 526}, bps));
+    }
+}
+
+TEST(BiColorUserDefinedGeometryTest, ThePivotSitsOneAboveThePresetFilters) {
+    // As in the preset filters' dither test: at rotation 0 the centre row of a 12 x 3 image
+    // has gradient index 1021 + n, n the dither. Vertical shift 51 puts this filter's pivot at
+    // 1028 (the preset filters' at 1027); mid-grey at opacity 100 with the default colours
+    // (offsets -25 -27 -3, -8 -12 -11, 0 -10 -30) shows each n as its own colour, worked out
+    // from the smoothed curves independently of this code. A pivot at 1027 would move every
+    // gradient position by about 25 and change them all.
+    const Rgb byDither[6] = {{870, 459, 0}, {841, 440, 0}, {812, 419, 3}, {783, 396, 5}, {765, 382, 7}, {734, 356, 11}};
+    for (int bps : {1, 2}) {
+        SCOPED_TRACE(bps);
+        FilterUnderTest f(kId);
+        f.SetInts({{"slider1val", 0}, {"slider2val", 51}, {"slider3val", 0}, {"slider4val", 100}});
+        FrameTestImage src(12, 3, bps), dst(12, 3, bps);
+        src.FillWorking({1024, 1024, 1024});
+        ASSERT_EQ(f.Render(src, dst, {0, 0, 12, 3}, kImplAnsiC), IPM_OK);
+        std::uint32_t state = 0;  // seeded with the rectangle's x + y
+        auto dither = [&] {
+            state = state * 214013u + 2531011u;
+            return static_cast<int>((state >> 16) & 32767) % 6;
+        };
+        for (int x = 0; x < 12; ++x) dither();  // row 0
+        for (int x = 0; x < 12; ++x) EXPECT_EQ(dst.GetWorking(x, 1), AtDepth(byDither[dither()], bps)) << x;
     }
 }
 
