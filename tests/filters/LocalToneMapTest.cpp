@@ -56,6 +56,25 @@ TEST(LocalToneMapNoiseTest, TheGeneratorsDrawsModulo220FromStateZero) {
     EXPECT_EQ(table[0], 38);  // 2531011 >> 16: the first draw from state 0
 }
 
+// A pixel's map value from its mean bin V: f = (V - 1) x 2047 / 766 kept as a float, tenths
+// k = trunc(f x 10 + 0.5) taken in double, then (k + noise) / 10. Worked by hand; the last two
+// rows are means whose f x 10 lies just below a half (1496.49994, 18336.49902), which a
+// float product or a float f rounds up to the next tenth.
+TEST(LocalToneMapValueTest, TenthsAreTakenFromTheStoredFloatInDouble) {
+    const struct {
+        float meanBin;
+        int noise, value;
+    } kCases[] = {
+        {1.0f, 0, 0},                 // the lowest bin is black
+        {767.0f, 0, 2047},            // the highest is white
+        {767.0f, 219, 2068},          // noise of 21.9 on top; the caller clamps
+        {384.0f, 0, 1023},            // f 1023.5 exactly: k 10235
+        {56.99995040893555f, 3, 149}, // f 149.649994: k 1496, not 1497
+        {687.1630859375f, 3, 1833},   // f 1833.649902 (not 1833.650024): k 18336
+    };
+    for (const auto& c : kCases) EXPECT_EQ(ToneMapValue(c.meanBin, c.noise), c.value) << c.meanBin;
+}
+
 struct Run {
     FrameTestImage& source;
     TileRect request;
