@@ -2,6 +2,7 @@
 
 #include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ TEST(DynamicSkinSoftenerModuleTest, DefaultsAndMargins) {
 }
 
 TEST(DynamicSkinSoftenerModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {0, 0, 0}); }
+
+TEST(DynamicSkinSoftenerModuleTest, WorkCopyFailuresAreReported) { ExpectWorkCopyFailuresReported(kId); }
 
 TEST(DynamicSkinSoftenerPrepareTest, EveryReadIsChecked) {
     ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",
