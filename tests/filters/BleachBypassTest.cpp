@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -218,6 +219,10 @@ TEST_P(BleachBypassTest, FinalPassAgainstAPlannedToneMap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, BleachBypassTest, kAllKernels);
+
+// An empty request writes nothing and succeeds, as every kernel's row loop does; black
+// on one- and two-pixel images meets the uniform case (33).
+TEST(BleachBypassModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {33, 33, 33}); }
 
 TEST(BleachBypassPrepareTest, EveryReadIsChecked) {
     ExpectEveryReadChecked(kId, kSliders);
