@@ -100,6 +100,7 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // no rows to map or to write
             ScopedWorkBuffer blurred(host_);
             if (const int st = blurred.Make(rq->source, rq->rect); st != IPM_OK) return st;
             bool aborted = false;

@@ -75,20 +75,22 @@ float ToneMapHistograms::MeanBin(int x, int y, int bin) const {
     const float ax = static_cast<float>(std::abs(fx - M)) / static_cast<float>(G);
     const float ay = static_cast<float>(std::abs(fy - M)) / static_cast<float>(G);
     // Bilinear between the four nearest cell centres: a, b' share one column, c', d the other.
+    // The weights and the sums are worked in double; only P, Q and V are kept as floats.
     const int dx = fx <= M ? -1 : 1, dy = fy <= M ? -1 : 1;
-    float a, b, c, d, wy, wx;
+    float a, b, c, d;
+    double wy, wx;
     if (dx < 0 && dy < 0) {
         a = neighbour(-1, -1), b = neighbour(-1, 0), c = neighbour(0, -1), d = v, wy = ay, wx = ax;
     } else if (dx < 0) {
-        a = neighbour(-1, 0), b = neighbour(-1, 1), c = v, d = neighbour(0, 1), wy = 1 - ay, wx = ax;
+        a = neighbour(-1, 0), b = neighbour(-1, 1), c = v, d = neighbour(0, 1), wy = 1.0 - ay, wx = ax;
     } else if (dy < 0) {
-        a = neighbour(0, -1), b = v, c = neighbour(1, -1), d = neighbour(1, 0), wy = ay, wx = 1 - ax;
+        a = neighbour(0, -1), b = v, c = neighbour(1, -1), d = neighbour(1, 0), wy = ay, wx = 1.0 - ax;
     } else {
-        a = v, b = neighbour(0, 1), c = neighbour(1, 0), d = neighbour(1, 1), wy = 1 - ay, wx = 1 - ax;
+        a = v, b = neighbour(0, 1), c = neighbour(1, 0), d = neighbour(1, 1), wy = 1.0 - ay, wx = 1.0 - ax;
     }
-    const float p = a * wy + b * (1 - wy);
-    const float q = c * wy + d * (1 - wy);
-    return (1 - wx) * q + wx * p;
+    const float p = static_cast<float>(a * wy + b * (1 - wy));
+    const float q = static_cast<float>(c * wy + d * (1 - wy));
+    return static_cast<float>((1 - wx) * q + wx * p);
 }
 
 void FillToneMapNoise(std::span<int, 16384> table) {
@@ -97,8 +99,10 @@ void FillToneMapNoise(std::span<int, 16384> table) {
 }
 
 int ToneMapValue(float meanBin, int noise) {
-    const float f = (meanBin - 1) * 2047 / 766;  // the bin back on the working scale
-    const int k = static_cast<int>(f * 10 + 0.5);  // tenths
+    // The bin back on the working scale, worked in double and kept as a float; the tenths
+    // are taken from that float in double, as a float product could round up to a half.
+    const float f = static_cast<float>((static_cast<double>(meanBin) - 1) * 2047 / 766);
+    const int k = static_cast<int>(static_cast<double>(f) * 10 + 0.5);
     return (k + noise) / 10;
 }
 

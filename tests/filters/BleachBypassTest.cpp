@@ -1,5 +1,8 @@
 #include <array>
+#include <cstdint>
+#include <cstring>
 
+#include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -129,7 +132,97 @@ TEST_P(BleachBypassTest, ExtremeSlidersOnLonePixels) {
     }
 }
 
+// Stands in for the tone map's closing Gaussian: the blurred map is one planned grey, so the
+// final pass meets a tone t of the test's choosing at every pixel.
+class PlannedToneMap {
+public:
+    PlannedToneMap(FilterUnderTest& f, int tone) : host_(f.Host()), saved_(host_->images), table_(*saved_) {
+        tone_ = tone;
+        table_.gaussianblur = &PlannedToneMap::Fill;
+        host_->images = &table_;
+    }
+    ~PlannedToneMap() { host_->images = saved_; }
+    PlannedToneMap(const PlannedToneMap&) = delete;
+    PlannedToneMap& operator=(const PlannedToneMap&) = delete;
+
+private:
+    static int Fill(ImageBuffer*, ImageBuffer* dst, double, const TileRect* r) {
+        const int i = FindTileForRect(dst, *r);
+        if (i < 0) return IPM_OUT_OF_BOUNDS;
+        const TileRect& t = dst->tileRects[i];
+        const int bps = BytesPerSample(dst);
+        for (int k = 0; k < 3; ++k)
+            for (int y = r->y; y < r->y + r->h; ++y)
+                for (int x = r->x; x < r->x + r->w; ++x) {
+                    std::uint8_t* p = dst->tileData[i] + k * dst->planeStrides[i] + (y - t.y) * dst->rowStrides[i] +
+                                      (x - t.x) * bps;
+                    if (bps == 1) *p = static_cast<std::uint8_t>(tone_ >> 3);
+                    else {
+                        const auto v = static_cast<std::uint16_t>(tone_ << 5);
+                        std::memcpy(p, &v, 2);
+                    }
+                }
+        return IPM_OK;
+    }
+
+    static inline thread_local int tone_ = 0;
+    HostInterface* host_;
+    const ImageServicesTable* saved_;
+    ImageServicesTable table_;
+};
+
+// The final pass against a tone t that differs from the luminance, worked by hand: lum =
+// (a0 + 2 a1 + a2) / 4; t' = 1024 + (t - 1024)(p + 1024) / 1024 with p the protect value of
+// t's side of mid-grey; o = (lum - t')(2 ((local + 100) / 2) - 85) / 100; f_k = output(o + m_k)
+// and the cosine shoulder. Example, the first row: lum 900, t' 400, o 500 x 65 / 100 = 325,
+// m (1351, 1031, 871), output(1356) = 1557 whose shoulder is 1628.
+struct ToneCase {
+    const char* name;
+    Sliders sliders;
+    Rgb in;
+    int tone;
+    Rgb out;
+};
+const ToneCase kToneCases[] = {
+    {"local contrast 50: a dark neighbourhood lifts the pixel", {0, 40, 15, 50, 0, 0}, {1600, 800, 400}, 400,
+     {2047, 1628, 1362}},
+    {"local contrast 50: a bright neighbourhood darkens it", {0, 40, 15, 50, 0, 0}, {1024, 1024, 1024}, 2000,
+     {304, 304, 304}},
+    {"local contrast -100: multiplier -85 inverts the term", {0, 40, 15, -100, 0, 0}, {1600, 800, 400}, 200,
+     {576, 107, 33}},
+    {"sat 0, global -100, local -100, brightness 100", {100, 0, -100, -100, 0, 0}, {800, 800, 800}, 1600,
+     {1687, 1687, 1687}},
+    {"t below mid-grey, no protection", {0, 40, 15, 50, 0, 0}, {1024, 1024, 1024}, 400, {1990, 1990, 1990}},
+    {"t below mid-grey: protect shadows 100 pushes t' to 340", {0, 40, 15, 50, 100, 0}, {1024, 1024, 1024}, 400,
+     {2047, 2047, 2047}},
+    {"t below mid-grey: protect highlights leaves t' at t", {0, 40, 15, 50, 0, 100}, {1024, 1024, 1024}, 400,
+     {1786, 1786, 1786}},
+    {"t above mid-grey, no protection", {0, 40, 15, 50, 0, 0}, {1024, 1024, 1024}, 1600, {728, 728, 728}},
+    {"t above mid-grey: protect highlights 100 pushes t' to 1656", {0, 40, 15, 50, 0, 100}, {1024, 1024, 1024},
+     1600, {575, 575, 575}},
+    {"t 1024 keeps t' at 1024 whatever the protects", {0, 40, 15, 50, 100, 100}, {1600, 800, 400}, 1024,
+     {1413, 917, 682}},
+    {"an index past the curve's top (5191) reads its end", {0, 40, 100, 100, 100, 0}, {2040, 2040, 2040}, 0,
+     {2047, 2047, 2047}},
+    {"an index past the curve's bottom (-2459) reads its end", {0, 40, 15, 100, 0, 100}, {0, 0, 0}, 2040,
+     {33, 33, 33}},
+};
+
+TEST_P(BleachBypassTest, FinalPassAgainstAPlannedToneMap) {
+    for (const ToneCase& c : kToneCases) {
+        SCOPED_TRACE(c.name);
+        FilterUnderTest f(kId);
+        f.SetInts(kSliders, c.sliders);
+        PlannedToneMap map(f, c.tone);
+        ExpectSolidRender(f, GetParam(), c.in, c.out);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, BleachBypassTest, kAllKernels);
+
+// An empty request writes nothing and succeeds, as every kernel's row loop does; black
+// on one- and two-pixel images meets the uniform case (33).
+TEST(BleachBypassModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {33, 33, 33}); }
 
 TEST(BleachBypassPrepareTest, EveryReadIsChecked) {
     ExpectEveryReadChecked(kId, kSliders);

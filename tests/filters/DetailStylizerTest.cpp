@@ -3,6 +3,7 @@
 #include "filters/PlannedBlur.h"
 #include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -218,6 +219,8 @@ TEST(DetailStylizerModuleTest, DefaultsBitmapsAndMargins) {
 TEST(DetailStylizerModuleTest, TinyImagesAndEmptyRequests) {
     ExpectTinyImagesAndEmptyRequests(kId, {2047, 558, 712});
 }
+
+TEST(DetailStylizerModuleTest, WorkCopyFailuresAreReported) { ExpectWorkCopyFailuresReported(kId); }
 
 TEST(DetailStylizerPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
     ExpectFailedReadKeepsTheLastPrepare(kId, {"TLVTab", "slider1valPA", "popupPA", "slider3valS", "popupWD", "popupWL"},

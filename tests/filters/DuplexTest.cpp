@@ -2,6 +2,7 @@
 
 #include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ TEST(DuplexModuleTest, BlurRadiusFollowsTheScale) {
 }
 
 TEST(DuplexModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {54, 48, 42}); }
+
+TEST(DuplexModuleTest, WorkCopyFailuresAreReported) { ExpectWorkCopyFailuresReported(kId); }
 
 TEST(DuplexPrepareTest, AFailedReadReturnsItsStatusAndKeepsTheCurves) {
     ExpectFailedReadKeepsTheLastPrepare(

@@ -2,6 +2,7 @@
 
 #include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
+#include "filters/WorkBufferFailures.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ const Case kCases[] = {
      {400, 816, 1600}, {360, 800, 1560}, {396, 800, 1596}},
     {"8-bit samples far from skin, reach 95", {95, 20, 10, 5}, {200, 140, 100}, {400, 800, 1600},
      {440, 760, 1640}, {400, 816, 1600}, {360, 800, 1560}, {357, 815, 1557}},
+    // B1 is the skin colour brightened by 23 and 24 in 8-bit units (dY alone): 40 x 23 / 45 is
+    // 20, so w stays 100 (a 13); 40 x 24 / 45 is 21, so w is 99 (a 12) and more fine detail is kept.
+    {"distance 23: w 100", kDefaults, {200, 140, 100}, {1984, 1504, 1184}, {1784, 1304, 984}, {1784, 1304, 984},
+     {1784, 1304, 984}, {1958, 1478, 1158}},
+    {"distance 24: w 99", kDefaults, {200, 140, 100}, {1992, 1512, 1192}, {1792, 1312, 992}, {1792, 1312, 992},
+     {1792, 1312, 992}, {1968, 1488, 1168}},
     {"distance 46 at tolerance 45: w 80", kDefaults, {200, 140, 100}, {1680, 1080, 840}, {1600, 960, 800},
      {1520, 1160, 760}, {1600, 1104, 800}, {1659, 1087, 827}},
     {"the same pixel matches a greener skin colour", kDefaults, {200, 120, 100}, {1680, 1080, 840},
@@ -85,6 +92,8 @@ TEST(DynamicSkinSoftenerModuleTest, DefaultsAndMargins) {
 }
 
 TEST(DynamicSkinSoftenerModuleTest, TinyImagesAndEmptyRequests) { ExpectTinyImagesAndEmptyRequests(kId, {0, 0, 0}); }
+
+TEST(DynamicSkinSoftenerModuleTest, WorkCopyFailuresAreReported) { ExpectWorkCopyFailuresReported(kId); }
 
 TEST(DynamicSkinSoftenerPrepareTest, EveryReadIsChecked) {
     ExpectEveryReadChecked(kId, {"slider1val", "slider2val", "slider3val", "slider4val", "advancedColor1",

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,25 @@ TEST(LocalToneMapNoiseTest, TheGeneratorsDrawsModulo220FromStateZero) {
     FillToneMapNoise(std::span<int, 16384>(table.data(), 16384));
     EXPECT_EQ(table, NoiseTable());
     EXPECT_EQ(table[0], 38);  // 2531011 >> 16: the first draw from state 0
+}
+
+// A pixel's map value from its mean bin V: f = (V - 1) x 2047 / 766 kept as a float, tenths
+// k = trunc(f x 10 + 0.5) taken in double, then (k + noise) / 10. Worked by hand; the last two
+// rows are means whose f x 10 lies just below a half (1496.49994, 18336.49902), which a
+// float product or a float f rounds up to the next tenth.
+TEST(LocalToneMapValueTest, TenthsAreTakenFromTheStoredFloatInDouble) {
+    const struct {
+        float meanBin;
+        int noise, value;
+    } kCases[] = {
+        {1.0f, 0, 0},                 // the lowest bin is black
+        {767.0f, 0, 2047},            // the highest is white
+        {767.0f, 219, 2068},          // noise of 21.9 on top; the caller clamps
+        {384.0f, 0, 1023},            // f 1023.5 exactly: k 10235
+        {56.99995040893555f, 3, 149}, // f 149.649994: k 1496, not 1497
+        {687.1630859375f, 3, 1833},   // f 1833.649902 (not 1833.650024): k 18336
+    };
+    for (const auto& c : kCases) EXPECT_EQ(ToneMapValue(c.meanBin, c.noise), c.value) << c.meanBin;
 }
 
 struct Run {
@@ -131,6 +151,51 @@ TEST_P(LocalToneMapTest, PixelsAmongTheirOwnToneGetTheClosedForm) {
                 ASSERT_GE(got.r, stored(t - c.slack)) << x << ", " << y;
                 ASSERT_LE(got.r, stored(t + c.slack)) << x << ", " << y;
             }
+        }
+    }
+}
+
+// Cells of one grey each, a few bins apart from their neighbours: every cell's mean over the
+// pixel's tonal window is the cell's own bin B (its weighted and count histograms stay in
+// proportion B through the smoothing), so the map is B interpolated bilinearly between the
+// cell centres (cell x G + G / 2), a cell past the grid's edge being the edge cell. Checked
+// against that plain bilinear form, not the quadrant table; the noise as above.
+TEST_P(LocalToneMapTest, CellsInterpolateBetweenTheirCentres) {
+    const int bps = GetParam();
+    constexpr int kW = 200, kH = 100, kG = 32, kM = 16;  // scale 1/2: 32-pixel cells, the Gaussian copies
+    const std::vector<int> noise = NoiseTable();
+    auto level = [](int cx, int cy) { return 8 * (100 + 3 * cx + 5 * cy); };  // grey of cell (cx, cy)
+    auto bin = [&](int cx, int cy) { return level(cx, cy) * 766 / 2047 + 1; };
+    FrameTestImage src(kW, kH, bps, 64), out(kW, kH, bps);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int v = level(x / kG, y / kG);
+            src.SetWorking(x, y, {v, v, v});
+        }
+    const TileRect request{5, 3, 190, 90};  // grown (3, 1, 194, 94); the grid starts at 0, 0
+    ASSERT_EQ(MapInto({src, request, 0.5}, out, bps, noise), IPM_OK);
+
+    constexpr int kCols = (kW + kG - 1) / kG, kRows = (kH + kG - 1) / kG;
+    auto clampCell = [](int c, int n) { return c < 0 ? 0 : c >= n ? n - 1 : c; };
+    for (int y = request.y; y < request.y + request.h; ++y) {
+        const auto r = static_cast<std::uint32_t>(y - 1);
+        std::uint32_t n = 214013u * r * r + r * r % 20 + r * r % 91 + 3u;
+        for (int x = 3; x < request.x + request.w; ++x, ++n) {
+            if (n >= 16384) n &= 16383;
+            if (x < request.x) continue;
+            // Continuous cell coordinates of the pixel, 0 at the first cell's centre.
+            const double u = static_cast<double>(x - kM) / kG, w = static_cast<double>(y - kM) / kG;
+            const int c0 = static_cast<int>(std::floor(u)), r0 = static_cast<int>(std::floor(w));
+            const double tx = u - c0, ty = w - r0;
+            auto b = [&](int c, int rr) { return bin(clampCell(c, kCols), clampCell(rr, kRows)); };
+            const double v = (1 - ty) * ((1 - tx) * b(c0, r0) + tx * b(c0 + 1, r0)) +
+                             ty * ((1 - tx) * b(c0, r0 + 1) + tx * b(c0 + 1, r0 + 1));
+            const int t = (static_cast<int>((v - 1) * 2047 / 766 * 10 + 0.5) + noise[n]) / 10;
+            auto stored = [&](int s) { return bps == 1 ? s >> 3 << 3 : s; };
+            const Rgb got = out.GetWorking(x, y);
+            ASSERT_EQ(got.r, got.b);
+            ASSERT_GE(got.r, stored(t - 1)) << x << ", " << y;
+            ASSERT_LE(got.r, stored(t + 1)) << x << ", " << y;
         }
     }
 }
