@@ -184,6 +184,19 @@ TEST_P(FilmGrainTest, WholeRegionEqualsTwoAbuttingRectangles) {
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, FilmGrainTest, kAllKernels);
 
+// A host that asks to stop: the noise layers are laid, but no row of the result is written.
+TEST(FilmGrainModuleTest, AnAbortBeforeTheFirstRowLeavesTheDestination) {
+    for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+        FilterUnderTest f(kId);
+        Apply(f, {100, 100, 100, 100, 4, 0, 0});
+        f.Host()->checkabort = [](HostInterface*) -> std::uint8_t { return 1; };
+        RowSplitFixture fx(2);
+        fx.source.FillWorking({1024, 512, 1600});
+        EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK) << level;
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples()) << level;
+    }
+}
+
 TEST(FilmGrainModuleTest, DefaultsAndMargins) {
     FilterUnderTest f(kId);
     ASSERT_NE(f.Record(), nullptr);

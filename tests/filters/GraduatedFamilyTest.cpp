@@ -43,6 +43,21 @@ TEST(GraduatedFamilyTest, EmptyRequestsSucceedAndWriteNothing) {
             }
 }
 
+// A host that asks to stop before the first row: 0, and the destination keeps every sample.
+TEST(GraduatedFamilyTest, AnAbortBeforeTheFirstRowLeavesTheDestination) {
+    for (const char* id : kGraduatedFilters)
+        for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+            SCOPED_TRACE(testing::Message() << id << " level " << level);
+            FilterUnderTest f(id);
+            f.SetInt("slider2val", 100);  // an effect on every pixel, had a row run
+            f.Host()->checkabort = [](HostInterface*) -> std::uint8_t { return 1; };
+            RowSplitFixture fx(1);
+            fx.source.FillWorking({1024, 512, 1600});
+            EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+            EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        }
+}
+
 TEST(GraduatedFamilyTest, MarginsCoverTheFogBlur) {
     const struct {
         const char* id;
