@@ -91,6 +91,7 @@ public:
 
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
             // The flat-fog method still makes the blurred copy: cheaper than a second loop.
             BlurredSourceReader soft(host_);
             if (const int st = soft.Open(*rq, BlurredWorkCopy::Blur::kBox,

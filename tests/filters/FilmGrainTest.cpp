@@ -35,13 +35,15 @@ std::vector<int> GrainTable() {
     return t;
 }
 
-// The shared noise component of pixel (x, y) in the fine (j = 1) layer, before scaling.
-int SharedNoise(const std::vector<int>& t, int x, int y) {
+// Entry j (1..8) of pixel (x, y), before scaling: 1 is the shared component, 2..4 the fine
+// layer's red, green and blue, 6..8 the coarse layer's.
+int NoiseEntry(const std::vector<int>& t, int x, int y, int j) {
     const auto uy = static_cast<std::uint32_t>(y);
     const std::uint32_t base = static_cast<std::uint32_t>(std::abs(t[uy & 16383]) % 250) + uy * (214013u * uy + 2u) -
                                91u * (uy / 91u) - 20u * (uy / 20u);
-    return t[(base + 8u * static_cast<std::uint32_t>(x) + 1u) & 16383u];
+    return t[(base + 8u * static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(j)) & 16383u];
 }
+int SharedNoise(const std::vector<int>& t, int x, int y) { return NoiseEntry(t, x, y, 1); }
 
 class FilmGrainTest : public testing::TestWithParam<LevelAndDepth> {};
 
@@ -76,9 +78,11 @@ TEST_P(FilmGrainTest, ToneWeightsAndColourLiftWithoutGrain) {
         kId, GetParam(), kToneCases, [](FilterUnderTest& f, const ToneCase& c) { Apply(f, c.sliders); }, 0.001);
 }
 
-// Grey pixels with grain: out = ((N - 1024) g >> 12) + B, N = f + 3 (c - 1024) (doubled from
+// Grey pixels with grain: V = ((N - 1024) g >> 12) + B, N = f + 3 (c - 1024) (doubled from
 // grain size 3), f and c the noise layers after the host's blurs, g worked by hand from the
-// tone weights. Small sizes and scales make the blurs copies, so the layers arrive as written.
+// tone weights. Small sizes and scales make the softening blur a copy. With grain saturation
+// each channel adds its own entries (2 x saturation %), and g + 4096 then spreads the
+// channels around their mean: out = ((V - mean) (g + 4096) >> 12) + mean.
 struct GrainCase {
     const char* name;
     Sliders sliders;
@@ -97,6 +101,10 @@ const GrainCase kGrainCases[] = {
     {"black gets no grain", {100, 100, 100, 0, 0, 0, 0}, 0.25, 0, 0},
     {"highlight grain only, through blurs of 2 taps: Q = 400, g = 305", {100, 0, 0, 0, 4, 0, 0}, 1.0, 1504, 305},
     {"the same at half scale", {100, 0, 0, 0, 4, 0, 0}, 0.5, 1504, 305},
+    {"16-bit white: bell -0.04597, Q = 400, g = -18", {}, 1.0, 2047, -18},
+    {"grain saturation 50: each channel its own noise", {10, 12, 15, 50, 0, 0, 0}, 1.0, 1024, 238},
+    {"saturation 70 at half scale, medium grain", {10, 12, 15, 70, 2, 0, 0}, 0.5, 1024, 238},
+    {"saturation 100, extra coarse: the layers clip at 0 and 2047", {10, 12, 15, 100, 4, 0, 0}, 1.0, 1024, 238},
 };
 
 TEST_P(FilmGrainTest, GrainFollowsTheTableThePositionAndTheToneWeights) {
@@ -108,18 +116,22 @@ TEST_P(FilmGrainTest, GrainFollowsTheTableThePositionAndTheToneWeights) {
     constexpr int kW = 300, kH = 100;
     constexpr TileRect kRect{5, 15, 290, 80}, kAll{0, 0, kW, kH};
     for (const GrainCase& c : kGrainCases) {
+        if (c.grey > 2040 && bps == 1) continue;  // no 8-bit sample holds it
         SCOPED_TRACE(c.name);
         FilterUnderTest f(kId);
         Apply(f, c.sliders);
-        const int size = c.sliders.size, amplitude = kAmplitudes[size];
+        const int size = c.sliders.size, amplitude = kAmplitudes[size], colourPct = 2 * c.sliders.saturation;
         FrameTestImage fine(kW, kH, bps), coarse(kW, kH, bps), fineBlurred(kW, kH, bps), coarseBlurred(kW, kH, bps);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                const int a = static_cast<int>(SharedNoise(t, x, y) * c.scale);
+                const auto scaled = [&](int j) { return static_cast<int>(NoiseEntry(t, x, y, j) * c.scale); };
+                const int a = scaled(1);
                 const int a2 = static_cast<int>(a * c.scale);
-                const auto layer = [&](int v) { return ClampWorking(((v * amplitude) >> 7) + 1024); };
-                fine.SetWorking(x, y, {layer(a), layer(a), layer(a)});
-                coarse.SetWorking(x, y, {layer(a2), layer(a2), layer(a2)});
+                const auto layer = [&](int shared, int j) {
+                    return ClampWorking((((shared + scaled(j) * colourPct / 100) * amplitude) >> 7) + 1024);
+                };
+                fine.SetWorking(x, y, {layer(a, 2), layer(a, 3), layer(a, 4)});
+                coarse.SetWorking(x, y, {layer(a2, 6), layer(a2, 7), layer(a2, 8)});
             }
         const auto* services = HostImageServices();
         ASSERT_EQ(services->gaussianblur(fine.Buffer(), fineBlurred.Buffer(), kFine[size] * c.scale * 0.5, &kAll), IPM_OK);
@@ -129,10 +141,16 @@ TEST_P(FilmGrainTest, GrainFollowsTheTableThePositionAndTheToneWeights) {
         src.FillWorking({c.grey, c.grey, c.grey});
         for (int y = kRect.y; y < kRect.y + kRect.h; ++y)
             for (int x = kRect.x; x < kRect.x + kRect.w; ++x) {
-                int n = fineBlurred.GetWorking(x, y).r + 3 * (coarseBlurred.GetWorking(x, y).r - 1024);
-                if (size >= 3) n = 2 * n - 1024;
-                const int out = ClampWorking((((n - 1024) * c.g) >> 12) + c.grey);
-                expected.SetWorking(x, y, {out, out, out});
+                const Rgb fb = fineBlurred.GetWorking(x, y), cb = coarseBlurred.GetWorking(x, y);
+                const auto grained = [&](int f1, int c1) {
+                    int n = f1 + 3 * (c1 - 1024);
+                    if (size >= 3) n = 2 * n - 1024;
+                    return (((n - 1024) * c.g) >> 12) + c.grey;
+                };
+                const int v[3] = {grained(fb.r, cb.r), grained(fb.g, cb.g), grained(fb.b, cb.b)};
+                const int mean = (v[0] + v[1] + v[2]) / 3;
+                const auto spread = [&](int vk) { return ClampWorking((((vk - mean) * (c.g + 4096)) >> 12) + mean); };
+                expected.SetWorking(x, y, {spread(v[0]), spread(v[1]), spread(v[2])});
             }
         ASSERT_EQ(f.Render(src, result, kRect, level, c.scale), IPM_OK);
         EXPECT_EQ(result.Samples(), expected.Samples());
@@ -165,6 +183,19 @@ TEST_P(FilmGrainTest, WholeRegionEqualsTwoAbuttingRectangles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, FilmGrainTest, kAllKernels);
+
+// A host that asks to stop: the noise layers are laid, but no row of the result is written.
+TEST(FilmGrainModuleTest, AnAbortBeforeTheFirstRowLeavesTheDestination) {
+    for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+        FilterUnderTest f(kId);
+        Apply(f, {100, 100, 100, 100, 4, 0, 0});
+        f.Host()->checkabort = [](HostInterface*) -> std::uint8_t { return 1; };
+        RowSplitFixture fx(2);
+        fx.source.FillWorking({1024, 512, 1600});
+        EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK) << level;
+        EXPECT_EQ(fx.result.Samples(), fx.expected.Samples()) << level;
+    }
+}
 
 TEST(FilmGrainModuleTest, DefaultsAndMargins) {
     FilterUnderTest f(kId);

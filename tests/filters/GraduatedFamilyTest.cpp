@@ -26,6 +26,38 @@ TEST(GraduatedFamilyTest, TinyImagesRenderEveryPixel) {
             }
 }
 
+// A request without rows or columns succeeds and writes nothing; the fog makes no work copy
+// for it (a buffer of no pixels is not one the host can blur).
+TEST(GraduatedFamilyTest, EmptyRequestsSucceedAndWriteNothing) {
+    for (const char* id : kGraduatedFilters)
+        for (const TileRect& r : {TileRect{3, 1, 0, 2}, TileRect{3, 1, 4, 0}})
+            for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+                SCOPED_TRACE(testing::Message() << id << " " << r.w << "x" << r.h << " level " << level);
+                FilterUnderTest f(id);
+                FrameTestImage src(40, 4, 1), dst(40, 4, 1);
+                src.FillWorking({1024, 512, 1600});
+                dst.FillRaw(7);
+                const std::vector<int> before = dst.Samples();
+                EXPECT_EQ(f.Render(src, dst, r, level), IPM_OK);
+                EXPECT_EQ(dst.Samples(), before);
+            }
+}
+
+// A host that asks to stop before the first row: 0, and the destination keeps every sample.
+TEST(GraduatedFamilyTest, AnAbortBeforeTheFirstRowLeavesTheDestination) {
+    for (const char* id : kGraduatedFilters)
+        for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+            SCOPED_TRACE(testing::Message() << id << " level " << level);
+            FilterUnderTest f(id);
+            f.SetInt("slider2val", 100);  // an effect on every pixel, had a row run
+            f.Host()->checkabort = [](HostInterface*) -> std::uint8_t { return 1; };
+            RowSplitFixture fx(1);
+            fx.source.FillWorking({1024, 512, 1600});
+            EXPECT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+            EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        }
+}
+
 TEST(GraduatedFamilyTest, MarginsCoverTheFogBlur) {
     const struct {
         const char* id;

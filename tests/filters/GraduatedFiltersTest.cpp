@@ -39,6 +39,17 @@ const Case kCases[] = {
      {800, 1200, 1800}},
     {"ramp empty: colour path unchanged", {{"slider2val", 0}}, {800, 1200, 1800}, {800, 1200, 1800}},
     {"ramp empty: offset path unchanged", {{"slider2val", 0}, {"popup", 19}}, {800, 1200, 1800}, {800, 1200, 1800}},
+    // Protect shadows 60 folds into the protection curve and lifts every slope but red's
+    // first by 60 / 600 plus 3: (66, 91, 113, 47, 69, 91).
+    {"protect shadows 60", {{"slider2val", 100}, {"slider1adv", 60}}, {1024, 1024, 1024}, {103, 252, 394}},
+    {"protect shadows 60: black", {{"slider2val", 100}, {"slider1adv", 60}}, {0, 0, 0}, {56, 56, 51}},
+    {"protect highlights 60 only bends the protection curve", {{"slider2val", 100}, {"slider2adv", 60}},
+     {1024, 1024, 1024}, {49, 115, 231}},
+    // Orange: every offset step moves by ps / 10 - ph / 10.
+    {"Orange 1, protect shadows 100: steps + 10", {{"slider2val", 100}, {"popup", 16}, {"slider1adv", 100}},
+     {1024, 1024, 1024}, {1583, 1163, 328}},
+    {"Orange 1, protect highlights 100: steps - 10", {{"slider2val", 100}, {"popup", 16}, {"slider2adv", 100}},
+     {1024, 1024, 1024}, {1024, 608, 0}},
     {"below the list: the first Blue entry renders", {{"slider2val", 100}, {"popup", 0}}, {1024, 1024, 1024},
      {68, 139, 279}},
     {"a negative preset too", {{"slider2val", 100}, {"popup", -7}}, {1024, 1024, 1024}, {68, 139, 279}},
@@ -50,7 +61,55 @@ TEST_P(GraduatedFiltersTest, Cases) {
     ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
 }
 
+// At the image centre N = 0 and the index is 1021 + r % 6: the ramp reads 92 for r % 6 = 0
+// and 107 for 5, so w = 107 or 125. A one-pixel request at the centre takes the first
+// draw from the seed x + y: 3 gives r % 6 = 0, 1 gives 5.
+TEST_P(GraduatedFiltersTest, TheCentreTakesTheDitheredFootOfTheRamp) {
+    const auto [level, bps] = GetParam();
+    const struct {
+        int w, h;  // the centre is ((w - 1) / 2, (h - 1) / 2)
+        Rgb out;
+    } kCases[] = {{3, 5, {990, 996, 1002}}, {3, 1, {984, 991, 998}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        FilterUnderTest f(kId);
+        FrameTestImage src(c.w, c.h, bps), dst(c.w, c.h, bps);
+        src.FillWorking({1024, 1024, 1024});
+        const int cx = (c.w - 1) / 2, cy = (c.h - 1) / 2;
+        ASSERT_EQ(f.Render(src, dst, {cx, cy, 1, 1}, level), IPM_OK);
+        EXPECT_EQ(dst.GetWorking(cx, cy), AtDepth(c.out, bps));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFiltersTest, kAllKernels);
+
+// The geometry comes from the whole image: on 1001 x 801 at the defaults the ramp is full
+// in rows 0 to 15 and 0 from row 458 down, rendered in one request or as a band.
+TEST(GraduatedFiltersGeometryTest, RowsOfALargeImage) {
+    FrameTestImage src(1001, 801, 2, 256);
+    src.FillWorking({1024, 1024, 1024});
+    for (const TileRect& rect : {TileRect{0, 0, 1001, 801}, TileRect{0, 0, 1001, 16}, TileRect{0, 458, 1001, 343}}) {
+        SCOPED_TRACE(rect.y);
+        FilterUnderTest f(kId);
+        FrameTestImage dst(1001, 801, 2);
+        ASSERT_EQ(f.Render(src, dst, rect, kImplAnsiC), IPM_OK);
+        for (int y = rect.y; y < rect.y + rect.h; ++y) {
+            if (y > 15 && y < 458) continue;
+            const Rgb want = y <= 15 ? Rgb{68, 139, 279} : Rgb{1024, 1024, 1024};
+            for (int x = 0; x < 1001; ++x) ASSERT_EQ(dst.GetWorking(x, y), want) << x << "," << y;
+        }
+    }
+}
+
+// The reads are checked (the first failure is Prepare's answer, and the last Prepare holds);
+// the protect twins are the panel's and never read.
+TEST(GraduatedFiltersHostTest, EveryReadIsChecked) {
+    const char* const kReads[] = {"slider1val", "slider2val", "slider3val", "slider4val",
+                                  "popup",      "slider1adv", "slider2adv"};
+    ExpectEveryReadChecked(kId, kReads);
+    ExpectNeverRead(kId, {"slider1adv_2", "slider2adv_2"});
+    ExpectFailedReadKeepsTheLastPrepare(kId, kReads, {{"slider2val", 100}, {"popup", 16}}, {1024, 512, 256});
+}
 
 // A varied picture through the gradient's transition, at 16 bits.
 std::vector<int> RenderVaried(FilterInterface* record, auto& prepare) {

@@ -101,7 +101,44 @@ TEST_P(GraduatedFogNoiseTest, NoiseFollowsTheRequestRectangle) {
     }
 }
 
+// At the image centre N = 0 and the index is 1021 + r3 % 6: the ramp reads 869 for 0 and 902
+// for 5, so w = 695 or 721. A one-pixel request at the centre draws from the seed x + y:
+// 2 gives fog noise -3 and r3 % 6 = 0, 7 gives -3 and 5.
+TEST_P(GraduatedFogTest, TheCentreTakesTheDitheredFootOfTheRamp) {
+    const auto [level, bps] = GetParam();
+    const struct {
+        int w, h;  // the centre is ((w - 1) / 2, (h - 1) / 2)
+        int out;
+    } kCases[] = {{3, 3, 1366}, {9, 7, 1378}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        AlteredHost h(kId, UseCopyBlur);
+        FrameTestImage src(c.w, c.h, bps), dst(c.w, c.h, bps);
+        src.FillWorking({1024, 1024, 1024});
+        const int cx = (c.w - 1) / 2, cy = (c.h - 1) / 2;
+        ASSERT_EQ(h.Render(src, dst, {cx, cy, 1, 1}, level), IPM_OK);
+        EXPECT_EQ(dst.GetWorking(cx, cy), AtDepth(Rgb{c.out, c.out, c.out}, bps));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFogTest, kAllKernels);
+
+// The geometry comes from the whole image: on 1001 x 801 at the defaults the ramp is full
+// in rows 0 to 196 (mid-grey fogs to 1828..1830 by the noise) and 0 from row 566 down.
+TEST(GraduatedFogGeometryTest, RowsOfALargeImage) {
+    AlteredHost h(kId, UseCopyBlur);
+    FrameTestImage src(1001, 801, 2, 256), dst(1001, 801, 2);
+    src.FillWorking({1024, 1024, 1024});
+    ASSERT_EQ(h.Render(src, dst, {0, 0, 1001, 801}, kImplAnsiC), IPM_OK);
+    for (int y = 0; y < 801; ++y) {
+        if (y > 196 && y < 566) continue;
+        for (int x = 0; x < 1001; ++x) {
+            const Rgb got = dst.GetWorking(x, y);
+            if (y >= 566) ASSERT_EQ(got, (Rgb{1024, 1024, 1024})) << x << "," << y;
+            else ASSERT_TRUE(got.r >= 1828 && got.r <= 1830 && got.g == got.r && got.b == got.r) << x << "," << y;
+        }
+    }
+}
 INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedFogNoiseTest, kAllLevels);
 
 // Stand-ins for the host's box blur: one records the radius and blurs for real, the other

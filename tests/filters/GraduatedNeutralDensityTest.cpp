@@ -59,6 +59,26 @@ TEST_P(GraduatedNeutralDensityTest, MiddleColumnOfASquare) {
     EXPECT_LT(centre, 930);
 }
 
+// At the image centre N = 0 and the index is 1019 + r % 10, a dither of ten steps: a
+// one-pixel request there draws from the seed x + y, 35 giving r % 10 = 2 (ramp 869,
+// w = -105) and 12 giving 7 (ramp 902, w = -110). Mid-grey: 1024 + 100 x w / 100.
+TEST_P(GraduatedNeutralDensityTest, TheCentreTakesTheTenStepDither) {
+    const auto [level, bps] = GetParam();
+    const struct {
+        int w, h;  // the centre is ((w - 1) / 2, (h - 1) / 2)
+        int out;
+    } kCases[] = {{11, 61, 919}, {9, 17, 914}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        FilterUnderTest f(kId);
+        FrameTestImage src(c.w, c.h, bps), dst(c.w, c.h, bps);
+        src.FillWorking({1024, 1024, 1024});
+        const int cx = (c.w - 1) / 2, cy = (c.h - 1) / 2;
+        ASSERT_EQ(f.Render(src, dst, {cx, cy, 1, 1}, level), IPM_OK);
+        EXPECT_EQ(dst.GetWorking(cx, cy), AtDepth(Rgb{c.out, c.out, c.out}, bps));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedNeutralDensityTest, kAllKernels);
 
 TEST(GraduatedNeutralDensityGeometryTest, RotationMovesTheUpperTonalityAroundTheImage) {

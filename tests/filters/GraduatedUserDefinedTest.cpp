@@ -49,6 +49,28 @@ TEST_P(GraduatedUserDefinedTest, Cases) {
     });
 }
 
+// At the image centre N = 0 and the index is 1021 + r % 6. With shift 55 the centre lies in
+// the rise of the ramp (1332 at 1021, 1358 at 1026), between the two smoothed offset steps,
+// so the dither shows: a one-pixel request there draws from the seed x + y, 3 giving
+// r % 6 = 0 and 1 giving 5. Default colour, mid-grey (weight 199).
+TEST_P(GraduatedUserDefinedTest, TheCentreTakesTheDitheredRamp) {
+    const auto [level, bps] = GetParam();
+    const struct {
+        int w, h;  // the centre is ((w - 1) / 2, (h - 1) / 2)
+        Rgb out;
+    } kCases[] = {{3, 5, {1646, 1028, 504}}, {3, 1, {1681, 1029, 475}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        FilterUnderTest f(kId);
+        f.SetInt("slider2val", 55);
+        FrameTestImage src(c.w, c.h, bps), dst(c.w, c.h, bps);
+        src.FillWorking({1024, 1024, 1024});
+        const int cx = (c.w - 1) / 2, cy = (c.h - 1) / 2;
+        ASSERT_EQ(f.Render(src, dst, {cx, cy, 1, 1}, level), IPM_OK);
+        EXPECT_EQ(dst.GetWorking(cx, cy), AtDepth(c.out, bps));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, GraduatedUserDefinedTest, kAllKernels);
 
 TEST(GraduatedUserDefinedModuleTest, DefaultsAndResetIncludeTheColourAndBothProtectTwins) {

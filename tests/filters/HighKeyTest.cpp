@@ -1,5 +1,6 @@
 #include <array>
 
+#include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -100,6 +101,13 @@ TEST(HighKeyPrepareTest, BeforeAnyPrepareTheDefaultsRender) {
     ScopedKernelLevel use(kImplAnsiC);
     ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect, kIdentityBlurScale), IPM_OK);
     EXPECT_EQ(fx.result.GetWorking(100, 1), (Rgb{1820, 1116, 732}));
+}
+
+// The neighbourhood is a box blur of radius 20 at full size, shrinking with the preview.
+TEST(HighKeyModuleTest, BlurRadiusFollowsTheScale) {
+    FilterUnderTest f(kId);
+    EXPECT_EQ(BlurRadiiAt(f, 1.0), std::vector<double>{20.0});
+    EXPECT_EQ(BlurRadiiAt(f, 0.125), std::vector<double>{2.5});
 }
 
 TEST(HighKeyModuleTest, DefaultsIncludeTheUnusedPopupAndTheRaisedHighlightTwins) {
