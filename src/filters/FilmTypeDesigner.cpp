@@ -119,7 +119,7 @@ struct FilmSettings {
     const ToneCurve* protect;
     const ToneCurve* contrast;
     const double* composite[3];  // red, green, blue
-    double sensitivity[6];       // percent x 0.01, Hue order
+    int sensitivity[6];          // percent, Hue order
     double saturation[6];        // percent x 0.335 x 0.01, Hue order
     int zoneOpacity[3];          // shadows, midtones, highlights (x 2048 / 15, / 60, / 40)
     float strength;              // 0..1
@@ -165,9 +165,11 @@ struct FilmPixel {
             const double gPos = std::max(X[1] - M, 0.0), gNeg = std::max(M - X[1], 0.0);
             const double bPos = std::max(X[2] - M, 0.0), bNeg = std::max(M - X[2], 0.0);
             // Yellow answers to a lack of blue, cyan to a lack of red, magenta to a lack of green.
-            const double* q = s.sensitivity;
-            const double K = (M + (q[kHueRed] * rPos + q[kHueYellow] * bNeg + q[kHueGreen] * gPos +
-                                   q[kHueCyan] * rNeg + q[kHueBlue] * bPos + q[kHueMagenta] * gNeg)) / M;
+            // The percentages are summed first and scaled once: scaling each term apart rounds
+            // differently and moves some outputs by one.
+            const int* q = s.sensitivity;
+            const double K = (M + 0.01 * (q[kHueRed] * rPos + q[kHueYellow] * bNeg + q[kHueGreen] * gPos +
+                                          q[kHueCyan] * rNeg + q[kHueBlue] * bPos + q[kHueMagenta] * gNeg)) / M;
             const double* c = s.saturation;
             const double F = 1 + 0.008 * (c[kHueYellow] * bNeg + c[kHueRed] * rPos + c[kHueGreen] * gPos +
                                           c[kHueCyan] * rNeg + c[kHueBlue] * bPos + c[kHueMagenta] * gNeg);
@@ -365,7 +367,7 @@ int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {
     if (const int st = ReadClamped(host_, "graintype", &grainType); st != IPM_OK) return st;
     if (const int st = ReadClamped(host_, "grainsaturation", &grainSaturation); st != IPM_OK) return st;
     if (const int st = host_.GetInt("curvesRGB", &curvesRgb); st != IPM_OK) return st;
-    if (Info("curvesRGB").Clamp(curvesRgb) != curvesRgb) host_.SetInt("curvesRGB", Info("curvesRGB").Clamp(curvesRgb));
+    if (curvesRgb < 0) host_.SetInt("curvesRGB", 0);  // Notify ignores values above 3 instead
 
     int ps = 0, ph = 0, gamma = 0, overall = 0, contrast = 0, strength = 0;
     const std::pair<const char*, int*> tone[] = {{"slider1adv", &ps},   {"slider2adv", &ph},
@@ -409,7 +411,7 @@ int FilmTypeDesigner::Render(const ProcessRequest& rq) const {
     FilmSettings s{&protectCurve_, &contrastCurve_, {curves_[4].data(), curves_[5].data(), curves_[6].data()},
                    {}, {}, {}, static_cast<float>(strength_) * 0.01f};
     for (int i = 0; i < 6; ++i) {
-        s.sensitivity[i] = 0.01 * sensitivity_[i];
+        s.sensitivity[i] = sensitivity_[i];
         s.saturation[i] = saturation_[i] * 0.335 * 0.01;
     }
     s.zoneOpacity[0] = opacity_[2] * 2048 / 15;

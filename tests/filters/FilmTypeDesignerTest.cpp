@@ -132,6 +132,9 @@ TEST(FilmTypeDesignerTest, NotifyAndMargin) {
     f.SetInt("curvesRGB", -3);
     ASSERT_EQ(f.Prepare(), IPM_OK);
     EXPECT_EQ(f.GetInt("curvesRGB"), 0);
+    f.SetInt("curvesRGB", 5);  // only a negative channel is written back
+    ASSERT_EQ(f.Prepare(), IPM_OK);
+    EXPECT_EQ(f.GetInt("curvesRGB"), 5);
     for (double scale : {0.125, 1.0}) {
         int m[2] = {0, 0};
         Designer(f).GetMargin(m, scale);
@@ -175,6 +178,12 @@ const Case kCases[] = {
     {"strength 0 writes the source", {{"strength", 0}, {"sensitivityred", 80}}, {1024, 512, 256}, {1024, 512, 256}},
     {"saved values beyond the range: strength 500 is 100", {{"strength", 500}}, {1024, 1024, 1024},
      {1035, 1035, 1035}},
+    // The gain sums the six percent-weighted deviations before taking 0.01 of the sum; scaling
+    // each term first rounds K differently and puts red at index 344 (683) instead of 345.
+    {"six sensitivities: 0.01 x (sum), not the sum of 0.01 x term",
+     {{"sensitivityred", -91}, {"sensitivityyellow", -83}, {"sensitivitygreen", 75}, {"sensitivitycyan", -34},
+      {"sensitivityblue", -69}, {"sensitivitymagenta", -71}},
+     {536, 792, 24}, {684, 759, 533}},
 };
 
 class FilmTypeDesignerRenderTest : public testing::TestWithParam<LevelAndDepth> {};
