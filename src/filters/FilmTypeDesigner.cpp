@@ -148,14 +148,14 @@ struct FilmPixel {
             const FilmTypeDesigner::ZoneWeights z = FilmTypeDesigner::ZoneWeightsOf(L);
             const int P = (z.shadows * s.zoneOpacity[0] + z.midtones * s.zoneOpacity[1] +
                            z.highlights * s.zoneOpacity[2]) >> 8;
-            a = static_cast<float>(P) * w / 1500.0f;
+            a = static_cast<float>(P * static_cast<double>(w) / 1500);
         }
         const int m[3] = {mono.r, mono.g, mono.b}, k[3] = {colour.r, colour.g, colour.b};
         double X[3];
         for (int c = 0; c < 3; ++c) {
             const int g = 3 * (m[c] - kNoGrain) + (k[c] - kNoGrain);  // monochrome grain weighs triple
-            const float v = static_cast<float>(t[c]) + static_cast<float>(g) * a;
-            X[c] = std::clamp(v, 0.0f, 2047.0f);
+            // A double: summed in single precision the grain rounds, and an index can move.
+            X[c] = std::clamp(t[c] + g * static_cast<double>(a), 0.0, 2047.0);
         }
 
         int idx[3] = {0, 0, 0};  // a pixel black after the grain stays black: no 0 / 0
