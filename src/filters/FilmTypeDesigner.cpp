@@ -178,10 +178,12 @@ struct FilmPixel {
         }
 
         int v[3];
-        const float f = s.strength, rest = 1.0f - f;
+        const float f = s.strength, rest = 1.0f - f;  // both single precision
         for (int ch = 0; ch < 3; ++ch) {
             const double o = 2047.0 * s.composite[ch][idx[ch]];
-            v[ch] = WorkingIndex(f == 1.0f ? o : f * o + rest * x[ch]);
+            // The source's share is a double product: rounded to single precision it can
+            // drop the mix just below a whole number.
+            v[ch] = WorkingIndex(f == 1.0f ? o : f * o + static_cast<double>(rest) * x[ch]);
         }
         return {v[0], v[1], v[2]};
     }

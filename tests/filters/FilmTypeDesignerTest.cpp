@@ -176,6 +176,9 @@ const Case kCases[] = {
     {"blue saturation: F = 1.5025 spreads blue from Y", {{"saturationblue", 50}}, {1024, 1024, 1536},
      {1035, 1035, 1411}},
     {"strength 50 mixes half the source", {{"strength", 50}}, {1024, 1024, 1024}, {1029, 1029, 1029}},
+    // f = 0.16f, 1 - f = 0.84000003f: 0.16f x 731.25 + 0.84000003 x 400 = 453.00001 in double;
+    // the product rounded to single precision (336.0) would give 452.99999.
+    {"strength 16: the source's share is a double product", {{"strength", 16}}, {400, 400, 400}, {453, 453, 453}},
     {"strength 0 writes the source", {{"strength", 0}, {"sensitivityred", 80}}, {1024, 512, 256}, {1024, 512, 256}},
     {"saved values beyond the range: strength 500 is 100", {{"strength", 500}}, {1024, 1024, 1024},
      {1035, 1035, 1035}},
@@ -308,14 +311,15 @@ TEST(FilmTypeDesignerGrainTest, UnblurredGrainFollowsTheDescribedArithmetic) {
     constexpr int kW = 160, kH = 48;
     for (const auto& size : kSizes) {
         for (int bps : {1, 2}) {  // 8-bit grain buffers keep their values' top 8 bits only
-            SCOPED_TRACE(testing::Message() << "grain " << size.grainType << ", bytes " << bps);
+          for (int strength : {100, 70}) {
+            SCOPED_TRACE(testing::Message() << "grain " << size.grainType << ", bytes " << bps << ", strength " << strength);
             const auto stored = [bps](int v) { return bps == 1 ? v >> 3 << 3 : v; };
             FilterUnderTest f(kHost);
             MakeNeutral(f);
             f.SetInts({{"graintype", size.grainType}, {"opacityhilights", 60}, {"opacitymidtones", 100},
                        {"opacityshadows", 80}, {"grainsaturation", 100}, {"sensitivityred", 40},
                        {"sensitivitycyan", -30}, {"saturationgreen", 50}, {"saturationmagenta", -20},
-                       {"gammaslider", 30}, {"contrastslider", 20}});
+                       {"gammaslider", 30}, {"contrastslider", 20}, {"strength", strength}});
             FrameTestImage src(kW, kH, bps), dst(kW, kH, bps);
             FillVaried(src);
             ASSERT_EQ(f.Render(src, dst, {0, 0, kW, kH}, kImplAnsiC, size.scale), IPM_OK);
@@ -356,8 +360,8 @@ TEST(FilmTypeDesignerGrainTest, UnblurredGrainFollowsTheDescribedArithmetic) {
                     double X[3];
                     for (int c = 0; c < 3; ++c) X[c] = std::clamp(t[c] + g[c] * static_cast<double>(a), 0.0, 2047.0);
                     const double M = (X[0] + 2 * X[1] + X[2]) / 4;
-                    int want[3] = {0, 0, 0};
-                    for (int c = 0; c < 3; ++c) want[c] = static_cast<int>(2047 * d.Curve(4 + c)[0]);
+                    double o[3];
+                    for (int c = 0; c < 3; ++c) o[c] = 2047 * d.Curve(4 + c)[0];
                     if (M > 0) {
                         const double rP = std::max(X[0] - M, 0.0), rN = std::max(M - X[0], 0.0);
                         const double gP = std::max(X[1] - M, 0.0), gN = std::max(M - X[1], 0.0);
@@ -369,9 +373,14 @@ TEST(FilmTypeDesignerGrainTest, UnblurredGrainFollowsTheDescribedArithmetic) {
                         const double Y = (K * X[0] + 2 * K * X[1]) * static_cast<double>(1.0f / 3.0f);
                         for (int c = 0; c < 3; ++c) {
                             const int i = std::clamp(static_cast<int>(Y + F * (K * X[c] - Y) + 0.5), 0, 2047);
-                            const double o = 2047 * d.Curve(4 + c)[static_cast<std::size_t>(i)];
-                            want[c] = std::clamp(static_cast<int>(o), 0, 2047);
+                            o[c] = 2047 * d.Curve(4 + c)[static_cast<std::size_t>(i)];
                         }
+                    }
+                    const float f = static_cast<float>(strength) * 0.01f, rest = 1.0f - f;
+                    int want[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const double v = f == 1.0f ? o[c] : f * o[c] + static_cast<double>(rest) * in[c];
+                        want[c] = std::clamp(static_cast<int>(v), 0, 2047);
                     }
                     for (int c = 0; c < 3; ++c)
                         if (dst.Get(x, y, c) != (bps == 1 ? want[c] >> 3 : want[c] << 5) && ++mismatches <= 5)
@@ -380,6 +389,7 @@ TEST(FilmTypeDesignerGrainTest, UnblurredGrainFollowsTheDescribedArithmetic) {
                 }
             }
             EXPECT_EQ(mismatches, 0);
+          }
         }
     }
 }
