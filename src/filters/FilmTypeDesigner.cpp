@@ -119,7 +119,7 @@ struct FilmSettings {
     const ToneCurve* protect;
     const ToneCurve* contrast;
     const double* composite[3];  // red, green, blue
-    double sensitivity[6];       // percent x 0.01, Hue order
+    int sensitivity[6];          // percent, Hue order
     double saturation[6];        // percent x 0.335 x 0.01, Hue order
     int zoneOpacity[3];          // shadows, midtones, highlights (x 2048 / 15, / 60, / 40)
     float strength;              // 0..1
@@ -148,14 +148,14 @@ struct FilmPixel {
             const FilmTypeDesigner::ZoneWeights z = FilmTypeDesigner::ZoneWeightsOf(L);
             const int P = (z.shadows * s.zoneOpacity[0] + z.midtones * s.zoneOpacity[1] +
                            z.highlights * s.zoneOpacity[2]) >> 8;
-            a = static_cast<float>(P) * w / 1500.0f;
+            a = static_cast<float>(P * static_cast<double>(w) / 1500);
         }
         const int m[3] = {mono.r, mono.g, mono.b}, k[3] = {colour.r, colour.g, colour.b};
         double X[3];
         for (int c = 0; c < 3; ++c) {
             const int g = 3 * (m[c] - kNoGrain) + (k[c] - kNoGrain);  // monochrome grain weighs triple
-            const float v = static_cast<float>(t[c]) + static_cast<float>(g) * a;
-            X[c] = std::clamp(v, 0.0f, 2047.0f);
+            // A double: summed in single precision the grain rounds, and an index can move.
+            X[c] = std::clamp(t[c] + g * static_cast<double>(a), 0.0, 2047.0);
         }
 
         int idx[3] = {0, 0, 0};  // a pixel black after the grain stays black: no 0 / 0
@@ -165,9 +165,11 @@ struct FilmPixel {
             const double gPos = std::max(X[1] - M, 0.0), gNeg = std::max(M - X[1], 0.0);
             const double bPos = std::max(X[2] - M, 0.0), bNeg = std::max(M - X[2], 0.0);
             // Yellow answers to a lack of blue, cyan to a lack of red, magenta to a lack of green.
-            const double* q = s.sensitivity;
-            const double K = (M + (q[kHueRed] * rPos + q[kHueYellow] * bNeg + q[kHueGreen] * gPos +
-                                   q[kHueCyan] * rNeg + q[kHueBlue] * bPos + q[kHueMagenta] * gNeg)) / M;
+            // The percentages are summed first and scaled once: scaling each term apart rounds
+            // differently and moves some outputs by one.
+            const int* q = s.sensitivity;
+            const double K = (M + 0.01 * (q[kHueRed] * rPos + q[kHueYellow] * bNeg + q[kHueGreen] * gPos +
+                                          q[kHueCyan] * rNeg + q[kHueBlue] * bPos + q[kHueMagenta] * gNeg)) / M;
             const double* c = s.saturation;
             const double F = 1 + 0.008 * (c[kHueYellow] * bNeg + c[kHueRed] * rPos + c[kHueGreen] * gPos +
                                           c[kHueCyan] * rNeg + c[kHueBlue] * bPos + c[kHueMagenta] * gNeg);
@@ -176,10 +178,12 @@ struct FilmPixel {
         }
 
         int v[3];
-        const float f = s.strength, rest = 1.0f - f;
+        const float f = s.strength, rest = 1.0f - f;  // both single precision
         for (int ch = 0; ch < 3; ++ch) {
             const double o = 2047.0 * s.composite[ch][idx[ch]];
-            v[ch] = WorkingIndex(f == 1.0f ? o : f * o + rest * x[ch]);
+            // The source's share is a double product: rounded to single precision it can
+            // drop the mix just below a whole number.
+            v[ch] = WorkingIndex(f == 1.0f ? o : f * o + static_cast<double>(rest) * x[ch]);
         }
         return {v[0], v[1], v[2]};
     }
@@ -365,7 +369,7 @@ int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {
     if (const int st = ReadClamped(host_, "graintype", &grainType); st != IPM_OK) return st;
     if (const int st = ReadClamped(host_, "grainsaturation", &grainSaturation); st != IPM_OK) return st;
     if (const int st = host_.GetInt("curvesRGB", &curvesRgb); st != IPM_OK) return st;
-    if (Info("curvesRGB").Clamp(curvesRgb) != curvesRgb) host_.SetInt("curvesRGB", Info("curvesRGB").Clamp(curvesRgb));
+    if (curvesRgb < 0) host_.SetInt("curvesRGB", 0);  // Notify ignores values above 3 instead
 
     int ps = 0, ph = 0, gamma = 0, overall = 0, contrast = 0, strength = 0;
     const std::pair<const char*, int*> tone[] = {{"slider1adv", &ps},   {"slider2adv", &ph},
@@ -409,7 +413,7 @@ int FilmTypeDesigner::Render(const ProcessRequest& rq) const {
     FilmSettings s{&protectCurve_, &contrastCurve_, {curves_[4].data(), curves_[5].data(), curves_[6].data()},
                    {}, {}, {}, static_cast<float>(strength_) * 0.01f};
     for (int i = 0; i < 6; ++i) {
-        s.sensitivity[i] = 0.01 * sensitivity_[i];
+        s.sensitivity[i] = sensitivity_[i];
         s.saturation[i] = saturation_[i] * 0.335 * 0.01;
     }
     s.zoneOpacity[0] = opacity_[2] * 2048 / 15;

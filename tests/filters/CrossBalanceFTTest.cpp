@@ -1,4 +1,5 @@
 #include "filters/FilmTestSupport.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -53,6 +54,20 @@ TEST(CrossBalanceFTTest, Option5LiftsBlack) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_GT(dst.Get(0, 0, k), 0) << k;
         EXPECT_LT(dst.Get(0, 0, k), 32) << k;
+    }
+}
+
+// The same pixel exactly, through real splines: black takes the tone 49 (the brightness
+// curve at 0), each channel's natural spline gives the index round(2047 x c(49)) = 12, 92
+// and 112, and the luminance spline through (0, 155) (34, 126) (130, 29) (160, 6) turns them
+// into 73.75, 139.09 and 155.51.
+TEST(CrossBalanceFTTest, Option5BlackThroughTheChannelAndLuminanceSplines) {
+    for (int bps : {1, 2}) {
+        SCOPED_TRACE(bps);
+        FilterUnderTest f(kId);
+        NotifyInt(f, "filmtypecombobox", 5);
+        f.SetInt("strength", 100);
+        ExpectSolidRender(f, {kImplAnsiC, bps}, {0, 0, 0}, {73, 139, 155});
     }
 }
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "filters/FilmTestSupport.h"
+#include "filters/SolidRender.h"
 
 namespace {
 
@@ -74,6 +75,24 @@ TEST(CrossProcessingFTTest, OnlyMethod16LiftsBrightnessAndSaturation) {
     NotifyInt(f, "filmtypecombobox", 17);
     EXPECT_EQ(f.GetInt("gammaslider"), 0);
     EXPECT_EQ(f.GetInt("saturation"), 100);
+}
+
+// Method 1's red curve runs from (20, 160) to (134, 28) and its blue curve from (0, 140) to
+// (141, 4): beyond their end points they hold the end's value. Black (tone 49, x = 3.8) keeps
+// red at 0 and lifts blue to index 273; white (tone 2040, x = 159.5) holds red at 0.825
+// (index 1689) and blue at 0.975 (1996). The luminance spline (0, 160) (24, 144) (120, 29)
+// (160, 0) then gives the outputs.
+TEST(CrossProcessingFTTest, Method1CurvesHoldTheirEndsBeyondTheirPoints) {
+    const struct {
+        Rgb in, out;
+    } kCases[] = {{{0, 0, 0}, {0, 36, 177}}, {{2040, 2040, 2040}, {1808, 2041, 2015}}};
+    for (int bps : {1, 2})
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(testing::Message() << bps << " bytes, in " << c.in.r);
+            FilterUnderTest f(kId);
+            f.SetInt("strength", 100);
+            ExpectSolidRender(f, {kImplAnsiC, bps}, c.in, c.out);
+        }
 }
 
 }  // namespace

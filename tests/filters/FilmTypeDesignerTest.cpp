@@ -1,5 +1,6 @@
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "filters/FilmTestSupport.h"
@@ -132,6 +133,9 @@ TEST(FilmTypeDesignerTest, NotifyAndMargin) {
     f.SetInt("curvesRGB", -3);
     ASSERT_EQ(f.Prepare(), IPM_OK);
     EXPECT_EQ(f.GetInt("curvesRGB"), 0);
+    f.SetInt("curvesRGB", 5);  // only a negative channel is written back
+    ASSERT_EQ(f.Prepare(), IPM_OK);
+    EXPECT_EQ(f.GetInt("curvesRGB"), 5);
     for (double scale : {0.125, 1.0}) {
         int m[2] = {0, 0};
         Designer(f).GetMargin(m, scale);
@@ -172,9 +176,18 @@ const Case kCases[] = {
     {"blue saturation: F = 1.5025 spreads blue from Y", {{"saturationblue", 50}}, {1024, 1024, 1536},
      {1035, 1035, 1411}},
     {"strength 50 mixes half the source", {{"strength", 50}}, {1024, 1024, 1024}, {1029, 1029, 1029}},
+    // f = 0.16f, 1 - f = 0.84000003f: 0.16f x 731.25 + 0.84000003 x 400 = 453.00001 in double;
+    // the product rounded to single precision (336.0) would give 452.99999.
+    {"strength 16: the source's share is a double product", {{"strength", 16}}, {400, 400, 400}, {453, 453, 453}},
     {"strength 0 writes the source", {{"strength", 0}, {"sensitivityred", 80}}, {1024, 512, 256}, {1024, 512, 256}},
     {"saved values beyond the range: strength 500 is 100", {{"strength", 500}}, {1024, 1024, 1024},
      {1035, 1035, 1035}},
+    // The gain sums the six percent-weighted deviations before taking 0.01 of the sum; scaling
+    // each term first rounds K differently and puts red at index 344 (683) instead of 345.
+    {"six sensitivities: 0.01 x (sum), not the sum of 0.01 x term",
+     {{"sensitivityred", -91}, {"sensitivityyellow", -83}, {"sensitivitygreen", 75}, {"sensitivitycyan", -34},
+      {"sensitivityblue", -69}, {"sensitivitymagenta", -71}},
+     {536, 792, 24}, {684, 759, 533}},
 };
 
 class FilmTypeDesignerRenderTest : public testing::TestWithParam<LevelAndDepth> {};
@@ -282,6 +295,103 @@ TEST(FilmTypeDesignerGrainTest, WithoutOpacityTheGrainSizeChangesNothing) {
         images.push_back(fx.result.Samples());
     }
     EXPECT_EQ(images[0], images[1]);
+}
+
+// The grain path against the description's arithmetic, end to end. At these preview scales
+// both blur sigmas are at most 0.3, where the host's Gaussian keeps only its centre tap and
+// copies, so the blurred grain is the raw grain that the noise table gives. The grain here
+// is rebuilt from the table with the offset walk as described (wrapping at 16376); the
+// reals are doubles except the named single-precision steps e, w, 1/3 and the amplitude a,
+// which is P x w / 1500 converted to single precision.
+TEST(FilmTypeDesignerGrainTest, UnblurredGrainFollowsTheDescribedArithmetic) {
+    const struct {
+        int grainType, amplitude;
+        double scale;
+    } kSizes[] = {{0, 1, 0.5}, {4, 5, 0.15}};  // sigmas (0.1, 0.3) and (0.12, 0.2325)
+    constexpr int kW = 160, kH = 48;
+    for (const auto& size : kSizes) {
+        for (int bps : {1, 2}) {  // 8-bit grain buffers keep their values' top 8 bits only
+          for (int strength : {100, 70}) {
+            SCOPED_TRACE(testing::Message() << "grain " << size.grainType << ", bytes " << bps << ", strength " << strength);
+            const auto stored = [bps](int v) { return bps == 1 ? v >> 3 << 3 : v; };
+            FilterUnderTest f(kHost);
+            MakeNeutral(f);
+            f.SetInts({{"graintype", size.grainType}, {"opacityhilights", 60}, {"opacitymidtones", 100},
+                       {"opacityshadows", 80}, {"grainsaturation", 100}, {"sensitivityred", 40},
+                       {"sensitivitycyan", -30}, {"saturationgreen", 50}, {"saturationmagenta", -20},
+                       {"gammaslider", 30}, {"contrastslider", 20}, {"strength", strength}});
+            FrameTestImage src(kW, kH, bps), dst(kW, kH, bps);
+            FillVaried(src);
+            ASSERT_EQ(f.Render(src, dst, {0, 0, kW, kH}, kImplAnsiC, size.scale), IPM_OK);
+
+            const FilmTypeDesigner& d = Designer(f);
+            const auto noise = d.NoiseTable();
+            const double a1 = 100 * 0.025, a2 = a1 * 0.01;
+            const int oS = 80 * 2048 / 15, oM = 100 * 2048 / 60, oH = 60 * 2048 / 40;
+            const int sens[6] = {40, 0, 0, -30, 0, 0};  // red, yellow, green, cyan, blue, magenta
+            double sat[6] = {0, 0, 50, 0, 0, -20};
+            for (double& c : sat) c = c * 0.335 * 0.01;
+            int mismatches = 0;
+            for (int y = 0; y < kH; ++y) {
+                std::uint32_t off = FilmTypeDesigner::GrainRowStart(y, 0);
+                for (int x = 0; x < kW; ++x) {
+                    if (off >= 16376) off = off + 8 - 16384;
+                    int tk[8];
+                    for (int k = 0; k < 8; ++k) tk[k] = static_cast<int>(noise[off + k] * size.scale);
+                    off += 8;
+                    const Rgb px = src.GetWorking(x, y);
+                    const int in[3] = {px.r, px.g, px.b};
+                    int t[3], g[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const int G = size.amplitude;
+                        const int colour = std::clamp(static_cast<int>(G * (tk[0] + a1 * tk[1 + c])) + 1024, 0, 2047);
+                        const int mono = std::clamp(static_cast<int>(G * (tk[4] + a2 * tk[5 + c])) + 1024, 0, 2047);
+                        g[c] = 3 * (stored(mono) - 1024) + (stored(colour) - 1024);
+                        t[c] = d.ContrastCurve()[d.ProtectCurve()[in[c]]];
+                    }
+                    const int S = t[0] + 2 * t[1];
+                    const int L = static_cast<int>((S + 0.5) / 3);
+                    const float e = static_cast<float>(S) * static_cast<float>(1.0 / 3072) - 1.0f;
+                    const float w = 1.0f - e * e;
+                    const int wH = std::max(0, 100 - (2048 - L) / 6), wS = std::max(0, 100 - (L - 100) / 6);
+                    const int wM = std::max(0, 100 - wS - wH);
+                    const int P = (wS * oS + wM * oM + wH * oH) >> 8;
+                    const float a = static_cast<float>(P * static_cast<double>(w) / 1500);
+                    double X[3];
+                    for (int c = 0; c < 3; ++c) X[c] = std::clamp(t[c] + g[c] * static_cast<double>(a), 0.0, 2047.0);
+                    const double M = (X[0] + 2 * X[1] + X[2]) / 4;
+                    double o[3];
+                    for (int c = 0; c < 3; ++c) o[c] = 2047 * d.Curve(4 + c)[0];
+                    if (M > 0) {
+                        const double rP = std::max(X[0] - M, 0.0), rN = std::max(M - X[0], 0.0);
+                        const double gP = std::max(X[1] - M, 0.0), gN = std::max(M - X[1], 0.0);
+                        const double bP = std::max(X[2] - M, 0.0), bN = std::max(M - X[2], 0.0);
+                        const double K = (M + 0.01 * (sens[0] * rP + sens[1] * bN + sens[2] * gP + sens[3] * rN +
+                                                      sens[4] * bP + sens[5] * gN)) / M;
+                        const double F = 1 + 0.008 * (sat[1] * bN + sat[0] * rP + sat[2] * gP + sat[3] * rN +
+                                                      sat[4] * bP + sat[5] * gN);
+                        const double Y = (K * X[0] + 2 * K * X[1]) * static_cast<double>(1.0f / 3.0f);
+                        for (int c = 0; c < 3; ++c) {
+                            const int i = std::clamp(static_cast<int>(Y + F * (K * X[c] - Y) + 0.5), 0, 2047);
+                            o[c] = 2047 * d.Curve(4 + c)[static_cast<std::size_t>(i)];
+                        }
+                    }
+                    const float f = static_cast<float>(strength) * 0.01f, rest = 1.0f - f;
+                    int want[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const double v = f == 1.0f ? o[c] : f * o[c] + static_cast<double>(rest) * in[c];
+                        want[c] = std::clamp(static_cast<int>(v), 0, 2047);
+                    }
+                    for (int c = 0; c < 3; ++c)
+                        if (dst.Get(x, y, c) != (bps == 1 ? want[c] >> 3 : want[c] << 5) && ++mismatches <= 5)
+                            ADD_FAILURE() << "(" << x << ", " << y << ") plane " << c << ": " << dst.Get(x, y, c)
+                                          << " for the working value " << want[c];
+                }
+            }
+            EXPECT_EQ(mismatches, 0);
+          }
+        }
+    }
 }
 
 TEST(FilmTypeDesignerGrainTest, TinyImagesAndPreviewScalesRender) {

@@ -30,7 +30,19 @@ const Case kCases[] = {
     {"protect shadows 100 lifts black to 18", {{"slider1adv", 100}}, {0, 0, 0}, {150, 150, 150}},
     {"protect shadows 100: grey to 140", {{"slider1adv", 100}}, {1024, 1024, 1024}, {1120, 1120, 1120}},
     {"protect highlights 100: grey to 90", {{"slider2adv", 100}}, {1024, 1024, 1024}, {722, 722, 722}},
+    // Colour methods divide the protect values by 3, not 5: 1024 -> 855 (921 in black and
+    // white); x 250 / 200 = 1068 with no shift at brightness 50, so colour 4 gives
+    // (out(1068), out(1068), out(534)).
+    {"protect highlights 100 in a colour method", {{"popup", 9}, {"slider2adv", 100}, {"slider2val", 50},
+      {"slider3val", 0}}, {1024, 1024, 1024}, {1112, 1112, 219}},
     {"the first header renders the plain mean", {{"popup", 0}}, {1024, 1024, 1024}, {1417, 1417, 1417}},
+    // At brightness 0 the header's grey is its input, so the output curve shows alone.
+    {"output curve: 400 -> 95", {{"popup", 0}, {"slider2val", 0}}, {400, 400, 400}, {95, 95, 95}},
+    {"output curve: 512 -> 195", {{"popup", 0}, {"slider2val", 0}}, {512, 512, 512}, {195, 195, 195}},
+    {"output curve: 768 -> 539", {{"popup", 0}, {"slider2val", 0}}, {768, 768, 768}, {539, 539, 539}},
+    {"output curve: 1280 -> 1510", {{"popup", 0}, {"slider2val", 0}}, {1280, 1280, 1280}, {1510, 1510, 1510}},
+    {"output curve: 1536 -> 1853", {{"popup", 0}, {"slider2val", 0}}, {1536, 1536, 1536}, {1853, 1853, 1853}},
+    {"output curve: 1848 -> 2033", {{"popup", 0}, {"slider2val", 0}}, {1848, 1848, 1848}, {2033, 2033, 2033}},
     {"all sliders 0: grey goes black", {{"slider1val", 0}, {"slider2val", 0}, {"slider3val", 0}}, {1024, 1024, 1024},
      {0, 0, 0}},
     {"all sliders 0: white becomes 28", {{"slider1val", 0}, {"slider2val", 0}, {"slider3val", 0}},
