@@ -143,6 +143,7 @@ public:
     int Process(const ProcessRequest* rq) override {
         return DispatchKernel(*rq, [&](auto variant) {
             using V = decltype(variant);
+            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or write
             const Settings& s = settings_;
             const double scale = rq->scale;
             // Grain in working units at full size, scaled with the preview; never below 2 so

@@ -410,6 +410,7 @@ int FilmTypeDesigner::SelectKernelImplementation(const ProcessRequest* rq) const
 
 template <class V>
 int FilmTypeDesigner::Render(const ProcessRequest& rq) const {
+    if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;  // nothing to grain, blur or write
     FilmSettings s{&protectCurve_, &contrastCurve_, {curves_[4].data(), curves_[5].data(), curves_[6].data()},
                    {}, {}, {}, static_cast<float>(strength_) * 0.01f};
     for (int i = 0; i < 6; ++i) {

@@ -179,6 +179,25 @@ TEST_P(AllFiltersLevelsTest, UnsupportedDepthsAnswer83AndLeaveTheDestination) {
     }
 }
 
+// A request with no width or no height has nothing to render: it succeeds and writes nothing,
+// whatever work copies the filter would otherwise make.
+TEST_P(AllFiltersLevelsTest, EmptyRequestsSucceedAndWriteNothing) {
+    const int bps = GetParam();
+    for (const std::string& id : RegisteredFilters()) {
+        SCOPED_TRACE(id);
+        FilterUnderTest f(id.c_str());
+        ASSERT_EQ(f.Prepare(), IPM_OK);
+        FrameTestImage src(16, 2, bps), dst(16, 2, bps);
+        src.FillWorking({1200, 800, 400});
+        dst.FillRaw(7);
+        const std::vector<int> before = dst.Samples();
+        for (const TileRect r : {TileRect{4, 0, 0, 2}, TileRect{4, 1, 5, 0}}) {
+            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+            EXPECT_EQ(dst.Samples(), before);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDepths, AllFiltersLevelsTest, kBothDepths);
 
 }  // namespace
