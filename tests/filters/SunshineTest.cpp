@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "filter_interface/ImageServices.h"
 #include "filters/PlannedBlur.h"
 #include "filters/PopupPictures.h"
@@ -126,6 +128,27 @@ TEST(SunshineModuleTest, AMissingWorkBufferOrAFailedBlurIsAStatus) {
         ASSERT_EQ(f.Prepare(), IPM_OK);
         EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 8, 2}), which == 0 ? IPM_NO_MEMORY : IPM_OUT_OF_BOUNDS);
     }
+}
+
+// The passes never ask the abort query: a host that answers "stop" still gets the whole
+// rectangle (grey 128 with the light off and the rest at defaults gives 139, 119, 109).
+TEST(SunshineModuleTest, AStopAnswerDoesNotEndTheRender) {
+    static int asked = 0;
+    for (ImplementationLevel level : {kImplAnsiC, kImplSse, kImplSse2}) {
+        FilterUnderTest f(kId);
+        f.SetInt("popupA", 3);
+        f.Host()->checkabort = [](HostInterface*) -> std::uint8_t {
+            ++asked;
+            return 1;
+        };
+        FrameTestImage src(8, 3, 1, 4), dst(8, 3, 1), expected(8, 3, 1);
+        src.FillWorking({1024, 1024, 1024});
+        dst.FillRaw(7);
+        expected.FillWorking({1112, 952, 872});
+        ASSERT_EQ(f.Render(src, dst, {0, 0, 8, 3}, level), IPM_OK);
+        EXPECT_EQ(dst.Samples(), expected.Samples());
+    }
+    EXPECT_EQ(asked, 0);
 }
 
 // Light, prefilter and blur over a textured image whose tiles split rows: every level
