@@ -80,6 +80,41 @@ TEST_P(SunshineTest, PrefilterRampsFollowTheRow) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(fx.result.Get(100, 3, k), bps == 1 ? 918 >> 3 : 918 << 5);  // T(1024)
 }
 
+// Each prefilter on one colour, (1200, 904, 296) with mean 800, at strength 40 (so the
+// prefiltered value itself enters T) with the light, cooling and saturation steps neutral:
+// out = T(p) per channel, T the protect curve at the defaults. On the top row of four the
+// ramp k is 4800, on the last (Y = 6000) it is 0. For example prefilter "3": p = (2r - m,
+// g + r - m, b + r - m) = (1600, 1304, 696), and T(1600) = (50 + 94 x 1600) / 100 - 150 +
+// floor((1 - (576 / 1024)^2) x 105 + 0.5) = 1504 - 150 + 72 = 1426. Prefilter "6" widens
+// (400, 104, -504) to r1 1421, g1 925, b1 12, then 1.08 around 1024 gives (1452, 918, 0).
+TEST_P(SunshineTest, EachPrefilterOnAColour) {
+    const auto [level, bps] = GetParam();
+    struct Row {
+        Rgb top16, bottom16, top8, bottom8;
+    };
+    const Row kPrefilters[8] = {
+        {{1292, 1029, 435}, {1540, 1294, 737}, {1288, 1024, 432}, {1536, 1288, 736}},
+        {{726, 476, 30}, {1257, 992, 393}, {720, 472, 24}, {1256, 992, 392}},
+        {{1426, 1173, 598}, {1426, 1173, 598}, {1424, 1168, 592}, {1424, 1168, 592}},
+        {{1173, 903, 292}, {1173, 903, 292}, {1168, 896, 288}, {1168, 896, 288}},
+        {{1774, 1673, 1173}, {1774, 1673, 1173}, {1768, 1672, 1168}, {1768, 1672, 1168}},
+        {{1302, 817, 0}, {1302, 817, 0}, {1296, 816, 0}, {1296, 816, 0}},
+        {{1746, 1291, 480}, {1746, 1291, 480}, {1744, 1288, 480}, {1744, 1288, 480}},
+        {{1156, 866, 220}, {1531, 1060, 137}, {1152, 864, 216}, {1528, 1056, 136}},
+    };
+    for (int p = 0; p < 8; ++p) {
+        SCOPED_TRACE(testing::Message() << "prefilter " << p);
+        FilterUnderTest f(kId);
+        f.SetInts({{"popupA", 3}, {"popupB", p}, {"slider1val", 40}, {"slider6val", 0}, {"slider7val", 0}});
+        RowSplitFixture fx(bps);
+        fx.source.FillWorking({1200, 904, 296});
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, level), IPM_OK);
+        const Row& r = kPrefilters[p];
+        EXPECT_EQ(fx.result.GetWorking(fx.kRect.x, 0), bps == 1 ? r.top8 : r.top16);
+        EXPECT_EQ(fx.result.GetWorking(fx.kWidth - 1, 3), bps == 1 ? r.bottom8 : r.bottom16);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, SunshineTest, kAllKernels);
 
 TEST(SunshineModuleTest, MarginRadiusAndDefaults) {
