@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <string>
 
 #include "filter_interface/ImageServices.h"
 #include "filters/PlannedBlur.h"
@@ -141,6 +142,19 @@ TEST(SunshineModuleTest, MarginRadiusAndDefaults) {
         g.SetInt("slider3val", r.slider);
         EXPECT_EQ(BlurRadiiAt(g, r.scale, 20, 2), std::vector<double>{r.asked}) << r.slider << " at " << r.scale;
     }
+}
+
+// Saturation correction is the one slider whose description gives no default.
+TEST(SunshineModuleTest, SaturationCorrectionSliderHasNoDefaultInTheDescription) {
+    FilterUnderTest f(kId);
+    const char* text = nullptr;
+    ASSERT_EQ(f.Record()->getuidescription(f.Record(), &text), IPM_OK);
+    const std::string xml(text);
+    const std::size_t at = xml.find("\"slider7val\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string slider = xml.substr(at, xml.find("</slider>", at) - at);
+    EXPECT_NE(slider.find("<maxproposed>110</maxproposed>"), std::string::npos);
+    EXPECT_EQ(slider.find("<default>"), std::string::npos);
 }
 
 TEST(SunshineModuleTest, TinyImagesEmptyRequestsAndFailedReads) {
