@@ -123,8 +123,10 @@ struct Reference {
     Rgb operator()(int x, int y, Rgb in) {
         const int k = y - o.y;
         if (x == o.x) {  // the dither index restarts on every row
-            const std::uint32_t k2 = static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(k);
-            n = 214013u * k2 + k2 % 20u + k2 % 91u + static_cast<std::uint32_t>(o.x);
+            // k squared wraps as a 32-bit int; past row 46340 it is negative, and so are its remainders.
+            const auto k2 = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(k));
+            n = 214013u * static_cast<std::uint32_t>(k2) + static_cast<std::uint32_t>(k2 % 20) +
+                static_cast<std::uint32_t>(k2 % 91) + static_cast<std::uint32_t>(o.x);
         }
         if (n >= static_cast<std::uint32_t>(kNoiseSize)) n &= kNoiseSize - 1;
         const int bin = LumBin(in);

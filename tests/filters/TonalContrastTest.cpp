@@ -1,4 +1,7 @@
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include "filter_interface/ImageServices.h"
 #include "filters/PlannedBlur.h"
@@ -135,6 +138,107 @@ TEST(TonalContrastStabilityTest, CellStatisticsDoNotDependOnTheRequest) {
             for (int y = 3; y < 23; ++y)
                 for (int x = 5; x < 102; ++x)
                     ASSERT_EQ(narrow.GetWorking(x, y), wide.GetWorking(x, y)) << x << "," << y;
+        }
+}
+
+// Stands in for the host's Gaussian blur: keeps what the filter blurs (its reference
+// luminance before the final softening) and hands it on unblurred.
+class LuminanceCapture {
+public:
+    explicit LuminanceCapture(FilterUnderTest& f) : services_(*HostImageServices()) {
+        services_.gaussianblur = &LuminanceCapture::Blur;
+        f.Host()->images = &services_;
+        active_ = this;
+    }
+    ~LuminanceCapture() { active_ = nullptr; }
+
+    TileRect area{};  // the luminance buffer's rectangle
+    std::map<std::pair<int, int>, Rgb> pixels;  // working scale
+    std::vector<double> sigmas;
+
+private:
+    static int Blur(ImageBuffer* src, ImageBuffer* dst, double sigma, const TileRect* r) {
+        LuminanceCapture& self = *active_;
+        self.sigmas.push_back(sigma);
+        self.area = src->tileRects[0];
+        const int bps = BytesPerSample(src);
+        for (int y = self.area.y; y < self.area.y + self.area.h; ++y)
+            for (int x = self.area.x; x < self.area.x + self.area.w; ++x) {
+                int c[3];
+                for (int k = 0; k < 3; ++k) {
+                    const std::uint8_t* p = src->tileData[0] + k * src->planeStrides[0] +
+                                            (y - self.area.y) * src->rowStrides[0] + (x - self.area.x) * bps;
+                    std::uint16_t v16 = 0;
+                    if (bps == 2) std::memcpy(&v16, p, 2);
+                    c[k] = bps == 1 ? *p << 3 : v16 >> 5;
+                }
+                self.pixels[{x, y}] = {c[0], c[1], c[2]};
+            }
+        const int at[2] = {r->x, r->y};
+        return HostImageServices()->copyrect(src, dst, r, at, 7);
+    }
+
+    static inline LuminanceCapture* active_ = nullptr;
+    ImageServicesTable services_;
+};
+
+// The dither table of every instance: rand() % 220 after srand(0), from the generator
+// seed = seed x 214013 + 2531011, draw = (seed >> 16) & 32767.
+std::vector<int> NoiseTable() {
+    std::vector<int> t(16384);
+    std::uint32_t seed = 0;
+    for (int& v : t) {
+        seed = seed * 214013u + 2531011u;
+        v = static_cast<int>((seed >> 16) & 32767) % 220;
+    }
+    return t;
+}
+
+// Dither index at the start of row k of the grown rectangle: 214013 k^2 + k^2 mod 20 +
+// k^2 mod 91 + its left column, with k^2 wrapping as a 32-bit int (negative from row
+// 46341 on: 46341^2 wraps to -2147479015, whose remainders are -15 and -45).
+std::uint32_t RowDither(int k, int left) {
+    const auto k2 = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(k));
+    return 214013u * static_cast<std::uint32_t>(k2) + static_cast<std::uint32_t>(k2 % 20) +
+           static_cast<std::uint32_t>(k2 % 91) + static_cast<std::uint32_t>(left);
+}
+
+// On a flat grey of 1024 every cell's histogram is one bin, 64 (1024 x 126 / 2047 + 1), and
+// every mean is 64, so W = 63 x 2047 / 126 = 1023.5 and trunc(10 W + 0.5) = 10235: the
+// reference over the rectangle grown by 2 (clipped) is (noise + 10235) / 10, 1023 to 1044,
+// the dither index running along each row from the row's start.
+TEST(TonalContrastReferenceTest, FlatGreyGivesTheDitheredMeanOfItsBin) {
+    const std::vector<int> noise = NoiseTable();
+    ASSERT_EQ((std::vector<int>{noise[0], noise[1], noise[2]}), (std::vector<int>{38, 19, 118}));
+    struct Case {
+        int width, height;
+        TileRect rect, grown;
+        std::vector<int> rows;  // rows of the grown rectangle checked (all when empty)
+    };
+    const Case kCases[] = {
+        {40, 6, {10, 1, 20, 3}, {8, 0, 24, 6}, {}},
+        {3, 46345, {0, 0, 3, 46345}, {0, 0, 3, 46345}, {0, 1, 46339, 46340, 46341, 46344}},
+    };
+    for (int bps : {1, 2})
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(testing::Message() << bps << " bytes, " << c.width << " x " << c.height);
+            FilterUnderTest f(kId);
+            LuminanceCapture lum(f);
+            FrameTestImage src(c.width, c.height, bps), dst(c.width, c.height, bps);
+            src.FillWorking({1024, 1024, 1024});
+            ASSERT_EQ(f.Render(src, dst, c.rect, kImplAnsiC), IPM_OK);
+            EXPECT_EQ(lum.sigmas, std::vector<double>{0.7});
+            EXPECT_EQ(lum.area, c.grown);
+            std::vector<int> rows = c.rows;
+            if (rows.empty())
+                for (int k = 0; k < c.grown.h; ++k) rows.push_back(k);
+            for (int k : rows)
+                for (int j = 0; j < c.grown.w; ++j) {
+                    const int n = static_cast<int>((RowDither(k, c.grown.x) + static_cast<std::uint32_t>(j)) & 16383u);
+                    int v = (noise[n] + 10235) / 10;
+                    if (bps == 1) v = v >> 3 << 3;
+                    ASSERT_EQ(lum.pixels[std::pair(c.grown.x + j, c.grown.y + k)], (Rgb{v, v, v})) << j << "," << k;
+                }
         }
 }
 
