@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -240,6 +242,35 @@ TEST(TonalContrastReferenceTest, FlatGreyGivesTheDitheredMeanOfItsBin) {
                     ASSERT_EQ(lum.pixels[std::pair(c.grown.x + j, c.grown.y + k)], (Rgb{v, v, v})) << j << "," << k;
                 }
         }
+}
+
+// Two cells of 64 pixels side by side, grey 1024 (bin 64) on the left and 1200 (bin 74) on
+// the right. Each cell's mean for either bin is its own grey's bin (the smoothed histograms
+// spread one spike, so the weighted and the plain counts keep its bin as their ratio), so
+// the interpolated mean V runs from 64 at the left cell's centre (column 32) to 74 at the
+// right one's (column 96) in a straight line, and stays flat beyond the centres; the rows
+// (one row of cells) do not change it. The reference is (noise + trunc(10 W + 0.5)) / 10
+// with W = (V - 1) x 2047 / 126.
+TEST(TonalContrastReferenceTest, MeansRunStraightBetweenCellCentres) {
+    const std::vector<int> noise = NoiseTable();
+    for (int bps : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << bps << " bytes");
+        FilterUnderTest f(kId);
+        LuminanceCapture lum(f);
+        FrameTestImage src(128, 64, bps), dst(128, 64, bps);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) src.SetWorking(x, y, x < 64 ? Rgb{1024, 1024, 1024} : Rgb{1200, 1200, 1200});
+        ASSERT_EQ(f.Render(src, dst, {0, 0, 128, 64}, kImplAnsiC), IPM_OK);
+        ASSERT_EQ(lum.area, (TileRect{0, 0, 128, 64}));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const double v = 64.0 + 10.0 * std::clamp(x - 32, 0, 64) / 64.0;
+                const int t = static_cast<int>(std::floor(10.0 * (v - 1.0) * 2047.0 / 126.0 + 0.5));
+                int expected = (noise[(RowDither(y, 0) + static_cast<std::uint32_t>(x)) & 16383u] + t) / 10;
+                if (bps == 1) expected = expected >> 3 << 3;
+                ASSERT_EQ(lum.pixels[std::pair(x, y)].g, expected) << x << "," << y;
+            }
+    }
 }
 
 TEST(TonalContrastModuleTest, MarginRenderingQueryAndDefaults) {
