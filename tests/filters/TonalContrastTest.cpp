@@ -325,6 +325,47 @@ TEST(TonalContrastModuleTest, TinyScalesTinyImagesAndEveryCellSize) {
             }
 }
 
+// The abort query, answering "stop" from its query number `stopFrom` on (counting from 0).
+struct CountedAbort {
+    static inline int asked = 0, stopFrom = 0;
+    static std::uint8_t Answer(HostInterface*) { return asked++ >= stopFrom ? 1 : 0; }
+};
+
+// A stop answer ends the pass in which it comes and every later pass at its first query:
+// the destination rows not rendered keep what they held, and the result is 0. The final
+// pass asks once per row, so a stop at its last two queries leaves the last two rows; with
+// the histogram blur a stop in its counting pass (the second query) leaves every row.
+TEST(TonalContrastModuleTest, AStopAnswerLeavesTheRowsNotRendered) {
+    for (int conventional : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "conventional " << conventional);
+        FilterUnderTest f(kId);
+        f.SetInt("checkbox1", conventional);
+        f.Host()->checkabort = &CountedAbort::Answer;
+        RowSplitFixture full(2);
+        FillTexture(full.source);
+        CountedAbort::asked = 0;
+        CountedAbort::stopFrom = 1 << 30;
+        ASSERT_EQ(f.Render(full.source, full.result, full.kRect, kImplAnsiC), IPM_OK);
+        // Histogram blur: 4 rows counted, 5 cells weighted, 4 reference rows, 4 final rows.
+        const int queries = CountedAbort::asked;
+        ASSERT_EQ(queries, conventional == 1 ? 4 : 17);
+
+        for (int stopFrom : {queries - 2, 1, 0}) {
+            SCOPED_TRACE(stopFrom);
+            RowSplitFixture fx(2);
+            FillTexture(fx.source);
+            // The conventional path has the final pass alone: a stop at query 1 keeps row 0.
+            const int rowsDone = stopFrom == queries - 2 ? fx.kHeight - 2 : conventional == 1 ? stopFrom : 0;
+            for (int y = 0; y < rowsDone; ++y)
+                for (int x = fx.kRect.x; x < fx.kWidth; ++x) fx.expected.SetWorking(x, y, full.result.GetWorking(x, y));
+            CountedAbort::asked = 0;
+            CountedAbort::stopFrom = stopFrom;
+            ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, kImplAnsiC), IPM_OK);
+            EXPECT_EQ(fx.result.Samples(), fx.expected.Samples());
+        }
+    }
+}
+
 ImageBuffer* NoWorkBuffer(ImageBuffer*, const TileRect*) { return nullptr; }
 int FailingBlur(ImageBuffer*, ImageBuffer*, double, const TileRect*) { return IPM_OUT_OF_BOUNDS; }
 
