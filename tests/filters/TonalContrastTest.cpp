@@ -244,33 +244,43 @@ TEST(TonalContrastReferenceTest, FlatGreyGivesTheDitheredMeanOfItsBin) {
         }
 }
 
-// Two cells of 64 pixels side by side, grey 1024 (bin 64) on the left and 1200 (bin 74) on
-// the right. Each cell's mean for either bin is its own grey's bin (the smoothed histograms
-// spread one spike, so the weighted and the plain counts keep its bin as their ratio), so
-// the interpolated mean V runs from 64 at the left cell's centre (column 32) to 74 at the
-// right one's (column 96) in a straight line, and stays flat beyond the centres; the rows
-// (one row of cells) do not change it. The reference is (noise + trunc(10 W + 0.5)) / 10
-// with W = (V - 1) x 2047 / 126.
+// Two cells side by side, grey 1024 (bin 64) on the left and 1200 (bin 74) on the right.
+// Each cell's mean for either bin is its own grey's bin (the smoothed histograms spread one
+// spike, so the weighted and the plain counts keep its bin as their ratio), so the
+// interpolated mean V runs from 64 at the left cell's centre (column u / 2) to 74 at the
+// right one's (column 3u / 2) in a straight line, and stays flat beyond the centres; the
+// rows (one row of cells) do not change it. The reference is (noise + trunc(10 W + 0.5)) / 10
+// with W = (V - 1) x 2047 / 126. The cell u is the cell size ("popup" 0 to 4: 16 to 256
+// pixels) at the request's scale: 64 by default at full size, 8 at 1/8.
 TEST(TonalContrastReferenceTest, MeansRunStraightBetweenCellCentres) {
     const std::vector<int> noise = NoiseTable();
-    for (int bps : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << bps << " bytes");
-        FilterUnderTest f(kId);
-        LuminanceCapture lum(f);
-        FrameTestImage src(128, 64, bps), dst(128, 64, bps);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 128; ++x) src.SetWorking(x, y, x < 64 ? Rgb{1024, 1024, 1024} : Rgb{1200, 1200, 1200});
-        ASSERT_EQ(f.Render(src, dst, {0, 0, 128, 64}, kImplAnsiC), IPM_OK);
-        ASSERT_EQ(lum.area, (TileRect{0, 0, 128, 64}));
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 128; ++x) {
-                const double v = 64.0 + 10.0 * std::clamp(x - 32, 0, 64) / 64.0;
-                const int t = static_cast<int>(std::floor(10.0 * (v - 1.0) * 2047.0 / 126.0 + 0.5));
-                int expected = (noise[(RowDither(y, 0) + static_cast<std::uint32_t>(x)) & 16383u] + t) / 10;
-                if (bps == 1) expected = expected >> 3 << 3;
-                ASSERT_EQ(lum.pixels[std::pair(x, y)].g, expected) << x << "," << y;
-            }
-    }
+    struct Case {
+        int popup;
+        double scale;
+        int u;
+    };
+    for (const Case c : {Case{2, 1.0, 64}, Case{2, 0.125, 8}, Case{0, 1.0, 16}, Case{1, 0.5, 16}})
+        for (int bps : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "popup " << c.popup << " at " << c.scale << ", " << bps << " bytes");
+            FilterUnderTest f(kId);
+            f.SetInt("popup", c.popup);
+            LuminanceCapture lum(f);
+            const int w = 2 * c.u, h = c.u;
+            FrameTestImage src(w, h, bps), dst(w, h, bps);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    src.SetWorking(x, y, x < c.u ? Rgb{1024, 1024, 1024} : Rgb{1200, 1200, 1200});
+            ASSERT_EQ(f.Render(src, dst, {0, 0, w, h}, kImplAnsiC, c.scale), IPM_OK);
+            ASSERT_EQ(lum.area, (TileRect{0, 0, w, h}));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const double v = 64.0 + 10.0 * std::clamp(x - c.u / 2, 0, c.u) / c.u;
+                    const int t = static_cast<int>(std::floor(10.0 * (v - 1.0) * 2047.0 / 126.0 + 0.5));
+                    int expected = (noise[(RowDither(y, 0) + static_cast<std::uint32_t>(x)) & 16383u] + t) / 10;
+                    if (bps == 1) expected = expected >> 3 << 3;
+                    ASSERT_EQ(lum.pixels[std::pair(x, y)].g, expected) << x << "," << y;
+                }
+        }
 }
 
 TEST(TonalContrastModuleTest, MarginRenderingQueryAndDefaults) {
