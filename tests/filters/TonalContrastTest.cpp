@@ -251,17 +251,23 @@ TEST(TonalContrastReferenceTest, FlatGreyGivesTheDitheredMeanOfItsBin) {
 // right one's (column 3u / 2) in a straight line, and stays flat beyond the centres; the
 // rows (one row of cells) do not change it. The reference is (noise + trunc(10 W + 0.5)) / 10
 // with W = (V - 1) x 2047 / 126. The cell u is the cell size ("popup" 0 to 4: 16 to 256
-// pixels) at the request's scale: 64 by default at full size, 8 at 1/8.
+// pixels) at the request's scale: 64 by default at full size, 8 at 1/8. With 1600 (bin 99)
+// on the right, neither cell holds pixels within the smoothing's reach of the other's bin,
+// so each pixel keeps its own cell's mean: the edge stays sharp.
 TEST(TonalContrastReferenceTest, MeansRunStraightBetweenCellCentres) {
     const std::vector<int> noise = NoiseTable();
     struct Case {
         int popup;
         double scale;
-        int u;
+        int u, right, rightBin;
+        bool ramp;
     };
-    for (const Case c : {Case{2, 1.0, 64}, Case{2, 0.125, 8}, Case{0, 1.0, 16}, Case{1, 0.5, 16}})
+    for (const Case c : {Case{2, 1.0, 64, 1200, 74, true}, Case{2, 0.125, 8, 1200, 74, true},
+                         Case{0, 1.0, 16, 1200, 74, true}, Case{1, 0.5, 16, 1200, 74, true},
+                         Case{2, 1.0, 64, 1600, 99, false}})
         for (int bps : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << "popup " << c.popup << " at " << c.scale << ", " << bps << " bytes");
+            SCOPED_TRACE(testing::Message() << "popup " << c.popup << " at " << c.scale << ", right " << c.right
+                                            << ", " << bps << " bytes");
             FilterUnderTest f(kId);
             f.SetInt("popup", c.popup);
             LuminanceCapture lum(f);
@@ -269,12 +275,13 @@ TEST(TonalContrastReferenceTest, MeansRunStraightBetweenCellCentres) {
             FrameTestImage src(w, h, bps), dst(w, h, bps);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    src.SetWorking(x, y, x < c.u ? Rgb{1024, 1024, 1024} : Rgb{1200, 1200, 1200});
+                    src.SetWorking(x, y, x < c.u ? Rgb{1024, 1024, 1024} : Rgb{c.right, c.right, c.right});
             ASSERT_EQ(f.Render(src, dst, {0, 0, w, h}, kImplAnsiC, c.scale), IPM_OK);
             ASSERT_EQ(lum.area, (TileRect{0, 0, w, h}));
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const double v = 64.0 + 10.0 * std::clamp(x - c.u / 2, 0, c.u) / c.u;
+                    const double v = c.ramp ? 64.0 + (c.rightBin - 64.0) * std::clamp(x - c.u / 2, 0, c.u) / c.u
+                                            : x < c.u ? 64.0 : c.rightBin;
                     const int t = static_cast<int>(std::floor(10.0 * (v - 1.0) * 2047.0 / 126.0 + 0.5));
                     int expected = (noise[(RowDither(y, 0) + static_cast<std::uint32_t>(x)) & 16383u] + t) / 10;
                     if (bps == 1) expected = expected >> 3 << 3;
