@@ -58,6 +58,29 @@ TEST_P(SunshineTest, Cases) {
     }
 }
 
+// The light reads the blurred copy B beside the prefiltered one A: a blur planned to give
+// (2000, 1000, 0) over grey 1024, whose A is (1056, 912, 872) at 8 bits and (1058, 919, 878)
+// at 16, with cooling and saturation correction at 0 so the light reaches the destination.
+// Screen, red at 8 bits: 2047 - ((2047 - (2000 x 75 >> 7)) x (2047 - 1056) >> 11) =
+// 2047 - (876 x 991 >> 11) = 1624. Dodge, red at 16 bits: 1058 x 2048 / (2047 - 585) = 1482.
+TEST_P(SunshineTest, LightComesFromTheBlurredCopy) {
+    const auto [level, bps] = GetParam();
+    struct Light {
+        int light;
+        Rgb out8, out16;
+    };
+    for (const Light& c : {Light{0, {1336, 1048, 872}, {1339, 1059, 878}},
+                           Light{1, {1624, 1232, 872}, {1624, 1242, 879}},
+                           Light{2, {1472, 1064, 872}, {1482, 1072, 878}}}) {
+        SCOPED_TRACE(c.light);
+        FilterUnderTest f(kId);
+        PlannedBoxBlur blur(f);
+        blur.Plan(40.0, {2000, 1000, 0});
+        f.SetInts({{"popupA", c.light}, {"slider6val", 0}, {"slider7val", 0}});
+        ExpectSolidRender(f, GetParam(), {1024, 1024, 1024}, bps == 1 ? c.out8 : c.out16);
+    }
+}
+
 // Prefilter "1" moves every channel by (Y - 3200) / 20 with Y = row x 8000 / height: on
 // four rows -160, -60, 40 and 140; at strength 40 the prefiltered value itself enters T.
 TEST_P(SunshineTest, PrefilterRampsFollowTheRow) {
