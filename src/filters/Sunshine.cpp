@@ -5,6 +5,7 @@
 // Panel: Sunshine.xml.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -160,20 +161,24 @@ public:
 private:
     // Five passes through two work buffers A and B over the grown rectangle G: source to A
     // (prefilter, over G), A blurred into B, A and B to the destination (light), the
-    // destination to A (cooling), A to the destination (saturation). Each pass runs the
-    // frame's row loop, which asks the abort query once per row; this host always answers
-    // "go on", so every pass renders its whole rectangle.
+    // destination to A (cooling), A to the destination (saturation). The passes never ask
+    // the abort query: a call always renders its whole rectangle, so the frame's row loop
+    // runs on a copy of the host block whose query always answers "go on".
     template <class V>
     int Render(const ProcessRequest& rq) const {
         const TileRect q = rq.rect;
         if (q.w <= 0 || q.h <= 0) return IPM_OK;  // nothing to write
+        if (host_.Interface() == nullptr) return IPM_NO_HOST;
+        HostInterface block = *host_.Interface();
+        block.checkabort = [](HostInterface*) -> std::uint8_t { return 0; };
+        const HostProxy passes(&block);
         ImageBuffer* src = rq.source;
         const int radius = std::max(0, static_cast<int>(std::lround(settings_.radius * rq.scale - 0.499999985)));
         TileRect g{q.x - 5 * radius, q.y - 5 * radius, q.w + 10 * radius, q.h + 10 * radius};
         ClipRectToSize(g, src->width, src->height);
         if (g.w <= 0 || g.h <= 0) return IPM_OUT_OF_BOUNDS;  // the rectangle lies outside the image
 
-        ScopedWorkBuffer a(host_), b(host_);
+        ScopedWorkBuffer a(passes), b(passes);
         if (const int st = a.Make(src, g); st != IPM_OK) return st;
         if (const int st = b.Make(src, g); st != IPM_OK) return st;
         auto pass = [&](ImageBuffer* from, ImageBuffer* to, const TileRect& r) {
@@ -181,18 +186,18 @@ private:
         };
 
         const Prefilter prefilter{settings_, std::max(1, src->height)};
-        if (const int st = KernelRowsAt<V>(pass(src, a.Buffer(), g), host_, prefilter); st != IPM_OK) return st;
-        if (const int st = host_.BoxBlur(a.Buffer(), b.Buffer(), radius, &q); st != IPM_OK) return st;
+        if (const int st = KernelRowsAt<V>(pass(src, a.Buffer(), g), passes, prefilter); st != IPM_OK) return st;
+        if (const int st = passes.BoxBlur(a.Buffer(), b.Buffer(), radius, &q); st != IPM_OK) return st;
         {
             KernelRowReader blurred;
             if (const int st = blurred.Open(b.Buffer(), q); st != IPM_OK) return st;
-            if (const int st = KernelRows<V>(pass(a.Buffer(), rq.destination, q), host_, Light{settings_}, blurred);
+            if (const int st = KernelRows<V>(pass(a.Buffer(), rq.destination, q), passes, Light{settings_}, blurred);
                 st != IPM_OK)
                 return st;
         }
-        if (const int st = KernelRows<V>(pass(rq.destination, a.Buffer(), q), host_, Cooling{settings_}); st != IPM_OK)
+        if (const int st = KernelRows<V>(pass(rq.destination, a.Buffer(), q), passes, Cooling{settings_}); st != IPM_OK)
             return st;
-        return KernelRows<V>(pass(a.Buffer(), rq.destination, q), host_, Saturation{settings_});
+        return KernelRows<V>(pass(a.Buffer(), rq.destination, q), passes, Saturation{settings_});
     }
 
     PopupBitmaps<kLightPictures> light_;

@@ -123,8 +123,10 @@ struct Reference {
     Rgb operator()(int x, int y, Rgb in) {
         const int k = y - o.y;
         if (x == o.x) {  // the dither index restarts on every row
-            const std::uint32_t k2 = static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(k);
-            n = 214013u * k2 + k2 % 20u + k2 % 91u + static_cast<std::uint32_t>(o.x);
+            // k squared wraps as a 32-bit int; past row 46340 it is negative, and so are its remainders.
+            const auto k2 = static_cast<std::int32_t>(static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(k));
+            n = 214013u * static_cast<std::uint32_t>(k2) + static_cast<std::uint32_t>(k2 % 20) +
+                static_cast<std::uint32_t>(k2 % 91) + static_cast<std::uint32_t>(o.x);
         }
         if (n >= static_cast<std::uint32_t>(kNoiseSize)) n &= kNoiseSize - 1;
         const int bin = LumBin(in);
@@ -156,8 +158,9 @@ struct Reference {
         const float a = m[2] * (1.0f - wy) + m[0] * wy;
         const float b = m[1] * wy + m[3] * (1.0f - wy);
         const float v = (1.0f - wx) * b + wx * a;
-        const float w = (v - 1.0f) * 2047.0f / 126.0f;
-        const int value = (noise[n] + static_cast<int>(10.0f * w + 0.5f)) / 10;
+        // W is formed in double and held as a float; 10 W + 0.5 is then exact in double.
+        const auto w = static_cast<float>((static_cast<double>(v) - 1.0) * 2047.0 / 126.0);
+        const int value = (noise[n] + static_cast<int>(10.0 * static_cast<double>(w) + 0.5)) / 10;
         ++n;
         return {value, value, value};
     }
