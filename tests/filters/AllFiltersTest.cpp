@@ -186,15 +186,7 @@ TEST_P(AllFiltersLevelsTest, EmptyRequestsSucceedAndWriteNothing) {
     for (const std::string& id : RegisteredFilters()) {
         SCOPED_TRACE(id);
         FilterUnderTest f(id.c_str());
-        ASSERT_EQ(f.Prepare(), IPM_OK);
-        FrameTestImage src(16, 2, bps), dst(16, 2, bps);
-        src.FillWorking({1200, 800, 400});
-        dst.FillRaw(7);
-        const std::vector<int> before = dst.Samples();
-        for (const TileRect r : {TileRect{4, 0, 0, 2}, TileRect{4, 1, 5, 0}}) {
-            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK) << r.x << "," << r.y << " " << r.w << "x" << r.h;
-            EXPECT_EQ(dst.Samples(), before);
-        }
+        ExpectEmptyRequestsWriteNothing(f, bps);
     }
 }
 

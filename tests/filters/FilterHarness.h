@@ -180,6 +180,19 @@ inline int MarginAt(FilterUnderTest& f, double scale) {
     return m;
 }
 
+// A request with no width or no height succeeds and leaves the destination as it was.
+inline void ExpectEmptyRequestsWriteNothing(FilterUnderTest& f, int bytesPerSample = 1) {
+    FrameTestImage src(16, 2, bytesPerSample), dst(16, 2, bytesPerSample);
+    src.FillWorking({1200, 800, 400});
+    dst.FillRaw(7);
+    const std::vector<int> before = dst.Samples();
+    ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+    for (const TileRect r : {TileRect{4, 0, 0, 2}, TileRect{4, 1, 5, 0}}) {
+        EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK) << r.w << "x" << r.h << " at " << r.x << "," << r.y;
+        EXPECT_EQ(dst.Samples(), before);
+    }
+}
+
 // Parameter names as a braced list; the checks below take an array of names as well.
 using NameList = std::initializer_list<const char*>;
 

@@ -192,12 +192,7 @@ TEST(FluxModuleTest, EmptyRequestsWriteNothing) {
         SCOPED_TRACE(method);
         FilterUnderTest f(kId);
         f.SetInt("popup", method);
-        FrameTestImage src(2, 1, 1), dst(2, 1, 1);
-        dst.FillRaw(7);
-        ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
-        for (TileRect r : {TileRect{0, 0, 0, 1}, TileRect{0, 0, 2, 0}})
-            EXPECT_EQ(f.Process(src.Buffer(), dst.Buffer(), r), IPM_OK);
-        EXPECT_EQ(dst.Samples(), std::vector<int>(6, 7));
+        ExpectEmptyRequestsWriteNothing(f);
     }
 }
 

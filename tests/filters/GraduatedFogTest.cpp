@@ -113,11 +113,7 @@ TEST_P(GraduatedFogTest, TheCentreTakesTheDitheredFootOfTheRamp) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         AlteredHost h(kId, UseCopyBlur);
-        FrameTestImage src(c.w, c.h, bps), dst(c.w, c.h, bps);
-        src.FillWorking({1024, 1024, 1024});
-        const int cx = (c.w - 1) / 2, cy = (c.h - 1) / 2;
-        ASSERT_EQ(h.Render(src, dst, {cx, cy, 1, 1}, level), IPM_OK);
-        EXPECT_EQ(dst.GetWorking(cx, cy), AtDepth(Rgb{c.out, c.out, c.out}, bps));
+        EXPECT_EQ(CentreRenderedAlone(h, c.w, c.h, level, bps), AtDepth(Rgb{c.out, c.out, c.out}, bps));
     }
 }
 

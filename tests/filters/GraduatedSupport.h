@@ -46,6 +46,18 @@ private:
     FilterInterface* record_ = nullptr;
 };
 
+// The pixel at the centre ((w - 1) / 2, (h - 1) / 2) of a mid-grey w x h image rendered as a
+// one-pixel request, so its dither draws from the seed cx + cy. Filter: a FilterUnderTest or
+// an AlteredHost.
+template <class Filter>
+Rgb CentreRenderedAlone(Filter& f, int w, int h, ImplementationLevel level, int bytesPerSample) {
+    FrameTestImage src(w, h, bytesPerSample), dst(w, h, bytesPerSample);
+    src.FillWorking({1024, 1024, 1024});
+    const int cx = (w - 1) / 2, cy = (h - 1) / 2;
+    EXPECT_EQ(f.Render(src, dst, {cx, cy, 1, 1}, level), IPM_OK);
+    return dst.GetWorking(cx, cy);
+}
+
 // The four filters of the family, for checks that hold for all of them.
 inline const char* const kGraduatedFilters[] = {"tlv3::GraduatedFilters", "tlv3::GraduatedFog",
                                                 "tlv3::GraduatedNeutralDensity", "tlv3::GraduatedUserDefined"};

@@ -1,3 +1,4 @@
+#include "filters/GraduatedSupport.h"
 #include "filters/SolidRender.h"
 
 namespace {
@@ -63,11 +64,7 @@ TEST_P(GraduatedUserDefinedTest, TheCentreTakesTheDitheredRamp) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         FilterUnderTest f(kId);
         f.SetInt("slider2val", 55);
-        FrameTestImage src(c.w, c.h, bps), dst(c.w, c.h, bps);
-        src.FillWorking({1024, 1024, 1024});
-        const int cx = (c.w - 1) / 2, cy = (c.h - 1) / 2;
-        ASSERT_EQ(f.Render(src, dst, {cx, cy, 1, 1}, level), IPM_OK);
-        EXPECT_EQ(dst.GetWorking(cx, cy), AtDepth(c.out, bps));
+        EXPECT_EQ(CentreRenderedAlone(f, c.w, c.h, level, bps), AtDepth(c.out, bps));
     }
 }
 
