@@ -84,11 +84,10 @@ public:
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kParamCount] = {};  // a failed read leaves the curve as it was
-        // The twins of the protect sliders are the panel's; only these seven are read.
-        for (const int row : {kColor, kSmear, kBrightness, kGrain, kProtectShadows, kProtectHighlights}) {
-            if (const int st = ReadParams(host_, std::span(&kParams[row], 1), &v[row]); st != IPM_OK) return st;
-        }
-        if (const int st = ReadParams(host_, std::span(&kParams[kStyle], 1), &v[kStyle], {0}); st != IPM_OK)
+        // The twins of the protect sliders are the panel's; they are never read.
+        if (const int st = ReadParams(host_, std::span(kParams).first(kProtectHighlights + 1), v); st != IPM_OK)
+            return st;
+        if (const int st = ReadParams(host_, std::span(kParams).subspan(kStyle, 1), &v[kStyle], {0}); st != IPM_OK)
             return st;
         // A style beyond the items takes the violet tint, as the last item does.
         v[kStyle] = kParams[kStyle].InRangeOr(v[kStyle], kStyleCount - 1);
