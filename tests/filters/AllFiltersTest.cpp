@@ -190,6 +190,27 @@ TEST_P(AllFiltersLevelsTest, EmptyRequestsSucceedAndWriteNothing) {
     }
 }
 
+// A stop answered before the first row leaves the destination as it was and is no failure.
+// The sunshine filter never asks: its passes share the destination, so it always finishes.
+TEST_P(AllFiltersLevelsTest, AStopBeforeTheFirstRowWritesNothing) {
+    const int bps = GetParam();
+    for (const std::string& id : RegisteredFilters()) {
+        SCOPED_TRACE(id);
+        FilterUnderTest f(id.c_str());
+        FrameTestImage src(40, 3, bps), dst(40, 3, bps);
+        FillRamps(src, 40, 3);
+        dst.FillRaw(7);
+        const std::vector<int> before = dst.Samples();
+        ASSERT_EQ(f.Prepare(src.Buffer()), IPM_OK);
+        f.Host()->checkabort = [](HostInterface*) -> std::uint8_t { return 1; };
+        ASSERT_EQ(f.Process(src.Buffer(), dst.Buffer(), {0, 0, 40, 3}), IPM_OK);
+        if (id == "tlv3::Sunshine")
+            EXPECT_NE(dst.Samples(), before);
+        else
+            EXPECT_EQ(dst.Samples(), before);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDepths, AllFiltersLevelsTest, kBothDepths);
 
 }  // namespace
