@@ -1,6 +1,7 @@
 // Saved settings and quick-save slots are outside input: whatever integer or point a file
 // holds, every filter prepares and renders with it, on the smallest images and preview scales.
 // Run under the sanitizer build this also catches overflow and reads past a table.
+#include <algorithm>
 #include <climits>
 
 #include "filters/FilterHarness.h"
@@ -38,7 +39,9 @@ TEST_P(StoredValuesTest, AnyStoredIntegerOrPointRenders) {
 
     for (const ParamInfo& p : node->params) {
         const int def = f.GetInt(p.name);
-        for (const int v : {INT_MIN, INT_MIN + 1, -100000, p.min - 1, p.max + 1, 100000, INT_MAX - 1, INT_MAX}) {
+        const auto below = static_cast<int>(std::max<long long>(p.min - 1LL, INT_MIN));
+        const auto above = static_cast<int>(std::min<long long>(p.max + 1LL, INT_MAX));
+        for (const int v : {INT_MIN, INT_MIN + 1, -100000, below, above, 100000, INT_MAX - 1, INT_MAX}) {
             f.SetInt(p.name, v);
             ExpectRendersEverywhere(f, std::string(p.name) + " = " + std::to_string(v));
         }
