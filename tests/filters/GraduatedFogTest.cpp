@@ -101,6 +101,38 @@ TEST_P(GraduatedFogNoiseTest, NoiseFollowsTheRequestRectangle) {
     }
 }
 
+// Larger scales draw coarser fog noise: e = r1 % k1 + r2 % k1 - 2 x k2 with k1 = trunc(max(2,
+// min(s, 100) x 50 / 100)) and k2 the same with 25, so the scale counts only up to 100. A black
+// source and blurred copy under a full ramp at opacity 100 (w = 2047) show e directly: the fog
+// 1523 + e comes out one step lower, 1522 + e.
+TEST_P(GraduatedFogNoiseTest, NoiseRangesGrowWithTheScale) {
+    const ImplementationLevel level = GetParam();
+    const struct {
+        double scale;
+        int k1, k2;
+    } kScales[] = {{1, 2, 2}, {6.5, 3, 2}, {40, 20, 10}, {100, 50, 25}, {250, 50, 25}};
+    const TileRect rect{3, 1, 30, 3};
+    for (const auto& c : kScales) {
+        SCOPED_TRACE(c.scale);
+        AlteredHost h(kId, UseCopyBlur);
+        h.Host().SetInt("slider2val", 100);
+        h.Host().SetInt("slider4val", 100);
+        ASSERT_EQ(h.Prepare(), IPM_OK);
+        FrameTestImage src(40, 4, 2, 16), dst(40, 4, 2);
+        src.FillWorking({0, 0, 0});
+        ScopedKernelLevel use(level);
+        ASSERT_EQ(h.Process(src.Buffer(), dst.Buffer(), rect, c.scale), IPM_OK);
+        KernelRandom noise;
+        noise.Seed(static_cast<std::uint32_t>(rect.x + rect.y));
+        for (int y = rect.y; y < rect.y + rect.h; ++y)
+            for (int x = rect.x; x < rect.x + rect.w; ++x) {
+                const int e = noise.Next() % c.k1 + noise.Next() % c.k1 - 2 * c.k2;
+                noise.Next();  // the ramp's dither
+                ASSERT_EQ(dst.GetWorking(x, y), (Rgb{1522 + e, 1522 + e, 1522 + e})) << x << "," << y;
+            }
+    }
+}
+
 // At the image centre N = 0 and the index is 1021 + r3 % 6: the ramp reads 869 for 0 and 902
 // for 5, so w = 695 or 721. A one-pixel request at the centre draws from the seed x + y:
 // 2 gives fog noise -3 and r3 % 6 = 0, 7 gives -3 and 5.
