@@ -10,12 +10,6 @@
 
 namespace {
 
-const FilterRegistryNode* NodeOf(const std::string& id) {
-    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
-        if (id == n->classId) return n;
-    return nullptr;
-}
-
 // What a panel description declares of each slider: its parameter and its range.
 struct DeclaredSlider {
     std::string name, min, max, def;

@@ -115,6 +115,13 @@ inline std::vector<std::string> RegisteredFilters() {
     return ids;
 }
 
+// The registry's node of a class id (its parameter table among others), or null.
+inline const FilterRegistryNode* NodeOf(const std::string& id) {
+    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+        if (id == n->classId) return n;
+    return nullptr;
+}
+
 // The fixture of the filter tests: 300 x 4 with 64-pixel source tiles and requests from
 // x = 5, so rows cross tiles and the 128-byte lines get a partial flush, whole ones and a tail.
 struct RowSplitFixture {

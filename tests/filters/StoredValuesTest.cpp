@@ -8,12 +8,6 @@
 
 namespace {
 
-const FilterRegistryNode* NodeOf(const std::string& id) {
-    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
-        if (id == n->classId) return n;
-    return nullptr;
-}
-
 // Renders 1 x 1 and 3 x 2 images at both depths, at full size and at a tiny preview scale.
 void ExpectRendersEverywhere(FilterUnderTest& f, const std::string& what) {
     SCOPED_TRACE(what);
