@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   # build
   libwxgtk3.2-dev libexpat1-dev libjpeg62-turbo-dev libpng-dev libtiff-dev liblcms2-dev libexiv2-dev
+  libx11-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   # GUI tests under a virtual display

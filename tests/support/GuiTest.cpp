@@ -1,0 +1,117 @@
+#include "support/GuiTest.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/rawbmp.h>
+#include <wx/stopwatch.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+namespace tlv::test {
+namespace {
+std::vector<std::function<void()>>& StartHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+GuiStartHook::GuiStartHook(std::function<void()> start) { StartHooks().push_back(std::move(start)); }
+
+void RunGuiStartHooks() {
+    wxInitAllImageHandlers();
+    for (auto& hook : StartHooks()) hook();
+}
+
+void PumpPending() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) return;
+    for (int i = 0; i < 1000 && loop->Pending(); ++i) loop->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    loop->DispatchTimeout(0);
+    wxTheApp->ProcessIdle();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    wxStopWatch clock;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!done()) {
+        if (clock.Time() > timeoutMs) return done();
+        wxTheApp->ProcessPendingEvents();
+        if (loop) loop->DispatchTimeout(5);
+        wxTheApp->ProcessIdle();
+    }
+    return true;
+}
+
+wxImage CaptureWindow(wxWindow* window) {
+    if (!window || !window->IsShownOnScreen()) return wxImage();
+    window->Refresh();
+    window->Update();
+    PumpPending();
+    const wxRect rect(window->GetScreenPosition(), window->GetSize());
+    if (rect.IsEmpty()) return wxImage();
+    // A connection of our own: the toolkit's has flushed its drawing by now, and the
+    // server renders requests in order, so the root window holds what is shown.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return wxImage();
+    XSync(display, False);
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
+                             rect.height, AllPlanes, ZPixmap);
+    wxImage image;
+    if (shot) {
+        image.Create(rect.width, rect.height, false);
+        unsigned char* out = image.GetData();
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long pixel = XGetPixel(shot, x, y);
+                *out++ = (pixel >> 16) & 0xFF;
+                *out++ = (pixel >> 8) & 0xFF;
+                *out++ = pixel & 0xFF;
+            }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+std::string SaveScreenshot(const wxImage& image, const std::string& name) {
+    const wxString folder = TLV_SCREENSHOT_DIR;
+    wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL);
+    const wxString path = folder + "/" + wxString::FromUTF8(name) + ".png";
+    if (!image.IsOk() || !image.SaveFile(path, wxBITMAP_TYPE_PNG)) return std::string();
+    return path.utf8_string();
+}
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name) {
+    return SaveScreenshot(CaptureWindow(window), name);
+}
+
+wxImage OverChecker(const wxBitmap& bitmap, int zoom) {
+    wxImage picture = bitmap.ConvertToImage();
+    if (!picture.IsOk()) return picture;
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    wxImage out(w, h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int back = ((x / 4 + y / 4) % 2) ? 200 : 150;
+            const int a = picture.HasAlpha() ? picture.GetAlpha(x, y) : 255;
+            auto over = [&](int c) { return (c * a + back * (255 - a) + 127) / 255; };
+            out.SetRGB(x, y, over(picture.GetRed(x, y)), over(picture.GetGreen(x, y)),
+                       over(picture.GetBlue(x, y)));
+        }
+    if (zoom > 1) out.Rescale(w * zoom, h * zoom, wxIMAGE_QUALITY_NEAREST);
+    return out;
+}
+
+void DestroyLeftoverWindows() {
+    for (wxWindow* top : wxTopLevelWindows) top->Destroy();
+    PumpPending();
+}
+
+}  // namespace tlv::test

@@ -1,0 +1,39 @@
+// Helpers for tests that open real windows under a (virtual) display.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <string>
+
+namespace tlv::test {
+
+// Runs `start` once, right after the toolkit starts and before any test (skins and other
+// process-wide pictures are built there). Call it from a static object in the test file.
+struct GuiStartHook {
+    explicit GuiStartHook(std::function<void()> start);
+};
+void RunGuiStartHooks();
+
+// Dispatches pending events until `done` answers true or `timeoutMs` passes; answers
+// `done()`. Never sleeps longer than the toolkit's own wait for the next event.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
+// Dispatches what is pending now, repaints included.
+void PumpPending();
+
+// The pixels a window shows on the screen now (after its pending paints), read back
+// from the display server. An empty image when the window is not shown.
+wxImage CaptureWindow(wxWindow* window);
+// Saves CaptureWindow(window) (or `image`) as <build>/screenshots/<name>.png and answers
+// the path; the folder is made when missing.
+std::string SaveScreenshot(wxWindow* window, const std::string& name);
+std::string SaveScreenshot(const wxImage& image, const std::string& name);
+// A bitmap with alpha drawn over a checkerboard and scaled up `zoom` times, for looking at.
+wxImage OverChecker(const wxBitmap& bitmap, int zoom = 1);
+
+// Destroys the top-level windows a test left open, so the next test starts clean.
+void DestroyLeftoverWindows();
+
+}  // namespace tlv::test
