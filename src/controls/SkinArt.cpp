@@ -84,10 +84,17 @@ void Canvas::Paint(const Shape& shape, const std::function<Rgb(int, int)>& colou
     constexpr int kSamples = 4;
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < kSamples; ++sy)
-                for (int sx = 0; sx < kSamples; ++sx)
-                    hits += shape(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
+            // The four outer samples first: where they agree the pixel is taken as wholly
+            // in or out (every shape here is at least a pixel across), which spares most
+            // of the samples away from edges.
+            constexpr float lo = 0.5f / kSamples, hi = 1 - lo;
+            const int corners = shape(x + lo, y + lo) + shape(x + hi, y + lo) + shape(x + lo, y + hi) +
+                                shape(x + hi, y + hi);
+            int hits = corners == 4 ? kSamples * kSamples : 0;
+            if (corners != 0 && corners != 4)
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx)
+                        hits += shape(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
             if (hits == 0) continue;
             const float c = float(hits) / (kSamples * kSamples);
             const Rgb s = colour(x, y);
@@ -222,6 +229,13 @@ void SkinArt::Build() {
 }
 
 bool SkinArt::IsBuilt() { return TheStore().built; }
+
+void SkinArt::Reset() {
+    Store& store = TheStore();
+    store.built = false;
+    store.pictures.clear();
+    store.index.clear();
+}
 
 void SkinArt::AddPainter(Painter painter) {
     wxASSERT_MSG(!TheStore().built, "painters are added before the skins are built");

@@ -132,6 +132,9 @@ public:
     // toolkit starts (the application's OnInit, the GUI test main's start hook).
     static void Build();
     static bool IsBuilt();
+    // Forgets every picture so that the next Build paints them again (benchmarks measure
+    // the build this way). Bitmaps already copied by controls stay valid.
+    static void Reset();
     // Painters of other libraries; call before Build.
     static void AddPainter(Painter painter);
 
