@@ -258,7 +258,10 @@ const SkinPicture* SkinArt::Find(const std::string& name) {
 }
 
 const wxImage& SkinArt::Image(const std::string& name) {
-    wxASSERT_MSG(TheStore().built || TheStore().building, "skins are used before SkinArt::Build");
+    if (!TheStore().built && !TheStore().building) {
+        wxFAIL_MSG("skins are used before SkinArt::Build");
+        return NoImage();
+    }
     const SkinPicture* picture = Find(name);
     wxASSERT_MSG(picture, wxString::FromUTF8("no skin picture " + name));
     return picture ? picture->image : NoImage();

@@ -113,6 +113,14 @@ TEST(BitmapHelperBitmaps, PremultipliedPixelsSurviveTheBitmap) {
     ASSERT_EQ(back.width, 5);
     for (int x = 0; x < 5; ++x) EXPECT_EQ(back.At(x, 0), expected.At(x, 0)) << x;
 
+    // The plain helper converts the whole image whatever the rectangle.
+    BitmapHelper plain;
+    wxBitmap whole;
+    plain.ImageToBitmap(whole, Solid(7, 3, 10, 20, 30), wxRect(1, 1, 2, 2));
+    ASSERT_TRUE(whole.IsOk());
+    EXPECT_EQ(whole.GetSize(), wxSize(7, 3));
+    EXPECT_EQ(whole.ConvertToImage().GetGreen(6, 2), 20);
+
     BitmapHelper::ClearBitmap(bitmap);
     for (const auto& p : BitmapHelper::ReadPremultiplied(bitmap).pixels) EXPECT_EQ(p, PremultipliedPixel{});
 

@@ -1,8 +1,10 @@
 // The painted skins: every picture the controls expect exists at its size, states and
 // transparency, the shared sets reuse what they should, and a sheet of all of them is
 // saved at 4x for looking at.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
+#include <wx/pen.h>
 
 #include <algorithm>
 #include <map>
@@ -453,4 +455,144 @@ TEST(SkinArt, SheetOfEveryPicture) {
         }
     }
     EXPECT_FALSE(tlv::test::SaveScreenshot(sheet.ConvertToImage(), "skins-4x").empty());
+}
+
+namespace {
+// Draws a three-part face the way the skinned controls do: caps with their masks, the
+// middle column's rows stretched between them.
+void DrawFace(wxDC& dc, const wxBitmap& left, const wxImage& middle, const wxBitmap& right, int x, int y, int w) {
+    dc.DrawBitmap(left, x, y, true);
+    const int from = x + left.GetWidth(), to = x + w - right.GetWidth();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (int row = 0; row < middle.GetHeight(); ++row) {
+        dc.SetBrush(wxBrush(wxColour(middle.GetRed(0, row), middle.GetGreen(0, row), middle.GetBlue(0, row))));
+        dc.DrawRectangle(from, y + row, to - from, 1);
+    }
+    dc.DrawBitmap(right, to, y, true);
+}
+}  // namespace
+
+// The skins drawn together as the controls draw them, on the panels they stand on.
+TEST(SkinArt, SkinsInContext) {
+    const SkinSets& sets = SkinSets::Get();
+    wxBitmap board(560, 236);
+    {
+        wxMemoryDC dc(board);
+        dc.SetBackground(wxBrush(wxColour(53, 53, 53)));
+        dc.Clear();
+        // The tool bar strip with tool bar buttons in their four looks and a radio bar.
+        for (int row = 0; row < 24; ++row) {
+            const wxImage& g = sets.topPanel;
+            dc.SetPen(wxPen(wxColour(g.GetRed(0, row), g.GetRed(0, row), g.GetRed(0, row))));
+            dc.DrawLine(0, row, 560, row);
+        }
+        for (int s = 0; s < 4; ++s) dc.DrawBitmap(sets.toolBarButton[s], 8 + 28 * s, 3, true);
+        for (int s = 0; s < 3; ++s)
+            dc.DrawBitmap(s == 0 ? sets.radioButtonBar.left[s == 1 ? 2 : 0]
+                                 : s == 2 ? sets.radioButtonBar.right[0] : sets.radioButtonBar.middle[2],
+                          130 + 27 * s, 3, true);
+        dc.SetFont(FontHelper::DefaultControlFont());
+        // Textual buttons, skins 0 and 1, in every state.
+        const char* names[5] = {"Idle", "Hover", "On", "Pressed", "Disabled"};
+        const wxColour text[5] = {wxColour(152, 152, 152), wxColour(223, 223, 223), wxColour(223, 223, 223),
+                                  wxColour(223, 223, 223), wxColour(84, 84, 84)};
+        for (int k = 0; k < 2; ++k)
+            for (int s = 0; s < 5; ++s) {
+                const TextualButtonSkin& t = sets.textualButton[k];
+                const int x = 8 + 92 * s, y = 36 + 36 * k, h = t.middle[s].GetHeight();
+                DrawFace(dc, t.left[s], t.middle[s], t.right[s], x, y, 84);
+                dc.SetTextForeground(text[s]);
+                const wxSize e = dc.GetTextExtent(names[s]);
+                dc.DrawText(names[s], x + (84 - e.x) / 2, y + (h - e.y) / 2);
+            }
+        // Big iconic buttons (small and large skins), a centred tab strip.
+        for (int s = 0; s < 5; ++s) {
+            DrawFace(dc, sets.bigIconicButton.smallLeft[s], sets.bigIconicButton.smallMiddle[s],
+                     sets.bigIconicButton.smallRight[s], 8 + 50 * s, 110, 44);
+            // The button paints its four corner pixels (pure blue in the caps) in the background.
+            dc.SetPen(wxPen(wxColour(53, 53, 53)));
+            for (const wxPoint& p : {wxPoint(0, 0), wxPoint(0, 18), wxPoint(43, 0), wxPoint(43, 18)})
+                dc.DrawPoint(8 + 50 * s + p.x, 110 + p.y);
+            DrawFace(dc, sets.bigIconicButton.largeLeft[s], sets.bigIconicButton.largeMiddle[s],
+                     sets.bigIconicButton.largeRight[s], 260 + 56 * s, 106, 50);
+        }
+        const CenteredTabControlSkin& tabs = sets.centeredTabControl;
+        const int tabState[3] = {0, 2, 1};
+        for (int i = 0; i < 3; ++i) {
+            const int s = tabState[i], x = 8 + 80 * i;
+            DrawFace(dc, i == 0 ? tabs.firstLeft[s] : tabs.edgeLeft[s], tabs.middle[s],
+                     i == 2 ? tabs.lastRight[s] : tabs.edgeRight[s], x, 146, 80);
+            dc.SetTextForeground(s == 2 ? wxColour(223, 223, 223) : wxColour(154, 154, 154));
+            dc.DrawText(i == 1 ? "Selected" : "Tab", x + 24, 149);
+        }
+        // A dark scroll bar with its thumb, a progress bar, check boxes and options.
+        const ScrollBarDarkSkin& sb = sets.scrollBarDark;
+        dc.SetBrush(wxBrush(wxColour(41, 41, 41)));
+        dc.DrawBitmap(sb.trackTop, 530, 30);
+        for (int y = 43; y < 200; ++y) {
+            for (int x = 0; x < 18; ++x) {
+                dc.SetPen(wxPen(wxColour(sb.trackMiddle.GetRed(x, 0), sb.trackMiddle.GetRed(x, 0), sb.trackMiddle.GetRed(x, 0))));
+                dc.DrawPoint(530 + x, y);
+            }
+        }
+        dc.DrawBitmap(sb.trackBottom, 530, 200);
+        dc.DrawBitmap(sb.thumbTop, 533, 70, true);
+        for (int y = 76; y < 110; ++y)
+            for (int x = 0; x < 12; ++x) {
+                dc.SetPen(wxPen(wxColour(sb.thumbMiddle.GetRed(x, 0), sb.thumbMiddle.GetRed(x, 0), sb.thumbMiddle.GetRed(x, 0))));
+                dc.DrawPoint(533 + x, y);
+            }
+        dc.DrawBitmap(sb.thumbGrip, 533, 89);
+        dc.DrawBitmap(sb.thumbBottom, 533, 110, true);
+        const ProgressBarSkin& pb = sets.progressBar;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(34, 34, 34)));
+        dc.DrawRectangle(260, 147, 200, 18);
+        for (int r = 0; r < 18; ++r) {
+            dc.SetBrush(wxBrush(wxColour(pb.fill.GetRed(0, r), pb.fill.GetRed(0, r), pb.fill.GetRed(0, r))));
+            dc.DrawRectangle(260, 147 + r, 120, 1);
+        }
+        dc.DrawBitmap(pb.end, 380, 147);
+        dc.DrawBitmap(SkinArt::Bitmap("CheckBox.box.enabled"), 8, 186);
+        dc.DrawBitmap(SkinArt::Bitmap("CheckBox.box.disabled"), 28, 186);
+        for (int i = 0; i < 4; ++i)
+            dc.DrawBitmap(SkinArt::Bitmap(i % 2 ? "Slider.option.unselected" : "Slider.option.selected", i < 2 ? 1.0 : 0.6),
+                          56 + 18 * i, 185, true);
+        for (int i = 0; i < 4; ++i) dc.DrawBitmap(SkinArt::Bitmap("TwirlerButton.arrow." + std::to_string(i)), 140 + 16 * i, 186, true);
+        dc.DrawBitmap(SkinArt::Bitmap("ComboBox.0.left.0"), 220, 184);
+        DrawFace(dc, SkinArt::Bitmap("ComboBox.0.left.0"), SkinArt::Image("ComboBox.0.middle.0"),
+                 SkinArt::Bitmap("ComboBox.0.arrow.0"), 220, 184, 140);
+        dc.SetTextForeground(wxColour(152, 152, 152));
+        dc.DrawText("Combo box", 228, 186);
+        DrawFace(dc, SkinArt::Bitmap("ComboBox.3.left.1"), SkinArt::Image("ComboBox.3.middle.1"),
+                 SkinArt::Bitmap("ComboBox.3.arrow.1"), 370, 182, 140);
+        dc.SetTextForeground(wxColour(223, 223, 223));
+        dc.DrawText("Hovered", 378, 186);
+        dc.SetPen(wxPen(wxColour(10, 10, 10)));
+        dc.DrawLine(8, 220, 520, 220);
+        dc.SetPen(wxPen(wxColour(71, 71, 71)));
+        dc.DrawLine(8, 221, 520, 221);
+    }
+    wxImage shown = board.ConvertToImage();
+    // The toolkit drew the masked and alpha pictures: no blue key or mask colour shows.
+    int keyed = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x)
+            keyed += shown.GetBlue(x, y) > shown.GetRed(x, y) + 40;
+    EXPECT_EQ(keyed, 0);
+    shown.Rescale(shown.GetWidth() * 2, shown.GetHeight() * 2, wxIMAGE_QUALITY_NEAREST);
+    EXPECT_FALSE(tlv::test::SaveScreenshot(shown, "skins-in-context-2x").empty());
+}
+
+// Asking for a picture before the build is a programming error the toolkit reports; the
+// build then paints everything again.
+TEST(SkinArt, UseBeforeTheBuildAsserts) {
+    SkinArt::Reset();
+    EXPECT_FALSE(SkinArt::IsBuilt());
+    EXPECT_NONFATAL_FAILURE(SkinArt::Image("TopPanel.background"), "skins are used before SkinArt::Build");
+    SkinArt::Build();
+    ASSERT_TRUE(SkinArt::IsBuilt());
+    EXPECT_EQ(SkinArt::Image("TopPanel.background").GetHeight(), 24);
+    EXPECT_EQ(SkinSets::Get().topPanel.GetHeight(), 24);
+    EXPECT_NONFATAL_FAILURE(SkinArt::Image("No.such.picture"), "no skin picture");
 }
