@@ -2,6 +2,7 @@
 // premultiplied values, and the bitmaps they make composite onto a window correctly.
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -153,6 +154,27 @@ TEST(BitmapHelperBitmaps, WriteMaskToAlphaPremultipliesTheRectangleOnly) {
     // An empty rectangle touches nothing.
     BitmapHelper::WriteMaskToAlpha(target, alpha.data(), wxRect(0, 0, 0, 4), 10);
     EXPECT_EQ(BitmapHelper::ReadPremultiplied(target).At(0, 0).a, 255);
+}
+
+// The colour-managed drawing paints a fresh 32-bit bitmap through a memory DC and then
+// writes the image's alpha: the colours drawn must come through premultiplied.
+TEST(BitmapHelperBitmaps, WriteMaskToAlphaAfterDrawingThroughAMemoryDC) {
+    for (const bool alphaFirst : {false, true}) {
+        wxBitmap target(8, 6, 32);
+        if (alphaFirst) target.UseAlpha();
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(wxBrush(wxColour(200, 100, 50)));
+            dc.Clear();
+        }
+        std::vector<unsigned char> alpha(8 * 6, 128);
+        BitmapHelper::WriteMaskToAlpha(target, alpha.data(), wxRect(0, 0, 8, 6), 8);
+        const PremultipliedImage back = BitmapHelper::ReadPremultiplied(target);
+        ASSERT_EQ(back.width, 8) << alphaFirst;
+        EXPECT_EQ(back.At(3, 3), (PremultipliedPixel{100, 50, 25, 128})) << alphaFirst;
+        BitmapHelper::WriteMaskToAlpha(target, nullptr, wxRect(0, 0, 8, 6), 0);
+        EXPECT_EQ(BitmapHelper::ReadPremultiplied(target).At(7, 5), (PremultipliedPixel{100, 50, 25, 255})) << alphaFirst;
+    }
 }
 
 TEST(BitmapHelperBitmaps, EachOperationCompositesRightOnAPanel) {
