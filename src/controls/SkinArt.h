@@ -11,7 +11,18 @@
 //   Level       a grey level in every channel (masks, mark sources).
 //
 // SkinArt::Build() paints everything once; asking for a picture before that asserts.
-// Other libraries add their pictures with SkinArt::AddPainter before the build.
+// To add pictures: write a painter (a function calling SkinArt::Add for each picture,
+// painted with Canvas, PaintFace and the palette) and list it in PaintControlPictures
+// (SkinPictures.cpp) or, from another library, register it with SkinArt::AddPainter
+// before the build. The shared sets of many controls are in SkinSets.h.
+//
+// The built-in pictures, by family (see SkinPictures.cpp for each one's parts):
+//   BigIconicButton.{small,large}, IconicColourButton, TextualButton.0-4, DialogButton.0-2,
+//   ComboBox.0-3: three-part faces, "<prefix>.{left,middle,right|arrow}.<state>";
+//   CenteredTabControl, RadioButtonBar, ToolBarButton, TitleBarButton, TwirlerButton;
+//   RoundEdgeControl, HorizontalRoundEdgeControl, NotebookArea, FoldPanelArea.{0,2}, FoldPanel;
+//   ScrollBarDark, ScrollBarSP, ProgressBar, CheckBox, Slider, RadioButtonGroup, LED,
+//   IconicComboBox, SizeButton, ShadowLabel, ImageSlider.hue, TopPanel.background.
 #pragma once
 
 #include <wx/bitmap.h>
