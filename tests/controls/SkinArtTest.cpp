@@ -596,3 +596,54 @@ TEST(SkinArt, UseBeforeTheBuildAsserts) {
     EXPECT_EQ(SkinSets::Get().topPanel.GetHeight(), 24);
     EXPECT_NONFATAL_FAILURE(SkinArt::Image("No.such.picture"), "no skin picture");
 }
+
+// The light skins on a light dialog page: textual buttons 2 to 4, dialog buttons of kind 1,
+// the light combo box and the light scroll bar.
+TEST(SkinArt, LightSkinsInContext) {
+    const SkinSets& sets = SkinSets::Get();
+    wxBitmap board(520, 200);
+    {
+        wxMemoryDC dc(board);
+        dc.SetBackground(wxBrush(wxColour(219, 219, 219)));
+        dc.Clear();
+        dc.SetFont(FontHelper::DefaultControlFont());
+        const char* names[5] = {"Idle", "Hover", "On", "Pressed", "Disabled"};
+        for (int k = 2; k < 5; ++k)
+            for (int s = 0; s < 5; ++s) {
+                const TextualButtonSkin& t = sets.textualButton[k];
+                const int x = 8 + 92 * s, y = 8 + 34 * (k - 2), h = t.middle[s].GetHeight();
+                DrawFace(dc, t.left[s], t.middle[s], t.right[s], x, y, 84);
+                dc.SetTextForeground(s == 4 ? wxColour(165, 165, 165) : *wxBLACK);
+                const wxSize e = dc.GetTextExtent(names[s]);
+                dc.DrawText(names[s], x + (84 - e.x) / 2, y + (h - e.y) / 2);
+            }
+        // The default (highlighted) button of skin 4.
+        const TextualButtonSkin& t4 = sets.textualButton[4];
+        DrawFace(dc, t4.left[5], t4.middle[5], t4.right[5], 8, 110, 84);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText("OK", 40, 113);
+        for (int i = 0; i < 4; ++i) {
+            const int e = i == 3 ? 5 : i;
+            DrawFace(dc, SkinArt::Bitmap("DialogButton.1.left." + std::to_string(e)),
+                     SkinArt::Image("DialogButton.1.middle." + std::to_string(e)),
+                     SkinArt::Bitmap("DialogButton.1.right." + std::to_string(e)), 100 + 92 * i, 108, 84);
+            dc.SetTextForeground(wxColour(49, 49, 49));
+            dc.DrawText(i == 3 ? "Default" : "Cancel", 120 + 92 * i, 112);
+        }
+        DrawFace(dc, SkinArt::Bitmap("ComboBox.1.left.0"), SkinArt::Image("ComboBox.1.middle.0"),
+                 SkinArt::Bitmap("ComboBox.1.arrow.0"), 8, 150, 160);
+        dc.SetTextForeground(wxColour(67, 67, 67));
+        dc.DrawText("English", 16, 152);
+        const ScrollBarSPSkin& sp = sets.scrollBarSP;
+        dc.DrawBitmap(sp.topArrow[0], 490, 8);
+        for (int y = 19; y < 170; ++y) dc.DrawBitmap(sp.trackMiddle[0], 490, y);
+        for (int y = 60; y < 110; ++y) dc.DrawBitmap(sp.thumbMiddle[1], 492, y);
+        dc.DrawBitmap(sp.thumbTop[1], 492, 60);
+        dc.DrawBitmap(sp.thumbGrip[1], 492, 79);
+        dc.DrawBitmap(sp.thumbBottom[1], 492, 109);
+        dc.DrawBitmap(sp.bottomArrow[0], 490, 170);
+    }
+    wxImage shown = board.ConvertToImage();
+    shown.Rescale(shown.GetWidth() * 2, shown.GetHeight() * 2, wxIMAGE_QUALITY_NEAREST);
+    EXPECT_FALSE(tlv::test::SaveScreenshot(shown, "skins-light-in-context-2x").empty());
+}
