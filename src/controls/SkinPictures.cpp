@@ -248,8 +248,11 @@ void Tabs() {
         const FaceLook look = Look(Tone::Dark, tabState[s]);
         Canvas bar(81, 18);
         PaintFace(bar, 0, 0, 81, 18, 3.0f, look);
-        bar.Paint(Box(27, 2, 28, 16), Grey(look.outline));
-        bar.Paint(Box(28, 2, 29, 16), Grey(std::min(255.0f, look.top + 10)));
+        // Every segment after the first starts with an engraved divider.
+        for (const float at : {27.0f, 54.0f}) {
+            bar.Paint(Box(at, 2, at + 1, 16), Grey(look.outline));
+            bar.Paint(Box(at + 1, 2, at + 2, 16), Grey(std::min(255.0f, look.top + 10)));
+        }
         std::vector<wxPoint> corners = LeftCorners(18);
         for (const wxPoint& p : RightCorners(81, 18)) corners.push_back(p);
         const wxImage whole = bar.Masked(Grey(palette::kPanel), corners);

@@ -409,21 +409,30 @@ TEST(SkinArt, SheetOfEveryPicture) {
     std::stable_sort(items.begin(), items.end(),
                      [&](const Item& a, const Item& b) { return rank[a.family] < rank[b.family]; });
 
-    // Lay out: a heading per family, its items in rows.
+    // Lay out: a heading per family, its items in rows; a new sheet when one grows tall.
     struct Placed {
         const Item* item;
         int x, y;
     };
-    std::vector<Placed> placed;
-    std::vector<std::pair<std::string, int>> headings;
+    struct Sheet {
+        std::vector<Placed> placed;
+        std::vector<std::pair<std::string, int>> headings;
+        int height = 0;
+    };
+    std::vector<Sheet> sheets(1);
     int y = gap, x = width, rowHeight = 0;
     std::string family;
     for (const Item& item : items) {
         const int w = std::max(item.image.GetWidth() * zoom, 60), h = item.image.GetHeight() * zoom + labelHeight;
         if (item.family != family) {
             family = item.family;
-            y += rowHeight + (headings.empty() ? 0 : gap);
-            headings.emplace_back(family, y);
+            y += rowHeight + (sheets.back().headings.empty() ? 0 : gap);
+            if (y > 1200) {
+                sheets.back().height = y;
+                sheets.emplace_back();
+                y = gap;
+            }
+            sheets.back().headings.emplace_back(family, y);
             y += labelHeight + 4;
             x = gap;
             rowHeight = 0;
@@ -432,29 +441,31 @@ TEST(SkinArt, SheetOfEveryPicture) {
             y += rowHeight + gap;
             rowHeight = 0;
         }
-        placed.push_back({&item, x, y});
+        sheets.back().placed.push_back({&item, x, y});
         x += w + gap;
         rowHeight = std::max(rowHeight, h);
     }
-    y += rowHeight + gap;
-    wxBitmap sheet(width, y);
-    {
-        wxMemoryDC dc(sheet);
-        dc.SetBackground(wxBrush(wxColour(30, 30, 30)));
-        dc.Clear();
-        dc.SetFont(FontHelper::MakeFont(12, true));
-        dc.SetTextForeground(wxColour(223, 223, 223));
-        for (const auto& [name, hy] : headings) dc.DrawText(name, gap, hy);
-        dc.SetFont(FontHelper::MakeFont(10));
-        dc.SetTextForeground(wxColour(154, 154, 154));
-        for (const Placed& at : placed) {
-            wxImage big = at.item->image.Scale(at.item->image.GetWidth() * zoom, at.item->image.GetHeight() * zoom,
-                                               wxIMAGE_QUALITY_NEAREST);
-            dc.DrawBitmap(wxBitmap(big), at.x, at.y);
-            dc.DrawText(at.item->label, at.x, at.y + big.GetHeight() + 1);
+    sheets.back().height = y + rowHeight + gap;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        wxBitmap sheet(width, sheets[i].height);
+        {
+            wxMemoryDC dc(sheet);
+            dc.SetBackground(wxBrush(wxColour(30, 30, 30)));
+            dc.Clear();
+            dc.SetFont(FontHelper::MakeFont(12, true));
+            dc.SetTextForeground(wxColour(223, 223, 223));
+            for (const auto& [name, hy] : sheets[i].headings) dc.DrawText(name, gap, hy);
+            dc.SetFont(FontHelper::MakeFont(10));
+            dc.SetTextForeground(wxColour(154, 154, 154));
+            for (const Placed& at : sheets[i].placed) {
+                wxImage big = at.item->image.Scale(at.item->image.GetWidth() * zoom,
+                                                   at.item->image.GetHeight() * zoom, wxIMAGE_QUALITY_NEAREST);
+                dc.DrawBitmap(wxBitmap(big), at.x, at.y);
+                dc.DrawText(at.item->label, at.x, at.y + big.GetHeight() + 1);
+            }
         }
+        EXPECT_FALSE(tlv::test::SaveScreenshot(sheet.ConvertToImage(), "skins-4x-" + std::to_string(i + 1)).empty());
     }
-    EXPECT_FALSE(tlv::test::SaveScreenshot(sheet.ConvertToImage(), "skins-4x").empty());
 }
 
 namespace {
