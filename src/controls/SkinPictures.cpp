@@ -279,7 +279,10 @@ void Tabs() {
         for (const Piece& p : pieces) {
             const int h = p.upper + 1 + p.lower;
             Canvas c(p.width, h);
-            const float top = p.upper / 2.0f - 2, bottom = p.last ? h - p.lower + 12.0f : h - p.lower / 2.0f + 2;
+            // The strip draws the upper piece `overlap` rows above the tab and the lower piece
+            // so that the same overlap lies below it; the last tab's end reaches further.
+            const int overlap = p.lower / 2 - 2;
+            const float top = overlap, bottom = p.upper + 1 + p.upper - overlap + (p.last ? 4.0f : 0.0f);
             const float light = p.selected ? 92 : 64, dark = p.selected ? 70 : 50;
             c.Paint(RoundBox(0, top, p.width + 6, bottom, 6), Grey(22));
             c.Paint(RoundBox(1, top + 1, p.width + 6, bottom - 1, 5), [&](int x, int) {

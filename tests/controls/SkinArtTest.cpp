@@ -486,7 +486,7 @@ void DrawFace(wxDC& dc, const wxBitmap& left, const wxImage& middle, const wxBit
 // The skins drawn together as the controls draw them, on the panels they stand on.
 TEST(SkinArt, SkinsInContext) {
     const SkinSets& sets = SkinSets::Get();
-    wxBitmap board(560, 236);
+    wxBitmap board(600, 236);
     {
         wxMemoryDC dc(board);
         dc.SetBackground(wxBrush(wxColour(53, 53, 53)));
@@ -579,6 +579,36 @@ TEST(SkinArt, SkinsInContext) {
                  SkinArt::Bitmap("ComboBox.3.arrow.1"), 370, 182, 140);
         dc.SetTextForeground(wxColour(223, 223, 223));
         dc.DrawText("Hovered", 378, 186);
+        // A vertical column of rounded tabs as the settings strip draws them, the second selected.
+        const wxImage& strip = SkinArt::Image("RoundEdgeControl.background");
+        for (int x = 0; x < 25; ++x) {
+            dc.SetPen(wxPen(wxColour(strip.GetRed(x, 0), strip.GetRed(x, 0), strip.GetRed(x, 0))));
+            dc.DrawLine(570 + x, 0, 570 + x, 236);
+        }
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(49, 49, 49)));
+        dc.DrawRectangle(595, 0, 5, 236);
+        auto drawTab = [&](int index, int count, int top, int height, bool selected) {
+            const bool last = index == count - 1;
+            const std::string piece = std::string("RoundEdgeControl.") + (last ? (selected ? "lastSelectedTab" : "lastTab")
+                                                                               : (selected ? "selectedTab" : "tab"));
+            const wxBitmap upper = SkinArt::Bitmap(piece + ".upper");
+            wxBitmap lower;
+            if (last) BitmapHelper::ApplyAlphaMask(lower, SkinArt::Image(piece + ".lower"), SkinArt::Image(piece + ".lowerMask"));
+            else lower = SkinArt::Bitmap(piece + ".lower");
+            const wxImage& middle = SkinArt::Image(piece + ".middle");
+            const int x = 570 + (selected ? 1 : 0), o = lower.GetHeight() / 2 - 2;
+            const int d = lower.GetHeight() - (last ? 10 : 0);
+            dc.DrawBitmap(upper, x, top - o, true);
+            dc.DrawBitmap(lower, x, top + height - upper.GetHeight() + o, true);
+            for (int c = 0; c < middle.GetWidth(); ++c) {
+                dc.SetBrush(wxBrush(wxColour(middle.GetRed(c, 0), middle.GetRed(c, 0), middle.GetRed(c, 0))));
+                dc.DrawRectangle(x + c, top + d - o, 1, height - d - upper.GetHeight() + 2 * o);
+            }
+        };
+        drawTab(0, 3, 20, 60, false);
+        drawTab(2, 3, 140, 60, false);
+        drawTab(1, 3, 80, 60, true);
         dc.SetPen(wxPen(wxColour(10, 10, 10)));
         dc.DrawLine(8, 220, 520, 220);
         dc.SetPen(wxPen(wxColour(71, 71, 71)));
