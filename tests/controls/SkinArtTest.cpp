@@ -675,6 +675,38 @@ TEST(SkinArt, LightSkinsInContext) {
                  SkinArt::Bitmap("ComboBox.1.arrow.0"), 8, 150, 160);
         dc.SetTextForeground(wxColour(67, 67, 67));
         dc.DrawText("English", 16, 152);
+        // The light tab row of the settings pages, its middle tab selected (raised by 2).
+        {
+            const int top = 172, strip = 21;
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(wxColour(227, 227, 227)));
+            dc.DrawRectangle(200, top + strip - 2, 260, 1);
+            dc.SetBrush(wxBrush(wxColour(201, 201, 201)));
+            dc.DrawRectangle(200, top + strip - 1, 260, 1);
+            dc.SetBrush(wxBrush(wxColour(233, 233, 233)));
+            dc.DrawRectangle(200, top + strip, 260, 8);
+            const wxBitmap leftCap = SkinArt::Bitmap("HorizontalRoundEdgeControl.leftCap");
+            const wxBitmap rightCap = SkinArt::Bitmap("HorizontalRoundEdgeControl.rightCap");
+            const char* labels[3] = {"General", "Colour", "Files"};
+            int x = 210;
+            for (int i = 0; i < 3; ++i) {
+                const bool selected = i == 1;
+                const int w = dc.GetTextExtent(labels[i]).x + 14, y = top + (selected ? 0 : 2), h = strip - (selected ? 0 : 2) - 2;
+                dc.SetBrush(wxBrush(wxColour(246, 246, 246)));
+                dc.DrawRectangle(x + 5, y, w - 10, 1);
+                dc.SetBrush(wxBrush(wxColour(233, 233, 233)));
+                dc.DrawRectangle(x + 5, y + 1, w - 10, h - 1);
+                dc.DrawBitmap(leftCap, x, y, true);
+                dc.DrawBitmap(rightCap, x + w - 5, y, true);
+                if (selected) {
+                    dc.DrawBitmap(SkinArt::Bitmap("HorizontalRoundEdgeControl.leftJoint"), x + 5 - 7, y + 17, true);
+                    dc.DrawBitmap(SkinArt::Bitmap("HorizontalRoundEdgeControl.rightJoint"), x + w - 5, y + 17, true);
+                }
+                dc.SetTextForeground(wxColour(105, 105, 105));
+                dc.DrawText(labels[i], x + 7, y + 4);
+                x += w + 5;
+            }
+        }
         const ScrollBarSPSkin& sp = sets.scrollBarSP;
         dc.DrawBitmap(sp.topArrow[0], 490, 8);
         for (int y = 19; y < 170; ++y) dc.DrawBitmap(sp.trackMiddle[0], 490, y);
