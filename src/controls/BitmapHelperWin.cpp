@@ -12,12 +12,14 @@ namespace {
 
 using Format = wxAlphaPixelFormat;
 
-// Three packed RGB bytes into the bitmap's 32-bit pixels; their alpha is written later.
+// Three packed RGB bytes into the bitmap's 32-bit pixels, opaque: the image's own alpha,
+// when it has one, is laid over them afterwards.
 void StoreRgb(const uint8_t* rgb, unsigned char* out, int width) {
     for (int x = 0; x < width; ++x, rgb += 3, out += Format::SizePixel) {
         out[Format::RED] = rgb[0];
         out[Format::GREEN] = rgb[1];
         out[Format::BLUE] = rgb[2];
+        out[Format::ALPHA] = 255;
     }
 }
 
@@ -109,7 +111,8 @@ void BitmapHelperWin::ImageToBitmap(wxBitmap& target, const wxImage& image, cons
                 }
         }
     }
-    WriteMaskToAlpha(target, image.HasAlpha() ? image.GetAlpha() : nullptr, area, imageWidth);
+    // Without an alpha array the mask step would only make the blocks opaque, which they are.
+    if (image.HasAlpha()) WriteMaskToAlpha(target, image.GetAlpha(), area, imageWidth);
 }
 
 void BitmapHelperWin::DrawBlock(unsigned char* targetRow, int targetStride, const wxRect& block,

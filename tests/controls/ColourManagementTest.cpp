@@ -168,8 +168,10 @@ TEST_F(ColourManagement, AlphaOfTheImageIsWrittenAfterTheColours) {
     for (int x = 0; x < 4; ++x) translucent.SetAlpha(x, 1, 128);
     target = Filled(4, 2, 0, 0, 0, 0);
     helper.ImageToBitmap(target, translucent, wxRect(0, 0, 4, 2));
-    EXPECT_EQ(PixelAt(target, 2, 1).a, 128);
     EXPECT_EQ(PixelAt(target, 2, 0).a, 255);
+    const PremultipliedImage half = BitmapHelper::ReadPremultiplied(target, wxRect(2, 1, 1, 1));
+    ASSERT_EQ(half.pixels.size(), 1u);
+    EXPECT_EQ(half.At(0, 0), (PremultipliedPixel{100, 50, 25, 128}));
 }
 
 TEST_F(ColourManagement, GreyImagesFeedTheRedByteToAGreyTransformOrFallBackToRgbThenToACopy) {
