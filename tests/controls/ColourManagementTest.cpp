@@ -1,6 +1,9 @@
 // Colour-managed drawing of preview tiles: the process-wide colour state, the transform
 // built once per change of it, the 128-pixel blocks and the fallbacks to unmanaged pixels.
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/rawbmp.h>
 
 #include <cstdlib>
@@ -8,6 +11,7 @@
 
 #include "controls/BitmapHelperWin.h"
 #include "controls/ColourManagement.h"
+#include "controls/FontHelper.h"
 #include "controls/ColourTestSupport.h"
 #include "controls/TestProfiles.h"
 #include "platform/ColorTransform.h"
@@ -228,4 +232,57 @@ TEST_F(ColourManagement, ADamagedProfileDrawsUnmanagedUntilTheStateChanges) {
     Reset();
     SetDisplayColorContext(ColorContext::Make(tlv::test::LinearSrgbProfile()));
     EXPECT_NEAR(Through(helper, 128, 128, 128).r, 55, 1);
+}
+
+TEST_F(ColourManagement, ATileShownUnmanagedAndForTwoProfiledDisplays) {
+    // A scene with saturated and neutral colours: hue ramp, grey ramp, skin tone, sky.
+    wxImage scene(192, 96, false);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 192; ++x) {
+            const wxImage::HSVValue hsv(x / 192.0, 1.0, 1.0 - (y % 48) / 96.0);
+            const wxImage::RGBValue rgb = wxImage::HSVtoRGB(hsv);
+            if (y < 48) scene.SetRGB(x, y, rgb.red, rgb.green, rgb.blue);
+            else if (y < 72) scene.SetRGB(x, y, x * 255 / 191, x * 255 / 191, x * 255 / 191);
+            else if (x < 96) scene.SetRGB(x, y, 224, 172, 140);
+            else scene.SetRGB(x, y, 110, 160, 225);
+        }
+    struct Panel {
+        const char* label;
+        std::vector<uint8_t> display;
+        wxBitmap tile;
+    };
+    Panel panels[] = {{"unmanaged (sRGB display)", {}, {}},
+                      {"wide-gamut display", tlv::test::WideGamutProfile(), {}},
+                      {"linear display", tlv::test::LinearSrgbProfile(), {}}};
+    BitmapHelperWin helper;
+    for (Panel& p : panels) {
+        SetDisplayColorContext(p.display.empty() ? nullptr : ColorContext::Make(p.display));
+        p.tile = Filled(192, 96, 0, 0, 0, 0);
+        helper.ImageToBitmap(p.tile, scene, wxRect(0, 0, 192, 96));
+    }
+    // Pure red on a wide-gamut display needs less than full red of it.
+    const Rgba red = PixelAt(panels[1].tile, 0, 0);
+    EXPECT_LT(red.r, 255);
+    EXPECT_GT(red.r, 200);
+    EXPECT_EQ(PixelAt(panels[0].tile, 0, 0).r, 255);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tiles", wxPoint(10, 10), wxSize(3 * 204 + 12, 140));
+    auto* area = new wxPanel(frame);
+    area->SetBackgroundColour(wxColour(53, 53, 53));
+    area->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(area);
+        dc.SetFont(FontHelper::DefaultControlFont());
+        dc.SetTextForeground(wxColour(223, 223, 223));
+        for (int i = 0; i < 3; ++i) {
+            dc.DrawBitmap(panels[i].tile, 8 + 204 * i, 26, true);
+            dc.DrawText(panels[i].label, 8 + 204 * i, 8);
+        }
+    });
+    frame->Show();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return area->IsShownOnScreen(); }));
+    const wxImage shot = tlv::test::CaptureWindow(area);
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_EQ(shot.GetRed(8 + 204, 26), red.r);  // the screen shows the managed pixels
+    EXPECT_FALSE(tlv::test::SaveScreenshot(shot, "colour-managed-tiles").empty());
+    frame->Destroy();
 }
