@@ -89,6 +89,7 @@ void BitmapHelperWin::ImageToBitmap(wxBitmap& target, const wxImage& image, cons
     const wxRect area = rect.Intersect(wxRect(image.GetSize())).Intersect(wxRect(target.GetSize()));
     if (area.IsEmpty()) return;
     if (builtGeneration_ != ColourProfileGeneration()) BuildTransform();
+    if (!target.HasAlpha()) target.UseAlpha();
 
     const int imageWidth = image.GetWidth();
     const int rowStep = imageWidth * 3;
