@@ -1,6 +1,6 @@
 #include "platform/SafeFile.h"
 
-#include "platform/ImagingInternal.h"
+#include "platform/CodecSupport.h"
 
 #include <cerrno>
 #include <climits>
