@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/CodecSupport.h"
+#include "platform/Metadata.h"
 
 #include <string>
 
@@ -17,8 +18,10 @@ Status EncodePng(int fd, const FrameToEncode& f, const EncoderOptions& o);
 Status EncodeTiff(int fd, const FrameToEncode& f, const EncoderOptions& o);
 Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions& o);
 
-// Copies the still valid ancillary chunks (text, EXIF, XMP, time, colour encoding) of
-// one PNG file into another, which is rewritten in place.
-bool CarryPngChunks(const std::string& fromPath, const std::string& toPath, std::string* error);
+// Writes the encoded PNG file to fd with the still valid ancillary chunks (text, EXIF,
+// XMP, time, colour encoding) of `fromPath` added; a chunk whose CRC does not hold is
+// left out. fd is written once, straight from the encoded bytes.
+CarryOutcome WritePngWithChunksOf(const std::string& fromPath, const uint8_t* encoded, size_t size, int fd,
+                                  std::string* error);
 
 }  // namespace imaging::detail

@@ -9,6 +9,7 @@
 #include "platform/ImagingInternal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -174,18 +175,24 @@ bool IsOtherImageGroup(const std::string& g) {
 
 }  // namespace
 
-CarryResult CarryMetadata(const std::string& fromPath, const std::string& toPath, Container c,
-                          const std::vector<uint8_t>* jpegThumbnail) {
+CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
+                              const std::vector<uint8_t>* jpegThumbnail, int fd) {
     CarryResult r;
     if (c == Container::Png) {  // chunk by chunk: every text chunk survives, not only what exiv2 knows
-        r.ok = detail::CarryPngChunks(fromPath, toPath, &r.error);
+        r.outcome = detail::WritePngWithChunksOf(fromPath, encoded, size, fd, &r.error);
+        return r;
+    }
+    if (c != Container::Jpeg && c != Container::Tiff) {
+        r.error = "the container holds no metadata";
         return r;
     }
     InitExiv2();
+    Exiv2::Image::AutoPtr to;
     try {
         auto from = Exiv2::ImageFactory::open(fromPath);
         from->readMetadata();
-        auto to = Exiv2::ImageFactory::open(toPath);
+        // A view of the encoded bytes: exiv2 builds the new file in memory beside them.
+        to = Exiv2::ImageFactory::open(encoded, long(size));
         to->readMetadata();  // keeps the colour profile the encoder wrote
         Exiv2::ExifData exif = c == Container::Tiff ? to->exifData() : Exiv2::ExifData();
         for (const Exiv2::Exifdatum& d : from->exifData()) {
@@ -204,10 +211,20 @@ CarryResult CarryMetadata(const std::string& fromPath, const std::string& toPath
         to->setIptcData(from->iptcData());
         to->setXmpData(from->xmpData());
         to->writeMetadata();
-        r.ok = true;
     } catch (const std::exception& e) {
+        // Nothing has gone to fd: what exiv2 refuses is metadata this file cannot take.
         r.error = e.what();
+        return r;
     }
+    Exiv2::BasicIo& io = to->io();
+    const size_t n = io.size();
+    const Exiv2::byte* bytes = n > 0 ? io.mmap() : nullptr;
+    if (!bytes || !detail::WriteAll(fd, bytes, n)) {
+        r.outcome = CarryOutcome::WriteFailed;
+        r.error = std::strerror(errno);
+        return r;
+    }
+    r.outcome = CarryOutcome::Written;
     return r;
 }
 
