@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 #include <immintrin.h>
 
@@ -162,6 +163,14 @@ bool AllocatePlanes(int width, int height, int planes, int bytesPerSample, Plane
     if (need > uint64_t(SIZE_MAX) / 2) return false;
     std::unique_ptr<uint8_t[]> mem(new (std::nothrow) uint8_t[size_t(need)]);
     if (!mem) return false;
+    // Planes of a photograph span tens of megabytes: in 2 MB pages the decode that first
+    // writes them takes a few dozen page faults instead of tens of thousands.
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(mem.get()) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(mem.get()) + size_t(need)) & ~(kHuge - 1);
+    if (to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0) {
+        // Without huge pages the planes work the same, only their first touch costs more.
+    }
     const uintptr_t addr = reinterpret_cast<uintptr_t>(mem.get());
     out->data = mem.get() + ((16 - addr % 16) % 16);
     out->rowBytes = size_t((uint64_t(width) * uint64_t(bytesPerSample) + 15) / 16 * 16);
