@@ -209,6 +209,17 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         if (!encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
         if (const Status s = factory->Encode(r.container, encoded.fd, frame, options); s != Status::Ok)
             return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
+        // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
+        std::vector<uint8_t> skeleton;
+        if (r.container == Container::Tiff) {
+            imaging::FrameToEncode one = frame;
+            one.width = one.height = 1;
+            const std::vector<uint8_t> pixel(8, 0);
+            one.row = [&](int) { return pixel.data(); };
+            EncodedFile small;
+            if (small.Create() && factory->Encode(r.container, small.fd, one, options) == Status::Ok && small.Map())
+                skeleton.assign(small.data, small.data + small.size);
+        }
         // First with metadata and thumbnail, then with metadata alone, then with neither:
         // what the container cannot take is left out, the pixels are always written. A
         // failed write is no such case: it fails the save.
@@ -222,7 +233,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
                     faults && faults->failMetadata
                         ? imaging::CarryResult{imaging::CarryOutcome::NotCarried, "injected"}
                         : imaging::WriteWithMetadata(original, encoded.data, encoded.size, r.container,
-                                                     attempt == 0 ? &thumbnail : nullptr, file.Fd());
+                                                     attempt == 0 ? &thumbnail : nullptr, file.Fd(), &skeleton);
                 if (carried.outcome == imaging::CarryOutcome::WriteFailed)
                     return Fail(message, "cannot write " + file.TempPath() + ": " + carried.error);
                 if (carried.outcome == imaging::CarryOutcome::NotCarried) continue;  // nothing was written

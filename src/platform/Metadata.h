@@ -26,8 +26,12 @@ struct CarryResult {
 // is done on the bytes in memory, so `fd` is written once. With a thumbnail (a small
 // JPEG), a JPEG target gets it as its EXIF thumbnail. PNG files take the original's
 // text, time, EXIF and colour chunks, each whole and only when its CRC holds.
+// For TIFF, `tiffSkeleton` (the same encoder's output for a 1 x 1 picture of the same
+// format and options) lets the metadata be built on the skeleton alone: the encoded
+// strips then go to fd as they are, with no second copy of the file in memory.
 CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
-                              const std::vector<uint8_t>* jpegThumbnail, int fd);
+                              const std::vector<uint8_t>* jpegThumbnail, int fd,
+                              const std::vector<uint8_t>* tiffSkeleton = nullptr);
 
 // Encodes interleaved Gray8 or Rgb24 pixels as an in-memory JPEG.
 std::vector<uint8_t> EncodeJpegToMemory(const uint8_t* pixels, int width, int height, int channels,

@@ -125,6 +125,13 @@ TEST(SaveResult, EachContainerAndDepthRoundTripsWithItsMetadata) {
         if (k.c == Container::Tiff) {
             EXPECT_EQ(d.decoder->Compression(), 5) << "TIFF results are LZW";
             EXPECT_EQ(meta.count("Exif.Image.StripOffsets"), 1u);
+            // The metadata was built beside the strips, not by rewriting them: the first
+            // directory comes after the strip data.
+            const auto bytes = ReadBytes(s.source);
+            const uint32_t ifd = uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 |
+                                 uint32_t(bytes[7]) << 24;
+            const std::string strips = meta.at("Exif.Image.StripOffsets");
+            EXPECT_GT(ifd, std::stoul(strips.substr(strips.rfind(' ') + 1))) << strips;
         }
         if (k.c == Container::Jpeg) {
             EXPECT_EQ(ExifThumbnailSize(s.source), std::make_pair(48, 32));  // a small image: never enlarged
