@@ -165,6 +165,26 @@ TEST(SaveResult, IndependentToolsReadTheResult) {
     }
 }
 
+TEST(SaveResult, ATiffOfManyStripsKeepsEveryStripAndItsMetadata) {
+    // 300 x 200 at 16 bits: strips of 36 rows, so the strip tables live outside the directory.
+    Scene s(Container::Tiff, 3, 2, ".tif", {imaging::SrgbProfile()}, true, 300, 200);
+    ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+    const Decoded d = DecodeAll(s.source, PixelFormat::Rgb48);
+    ASSERT_EQ(d.status, imaging::Status::Ok);
+    EXPECT_EQ(d.pixels, s.rendered.data);
+    ASSERT_EQ(d.decoder->ColorContexts().size(), 1u);
+    const auto meta = ReadMetadata(s.source);
+    EXPECT_EQ(meta.count("Exif.GPSInfo.GPSLatitude"), 1u);
+    EXPECT_EQ(meta.count("Iptc.Application2.Caption"), 1u);
+    EXPECT_EQ(meta.count("Xmp.dc.title"), 1u);
+    const std::string strips = meta.count("Exif.Image.StripOffsets") ? meta.at("Exif.Image.StripOffsets") : "";
+    EXPECT_EQ(std::count(strips.begin(), strips.end(), ' '), 5) << strips;
+    if (HaveTool("tiffinfo")) {
+        const std::string info = RunTool("tiffinfo -D '" + s.source + "' 2>&1");
+        EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+    }
+}
+
 TEST(SaveResult, CmykSourceWrittenAsRgbCarriesAnRgbProfile) {
     TempDir dir;
     const std::string source = dir.File("press.tif"), backup = dir.File("work.tif");
