@@ -17,6 +17,12 @@
 
 #include <jpeglib.h>
 
+// exiv2 0.27 declares its handles as std::auto_ptr, which C++20 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
 namespace {
 
 constexpr int kW = 6000, kH = 4000;
@@ -139,11 +145,31 @@ void BareJpegDecoder(benchmark::State& state) {
     ::unlink(path.c_str());
 }
 
+// What a camera and an agency leave in a photograph: EXIF with GPS, IPTC and XMP.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void AddCameraMetadata(const std::string& path) {
+    auto img = Exiv2::ImageFactory::open(path);
+    img->readMetadata();
+    Exiv2::ExifData& exif = img->exifData();
+    exif["Exif.Image.Make"] = "Talon";
+    exif["Exif.Image.Model"] = "Talon Z9";
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "48/1 8/1 30/1";
+    img->iptcData()["Iptc.Application2.Caption"] = "Harbour at dawn";
+    img->xmpData()["Xmp.dc.title"] = "lang=x-default Harbour";
+    img->writeMetadata();
+}
+#pragma GCC diagnostic pop
+
 // The whole write of a result: encode, metadata, thumbnail, read-back check, replace.
 void Save(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
     const auto px = Photo(bytes);
     const std::string path = TempFile(name), work = TempFile((std::string("work-") + name).c_str());
     EncodeFile(work, c, px, bytes);
+    AddCameraMetadata(work);
     ResultImage r{c, kW, kH, 300, 300, 3, bytes, size_t(kW) * 3 * size_t(bytes), px.data()};
     const imaging::ImagingFactory factory;
     for (auto _ : state) {

@@ -233,11 +233,11 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
                     faults && faults->failMetadata
                         ? imaging::CarryResult{imaging::CarryOutcome::NotCarried, "injected"}
                         : imaging::WriteWithMetadata(original, encoded.data, encoded.size, r.container,
-                                                     attempt == 0 ? &thumbnail : nullptr, file.Fd(), &skeleton);
+                                                     attempt == 0 ? &thumbnail : nullptr, file.Fd(), &skeleton, encoded.fd);
                 if (carried.outcome == imaging::CarryOutcome::WriteFailed)
                     return Fail(message, "cannot write " + file.TempPath() + ": " + carried.error);
                 if (carried.outcome == imaging::CarryOutcome::NotCarried) continue;  // nothing was written
-            } else if (!file.Write(encoded.data, encoded.size)) {
+            } else if (!file.WriteFrom(encoded.fd, 0, encoded.size)) {
                 return Fail(message, "cannot write " + file.TempPath() + ": " + std::strerror(errno));
             }
             if (faults && faults->damageFirstWrite && first) DamageMiddle(file.TempPath());

@@ -71,6 +71,10 @@ protected:
 // Writes all n bytes to fd (retrying short writes and EINTR); false on any failure.
 bool WriteAll(int fd, const void* data, size_t n);
 
+// Copies n bytes from offset `from` of the file `in` to the end of `out` inside the
+// kernel (no user mapping to fault in); false (errno set) on any failure.
+bool SendAll(int out, int in, uint64_t from, uint64_t n);
+
 // CMYK to RGB for a row, 8 or 16 bits per sample. With a CMYK ICC profile lcms2 maps to
 // sRGB; without one the plain complement formula is used. `inverted` marks Adobe JPEGs,
 // which store 255 - ink.

@@ -267,7 +267,8 @@ const IfdEntry* Find(const std::vector<IfdEntry>& ifd, uint16_t tag) {
 }
 
 // Writes the spliced file; NotCarried (nothing written) when the files are not as expected.
-CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* encoded, size_t size, int fd) {
+CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* encoded, size_t size, int encodedFd,
+                         int fd) {
     CarryResult r;
     std::vector<IfdEntry> withMeta, real;
     std::vector<uint32_t> offsets, counts;
@@ -333,7 +334,8 @@ CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* en
     const uint8_t pad = 0;
     const bool ok = detail::WriteAll(fd, head, 8) && detail::WriteAll(fd, meta + 8, metaSize - 8) &&
                     (base == metaSize || detail::WriteAll(fd, &pad, 1)) &&
-                    detail::WriteAll(fd, encoded + first, size_t(end - first)) &&
+                    (encodedFd >= 0 ? detail::SendAll(fd, encodedFd, first, end - first)
+                                    : detail::WriteAll(fd, encoded + first, size_t(end - first))) &&
                     (ifdAt == base + (end - first) || detail::WriteAll(fd, &pad, 1)) &&
                     detail::WriteAll(fd, tail.data(), tail.size());
     if (!ok) {
@@ -349,7 +351,7 @@ CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* en
 
 CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
                               const std::vector<uint8_t>* jpegThumbnail, int fd,
-                              const std::vector<uint8_t>* tiffSkeleton) {
+                              const std::vector<uint8_t>* tiffSkeleton, int encodedFd) {
     CarryResult r;
     if (c == Container::Png) {  // chunk by chunk: every text chunk survives, not only what exiv2 knows
         r.outcome = detail::WritePngWithChunksOf(fromPath, encoded, size, fd, &r.error);
@@ -367,7 +369,7 @@ CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encode
         const size_t n = io.size();
         const Exiv2::byte* bytes = n > 0 ? io.mmap() : nullptr;
         if (bytes) {
-            r = WriteSpliced(bytes, n, encoded, size, fd);
+            r = WriteSpliced(bytes, n, encoded, size, encodedFd, fd);
             if (r.outcome != CarryOutcome::NotCarried) return r;
         }
     }

@@ -28,10 +28,11 @@ struct CarryResult {
 // text, time, EXIF and colour chunks, each whole and only when its CRC holds.
 // For TIFF, `tiffSkeleton` (the same encoder's output for a 1 x 1 picture of the same
 // format and options) lets the metadata be built on the skeleton alone: the encoded
-// strips then go to fd as they are, with no second copy of the file in memory.
+// strips then go to fd as they are, with no second copy of the file in memory; when
+// `encodedFd` holds the same bytes as `encoded`, they are copied from it in the kernel.
 CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
                               const std::vector<uint8_t>* jpegThumbnail, int fd,
-                              const std::vector<uint8_t>* tiffSkeleton = nullptr);
+                              const std::vector<uint8_t>* tiffSkeleton = nullptr, int encodedFd = -1);
 
 // Encodes interleaved Gray8 or Rgb24 pixels as an in-memory JPEG.
 std::vector<uint8_t> EncodeJpegToMemory(const uint8_t* pixels, int width, int height, int channels,

@@ -35,6 +35,10 @@ FileReplacer::~FileReplacer() { Discard(); }
 
 bool FileReplacer::Write(const void* data, size_t n) { return fd_ >= 0 && imaging::detail::WriteAll(fd_, data, n); }
 
+bool FileReplacer::WriteFrom(int fd, uint64_t from, uint64_t n) {
+    return fd_ >= 0 && imaging::detail::SendAll(fd_, fd, from, n);
+}
+
 // A new file is named "." + the target's name + ".tmp-" + six characters (mkostemp), and
 // its writer holds an exclusive lock on it until it is renamed or removed. One that no
 // process holds is what a crashed write left behind.

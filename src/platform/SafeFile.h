@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -28,6 +29,8 @@ public:
     int Fd() const { return fd_; }
     // Writes all n bytes to the new file; false (errno set) when any of them is refused.
     bool Write(const void* data, size_t n);
+    // Copies n bytes from offset `from` of the open file `fd` to the new file.
+    bool WriteFrom(int fd, uint64_t from, uint64_t n);
     const std::string& TempPath() const { return temp_; }
     const std::string& Target() const { return target_; }
     // Drops the new file and starts another, empty one.
