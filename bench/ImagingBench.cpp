@@ -1,16 +1,27 @@
 // Decoding and encoding a 6000 x 4000 photograph: 8-bit JPEG at quality 100 and 16-bit
-// TIFF with LZW, plus the whole result write (metadata and thumbnail included).
+// TIFF with LZW, plus the whole result write (metadata and thumbnail included) and the
+// read of an image into planes, beside the bare libjpeg decode as its yardstick.
+#include "IPMHost/ImageReading.h"
 #include "IPMHost/ResultWriting.h"
 #include "platform/Imaging.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <jpeglib.h>
+
+// exiv2 0.27 declares its handles as std::auto_ptr, which C++20 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -29,8 +40,8 @@ std::vector<uint8_t> Photo(int bytes) {
                 if (bytes == 2) {
                     const uint16_t s = uint16_t(v);
                     std::memcpy(&p[2 * i], &s, 2);
-                } else {
-                    p[i] = uint8_t(v >> 8);
+                } else {  // a little grain, so the JPEG holds as much detail as a photograph
+                    p[i] = uint8_t((v >> 8) + (noise >> 28));
                 }
             }
     return p;
@@ -81,11 +92,84 @@ void Decode(benchmark::State& state, imaging::Container c, int bytes, const char
     ::unlink(path.c_str());
 }
 
+// What adding an image costs: open, allocate the planes and decode every row into them.
+void ReadIntoPlanes(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
+    const std::string path = TempFile(name);
+    EncodeFile(path, c, Photo(bytes), bytes);
+    const imaging::ImagingFactory factory;
+    for (auto _ : state) {
+        std::unique_ptr<imaging::Decoder> d;
+        DecodeLayout l;
+        PlaneBuffer planes;
+        if (OpenForDecode(factory, path, &d, &l) != imaging::Status::Ok ||
+            !AllocatePlanes(l.width, l.height, l.channelCount, l.bytesPerSample, &planes) ||
+            DecodeToPlanes(*d, l, {0, 0, l.width, l.height}, planes.data, planes.rowBytes, planes.planeBytes,
+                           nullptr) != imaging::Status::Ok) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(planes.data);
+    }
+    ::unlink(path.c_str());
+}
+
+// The yardstick for reading a JPEG: libjpeg alone, every scanline into one row buffer.
+void BareJpegDecoder(benchmark::State& state) {
+    const std::string path = TempFile("bare.jpg");
+    EncodeFile(path, imaging::Container::Jpeg, Photo(1), 1);
+    std::vector<uint8_t> row(size_t(kW) * 3);
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        jpeg_decompress_struct d;
+        jpeg_error_mgr err;
+        d.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&d);
+        jpeg_stdio_src(&d, f);
+        jpeg_read_header(&d, TRUE);
+        d.out_color_space = JCS_RGB;
+        d.dct_method = JDCT_ISLOW;
+        jpeg_start_decompress(&d);
+        while (d.output_scanline < d.output_height) {
+            JSAMPROW r = row.data();
+            jpeg_read_scanlines(&d, &r, 1);
+        }
+        jpeg_finish_decompress(&d);
+        jpeg_destroy_decompress(&d);
+        std::fclose(f);
+        benchmark::DoNotOptimize(row.data());
+    }
+    ::unlink(path.c_str());
+}
+
+// What a camera and an agency leave in a photograph: EXIF with GPS, IPTC and XMP.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void AddCameraMetadata(const std::string& path) {
+    auto img = Exiv2::ImageFactory::open(path);
+    img->readMetadata();
+    Exiv2::ExifData& exif = img->exifData();
+    exif["Exif.Image.Make"] = "Talon";
+    exif["Exif.Image.Model"] = "Talon Z9";
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "48/1 8/1 30/1";
+    img->iptcData()["Iptc.Application2.Caption"] = "Harbour at dawn";
+    img->xmpData()["Xmp.dc.title"] = "lang=x-default Harbour";
+    img->writeMetadata();
+}
+#pragma GCC diagnostic pop
+
 // The whole write of a result: encode, metadata, thumbnail, read-back check, replace.
 void Save(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
     const auto px = Photo(bytes);
     const std::string path = TempFile(name), work = TempFile((std::string("work-") + name).c_str());
     EncodeFile(work, c, px, bytes);
+    AddCameraMetadata(work);
     ResultImage r{c, kW, kH, 300, 300, 3, bytes, size_t(kW) * 3 * size_t(bytes), px.data()};
     const imaging::ImagingFactory factory;
     for (auto _ : state) {
@@ -103,6 +187,9 @@ void Save(benchmark::State& state, imaging::Container c, int bytes, const char* 
 
 BENCHMARK_CAPTURE(Encode, jpeg_8bit_q100, imaging::Container::Jpeg, 1, "e.jpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, jpeg_8bit, imaging::Container::Jpeg, 1, "d.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadIntoPlanes, jpeg_8bit, imaging::Container::Jpeg, 1, "p.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK(BareJpegDecoder)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadIntoPlanes, tiff_16bit_lzw, imaging::Container::Tiff, 2, "p.tif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, tiff_16bit_lzw, imaging::Container::Tiff, 2, "e.tif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, tiff_16bit_lzw, imaging::Container::Tiff, 2, "d.tif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, jpeg_8bit, imaging::Container::Jpeg, 1, "s.jpg")->Unit(benchmark::kMillisecond);

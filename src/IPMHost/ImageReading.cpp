@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
+
+#include <immintrin.h>
 
 using imaging::PixelFormat;
 using imaging::Status;
@@ -160,6 +163,14 @@ bool AllocatePlanes(int width, int height, int planes, int bytesPerSample, Plane
     if (need > uint64_t(SIZE_MAX) / 2) return false;
     std::unique_ptr<uint8_t[]> mem(new (std::nothrow) uint8_t[size_t(need)]);
     if (!mem) return false;
+    // Planes of a photograph span tens of megabytes: in 2 MB pages the decode that first
+    // writes them takes a few dozen page faults instead of tens of thousands.
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(mem.get()) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(mem.get()) + size_t(need)) & ~(kHuge - 1);
+    if (to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0) {
+        // Without huge pages the planes work the same, only their first touch costs more.
+    }
     const uintptr_t addr = reinterpret_cast<uintptr_t>(mem.get());
     out->data = mem.get() + ((16 - addr % 16) % 16);
     out->rowBytes = size_t((uint64_t(width) * uint64_t(bytesPerSample) + 15) / 16 * 16);
@@ -193,6 +204,71 @@ Status OpenForDecode(const imaging::ImagingFactory& factory, const std::string& 
     return Status::Ok;
 }
 
+void SplitRgbPlain(const uint8_t* px, int bytes, int n, uint8_t* r, uint8_t* g, uint8_t* b) {
+    if (bytes == 1) {
+        for (int x = 0; x < n; ++x) {
+            r[x] = px[3 * x];
+            g[x] = px[3 * x + 1];
+            b[x] = px[3 * x + 2];
+        }
+        return;
+    }
+    for (int x = 0; x < n; ++x) {
+        std::memcpy(r + 2 * x, px + 6 * x, 2);
+        std::memcpy(g + 2 * x, px + 6 * x + 2, 2);
+        std::memcpy(b + 2 * x, px + 6 * x + 4, 2);
+    }
+}
+
+namespace {
+
+// Shuffle masks that gather plane c's bytes from the three 16-byte loads of a 48-byte
+// block of e-byte samples; 0x80 clears a byte another load fills.
+struct SplitMasks {
+    alignas(16) uint8_t m[2][3][3][16];  // [e - 1][plane][load][byte]
+    constexpr SplitMasks() : m{} {
+        for (int e = 1; e <= 2; ++e)
+            for (int c = 0; c < 3; ++c)
+                for (int v = 0; v < 3; ++v)
+                    for (int j = 0; j < 16; ++j) {
+                        const int pos = (j / e * 3 + c) * e + j % e;
+                        m[e - 1][c][v][j] = uint8_t(pos / 16 == v ? pos % 16 : 0x80);
+                    }
+    }
+};
+constexpr SplitMasks kSplitMasks;
+
+}  // namespace
+
+__attribute__((target("ssse3"))) void SplitRgbSsse3(const uint8_t* px, int bytes, int n, uint8_t* r, uint8_t* g,
+                                                    uint8_t* b) {
+    const int perBlock = 16 / bytes;  // pixels in one 48-byte block
+    const auto& m = kSplitMasks.m[bytes - 1];
+    __m128i mask[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 3; ++v) mask[c][v] = _mm_load_si128(reinterpret_cast<const __m128i*>(m[c][v]));
+    uint8_t* out[3] = {r, g, b};
+    int x = 0;
+    for (; x + perBlock <= n; x += perBlock) {
+        const uint8_t* p = px + size_t(x) * 3 * size_t(bytes);
+        const __m128i in0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i in1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i in2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        for (int c = 0; c < 3; ++c) {
+            const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in0, mask[c][0]), _mm_shuffle_epi8(in1, mask[c][1])),
+                                           _mm_shuffle_epi8(in2, mask[c][2]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[c] + size_t(x) * size_t(bytes)), v);
+        }
+    }
+    const size_t done = size_t(x) * size_t(bytes);
+    SplitRgbPlain(px + 3 * done, bytes, n - x, r + done, g + done, b + done);
+}
+
+bool HaveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
 Status DecodeToPlanes(imaging::Decoder& decoder, const DecodeLayout& l, const DecodeArea& area, uint8_t* data,
                       size_t rowBytes, size_t planeBytes, std::atomic<double>* progress) {
     if (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0 || area.x + area.width > l.width ||
@@ -205,18 +281,27 @@ Status DecodeToPlanes(imaging::Decoder& decoder, const DecodeLayout& l, const De
     // The 32-bit form stores B, G, R, A: its bytes go to planes 2, 1, 0, 3.
     int plane[4] = {0, 1, 2, 3};
     if (l.target == PixelFormat::Bgra32) plane[0] = 2, plane[2] = 0;
+    const bool ssse3 = HaveSsse3();
+    // One row buffer, warm in the cache: the decoder writes a row, the planes take it apart.
     std::vector<uint8_t> row(size_t(l.width) * size_t(n) * size_t(b));
     for (int i = 0; i < area.height; ++i) {
         if (progress) progress->store(double(i) / area.height, std::memory_order_relaxed);
         if (const Status s = rows->ReadRow(row.data()); s != Status::Ok) return s;
         const uint8_t* px = row.data() + size_t(area.x) * size_t(n) * size_t(b);
-        for (int c = 0; c < n; ++c) {
-            uint8_t* dst = data + size_t(plane[c]) * planeBytes + size_t(i) * rowBytes;
-            if (b == 1) {
-                for (int x = 0; x < area.width; ++x) dst[x] = px[size_t(x) * size_t(n) + size_t(c)];
-            } else {
-                for (int x = 0; x < area.width; ++x)
-                    std::memcpy(dst + 2 * size_t(x), px + 2 * (size_t(x) * size_t(n) + size_t(c)), 2);
+        auto dst = [&](int c) { return data + size_t(plane[c]) * planeBytes + size_t(i) * rowBytes; };
+        if (n == 1) {
+            std::memcpy(dst(0), px, size_t(area.width) * size_t(b));
+        } else if (n == 3) {
+            (ssse3 ? SplitRgbSsse3 : SplitRgbPlain)(px, b, area.width, dst(0), dst(1), dst(2));
+        } else {
+            for (int c = 0; c < n; ++c) {
+                uint8_t* d = dst(c);
+                if (b == 1) {
+                    for (int x = 0; x < area.width; ++x) d[x] = px[size_t(x) * size_t(n) + size_t(c)];
+                } else {
+                    for (int x = 0; x < area.width; ++x)
+                        std::memcpy(d + 2 * size_t(x), px + 2 * (size_t(x) * size_t(n) + size_t(c)), 2);
+                }
             }
         }
     }

@@ -88,3 +88,10 @@ struct DecodeArea {
 imaging::Status DecodeToPlanes(imaging::Decoder& decoder, const DecodeLayout& layout, const DecodeArea& area,
                                uint8_t* data, size_t rowBytes, size_t planeBytes,
                                std::atomic<double>* progress);
+
+// Splits `n` interleaved R, G, B samples of `bytes` (1 or 2) bytes each into three planes.
+// The plain loop is the reference; the SSSE3 form gives identical bytes, and the reader
+// uses it where the processor has it.
+void SplitRgbPlain(const uint8_t* px, int bytes, int n, uint8_t* r, uint8_t* g, uint8_t* b);
+void SplitRgbSsse3(const uint8_t* px, int bytes, int n, uint8_t* r, uint8_t* g, uint8_t* b);
+bool HaveSsse3();

@@ -4,8 +4,11 @@
 #include "platform/Metadata.h"
 #include "platform/SafeFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +77,43 @@ bool ReadsBack(const imaging::ImagingFactory& factory, const std::string& path, 
         if (std::memcmp(got.data(), src, n) != 0) return false;
     }
     return true;
+}
+
+// The encoder's output, held in memory (a memory file, so every encoder writes it as it
+// writes any file) and mapped for the metadata writer. The mapping is private: exiv2
+// may patch the bytes in place, and each attempt starts from the encoder's own again.
+struct EncodedFile {
+    int fd = -1;
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    bool Create() {
+        fd = ::memfd_create("result", MFD_CLOEXEC);
+        return fd >= 0;
+    }
+    bool Map() {
+        Unmap();
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_size <= 0) return false;
+        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED) return false;
+        data = static_cast<uint8_t*>(p);
+        size = size_t(st.st_size);
+        return true;
+    }
+    void Unmap() {
+        if (data) ::munmap(data, size);
+        data = nullptr;
+    }
+    ~EncodedFile() {
+        Unmap();
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+int FailingClose(int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
 }
 
 SaveOutcome Fail(std::string* message, const std::string& why) {
@@ -154,53 +194,64 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
     }
 
-    // First with metadata and thumbnail, then with metadata alone, then with neither:
-    // what cannot be carried over is left out, the pixels are always written.
-    const bool canCarry = r.container != Container::Bmp;
-    int attempt = canCarry ? 0 : 2;
-    for (; attempt < 3; ++attempt) {
-        const bool withMetadata = attempt < 2;
-        if (attempt > 0 && file.Restart(&why) != platform::ReplaceError::None) return Fail(message, why);
+    if (faults && faults->failClose) file.SetCloseForTesting(FailingClose);
+
+    // BMP holds no metadata: the encoder writes the new file itself.
+    if (r.container == Container::Bmp) {
         if (const Status s = factory->Encode(r.container, file.Fd(), frame, options); s != Status::Ok)
             return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
-        if (withMetadata) {
-            const bool withThumbnail = attempt == 0 && !thumbnail.empty();
-            const imaging::CarryResult carried =
-                faults && faults->failMetadata
-                    ? imaging::CarryResult{false, "injected"}
-                    : imaging::CarryMetadata(original, file.TempPath(), r.container,
-                                             withThumbnail ? &thumbnail : nullptr);
-            if (!carried.ok) continue;
-        }
-        if (faults && faults->damageFirstWrite && attempt == (canCarry ? 0 : 2)) DamageMiddle(file.TempPath());
-        // Whatever wrote the new file (the metadata writer rewrites a TIFF's structure), it
-        // must read back as this image before it replaces the old.
-        if (!ReadsBack(*factory, file.TempPath(), r, requested, rowFormat)) {
-            if (withMetadata) continue;
+        if (faults && faults->damageFirstWrite) DamageMiddle(file.TempPath());
+        if (!ReadsBack(*factory, file.TempPath(), r, requested, rowFormat))
             return Fail(message, "the written file does not read back as the result");
+    } else {
+        // Encoded once, in memory; the metadata is added there, so the new file is written once.
+        EncodedFile encoded;
+        if (!encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+        if (const Status s = factory->Encode(r.container, encoded.fd, frame, options); s != Status::Ok)
+            return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
+        // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
+        std::vector<uint8_t> skeleton;
+        if (r.container == Container::Tiff) {
+            imaging::FrameToEncode one = frame;
+            one.width = one.height = 1;
+            const std::vector<uint8_t> pixel(8, 0);
+            one.row = [&](int) { return pixel.data(); };
+            EncodedFile small;
+            if (small.Create() && factory->Encode(r.container, small.fd, one, options) == Status::Ok && small.Map())
+                skeleton.assign(small.data, small.data + small.size);
         }
-        break;
+        // First with metadata and thumbnail, then with metadata alone, then with neither:
+        // what the container cannot take is left out, the pixels are always written. A
+        // failed write is no such case: it fails the save.
+        bool first = true;
+        for (int attempt = thumbnail.empty() ? 1 : 0; attempt < 3; ++attempt) {
+            const bool withMetadata = attempt < 2;
+            if (!first && file.Restart(&why) != platform::ReplaceError::None) return Fail(message, why);
+            if (!encoded.Map()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+            if (withMetadata) {
+                const imaging::CarryResult carried =
+                    faults && faults->failMetadata
+                        ? imaging::CarryResult{imaging::CarryOutcome::NotCarried, "injected"}
+                        : imaging::WriteWithMetadata(original, encoded.data, encoded.size, r.container,
+                                                     attempt == 0 ? &thumbnail : nullptr, file.Fd(), &skeleton, encoded.fd);
+                if (carried.outcome == imaging::CarryOutcome::WriteFailed)
+                    return Fail(message, "cannot write " + file.TempPath() + ": " + carried.error);
+                if (carried.outcome == imaging::CarryOutcome::NotCarried) continue;  // nothing was written
+            } else if (!file.WriteFrom(encoded.fd, 0, encoded.size)) {
+                return Fail(message, "cannot write " + file.TempPath() + ": " + std::strerror(errno));
+            }
+            if (faults && faults->damageFirstWrite && first) DamageMiddle(file.TempPath());
+            first = false;
+            // Whatever wrote the new file (the metadata writer rebuilds a TIFF's structure), it
+            // must read back as this image before it replaces the old.
+            if (!ReadsBack(*factory, file.TempPath(), r, requested, rowFormat)) {
+                if (withMetadata) continue;
+                return Fail(message, "the written file does not read back as the result");
+            }
+            break;
+        }
     }
     if (faults && faults->failBeforeReplace) return Fail(message, "injected failure before replacing");
     if (file.Commit(&why) != platform::ReplaceError::None) return Fail(message, why);
     return SaveOutcome::Saved;
-}
-
-std::optional<std::string> BuildMetadataPath(const std::string& parent, const std::string& name, bool jpeg) {
-    if (name.size() > 1 && name[1] == '{') {
-        if (name.rfind("/{str=", 0) == 0) return std::nullopt;
-        const size_t eq = name.find('=');
-        const std::string value = eq == std::string::npos ? std::string() : name.substr(eq + 1);
-        if (value.rfind("33723}", 0) == 0) return parent + "/iptc";
-        if (value.rfind("34665}", 0) == 0) return parent + "/exif";
-        if (value.rfind("700}", 0) == 0) return parent + "/xmp";
-        return parent + name;
-    }
-    if (name.find("Iptc4xmpCore") != std::string::npos) {
-        const size_t colon = name.rfind(':');
-        if (colon == std::string::npos) return parent + name;
-        return parent + "/Iptc4xmpCore" + name.substr(colon);
-    }
-    if (name == "/app13" && parent.empty() && jpeg) return std::nullopt;
-    return parent + name;
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 // The rendered result: interleaved rows (grey or R, G, B; 8 or 16 bits, native order).
@@ -35,17 +34,16 @@ struct SaveFaults {
     bool failMetadata = false;       // the metadata copy fails
     bool failBeforeReplace = false;  // the last step before the file is replaced fails
     bool damageFirstWrite = false;   // the first file written is damaged after its metadata went in
+    bool failClose = false;          // closing the new file fails, as on a full network share
 };
 
 // Writes the result over `sourcePath`. Colour profiles and metadata come from
 // `backupPath` (the working copy; when empty, from the file itself, which is still
-// intact then) and, like the thumbnail, are best effort.
-// The result goes to a new file in the same folder that replaces the original only
-// when it is complete and flushed, so a failure never touches the original.
+// intact then). Metadata the container cannot take, and the thumbnail, are left out
+// rather than the picture; a write that fails (a full disk) fails the save.
+// The result is encoded in memory, its metadata added there, and written once to a new
+// file in the same folder that replaces the original only when it is complete, flushed
+// and read back, so a failure never touches the original.
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,
                        const std::string& sourcePath, const std::string& backupPath, std::string* message,
                        const SaveFaults* faults = nullptr);
-
-// The path under which a metadata item named `name` below `parent` is written when
-// metadata is copied item by item; empty when the item is not copied.
-std::optional<std::string> BuildMetadataPath(const std::string& parent, const std::string& name, bool jpeg);

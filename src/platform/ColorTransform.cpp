@@ -1,23 +1,20 @@
 #include "platform/ColorTransform.h"
 
-#include "platform/ImagingInternal.h"
+#include "platform/CodecSupport.h"
 
 #include <lcms2.h>
 
 namespace imaging {
 
 ProfileSpace GetProfileSpace(const std::vector<uint8_t>& icc) {
-    if (icc.size() < 128) return ProfileSpace::Invalid;
-    cmsHPROFILE p = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
-    if (!p) return ProfileSpace::Invalid;
-    cmsCloseProfile(p);
-    // The header's data colour space, read as bytes: a damaged file may hold any value,
-    // which lcms2 would hand out as an enumerator that does not exist.
-    const uint32_t s = uint32_t(icc[16]) << 24 | uint32_t(icc[17]) << 16 | uint32_t(icc[18]) << 8 | icc[19];
-    if (s == uint32_t(cmsSigRgbData)) return ProfileSpace::Rgb;
-    if (s == uint32_t(cmsSigGrayData)) return ProfileSpace::Grey;
-    if (s == uint32_t(cmsSigCmykData)) return ProfileSpace::Cmyk;
-    return ProfileSpace::Other;
+    switch (detail::KindOfProfile(icc)) {
+    case detail::ProfileKind::Invalid: return ProfileSpace::Invalid;
+    case detail::ProfileKind::Rgb: return ProfileSpace::Rgb;
+    case detail::ProfileKind::Grey: return ProfileSpace::Grey;
+    case detail::ProfileKind::Cmyk: return ProfileSpace::Cmyk;
+    case detail::ProfileKind::Other: return ProfileSpace::Other;
+    }
+    return ProfileSpace::Invalid;
 }
 
 std::vector<uint8_t> SrgbProfile() {
@@ -76,53 +73,4 @@ void ColorTransform::Convert(const uint8_t* in, uint8_t* out, int width) const {
     cmsDoTransform(static_cast<cmsHTRANSFORM>(xform_), in, out, cmsUInt32Number(width));
 }
 
-namespace detail {
-
-bool IsCmykProfile(const std::vector<uint8_t>& icc) { return GetProfileSpace(icc) == ProfileSpace::Cmyk; }
-
-CmykToRgb::CmykToRgb(const std::vector<uint8_t>* cmykProfile, bool sixteenBit, bool inverted)
-    : sixteen_(sixteenBit), inverted_(inverted) {
-    if (!cmykProfile) return;
-    cmsHPROFILE in = cmsOpenProfileFromMem(cmykProfile->data(), cmsUInt32Number(cmykProfile->size()));
-    cmsHPROFILE out = cmsCreate_sRGBProfile();
-    if (in && out) {
-        // Adobe JPEGs store inverted ink values: the _REV formats read them as such.
-        const cmsUInt32Number inFmt = sixteen_ ? (inverted_ ? TYPE_CMYK_16_REV : TYPE_CMYK_16)
-                                               : (inverted_ ? TYPE_CMYK_8_REV : TYPE_CMYK_8);
-        xform_ = cmsCreateTransform(in, inFmt, out, sixteen_ ? TYPE_RGB_16 : TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-    }
-    if (in) cmsCloseProfile(in);
-    if (out) cmsCloseProfile(out);
-}
-
-CmykToRgb::~CmykToRgb() {
-    if (xform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(xform_));
-}
-
-void CmykToRgb::Convert(const uint8_t* in, uint8_t* out, int width) const {
-    if (xform_) {
-        cmsDoTransform(static_cast<cmsHTRANSFORM>(xform_), in, out, cmsUInt32Number(width));
-        return;
-    }
-    // Without a profile: each colour is what its ink and the black leave of white.
-    if (sixteen_) {
-        for (int x = 0; x < width; ++x) {
-            uint32_t v[4];
-            for (int c = 0; c < 4; ++c) {
-                const uint32_t s = Load16(in + 2 * (4 * size_t(x) + size_t(c)));
-                v[c] = inverted_ ? s : 65535 - s;
-            }
-            for (int c = 0; c < 3; ++c)
-                Store16(out + 2 * (3 * size_t(x) + size_t(c)), uint16_t((v[c] * v[3] + 32767) / 65535));
-        }
-        return;
-    }
-    for (int x = 0; x < width; ++x) {
-        uint32_t v[4];
-        for (int c = 0; c < 4; ++c) v[c] = inverted_ ? in[4 * x + c] : 255u - in[4 * x + c];
-        for (int c = 0; c < 3; ++c) out[3 * x + c] = uint8_t((v[c] * v[3] + 127) / 255);
-    }
-}
-
-}  // namespace detail
 }  // namespace imaging

@@ -1,67 +1,12 @@
-// Pieces shared by the codec files of the imaging layer; not for use outside src/platform.
+// The codec entry points the imaging facade calls; not for use outside src/platform.
 #pragma once
 
-#include "platform/Imaging.h"
+#include "platform/CodecSupport.h"
+#include "platform/Metadata.h"
 
-#include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace imaging::detail {
-
-// Random-access bytes of an image: a file read with pread (never mapped, so a file that
-// shrinks under us gives a read error, not a signal) or a block of memory.
-class ByteSource {
-public:
-    static Status OpenFile(const std::string& path, std::shared_ptr<ByteSource>* out);
-    static std::shared_ptr<ByteSource> FromMemory(const uint8_t* data, size_t size);
-    ~ByteSource();
-    uint64_t Size() const { return size_; }
-    // Reads up to n bytes at offset; answers the count read (0 at the end), -1 on error.
-    long long Read(uint64_t offset, void* buf, size_t n) const;
-    bool IsFile() const { return fd_ >= 0; }
-
-private:
-    ByteSource() = default;
-    int fd_ = -1;
-    std::vector<uint8_t> mem_;
-    uint64_t size_ = 0;
-};
-
-// A decoder whose codec delivers rows in one of the six interleaved targets ("native"
-// rows); the shared row reader converts them to the target the caller asks for.
-class NativeRows {
-public:
-    virtual ~NativeRows() = default;
-    virtual Status Next(uint8_t* out) = 0;  // one full native row
-};
-
-class CodecDecoder : public Decoder {
-public:
-    Container GetContainer() const override { return container_; }
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    Resolution GetResolution() const override { return resolution_; }
-    PixelFormat GetPixelFormat() const override { return format_; }
-    std::vector<std::vector<uint8_t>> ColorContexts() const override { return icc_; }
-    Status OpenRows(PixelFormat target, std::unique_ptr<RowReader>* out) override;
-
-    std::shared_ptr<ByteSource> Source() const { return src_; }
-    void SetPath(const std::string& p) { path_ = p; }
-
-protected:
-    // Starts a fresh pass over the rows; `native` is set to the format they come in.
-    virtual Status StartRows(std::unique_ptr<NativeRows>* rows, PixelFormat* native) = 0;
-    Status CheckSize(const DecodeLimits& lim) const;
-
-    std::shared_ptr<ByteSource> src_;
-    Container container_ = Container::Unknown;
-    int width_ = 0, height_ = 0;
-    Resolution resolution_;
-    PixelFormat format_ = PixelFormat::Undefined;
-    std::vector<std::vector<uint8_t>> icc_;
-};
 
 Status OpenJpeg(std::shared_ptr<ByteSource> src, const DecodeLimits& lim, std::unique_ptr<Decoder>* out);
 Status OpenPng(std::shared_ptr<ByteSource> src, const DecodeLimits& lim, std::unique_ptr<Decoder>* out);
@@ -73,39 +18,10 @@ Status EncodePng(int fd, const FrameToEncode& f, const EncoderOptions& o);
 Status EncodeTiff(int fd, const FrameToEncode& f, const EncoderOptions& o);
 Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions& o);
 
-// Copies the still valid ancillary chunks (text, EXIF, XMP, time, colour encoding) of
-// one PNG file into another, which is rewritten in place.
-bool CarryPngChunks(const std::string& fromPath, const std::string& toPath, std::string* error);
-
-// Writes all n bytes to fd (retrying short writes and EINTR); false on any failure.
-bool WriteAll(int fd, const void* data, size_t n);
-
-// CMYK to RGB for a row, 8 or 16 bits per sample. With a CMYK ICC profile lcms2 maps to
-// sRGB; without one the plain complement formula is used. `inverted` marks Adobe JPEGs,
-// which store 255 - ink.
-class CmykToRgb {
-public:
-    CmykToRgb(const std::vector<uint8_t>* cmykProfile, bool sixteenBit, bool inverted);
-    ~CmykToRgb();
-    CmykToRgb(const CmykToRgb&) = delete;
-    CmykToRgb& operator=(const CmykToRgb&) = delete;
-    void Convert(const uint8_t* in, uint8_t* out, int width) const;
-    bool UsesProfile() const { return xform_ != nullptr; }
-
-private:
-    void* xform_ = nullptr;
-    bool sixteen_;
-    bool inverted_;
-};
-
-// True when the profile's header names the CMYK colour space.
-bool IsCmykProfile(const std::vector<uint8_t>& icc);
-
-inline uint16_t Load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+// Writes the encoded PNG file to fd with the still valid ancillary chunks (text, EXIF,
+// XMP, time, colour encoding) of `fromPath` added; a chunk whose CRC does not hold is
+// left out. fd is written once, straight from the encoded bytes.
+CarryOutcome WritePngWithChunksOf(const std::string& fromPath, const uint8_t* encoded, size_t size, int fd,
+                                  std::string* error);
 
 }  // namespace imaging::detail

@@ -20,15 +20,24 @@ struct ErrorMgr {
     jpeg_error_mgr pub;
     jmp_buf jump;
     bool truncated;  // libjpeg pads a cut-off image with grey and calls it a warning
+    bool corrupt;    // libjpeg decoded damaged scan data on as best it could: wrong pixels
+    bool inScans;    // the header is read: stray bytes now sit inside or between scans
 };
 
 void OnError(j_common_ptr c) { longjmp(reinterpret_cast<ErrorMgr*>(c->err)->jump, 1); }
 
+// Warnings are sorted by what they do to the pixels. Bit errors in the scan data give
+// bad Huffman (or arithmetic) codes, or leave stray bytes before the next marker once
+// the decoder has lost its place; the pixels after them are wrong. Warnings about the
+// header (a newer JFIF revision, a bad ICC chunk, junk between header markers) leave
+// the pixels right and pass.
 void OnMessage(j_common_ptr c, int level) {
     auto* e = reinterpret_cast<ErrorMgr*>(c->err);
     if (level < 0) {
         const int code = e->pub.msg_code;
         if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) e->truncated = true;
+        if (code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE || (code == JWRN_EXTRANEOUS_DATA && e->inScans))
+            e->corrupt = true;
         e->pub.num_warnings++;
     }
 }
@@ -38,6 +47,8 @@ void InitErrors(ErrorMgr* e) {
     e->pub.error_exit = OnError;
     e->pub.emit_message = OnMessage;
     e->truncated = false;
+    e->corrupt = false;
+    e->inScans = false;
 }
 
 // Source manager over a ByteSource.
@@ -130,6 +141,13 @@ bool SafeReadLine(Reader* r, JSAMPROW row) {
     return jpeg_read_scanlines(&r->d, &row, 1) == 1;
 }
 
+// Reads on to the end of the image: stray bytes after the last scan show that the
+// decoder lost its place in the scan data, which only the end marker tells.
+bool SafeFinishDecompress(Reader* r) {
+    if (setjmp(r->err.jump)) return false;
+    return jpeg_finish_decompress(&r->d);
+}
+
 void DestroyReader(Reader* r) {
     if (r->created) jpeg_destroy_decompress(&r->d);
     r->created = false;
@@ -148,6 +166,7 @@ public:
     }
     Status Start() {
         if (!SafeCreateAndReadHeader(h_.r.get(), src_.get())) return Status::CorruptData;
+        h_.r->err.inScans = true;
         const J_COLOR_SPACE out = components_ == 1 ? JCS_GRAYSCALE : components_ == 3 ? JCS_RGB : JCS_CMYK;
         if (!SafeStart(h_.r.get(), out)) return Status::CorruptData;
         line_.resize(size_t(h_.r->d.output_width) * size_t(h_.r->d.output_components));
@@ -158,7 +177,10 @@ public:
         if (r->d.output_scanline >= r->d.output_height) return Status::InvalidArgument;
         JSAMPROW row = cmyk_ ? line_.data() : out;
         if (!SafeReadLine(r, row)) return r->src.readError ? Status::StreamRead : Status::CorruptData;
+        if (r->d.output_scanline == r->d.output_height && !SafeFinishDecompress(r))
+            return r->src.readError ? Status::StreamRead : Status::CorruptData;
         if (r->err.truncated) return Status::StreamRead;  // the row holds padding, not the image
+        if (r->err.corrupt) return Status::CorruptData;    // a damaged decode is never an image to write back
         if (cmyk_) cmyk_->Convert(line_.data(), out, int(r->d.output_width));
         return Status::Ok;
     }

@@ -9,6 +9,7 @@
 #include "platform/ImagingInternal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -172,20 +173,16 @@ bool IsOtherImageGroup(const std::string& g) {
            (g.rfind("Image", 0) == 0 && g.size() > 5);  // Image2, Image3...
 }
 
-}  // namespace
-
-CarryResult CarryMetadata(const std::string& fromPath, const std::string& toPath, Container c,
-                          const std::vector<uint8_t>* jpegThumbnail) {
-    CarryResult r;
-    if (c == Container::Png) {  // chunk by chunk: every text chunk survives, not only what exiv2 knows
-        r.ok = detail::CarryPngChunks(fromPath, toPath, &r.error);
-        return r;
-    }
+// Adds the metadata of fromPath to the file of container c held in memory; exiv2 builds
+// the new file in memory beside it (the answer's io() holds it). Null, with the reason,
+// when exiv2 refuses: metadata this file cannot take.
+Exiv2::Image::AutoPtr AddMetadata(const std::string& fromPath, const uint8_t* data, size_t size, Container c,
+                                  const std::vector<uint8_t>* jpegThumbnail, std::string* error) {
     InitExiv2();
     try {
         auto from = Exiv2::ImageFactory::open(fromPath);
         from->readMetadata();
-        auto to = Exiv2::ImageFactory::open(toPath);
+        auto to = Exiv2::ImageFactory::open(data, long(size));
         to->readMetadata();  // keeps the colour profile the encoder wrote
         Exiv2::ExifData exif = c == Container::Tiff ? to->exifData() : Exiv2::ExifData();
         for (const Exiv2::Exifdatum& d : from->exifData()) {
@@ -204,10 +201,189 @@ CarryResult CarryMetadata(const std::string& fromPath, const std::string& toPath
         to->setIptcData(from->iptcData());
         to->setXmpData(from->xmpData());
         to->writeMetadata();
-        r.ok = true;
+        return to;
     } catch (const std::exception& e) {
-        r.error = e.what();
+        *error = e.what();
+        return Exiv2::Image::AutoPtr();
     }
+}
+
+// ---- TIFF: the skeleton's metadata around the encoded strips ----
+//
+// exiv2 rebuilds a whole TIFF file to add metadata, strips included. For a photograph
+// that is a second copy of the file in memory. Instead exiv2 works on a skeleton (the
+// encoder's output for a 1 x 1 picture of the same format, so every tag but the size
+// and the strips is what the real file has) and the new file is laid out as: the
+// skeleton with its metadata, unchanged, at offset 0 (so every offset inside it holds),
+// then the real file's strips as the encoder wrote them, then a first directory that is
+// the skeleton's with the real size and strips. Little-endian classic TIFF only (what
+// the encoder writes below 4 GB); anything else takes exiv2's own way.
+
+struct IfdEntry {
+    uint16_t tag, type;
+    uint32_t count;
+    uint8_t value[4];
+};
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+void PutLe16(std::vector<uint8_t>* o, uint16_t v) { o->insert(o->end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void PutLe32(std::vector<uint8_t>* o, uint32_t v) {
+    o->insert(o->end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
+
+bool ReadFirstIfd(const uint8_t* p, size_t n, std::vector<IfdEntry>* out) {
+    if (n < 8 || p[0] != 'I' || p[1] != 'I' || Le16(p + 2) != 42) return false;
+    const uint32_t at = Le32(p + 4);
+    if (at < 8 || size_t(at) + 2 > n) return false;
+    const uint16_t count = Le16(p + at);
+    if (size_t(at) + 2 + size_t(count) * 12 + 4 > n) return false;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* e = p + at + 2 + size_t(i) * 12;
+        IfdEntry x{Le16(e), Le16(e + 2), Le32(e + 4), {e[8], e[9], e[10], e[11]}};
+        out->push_back(x);
+    }
+    return true;
+}
+
+// The SHORT or LONG values of an entry; false for another type or values outside the file.
+bool EntryNumbers(const uint8_t* p, size_t n, const IfdEntry& e, std::vector<uint32_t>* out) {
+    const size_t size = e.type == 3 ? 2 : e.type == 4 ? 4 : 0;
+    if (size == 0 || e.count == 0) return false;
+    const uint8_t* v = e.value;
+    if (size_t(e.count) * size > 4) {
+        const uint32_t at = Le32(e.value);
+        if (size_t(at) + size_t(e.count) * size > n) return false;
+        v = p + at;
+    }
+    for (uint32_t i = 0; i < e.count; ++i) out->push_back(size == 2 ? Le16(v + 2 * i) : Le32(v + 4 * i));
+    return true;
+}
+
+const IfdEntry* Find(const std::vector<IfdEntry>& ifd, uint16_t tag) {
+    for (const IfdEntry& e : ifd)
+        if (e.tag == tag) return &e;
+    return nullptr;
+}
+
+// Writes the spliced file; NotCarried (nothing written) when the files are not as expected.
+CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* encoded, size_t size, int encodedFd,
+                         int fd) {
+    CarryResult r;
+    std::vector<IfdEntry> withMeta, real;
+    std::vector<uint32_t> offsets, counts;
+    const IfdEntry *so = nullptr, *sc = nullptr;
+    if (!ReadFirstIfd(meta, metaSize, &withMeta) || !ReadFirstIfd(encoded, size, &real) ||
+        !(so = Find(real, 273)) || !(sc = Find(real, 279)) || !EntryNumbers(encoded, size, *so, &offsets) ||
+        !EntryNumbers(encoded, size, *sc, &counts) || offsets.size() != counts.size() ||
+        Le32(meta + 4 + 0) == 0) {
+        r.error = "unexpected TIFF layout";
+        return r;
+    }
+    uint64_t first = UINT64_MAX, end = 0;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        first = std::min<uint64_t>(first, offsets[i]);
+        end = std::max<uint64_t>(end, uint64_t(offsets[i]) + counts[i]);
+    }
+    const uint64_t base = (metaSize + 1) & ~uint64_t(1);
+    const uint64_t ifdAt = (base + (end - first) + 1) & ~uint64_t(1);
+    const size_t structureTags = 5;
+    static const uint16_t kFromReal[structureTags] = {256, 257, 273, 278, 279};
+    // The first directory: the skeleton's entries, with size and strips from the real file.
+    std::vector<IfdEntry> ifd;
+    for (const IfdEntry& e : withMeta)
+        if (std::find(std::begin(kFromReal), std::end(kFromReal), e.tag) == std::end(kFromReal)) ifd.push_back(e);
+    for (uint16_t tag : kFromReal) {
+        const IfdEntry* e = Find(real, tag);
+        if (!e) {
+            r.error = "unexpected TIFF layout";
+            return r;
+        }
+        ifd.push_back(*e);
+    }
+    std::sort(ifd.begin(), ifd.end(), [](const IfdEntry& a, const IfdEntry& b) { return a.tag < b.tag; });
+    const uint64_t arrays = ifdAt + 2 + ifd.size() * 12 + 4;
+    const uint64_t total = arrays + (offsets.size() > 1 ? 8 * uint64_t(offsets.size()) : 0);
+    if (total > 0xFFFFFFFFu || first < 8 || end > size) {
+        r.error = "the file is too large for classic TIFF";
+        return r;
+    }
+    std::vector<uint8_t> tail;
+    PutLe16(&tail, uint16_t(ifd.size()));
+    for (IfdEntry e : ifd) {
+        if (e.tag == 273 || e.tag == 279) {
+            e.type = 4;
+            e.count = uint32_t(offsets.size());
+            const uint32_t v = offsets.size() > 1 ? uint32_t(arrays + (e.tag == 279 ? 4 * offsets.size() : 0))
+                                                  : e.tag == 273 ? uint32_t(offsets[0] - first + base) : counts[0];
+            for (int k = 0; k < 4; ++k) e.value[k] = uint8_t(v >> (8 * k));
+        }
+        PutLe16(&tail, e.tag);
+        PutLe16(&tail, e.type);
+        PutLe32(&tail, e.count);
+        tail.insert(tail.end(), e.value, e.value + 4);
+    }
+    PutLe32(&tail, 0);  // no further directory
+    if (offsets.size() > 1) {
+        for (uint32_t o : offsets) PutLe32(&tail, uint32_t(o - first + base));
+        for (uint32_t c : counts) PutLe32(&tail, c);
+    }
+    uint8_t head[8];
+    std::memcpy(head, meta, 4);
+    for (int k = 0; k < 4; ++k) head[4 + k] = uint8_t(ifdAt >> (8 * k));
+    const uint8_t pad = 0;
+    const bool ok = detail::WriteAll(fd, head, 8) && detail::WriteAll(fd, meta + 8, metaSize - 8) &&
+                    (base == metaSize || detail::WriteAll(fd, &pad, 1)) &&
+                    (encodedFd >= 0 ? detail::SendAll(fd, encodedFd, first, end - first)
+                                    : detail::WriteAll(fd, encoded + first, size_t(end - first))) &&
+                    (ifdAt == base + (end - first) || detail::WriteAll(fd, &pad, 1)) &&
+                    detail::WriteAll(fd, tail.data(), tail.size());
+    if (!ok) {
+        r.outcome = CarryOutcome::WriteFailed;
+        r.error = std::strerror(errno);
+        return r;
+    }
+    r.outcome = CarryOutcome::Written;
+    return r;
+}
+
+}  // namespace
+
+CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
+                              const std::vector<uint8_t>* jpegThumbnail, int fd,
+                              const std::vector<uint8_t>* tiffSkeleton, int encodedFd) {
+    CarryResult r;
+    if (c == Container::Png) {  // chunk by chunk: every text chunk survives, not only what exiv2 knows
+        r.outcome = detail::WritePngWithChunksOf(fromPath, encoded, size, fd, &r.error);
+        return r;
+    }
+    if (c != Container::Jpeg && c != Container::Tiff) {
+        r.error = "the container holds no metadata";
+        return r;
+    }
+    if (c == Container::Tiff && tiffSkeleton && !tiffSkeleton->empty()) {
+        // Nothing is written to fd unless the splice can be made.
+        auto skeleton = AddMetadata(fromPath, tiffSkeleton->data(), tiffSkeleton->size(), c, nullptr, &r.error);
+        if (!skeleton.get()) return r;
+        Exiv2::BasicIo& io = skeleton->io();
+        const size_t n = io.size();
+        const Exiv2::byte* bytes = n > 0 ? io.mmap() : nullptr;
+        if (bytes) {
+            r = WriteSpliced(bytes, n, encoded, size, encodedFd, fd);
+            if (r.outcome != CarryOutcome::NotCarried) return r;
+        }
+    }
+    auto to = AddMetadata(fromPath, encoded, size, c, jpegThumbnail, &r.error);
+    if (!to.get()) return r;  // nothing has gone to fd
+    Exiv2::BasicIo& io = to->io();
+    const size_t n = io.size();
+    const Exiv2::byte* bytes = n > 0 ? io.mmap() : nullptr;
+    if (!bytes || !detail::WriteAll(fd, bytes, n)) {
+        r.outcome = CarryOutcome::WriteFailed;
+        r.error = std::strerror(errno);
+        return r;
+    }
+    r.outcome = CarryOutcome::Written;
     return r;
 }
 

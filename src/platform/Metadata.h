@@ -9,16 +9,30 @@
 
 namespace imaging {
 
-struct CarryResult {
-    bool ok = false;
-    std::string error;  // what failed, for the log; the caller writes the file without metadata
+enum class CarryOutcome {
+    Written,     // the file went out with the metadata
+    NotCarried,  // the metadata cannot go into this file: nothing was written
+    WriteFailed, // the file descriptor refused the bytes (a full disk): the write has failed
 };
 
-// Reads the metadata of `fromPath` and writes it into `toPath` (a file this program
-// has just encoded), keeping the colour profile and image structure `toPath` already
-// has. With a thumbnail (a small JPEG), a JPEG target gets it as its EXIF thumbnail.
-CarryResult CarryMetadata(const std::string& fromPath, const std::string& toPath, Container c,
-                          const std::vector<uint8_t>* jpegThumbnail);
+struct CarryResult {
+    CarryOutcome outcome = CarryOutcome::NotCarried;
+    std::string error;  // what failed, for the message or the log
+};
+
+// Writes `encoded` (a complete file of container `c`, as the encoder made it) to `fd`
+// with the EXIF (GPS and maker notes included), IPTC and XMP of `fromPath` added, and
+// the colour profile and image structure the encoded file already has kept. The work
+// is done on the bytes in memory, so `fd` is written once. With a thumbnail (a small
+// JPEG), a JPEG target gets it as its EXIF thumbnail. PNG files take the original's
+// text, time, EXIF and colour chunks, each whole and only when its CRC holds.
+// For TIFF, `tiffSkeleton` (the same encoder's output for a 1 x 1 picture of the same
+// format and options) lets the metadata be built on the skeleton alone: the encoded
+// strips then go to fd as they are, with no second copy of the file in memory; when
+// `encodedFd` holds the same bytes as `encoded`, they are copied from it in the kernel.
+CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
+                              const std::vector<uint8_t>* jpegThumbnail, int fd,
+                              const std::vector<uint8_t>* tiffSkeleton = nullptr, int encodedFd = -1);
 
 // Encodes interleaved Gray8 or Rgb24 pixels as an in-memory JPEG.
 std::vector<uint8_t> EncodeJpegToMemory(const uint8_t* pixels, int width, int height, int channels,

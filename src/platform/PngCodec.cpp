@@ -4,6 +4,8 @@
 #include "platform/ImagingInternal.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <bit>
 #include <cmath>
 #include <csetjmp>
@@ -351,24 +353,63 @@ struct Chunk {
     std::vector<uint8_t> bytes;  // the whole chunk: length, type, data, CRC
 };
 
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The CRC-32 of PNG (ISO 3309), over a chunk's type and data.
+uint32_t ChunkCrc(const uint8_t* p, size_t n) {
+    static const auto kTable = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) c = kTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+bool CrcHolds(const Chunk& c) {
+    const size_t n = c.bytes.size();
+    return ChunkCrc(c.bytes.data() + 4, n - 8) == Be32(c.bytes.data() + n - 4);
+}
+
 // Splits a PNG file into its chunks; false when it is not one.
-bool ReadChunks(const std::string& path, std::vector<Chunk>* out) {
-    std::shared_ptr<ByteSource> src;
-    if (ByteSource::OpenFile(path, &src) != Status::Ok) return false;
+bool ReadChunks(const ByteSource& src, std::vector<Chunk>* out) {
     uint8_t sig[8];
-    if (src->Read(0, sig, 8) != 8 || std::memcmp(sig, "\x89PNG\r\n\x1A\n", 8) != 0) return false;
+    if (src.Read(0, sig, 8) != 8 || std::memcmp(sig, "\x89PNG\r\n\x1A\n", 8) != 0) return false;
     uint64_t pos = 8;
-    while (pos < src->Size()) {
+    while (pos < src.Size()) {
         uint8_t h[8];
-        if (src->Read(pos, h, 8) != 8) return false;
-        const uint64_t len = uint64_t(h[0]) << 24 | uint64_t(h[1]) << 16 | uint64_t(h[2]) << 8 | h[3];
-        if (len > 0x7FFFFFFF || pos + 12 + len > src->Size()) return false;
+        if (src.Read(pos, h, 8) != 8) return false;
+        const uint64_t len = Be32(h);
+        if (len > 0x7FFFFFFF || pos + 12 + len > src.Size()) return false;
         Chunk c{std::string(reinterpret_cast<const char*>(h + 4), 4), std::vector<uint8_t>(size_t(len) + 12)};
-        if (src->Read(pos, c.bytes.data(), c.bytes.size()) != (long long)c.bytes.size()) return false;
+        if (src.Read(pos, c.bytes.data(), c.bytes.size()) != (long long)c.bytes.size()) return false;
         pos += 12 + len;
         const bool end = c.type == "IEND";
         out->push_back(std::move(c));
         if (end) return true;
+    }
+    return false;
+}
+
+// Where the encoded file's chunks lie: [offset, offset + length) of each, with its type.
+struct Span {
+    std::string type;
+    size_t offset, length;
+};
+
+bool SplitEncoded(const uint8_t* p, size_t n, std::vector<Span>* out) {
+    if (n < 8 || std::memcmp(p, "\x89PNG\r\n\x1A\n", 8) != 0) return false;
+    for (size_t pos = 8; pos + 12 <= n;) {
+        const size_t len = Be32(p + pos);
+        if (len > n - pos - 12) return false;
+        out->push_back({std::string(reinterpret_cast<const char*>(p + pos + 4), 4), pos, len + 12});
+        pos += len + 12;
+        if (out->back().type == "IEND") return true;
     }
     return false;
 }
@@ -392,40 +433,54 @@ bool CarriedChunk(const std::string& t, bool targetHasProfile) {
 
 }  // namespace
 
-bool CarryPngChunks(const std::string& fromPath, const std::string& toPath, std::string* error) {
-    std::vector<Chunk> from, to;
-    if (!ReadChunks(fromPath, &from) || !ReadChunks(toPath, &to) || to.empty() || to.front().type != "IHDR") {
-        *error = "not a PNG file";
-        return false;
+CarryOutcome WritePngWithChunksOf(const std::string& fromPath, const uint8_t* encoded, size_t size, int fd,
+                                  std::string* error) {
+    std::vector<Chunk> from;
+    std::vector<Span> to;
+    std::shared_ptr<ByteSource> src;
+    if (ByteSource::OpenFile(fromPath, &src) != Status::Ok || !ReadChunks(*src, &from)) {
+        *error = "the original is no PNG file whose chunks can be read";
+        return CarryOutcome::NotCarried;
+    }
+    if (!SplitEncoded(encoded, size, &to) || to.empty() || to.front().type != "IHDR") {
+        *error = "the encoded file is no PNG file";
+        return CarryOutcome::NotCarried;
     }
     bool hasProfile = false;
-    for (const Chunk& c : to) hasProfile |= c.type == "iCCP";
-    // The original's chunks keep their side of the image data.
+    for (const Span& c : to) hasProfile |= c.type == "iCCP";
+    // The original's chunks keep their side of the image data. A chunk damaged in the
+    // original would make strict readers refuse the result: it stays behind.
     std::vector<const Chunk*> before, after;
     bool seenData = false;
     for (const Chunk& c : from) {
         if (c.type == "IDAT") seenData = true;
-        else if (CarriedChunk(c.type, hasProfile)) (seenData ? after : before).push_back(&c);
+        else if (CarriedChunk(c.type, hasProfile) && CrcHolds(c)) (seenData ? after : before).push_back(&c);
     }
-    const int fd = ::open(toPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        *error = "cannot rewrite the new file";
-        return false;
-    }
-    bool ok = WriteAll(fd, "\x89PNG\r\n\x1A\n", 8);
+    bool ok = WriteAll(fd, encoded, 8);
     bool placedBefore = false;
-    for (const Chunk& c : to) {
+    // Runs of the encoded file between the places where chunks go in are written whole.
+    size_t runStart = 8;
+    auto flushRun = [&](size_t end) {
+        ok = ok && WriteAll(fd, encoded + runStart, end - runStart);
+        runStart = end;
+    };
+    for (const Span& c : to) {
         if (c.type == "IDAT" && !placedBefore) {
+            flushRun(c.offset);
             for (const Chunk* b : before) ok = ok && WriteAll(fd, b->bytes.data(), b->bytes.size());
             placedBefore = true;
         }
-        if (c.type == "IEND")
+        if (c.type == "IEND") {
+            flushRun(c.offset);
             for (const Chunk* a : after) ok = ok && WriteAll(fd, a->bytes.data(), a->bytes.size());
-        ok = ok && WriteAll(fd, c.bytes.data(), c.bytes.size());
+        }
     }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) *error = "cannot rewrite the new file";
-    return ok;
+    flushRun(to.back().offset + to.back().length);
+    if (!ok) {
+        *error = std::strerror(errno);
+        return CarryOutcome::WriteFailed;
+    }
+    return CarryOutcome::Written;
 }
 
 }  // namespace imaging::detail

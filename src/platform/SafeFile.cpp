@@ -1,14 +1,17 @@
 #include "platform/SafeFile.h"
 
-#include "platform/ImagingInternal.h"
+#include "platform/CodecSupport.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +32,41 @@ bool FsyncFolder(const std::string& folder) {
 }  // namespace
 
 FileReplacer::~FileReplacer() { Discard(); }
+
+bool FileReplacer::Write(const void* data, size_t n) { return fd_ >= 0 && imaging::detail::WriteAll(fd_, data, n); }
+
+bool FileReplacer::WriteFrom(int fd, uint64_t from, uint64_t n) {
+    return fd_ >= 0 && imaging::detail::SendAll(fd_, fd, from, n);
+}
+
+// A new file is named "." + the target's name + ".tmp-" + six characters (mkostemp), and
+// its writer holds an exclusive lock on it until it is renamed or removed. One that no
+// process holds is what a crashed write left behind.
+void FileReplacer::RemoveStaleTemporaries() const {
+    const std::string name = target_.substr(target_.rfind('/') + 1);
+    const std::string prefix = "." + name + ".tmp-";
+    const int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR* d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() != prefix.size() + 6 || n.compare(0, prefix.size(), prefix) != 0) continue;
+        const int fd = ::openat(dfd, n.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            stale.push_back(n);
+        ::close(fd);
+    }
+    for (const auto& n : stale) ::unlinkat(dfd, n.c_str(), 0);
+    ::closedir(d);  // closes dfd
+}
 
 void FileReplacer::Discard() {
     if (fd_ >= 0) ::close(fd_);
@@ -62,6 +100,7 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
     ::close(probe);
     const size_t slash = target_.rfind('/');
     folder_ = slash == 0 ? "/" : target_.substr(0, slash);
+    RemoveStaleTemporaries();
     return Restart(message);
 }
 
@@ -81,31 +120,32 @@ ReplaceError FileReplacer::Restart(std::string* message) {
     }
     fd_ = fd;
     temp_ = buf.data();
+    // Tells a later write of the same target that this file is in use (released on close).
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    }
     return ReplaceError::None;
 }
 
 ReplaceError FileReplacer::Commit(std::string* message) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    // The content may have been rewritten under the same name: work on what the name holds now.
-    const int fd = ::open(temp_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        *message = ErrnoText("cannot reopen", temp_);
+    if (fd_ < 0) {
+        *message = "no new file to commit";
         return ReplaceError::Failed;
     }
     struct stat orig;
     if (::stat(target_.c_str(), &orig) == 0) {
-        if (::fchown(fd, orig.st_uid, orig.st_gid) != 0) {
+        if (::fchown(fd_, orig.st_uid, orig.st_gid) != 0) {
             // Not ours to give away; the file keeps our ownership.
         }
-        ::fchmod(fd, orig.st_mode & 07777);
+        ::fchmod(fd_, orig.st_mode & 07777);
     }
-    if (::fsync(fd) != 0) {
+    if (::fsync(fd_) != 0) {
         *message = ErrnoText("cannot flush", temp_);
-        ::close(fd);
         return ReplaceError::Failed;
     }
-    if (::close(fd) != 0) {
+    // Some file systems (network shares, quotas) report a failed write only here.
+    const int fd = fd_;
+    fd_ = -1;
+    if ((close_ ? close_(fd) : ::close(fd)) != 0) {
         *message = ErrnoText("cannot close", temp_);
         return ReplaceError::Failed;
     }

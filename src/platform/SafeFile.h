@@ -3,6 +3,8 @@
 // over the original. Until Commit succeeds the original is untouched.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -21,9 +23,14 @@ public:
     FileReplacer& operator=(const FileReplacer&) = delete;
 
     // Checks that `target` (an existing regular file; symbolic links are followed) may be
-    // written and creates the new file in its folder, mode 0600 until Commit.
+    // written and creates the new file in its folder, mode 0600 until Commit. New files
+    // of this target left behind by a crashed write are removed first.
     ReplaceError Begin(const std::string& target, std::string* message);
     int Fd() const { return fd_; }
+    // Writes all n bytes to the new file; false (errno set) when any of them is refused.
+    bool Write(const void* data, size_t n);
+    // Copies n bytes from offset `from` of the open file `fd` to the new file.
+    bool WriteFrom(int fd, uint64_t from, uint64_t n);
     const std::string& TempPath() const { return temp_; }
     const std::string& Target() const { return target_; }
     // Drops the new file and starts another, empty one.
@@ -32,11 +39,16 @@ public:
     // renames it over the original and flushes the folder.
     ReplaceError Commit(std::string* message);
 
+    // Test seam: stands in for close(2) of the new file.
+    void SetCloseForTesting(int (*closeFn)(int)) { close_ = closeFn; }
+
 private:
     void Discard();
+    void RemoveStaleTemporaries() const;
     std::string target_, folder_, temp_;
     int fd_ = -1;
     bool committed_ = false;
+    int (*close_)(int) = nullptr;
 };
 
 // Copies `from` over the already existing file `to` in 32,768-byte blocks, reporting the

@@ -10,8 +10,15 @@ namespace platform {
 
 class WorkingCopyFolder {
 public:
-    // Makes the folder under `tempRoot` ($TMPDIR, else /tmp, when empty).
+    // Makes the folder "tlv-work-<pid>-XXXXXX" under `tempRoot` ($TMPDIR, else /tmp, when
+    // empty); the process id in its name tells a later run whose folder it is.
     static std::unique_ptr<WorkingCopyFolder> Create(const std::string& tempRoot, std::string* message);
+
+    // Removes the working-copy folders under `tempRoot` (as for Create) that belong to
+    // this user and to processes that no longer run: what a crashed run left behind.
+    // Called once at start-up. Folders of running processes, other users' folders and
+    // anything else (symbolic links among them) stay. Answers the number removed.
+    static int RemoveAbandoned(const std::string& tempRoot);
     ~WorkingCopyFolder();  // deletes whatever is left in the folder, then the folder
     WorkingCopyFolder(const WorkingCopyFolder&) = delete;
     WorkingCopyFolder& operator=(const WorkingCopyFolder&) = delete;

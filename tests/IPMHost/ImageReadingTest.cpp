@@ -198,6 +198,26 @@ TEST(DecodeToPlanes, SplitsRowsIntoPlanes) {
     EXPECT_EQ(first, want);
 }
 
+TEST(DecodeToPlanes, TheSsse3SplitGivesThePlainLoopsBytes) {
+    if (!HaveSsse3()) GTEST_SKIP() << "no SSSE3 here";
+    // Every width around the 16- and 8-pixel blocks, from every start offset.
+    std::vector<uint8_t> px(3 * 2 * 80);
+    uint32_t noise = 5;
+    for (auto& v : px) v = uint8_t((noise = noise * 1664525u + 1013904223u) >> 24);
+    for (int bytes = 1; bytes <= 2; ++bytes)
+        for (int offset = 0; offset < 3; ++offset)
+            for (int n = 0; n <= 70; ++n) {
+                SCOPED_TRACE(testing::Message() << bytes << " bytes, " << n << " pixels from " << offset);
+                std::vector<uint8_t> plain(3 * 2 * 80, 0xEE), fast(plain);
+                const uint8_t* in = px.data() + size_t(offset) * 3 * size_t(bytes);
+                uint8_t* p = plain.data();
+                uint8_t* f = fast.data();
+                SplitRgbPlain(in, bytes, n, p, p + 160, p + 320);
+                SplitRgbSsse3(in, bytes, n, f, f + 160, f + 320);
+                ASSERT_EQ(fast, plain);  // nothing past the n samples is written either
+            }
+}
+
 TEST(DecodeToPlanes, SixteenBitGreyAndCmykLayouts) {
     TempDir dir;
     Encode(dir.File("g16.png"), Container::Png, Gradient(7, 5, 1, 2));

@@ -2,10 +2,15 @@
 #include "platform/ColorTransform.h"
 #include "platform/ImageFixtures.h"
 
+#include "platform/SafeFile.h"
+
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <dirent.h>
 #include <sys/resource.h>
@@ -17,6 +22,11 @@ using imaging::PixelFormat;
 using namespace fixtures;
 
 namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
 
 // A photo on disk with its working copy, and a rendered result for it.
 struct Scene {
@@ -115,6 +125,13 @@ TEST(SaveResult, EachContainerAndDepthRoundTripsWithItsMetadata) {
         if (k.c == Container::Tiff) {
             EXPECT_EQ(d.decoder->Compression(), 5) << "TIFF results are LZW";
             EXPECT_EQ(meta.count("Exif.Image.StripOffsets"), 1u);
+            // The metadata was built beside the strips, not by rewriting them: the first
+            // directory comes after the strip data.
+            const auto bytes = ReadBytes(s.source);
+            const uint32_t ifd = uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 |
+                                 uint32_t(bytes[7]) << 24;
+            const std::string strips = meta.at("Exif.Image.StripOffsets");
+            EXPECT_GT(ifd, std::stoul(strips.substr(strips.rfind(' ') + 1))) << strips;
         }
         if (k.c == Container::Jpeg) {
             EXPECT_EQ(ExifThumbnailSize(s.source), std::make_pair(48, 32));  // a small image: never enlarged
@@ -145,6 +162,26 @@ TEST(SaveResult, IndependentToolsReadTheResult) {
         const std::string id = RunTool("identify -verbose '" + j.source + "' 2>&1");
         EXPECT_NE(id.find("Quality: 100"), std::string::npos) << id;
         EXPECT_NE(id.find("icc"), std::string::npos) << id;
+    }
+}
+
+TEST(SaveResult, ATiffOfManyStripsKeepsEveryStripAndItsMetadata) {
+    // 300 x 200 at 16 bits: strips of 36 rows, so the strip tables live outside the directory.
+    Scene s(Container::Tiff, 3, 2, ".tif", {imaging::SrgbProfile()}, true, 300, 200);
+    ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+    const Decoded d = DecodeAll(s.source, PixelFormat::Rgb48);
+    ASSERT_EQ(d.status, imaging::Status::Ok);
+    EXPECT_EQ(d.pixels, s.rendered.data);
+    ASSERT_EQ(d.decoder->ColorContexts().size(), 1u);
+    const auto meta = ReadMetadata(s.source);
+    EXPECT_EQ(meta.count("Exif.GPSInfo.GPSLatitude"), 1u);
+    EXPECT_EQ(meta.count("Iptc.Application2.Caption"), 1u);
+    EXPECT_EQ(meta.count("Xmp.dc.title"), 1u);
+    const std::string strips = meta.count("Exif.Image.StripOffsets") ? meta.at("Exif.Image.StripOffsets") : "";
+    EXPECT_EQ(std::count(strips.begin(), strips.end(), ' '), 5) << strips;
+    if (HaveTool("tiffinfo")) {
+        const std::string info = RunTool("tiffinfo -D '" + s.source + "' 2>&1");
+        EXPECT_EQ(info.find("rror"), std::string::npos) << info;
     }
 }
 
@@ -312,6 +349,111 @@ TEST(SaveResult, AFullDiskLeavesTheOriginal) {
     EXPECT_EQ(s.FilesInFolder(), 2u);
 }
 
+// Runs SaveResult in a child process whose written files may grow to `limit` bytes at
+// most; answers whether it failed and its message named the full disk.
+bool FailsForTheLimit(Scene& s, rlim_t limit) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        std::string why;
+        const imaging::ImagingFactory factory;
+        const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why);
+        ::_exit(o == SaveOutcome::WriteFailed && why.find(std::strerror(EFBIG)) != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(SaveResult, ADiskTooFullForTheMetadataFailsTheWriteInsteadOfDroppingIt) {
+    // The picture alone fits, the picture with its metadata does not: the user's EXIF,
+    // GPS, IPTC and XMP are never given up for room.
+    for (const auto& [ext, c] : {std::pair{".tif", Container::Tiff}, std::pair{".jpg", Container::Jpeg},
+                                 std::pair{".png", Container::Png}}) {
+        SCOPED_TRACE(ext);
+        size_t pictureAlone = 0;
+        {
+            Scene bare(c, 3, 1, ext);
+            SaveFaults noMetadata;
+            noMetadata.failMetadata = true;
+            ASSERT_EQ(bare.Save(&noMetadata), SaveOutcome::Saved);
+            pictureAlone = ReadBytes(bare.source).size();
+        }
+        Scene s(c, 3, 1, ext);
+        const auto before = ReadBytes(s.source);
+        EXPECT_TRUE(FailsForTheLimit(s, rlim_t(pictureAlone + 16)));
+        EXPECT_EQ(ReadBytes(s.source), before);
+        EXPECT_EQ(s.FilesInFolder(), 2u);
+        // With room, the same save goes through with everything.
+        ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+        EXPECT_EQ(ReadMetadata(s.source).count("Exif.GPSInfo.GPSLatitude"), 1u);
+    }
+}
+
+TEST(SaveResult, AFailedCloseOfTheNewFileFailsTheSave) {
+    Scene s(Container::Png, 3, 1, ".png");
+    const auto before = ReadBytes(s.source);
+    SaveFaults f;
+    f.failClose = true;
+    std::string why;
+    EXPECT_EQ(s.Save(&f, &why), SaveOutcome::WriteFailed);
+    EXPECT_NE(why.find("cannot close"), std::string::npos) << why;
+    EXPECT_EQ(ReadBytes(s.source), before);
+    EXPECT_EQ(s.FilesInFolder(), 2u);
+}
+
+TEST(SaveResult, PngChunksWithABadCrcAreLeftOut) {
+    Scene s(Container::Png, 3, 1, ".png");
+    // Give the working copy a text chunk whose CRC does not hold, and a good one.
+    auto b = ReadBytes(s.backup);
+    auto chunk = [](const std::string& type, const std::string& data, bool damaged) {
+        std::vector<uint8_t> c(4);
+        c[3] = uint8_t(data.size());
+        c.insert(c.end(), type.begin(), type.end());
+        c.insert(c.end(), data.begin(), data.end());
+        uint32_t crc = uint32_t(::crc32(0, c.data() + 4, uInt(c.size() - 4)));
+        if (damaged) crc ^= 1;
+        for (int k = 3; k >= 0; --k) c.push_back(uint8_t(crc >> (8 * k)));
+        return c;
+    };
+    const auto bad = chunk("tEXt", std::string("Comment\0damaged", 15), true);
+    const auto good = chunk("tEXt", std::string("Title\0Pier", 10), false);
+    b.insert(b.begin() + 33, good.begin(), good.end());  // right after IHDR
+    b.insert(b.begin() + 33, bad.begin(), bad.end());
+    WriteBytes(s.backup, b);
+    ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+    // Every chunk of the result holds its CRC, and the good text came along.
+    const auto out = ReadBytes(s.source);
+    int texts = 0;
+    for (size_t pos = 8; pos + 12 <= out.size();) {
+        const size_t len = size_t(out[pos]) << 24 | size_t(out[pos + 1]) << 16 | size_t(out[pos + 2]) << 8 | out[pos + 3];
+        ASSERT_LE(pos + 12 + len, out.size());
+        const uint32_t crc = uint32_t(out[pos + 8 + len]) << 24 | uint32_t(out[pos + 9 + len]) << 16 |
+                             uint32_t(out[pos + 10 + len]) << 8 | out[pos + 11 + len];
+        EXPECT_EQ(uint32_t(::crc32(0, &out[pos + 4], uInt(len + 4))), crc) << "chunk at " << pos;
+        texts += std::memcmp(&out[pos + 4], "tEXt", 4) == 0;
+        pos += 12 + len;
+    }
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(ReadMetadata(s.source).count("Exif.Photo.ISOSpeedRatings"), 1u);
+}
+
+TEST(SaveResult, AWriteRemovesTheStaleNewFilesOfItsTargetOnly) {
+    Scene s(Container::Png, 3, 1, ".png");
+    // Left by a crashed write of this file; a new file of another image; one in use.
+    WriteBytes(s.dir.File(".photo.png.tmp-AbC123"), {1, 2, 3});
+    WriteBytes(s.dir.File(".other.png.tmp-AbC123"), {1, 2, 3});
+    platform::FileReplacer busy;
+    std::string why;
+    ASSERT_EQ(busy.Begin(s.source, &why), platform::ReplaceError::None) << why;
+    ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+    EXPECT_FALSE(FileExists(s.dir.File(".photo.png.tmp-AbC123")));
+    EXPECT_TRUE(FileExists(s.dir.File(".other.png.tmp-AbC123")));
+    EXPECT_TRUE(FileExists(busy.TempPath())) << "a write under way keeps its file";
+}
+
 TEST(SaveResult, WithoutAWorkingCopyTheFileItselfGivesProfileAndMetadata) {
     Scene s(Container::Png, 3, 1, ".png", {imaging::SrgbProfile()});
     std::string why;
@@ -334,37 +476,6 @@ TEST(SaveResult, NoResultOrNoFactoryWritesNothing) {
     const imaging::ImagingFactory factory;
     EXPECT_EQ(SaveResult(&factory, empty, s.source, s.backup, &why), SaveOutcome::WriteFailed);
     EXPECT_EQ(ReadBytes(s.source), before);
-}
-
-TEST(BuildMetadataPath, Rules) {
-    struct Case {
-        const char *parent, *name;
-        bool jpeg;
-        const char* want;  // null: refused
-    } cases[] = {
-        {"", "/app1", true, "/app1"},
-        {"/app1/ifd", "/{ushort=34665}", true, "/app1/ifd/exif"},
-        {"/ifd", "/{ushort=33723}", false, "/ifd/iptc"},
-        {"/ifd", "/{ushort=700}", false, "/ifd/xmp"},
-        {"/ifd", "/{ushort=272}", false, "/ifd/{ushort=272}"},
-        {"/app1/ifd", "/{str=Make}", true, nullptr},
-        {"", "/{str=x}", false, nullptr},
-        {"/xmp", "/Iptc4xmpCore:Location", true, "/xmp/Iptc4xmpCore:Location"},
-        {"/xmp", "/http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/:CreatorContactInfo", true,
-         "/xmp/Iptc4xmpCore:CreatorContactInfo"},
-        {"/xmp", "/Iptc4xmpCore", true, "/xmp/Iptc4xmpCore"},
-        {"", "/app13", true, nullptr},
-        {"", "/app13", false, "/app13"},
-        {"/x", "/app13", true, "/x/app13"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.parent) + " + " + c.name);
-        const auto got = BuildMetadataPath(c.parent, c.name, c.jpeg);
-        if (!c.want)
-            EXPECT_FALSE(got.has_value());
-        else
-            EXPECT_EQ(got.value_or("(refused)"), c.want);
-    }
 }
 
 }  // namespace

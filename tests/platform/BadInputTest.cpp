@@ -80,6 +80,66 @@ TEST(BadInput, JpegWithDamagedScanDataIsNotTakenForAnImage) {
     EXPECT_EQ(OpenAndReadAll(cut), Status::StreamRead);
 }
 
+// The offset just past the first SOS segment of a JPEG: where its scan data begins.
+size_t ScanDataStart(const std::vector<uint8_t>& b) {
+    for (size_t i = 2; i + 4 < b.size();) {
+        if (b[i] != 0xFF) return 0;
+        const size_t len = size_t(b[i + 2]) << 8 | b[i + 3];
+        if (b[i + 1] == 0xDA) return i + 2 + len;
+        i += 2 + len;
+    }
+    return 0;
+}
+
+TEST(BadInput, JpegBitErrorsAreRefusedAsCorruptHeaderWarningsPass) {
+    // A detailed picture, so the scan data is long and every bit of it matters.
+    TempDir dir;
+    const std::string clean = dir.File("clean.jpg");
+    Encode(clean, Container::Jpeg, Gradient(256, 192, 3, 1));
+    const Decoded good = DecodeAll(clean, PixelFormat::Rgb24);
+    ASSERT_EQ(good.status, Status::Ok);
+    const auto bytes = ReadBytes(clean);
+    const size_t scan = ScanDataStart(bytes);
+    ASSERT_GT(scan, 0u);
+    const size_t scanLength = bytes.size() - 2 - scan;
+
+    // Single flipped bits spread over the scan, as a failing card or transfer leaves them;
+    // a flip that would make or break a 0xFF marker byte is moved on.
+    auto flipped = [&](int flips, const char* name) {
+        auto b = bytes;
+        for (int k = 1; k <= flips; ++k) {
+            size_t i = scan + scanLength * size_t(k) / size_t(flips + 1);
+            while (b[i] == 0xFF || b[i - 1] == 0xFF || (b[i] ^ 0x10) == 0xFF) ++i;
+            b[i] ^= 0x10;
+        }
+        WriteBytes(dir.File(name), b);
+        return dir.File(name);
+    };
+    // (A flip after which the decoder happens to end on the last byte goes unnoticed by
+    // libjpeg, and so by us; these counts all make it say so.)
+    for (const auto& [flips, name] : {std::pair{3, "three.jpg"}, std::pair{4, "four.jpg"}, std::pair{16, "many.jpg"}}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
+        const Decoded d = DecodeAll(flipped(flips, name), PixelFormat::Rgb24);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(d.status, Status::CorruptData);
+    }
+
+    // Warnings that leave every pixel right: a newer JFIF revision and stray bytes between
+    // two header markers.
+    auto benign = bytes;
+    ASSERT_EQ(benign[2], 0xFF);
+    ASSERT_EQ(benign[3], 0xE0);  // the JFIF marker the encoder writes first
+    benign[11] = 2;              // JFIF major version 2
+    const size_t afterApp0 = 4 + (size_t(benign[4]) << 8 | benign[5]);
+    const uint8_t junk[] = {0x00, 0x13, 0x37};
+    benign.insert(benign.begin() + std::ptrdiff_t(afterApp0), std::begin(junk), std::end(junk));
+    WriteBytes(dir.File("benign.jpg"), benign);
+    const Decoded b = DecodeAll(dir.File("benign.jpg"), PixelFormat::Rgb24);
+    ASSERT_EQ(b.status, Status::Ok);
+    EXPECT_EQ(b.pixels, good.pixels);
+}
+
 TEST(BadInput, FilesThatLieAboutTheirSizeAreRefusedBeforeAllocating) {
     Sources s;
     imaging::DecodeLimits small;

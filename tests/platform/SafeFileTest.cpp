@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +127,35 @@ TEST(WorkingCopies, PrivateFolderAndFilesNamedInOrder) {
         EXPECT_FALSE(platform::CopyFileContents(dir.File("pipe"), a, nullptr, nullptr));  // no wait for a writer
     }
     EXPECT_EQ(::access(folderPath.c_str(), F_OK), -1);  // the folder and its files are gone
+}
+
+TEST(WorkingCopies, AbandonedFoldersOfEndedProcessesAreRemovedAtStart) {
+    TempDir dir;
+    std::string why;
+    // A process that has ended: its id names the folder a crash would have left.
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string dead = dir.File("tlv-work-" + std::to_string(ended) + "-Ab12Cd");
+    ASSERT_EQ(::mkdir(dead.c_str(), 0700), 0);
+    WriteBytes(dead + "/QelSoftTLV" + std::to_string(ended) + "_0.jpg", {1, 2, 3});
+    // A link under such a name points at a folder of the user's: it is not followed.
+    ASSERT_EQ(::mkdir(dir.File("keep").c_str(), 0700), 0);
+    WriteBytes(dir.File("keep/photo.jpg"), {4});
+    ASSERT_EQ(::symlink(dir.File("keep").c_str(), dir.File("tlv-work-" + std::to_string(ended) + "-Zz99Zz").c_str()),
+              0);
+    // Folders that are no working copies, and the folder of this running process.
+    ASSERT_EQ(::mkdir(dir.File("tlv-work-notapid").c_str(), 0700), 0);
+    auto mine = platform::WorkingCopyFolder::Create(dir.Path(), &why);
+    ASSERT_NE(mine, nullptr) << why;
+    EXPECT_NE(mine->Path().find("tlv-work-" + std::to_string(::getpid()) + "-"), std::string::npos);
+
+    EXPECT_EQ(platform::WorkingCopyFolder::RemoveAbandoned(dir.Path()), 1);
+    EXPECT_EQ(::access(dead.c_str(), F_OK), -1);
+    EXPECT_EQ(::access(mine->Path().c_str(), F_OK), 0);
+    EXPECT_EQ(::access(dir.File("tlv-work-notapid").c_str(), F_OK), 0);
+    EXPECT_EQ(ReadBytes(dir.File("keep/photo.jpg")), (std::vector<uint8_t>{4}));
 }
 
 }  // namespace
