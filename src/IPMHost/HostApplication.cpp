@@ -57,6 +57,14 @@ void HostApplication::CreateSettingsStore() {
     wxConfigBase::Set(settings_.get());
 }
 
+void HostApplication::PrepareTexts() {
+    if (!settings_) CreateSettingsStore();
+    if (!localization_) {
+        SelectLanguage(wxString::FromUTF8(options_.programFolder));
+        localization_ = true;
+    }
+}
+
 HostApplication::StartResult HostApplication::Start(const std::vector<std::string>& paths, MainWindowPort* port) {
     StartResult result;
     imagingFactory_ = std::make_unique<imaging::ImagingFactory>();
@@ -92,9 +100,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     }
     parameters_ = std::make_unique<DynamicParametersHostIPM>();
     parameters_->SetBool("disable_brush", true, false);
-    CreateSettingsStore();
-    SelectLanguage(wxString::FromUTF8(options_.programFolder));
-    localization_ = true;
+    PrepareTexts();
     CreateFilterModuleManager();
     FillCallbacks();
 

@@ -54,6 +54,9 @@ public:
     // A path handed over by a later start (the channel's receiver).
     platform::ForwardReply ReceivePath(const std::string& path);
 
+    // Settings and texts for a start that shows no window but a message (a later start).
+    void PrepareTexts();
+
     HostImages& Images() { return *images_; }
     const ImageSourceCallbacks& Callbacks() const { return callbacks_; }
     DynamicParametersHostIPM* Parameters() { return parameters_.get(); }

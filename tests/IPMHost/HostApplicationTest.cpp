@@ -2,6 +2,7 @@
 // choice, images handed over by later starts, and the loader thread's event.
 #include "IPMHost/HostApplication.h"
 #include "IPMHost/LanguageSelection.h"
+#include "IPMHost/ModifierKeys.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
@@ -240,6 +241,36 @@ TEST(LoaderThread, PostsItsEventToTheLoopWhenTheFetchEnds) {
     EXPECT_FALSE(cb.GetLoadProgress(cb.context, &progress, 0));
     EXPECT_EQ(progress, 1.0);
     EXPECT_FALSE(cb.GetBackupPath(cb.context, nullptr).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModifierKeys, SpaceReportsOnceDownAndOnceUp) {
+    using K = ModifierKeyTracker;
+    ModifierKeyTracker t;
+    struct Step {
+        bool down;
+        K::Key key;
+        bool alt, shift, control;
+        bool reported;
+        int keys;
+    };
+    const Step steps[] = {
+        {true, K::Space, false, false, false, true, 8},
+        {true, K::Space, false, false, false, false, 8},  // auto-repeat
+        {true, K::Space, false, false, false, false, 8},
+        {true, K::Shift, false, true, false, true, 10},
+        {true, K::Other, false, true, true, false, 14},  // rebuilt from the event, not reported
+        {false, K::Space, false, true, false, true, 2},
+        {false, K::Shift, false, false, false, true, 0},
+        {true, K::Alt, true, false, false, true, 1},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(t.OnKey(s.down, s.key, s.alt, s.shift, s.control), s.reported);
+        EXPECT_EQ(t.modifierKeys, s.keys);
+    }
 }
 
 }  // namespace
