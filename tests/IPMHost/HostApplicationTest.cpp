@@ -12,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/fileconf.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -226,13 +227,22 @@ TEST(LoaderThread, PostsItsEventToTheLoopWhenTheFetchEnds) {
     wxEvtHandler handler;
     int received = 0;
     handler.Bind(EVT_NOTIFICATION, [&](NotificationEvent& e) { received = e.GetId(); });
-    auto* thread = new ApertureLoadImageThread(&cb, kNotifyImageFetched, &handler);
+    // The thread deletes itself once it has posted; the test waits for that too, so that
+    // nothing of it outlives the test.
+    struct Loader : ApertureLoadImageThread {
+        using ApertureLoadImageThread::ApertureLoadImageThread;
+        std::atomic<bool>* gone = nullptr;
+        ~Loader() override { gone->store(true); }
+    };
+    std::atomic<bool> gone{false};
+    auto* thread = new Loader(&cb, kNotifyImageFetched, &handler);
+    thread->gone = &gone;
     thread->SetPriority(wxPRIORITY_MIN);
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
     // The event arrives through the application's queue of pending events, as the
     // toolkit's loop would handle it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (received == 0 && std::chrono::steady_clock::now() < deadline) {
+    while ((received == 0 || !gone) && std::chrono::steady_clock::now() < deadline) {
         wxTheApp->ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
