@@ -1,0 +1,181 @@
+#include "IPMHost/HostApplication.h"
+
+#include "IPMHost/LanguageSelection.h"
+#include "controls/Localization.h"
+#include "core/DynamicParameters.h"
+#include "platform/AppFolders.h"
+#include "platform/SettingsStore.h"
+
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/utils.h>
+
+#include <iostream>
+
+HostApplication::HostApplication(Options options) : options_(std::move(options)) {
+    if (options_.programFolder.empty()) options_.programFolder = platform::ProgramFolder();
+    if (options_.configFolder.empty()) options_.configFolder = platform::UserConfigFolder();
+    if (options_.machineConfigFolder.empty()) options_.machineConfigFolder = platform::MachineConfigFolder();
+    if (options_.instanceName.empty())
+        options_.instanceName = "TLV3Vuvorova-" + wxGetUserId().utf8_string();  // per user
+}
+
+HostApplication::~HostApplication() {
+    imagingFactory_.reset();  // nothing decodes any more: the window is gone
+    if (localization_) FreeLocalization();
+    if (settings_) {
+        if (wxConfigBase::Get(false) == settings_.get()) wxConfigBase::Set(nullptr);
+        settings_.reset();  // writes what changed
+    }
+    parameters_.reset();
+    images_.reset();  // frees the pool and deletes every working copy with its folder
+    channel_.reset();
+}
+
+int HostApplication::CombineFailure(int stored, int next, bool first) {
+    if (first) return next;
+    return stored == LoadNoImagingComponent ? stored : LoadGeneral;
+}
+
+void HostApplication::AddFailure(const std::string& path, int code) {
+    failureCode_ = CombineFailure(failureCode_, code, failedPaths_.empty());
+    failedPaths_.push_back(path);
+}
+
+void HostApplication::OpenChannel() {
+    std::string why;
+    const std::string runtime =
+        options_.runtimeFolder.empty() ? platform::RuntimeFolder(&why) : options_.runtimeFolder;
+    if (!runtime.empty()) channel_ = platform::InstanceChannel::Open(options_.instanceName, runtime, &why);
+    // Without the channel the program still runs, alone: later starts open their own window.
+    if (!channel_) std::cerr << "talvane: warning: no single-instance channel (" << why << ")\n";
+}
+
+void HostApplication::CreateSettingsStore() {
+    settings_ = platform::OpenSettingsFile(platform::kSettingsFileName, options_.configFolder,
+                                           options_.machineConfigFolder);
+    wxConfigBase::Set(settings_.get());
+}
+
+void HostApplication::PrepareTexts() {
+    if (!settings_) CreateSettingsStore();
+    if (!localization_) {
+        SelectLanguage(wxString::FromUTF8(options_.programFolder));
+        localization_ = true;
+    }
+}
+
+HostApplication::StartResult HostApplication::Start(const std::vector<std::string>& paths, MainWindowPort* port) {
+    StartResult result;
+    imagingFactory_ = std::make_unique<imaging::ImagingFactory>();
+    HostImages::Options io;
+    io.factory = imagingFactory_.get();
+    if (options_.memoryStatus) io.memoryStatus = options_.memoryStatus;
+    io.tempRoot = options_.tempRoot;
+    images_ = std::make_unique<HostImages>(std::move(io));
+
+    OpenChannel();
+    if (channel_ && !channel_->IsFirst()) {
+        const auto replies = channel_->Forward(paths);
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (!replies[i].Taken()) result.notTaken.push_back({paths[i], replies[i]});
+        result.exitCode = result.notTaken.empty() ? 0 : 1;
+        return result;
+    }
+    if (channel_) {
+        std::string why;
+        if (!channel_->Serve([this](const std::string& p) { return ReceivePath(p); }, &why))
+            std::cerr << "talvane: warning: later starts cannot hand over images (" << why << ")\n";
+    }
+
+    for (const std::string& path : paths) {
+        const LoadResult r = images_->AddImage(path);
+        if (r != LoadAdded) AddFailure(path, r);
+    }
+    images_->SelectFirstImage();
+    if (!images_->AllocatePool(kDefaultImagePoolSize)) {
+        std::cerr << "talvane: not enough memory for the image pool (" << images_->PoolSize() << " bytes)\n";
+        result.exitCode = 1;
+        return result;
+    }
+    parameters_ = std::make_unique<DynamicParametersHostIPM>();
+    parameters_->SetBool("disable_brush", true, false);
+    PrepareTexts();
+    CreateFilterModuleManager();
+    FillCallbacks();
+
+    MainWindowSetup setup;
+    setup.parameters = parameters_.get();
+    setup.record = &images_->Record();
+    setup.moduleManager = moduleManager_;
+    setup.callbacks = &callbacks_;
+    setup.imageCount = images_->ImageCount();
+    setup.images = images_.get();
+    if (port) port->Show(setup);
+    window_ = port;
+    if (window_)
+        for (size_t i = 0; i < failedPaths_.size(); ++i)
+            window_->ReportLoadFailure(failedPaths_[i], failureCode_, i + 1 == failedPaths_.size());
+    failedPaths_.clear();
+    failureCode_ = 0;
+    ReadDisplayProfile();
+    result.run = true;
+    return result;
+}
+
+platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
+    using platform::ForwardReply;
+    // Once OK or Cancel is under way the pool is lent or the window is going: a new image
+    // would be neither filtered nor shown.
+    if (closing_ || images_->PoolLent()) return {ForwardReply::Refused, 0};
+    bool listed = false;
+    const LoadResult r = images_->AddImage(path, &listed);
+    if (r == LoadAdded) {
+        if (window_) {
+            if (!listed) window_->OnImageCountChanged(images_->ImageCount());
+            window_->Raise();
+        }
+        return {listed ? ForwardReply::Listed : ForwardReply::Added, 0};
+    }
+    if (window_)
+        window_->ReportLoadFailure(path, r, true);
+    else
+        AddFailure(path, r);
+    return {ForwardReply::Failed, int(r)};
+}
+
+namespace {
+HostApplication& App(void* context) { return *static_cast<HostApplication*>(context); }
+}  // namespace
+
+void HostApplication::FillCallbacks() {
+    ImageSourceCallbacks& c = callbacks_;
+    c.context = this;
+    c.SelectImage = [](void* ctx, int index) { return App(ctx).Images().SelectImage(index); };
+    c.FetchPixels = [](void* ctx) { return App(ctx).Images().FetchPixels(); };
+    c.GetImageInfo = [](void* ctx, wxString* fileName, double* iso, wxString* model, int* w, int* h) {
+        std::string name, camera;
+        int speed = 0;
+        App(ctx).Images().GetImageInfo(&name, &speed, &camera, w, h);
+        if (fileName) *fileName = wxString::FromUTF8(name);
+        if (iso) *iso = speed;
+        if (model) *model = wxString::FromUTF8(camera);
+    };
+    c.GetSourcePath = [](void* ctx, wxString* out) {
+        const wxString p = wxString::FromUTF8(App(ctx).Images().GetSourcePath());
+        if (out) *out = p;
+        return p;
+    };
+    c.GetBackupPath = [](void* ctx, wxString* out) {
+        const wxString p = wxString::FromUTF8(App(ctx).Images().GetBackupPath());
+        if (out) *out = p;
+        return p;
+    };
+    c.LockPool = [](void* ctx) { return App(ctx).Images().LockPool(); };
+    c.RemoveImage = [](void* ctx, int index) {
+        HostApplication& app = App(ctx);
+        if (app.Images().RemoveImage(index) && app.window_) app.window_->OnImageCountChanged(app.Images().ImageCount());
+    };
+    c.SetPreviewActive = [](void* ctx, bool active) { App(ctx).Images().SetPreviewActive(active); };
+    c.GetLoadProgress = [](void* ctx, double* progress, int) { return App(ctx).Images().GetLoadProgress(progress); };
+}

@@ -1,0 +1,94 @@
+// Everything the application object owns that is not a window, with the start-up and
+// shutdown sequences: single instance, images, pool, parameters, settings, texts. The
+// toolkit's application object (TLV3App) runs it; tests run it with a recording port.
+#pragma once
+
+#include "IPMHost/HostImages.h"
+#include "IPMHost/ImageSourceCallbacks.h"
+#include "IPMHost/MainWindowPort.h"
+#include "platform/SingleInstance.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class DynamicParametersHostIPM;
+class FilterModuleManager;
+class wxConfigBase;
+
+// The pool's size when no image came with the start.
+inline constexpr uint64_t kDefaultImagePoolSize = 50000000;
+
+class HostApplication {
+public:
+    struct Options {
+        std::string programFolder;  // empty: the executable's
+        std::string runtimeFolder;  // empty: the user's runtime folder
+        std::string configFolder;   // empty: the user's config folder
+        std::string machineConfigFolder;  // empty: the machine-wide one
+        std::string tempRoot;       // working copies; empty: $TMPDIR
+        std::string instanceName;   // empty: "TLV3Vuvorova-<login name>"
+        std::function<platform::MemoryStatus()> memoryStatus;  // empty: the system's
+    };
+    // What became of a start.
+    struct StartResult {
+        bool run = false;   // the first instance: run the event loop
+        int exitCode = 0;   // otherwise the process's exit code
+        // A later start: the paths the running instance did not take, each with its reason.
+        std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
+    };
+
+    explicit HostApplication(Options options);
+    ~HostApplication();  // the shutdown sequence
+    HostApplication(const HostApplication&) = delete;
+    HostApplication& operator=(const HostApplication&) = delete;
+
+    // The start-up sequence for the image paths of the command line; `port` is the main
+    // window, shown at the end of a first start.
+    StartResult Start(const std::vector<std::string>& paths, MainWindowPort* port);
+
+    // The main window tells the application that OK or Cancel is under way: from then on
+    // images handed over by later starts are refused, and the sender says so.
+    void SetClosing() { closing_ = true; }
+
+    // A path handed over by a later start (the channel's receiver).
+    platform::ForwardReply ReceivePath(const std::string& path);
+
+    // Settings and texts for a start that shows no window but a message (a later start).
+    void PrepareTexts();
+
+    HostImages& Images() { return *images_; }
+    const ImageSourceCallbacks& Callbacks() const { return callbacks_; }
+    DynamicParametersHostIPM* Parameters() { return parameters_.get(); }
+    bool IsFirstInstance() const { return channel_ && channel_->IsFirst(); }
+    const std::string& ProgramFolder() const { return options_.programFolder; }
+
+    // The failure rule for images added while no window can show them: the first code
+    // is kept, any further failure makes it 1, except that 6 stays.
+    static int CombineFailure(int stored, int next, bool first);
+
+private:
+    void OpenChannel();
+    void CreateSettingsStore();
+    // The filter host's module manager is made here once that subsystem exists; until
+    // then the main window is built without one, as for a module that did not load.
+    void CreateFilterModuleManager() {}
+    // The display's colour profile is read here once the display-profile reader is wired.
+    void ReadDisplayProfile() {}
+    void AddFailure(const std::string& path, int code);
+    void FillCallbacks();
+
+    Options options_;
+    std::unique_ptr<imaging::ImagingFactory> imagingFactory_;
+    std::unique_ptr<platform::InstanceChannel> channel_;
+    std::unique_ptr<HostImages> images_;
+    std::unique_ptr<DynamicParametersHostIPM> parameters_;
+    std::unique_ptr<wxConfigBase> settings_;
+    FilterModuleManager* moduleManager_ = nullptr;  // none yet: see CreateFilterModuleManager
+    bool localization_ = false;
+    ImageSourceCallbacks callbacks_;
+    MainWindowPort* window_ = nullptr;  // set once the window is shown
+    std::vector<std::string> failedPaths_;
+    int failureCode_ = 0;
+    bool closing_ = false;
+};

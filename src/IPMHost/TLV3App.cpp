@@ -1,0 +1,79 @@
+#include "IPMHost/TLV3App.h"
+
+#include "IPMHost/LanguageSelection.h"
+#include "controls/Localization.h"
+
+#include <wx/msgdlg.h>
+
+#include <iostream>
+
+wxIMPLEMENT_DYNAMIC_CLASS(qelApp, wxApp);
+wxIMPLEMENT_DYNAMIC_CLASS(qelAppPreview, qelApp);
+
+bool qelAppPreview::OnInit() {
+    keys_ = ModifierKeyTracker();
+    previewTarget_ = nullptr;
+    return qelApp::OnInit();
+}
+
+int qelAppPreview::FilterEvent(wxEvent& event) {
+    if (!previewTarget_) return Event_Skip;
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) return Event_Skip;
+    const auto& key = static_cast<wxKeyEvent&>(event);
+    ModifierKeyTracker::Key k = ModifierKeyTracker::Other;
+    switch (key.GetKeyCode()) {
+    case WXK_SHIFT: k = ModifierKeyTracker::Shift; break;
+    case WXK_ALT: k = ModifierKeyTracker::Alt; break;
+    case WXK_CONTROL: k = ModifierKeyTracker::Control; break;
+    case WXK_SPACE: k = ModifierKeyTracker::Space; break;
+    default: break;
+    }
+    if (keys_.OnKey(type == wxEVT_KEY_DOWN, k, key.AltDown(), key.ShiftDown(), key.ControlDown()))
+        previewTarget_->SetModifierKeys(keys_.modifierKeys);
+    return Event_Skip;
+}
+
+bool TLV3App::OnInit() {
+    if (!qelAppPreview::OnInit()) return false;
+    SetAppName("Talvane Pro 3.0");
+    SetVendorName("Qel Software");
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) paths.push_back(argv[i].utf8_string());
+
+    host_ = std::make_unique<HostApplication>(HostApplication::Options{});
+    if (factory_) window_ = factory_();
+    const HostApplication::StartResult r = host_->Start(paths, window_.get());
+    if (!r.run) {
+        exitCode_ = r.exitCode;
+        if (!r.notTaken.empty()) ReportNotTaken(r);
+        return false;
+    }
+    if (!window_) {
+        std::cerr << "talvane: the main window is not part of this build yet; " << host_->Images().ImageCount()
+                  << " of " << paths.size() << " image(s) were checked and listed\n";
+        exitCode_ = 1;
+        return false;
+    }
+    return true;
+}
+
+void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
+    std::string list;
+    bool refused = false;
+    for (const auto& [path, reply] : r.notTaken) {
+        std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
+        list += path + "\n";
+        refused = refused || reply.kind == platform::ForwardReply::Refused;
+    }
+    host_->PrepareTexts();
+    wxString text = Translate("@IPMHost.SingleInstance.NotTaken", {list});
+    if (refused) text += "\n" + Translate("@IPMHost.SingleInstance.Refused");
+    wxMessageBox(text, GetAppDisplayName(), wxOK | wxICON_WARNING);
+}
+
+int TLV3App::OnExit() {
+    host_.reset();  // the shutdown sequence
+    window_.reset();
+    return qelAppPreview::OnExit();
+}

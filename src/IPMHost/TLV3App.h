@@ -1,0 +1,55 @@
+// The toolkit's application object: runs the start-up of HostApplication in OnInit and
+// its shutdown in OnExit, watches the modifier keys for the preview, and, for a later
+// start, tells the user which images the running program did not take.
+#pragma once
+
+#include "IPMHost/HostApplication.h"
+#include "IPMHost/ModifierKeys.h"
+
+#include <wx/app.h>
+
+#include <functional>
+#include <memory>
+
+// The plain toolkit application; parses no options (every argument is an image).
+class qelApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+    wxDECLARE_DYNAMIC_CLASS(qelApp);
+};
+
+// Adds the modifier-key watch for a preview.
+class qelAppPreview : public qelApp {
+public:
+    bool OnInit() override;
+    int FilterEvent(wxEvent& event) override;
+    void SetPreviewTarget(ModifierKeysTarget* target) { previewTarget_ = target; }
+    int GetModifierKeys() const { return keys_.modifierKeys; }
+
+private:
+    ModifierKeyTracker keys_;
+    ModifierKeysTarget* previewTarget_ = nullptr;  // not owned
+    wxDECLARE_DYNAMIC_CLASS(qelAppPreview);
+};
+
+class TLV3App : public qelAppPreview {
+public:
+    // Makes the main window; empty while the program has none.
+    using MainWindowFactory = std::function<std::unique_ptr<MainWindowPort>()>;
+    explicit TLV3App(MainWindowFactory factory = {}) : factory_(std::move(factory)) {}
+
+    bool OnInit() override;
+    int OnExit() override;
+    // The process's exit code when OnInit answered false: 0 when a later start handed
+    // over every image, 1 otherwise.
+    int ExitCode() const { return exitCode_; }
+    HostApplication* Host() { return host_.get(); }
+
+private:
+    void ReportNotTaken(const HostApplication::StartResult& r);
+
+    MainWindowFactory factory_;
+    std::unique_ptr<MainWindowPort> window_;
+    std::unique_ptr<HostApplication> host_;
+    int exitCode_ = 0;
+};

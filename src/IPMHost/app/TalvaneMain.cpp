@@ -1,0 +1,24 @@
+// The program's entry point: every argument is an image path. A later start hands its
+// paths to the running program and ends with 0 when every one was taken, else 1.
+#include "IPMHost/TLV3App.h"
+
+#include <wx/init.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    auto* app = new TLV3App;
+    wxApp::SetInstance(app);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "talvane: the toolkit cannot start (is there a display?)\n");
+        return 1;
+    }
+    int code = 0;
+    if (app->CallOnInit())
+        code = app->OnRun();
+    else
+        code = app->ExitCode();
+    app->OnExit();
+    wxEntryCleanup();
+    return code;
+}

@@ -1,0 +1,41 @@
+// Where the program keeps its files on a freedesktop system: settings in the user's
+// config folder (with a machine-wide fallback), data in the user's data folder, and a
+// private runtime folder for the single-instance lock and socket.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The program's folder name under each base folder.
+inline constexpr char kAppFolderName[] = "talvane";
+
+// $XDG_CONFIG_HOME/talvane, else ~/.config/talvane (relative XDG values are ignored,
+// as the base-directory rules ask).
+std::string UserConfigFolder();
+// $XDG_DATA_HOME/talvane, else ~/.local/share/talvane.
+std::string UserDataFolder();
+// The first folder of $XDG_CONFIG_DIRS, else /etc/xdg, with /talvane: the machine-wide
+// settings an administrator may provide.
+std::string MachineConfigFolder();
+
+// Creates `path` and its missing parents; a created folder gets `mode`.
+bool MakeFolders(const std::string& path, int mode, std::string* message);
+
+// The per-user runtime folder: $XDG_RUNTIME_DIR/talvane, else /tmp/talvane-<uid>.
+// Created with mode 0700 when missing; refused (empty answer) when it is not a real
+// folder owned by this user and closed to everyone else, so no other user can plant a
+// lock or socket in it.
+std::string RuntimeFolder(std::string* message);
+// The same checks for a given folder (tests and the fallback use it).
+bool EnsurePrivateFolder(const std::string& path, std::string* message);
+
+// The program folder: <exe folder>/../share/talvane when it exists, else the folder
+// that holds the executable. `exePath` empty: /proc/self/exe.
+std::string ProgramFolder(const std::string& exePath = {});
+
+// Turns a path absolute against the current folder, leaving its bytes (UTF-8 or not)
+// as they are; "." parts are dropped, ".." is left for the kernel.
+std::string AbsolutePath(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// One running instance per user. The first start holds a lock in the user's private
+// runtime folder and serves a Unix-domain socket there (wx IPC, topic "instance"); a
+// later start hands its image paths to it, one at a time, and learns for each whether it
+// was taken.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxSingleInstanceChecker;
+
+namespace platform {
+
+inline constexpr char kInstanceTopic[] = "instance";
+// A forwarded path is at most this long (PATH_MAX); longer data is refused unread.
+inline constexpr size_t kMaxForwardedPathBytes = 4096;
+// A later start tries this many connects, this far apart.
+inline constexpr int kConnectAttempts = 6;
+inline constexpr int kConnectPauseMs = 400;
+
+// The first instance's answer for one path.
+struct ForwardReply {
+    enum Kind {
+        Added,    // the image is in the list now
+        Listed,   // the same file was in the list already
+        Failed,   // the image cannot be added; `code` holds the reason (a load result)
+        Refused,  // the running program takes no images now (it is saving or closing)
+        Lost,     // no answer: no running instance, a broken connection or a timeout
+    };
+    Kind kind = Lost;
+    int code = 0;
+    bool Taken() const { return kind == Added || kind == Listed; }
+};
+
+// The reply as it travels ("added", "listed", "failed <code>", "refused") and back.
+std::string EncodeReply(const ForwardReply& r);
+ForwardReply DecodeReply(const std::string& text);
+
+// The socket lives beside the lock; its path must stay below the 108 bytes a Unix
+// socket address holds.
+std::string InstanceSocketPath(const std::string& runtimeFolder);
+inline constexpr size_t kMaxSocketPathBytes = 107;
+
+class InstanceChannel {
+public:
+    // Called on the GUI thread for every path that arrives (absolute, as the sender made
+    // it); answers what became of it.
+    using Receiver = std::function<ForwardReply(const std::string& path)>;
+
+    // Takes the instance lock "<name>" in `runtimeFolder`. Null (with a message) when the
+    // folder is unusable or the lock cannot be checked.
+    static std::unique_ptr<InstanceChannel> Open(const std::string& name, const std::string& runtimeFolder,
+                                                 std::string* message);
+    ~InstanceChannel();  // stops serving (removing the socket) and lets go of the lock
+    InstanceChannel(const InstanceChannel&) = delete;
+    InstanceChannel& operator=(const InstanceChannel&) = delete;
+
+    bool IsFirst() const { return first_; }
+    const std::string& SocketPath() const { return socketPath_; }
+
+    // First instance only: serve the socket; paths reach `receiver` from the event loop
+    // (also from inside a modal loop). False, with a message, when the socket cannot be
+    // made; the program then runs alone.
+    bool Serve(Receiver receiver, std::string* message);
+
+    // Later instance only: connects (kConnectAttempts tries, kConnectPauseMs apart, no
+    // pause after a success), then hands over each path, made absolute, and waits for its
+    // answer. One reply per path, in order; all Lost when no connection was made.
+    std::vector<ForwardReply> Forward(const std::vector<std::string>& paths);
+
+private:
+    InstanceChannel() = default;
+    class Server;
+    bool first_ = false;
+    std::string socketPath_;
+    std::unique_ptr<wxSingleInstanceChecker> checker_;
+    std::unique_ptr<Server> server_;
+};
+
+}  // namespace platform

@@ -1,0 +1,286 @@
+// Start-up and shutdown of the application with a recording main window, the language
+// choice, images handed over by later starts, and the loader thread's event.
+#include "IPMHost/HostApplication.h"
+#include "IPMHost/LanguageSelection.h"
+#include "IPMHost/ModifierKeys.h"
+#include "controls/Localization.h"
+#include "core/DynamicParameters.h"
+#include "core/NotificationEvent.h"
+#include "platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/fileconf.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <sys/stat.h>
+
+using imaging::Container;
+using namespace fixtures;
+using platform::ForwardReply;
+
+namespace {
+
+struct RecordingPort : MainWindowPort {
+    struct Failure {
+        std::string path;
+        int code;
+        bool last;
+    };
+    int shown = 0, shownCount = -1, raised = 0;
+    bool hadCallbacks = false;
+    std::vector<int> counts;
+    std::vector<Failure> failures;
+    void Show(const MainWindowSetup& s) override {
+        ++shown;
+        shownCount = s.imageCount;
+        hadCallbacks = s.callbacks && s.callbacks->FetchPixels && s.record && s.parameters;
+    }
+    void ReportLoadFailure(const std::string& path, int code, bool last) override {
+        failures.push_back({path, code, last});
+    }
+    void OnImageCountChanged(int count) override { counts.push_back(count); }
+    void Raise() override { ++raised; }
+};
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// A private set of folders, so no test touches the user's settings or instance.
+struct Places {
+    TempDir dir;
+    HostApplication::Options Options() {
+        HostApplication::Options o;
+        o.programFolder = dir.File("program");
+        o.runtimeFolder = dir.File("run");
+        o.configFolder = dir.File("config");
+        o.machineConfigFolder = dir.File("etc");
+        o.tempRoot = dir.Path();
+        o.instanceName = "TLV3Vuvorova-test";
+        return o;
+    }
+};
+
+TEST(HostApplication, WithoutImagesThePoolHasFiftyMillionBytes) {
+    Places p;
+    RecordingPort port;
+    HostApplication app(p.Options());
+    const auto r = app.Start({}, &port);
+    EXPECT_TRUE(r.run);
+    EXPECT_TRUE(app.IsFirstInstance());
+    EXPECT_EQ(app.Images().PoolSize(), 50000000u);
+    EXPECT_EQ(port.shown, 1);
+    EXPECT_EQ(port.shownCount, 0);
+    EXPECT_TRUE(port.hadCallbacks);
+    bool brush = false;
+    EXPECT_TRUE(app.Parameters()->ReadBool("disable_brush", &brush));
+    EXPECT_TRUE(brush);
+    EXPECT_TRUE(port.failures.empty());
+}
+
+TEST(HostApplication, ImagesSizeThePoolAndFailuresAreReportedOnceShown) {
+    Places p;
+    Encode(p.dir.File("wide.png"), Container::Png, Gradient(1001, 100, 3, 1));
+    WriteBytes(p.dir.File("notes.jpg"), std::vector<uint8_t>(40, 'n'));  // no image: 5
+    RecordingPort port;
+    std::string folder;
+    {
+        HostApplication app(p.Options());
+        const auto r =
+            app.Start({p.dir.File("wide.png"), p.dir.File("missing.tif"), p.dir.File("notes.jpg")}, &port);
+        ASSERT_TRUE(r.run);
+        EXPECT_EQ(app.Images().PoolSize(), 302415u);
+        EXPECT_EQ(port.shownCount, 1);
+        ASSERT_EQ(port.failures.size(), 2u);  // 3 then 5: one message, general failure
+        EXPECT_EQ(port.failures[0].path, p.dir.File("missing.tif"));
+        EXPECT_EQ(port.failures[0].code, 1);
+        EXPECT_FALSE(port.failures[0].last);
+        EXPECT_EQ(port.failures[1].code, 1);
+        EXPECT_TRUE(port.failures[1].last);
+        // The first image is current, not yet decoded.
+        wxString name;
+        int w = 0;
+        app.Callbacks().GetImageInfo(app.Callbacks().context, &name, nullptr, nullptr, &w, nullptr);
+        EXPECT_EQ(name, "wide.png");
+        EXPECT_EQ(w, 1001);
+        app.Callbacks().SetPreviewActive(app.Callbacks().context, true);
+        EXPECT_EQ(app.Callbacks().FetchPixels(app.Callbacks().context), 0);
+        folder = app.Images().WorkingCopyFolderPath();
+        EXPECT_TRUE(Exists(app.Images().List()[0]->workingCopyPath));
+    }
+    EXPECT_FALSE(Exists(folder));  // exit leaves no working copy
+}
+
+TEST(HostApplication, FailureCodesCombine) {
+    struct Case {
+        std::vector<int> codes;
+        int expected;
+    };
+    const Case cases[] = {{{3}, 3}, {{3, 5}, 1}, {{6, 3}, 6}, {{3, 6}, 1}, {{7, 7}, 1}};
+    for (const Case& c : cases) {
+        int stored = 0;
+        for (size_t i = 0; i < c.codes.size(); ++i) stored = HostApplication::CombineFailure(stored, c.codes[i], i == 0);
+        EXPECT_EQ(stored, c.expected);
+    }
+}
+
+TEST(HostApplication, HandedOverImagesAreAddedOnceAndRefusedWhileClosing) {
+    Places p;
+    Encode(p.dir.File("a.png"), Container::Png, Gradient(8, 8, 3, 1));
+    Encode(p.dir.File("b.png"), Container::Png, Gradient(8, 8, 3, 1, 2));
+    RecordingPort port;
+    HostApplication app(p.Options());
+    ASSERT_TRUE(app.Start({p.dir.File("a.png")}, &port).run);
+    EXPECT_EQ(app.ReceivePath(p.dir.File("b.png")).kind, ForwardReply::Added);
+    EXPECT_EQ(port.counts, std::vector<int>{2});
+    EXPECT_EQ(app.ReceivePath(p.dir.File("a.png")).kind, ForwardReply::Listed);  // never filtered twice
+    EXPECT_EQ(app.Images().ImageCount(), 2);
+    const ForwardReply missing = app.ReceivePath(p.dir.File("gone.png"));
+    EXPECT_EQ(missing.kind, ForwardReply::Failed);
+    EXPECT_EQ(missing.code, 3);
+    ASSERT_EQ(port.failures.size(), 1u);
+    EXPECT_TRUE(port.failures[0].last);  // each handed-over failure is its own message
+    EXPECT_EQ(port.raised, 2);
+    app.SetClosing();
+    EXPECT_EQ(app.ReceivePath(p.dir.File("b.png")).kind, ForwardReply::Refused);
+    // Removing through the callbacks tells the window the new count.
+    app.Callbacks().RemoveImage(app.Callbacks().context, 0);
+    EXPECT_EQ(port.counts.back(), 1);
+}
+
+TEST(LanguageSelection, StoredChoiceThenLocaleThenTable) {
+    TempDir dir;
+    struct Case {
+        const char *language, *region, *lang;  // stored values (null: none) and LANG
+        const char *useLanguage, *useRegion, *webLocale;
+    };
+    const Case cases[] = {
+        {"en", "uk", "de_AT.UTF-8", "en", "us", "en"},
+        {"de", "at", nullptr, "de", "de", "de"},
+        {"pt", "br", nullptr, "en", "us", "us"},
+        {"ja", "jp", nullptr, "ja", "jp", "jp"},
+        {"de", nullptr, nullptr, "de", "de", "de"},    // a missing region is us
+        {nullptr, nullptr, "de_AT.UTF-8", "de", "de", "de"},  // nothing stored: the locale
+        {nullptr, nullptr, "fr_CA.UTF-8", "fr", "fr", "fr"},
+        {nullptr, nullptr, "C", "en", "us", "us"},      // neither: English for the US
+    };
+    const char* oldLang = std::getenv("LANG");
+    const std::string saved = oldLang ? oldLang : "";
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language ? c.language : "-") + "/" + (c.lang ? c.lang : "-"));
+        wxFileConfig config("", "", wxString::FromUTF8(dir.File("s.conf")), "", wxCONFIG_USE_LOCAL_FILE);
+        config.DeleteAll();
+        if (c.language) config.Write("language", c.language);
+        if (c.region) config.Write("region", c.region);
+        if (c.lang)
+            ::setenv("LANG", c.lang, 1);
+        else
+            ::unsetenv("LANG");
+        const LanguageChoice l = ChooseLanguage(&config);
+        EXPECT_EQ(l.useLanguage, c.useLanguage);
+        EXPECT_EQ(l.useRegion, c.useRegion);
+        EXPECT_EQ(l.webLocale, c.webLocale);
+    }
+    if (oldLang)
+        ::setenv("LANG", saved.c_str(), 1);
+    else
+        ::unsetenv("LANG");
+}
+
+TEST(LanguageSelection, AFileInTheProgramFolderOverridesOneKey) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("loc").c_str(), 0755), 0);
+    std::ofstream(dir.File("loc/IPMHost.loc"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<localization><key name=\"DialogButtons\"><key "
+           "name=\"Help\"><key name=\"Label\"><language regioncode=\"en:us\">Guide</language></key></key></key>"
+           "</localization>\n";
+    wxFileConfig config("", "", wxString::FromUTF8(dir.File("s.conf")), "", wxCONFIG_USE_LOCAL_FILE);
+    config.Write("language", "en");
+    config.Write("region", "us");
+    wxConfigBase* old = wxConfigBase::Set(&config);
+    FreeLocalization();
+    SelectLanguage(wxString::FromUTF8(dir.Path()));
+    EXPECT_EQ(Translate("@IPMHost.DialogButtons.Help.Label"), "Guide");
+    EXPECT_EQ(Translate("@IPMHost.DialogButtons.Cancel.Label"), "Cancel");  // the built-in text
+    EXPECT_EQ(Translate("@CommonCtrl.Test.Missing"), "@CommonCtrl.Test.Missing");
+    FreeLocalization();
+    wxConfigBase::Set(old);
+}
+
+TEST(LoaderThread, PostsItsEventToTheLoopWhenTheFetchEnds) {
+    Places p;
+    Encode(p.dir.File("a.png"), Container::Png, Gradient(300, 200, 3, 1));
+    RecordingPort port;
+    HostApplication app(p.Options());
+    ASSERT_TRUE(app.Start({p.dir.File("a.png")}, &port).run);
+    const ImageSourceCallbacks& cb = app.Callbacks();
+    cb.SetPreviewActive(cb.context, true);
+    ASSERT_TRUE(cb.SelectImage(cb.context, 0));
+
+    wxEvtHandler handler;
+    int received = 0;
+    handler.Bind(EVT_NOTIFICATION, [&](NotificationEvent& e) { received = e.GetId(); });
+    // The thread deletes itself once it has posted; the test waits for that too, so that
+    // nothing of it outlives the test.
+    struct Loader : ApertureLoadImageThread {
+        using ApertureLoadImageThread::ApertureLoadImageThread;
+        std::atomic<bool>* gone = nullptr;
+        ~Loader() override { gone->store(true); }
+    };
+    std::atomic<bool> gone{false};
+    auto* thread = new Loader(&cb, kNotifyImageFetched, &handler);
+    thread->gone = &gone;
+    thread->SetPriority(wxPRIORITY_MIN);
+    ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+    // The event arrives through the application's queue of pending events, as the
+    // toolkit's loop would handle it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((received == 0 || !gone) && std::chrono::steady_clock::now() < deadline) {
+        wxTheApp->ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(received, 2034);
+    double progress = 0;
+    EXPECT_FALSE(cb.GetLoadProgress(cb.context, &progress, 0));
+    EXPECT_EQ(progress, 1.0);
+    EXPECT_FALSE(cb.GetBackupPath(cb.context, nullptr).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModifierKeys, SpaceReportsOnceDownAndOnceUp) {
+    using K = ModifierKeyTracker;
+    ModifierKeyTracker t;
+    struct Step {
+        bool down;
+        K::Key key;
+        bool alt, shift, control;
+        bool reported;
+        int keys;
+    };
+    const Step steps[] = {
+        {true, K::Space, false, false, false, true, 8},
+        {true, K::Space, false, false, false, false, 8},  // auto-repeat
+        {true, K::Space, false, false, false, false, 8},
+        {true, K::Shift, false, true, false, true, 10},
+        {true, K::Other, false, true, true, false, 14},  // rebuilt from the event, not reported
+        {false, K::Space, false, true, false, true, 2},
+        {false, K::Shift, false, false, false, true, 0},
+        {true, K::Alt, true, false, false, true, 1},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(t.OnKey(s.down, s.key, s.alt, s.shift, s.control), s.reported);
+        EXPECT_EQ(t.modifierKeys, s.keys);
+    }
+}
+
+}  // namespace

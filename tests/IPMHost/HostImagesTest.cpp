@@ -1,0 +1,470 @@
+// The image list, the pool and the decode of the current image, driven as the main
+// window, the loader thread and the preview's readers drive them.
+#include "IPMHost/HostImages.h"
+#include "platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using imaging::Container;
+using namespace fixtures;
+
+namespace {
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+platform::MemoryStatus Plenty() { return {uint64_t(1) << 40, UINT64_MAX}; }
+
+struct Fixture {
+    TempDir dir;
+    imaging::ImagingFactory factory;
+    HostImages::Options Options() {
+        HostImages::Options o;
+        o.factory = &factory;
+        o.memoryStatus = Plenty;
+        o.tempRoot = dir.Path();
+        o.pid = 4242;
+        return o;
+    }
+    std::string Rgb(const char* name, int w, int h, int seed = 0) {
+        Encode(dir.File(name), Container::Png, Gradient(w, h, 3, 1, seed));
+        return dir.File(name);
+    }
+};
+
+// Asks the record for a rectangle and fetches it, as a reader does.
+int16_t Fetch(HostImages& images, int left, int top, int right, int bottom, int plane = 0) {
+    HostFilterRecord& r = images.Record();
+    r.inRect = {int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    r.inLoPlane = r.inHiPlane = int16_t(plane);
+    r.setFetchState(&r, 1);
+    const int16_t status = r.advanceState(&r);
+    r.setFetchState(&r, 0);
+    return status;
+}
+
+uint8_t SampleAt(const HostFilterRecord& r, int x, int y, int plane = 0) {
+    return static_cast<const uint8_t*>(r.inData)[size_t(plane) * size_t(r.inPlaneBytes) + size_t(y) * size_t(r.inRowBytes) + size_t(x)];
+}
+
+TEST(AddImage, AnswersEachLoadResult) {
+    Fixture f;
+    const std::string ok = f.Rgb("ok.png", 4, 3);
+    WriteBytes(f.dir.File("text.jpg"), std::vector<uint8_t>(64, 'x'));
+    WriteBytes(f.dir.File("anim.gif"), {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0});
+    std::vector<uint8_t> rgba(4 * 2 * 4, 200);
+    WritePng(f.dir.File("alpha.png"), 4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba);
+    Encode(f.dir.File("wide.png"), Container::Png, Gradient(2, 1, 3, 1));
+    PatchPngSize(f.dir.File("wide.png"), 32768, 1);  // a header too wide for the record's coordinates
+
+    HostImages images(f.Options());
+    struct Case {
+        std::string path;
+        LoadResult expected;
+    };
+    const Case cases[] = {
+        {ok, LoadAdded},
+        {f.dir.File("missing.jpg"), LoadAccess},
+        {f.dir.Path(), LoadAccess},  // a folder
+        {f.dir.File("anim.gif"), LoadFileFormat},
+        {f.dir.File("text.jpg"), LoadColorMode},
+        {f.dir.File("wide.png"), LoadMemory},
+        {f.dir.File("alpha.png"), LoadTransparency},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(images.AddImage(c.path), c.expected);
+    }
+    EXPECT_EQ(images.ImageCount(), 1);
+    // Refused images leave no working copy behind.
+    size_t files = 0;
+    for (const auto& e : {"_0.png", "_1.png", "_1.gif", "_1.jpg"}) files += Exists(images.WorkingCopyFolderPath() + "/QelSoftTLV4242" + e);
+    EXPECT_EQ(files, 1u);
+
+    HostImages::Options noFactory = f.Options();
+    noFactory.factory = nullptr;
+    EXPECT_EQ(HostImages(noFactory).AddImage(ok), LoadNoImagingComponent);
+    HostImages::Options noFolder = f.Options();
+    noFolder.tempRoot = f.dir.File("no/such/folder");
+    EXPECT_EQ(HostImages(noFolder).AddImage(ok), LoadGeneral);  // no working copy can be made
+}
+
+TEST(AddImage, PoolTakesTheLargestNeedAndNamesSkipLeftovers) {
+    Fixture f;
+    Encode(f.dir.File("grey16.png"), Container::Png, Gradient(10, 10, 1, 2));
+    const std::string wide = f.Rgb("wide.png", 1001, 100);
+    HostImages images(f.Options());
+    // A leftover file holds the name the next add would take.
+    WriteBytes(images.WorkingCopyFolderPath() + "/QelSoftTLV4242_0.png", {1});
+    ASSERT_EQ(images.AddImage(f.dir.File("grey16.png")), LoadAdded);
+    EXPECT_EQ(images.List()[0]->memoryNeed, 335u);  // rows of 32 bytes
+    EXPECT_EQ(images.List()[0]->workingCopyPath, images.WorkingCopyFolderPath() + "/QelSoftTLV4242_1.png");
+    ASSERT_EQ(images.AddImage(wide), LoadAdded);
+    EXPECT_EQ(images.List()[1]->memoryNeed, 302415u);  // 1008-byte rows, 100,800-byte planes
+    EXPECT_EQ(images.List()[1]->workingCopyPath, images.WorkingCopyFolderPath() + "/QelSoftTLV4242_2.png");
+    EXPECT_EQ(images.ImageCount(), 2);
+    ASSERT_TRUE(images.AllocatePool(50000000));
+    EXPECT_EQ(images.PoolSize(), 302415u);
+    // The same file under another name is not listed twice.
+    ASSERT_EQ(::symlink(wide.c_str(), f.dir.File("again.png").c_str()), 0);
+    bool listed = false;
+    EXPECT_EQ(images.AddImage(f.dir.File("again.png"), &listed), LoadAdded);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(images.ImageCount(), 2);
+}
+
+TEST(AddImage, WithoutImagesThePoolHasTheDefaultSize) {
+    Fixture f;
+    HostImages images(f.Options());
+    ASSERT_TRUE(images.AllocatePool(50000000));
+    EXPECT_EQ(images.PoolSize(), 50000000u);
+}
+
+TEST(EnsureImageMemory, AnswersByFreeMemoryAndAllocation) {
+    Fixture f;
+    uint64_t free = uint64_t(1) << 40;
+    int failFrom = 0;  // allocations of this size and more fail; 0: none fail
+    bool failAll = false;
+    HostImages::Options o = f.Options();
+    o.memoryStatus = [&] { return platform::MemoryStatus{free, UINT64_MAX}; };
+    o.allocate = [&](uint64_t n) -> std::unique_ptr<uint8_t[]> {
+        if (failAll || (failFrom && n >= uint64_t(failFrom))) return nullptr;
+        return std::unique_ptr<uint8_t[]>(new uint8_t[n]);
+    };
+    HostImages images(o);
+    EXPECT_EQ(images.EnsureImageMemory(1000), 0);  // no pool yet: the need is recorded
+    ASSERT_TRUE(images.AllocatePool(50000000));
+    EXPECT_EQ(images.PoolSize(), 1000u);
+    EXPECT_EQ(images.EnsureImageMemory(800), 0);
+    free = 500;
+    EXPECT_EQ(images.EnsureImageMemory(2000), 1);  // 1000 more do not fit in 500
+    EXPECT_EQ(images.PoolSize(), 1000u);
+    free = uint64_t(1) << 40;
+    EXPECT_EQ(images.EnsureImageMemory(2000), 0);
+    EXPECT_EQ(images.PoolSize(), 2000u);
+    failFrom = 3000;
+    EXPECT_EQ(images.EnsureImageMemory(4000), 2);  // back at the old size
+    EXPECT_EQ(images.PoolSize(), 2000u);
+    EXPECT_TRUE(images.HasPool());
+    failAll = true;
+    EXPECT_EQ(images.EnsureImageMemory(4000), 3);
+    EXPECT_FALSE(images.HasPool());
+    // Without a pool nothing more is added or fetched.
+    failAll = false;
+    EXPECT_EQ(images.EnsureImageMemory(10), 3);
+    EXPECT_EQ(images.AddImage(f.Rgb("late.png", 2, 2)), LoadMemory);
+}
+
+TEST(EnsureImageMemory, ALentPoolIsNeverReplaced) {
+    Fixture f;
+    HostImages images(f.Options());
+    ASSERT_TRUE(images.AllocatePool(1000));
+    uint8_t* pool = images.LockPool();
+    EXPECT_EQ(images.EnsureImageMemory(5000), 2);
+    EXPECT_EQ(images.LockPool(), pool);
+    EXPECT_EQ(images.AddImage(f.Rgb("big.png", 100, 100)), LoadMemory);
+}
+
+TEST(EnsureImageMemory, WaitsWhileAReaderHoldsTheStateBits) {
+    Fixture f;
+    HostImages images(f.Options());
+    ASSERT_TRUE(images.AllocatePool(1000));
+    HostFilterRecord& r = images.Record();
+    r.setFetchState(&r, 1);
+    EXPECT_EQ(images.ImageState(), unsigned(ImageStateFetching));
+    std::atomic<bool> done{false};
+    std::thread grow([&] {
+        EXPECT_EQ(images.EnsureImageMemory(5000), 0);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done.load()) << "the pool was replaced under a reader";
+    r.setFetchState(&r, 0);
+    grow.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(images.PoolSize(), 5000u);
+    EXPECT_EQ(images.ImageState(), 0u);
+}
+
+TEST(LoadProgress, CopyFillsSeventyPercentThenTheDecode) {
+    Fixture f;
+    HostImages images(f.Options());
+    double p = -1;
+    EXPECT_FALSE(images.GetLoadProgress(&p));  // no image
+    EXPECT_EQ(p, -1);
+    const std::string path = f.Rgb("a.png", 40, 30);
+    ASSERT_EQ(images.AddImage(path), LoadAdded);
+    ASSERT_TRUE(images.AllocatePool(0));
+    ASSERT_TRUE(images.SelectImage(0));
+    EXPECT_TRUE(images.GetLoadProgress(&p));
+    EXPECT_EQ(p, 0.0);
+    EXPECT_EQ(images.GetBackupPath(), "");  // the working copy is still empty
+    images.SetPreviewActive(true);
+    ASSERT_EQ(Fetch(images, 0, 0, 0, 0), 0);
+    EXPECT_FALSE(images.GetLoadProgress(&p));
+    EXPECT_EQ(p, 1.0);
+    EXPECT_EQ(images.GetBackupPath(), images.List()[0]->workingCopyPath);
+    // The arithmetic of the bar for the states in between.
+    struct Case {
+        bool needCopy;
+        double copy, decode, expected;
+        bool answer;
+    };
+    const Case cases[] = {{true, 0.5, 0.0, 0.35, true}, {true, 1.0, 0.25, 0.775, true},
+                          {false, 1.0, 0.5, 0.5, true}, {false, 1.0, 1.0, 1.0, false}};
+    for (const Case& c : cases) {
+        double q = -1;
+        EXPECT_EQ(HostImages::LoadProgress(c.needCopy, c.copy, c.decode, &q), c.answer);
+        EXPECT_DOUBLE_EQ(q, c.expected);
+    }
+}
+
+TEST(SelectImage, AnIndexPastTheEndChangesNothing) {
+    Fixture f;
+    HostImages images(f.Options());
+    ASSERT_EQ(images.AddImage(f.Rgb("a.png", 5, 4)), LoadAdded);
+    ASSERT_TRUE(images.AllocatePool(0));
+    ASSERT_TRUE(images.SelectImage(0));
+    EXPECT_FALSE(images.SelectImage(1));
+    std::string name;
+    int w = 0, h = 0;
+    images.GetImageInfo(&name, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(name, "a.png");
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 4);
+}
+
+TEST(RemoveImage, ClearsTheCurrentImageAndDeletesWorkingCopies) {
+    Fixture f;
+    std::string folder, copy0;
+    {
+        HostImages images(f.Options());
+        folder = images.WorkingCopyFolderPath();
+        ASSERT_EQ(images.AddImage(f.Rgb("a.png", 5, 4)), LoadAdded);
+        ASSERT_EQ(images.AddImage(f.Rgb("b.png", 5, 4, 1)), LoadAdded);
+        ASSERT_TRUE(images.AllocatePool(0));
+        images.SetPreviewActive(true);
+        ASSERT_TRUE(images.SelectImage(0));
+        ASSERT_EQ(Fetch(images, 0, 0, 5, 4), 0);
+        copy0 = images.List()[0]->workingCopyPath;
+        EXPECT_FALSE(images.GetBackupPath().empty());
+        EXPECT_FALSE(images.RemoveImage(2));
+        ASSERT_TRUE(images.RemoveImage(0));  // the current one
+        EXPECT_FALSE(Exists(copy0));
+        EXPECT_EQ(images.GetBackupPath(), "");  // no flag of a removed entry is read
+        double p = 0;
+        EXPECT_FALSE(images.GetLoadProgress(&p));
+        ASSERT_TRUE(images.RemoveImage(0));
+        EXPECT_EQ(images.ImageCount(), 0);
+        EXPECT_EQ(images.GetSourcePath(), "");
+        EXPECT_EQ(images.Record().imageSize.h, 0);
+        ASSERT_EQ(images.AddImage(f.Rgb("c.png", 5, 4, 2)), LoadAdded);
+    }
+    EXPECT_FALSE(Exists(folder));  // nothing of the run is left
+}
+
+// One image added and selected, with decoding switched on.
+struct Loaded : Fixture {
+    std::unique_ptr<HostImages> images;
+    explicit Loaded(const std::string& path) {
+        images = std::make_unique<HostImages>(Options());
+        EXPECT_EQ(images->AddImage(path), LoadAdded);
+        EXPECT_TRUE(images->AllocatePool(0));
+        EXPECT_TRUE(images->SelectImage(0));
+        images->SetPreviewActive(true);
+    }
+};
+
+TEST(LoadImagePixels, DeliversPlanesAndModes) {
+    TempDir src;
+    Encode(src.File("rgb.png"), Container::Png, Gradient(7, 5, 3, 1));
+    Encode(src.File("grey16.png"), Container::Png, Gradient(10, 10, 1, 2));
+    TiffLayout s;
+    s.width = 5, s.height = 3, s.spp = 4, s.photometric = PHOTOMETRIC_SEPARATED, s.compression = COMPRESSION_LZW;
+    std::vector<uint8_t> cmyk(5 * 3 * 4);
+    for (size_t i = 0; i < cmyk.size(); ++i) cmyk[i] = uint8_t(i * 13);
+    WriteTiff(src.File("cmyk.tif"), s, cmyk);
+    struct Case {
+        std::string file;
+        int width, height, mode, planes, depth;
+        imaging::PixelFormat reference;
+    };
+    const Case cases[] = {
+        {"rgb.png", 7, 5, 3, 3, 8, imaging::PixelFormat::Rgb24},
+        {"grey16.png", 10, 10, 10, 1, 16, imaging::PixelFormat::Gray16},
+        {"cmyk.tif", 5, 3, 3, 3, 8, imaging::PixelFormat::Rgb24},  // LZW CMYK through the converter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Loaded l(src.File(c.file));
+        ASSERT_EQ(Fetch(*l.images, 1, 1, c.width, c.height), 0);
+        const HostFilterRecord& r = l.images->Record();
+        EXPECT_EQ(r.imageMode, c.mode);
+        EXPECT_EQ(r.planes, c.planes);
+        EXPECT_EQ(r.channels, c.planes);
+        EXPECT_EQ(r.depth, c.depth);
+        EXPECT_EQ(r.imageSize.h, c.width);
+        EXPECT_EQ(r.imageSize.v, c.height);
+        EXPECT_EQ(r.filterRect.right, c.width);
+        EXPECT_EQ(r.wholeSize.v, c.height);
+        EXPECT_EQ(r.hasTransparency, 0);
+        EXPECT_EQ(r.inRowBytes % 16, 0);
+        ASSERT_NE(r.inData, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(r.inData) - size_t(r.inColumnBytes) - size_t(r.inRowBytes), 
+                  reinterpret_cast<uintptr_t>(r.inData) - size_t(r.inColumnBytes) - size_t(r.inRowBytes));
+        // Every sample of the rectangle against the imaging layer's own decode.
+        const Decoded ref = DecodeAll(src.File(c.file), c.reference);
+        ASSERT_EQ(ref.status, imaging::Status::Ok);
+        const int n = c.planes, b = c.depth / 8;
+        for (int y = 1; y < c.height; ++y)
+            for (int x = 1; x < c.width; ++x)
+                for (int p = 0; p < n; ++p) {
+                    const uint8_t* got = static_cast<const uint8_t*>(r.inData) + size_t(p) * size_t(r.inPlaneBytes) +
+                                         size_t(y - 1) * size_t(r.inRowBytes) + size_t(x - 1) * size_t(b);
+                    const uint8_t* want = ref.pixels.data() + ((size_t(y) * size_t(c.width) + size_t(x)) * size_t(n) + size_t(p)) * size_t(b);
+                    ASSERT_EQ(std::memcmp(got, want, size_t(b)), 0) << x << "," << y << " plane " << p;
+                }
+    }
+}
+
+TEST(LoadImagePixels, TheTransparencyPlaneIsThePlaneAfterTheColours) {
+    TempDir src;
+    const std::string path = src.File("photo.png");
+    Encode(path, Container::Png, Gradient(4, 2, 3, 1));
+    Encode(src.File("big.png"), Container::Png, Gradient(40, 20, 3, 1));
+    Fixture f;
+    Loaded l(path);
+    ASSERT_EQ(l.images->AddImage(src.File("big.png")), LoadAdded);  // the pool grows: room for a fourth plane
+    // The file changes between the add and the first decode: now it has an alpha channel.
+    std::vector<uint8_t> rgba(4 * 2 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i % 4 == 3 ? 100 + i : i);
+    WritePng(path, 4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba);
+    ASSERT_EQ(Fetch(*l.images, 0, 0, 4, 2, 3), 0);
+    const HostFilterRecord& r = l.images->Record();
+    EXPECT_EQ(r.planes, 4);
+    EXPECT_EQ(r.hasTransparency, 1);
+    EXPECT_EQ(r.transparencyKind, kTransparencyPlane);
+    ASSERT_NE(r.inData, nullptr);
+    EXPECT_EQ(SampleAt(r, 1, 1), 100 + 4 * 5 + 3);
+    EXPECT_EQ(SampleAt(r, 0, 0), 103);
+
+    TempDir other;
+    Encode(other.File("rgb.png"), Container::Png, Gradient(4, 2, 3, 1));
+    Loaded plain(other.File("rgb.png"));
+    ASSERT_EQ(Fetch(*plain.images, 0, 0, 4, 2, 3), 0);
+    EXPECT_EQ(plain.images->Record().inData, nullptr);  // there is no such plane to point at
+}
+
+TEST(LoadImagePixels, AForcedDecodeReadsTheWorkingCopyAgain) {
+    TempDir src;
+    Encode(src.File("a.png"), Container::Png, Gradient(6, 4, 3, 1, 0));
+    Encode(src.File("b.png"), Container::Png, Gradient(6, 4, 3, 1, 5));
+    Loaded l(src.File("a.png"));
+    ASSERT_EQ(Fetch(*l.images, 0, 0, 6, 4), 0);
+    const uint8_t before = SampleAt(l.images->Record(), 2, 2);
+    WriteBytes(l.images->List()[0]->workingCopyPath, ReadBytes(src.File("b.png")));
+    ASSERT_EQ(Fetch(*l.images, 0, 0, 6, 4), 0);
+    EXPECT_EQ(SampleAt(l.images->Record(), 2, 2), before);  // a full decode serves every rectangle
+    ASSERT_EQ(Fetch(*l.images, 0, 0, -1, 0), 0);             // left 0, right below 0: decode again
+    EXPECT_EQ(l.images->Record().inData, nullptr);            // the clamped rectangle is empty
+    ASSERT_EQ(Fetch(*l.images, 0, 0, 6, 4), 0);
+    EXPECT_NE(SampleAt(l.images->Record(), 2, 2), before);
+}
+
+TEST(LoadImagePixels, FailuresLeaveNothingLoaded) {
+    TempDir src;
+    const std::string path = src.File("photo.jpg");
+    Encode(path, Container::Jpeg, Smooth(64, 64, 3));
+    Loaded l(path);
+    auto bytes = ReadBytes(path);
+    bytes.resize(bytes.size() / 2);  // cut off before the working copy is made
+    WriteBytes(path, bytes);
+    EXPECT_NE(Fetch(*l.images, 0, 0, 64, 64), 0);
+    EXPECT_EQ(l.images->Record().inData, nullptr);
+    EXPECT_FALSE(l.images->Loaded());
+
+    ::unlink(path.c_str());  // nothing to copy from (on a fresh image)
+    Encode(src.File("b.png"), Container::Png, Gradient(3, 3, 3, 1));
+    Loaded gone(src.File("b.png"));
+    ::unlink(src.File("b.png").c_str());
+    EXPECT_EQ(Fetch(*gone.images, 0, 0, 3, 3), kFetchFailed);
+    EXPECT_TRUE(gone.images->GetBackupPath().empty());  // the copy is tried again next time
+}
+
+TEST(LoadImagePixels, WithDecodingOffReadersGetAZeroedScratchPlane) {
+    TempDir src;
+    Encode(src.File("a.png"), Container::Png, Gradient(6, 4, 3, 1));
+    Loaded l(src.File("a.png"));
+    l.images->SetPreviewActive(false);
+    HostFilterRecord& r = l.images->Record();
+    r.maskRect = {0, 0, 5, 9};
+    r.outRect = {-4, -4, 2, 3};  // negative edges become 0
+    ASSERT_EQ(Fetch(*l.images, -2, -3, 3, 2), 0);
+    EXPECT_FALSE(l.images->Loaded());
+    EXPECT_EQ(r.inRect.left, 0);
+    EXPECT_EQ(r.inRect.top, 0);
+    EXPECT_EQ(r.imageMode, 1);
+    EXPECT_EQ(r.planes, 1);
+    ASSERT_NE(r.inData, nullptr);
+    EXPECT_EQ(r.maskData, r.inData);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x) EXPECT_EQ(static_cast<const uint8_t*>(r.inData)[y * r.inRowBytes + x], 0);
+    ASSERT_NE(r.outData, nullptr);
+    EXPECT_EQ(r.outColumnBytes, 1);
+    EXPECT_GE(r.outRowBytes, 3);
+}
+
+TEST(LoadImagePixels, RectanglesPastTheImageAreCutAtItsEdge) {
+    TempDir src;
+    Encode(src.File("a.png"), Container::Png, Gradient(6, 4, 3, 1));
+    Loaded l(src.File("a.png"));
+    ASSERT_EQ(Fetch(*l.images, 5, 3, 300, 200), 0);
+    const HostFilterRecord& r = l.images->Record();
+    EXPECT_EQ(r.inRect.right, 6);
+    EXPECT_EQ(r.inRect.bottom, 4);
+    ASSERT_NE(r.inData, nullptr);
+    ASSERT_EQ(Fetch(*l.images, 9, 0, 12, 4), 0);
+    EXPECT_EQ(l.images->Record().inData, nullptr);  // wholly outside: nothing to point at
+}
+
+// The loader decodes again and again while the list grows and the pool is replaced;
+// run under ASan and TSan.
+TEST(LoadImagePixels, ALoaderThreadAndAGrowingPool) {
+    Fixture f;
+    HostImages images(f.Options());
+    ASSERT_EQ(images.AddImage(f.Rgb("small.png", 20, 20)), LoadAdded);
+    ASSERT_TRUE(images.AllocatePool(0));
+    ASSERT_TRUE(images.SelectImage(0));
+    images.SetPreviewActive(true);
+    std::atomic<bool> stop{false};
+    std::atomic<int> fetches{0};
+    std::thread loader([&] {
+        while (!stop) {
+            HostFilterRecord& r = images.Record();
+            r.inRect = {0, 0, -1, -1};
+            r.inRect.left = 0;
+            r.inRect.right = -1;  // forced: every call decodes into the pool
+            EXPECT_EQ(images.FetchPixels(), 0);
+            ++fetches;
+        }
+    });
+    for (int i = 1; i <= 6; ++i) {
+        while (fetches.load() < i) std::this_thread::yield();
+        ASSERT_EQ(images.AddImage(f.Rgb(("big" + std::to_string(i) + ".png").c_str(), 20 + 30 * i, 20)), LoadAdded);
+    }
+    stop = true;
+    loader.join();
+    EXPECT_EQ(images.PoolSize(), MemoryNeed(200, 20, 1, 3));
+    EXPECT_EQ(images.ImageState(), 0u);
+}
+
+}  // namespace

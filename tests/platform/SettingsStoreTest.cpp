@@ -1,0 +1,148 @@
+#include "platform/AppFolders.h"
+#include "platform/MemoryStatus.h"
+#include "platform/SettingsStore.h"
+#include "platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using fixtures::TempDir;
+
+namespace {
+
+// Sets environment variables for one scope and puts the old values back.
+class EnvScope {
+public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(AppFolders, FollowTheBaseDirectoryVariables) {
+    EnvScope env;
+    env.Set("HOME", "/home/ana");
+    env.Set("XDG_CONFIG_HOME", "/cfg");
+    env.Set("XDG_DATA_HOME", "relative/ignored");
+    env.Set("XDG_CONFIG_DIRS", "/etc/site:/etc/xdg");
+    EXPECT_EQ(platform::UserConfigFolder(), "/cfg/talvane");
+    EXPECT_EQ(platform::UserDataFolder(), "/home/ana/.local/share/talvane");
+    EXPECT_EQ(platform::MachineConfigFolder(), "/etc/site/talvane");
+    env.Set("XDG_CONFIG_HOME", nullptr);
+    env.Set("XDG_CONFIG_DIRS", nullptr);
+    EXPECT_EQ(platform::UserConfigFolder(), "/home/ana/.config/talvane");
+    EXPECT_EQ(platform::MachineConfigFolder(), "/etc/xdg/talvane");
+}
+
+TEST(AppFolders, ProgramFolderPrefersTheInstalledShareFolder) {
+    TempDir dir;
+    ASSERT_TRUE(platform::MakeFolders(dir.File("bin"), 0755, nullptr));
+    EXPECT_EQ(platform::ProgramFolder(dir.File("bin/talvane")), dir.File("bin"));
+    ASSERT_TRUE(platform::MakeFolders(dir.File("share/talvane"), 0755, nullptr));
+    EXPECT_EQ(platform::ProgramFolder(dir.File("bin/talvane")), dir.File("bin/../share/talvane"));
+}
+
+TEST(AppFolders, AbsolutePathKeepsTheBytesAndDropsDots) {
+    EXPECT_EQ(platform::AbsolutePath("/a/b.jpg"), "/a/b.jpg");
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(platform::AbsolutePath("./x/./Été.jpg"), std::string(cwd) + "/x/Été.jpg");
+    EXPECT_EQ(platform::AbsolutePath("../y.png"), std::string(cwd) + "/../y.png");  // the kernel resolves ".."
+}
+
+TEST(SettingsStore, UserValuesWinAndTheMachineFileIsTheFallback) {
+    TempDir dir;
+    ASSERT_TRUE(platform::MakeFolders(dir.File("etc"), 0755, nullptr));
+    std::ofstream(dir.File("etc/settings.conf")) << "language=de\nregion=at\nZoomDefault=2\n";
+    const std::string user = dir.File("home/cfg/talvane");
+    {
+        auto store = platform::OpenSettingsFile(platform::kSettingsFileName, user, dir.File("etc"));
+        EXPECT_EQ(store->Read("language", "en"), "de");
+        EXPECT_EQ(store->ReadLong("ZoomDefault", 0), 2);
+        store->Write("language", "ja");
+        store->Write("Note", wxString::FromUTF8("Größe 写真"));
+    }  // written on close
+    struct stat st;
+    ASSERT_EQ(::stat(user.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((user + "/settings.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    auto store = platform::OpenSettingsFile(platform::kSettingsFileName, user, dir.File("etc"));
+    EXPECT_EQ(store->Read("language", "en"), "ja");
+    EXPECT_EQ(store->Read("region", "us"), "at");  // still from the machine file
+    EXPECT_EQ(store->Read("Note", "").utf8_string(), "Größe 写真");
+    // The machine file is never written.
+    std::ifstream machine(dir.File("etc/settings.conf"));
+    std::string text((std::istreambuf_iterator<char>(machine)), {});
+    EXPECT_EQ(text, "language=de\nregion=at\nZoomDefault=2\n");
+}
+
+TEST(SettingsStore, NoFilesGiveTheDefaults) {
+    TempDir dir;
+    auto store = platform::OpenSettingsFile(platform::kFavoritesFileName, dir.File("u"), dir.File("none"));
+    EXPECT_EQ(store->Read("FavoriteFilters", "empty"), "empty");
+}
+
+TEST(SettingsStore, LocaleGivesLanguageAndRegion) {
+    struct Case {
+        const char *lcAll, *lcMessages, *lang, *language, *region;
+        bool found;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "de_AT.UTF-8", "de", "at", true},
+        {nullptr, nullptr, "pt_BR", "pt", "br", true},
+        {nullptr, nullptr, "ja_JP.eucJP@mod", "ja", "jp", true},
+        {nullptr, nullptr, "fr", "fr", "", true},
+        {nullptr, "it_IT.UTF-8", "de_DE.UTF-8", "it", "it", true},  // LC_MESSAGES before LANG
+        {"ko_KR.UTF-8", "it_IT.UTF-8", "de_DE", "ko", "kr", true},  // LC_ALL before both
+        {nullptr, nullptr, "C.UTF-8", "", "", false},
+        {nullptr, nullptr, "POSIX", "", "", false},
+        {nullptr, nullptr, nullptr, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang ? c.lang : "(none)");
+        EnvScope env;
+        env.Set("LC_ALL", c.lcAll);
+        env.Set("LC_MESSAGES", c.lcMessages);
+        env.Set("LANG", c.lang);
+        std::string language, region;
+        EXPECT_EQ(platform::LocaleLanguageRegion(&language, &region), c.found);
+        EXPECT_EQ(language, c.language);
+        EXPECT_EQ(region, c.region);
+    }
+}
+
+TEST(MemoryStatus, ReadsAvailableMemoryAndTheAddressSpaceLimit) {
+    EXPECT_EQ(platform::ParseMemAvailable("MemTotal: 100 kB\nMemFree: 5 kB\nMemAvailable:    2048 kB\n"),
+              2048u * 1024u);
+    EXPECT_EQ(platform::ParseMemAvailable("MemTotal: 100 kB\n"), 0u);
+    EXPECT_EQ(platform::AddressSpaceRoom(uint64_t(RLIM_INFINITY), 1000), UINT64_MAX);
+    EXPECT_EQ(platform::AddressSpaceRoom(5000, 1000), 4000u);
+    EXPECT_EQ(platform::AddressSpaceRoom(500, 1000), 0u);  // already over a lowered limit
+    const platform::MemoryStatus s = platform::QueryMemoryStatus();
+    EXPECT_GT(s.availablePhysical, 0u);
+    EXPECT_EQ(s.Free(), std::min(s.availablePhysical, s.availableAddressSpace));
+}
+
+}  // namespace

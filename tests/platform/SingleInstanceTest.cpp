@@ -1,0 +1,190 @@
+// Two processes of a stand-in program share one runtime folder: the first serves, a later
+// one forwards its paths and exits with 0 only when every path was taken.
+#include "platform/AppFolders.h"
+#include "platform/SingleInstance.h"
+#include "platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using fixtures::TempDir;
+using platform::ForwardReply;
+
+namespace {
+
+// A probe process with its standard output on a pipe.
+class Probe {
+public:
+    Probe(const std::vector<std::string>& args, const std::string& cwd = {}) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(9);
+            std::vector<char*> argv{const_cast<char*>(TLV_INSTANCE_PROBE)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(9);
+        }
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Probe() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    // The next output line; empty after `seconds` without one or at the end.
+    std::string Line(int seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const size_t nl = buffer_.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return {};
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, int(left.count())) <= 0) return {};
+            char chunk[512];
+            const ssize_t n = ::read(out_, chunk, sizeof chunk);
+            if (n <= 0) return {};
+            buffer_.append(chunk, size_t(n));
+        }
+    }
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill9() {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool reaped_ = false;
+    std::string buffer_;
+};
+
+TEST(SingleInstance, ALaterStartHandsOverAbsolutePathsAndExitsZero) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0755), 0);
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    // Relative paths from another folder, one with non-ASCII letters and a space.
+    Probe later({runtime, "a.jpg", "Größe/bébé 写真.tif", "./a.jpg"}, dir.File("elsewhere"));
+    EXPECT_EQ(later.Line(), "reply added");
+    EXPECT_EQ(later.Line(), "reply added");
+    EXPECT_EQ(later.Line(), "reply listed");  // the same file again is no failure
+    EXPECT_EQ(later.Wait(), 0);
+    EXPECT_EQ(first.Line(), "got " + dir.File("elsewhere/a.jpg"));
+    EXPECT_EQ(first.Line(), "got " + dir.File("elsewhere/Größe/bébé 写真.tif"));
+    EXPECT_EQ(first.Line(), "got " + dir.File("elsewhere/a.jpg"));
+}
+
+TEST(SingleInstance, AfterTheFirstIsKilledTheNextStartIsFirst) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    {
+        Probe first({runtime});
+        ASSERT_EQ(first.Line(), "first");
+        first.Kill9();  // leaves its lock file and socket behind
+    }
+    Probe next({runtime});
+    EXPECT_EQ(next.Line(), "first");
+    Probe later({runtime, "/x/y.jpg"});
+    EXPECT_EQ(later.Line(), "reply added");
+    EXPECT_EQ(later.Wait(), 0);
+    EXPECT_EQ(next.Line(), "got /x/y.jpg");
+}
+
+TEST(SingleInstance, AFirstInstanceInsideAModalLoopStillAnswers) {
+    // The toolkit's loop, as the program runs it, nested as a modal dialog nests it.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime, "--gui", "--nested"});
+    ASSERT_EQ(first.Line(), "first");
+    ASSERT_EQ(first.Line(), "nested");
+    Probe later({runtime, "/p/q.png"});
+    EXPECT_EQ(later.Line(), "reply added");
+    EXPECT_EQ(later.Wait(), 0);
+}
+
+TEST(SingleInstance, ARefusalReachesTheSenderWhichExitsOne) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime, "--refuse"});
+    ASSERT_EQ(first.Line(), "first");
+    Probe later({runtime, "/p/q.png"});
+    EXPECT_EQ(later.Line(), "reply refused");
+    EXPECT_EQ(later.Wait(), 1);
+}
+
+TEST(SingleInstance, WithNobodyServingTheSenderGivesUpAfterSixTries) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    // A lock held by a live process that serves nothing: the sender finds no socket.
+    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+    std::string why;
+    auto holder = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
+    ASSERT_TRUE(holder && holder->IsFirst()) << why;
+    const auto start = std::chrono::steady_clock::now();
+    Probe later({runtime, "/p/q.png"});
+    EXPECT_EQ(later.Line(), "reply lost");
+    EXPECT_EQ(later.Wait(), 1);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(ms.count(), 5 * platform::kConnectPauseMs);  // five pauses between six connects
+}
+
+TEST(SingleInstance, RepliesTravelAsText) {
+    const ForwardReply cases[] = {{ForwardReply::Added, 0}, {ForwardReply::Listed, 0}, {ForwardReply::Failed, 5},
+                                  {ForwardReply::Refused, 0}, {ForwardReply::Lost, 0}};
+    for (const auto& c : cases) {
+        const ForwardReply back = platform::DecodeReply(platform::EncodeReply(c));
+        EXPECT_EQ(back.kind, c.kind);
+        EXPECT_EQ(back.code, c.code);
+    }
+    EXPECT_EQ(platform::DecodeReply("failed 99").code, 1);  // an unknown reason is a general failure
+    EXPECT_EQ(platform::DecodeReply("garbage").kind, ForwardReply::Lost);
+}
+
+TEST(SingleInstance, TheRuntimeFolderMustBePrivate) {
+    TempDir dir;
+    const std::string open = dir.File("open");
+    ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+    std::string why;
+    EXPECT_FALSE(platform::EnsurePrivateFolder(open, &why));
+    EXPECT_EQ(platform::InstanceChannel::Open("x", open, &why), nullptr);
+    ASSERT_EQ(::symlink(dir.File("open").c_str(), dir.File("link").c_str()), 0);
+    EXPECT_FALSE(platform::EnsurePrivateFolder(dir.File("link"), &why));
+    const std::string deep = dir.File(std::string(120, 'd'));
+    ASSERT_TRUE(platform::EnsurePrivateFolder(deep, &why));
+    EXPECT_EQ(platform::InstanceChannel::Open("x", deep, &why), nullptr);  // no room for the socket name
+    EXPECT_NE(why.find("too long"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// A stand-in program for the single-instance tests: the first start serves and prints
+// every path it receives; a later start forwards its arguments and prints the replies.
+//   instance_probe <runtime folder> [--refuse] [--nested] [path ...]
+#include "platform/SingleInstance.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The toolkit's own loop (--gui, which needs a display) or the console loop.
+template <class Base>
+class ProbeApp : public Base {
+    using Base::argc;
+    using Base::argv;
+    using Base::ExitMainLoop;
+
+
+public:
+    bool OnInit() override {
+        std::vector<std::string> paths;
+        std::string runtime;
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i].utf8_string();
+            if (a == "--refuse")
+                refuse_ = true;
+            else if (a == "--nested")
+                nested_ = true;
+            else if (a == "--gui")
+                continue;
+            else if (runtime.empty())
+                runtime = a;
+            else
+                paths.push_back(a);
+        }
+        std::string why;
+        channel_ = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
+        if (!channel_) {
+            std::printf("error %s\n", why.c_str());
+            code_ = 3;
+            return false;
+        }
+        if (!channel_->IsFirst()) {
+            bool all = true;
+            for (const auto& r : channel_->Forward(paths)) {
+                std::printf("reply %s\n", platform::EncodeReply(r).c_str());
+                all = all && r.Taken();
+            }
+            code_ = all ? 0 : 1;
+            return false;
+        }
+        const bool refuse = refuse_;
+        if (!channel_->Serve(
+                [this, refuse](const std::string& path) {
+                    std::printf("got %s\n", path.c_str());
+                    std::fflush(stdout);
+                    if (refuse) return platform::ForwardReply{platform::ForwardReply::Refused, 0};
+                    const bool again = !seen_.insert(path).second;
+                    return platform::ForwardReply{again ? platform::ForwardReply::Listed : platform::ForwardReply::Added,
+                                                  0};
+                },
+                &why)) {
+            std::printf("error %s\n", why.c_str());
+            code_ = 3;
+            return false;
+        }
+        // A guard so that a forgotten probe cannot outlive its test.
+        guard_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ExitMainLoop(); });
+        guard_.StartOnce(60000);
+        // A modal dialog runs its own loop from inside an event handler.
+        modalStart_.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            std::printf("nested\n");
+            std::fflush(stdout);
+            wxEventLoop modal;
+            modal.Run();
+        });
+        if (nested_) modalStart_.StartOnce(1);
+        std::printf("first\n");
+        std::fflush(stdout);
+        return true;
+    }
+    int OnExit() override {
+        channel_.reset();
+        return 0;
+    }
+    int code_ = 0;
+
+private:
+    std::unique_ptr<platform::InstanceChannel> channel_;
+    std::set<std::string> seen_;
+    wxTimer guard_, modalStart_;
+    bool refuse_ = false, nested_ = false;
+};
+
+}  // namespace
+
+template <class App>
+int Run(int argc, char** argv) {
+    auto* app = new App;
+    wxApp::SetInstance(app);
+    if (!wxEntryStart(argc, argv)) return 2;
+    int code = 0;
+    if (app->CallOnInit()) {
+        app->OnRun();
+        app->OnExit();
+    }
+    code = app->code_;
+    std::fflush(stdout);
+    wxEntryCleanup();
+    return code;
+}
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--gui") return Run<ProbeApp<wxApp>>(argc, argv);
+    return Run<ProbeApp<wxAppConsole>>(argc, argv);
+}
