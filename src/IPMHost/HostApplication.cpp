@@ -1,11 +1,14 @@
 #include "IPMHost/HostApplication.h"
 
 #include "IPMHost/LanguageSelection.h"
+#include "controls/ColourManagement.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "platform/AppFolders.h"
 #include "platform/SettingsStore.h"
+#include "platform/WorkingCopy.h"
 
+#include <wx/app.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/utils.h>
@@ -67,6 +70,9 @@ void HostApplication::PrepareTexts() {
 
 HostApplication::StartResult HostApplication::Start(const std::vector<std::string>& paths, MainWindowPort* port) {
     StartResult result;
+    // Working copies of runs that crashed are nobody's now; the user's originals are not
+    // among them.
+    platform::WorkingCopyFolder::RemoveAbandoned(options_.tempRoot);
     imagingFactory_ = std::make_unique<imaging::ImagingFactory>();
     HostImages::Options io;
     io.factory = imagingFactory_.get();
@@ -118,9 +124,13 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
             window_->ReportLoadFailure(failedPaths_[i], failureCode_, i + 1 == failedPaths_.size());
     failedPaths_.clear();
     failureCode_ = 0;
-    ReadDisplayProfile();
+    if (window_) ReadDisplayProfile();
     result.run = true;
     return result;
+}
+
+void HostApplication::ReadDisplayProfile() {
+    InitDisplayColorContext(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
 }
 
 platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {

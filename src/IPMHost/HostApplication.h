@@ -73,8 +73,8 @@ private:
     // The filter host's module manager is made here once that subsystem exists; until
     // then the main window is built without one, as for a module that did not load.
     void CreateFilterModuleManager() {}
-    // The display's colour profile is read here once the display-profile reader is wired.
-    void ReadDisplayProfile() {}
+    // The display's colour profile, for the monitor that shows the main window.
+    void ReadDisplayProfile();
     void AddFailure(const std::string& path, int code);
     void FillCallbacks();
 
