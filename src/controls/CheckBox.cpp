@@ -51,7 +51,7 @@ void CheckBox::DoLayout() {
     const wxSize m = m_markImage.IsOk() ? m_markImage.GetSize() : wxSize(9, 9);
     m_box = wxRect(boxX, (client.y - b.y) / 2, b.x, b.y);
     m_mark = wxRect(boxX + b.x + 1 - m.x, m_box.y - 1, m.x, m.y);
-    m_area = m_box.Union(m_mark);
+    m_area = wxRect(m_box).Union(m_mark);  // Union changes its object
     const int textX = m_labelLeft ? 0 : boxX + b.x + 7;
     m_text = wxRect(textX, m_box.y + (b.y - th) / 2, tw, th);
 }
