@@ -5,6 +5,8 @@
 
 #include "controls/BitmapHelper.h"
 #include "controls/ControlLogic.h"
+#include "controls/SkinArt.h"
+#include "controls/SkinSets.h"
 #include "controls/SkinSource.h"
 
 namespace {
@@ -57,18 +59,17 @@ void DrawThreePart(wxDC& dc, const ThreePartSkin& skin, int s, int width, int y,
 const ThreePartSkin& BigIconicButton::Skin(bool small) {
     static ThreePartSkin skins[2];
     static bool made[2] = {false, false};
-    ThreePartSkin& skin = skins[small ? 1 : 0];
-    if (!made[small ? 1 : 0]) {
-        made[small ? 1 : 0] = true;
-        const std::string base = small ? "BigIconicButton.small." : "BigIconicButton.large.";
-        for (int s = 0; s < 5; ++s) {
-            const std::string n = std::to_string(s);
-            skin.left[s] = skin.left[s + 5] = controls::SkinBitmap(base + "left." + n);
-            skin.right[s] = skin.right[s + 5] = controls::SkinBitmap(base + "right." + n);
-            skin.middle[s] = skin.middle[s + 5] = controls::SkinImage(base + "middle." + n);
+    const int k = small ? 1 : 0;
+    if (!made[k] && SkinArt::IsBuilt()) {
+        made[k] = true;
+        const BigIconicButtonSkin& set = SkinSets::Get().bigIconicButton;
+        for (int s = 0; s < 10; ++s) {
+            skins[k].left[s] = small ? set.smallLeft[s] : set.largeLeft[s];
+            skins[k].middle[s] = small ? set.smallMiddle[s] : set.largeMiddle[s];
+            skins[k].right[s] = small ? set.smallRight[s] : set.largeRight[s];
         }
     }
-    return skin;
+    return skins[k];
 }
 
 BigIconicButton::BigIconicButton(wxWindow* parent, wxWindowID id, const char* const* icon,

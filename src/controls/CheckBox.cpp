@@ -9,6 +9,8 @@
 #include "controls/BitmapHelper.h"
 #include "controls/FontHelper.h"
 #include "controls/MouseEvents.h"
+#include "controls/SkinArt.h"
+#include "controls/SkinSets.h"
 #include "controls/SkinSource.h"
 
 CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const wxString& label, bool labelLeft, const wxPoint& pos,
@@ -171,10 +173,14 @@ RadioButtonBar::RadioButtonBar(wxWindow* parent, wxWindowID id, int count, const
         m_normal.push_back(normal ? normal[i] : wxBitmap());
         m_selected.push_back(selected ? selected[i] : wxBitmap());
     }
-    static const char* const parts[3] = {"left", "middle", "right"};
-    for (int p = 0; p < 3; ++p)
-        for (int s = 0; s < 4; ++s)
-            m_pieces[p][s] = controls::SkinBitmap(std::string("RadioButtonBar.") + parts[p] + "." + std::to_string(s));
+    if (SkinArt::IsBuilt()) {
+        const RadioButtonBarSkin& skin = SkinSets::Get().radioButtonBar;
+        for (int s = 0; s < 4; ++s) {
+            m_pieces[0][s] = skin.left[s];
+            m_pieces[1][s] = skin.middle[s];
+            m_pieces[2][s] = skin.right[s];
+        }
+    }
     auto width = [this](int p) { return m_pieces[p][0].IsOk() ? m_pieces[p][0].GetWidth() : 27; };
     m_geometry = controls::SegmentGeometry{count, width(0), width(1), width(2),
                                            m_pieces[0][0].IsOk() ? m_pieces[0][0].GetHeight() : 18};

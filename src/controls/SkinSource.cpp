@@ -1,10 +1,19 @@
 #include "controls/SkinSource.h"
 
+#include "controls/SkinArt.h"
+
 namespace controls {
 
-// Until the painted skin art is part of this library there are no pictures.
-wxBitmap SkinBitmap(const std::string&, double) { return wxNullBitmap; }
-wxImage SkinImage(const std::string&) { return wxImage(); }
-bool HasSkin(const std::string&) { return false; }
+wxBitmap SkinBitmap(const std::string& name, double gain) {
+    if (!SkinArt::IsBuilt() || !SkinArt::Find(name)) return wxNullBitmap;
+    return SkinArt::Bitmap(name, gain);
+}
+
+wxImage SkinImage(const std::string& name) {
+    if (!SkinArt::IsBuilt() || !SkinArt::Find(name)) return wxImage();
+    return SkinArt::Image(name);
+}
+
+bool HasSkin(const std::string& name) { return SkinArt::IsBuilt() && SkinArt::Find(name); }
 
 }  // namespace controls

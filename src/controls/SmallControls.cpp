@@ -11,6 +11,8 @@
 #include "controls/ControlLogic.h"
 #include "controls/FontHelper.h"
 #include "controls/MouseEvents.h"
+#include "controls/SkinArt.h"
+#include "controls/SkinSets.h"
 #include "controls/SkinSource.h"
 
 // --- Separator ---
@@ -145,7 +147,7 @@ SizeButton::SizeButton(wxWindow* parent, wxWindowID id, wxWindow* target, int sk
                        const wxSize& size, const wxString& name)
     : m_target(target) {
     wxControl::Create(parent, id, pos, size, wxBORDER_NONE, wxDefaultValidator, name);
-    if (skin == 0 || skin == 1) m_grip = controls::SkinBitmap(skin == 0 ? "SizeButton.0" : "SizeButton.1");
+    if (skin == 0 || skin == 1) m_grip = controls::SkinBitmap("SizeButton.grip." + std::to_string(skin));
     const wxSize grip = m_grip.IsOk() ? m_grip.GetSize() : (skin == 1 ? wxSize(14, 13) : wxSize(20, 20));
     SetSizeHints(grip, grip);
     SetSize(grip);
@@ -236,8 +238,10 @@ ProgressBar::ProgressBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxControl::Create(parent, id, pos, size, wxBORDER_NONE, wxDefaultValidator, "control");
     SetFont(FontHelper::DefaultControlFont());
-    m_gradient = controls::SkinImage("ProgressBar.fill");
-    m_end = controls::SkinBitmap("ProgressBar.end");
+    if (SkinArt::IsBuilt()) {
+        m_gradient = SkinSets::Get().progressBar.fill;
+        m_end = SkinSets::Get().progressBar.end;
+    }
     const int H = (m_gradient.IsOk() ? m_gradient.GetHeight() : 18) + 1;
     if (size != wxDefaultSize) SetInitialSize(size);
     SetMinSize(wxSize(10, H));

@@ -17,9 +17,7 @@ TwirlerButton::TwirlerButton(wxWindow* parent, wxWindowID id, const wxString& la
     : BaseButton(parent, id, label, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "button"), m_text(label),
       m_style(headerStyle), m_font(FontHelper::DefaultControlFont()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    static const char* const names[4] = {"TwirlerButton.closed", "TwirlerButton.closedHover", "TwirlerButton.open",
-                                         "TwirlerButton.openHover"};
-    for (int i = 0; i < 4; ++i) m_pictures[i] = controls::SkinBitmap(names[i]);
+    for (int i = 0; i < 4; ++i) m_pictures[i] = controls::SkinBitmap("TwirlerButton.arrow." + std::to_string(i));
     SetToggle(true);
     SetValue(open);
     SetFont(m_font);
