@@ -87,3 +87,120 @@ private:
     wxColour m_colour;
     ColorExt m_ext;
 };
+
+class TextBitmap;
+
+// A text button on a three-part skin; its label is a rendered text bitmap.
+class DialogButton : public BaseButton {
+public:
+    DialogButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& tooltip = wxString(),
+                 int kind = 0, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = 0, const wxString& name = "DlgBtn");
+    ~DialogButton() override;
+
+    void SetLabel(const wxString& label) override;
+    bool SetForegroundColour(const wxColour& colour) override;
+    int GetKind() const { return m_kind; }
+    // The label colour the button shows now.
+    wxColour GetLabelColour() const { return m_labelColour; }
+    bool IsLabelBold() const { return m_bold; }
+    static wxColour StateLabelColour(int kind, int state);
+
+protected:
+    wxSize DoGetBestSize() const override;
+    void PaintButton(wxDC& dc) override;
+    void OnStateChanged() override;
+    void OnEnableChanged() override;
+
+private:
+    void RenderLabel();
+    void OnKeyDown(wxKeyEvent& event);
+
+    ThreePartSkin m_skin;
+    std::unique_ptr<TextBitmap> m_renderer;
+    int m_kind;
+    bool m_colourSetByCaller = false;
+    bool m_bold = false;
+    double m_pointSize;
+    wxColour m_labelColour;
+};
+
+// A colour swatch on a three-part skin, with the colour readout of ColourButton.
+class IconicColourButton : public BaseButton {
+public:
+    IconicColourButton(wxWindow* parent, wxWindowID id, const wxColour& colour,
+                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    IconicColourButton(wxWindow* parent, wxWindowID id, const ColorExt& colour,
+                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    using BaseButton::SetValue;
+    void SetValue(const wxString& name, int type, const void* value) override;
+    const wxColour& GetColour() const { return m_colour; }
+
+protected:
+    wxSize DoGetBestSize() const override;
+    void PaintButton(wxDC& dc) override;
+
+private:
+    void Init();
+    ThreePartSkin m_skin;
+    wxColour m_colour;
+    ColorExt m_ext;
+};
+
+// A text button on one of five three-part skins (0 to 4), as high as its skin.
+class TextualButton : public BaseButton {
+public:
+    TextualButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& tooltip = wxString(),
+                  int skin = 0, const wxString& name = "TxtBtn");
+    bool SetForegroundColour(const wxColour& colour) override;
+    int GetSkin() const { return m_skinNumber; }
+    int SkinHeight() const { return m_height; }
+    // The label colour of a visual state.
+    wxColour LabelColour(int state) const;
+    // For checking the transparent-middle rule: replaces the middle columns.
+    void SetMiddleColumns(const wxImage& middle);
+
+protected:
+    wxSize DoGetBestSize() const override;
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+    void PaintButton(wxDC& dc) override;
+
+private:
+    ThreePartSkin m_skin;
+    wxColour m_normal, m_hover, m_disabled;
+    int m_skinNumber;
+    int m_height;
+    wxFont m_font;
+};
+
+// A small picture button for a drawn title row.
+class TitleBarButton : public BaseButton {
+public:
+    TitleBarButton(wxWindow* parent, wxWindowID id, const char* const* normal, const char* const* hover,
+                   const char* const* pressed, const wxString& tooltip);
+
+protected:
+    wxSize DoGetBestSize() const override;
+    void PaintButton(wxDC& dc) override;
+
+private:
+    StateBitmaps m_images;
+    wxBitmap m_background;
+};
+
+// A view or tool button of the preview's tool bar: an icon on a 24 x 18 face.
+class ToolBarButton : public BaseButton {
+public:
+    ToolBarButton(wxWindow* parent, wxWindowID id, const wxBitmap& normal, const wxBitmap& highlighted,
+                  const wxString& tooltip, const wxPoint& pos = wxDefaultPosition);
+    // The icon a visual state shows.
+    const wxBitmap& IconForState(int state) const { return state >= 5 && state <= 8 ? m_highlightedIcon : m_icon; }
+
+protected:
+    wxSize DoGetBestSize() const override { return wxSize(24, 18); }
+    void PaintButton(wxDC& dc) override;
+
+private:
+    wxBitmap m_icon, m_highlightedIcon;
+    StateBitmaps m_faces;
+};
