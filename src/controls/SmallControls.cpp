@@ -56,11 +56,12 @@ Separator::Separator(wxWindow* parent, wxWindowID id, int, int orientation, cons
 }
 
 void Separator::Init(const wxSize& size, int thickness) {
+    m_thickness = thickness;
     if (m_orientation == wxHORIZONTAL)
         SetSizeHints(wxSize(1, thickness), wxSize(-1, thickness));
     else
         SetSizeHints(wxSize(thickness, 1), wxSize(thickness, -1));
-    if (size != wxDefaultSize) SetSize(size);
+    if (size != wxDefaultSize) SetInitialSize(size);
     Bind(wxEVT_PAINT, &Separator::OnPaint, this);
 }
 
@@ -90,11 +91,10 @@ void Separator::OnPaint(wxPaintEvent&) {
     } else if (m_scheme == 2) {
         dc.SetBrush(wxBrush(GetParentColour()));
         dc.DrawRectangle(0, 0, W, H);
-        dc.SetPen(wxPen(wxColour(71, 71, 71), 1, wxPENSTYLE_DOT));
-        if (horizontal)
-            dc.DrawLine(0, 0, W, 0);
-        else
-            dc.DrawLine(0, 0, 0, H);
+        // Dots one pixel on, one off, set as pixels: a dotted pen is smeared across two
+        // columns by the antialiasing drawing context.
+        dc.SetBrush(wxBrush(wxColour(71, 71, 71)));
+        for (int i = 0; i < (horizontal ? W : H); i += 2) dc.DrawRectangle(horizontal ? i : 0, horizontal ? 0 : i, 1, 1);
     } else {
         if (UseBgCol()) {
             dc.SetBrush(wxBrush(GetBackgroundColour()));

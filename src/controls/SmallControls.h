@@ -23,8 +23,14 @@ public:
     static int Thickness(int scheme) { return scheme == 2 ? 1 : 2; }
     wxColour GetParentColour() const;
 
+protected:
+    wxSize DoGetBestSize() const override {
+        return m_orientation == wxHORIZONTAL ? wxSize(1, m_thickness) : wxSize(m_thickness, 1);
+    }
+
 private:
     void Init(const wxSize& size, int thickness);
+    int m_thickness = 2;
     void OnPaint(wxPaintEvent& event);
     int m_orientation;
     int m_scheme;

@@ -24,6 +24,13 @@ TwirlerButton::TwirlerButton(wxWindow* parent, wxWindowID id, const wxString& la
     LayoutParts();
 }
 
+bool TwirlerButton::SetFont(const wxFont& font) {
+    const bool changed = BaseButton::SetFont(font);
+    m_font = font;
+    LayoutParts();
+    return changed;
+}
+
 wxSize TwirlerButton::DoGetBestSize() const {
     int tw = 0, th = 0;
     GetTextExtent(m_text, &tw, &th);

@@ -13,6 +13,7 @@ class TwirlerButton : public BaseButton {
 public:
     TwirlerButton(wxWindow* parent, wxWindowID id, const wxString& label, bool open, int headerStyle);
     bool AcceptsFocusFromKeyboard() const override { return false; }
+    bool SetFont(const wxFont& font) override;
 
     wxRect GetLabelRect() const { return m_labelRect; }
     wxRect GetArrowRect() const { return m_arrowRect; }
