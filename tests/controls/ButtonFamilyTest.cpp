@@ -45,13 +45,15 @@ TEST(BigIconicButton, SizeFixedByIconAndSkin) {
     auto* b = new BigIconicButton(s.panel, wxID_ANY, Icon(20, 9), wxImage(), "Add point", false);
     s.sizer->Add(b, 0, wxALL, 6);
     s.panel->Layout();
-    tlv::test::PumpPending();
+    tlv::test::PumpUntil([&] { return At(tlv::test::CaptureWindow(b), 11, 13) == wxColour(230, 230, 230); });
     const wxImage idle = tlv::test::CaptureWindow(b);
     b->Disable();
     EXPECT_EQ(b->GetVisualState(), 4);
-    tlv::test::PumpPending();
+    tlv::test::PumpUntil([&] { return At(tlv::test::CaptureWindow(b), 11, 4) != At(idle, 11, 4); });
     const wxImage disabled = tlv::test::CaptureWindow(b);
     ASSERT_TRUE(idle.IsOk() && disabled.IsOk());
+    tlv::test::SaveScreenshot(tlv::test::OverChecker(wxBitmap(idle), 4), "bigiconic-idle-x4");
+    tlv::test::SaveScreenshot(tlv::test::OverChecker(wxBitmap(disabled), 4), "bigiconic-disabled-x4");
     EXPECT_EQ(At(idle, 11, 13), At(disabled, 11, 13));  // the icon
     EXPECT_NE(At(idle, 11, 4), At(disabled, 11, 4));    // the skin
     // Corners take the panel's colour.
