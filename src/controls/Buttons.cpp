@@ -453,8 +453,8 @@ TextualButton::TextualButton(wxWindow* parent, wxWindowID id, const wxString& la
         }
         if (m_skin.middle[0].IsOk()) m_height = m_skin.middle[0].GetHeight();
     }
-    SetFont(FontHelper::DefaultControlFont());
-    m_font = GetFont();
+    // Kept, not set on the toolkit's widget: the button draws its own text.
+    m_font = controls::ControlFont();
     SetMinSize(wxSize(-1, m_height));
     SetMaxSize(wxSize(-1, m_height));
     if (!tooltip.empty()) SetToolTip(tooltip);
@@ -480,7 +480,7 @@ void TextualButton::SetMiddleColumns(const wxImage& middle) {
 
 wxSize TextualButton::DoGetBestSize() const {
     int tw = 0, th = 0;
-    GetTextExtent(m_label, &tw, &th);
+    GetTextExtent(m_label, &tw, &th, nullptr, nullptr, &m_font);
     const wxSize best(tw + 22, m_height);
     CacheBestSize(best);
     return best;

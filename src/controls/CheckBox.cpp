@@ -18,7 +18,7 @@ CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const wxString& label, bool 
     : m_label(label), m_labelLeft(labelLeft) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxControl::Create(parent, id, pos, size, style | wxNO_BORDER, validator, name);
-    SetFont(FontHelper::DefaultControlFont());
+    m_font = controls::ControlFont();  // drawn by the box itself, not set on the widget
     LoadImages();
     if (size != wxDefaultSize) SetInitialSize(size);
     DoLayout();
@@ -28,25 +28,41 @@ CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const wxString& label, bool 
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
 }
 
+namespace {
+// The mark of an enabled state: black ink whose cover is the inverse of the source's grey
+// (white leaves nothing). Made once per picture; every check box shares it.
+wxBitmap MarkImage(bool enabled) {
+    struct Cached {
+        const SkinPicture* source = nullptr;
+        wxBitmap mark;
+    };
+    static Cached cache[2];
+    const char* name = enabled ? "CheckBox.mark.enabled" : "CheckBox.mark.disabled";
+    const SkinPicture* picture = SkinArt::IsBuilt() ? SkinArt::Find(name) : nullptr;
+    if (!picture) return wxBitmap();
+    Cached& entry = cache[enabled ? 1 : 0];
+    if (entry.source != picture) {
+        const wxImage& source = picture->image;
+        PremultipliedImage mark(source.GetWidth(), source.GetHeight());
+        for (int y = 0; y < source.GetHeight(); ++y)
+            for (int x = 0; x < source.GetWidth(); ++x)
+                mark.At(x, y) = PremultipliedPixel{0, 0, 0, static_cast<std::uint8_t>(255 - source.GetRed(x, y))};
+        entry.source = picture;
+        entry.mark = BitmapHelper::ToBitmap(mark);
+    }
+    return entry.mark;
+}
+}  // namespace
+
 void CheckBox::LoadImages() {
     const bool enabled = IsThisEnabled();
     m_boxImage = controls::SkinBitmap(enabled ? "CheckBox.box.enabled" : "CheckBox.box.disabled");
-    const wxImage source = controls::SkinImage(enabled ? "CheckBox.mark.enabled" : "CheckBox.mark.disabled");
-    if (!source.IsOk()) {
-        m_markImage = wxBitmap();
-        return;
-    }
-    // Black ink whose cover is the inverse of the source's grey: white leaves nothing.
-    PremultipliedImage mark(source.GetWidth(), source.GetHeight());
-    for (int y = 0; y < source.GetHeight(); ++y)
-        for (int x = 0; x < source.GetWidth(); ++x)
-            mark.At(x, y) = PremultipliedPixel{0, 0, 0, static_cast<std::uint8_t>(255 - source.GetRed(x, y))};
-    m_markImage = BitmapHelper::ToBitmap(mark);
+    m_markImage = MarkImage(enabled);
 }
 
 void CheckBox::DoLayout() {
     int tw = 0, th = 0;
-    if (!m_label.empty()) GetTextExtent(m_label, &tw, &th);
+    if (!m_label.empty()) GetTextExtent(m_label, &tw, &th, nullptr, nullptr, &m_font);
     const int boxX = m_labelLeft ? tw + 7 : 0;
     const wxSize client = GetClientSize();
     const wxSize b = m_boxImage.IsOk() ? m_boxImage.GetSize() : wxSize(10, 10);
@@ -62,7 +78,7 @@ wxSize CheckBox::DoGetBestSize() const {
     int width = m_area.width, p = 1;
     if (!m_label.empty()) {
         int tw = 0, th = 0, descent = 0;
-        GetTextExtent(m_label, &tw, &th, &descent);
+        GetTextExtent(m_label, &tw, &th, &descent, nullptr, &m_font);
         descent = std::min(descent, 3);
         width = tw + m_area.width + 7;
         p = std::max(1, (th - m_box.height - 2) / 2 + descent);
@@ -156,7 +172,7 @@ void CheckBox::OnPaint(wxPaintEvent&) {
     if (m_boxImage.IsOk()) dc.DrawBitmap(m_boxImage, m_box.GetTopLeft(), false);
     if (m_ticked && m_markImage.IsOk()) dc.DrawBitmap(m_markImage, m_mark.GetTopLeft(), true);
     dc.SetTextForeground(IsEnabled() ? wxColour(154, 154, 154) : wxColour(93, 93, 93));
-    dc.SetFont(GetFont());
+    dc.SetFont(m_font);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.DrawText(m_label, m_text.GetTopLeft());
 }

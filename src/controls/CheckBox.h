@@ -44,6 +44,7 @@ private:
     void OnPaint(wxPaintEvent& event);
 
     wxString m_label;
+    wxFont m_font;
     bool m_pressed = false;
     bool m_ticked = false;
     wxRect m_area, m_box, m_mark, m_text;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/font.h>
 #include <wx/image.h>
 
 #include <string>
@@ -15,5 +16,8 @@ wxBitmap SkinBitmap(const std::string& name, double gain = 1.0);
 // The picture's pixels (middle columns and gradients are read, not drawn).
 wxImage SkinImage(const std::string& name);
 bool HasSkin(const std::string& name);
+
+// The controls' own text font (11 px), made once: panels create many controls at a time.
+const wxFont& ControlFont();
 
 }  // namespace controls

@@ -238,7 +238,7 @@ void ImagePanel::OnPaint(wxPaintEvent&) {
 ProgressBar::ProgressBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxControl::Create(parent, id, pos, size, wxBORDER_NONE, wxDefaultValidator, "control");
-    SetFont(FontHelper::DefaultControlFont());
+    m_font = controls::ControlFont();
     if (SkinArt::IsBuilt()) {
         m_gradient = SkinSets::Get().progressBar.fill;
         m_end = SkinSets::Get().progressBar.end;
@@ -308,7 +308,7 @@ wxBitmap ProgressBar::Render(int w, int h) const {
         if (m_end.IsOk() && c < w) dc.DrawBitmap(m_end, c, 1, false);
     }
     if (!m_label.empty()) {
-        dc.SetFont(GetFont());
+        dc.SetFont(m_font);
         dc.SetTextForeground(m_labelColour.IsOk() ? m_labelColour : *wxWHITE);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         wxCoord tw = 0, th = 0;

@@ -120,6 +120,7 @@ private:
     double m_value = 0;
     wxString m_label;
     wxColour m_labelColour;
+    wxFont m_font;
     wxImage m_gradient;
     wxBitmap m_end;
     int m_repaints = 0;

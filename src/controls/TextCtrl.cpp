@@ -6,6 +6,7 @@
 
 #include "controls/ControlLogic.h"
 #include "controls/FontHelper.h"
+#include "controls/SkinSource.h"
 #include "controls/MouseEvents.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(TextCtrl, wxControl);
@@ -28,7 +29,6 @@ bool TextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& value, in
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxWANTS_CHARS, wxDefaultValidator, "control"))
         return false;
-    SetFont(FontHelper::DefaultControlFont());
     if (size == wxDefaultSize) {
         m_textRect = wxRect(0, 0, 12, 12).Deflate(2);
     } else {
@@ -37,7 +37,8 @@ bool TextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& value, in
         m_textRect = wxRect(0, 0, size.x, size.y).Deflate(2);
     }
     // The engine reports under the control's own id, so its text events reach the parent.
-    m_engine = new EditText(this, GetId(), value, maxLength, m_textRect, GetFont(),
+    // The engine measures and draws in the controls' font; the widget never draws text.
+    m_engine = new EditText(this, GetId(), value, maxLength, m_textRect, controls::ControlFont(),
                             static_cast<int>(flags) | kEdgeNavigation);
     SetColourScheme(0);
     PushEventHandler(m_engine);
@@ -162,10 +163,9 @@ const wxColour kFieldText(154, 154, 154), kFieldBackground(27, 27, 27);
 
 TextField::TextField(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& unit,
                      const wxPoint& pos, const wxSize& size)
-    : m_label(label), m_font(FontHelper::DefaultControlFont()) {
+    : m_label(label), m_font(controls::ControlFont()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxWANTS_CHARS, wxDefaultValidator, "control");
-    SetFont(m_font);
     const wxSize client = GetClientSize();
     m_field = wxRect(client.x - kFieldWidth, 0, kFieldWidth, kFieldHeight);
     m_engine = new EditText(this, kEngineId, kPlaceholder, 3, m_field, m_font, 0x12, wxString(), unit, true);
@@ -193,7 +193,7 @@ TextField::~TextField() {
 
 wxSize TextField::DoGetBestSize() const {
     int tw = 0, th = 0;
-    GetTextExtent("Text!", &tw, &th);
+    GetTextExtent("Text!", &tw, &th, nullptr, nullptr, &m_font);
     return wxSize(100, std::max(th, kFieldHeight) + 5);
 }
 

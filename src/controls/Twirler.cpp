@@ -15,12 +15,11 @@ wxIMPLEMENT_DYNAMIC_CLASS(Twirler, wxPanel);
 
 TwirlerButton::TwirlerButton(wxWindow* parent, wxWindowID id, const wxString& label, bool open, int headerStyle)
     : BaseButton(parent, id, label, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "button"), m_text(label),
-      m_style(headerStyle), m_font(FontHelper::DefaultControlFont()) {
+      m_style(headerStyle), m_font(controls::ControlFont()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     for (int i = 0; i < 4; ++i) m_pictures[i] = controls::SkinBitmap("TwirlerButton.arrow." + std::to_string(i));
     SetToggle(true);
     SetValue(open);
-    SetFont(m_font);
     LayoutParts();
 }
 
@@ -33,7 +32,7 @@ bool TwirlerButton::SetFont(const wxFont& font) {
 
 wxSize TwirlerButton::DoGetBestSize() const {
     int tw = 0, th = 0;
-    GetTextExtent(m_text, &tw, &th);
+    GetTextExtent(m_text, &tw, &th, nullptr, nullptr, &m_font);
     const wxSize best(tw + (th / 2) * 2 + 3, th);
     CacheBestSize(best);
     return best;
@@ -50,7 +49,7 @@ void TwirlerButton::DoSetSize(int x, int y, int width, int height, int sizeFlags
 
 void TwirlerButton::LayoutParts() {
     int tw = 0, th = 0;
-    GetTextExtent(m_text, &tw, &th);
+    GetTextExtent(m_text, &tw, &th, nullptr, nullptr, &m_font);
     const wxSize client = GetClientSize();
     const int w = client.x, h = client.y;
     if (m_style == 1) {

@@ -7,6 +7,7 @@
 #include "ControlTestHelpers.h"
 #include "controls/Buttons.h"
 #include "controls/FontHelper.h"
+#include "controls/SkinSource.h"
 #include "controls/Twirler.h"
 
 using namespace ctltest;
@@ -180,7 +181,7 @@ TEST(TextualButton, SkinHeightLabelWidthAndTransparentMiddle) {
     s.Show();
     EXPECT_EQ(b->GetSize().y, 18);
     int tw = 0, th = 0;
-    b->GetTextExtent("Reset all", &tw, &th);
+    b->GetTextExtent("Reset all", &tw, &th, nullptr, nullptr, &controls::ControlFont());
     EXPECT_EQ(b->GetBestSize(), wxSize(tw + 22, 18));
     EXPECT_EQ(b->LabelColour(0), wxColour(152, 152, 152));
     EXPECT_EQ(b->LabelColour(3), wxColour(223, 223, 223));

@@ -4,6 +4,7 @@
 
 #include "ControlTestHelpers.h"
 #include "controls/CheckBox.h"
+#include "controls/SkinSource.h"
 
 using namespace ctltest;
 
@@ -18,7 +19,7 @@ TEST(CheckBox, LayoutWithAndWithoutLabel) {
     s.Show();
     EXPECT_EQ(bare->GetBestSize(), wxSize(11, 12));
     int tw = 0, th = 0;
-    left->GetTextExtent("Protect skin", &tw, &th);
+    left->GetTextExtent("Protect skin", &tw, &th, nullptr, nullptr, &controls::ControlFont());
     EXPECT_EQ(left->GetBoxRect().x, tw + 7);  // the box 7 px right of the label
     EXPECT_EQ(left->GetTextRect().x, 0);
     const int boxMiddle = left->GetBoxRect().y * 2 + left->GetBoxRect().height;
