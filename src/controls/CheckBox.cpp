@@ -315,3 +315,115 @@ void RadioButtonBar::OnPaint(wxPaintEvent&) {
             dc.DrawBitmap(image, x + (w - image.GetWidth()) / 2, (H - image.GetHeight()) / 2, true);
     }
 }
+
+// --- RadioButtonGroup ---
+
+RadioButtonGroup::RadioButtonGroup(wxWindow* parent, wxWindowID id, int count, const wxArrayString& labels,
+                                   const wxArrayString& reserved)
+    : m_font(controls::ControlFont()), m_count(std::max(count, 0)), m_labels(labels), m_reserved(reserved) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    wxControl::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "control");
+    m_off = controls::SkinBitmap("RadioButtonGroup.off", 1.0);
+    m_on = controls::SkinBitmap("RadioButtonGroup.on", 1.0);
+    m_offDisabled = controls::SkinBitmap("RadioButtonGroup.off", 0.6);
+    m_onDisabled = controls::SkinBitmap("RadioButtonGroup.on", 0.6);
+    const wxSize radio = m_off.IsOk() ? m_off.GetSize() : wxSize(11, 12);
+    int width = 0, height = radio.y;
+    for (int i = 0; i < m_count; ++i) {
+        int tw = 0, th = 0;
+        if (i < static_cast<int>(m_labels.size())) GetTextExtent(m_labels[i], &tw, &th, nullptr, nullptr, &m_font);
+        m_widths.push_back(radio.x + tw + 15);
+        width += m_widths.back();
+        height = std::max(height, th);
+    }
+    m_size = wxSize(std::max(width, 1), height);
+    SetSizeHints(m_size, m_size);
+    SetSize(m_size);
+    controls::BindMouseEvents(this, &RadioButtonGroup::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_captured = false; });
+    Bind(wxEVT_PAINT, &RadioButtonGroup::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+}
+
+int RadioButtonGroup::OptionX(int i) const {
+    int x = 0;
+    for (int k = 0; k < i && k < m_count; ++k) x += m_widths[k];
+    return x;
+}
+
+int RadioButtonGroup::HitTest(int x, int y) const {
+    if (x < 0 || y < 0 || y >= GetClientSize().y) return -1;
+    int start = 0;
+    for (int i = 0; i < m_count; ++i) {
+        if (x < start + m_widths[i]) return i;
+        start += m_widths[i];
+    }
+    return -1;
+}
+
+void RadioButtonGroup::SetSelection(int index) {
+    if (index < 0 || index >= m_count || index == m_selection) return;
+    m_selection = index;
+    Refresh(false);
+}
+
+void RadioButtonGroup::Select(int index) {
+    SetSelection(index);
+    wxCommandEvent event(wxEVT_RADIOBOX, GetId());
+    event.SetInt(m_selection);
+    GetEventHandler()->ProcessEvent(event);
+}
+
+void RadioButtonGroup::SetValue(const wxString&, int type, const void* value) {
+    if (type != 1 || !value) return;
+    const int v = *static_cast<const int*>(value);
+    Select(v);
+    if (GetParent()) {
+        wxCommandEvent event(wxEVT_RADIOBOX, GetId());
+        event.SetInt(v);
+        GetParent()->GetEventHandler()->ProcessEvent(event);
+    }
+}
+
+bool RadioButtonGroup::GetValue(const wxString&, int type, void* out) {
+    if (type != 1 || !out) return false;
+    *static_cast<int*>(out) = m_selection;
+    return true;
+}
+
+void RadioButtonGroup::OnMouse(wxMouseEvent& event) {
+    const int hit = HitTest(event.GetX(), event.GetY());
+    if (event.LeftDown() && !m_captured) {
+        if (!HasCapture()) CaptureMouse();
+        m_captured = true;
+        m_pressed = hit;
+    } else if (event.LeftUp() && m_captured) {
+        if (HasCapture()) ReleaseMouse();
+        m_captured = false;
+        const int pressed = m_pressed;
+        m_pressed = -1;
+        if (hit >= 0 && hit == pressed) Select(hit);
+    } else {
+        event.Skip();
+    }
+}
+
+void RadioButtonGroup::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    const wxSize client = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(EffectiveBackgroundColour(this)));
+    dc.DrawRectangle(0, 0, client.x, client.y);
+    const bool enabled = IsEnabled();
+    dc.SetFont(m_font);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetTextForeground(enabled ? wxColour(154, 154, 154) : wxColour(125, 125, 125));
+    for (int i = 0; i < m_count; ++i) {
+        const int x = OptionX(i);
+        const bool on = i == m_selection;
+        const wxBitmap& radio = enabled ? (on ? m_on : m_off) : (on ? m_onDisabled : m_offDisabled);
+        if (radio.IsOk()) dc.DrawBitmap(radio, x + 5, 0, true);
+        const int rw = radio.IsOk() ? radio.GetWidth() : 11;
+        if (i < static_cast<int>(m_labels.size())) dc.DrawText(m_labels[i], x + rw + 10, 0);
+    }
+}

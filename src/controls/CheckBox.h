@@ -92,3 +92,39 @@ private:
     controls::SegmentGeometry m_geometry;
     int m_repaints = 0;
 };
+
+// A row of options, each a radio picture followed by its label; one is selected.
+class RadioButtonGroup : public wxControl, public DynamicControl {
+public:
+    RadioButtonGroup(wxWindow* parent, wxWindowID id, int count, const wxArrayString& labels,
+                     const wxArrayString& reserved);
+
+    void SetSelection(int index);
+    void Select(int index);
+    int GetSelection() const { return m_selection; }
+    int HitTest(int x, int y) const;
+    // x where option i starts.
+    int OptionX(int i) const;
+    using wxControl::Enable;
+
+    void SetValue(const wxString& name, int type, const void* value) override;
+    bool GetValue(const wxString& name, int type, void* out) override;
+
+protected:
+    void EnableFromParameter(bool enable) override { wxControl::Enable(enable); }
+    wxSize DoGetBestSize() const override { return m_size; }
+
+private:
+    void OnMouse(wxMouseEvent& event);
+    void OnPaint(wxPaintEvent& event);
+
+    wxFont m_font;
+    wxBitmap m_off, m_on, m_offDisabled, m_onDisabled;
+    int m_count;
+    wxArrayString m_labels, m_reserved;
+    std::vector<int> m_widths;
+    int m_selection = 0, m_pressed = -1;
+    bool m_captured = false;
+    wxSize m_size;
+};
+

@@ -277,3 +277,31 @@ TEST(Twirler, ClicksSendTwoIdenticalEventsAndOnlyTheHeaderToggles) {
     EXPECT_TRUE(empty->GetHeader()->GetValue());
     EXPECT_FALSE(empty->IsOpen());
 }
+
+TEST(RadioButtonGroup, OptionsSizeSelectionAndPushes) {
+    Stage s;
+    wxArrayString labels;
+    labels.Add("Linear");
+    labels.Add("Radial");
+    auto* group = new RadioButtonGroup(s.panel, 88, 2, labels, wxArrayString());
+    s.sizer->Add(group, 0, wxALL, 6);
+    Recorder<> events(s.panel, wxEVT_RADIOBOX);
+    s.Show();
+    EXPECT_EQ(group->GetSize().x, group->OptionX(2));
+    const int second = group->OptionX(1) + 3;
+    Mouse(group, wxEVT_LEFT_DOWN, second, 3);
+    Mouse(group, wxEVT_LEFT_UP, 3, 3);  // released elsewhere: nothing
+    EXPECT_EQ(group->GetSelection(), 0);
+    EXPECT_EQ(events.size(), 0u);
+    Click(group, second, 3);
+    EXPECT_EQ(group->GetSelection(), 1);
+    ASSERT_EQ(events.size(), 1u);
+    DynamicControlInterface* dci = group;
+    const int zero = 0;
+    dci->SetValue("f.shape", 1, &zero);  // the group's event and one more to the parent
+    EXPECT_EQ(group->GetSelection(), 0);
+    EXPECT_EQ(events.size(), 3u);
+    group->Disable();
+    tlv::test::PumpPending();
+    tlv::test::SaveScreenshot(s.panel, "radiobuttongroup");
+}
