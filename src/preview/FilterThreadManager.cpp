@@ -266,6 +266,10 @@ void FilterThreadManager::OnJobDone(PreviewBuffer* buffer, bool keepRunning) {
             buffer->UpdateDisplayCache();
             buffer->NotifyLinks(PreviewBufferLink::kContentChanged);
         }
+        if (sourceGone && !deleted) {
+            // The owner gave the source up first: this buffer must not reach it again.
+            if (auto* filtered = wxDynamicCast(buffer, PreviewBufferFiltered)) filtered->DetachSource();
+        }
         job_ = jobSource_ = nullptr;
         jobStale_ = false;
         if (stale && !deleted && !sourceGone) {
