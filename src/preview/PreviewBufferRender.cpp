@@ -141,10 +141,19 @@ void ConvertRowT(const Block& b, const Block* source, Kind kind, int channel, in
             if (IsComparison(view) && source && source->bytes == b.bytes) {
                 const unsigned char* q = source->data + std::ptrdiff_t(r) * source->row;
                 const int sPixel = source->pixel, sPlane = source->plane;
+                const bool overSource = view == kViewDifferenceOverSource;
                 for (int c = 0; c < count; ++c, p += pixel, q += sPixel, out += 3) {
-                    const int f[3] = {ShownT<T>(p), ShownT<T>(p + plane), ShownT<T>(p + 2 * plane)};
-                    const int s[3] = {ShownT<T>(q), ShownT<T>(q + sPlane), ShownT<T>(q + 2 * sPlane)};
-                    Compare(view, s, f, out);
+                    const int f0 = ShownT<T>(p), f1 = ShownT<T>(p + plane), f2 = ShownT<T>(p + 2 * plane);
+                    const int s0 = ShownT<T>(q), s1 = ShownT<T>(q + sPlane), s2 = ShownT<T>(q + 2 * sPlane);
+                    const int d = std::min(2 * (std::abs(s0 - f0) + std::abs(s1 - f1) + std::abs(s2 - f2)), 255);
+                    if (view == kViewDifference) {
+                        out[0] = out[1] = out[2] = (unsigned char)d;
+                        continue;
+                    }
+                    const unsigned keep = unsigned(255 - d);
+                    out[0] = (unsigned char)(d + Div255(unsigned(overSource ? s0 : f0) * keep));
+                    out[1] = (unsigned char)Div255(unsigned(overSource ? s1 : f1) * keep);
+                    out[2] = (unsigned char)Div255(unsigned(overSource ? s2 : f2) * keep);
                 }
             } else if (IsComparison(view) && source) {
                 for (int c = 0; c < count; ++c, p += pixel, out += 3) {
