@@ -98,7 +98,7 @@ struct Queue {
     }
     ~Queue() {
         manager.reset();
-        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
     }
     // A source buffer, fetched already unless asked otherwise.
     std::unique_ptr<PreviewBufferPS> Source(bool fetched = true) {
@@ -374,6 +374,23 @@ TEST(FilterThreadManager, ARecordBusyAtFillTimeIsFetchedWhenItFrees) {
     EXPECT_TRUE(PumpUntil([&] { return source->IsValid() && !q.manager->IsBusy(); }));
 }
 
+TEST(FilterThreadManager, AFilteredBufferWaitsForASourceTheRecordRefused) {
+    Queue q;
+    auto source = q.Source(false);
+    auto a = q.Filtered(source.get());
+    ASSERT_TRUE(PreviewMutex::Get().TryLock());
+    q.manager->Enqueue(a.get());
+    q.manager->ScheduleNext();  // the source is fetched first, and fails
+    EXPECT_TRUE(q.Idle());
+    EXPECT_EQ(q.filter.fills, 0);  // not started on a source that holds nothing
+    EXPECT_EQ(q.manager->GetQueueLength(), 0u);
+    PreviewMutex::Get().Unlock();
+    EXPECT_TRUE(PumpUntil([&] { return a->IsValid() && !q.manager->IsBusy(); }));
+    EXPECT_TRUE(source->IsValid());
+    EXPECT_EQ(q.filter.fills, 1);
+    EXPECT_EQ(FirstSample(a.get()), 10u);
+}
+
 // Everything that can happen to a job while its fill is held inside the filter.
 class MidFill : public ::testing::Test {
 protected:
@@ -467,7 +484,7 @@ TEST_F(MidFill, DestroyingTheManagerWaitsForTheFill) {
     q.manager.reset();
     opener.join();
     EXPECT_EQ(q.filter.lastUsed, 10);  // the fill ended before the destructor returned
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_TRUE(q.owner.done.empty());  // nothing reached the owner afterwards
     EXPECT_FALSE(buffer->IsInProgress());
     EXPECT_EQ(link.changes[0], 0);

@@ -152,7 +152,7 @@ TEST(PreviewBufferPS, ABusyRecordFailsAtOnceAndIsLeftAlone) {
 TEST(PreviewBufferPS, MadeByNameHasNoRecordAndFailsToFill) {
     std::unique_ptr<wxObject> made(wxCreateDynamicObject("PreviewBufferPS"));
     ASSERT_TRUE(made);
-    auto* b = wxDynamicCast(made.get(), PreviewBufferPS);
+    auto* b = dynamic_cast<PreviewBufferPS*>(made.get());
     ASSERT_TRUE(b);
     EXPECT_FALSE(b->Fill());
     EXPECT_EQ(b->EstimateCost(), 1);

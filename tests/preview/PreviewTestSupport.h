@@ -243,7 +243,7 @@ private:
 // Runs the wx pending events until the condition holds (or a generous bound passes).
 inline bool PumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 200000; ++i) {
-        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
         if (done()) return true;
         std::this_thread::yield();
     }
