@@ -93,6 +93,7 @@ bool FilterThreadManager::CancelBuffer(PreviewBuffer* buffer) {
     if (!buffer) return true;
     Dequeue(buffer);
     retryWhenFree_.erase(std::remove(retryWhenFree_.begin(), retryWhenFree_.end(), buffer), retryWhenFree_.end());
+    parked_.erase(std::remove(parked_.begin(), parked_.end(), buffer), parked_.end());
     if (buffer == lowRes_) lowRes_ = nullptr;
     if (buffer == jobSource_ || buffer == job_) {
         if (!IsDeferred(buffer)) deferredBuffers_.push_back(buffer);
@@ -116,17 +117,21 @@ void FilterThreadManager::ScheduleNext() {
     if (paused_ || job_) return;
     if (lowRes_ && !lowRes_->IsPrepared()) {
         // A source that changed goes first, on this thread, as for every filtered buffer.
-        auto* filtered = wxDynamicCast(lowRes_, PreviewBufferFiltered);
-        PreviewBuffer* source = filtered ? filtered->GetSource() : nullptr;
-        if (source && wxDynamicCast(source, PreviewBufferPS) && (!source->IsPrepared() || !source->IsValid())) {
-            Dequeue(source);
-            RunHere(source);
-            return;
+        PreviewBuffer* source = nullptr;
+        switch (SourceStateOf(lowRes_, &source)) {
+            case SourceState::NeedsFill:
+                Dequeue(source);
+                RunHere(source);
+                return;
+            case SourceState::Ready:
+                ++lowResRuns_;
+                lowRes_->PrepareImage();
+                RunHere(lowRes_);
+                return;
+            case SourceState::Failed:
+                Park(nullptr, source);  // the queue goes on meanwhile
+                break;
         }
-        ++lowResRuns_;
-        lowRes_->PrepareImage();
-        RunHere(lowRes_);
-        return;
     }
     while (!queue_.empty() && !job_) {
         PreviewBuffer* buffer = queue_.front();
@@ -135,26 +140,49 @@ void FilterThreadManager::ScheduleNext() {
             continue;
         }
         lowResRuns_ = 0;
-        if (wxDynamicCast(buffer, PreviewBufferPS)) {
+        if (dynamic_cast<PreviewBufferPS*>(buffer)) {
             Dequeue(buffer);
             RunHere(buffer);
             continue;
         }
-        auto* filtered = wxDynamicCast(buffer, PreviewBufferFiltered);
-        PreviewBuffer* source = filtered ? filtered->GetSource() : nullptr;
-        if (source && wxDynamicCast(source, PreviewBufferPS) && (!source->IsPrepared() || !source->IsValid())) {
-            Dequeue(source);
-            RunHere(source);  // the filtered buffer stays at the head
-            continue;
+        PreviewBuffer* source = nullptr;
+        switch (SourceStateOf(buffer, &source)) {
+            case SourceState::NeedsFill:
+                Dequeue(source);
+                RunHere(source);  // the filtered buffer stays at the head
+                break;
+            case SourceState::Failed:
+                Dequeue(buffer);
+                Park(buffer, source);
+                break;
+            case SourceState::Ready:
+                Dequeue(buffer);
+                RunOnWorker(buffer);
+                break;
         }
-        Dequeue(buffer);
-        RunOnWorker(buffer);
     }
+}
+
+FilterThreadManager::SourceState FilterThreadManager::SourceStateOf(PreviewBuffer* buffer, PreviewBuffer** source) {
+    auto* filtered = dynamic_cast<PreviewBufferFiltered*>(buffer);
+    *source = filtered ? filtered->GetSource() : nullptr;
+    if (!*source || !dynamic_cast<PreviewBufferPS*>(*source)) return SourceState::Ready;
+    if (!(*source)->IsPrepared()) return SourceState::NeedsFill;
+    // Prepared but not valid: its last fetch failed. Fetching again at once would spin
+    // while the record stays busy or the host keeps failing.
+    return (*source)->IsValid() ? SourceState::Ready : SourceState::Failed;
+}
+
+void FilterThreadManager::Park(PreviewBuffer* buffer, PreviewBuffer* source) {
+    if (buffer && std::find(parked_.begin(), parked_.end(), buffer) == parked_.end()) parked_.push_back(buffer);
+    auto* ps = dynamic_cast<PreviewBufferPS*>(source);
+    if (ps && ps->FailedBusy() && std::find(retryWhenFree_.begin(), retryWhenFree_.end(), source) == retryWhenFree_.end())
+        retryWhenFree_.push_back(source);
 }
 
 void FilterThreadManager::StartJob(PreviewBuffer* buffer) {
     job_ = buffer;
-    auto* filtered = wxDynamicCast(buffer, PreviewBufferFiltered);
+    auto* filtered = dynamic_cast<PreviewBufferFiltered*>(buffer);
     jobSource_ = filtered ? filtered->GetSource() : nullptr;
     jobStale_ = false;
     buffer->Prepare();
@@ -262,9 +290,13 @@ void FilterThreadManager::OnJobDone(PreviewBuffer* buffer, bool keepRunning) {
         const bool stale = jobStale_ || deleted || sourceGone || !buffer->IsPrepared() ||
                            (jobSource_ && !jobSource_->IsPrepared());
         if (!stale && buffer->IsValid()) {
-            if (auto* filtered = wxDynamicCast(buffer, PreviewBufferFiltered)) filtered->CopyBackConvertedPlane();
+            if (auto* filtered = dynamic_cast<PreviewBufferFiltered*>(buffer)) filtered->CopyBackConvertedPlane();
             buffer->UpdateDisplayCache();
             buffer->NotifyLinks(PreviewBufferLink::kContentChanged);
+        }
+        if (sourceGone && !deleted) {
+            // The owner gave the source up first: this buffer must not reach it again.
+            if (auto* filtered = dynamic_cast<PreviewBufferFiltered*>(buffer)) filtered->DetachSource();
         }
         job_ = jobSource_ = nullptr;
         jobStale_ = false;
@@ -272,7 +304,7 @@ void FilterThreadManager::OnJobDone(PreviewBuffer* buffer, bool keepRunning) {
             if (buffer->IsPrepared()) buffer->Invalidate(false);
             if (buffer != lowRes_) Enqueue(buffer);
         } else if (!buffer->IsValid() && !deleted) {
-            auto* ps = wxDynamicCast(buffer, PreviewBufferPS);
+            auto* ps = dynamic_cast<PreviewBufferPS*>(buffer);
             if (ps && ps->FailedBusy() &&
                 std::find(retryWhenFree_.begin(), retryWhenFree_.end(), buffer) == retryWhenFree_.end())
                 retryWhenFree_.push_back(buffer);
@@ -283,13 +315,15 @@ void FilterThreadManager::OnJobDone(PreviewBuffer* buffer, bool keepRunning) {
 }
 
 void FilterThreadManager::RetryAfterFetchFreed() {
-    std::vector<PreviewBuffer*> retry;
+    std::vector<PreviewBuffer*> retry, parked;
     retry.swap(retryWhenFree_);
+    parked.swap(parked_);
     for (PreviewBuffer* buffer : retry) {
         if (buffer == job_) continue;
-        buffer->Invalidate(false);
+        buffer->Invalidate(false);  // dirty: fetched again, ahead of the buffers that wait for it
         Enqueue(buffer);
     }
+    for (PreviewBuffer* buffer : parked) Enqueue(buffer);
     ScheduleNext();
 }
 
@@ -298,7 +332,7 @@ void FilterThreadManager::RunDeferredDeletions() {
     std::vector<PreviewBuffer*> buffers;
     buffers.swap(deferredBuffers_);
     std::stable_partition(buffers.begin(), buffers.end(),
-                          [](PreviewBuffer* b) { return wxDynamicCast(b, PreviewBufferFiltered) != nullptr; });
+                          [](PreviewBuffer* b) { return dynamic_cast<PreviewBufferFiltered*>(b) != nullptr; });
     for (PreviewBuffer* buffer : buffers) {
         if (buffer == lowRes_) lowRes_ = nullptr;
         delete buffer;

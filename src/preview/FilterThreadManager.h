@@ -68,6 +68,11 @@ private:
     bool IsDeferred(PreviewBuffer* buffer) const;
     void RunDeferredDeletions();
     void WorkerLoop();
+    enum class SourceState { Ready, NeedsFill, Failed };
+    // Whether the host-image source of a filtered buffer must be fetched first, or its
+    // last fetch failed (the filter would read nothing).
+    static SourceState SourceStateOf(PreviewBuffer* buffer, PreviewBuffer** source);
+    void Park(PreviewBuffer* buffer, PreviewBuffer* source);
 
     std::list<PreviewBuffer*> queue_;
     PreviewBuffer* job_ = nullptr;
@@ -75,7 +80,8 @@ private:
     bool jobStale_ = false;
     std::vector<PreviewBuffer*> deferredBuffers_;
     std::vector<FilterData*> deferredData_;
-    std::vector<PreviewBuffer*> retryWhenFree_;
+    std::vector<PreviewBuffer*> retryWhenFree_;  // sources whose fetch found the record busy
+    std::vector<PreviewBuffer*> parked_;         // filtered buffers waiting for such a source
     int eventId_;
     wxEvtHandler* handler_;
     PreviewBuffer* lowRes_;

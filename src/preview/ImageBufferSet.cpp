@@ -45,7 +45,7 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
     if (converter_) filtered_->SetDisplayConverter(converter_);
     filtered_->Prepare();
     filtered_->Fill();
-    if (auto* f = wxDynamicCast(filtered_, PreviewBufferFiltered)) f->CopyBackConvertedPlane();
+    if (auto* f = dynamic_cast<PreviewBufferFiltered*>(filtered_)) f->CopyBackConvertedPlane();
     else filtered_->WriteBackConverted();
     filtered_->UpdateDisplayCache();
 }

@@ -18,13 +18,18 @@ PreviewBufferFiltered::~PreviewBufferFiltered() {
     if (source_) source_->RemoveLink(nullptr);
 }
 
+void PreviewBufferFiltered::DetachSource() {
+    if (source_) source_->RemoveLink(nullptr);
+    source_ = nullptr;
+}
+
 void PreviewBufferFiltered::PrepareImage() {
     if (filter_ && source_) filter_->PrepareImage(source_, 0);
 }
 
 bool PreviewBufferFiltered::DoFill() {
     if (!GetPlaneData() && !AllocateStorage()) return false;
-    if (!filter_) return false;
+    if (!filter_ || !source_) return false;
     return filter_->FillBuffer(this, data_) == 0;
 }
 

@@ -19,6 +19,8 @@ public:
     FilterObjectPreview* GetFilterObject() const { return filter_; }
     FilterData* GetFilterData() const { return data_; }
     const wxSize& GetImageSize() const { return imageSize_; }
+    // Drops the source (and its count) when the source is deleted before this buffer.
+    void DetachSource();
     // The filter's plane back into the buffer's own mode.
     void CopyBackConvertedPlane() { WriteBackConverted(); }
 

@@ -101,6 +101,16 @@ void CopyPlane(const unsigned char* src, int srcColumn, int srcRow, unsigned cha
     }
 }
 
+// Adds the samples of each whole block of S in one source row to the block sums.
+template <class T, int S>
+void AddRowBlocks(const T* s, int blocks, std::uint32_t* sums) {
+    for (int dx = 0; dx < blocks; ++dx, s += S) {
+        std::uint32_t acc = 0;
+        for (int k = 0; k < S; ++k) acc += s[k];
+        sums[dx] += acc;
+    }
+}
+
 // Averages a full-resolution tile of one plane down by scale into the destination; each
 // destination sample is the truncated mean of the samples of its block inside the tile.
 // A 16-bit source into an 8-bit destination is reduced by 257 after averaging.
@@ -109,35 +119,40 @@ void AverageTile(const unsigned char* src, int srcColumn, int srcRow, int fullWi
                  unsigned char* dst, int dstColumn, int dstRow, int dstBytes, int width, int height,
                  std::vector<std::uint32_t>& sums) {
     sums.assign(std::size_t(width), 0);
+    const int wholeBlocks = std::min(width, fullWidth / scale);
     for (int dy = 0; dy < height; ++dy) {
         const int y0 = dy * scale, y1 = std::min(y0 + scale, fullHeight);
         std::fill(sums.begin(), sums.end(), 0);
         for (int y = y0; y < y1; ++y) {
             const unsigned char* row = src + std::ptrdiff_t(y) * srcRow;
+            int dx = 0;
             if (srcColumn == int(sizeof(T)) && reinterpret_cast<std::uintptr_t>(row) % alignof(T) == 0) {
                 const T* s = reinterpret_cast<const T*>(row);
-                for (int dx = 0; dx < width; ++dx) {
-                    const int x0 = dx * scale, x1 = std::min(x0 + scale, fullWidth);
-                    std::uint32_t acc = 0;
-                    for (int x = x0; x < x1; ++x) acc += s[x];
-                    sums[dx] += acc;
+                // The usual scales get a fixed block width the compiler can unroll.
+                switch (scale) {
+                    case 2: AddRowBlocks<T, 2>(s, wholeBlocks, sums.data()); dx = wholeBlocks; break;
+                    case 4: AddRowBlocks<T, 4>(s, wholeBlocks, sums.data()); dx = wholeBlocks; break;
+                    case 8: AddRowBlocks<T, 8>(s, wholeBlocks, sums.data()); dx = wholeBlocks; break;
+                    default: break;
                 }
-            } else {
-                for (int dx = 0; dx < width; ++dx) {
-                    const int x0 = dx * scale, x1 = std::min(x0 + scale, fullWidth);
-                    std::uint32_t acc = 0;
-                    for (int x = x0; x < x1; ++x) acc += Load(row + std::ptrdiff_t(x) * srcColumn, sizeof(T));
-                    sums[dx] += acc;
-                }
+            }
+            for (; dx < width; ++dx) {
+                const int x0 = dx * scale, x1 = std::min(x0 + scale, fullWidth);
+                std::uint32_t acc = 0;
+                for (int x = x0; x < x1; ++x) acc += Load(row + std::ptrdiff_t(x) * srcColumn, sizeof(T));
+                sums[dx] += acc;
             }
         }
         unsigned char* d = dst + std::ptrdiff_t(dy) * dstRow;
+        const std::uint32_t rows = std::uint32_t(y1 - y0);
+        const std::uint32_t wholeCount = rows * std::uint32_t(scale);
         for (int dx = 0; dx < width; ++dx, d += dstColumn) {
             const int x0 = dx * scale, x1 = std::min(x0 + scale, fullWidth);
-            const std::uint32_t count = std::uint32_t((x1 - x0) * (y1 - y0));
+            const std::uint32_t count = x1 - x0 == scale ? wholeCount : rows * std::uint32_t(x1 - x0);
             std::uint32_t mean = count ? sums[dx] / count : 0;
             if (sizeof(T) == 2 && dstBytes == 1) mean /= 257;
-            Store(d, dstBytes, mean);
+            if (dstBytes == 1) *d = (unsigned char)mean;
+            else Store(d, 2, mean);
         }
     }
 }

@@ -58,7 +58,12 @@ bool Analyse(int view, int x, int y, int z, unsigned char* out) {
     return true;
 }
 
-void Compare(int view, const int s[3], const int f[3], unsigned char* out) {
+// x * k / 255 for x, k in 0..255, truncated, without a division.
+inline int Div255(unsigned v) {
+    return int((v + 1 + (v >> 8)) >> 8);
+}
+
+inline void Compare(int view, const int s[3], const int f[3], unsigned char* out) {
     int d = 2 * (std::abs(s[0] - f[0]) + std::abs(s[1] - f[1]) + std::abs(s[2] - f[2]));
     if (d >= 255) d = 255;
     if (view == kViewDifference) {
@@ -66,57 +71,129 @@ void Compare(int view, const int s[3], const int f[3], unsigned char* out) {
         return;
     }
     const int* base = view == kViewDifferenceOverSource ? s : f;
-    out[0] = (unsigned char)(d + base[0] * (255 - d) / 255);
-    out[1] = (unsigned char)(base[1] * (255 - d) / 255);
-    out[2] = (unsigned char)(base[2] * (255 - d) / 255);
+    const unsigned keep = unsigned(255 - d);
+    out[0] = (unsigned char)(d + Div255(unsigned(base[0]) * keep));
+    out[1] = (unsigned char)Div255(unsigned(base[1]) * keep);
+    out[2] = (unsigned char)Div255(unsigned(base[2]) * keep);
 }
 
 bool IsComparison(int view) {
     return view >= kViewDifference && view <= kViewDifferenceOverResult;
 }
 
+template <class T>
+inline unsigned RawT(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+template <class T>
+inline int ShownT(const unsigned char* p) {
+    return int(sizeof(T) == 1 ? RawT<T>(p) : RawT<T>(p) / 257);
+}
+
+// Runs f(x, y, z, out) over count pixels of three channels of one row.
+template <class T, class F>
+void ForEachPixel(const unsigned char* p, int pixel, int plane, int count, unsigned char* out, F f) {
+    for (int c = 0; c < count; ++c, p += pixel, out += 3) f(ShownT<T>(p), ShownT<T>(p + plane), ShownT<T>(p + 2 * plane), out);
+}
+
+// Shows one of the operations table's views of (x, y, z), or the colour itself.
+template <class T>
+void AnalyseRow(const unsigned char* p, int pixel, int plane, int count, int view, unsigned char* out) {
+    switch (view) {
+        case 1:
+        case 2:
+        case 3:
+            p += (view - 1) * plane;
+            for (int c = 0; c < count; ++c, p += pixel, out += 3) out[0] = out[1] = out[2] = (unsigned char)ShownT<T>(p);
+            return;
+        case kViewLuminance:
+            ForEachPixel<T>(p, pixel, plane, count, out, [](int x, int y, int z, unsigned char* o) {
+                o[0] = o[1] = o[2] = (unsigned char)((2 * x + 3 * y + z) / 6);
+            });
+            return;
+        case kViewBlueGreen:
+        case kViewRedGreen:
+        case kViewChrominance:
+            ForEachPixel<T>(p, pixel, plane, count, out,
+                            [view](int x, int y, int z, unsigned char* o) { Analyse(view, x, y, z, o); });
+            return;
+        default:
+            ForEachPixel<T>(p, pixel, plane, count, out, [](int x, int y, int z, unsigned char* o) {
+                o[0] = (unsigned char)x, o[1] = (unsigned char)y, o[2] = (unsigned char)z;
+            });
+    }
+}
+
+template <class T>
+void ConvertRowT(const Block& b, const Block* source, Kind kind, int channel, int view, int r, int count,
+                 unsigned char* out) {
+    const unsigned char* p = b.data + std::ptrdiff_t(r) * b.row;
+    const int pixel = b.pixel, plane = b.plane;
+    switch (kind) {
+        case Kind::Grey:
+        case Kind::Single:
+            if (kind == Kind::Single) p += std::ptrdiff_t(channel) * plane;
+            for (int c = 0; c < count; ++c, p += pixel, out += 3) out[0] = out[1] = out[2] = (unsigned char)ShownT<T>(p);
+            return;
+        case Kind::RGB:
+            if (IsComparison(view) && source && source->bytes == b.bytes) {
+                const unsigned char* q = source->data + std::ptrdiff_t(r) * source->row;
+                const int sPixel = source->pixel, sPlane = source->plane;
+                const bool overSource = view == kViewDifferenceOverSource;
+                for (int c = 0; c < count; ++c, p += pixel, q += sPixel, out += 3) {
+                    const int f0 = ShownT<T>(p), f1 = ShownT<T>(p + plane), f2 = ShownT<T>(p + 2 * plane);
+                    const int s0 = ShownT<T>(q), s1 = ShownT<T>(q + sPlane), s2 = ShownT<T>(q + 2 * sPlane);
+                    const int d = std::min(2 * (std::abs(s0 - f0) + std::abs(s1 - f1) + std::abs(s2 - f2)), 255);
+                    if (view == kViewDifference) {
+                        out[0] = out[1] = out[2] = (unsigned char)d;
+                        continue;
+                    }
+                    const unsigned keep = unsigned(255 - d);
+                    out[0] = (unsigned char)(d + Div255(unsigned(overSource ? s0 : f0) * keep));
+                    out[1] = (unsigned char)Div255(unsigned(overSource ? s1 : f1) * keep);
+                    out[2] = (unsigned char)Div255(unsigned(overSource ? s2 : f2) * keep);
+                }
+            } else if (IsComparison(view) && source) {
+                for (int c = 0; c < count; ++c, p += pixel, out += 3) {
+                    const int f[3] = {ShownT<T>(p), ShownT<T>(p + plane), ShownT<T>(p + 2 * plane)};
+                    const int s[3] = {source->Shown(c, r, 0), source->Shown(c, r, 1), source->Shown(c, r, 2)};
+                    Compare(view, s, f, out);
+                }
+            } else {
+                AnalyseRow<T>(p, pixel, plane, count, view, out);
+            }
+            return;
+        case Kind::CMYK: {
+            const unsigned full = sizeof(T) == 1 ? 255u : 65535u;
+            for (int c = 0; c < count; ++c, p += pixel, out += 3) {
+                if (view >= 4 && view <= 7) {
+                    out[0] = out[1] = out[2] = (unsigned char)ShownT<T>(p + (view - 4) * plane);
+                    continue;
+                }
+                const unsigned k = RawT<T>(p + 3 * plane);
+                int v[3];
+                for (int i = 0; i < 3; ++i) {
+                    const unsigned derived = RawT<T>(p + i * plane) * k / full;
+                    v[i] = int(sizeof(T) == 1 ? derived : derived / 257);
+                }
+                if (!Analyse(view, v[0], v[1], v[2], out))
+                    out[0] = (unsigned char)v[0], out[1] = (unsigned char)v[1], out[2] = (unsigned char)v[2];
+            }
+            return;
+        }
+        case Kind::Lab:
+            AnalyseRow<T>(p, pixel, plane, count, view >= 8 && view <= 10 ? view - 7 : view, out);
+            return;
+    }
+}
+
 // Converts count pixels of buffer row r into packed display colours.
 void ConvertRow(const Block& b, const Block* source, Kind kind, int channel, int view, int r, int count,
                 unsigned char* out) {
-    for (int c = 0; c < count; ++c, out += 3) {
-        switch (kind) {
-            case Kind::Grey: out[0] = out[1] = out[2] = b.Shown(c, r, 0); break;
-            case Kind::Single: out[0] = out[1] = out[2] = b.Shown(c, r, channel); break;
-            case Kind::RGB: {
-                const int f[3] = {b.Shown(c, r, 0), b.Shown(c, r, 1), b.Shown(c, r, 2)};
-                if (IsComparison(view) && source) {
-                    const int s[3] = {source->Shown(c, r, 0), source->Shown(c, r, 1), source->Shown(c, r, 2)};
-                    Compare(view, s, f, out);
-                } else if (!Analyse(view, f[0], f[1], f[2], out)) {
-                    out[0] = (unsigned char)f[0], out[1] = (unsigned char)f[1], out[2] = (unsigned char)f[2];
-                }
-                break;
-            }
-            case Kind::CMYK: {
-                const unsigned full = b.bytes == 1 ? 255u : 65535u;
-                const unsigned k = b.Raw(c, r, 3);
-                int v[3];
-                for (int i = 0; i < 3; ++i) {
-                    const unsigned derived = b.Raw(c, r, i) * k / full;
-                    v[i] = int(b.bytes == 1 ? derived : derived / 257);
-                }
-                if (view >= 4 && view <= 7) {
-                    out[0] = out[1] = out[2] = b.Shown(c, r, view - 4);
-                } else if (!Analyse(view, v[0], v[1], v[2], out)) {
-                    out[0] = (unsigned char)v[0], out[1] = (unsigned char)v[1], out[2] = (unsigned char)v[2];
-                }
-                break;
-            }
-            case Kind::Lab: {
-                const int v[3] = {b.Shown(c, r, 0), b.Shown(c, r, 1), b.Shown(c, r, 2)};
-                const int single = view >= 8 && view <= 10 ? view - 7 : view;
-                if (!Analyse(single, v[0], v[1], v[2], out)) {
-                    out[0] = (unsigned char)v[0], out[1] = (unsigned char)v[1], out[2] = (unsigned char)v[2];
-                }
-                break;
-            }
-        }
-    }
+    if (b.bytes == 1) ConvertRowT<std::uint8_t>(b, source, kind, channel, view, r, count, out);
+    else ConvertRowT<std::uint16_t>(b, source, kind, channel, view, r, count, out);
 }
 
 // The shared geometry: writes an out width x out height image of `bytes`-wide pixels,
@@ -154,6 +231,18 @@ void Place(unsigned char* dest, int outWidth, int outHeight, int destRowStride, 
                 for (int i = 0; i < n; ++i, p += bytes) std::memcpy(p, colour, bytes);
             }
             for (int i = 1; i < n; ++i) std::memcpy(out + std::ptrdiff_t(i) * destRowStride, out, std::size_t(p - out));
+        }
+        return;
+    }
+    if (d == s) {
+        // One block pixel per image pixel: convert straight into the image, and repeat the
+        // last column where the block ends early.
+        const int direct = std::min(outWidth, b.columns);
+        for (int m = 0; m < outHeight; ++m) {
+            unsigned char* p = dest + std::ptrdiff_t(m) * destRowStride;
+            if (m < b.rows) convertRow(m, direct, p);
+            else std::memcpy(p, dest + std::ptrdiff_t(b.rows - 1) * destRowStride, std::size_t(direct) * bytes);
+            for (int k = direct; k < outWidth; ++k) std::memcpy(p + std::ptrdiff_t(k) * bytes, p + std::ptrdiff_t(direct - 1) * bytes, bytes);
         }
         return;
     }

@@ -121,8 +121,8 @@ private:
 // Adds its offset (prepared per job) to every sample of its own pixel type.
 class OffsetFilter : public FilterObjectPreview {
 public:
-    OffsetFilter(int width, int height, int pixelType)
-        : FilterObjectPreview(nullptr, width, height, -1, -1, -1, -1, pixelType) {}
+    OffsetFilter(int width, int height, int pixelType, const wxRect& region = wxRect(-1, -1, -1, -1))
+        : FilterObjectPreview(nullptr, width, height, region.x, region.y, region.width, region.height, pixelType) {}
 
     bool IsPixelTypeSupported(int mode) override { return mode == pixelType_; }
     int ProcessRect(int, const wxRect&, int, int, int, const void*, const wxRect&, int, int, int, void*,
@@ -179,10 +179,71 @@ public:
     Latch* latch = nullptr;
 };
 
+// A buffer whose fill writes samples from a function of (buffer column, row, channel).
+class PatternBuffer : public PreviewBuffer {
+public:
+    PatternBuffer(const wxRect& rect, int scale, int layout, int mode,
+                  std::function<unsigned(int, int, int)> pattern = [](int, int, int) { return 0u; })
+        : PreviewBuffer(rect, scale, layout, mode), pattern_(std::move(pattern)) {}
+    bool DoFill() override {
+        ++fills;
+        if (failFill || (!GetPlaneData() && !AllocateStorage())) return false;
+        const wxRect s = GetScaledRect();
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                for (int c = 0; c < GetChannelCount(); ++c) Poke(x, y, c, pattern_(x, y, c));
+        return true;
+    }
+    void DoPrepare() override { ++prepares; }
+    int EstimateCost() override {
+        SetCost(cost);
+        return cost;
+    }
+    void Poke(int x, int y, int c, unsigned v) {
+        unsigned char* p = GetPlaneData() + y * GetRowStride() + x * GetPixelStride() + c * GetPlaneStride();
+        if (GetBytesPerSample() == 1) *p = (unsigned char)v;
+        else {
+            const auto w = std::uint16_t(v);
+            std::memcpy(p, &w, 2);
+        }
+    }
+    using PreviewBuffer::GetPixelStride;
+    using PreviewBuffer::GetPlaneData;
+    using PreviewBuffer::GetPlaneStride;
+    using PreviewBuffer::GetRowStride;
+
+    int fills = 0, prepares = 0, cost = 1;
+    bool failFill = false;
+
+private:
+    std::function<unsigned(int, int, int)> pattern_;
+};
+
+// A filtered buffer over any source, so the comparison views can be tried on patterns.
+class ComparedBuffer : public PreviewBufferFiltered {
+public:
+    ComparedBuffer(const wxRect& rect, int mode, PreviewBuffer* source, std::function<unsigned(int, int, int)> pattern)
+        : PreviewBufferFiltered(rect, 1, 0, mode, rect, source, nullptr, nullptr, wxSize()),
+          pattern_(std::move(pattern)) {}
+    bool DoFill() override {
+        if (!GetPlaneData() && !AllocateStorage()) return false;
+        const wxRect s = GetScaledRect();
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                for (int c = 0; c < GetChannelCount(); ++c)
+                    GetPlaneData()[y * GetRowStride() + x * GetPixelStride() + c * GetPlaneStride()] =
+                        (unsigned char)pattern_(x, y, c);
+        return true;
+    }
+
+private:
+    std::function<unsigned(int, int, int)> pattern_;
+};
+
 // Runs the wx pending events until the condition holds (or a generous bound passes).
 inline bool PumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 200000; ++i) {
-        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
         if (done()) return true;
         std::this_thread::yield();
     }
