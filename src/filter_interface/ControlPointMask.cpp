@@ -1,6 +1,6 @@
 #include "filter_interface/ControlPointMask.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +151,95 @@ void RawWeightedStrength4(const PreparedMaskPoint* points, int count, float base
     _mm_storeu_ps(out, _mm_div_ps(sumWO, sumW));
 }
 
+// The falloff index (before the + 1) of four pixels: the distance measure as
+// RawWeightedStrength forms it, clamped so that a NaN or far measure takes the last entry
+// and a negative one the first, as FalloffIndex does.
+__attribute__((target("avx2"), always_inline)) inline __m128i FalloffIndex4(double radiusFactor, __m128 dist,
+                                                                            __m128i dL, __m128i dCa, __m128i dCb) {
+    const __m256d hi = _mm256_set1_pd(static_cast<double>(MaskFalloffTable::kSize - 2) * 32768.0);
+    __m256d v = _mm256_mul_pd(_mm256_cvtps_pd(dist), _mm256_set1_pd(radiusFactor));
+    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(kMaskColorWeights[0])), _mm256_cvtepi32_pd(dL)));
+    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(kMaskColorWeights[1])), _mm256_cvtepi32_pd(dCa)));
+    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(kMaskColorWeights[2])), _mm256_cvtepi32_pd(dCb)));
+    // min answers its second operand when either is NaN.
+    return _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(v, hi), _mm256_setzero_pd()));
+}
+
+// Eight neighbouring pixels at once over a whole row, for processors with AVX2. Every lane
+// does exactly the operations of RawWeightedStrength, in its order: separate multiplies and
+// adds (no fused multiply-add is enabled here, so none can be formed), double-precision
+// measure, single-precision sums in point order.
+// Returns how many leading pixels it wrote (a multiple of 8).
+__attribute__((target("avx2"))) int RawWeightedStrengthRow8(const PreparedMaskPoint* points, int count, float base,
+                                                             int x0, float y, const int* L, const int* Ca,
+                                                             const int* Cb, int n, const float* falloff, float* out) {
+    struct RowPoint {
+        float px, dy2, opacity;
+        double k;
+        int L, Ca, Cb;
+    };
+    constexpr int kChunk = 64;  // points per block of the per-row table; most masks use a few
+    RowPoint row[kChunk];
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const int whole = n / 8 * 8;
+    // More points than one block: the sums carry over between blocks, so point order holds.
+    std::vector<float> sumWRow, sumWORow;
+    if (count > kChunk) {
+        sumWRow.assign(static_cast<std::size_t>(whole), kBaseWeight);
+        sumWORow.assign(static_cast<std::size_t>(whole), kBaseWeight * base);
+    }
+    for (int first = 0; first < count; first += kChunk) {
+        const int m = std::min(kChunk, count - first);
+        for (int i = 0; i < m; ++i) {
+            const PreparedMaskPoint& p = points[first + i];
+            const float dy = y - p.py;
+            row[i] = {p.px, dy * dy, p.opacity, static_cast<double>(p.radiusFactor), p.L, p.Ca, p.Cb};
+        }
+        for (int x = 0; x < whole; x += 8) {
+            const __m256 xs = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0 + x), steps));
+            const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(L + x));
+            const __m256i ca = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Ca + x));
+            const __m256i cb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Cb + x));
+            __m256 sumW, sumWO;
+            if (count > kChunk) {
+                sumW = _mm256_loadu_ps(&sumWRow[x]);
+                sumWO = _mm256_loadu_ps(&sumWORow[x]);
+            } else {
+                sumW = _mm256_set1_ps(kBaseWeight);
+                sumWO = _mm256_set1_ps(kBaseWeight * base);
+            }
+            for (int i = 0; i < m; ++i) {
+                const RowPoint& p = row[i];
+                const __m256 dx = _mm256_sub_ps(xs, _mm256_set1_ps(p.px));
+                const __m256 dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_set1_ps(p.dy2)));
+                const __m256i dL = _mm256_abs_epi32(_mm256_sub_epi32(l, _mm256_set1_epi32(p.L)));
+                const __m256i dCa = _mm256_abs_epi32(_mm256_sub_epi32(ca, _mm256_set1_epi32(p.Ca)));
+                const __m256i dCb = _mm256_abs_epi32(_mm256_sub_epi32(cb, _mm256_set1_epi32(p.Cb)));
+                const __m128i lo = FalloffIndex4(p.k, _mm256_castps256_ps128(dist), _mm256_castsi256_si128(dL),
+                                         _mm256_castsi256_si128(dCa), _mm256_castsi256_si128(dCb));
+                const __m128i up = FalloffIndex4(p.k, _mm256_extractf128_ps(dist, 1), _mm256_extracti128_si256(dL, 1),
+                                         _mm256_extracti128_si256(dCa, 1), _mm256_extracti128_si256(dCb, 1));
+                const __m256i idx = _mm256_add_epi32(_mm256_srai_epi32(_mm256_set_m128i(up, lo), 15), one);
+                const __m256 w = _mm256_i32gather_ps(falloff, idx, 4);
+                sumW = _mm256_add_ps(sumW, w);
+                sumWO = _mm256_add_ps(sumWO, _mm256_mul_ps(w, _mm256_set1_ps(p.opacity)));
+            }
+            if (count > kChunk) {
+                _mm256_storeu_ps(&sumWRow[x], sumW);
+                _mm256_storeu_ps(&sumWORow[x], sumWO);
+            }
+            if (first + m >= count) _mm256_storeu_ps(out + x, _mm256_div_ps(sumWO, sumW));
+        }
+    }
+    return whole;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 template <class Level, int Bytes>
 void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
                     const std::vector<PreparedMaskPoint>& points, float baseStrength, const float* falloff) {
@@ -163,6 +252,7 @@ void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
     const auto w = static_cast<std::size_t>(g.w);
     std::vector<int> L(w), Ca(w), Cb(w);
     std::vector<float> m(w);
+    const bool avx2 = kFourLanes && HasAvx2();
     for (int y = g.y; y < g.y + g.h; ++y) {
         in.MoveTo(g.x, y);
         for (std::size_t i = 0; i < w; ++i, in.Next()) {
@@ -174,6 +264,11 @@ void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
             Cb[i] = c.Cb;
         }
         std::size_t i = 0;
+        if constexpr (kFourLanes)
+            if (avx2)
+                i = static_cast<std::size_t>(RawWeightedStrengthRow8(points.data(), count, baseStrength, g.x,
+                                                                  static_cast<float>(y), L.data(), Ca.data(),
+                                                                  Cb.data(), g.w, falloff, m.data()));
         if constexpr (kFourLanes)
             for (; i + 4 <= w; i += 4)
                 RawWeightedStrength4(points.data(), count, baseStrength, g.x + static_cast<int>(i),
