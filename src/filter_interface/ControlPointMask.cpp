@@ -13,7 +13,6 @@
 
 #include "core/BlurSupport.h"
 #include "core/ImplementationLevel.h"
-#include "core/MaskedCopy.h"
 
 namespace {
 
@@ -38,6 +37,15 @@ using OwnedBuffer = std::unique_ptr<ImageBuffer, BufferDeleter>;
 
 template <int Bytes>
 constexpr int kFullScale = Bytes == 1 ? 255 : 65535;
+
+// The engine's levels differ in their readers and lanes, not in how they store: the mask
+// and its temporary are read again at once, so non-temporal stores (which wait on memory)
+// would only slow them. Every store writes the same bytes.
+template <class Level>
+struct CachedStores : Level {
+    template <int Bytes, int Planes>
+    using Writer = RowWriterT<Bytes, Planes, WriterStore::kPlain>;
+};
 
 // v clamped to 0 .. max; the clamp happens before the conversion, so no value can overflow it.
 int ClampToMax(double v, int max) {
@@ -240,18 +248,22 @@ bool HasAvx2() {
     return has;
 }
 
+// The raw mask over g into the temporary, and over rect (inside g) into the mask too.
 template <class Level, int Bytes>
-void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
-                    const std::vector<PreparedMaskPoint>& points, float baseStrength, const float* falloff) {
-    constexpr bool kFourLanes = std::is_same_v<Level, Sse2BlurLevel>;
+void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g, ImageBuffer* mask,
+                    const TileRect& rect, const std::vector<PreparedMaskPoint>& points, float baseStrength,
+                    const float* falloff) {
+    constexpr bool kFourLanes = std::is_base_of_v<Sse2BlurLevel, Level>;
     typename Level::template Reader<Bytes, 3> in;
     in.Open(source, g);
-    typename Level::template Writer<Bytes, 1> out;
+    typename Level::template Writer<Bytes, 1> out, raw;
     out.Open(temp, g);
+    raw.Open(mask, rect);
     const int count = static_cast<int>(points.size());
     const auto w = static_cast<std::size_t>(g.w);
     std::vector<int> L(w), Ca(w), Cb(w);
     std::vector<float> m(w);
+    std::vector<unsigned> samples(w);
     const bool avx2 = kFourLanes && HasAvx2();
     for (int y = g.y; y < g.y + g.h; ++y) {
         in.MoveTo(g.x, y);
@@ -282,6 +294,14 @@ void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
                                                             kFullScale<Bytes>));
             if constexpr (Bytes == 1) out.Set8(v);
             else out.Set16(v);
+            samples[j] = v;
+        }
+        if (y < rect.y || y >= rect.y + rect.h) continue;
+        raw.MoveTo(rect.x, y);
+        for (int x = rect.x; x < rect.x + rect.w; ++x, raw.Next()) {
+            const unsigned v = samples[static_cast<std::size_t>(x - g.x)];
+            if constexpr (Bytes == 1) raw.Set8(v);
+            else raw.Set16(v);
         }
     }
 }
@@ -344,6 +364,15 @@ void SmoothMask(ImageBuffer* temp, const TileRect& rect, double scale) {
 template <class Level, int Bytes>
 void MergeSmoothedMask(ImageBuffer* smoothed, const TileRect& rect, ImageBuffer* mask) {
     const MergeCurve curve = MakeMergeCurve(Bytes == 1 ? kMergeThreshold8 : kMergeThreshold16);
+    // MergeSample's move for each size of difference, filled as differences turn up (a
+    // power per sample would cost more than the rest of the merge).
+    std::vector<int> moves(static_cast<std::size_t>(kFullScale<Bytes>) + 1, -1);
+    auto merge = [&](int r, int s) {
+        const int d = s - r;
+        const auto e = static_cast<std::size_t>(d >= 0 ? d : -d);
+        if (moves[e] < 0) moves[e] = MergeSample(curve, 0, static_cast<int>(e));
+        return d >= 0 ? r + moves[e] : r - moves[e];
+    };
     std::vector<unsigned> row(static_cast<std::size_t>(rect.w));
     typename Level::template Reader<Bytes, 1> raw, soft;
     raw.Open(mask, rect);
@@ -357,7 +386,7 @@ void MergeSmoothedMask(ImageBuffer* smoothed, const TileRect& rect, ImageBuffer*
         for (auto& v : row) {
             const int r = static_cast<int>(Bytes == 1 ? raw.Get8() : raw.Get16());
             const int s = static_cast<int>(Bytes == 1 ? soft.Get8() : soft.Get16());
-            v = static_cast<unsigned>(MergeSample(curve, r, s));
+            v = static_cast<unsigned>(merge(r, s));
             raw.Next();
             soft.Next();
         }
@@ -371,7 +400,7 @@ void MergeSmoothedMask(ImageBuffer* smoothed, const TileRect& rect, ImageBuffer*
 }
 
 template <class Level, int Bytes>
-IPMResult ControlPointMaskBody(int level, int count, const MaskControlPoint* points, float baseStrength,
+IPMResult ControlPointMaskBody(int count, const MaskControlPoint* points, float baseStrength,
                                double scale, const RegionSize& region, const TileRect& rect, int n,
                                ImageBuffer* source, ImageBuffer* mask) {
     const RegionSize grid{(region.width + n - 1) / n, (region.height + n - 1) / n};
@@ -389,10 +418,7 @@ IPMResult ControlPointMaskBody(int level, int count, const MaskControlPoint* poi
     std::vector<PreparedMaskPoint> prepared;
     prepared.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) prepared.push_back(PrepareMaskPoint(points[i], scale, region));
-    ComputeRawMask<Level, Bytes>(source, temp.get(), g, prepared, baseStrength, BuildMaskTables());
-
-    const int at[2] = {rect.x, rect.y};
-    if (const IPMResult st = CopyRectToAtLevel(level, temp.get(), mask, &rect, at, 1); st != IPM_OK) return st;
+    ComputeRawMask<Level, Bytes>(source, temp.get(), g, mask, rect, prepared, baseStrength, BuildMaskTables());
     SmoothMask<Level, Bytes>(temp.get(), rect, scale);
     MergeSmoothedMask<Level, Bytes>(temp.get(), rect, mask);
     return IPM_OK;
@@ -443,9 +469,9 @@ decltype(auto) ForLevelAndWidth(int level, int bytes, Fn&& fn) {
         return bytes == 1 ? fn(lv, std::integral_constant<int, 1>{}) : fn(lv, std::integral_constant<int, 2>{});
     };
     switch (level) {
-        case kImplSse: return byWidth(SseBlurLevel{});
-        case kImplSse2: return byWidth(Sse2BlurLevel{});
-        default: return byWidth(PlainBlurLevel{});  // ANSIC, ALTIVEC
+        case kImplSse: return byWidth(CachedStores<SseBlurLevel>{});
+        case kImplSse2: return byWidth(CachedStores<Sse2BlurLevel>{});
+        default: return byWidth(CachedStores<PlainBlurLevel>{});  // ANSIC, ALTIVEC
     }
 }
 
@@ -567,7 +593,7 @@ IPMResult ControlPointMaskAtLevel(int level, int count, const MaskControlPoint* 
         const int gw = (regionSize->width + n - 1) / n, gh = (regionSize->height + n - 1) / n;
         if (rect->x < 0 || rect->y < 0 || rect->w > gw - rect->x || rect->h > gh - rect->y) return IPM_OUT_OF_BOUNDS;
         return ForLevelAndWidth(level, bytes, [&](auto lv, auto b) {
-            return ControlPointMaskBody<decltype(lv), decltype(b)::value>(level, count, points, baseStrength, scale,
+            return ControlPointMaskBody<decltype(lv), decltype(b)::value>(count, points, baseStrength, scale,
                                                                          *regionSize, *rect, n, source, mask);
         });
     } catch (const std::bad_alloc&) {
