@@ -3,6 +3,7 @@
 //   build/bench/filter_bench --benchmark_counters_tabular=true [--benchmark_filter=ContrastOnly]
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,44 @@ void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel
     f->destroy(f, nullptr);
 }
 
+// The yardsticks of the point filters, over the same images: a plain planar lookup-table
+// loop (one table per depth, one lookup per sample) and a copy of the bytes.
+void LookupTableLoop(benchmark::State& state, int bytesPerSample) {
+    const auto [src, dst] = Images(bytesPerSample);
+    const int rowStride = src->rowStrides[0], planeStride = src->planeStrides[0];
+    std::vector<std::uint16_t> table(bytesPerSample == 1 ? 256 : 65536);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<std::uint16_t>(table.size() - 1 - i / 2);  // any table does
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k)
+            for (int y = 0; y < kHeight; ++y) {
+                const std::uint8_t* in = src->tileData[0] + k * planeStride + y * rowStride;
+                std::uint8_t* out = dst->tileData[0] + k * planeStride + y * rowStride;
+                if (bytesPerSample == 1) {
+                    for (int x = 0; x < kWidth; ++x) out[x] = static_cast<std::uint8_t>(table[in[x]]);
+                } else {
+                    const auto* in16 = reinterpret_cast<const std::uint16_t*>(in);
+                    auto* out16 = reinterpret_cast<std::uint16_t*>(out);
+                    for (int x = 0; x < kWidth; ++x) out16[x] = table[in16[x]];
+                }
+            }
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
+void MemoryCopy(benchmark::State& state, int bytesPerSample) {
+    const auto [src, dst] = Images(bytesPerSample);
+    const std::size_t bytes = static_cast<std::size_t>(src->planeStrides[0]) * 3;
+    for (auto _ : state) {
+        std::memcpy(dst->tileData[0], src->tileData[0], bytes);
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +119,15 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
+    for (int bps : {1, 2}) {
+        const std::string depth = std::to_string(8 * bps) + "bit";
+        benchmark::RegisterBenchmark(("Yardstick/LookupTable/" + depth).c_str(), LookupTableLoop, bps)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Yardstick/MemoryCopy/" + depth).c_str(), MemoryCopy, bps)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

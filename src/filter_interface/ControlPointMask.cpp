@@ -1,6 +1,6 @@
 #include "filter_interface/ControlPointMask.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,6 @@
 
 #include "core/BlurSupport.h"
 #include "core/ImplementationLevel.h"
-#include "core/MaskedCopy.h"
 
 namespace {
 
@@ -38,6 +37,15 @@ using OwnedBuffer = std::unique_ptr<ImageBuffer, BufferDeleter>;
 
 template <int Bytes>
 constexpr int kFullScale = Bytes == 1 ? 255 : 65535;
+
+// The engine's levels differ in their readers and lanes, not in how they store: the mask
+// and its temporary are read again at once, so non-temporal stores (which wait on memory)
+// would only slow them. Every store writes the same bytes.
+template <class Level>
+struct CachedStores : Level {
+    template <int Bytes, int Planes>
+    using Writer = RowWriterT<Bytes, Planes, WriterStore::kPlain>;
+};
 
 // v clamped to 0 .. max; the clamp happens before the conversion, so no value can overflow it.
 int ClampToMax(double v, int max) {
@@ -151,18 +159,112 @@ void RawWeightedStrength4(const PreparedMaskPoint* points, int count, float base
     _mm_storeu_ps(out, _mm_div_ps(sumWO, sumW));
 }
 
+// The falloff index (before the + 1) of four pixels: the distance measure as
+// RawWeightedStrength forms it, clamped so that a NaN or far measure takes the last entry
+// and a negative one the first, as FalloffIndex does.
+__attribute__((target("avx2"), always_inline)) inline __m128i FalloffIndex4(double radiusFactor, __m128 dist,
+                                                                            __m128i dL, __m128i dCa, __m128i dCb) {
+    const __m256d hi = _mm256_set1_pd(static_cast<double>(MaskFalloffTable::kSize - 2) * 32768.0);
+    __m256d v = _mm256_mul_pd(_mm256_cvtps_pd(dist), _mm256_set1_pd(radiusFactor));
+    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(kMaskColorWeights[0])), _mm256_cvtepi32_pd(dL)));
+    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(kMaskColorWeights[1])), _mm256_cvtepi32_pd(dCa)));
+    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(kMaskColorWeights[2])), _mm256_cvtepi32_pd(dCb)));
+    // min answers its second operand when either is NaN.
+    return _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(v, hi), _mm256_setzero_pd()));
+}
+
+// Eight neighbouring pixels at once over a whole row, for processors with AVX2. Every lane
+// does exactly the operations of RawWeightedStrength, in its order: separate multiplies and
+// adds (no fused multiply-add is enabled here, so none can be formed), double-precision
+// measure, single-precision sums in point order.
+// Returns how many leading pixels it wrote (a multiple of 8).
+__attribute__((target("avx2"))) int RawWeightedStrengthRow8(const PreparedMaskPoint* points, int count, float base,
+                                                             int x0, float y, const int* L, const int* Ca,
+                                                             const int* Cb, int n, const float* falloff, float* out) {
+    struct RowPoint {
+        float px, dy2, opacity;
+        double k;
+        int L, Ca, Cb;
+    };
+    constexpr int kChunk = 64;  // points per block of the per-row table; most masks use a few
+    RowPoint row[kChunk];
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const int whole = n / 8 * 8;
+    // More points than one block: the sums carry over between blocks, so point order holds.
+    std::vector<float> sumWRow, sumWORow;
+    if (count > kChunk) {
+        sumWRow.assign(static_cast<std::size_t>(whole), kBaseWeight);
+        sumWORow.assign(static_cast<std::size_t>(whole), kBaseWeight * base);
+    }
+    for (int first = 0; first < count; first += kChunk) {
+        const int m = std::min(kChunk, count - first);
+        for (int i = 0; i < m; ++i) {
+            const PreparedMaskPoint& p = points[first + i];
+            const float dy = y - p.py;
+            row[i] = {p.px, dy * dy, p.opacity, static_cast<double>(p.radiusFactor), p.L, p.Ca, p.Cb};
+        }
+        for (int x = 0; x < whole; x += 8) {
+            const __m256 xs = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0 + x), steps));
+            const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(L + x));
+            const __m256i ca = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Ca + x));
+            const __m256i cb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Cb + x));
+            __m256 sumW, sumWO;
+            if (count > kChunk) {
+                sumW = _mm256_loadu_ps(&sumWRow[x]);
+                sumWO = _mm256_loadu_ps(&sumWORow[x]);
+            } else {
+                sumW = _mm256_set1_ps(kBaseWeight);
+                sumWO = _mm256_set1_ps(kBaseWeight * base);
+            }
+            for (int i = 0; i < m; ++i) {
+                const RowPoint& p = row[i];
+                const __m256 dx = _mm256_sub_ps(xs, _mm256_set1_ps(p.px));
+                const __m256 dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_set1_ps(p.dy2)));
+                const __m256i dL = _mm256_abs_epi32(_mm256_sub_epi32(l, _mm256_set1_epi32(p.L)));
+                const __m256i dCa = _mm256_abs_epi32(_mm256_sub_epi32(ca, _mm256_set1_epi32(p.Ca)));
+                const __m256i dCb = _mm256_abs_epi32(_mm256_sub_epi32(cb, _mm256_set1_epi32(p.Cb)));
+                const __m128i lo = FalloffIndex4(p.k, _mm256_castps256_ps128(dist), _mm256_castsi256_si128(dL),
+                                         _mm256_castsi256_si128(dCa), _mm256_castsi256_si128(dCb));
+                const __m128i up = FalloffIndex4(p.k, _mm256_extractf128_ps(dist, 1), _mm256_extracti128_si256(dL, 1),
+                                         _mm256_extracti128_si256(dCa, 1), _mm256_extracti128_si256(dCb, 1));
+                const __m256i idx = _mm256_add_epi32(_mm256_srai_epi32(_mm256_set_m128i(up, lo), 15), one);
+                const __m256 w = _mm256_i32gather_ps(falloff, idx, 4);
+                sumW = _mm256_add_ps(sumW, w);
+                sumWO = _mm256_add_ps(sumWO, _mm256_mul_ps(w, _mm256_set1_ps(p.opacity)));
+            }
+            if (count > kChunk) {
+                _mm256_storeu_ps(&sumWRow[x], sumW);
+                _mm256_storeu_ps(&sumWORow[x], sumWO);
+            }
+            if (first + m >= count) _mm256_storeu_ps(out + x, _mm256_div_ps(sumWO, sumW));
+        }
+    }
+    return whole;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The raw mask over g into the temporary, and over rect (inside g) into the mask too.
 template <class Level, int Bytes>
-void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
-                    const std::vector<PreparedMaskPoint>& points, float baseStrength, const float* falloff) {
-    constexpr bool kFourLanes = std::is_same_v<Level, Sse2BlurLevel>;
+void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g, ImageBuffer* mask,
+                    const TileRect& rect, const std::vector<PreparedMaskPoint>& points, float baseStrength,
+                    const float* falloff) {
+    constexpr bool kFourLanes = std::is_base_of_v<Sse2BlurLevel, Level>;
     typename Level::template Reader<Bytes, 3> in;
     in.Open(source, g);
-    typename Level::template Writer<Bytes, 1> out;
+    typename Level::template Writer<Bytes, 1> out, raw;
     out.Open(temp, g);
+    raw.Open(mask, rect);
     const int count = static_cast<int>(points.size());
     const auto w = static_cast<std::size_t>(g.w);
     std::vector<int> L(w), Ca(w), Cb(w);
     std::vector<float> m(w);
+    std::vector<unsigned> samples(w);
+    const bool avx2 = kFourLanes && HasAvx2();
     for (int y = g.y; y < g.y + g.h; ++y) {
         in.MoveTo(g.x, y);
         for (std::size_t i = 0; i < w; ++i, in.Next()) {
@@ -174,6 +276,11 @@ void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
             Cb[i] = c.Cb;
         }
         std::size_t i = 0;
+        if constexpr (kFourLanes)
+            if (avx2)
+                i = static_cast<std::size_t>(RawWeightedStrengthRow8(points.data(), count, baseStrength, g.x,
+                                                                  static_cast<float>(y), L.data(), Ca.data(),
+                                                                  Cb.data(), g.w, falloff, m.data()));
         if constexpr (kFourLanes)
             for (; i + 4 <= w; i += 4)
                 RawWeightedStrength4(points.data(), count, baseStrength, g.x + static_cast<int>(i),
@@ -187,6 +294,14 @@ void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g,
                                                             kFullScale<Bytes>));
             if constexpr (Bytes == 1) out.Set8(v);
             else out.Set16(v);
+            samples[j] = v;
+        }
+        if (y < rect.y || y >= rect.y + rect.h) continue;
+        raw.MoveTo(rect.x, y);
+        for (int x = rect.x; x < rect.x + rect.w; ++x, raw.Next()) {
+            const unsigned v = samples[static_cast<std::size_t>(x - g.x)];
+            if constexpr (Bytes == 1) raw.Set8(v);
+            else raw.Set16(v);
         }
     }
 }
@@ -249,6 +364,15 @@ void SmoothMask(ImageBuffer* temp, const TileRect& rect, double scale) {
 template <class Level, int Bytes>
 void MergeSmoothedMask(ImageBuffer* smoothed, const TileRect& rect, ImageBuffer* mask) {
     const MergeCurve curve = MakeMergeCurve(Bytes == 1 ? kMergeThreshold8 : kMergeThreshold16);
+    // MergeSample's move for each size of difference, filled as differences turn up (a
+    // power per sample would cost more than the rest of the merge).
+    std::vector<int> moves(static_cast<std::size_t>(kFullScale<Bytes>) + 1, -1);
+    auto merge = [&](int r, int s) {
+        const int d = s - r;
+        const auto e = static_cast<std::size_t>(d >= 0 ? d : -d);
+        if (moves[e] < 0) moves[e] = MergeSample(curve, 0, static_cast<int>(e));
+        return d >= 0 ? r + moves[e] : r - moves[e];
+    };
     std::vector<unsigned> row(static_cast<std::size_t>(rect.w));
     typename Level::template Reader<Bytes, 1> raw, soft;
     raw.Open(mask, rect);
@@ -262,7 +386,7 @@ void MergeSmoothedMask(ImageBuffer* smoothed, const TileRect& rect, ImageBuffer*
         for (auto& v : row) {
             const int r = static_cast<int>(Bytes == 1 ? raw.Get8() : raw.Get16());
             const int s = static_cast<int>(Bytes == 1 ? soft.Get8() : soft.Get16());
-            v = static_cast<unsigned>(MergeSample(curve, r, s));
+            v = static_cast<unsigned>(merge(r, s));
             raw.Next();
             soft.Next();
         }
@@ -276,7 +400,7 @@ void MergeSmoothedMask(ImageBuffer* smoothed, const TileRect& rect, ImageBuffer*
 }
 
 template <class Level, int Bytes>
-IPMResult ControlPointMaskBody(int level, int count, const MaskControlPoint* points, float baseStrength,
+IPMResult ControlPointMaskBody(int count, const MaskControlPoint* points, float baseStrength,
                                double scale, const RegionSize& region, const TileRect& rect, int n,
                                ImageBuffer* source, ImageBuffer* mask) {
     const RegionSize grid{(region.width + n - 1) / n, (region.height + n - 1) / n};
@@ -294,10 +418,7 @@ IPMResult ControlPointMaskBody(int level, int count, const MaskControlPoint* poi
     std::vector<PreparedMaskPoint> prepared;
     prepared.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) prepared.push_back(PrepareMaskPoint(points[i], scale, region));
-    ComputeRawMask<Level, Bytes>(source, temp.get(), g, prepared, baseStrength, BuildMaskTables());
-
-    const int at[2] = {rect.x, rect.y};
-    if (const IPMResult st = CopyRectToAtLevel(level, temp.get(), mask, &rect, at, 1); st != IPM_OK) return st;
+    ComputeRawMask<Level, Bytes>(source, temp.get(), g, mask, rect, prepared, baseStrength, BuildMaskTables());
     SmoothMask<Level, Bytes>(temp.get(), rect, scale);
     MergeSmoothedMask<Level, Bytes>(temp.get(), rect, mask);
     return IPM_OK;
@@ -348,9 +469,9 @@ decltype(auto) ForLevelAndWidth(int level, int bytes, Fn&& fn) {
         return bytes == 1 ? fn(lv, std::integral_constant<int, 1>{}) : fn(lv, std::integral_constant<int, 2>{});
     };
     switch (level) {
-        case kImplSse: return byWidth(SseBlurLevel{});
-        case kImplSse2: return byWidth(Sse2BlurLevel{});
-        default: return byWidth(PlainBlurLevel{});  // ANSIC, ALTIVEC
+        case kImplSse: return byWidth(CachedStores<SseBlurLevel>{});
+        case kImplSse2: return byWidth(CachedStores<Sse2BlurLevel>{});
+        default: return byWidth(CachedStores<PlainBlurLevel>{});  // ANSIC, ALTIVEC
     }
 }
 
@@ -472,7 +593,7 @@ IPMResult ControlPointMaskAtLevel(int level, int count, const MaskControlPoint* 
         const int gw = (regionSize->width + n - 1) / n, gh = (regionSize->height + n - 1) / n;
         if (rect->x < 0 || rect->y < 0 || rect->w > gw - rect->x || rect->h > gh - rect->y) return IPM_OUT_OF_BOUNDS;
         return ForLevelAndWidth(level, bytes, [&](auto lv, auto b) {
-            return ControlPointMaskBody<decltype(lv), decltype(b)::value>(level, count, points, baseStrength, scale,
+            return ControlPointMaskBody<decltype(lv), decltype(b)::value>(count, points, baseStrength, scale,
                                                                          *regionSize, *rect, n, source, mask);
         });
     } catch (const std::bad_alloc&) {

@@ -84,6 +84,51 @@ public:
         const auto at = [&](int k) { return *reinterpret_cast<const Sample*>(addr_ + k * planeStride_); };
         return {ToWorking(at(0)), ToWorking(at(1)), ToWorking(at(2))};
     }
+
+    // The next n pixels on the working scale, one plane to an array: what n rounds of
+    // Working and Next give, run by run (a run is the pixels up to the next tile or edge).
+    template <class Sample>
+    void ReadWorking(int* r, int* g, int* b, int n) {
+        while (n > 0) {
+            // This pixel and repeat_ more lie at step_ from one another.
+            const int k = repeat_ >= n - 1 ? n : repeat_ > 0 ? repeat_ + 1 : 1;
+            const auto* p0 = reinterpret_cast<const Sample*>(addr_);
+            const auto* p1 = reinterpret_cast<const Sample*>(addr_ + planeStride_);
+            const auto* p2 = reinterpret_cast<const Sample*>(addr_ + 2 * planeStride_);
+            if (step_ == static_cast<int>(sizeof(Sample)) && k == kWholeRun) {
+                ToWorkingRun<kWholeRun>(p0, r, k);  // a count known here: vectorised
+                ToWorkingRun<kWholeRun>(p1, g, k);
+                ToWorkingRun<kWholeRun>(p2, b, k);
+            } else if (step_ == static_cast<int>(sizeof(Sample))) {
+                ToWorkingRun<0>(p0, r, k);
+                ToWorkingRun<0>(p1, g, k);
+                ToWorkingRun<0>(p2, b, k);
+            } else if (step_ == 0) {
+                const int v0 = ToWorking(*p0), v1 = ToWorking(*p1), v2 = ToWorking(*p2);
+                for (int i = 0; i < k; ++i) r[i] = v0;
+                for (int i = 0; i < k; ++i) g[i] = v1;
+                for (int i = 0; i < k; ++i) b[i] = v2;
+            } else {  // samples of another size than the buffer's: as Working reads them
+                for (int i = 0; i < k; ++i) {
+                    const std::uint8_t* a = addr_ + static_cast<std::ptrdiff_t>(i) * step_;
+                    r[i] = ToWorking(*reinterpret_cast<const Sample*>(a));
+                    g[i] = ToWorking(*reinterpret_cast<const Sample*>(a + planeStride_));
+                    b[i] = ToWorking(*reinterpret_cast<const Sample*>(a + 2 * planeStride_));
+                }
+            }
+            r += k;
+            g += k;
+            b += k;
+            n -= k;
+            addr_ += static_cast<std::ptrdiff_t>(k - 1) * step_;
+            repeat_ -= k - 1;
+            Next();  // the run's last step, onto the next tile when the run ends
+        }
+    }
+
+    // The run length the kernel frame reads in one go.
+    static constexpr int kWholeRun = 256;
+
     void Prefetch(const std::uint8_t* p) const {
         PrefetchNta(p);
         PrefetchNta(p + planeStride_);
@@ -93,6 +138,11 @@ public:
     bool Failed() const { return failed_; }  // a tile the row needed was missing
 
 private:
+    template <int N, class Sample>
+    static void ToWorkingRun(const Sample* in, int* out, int n) {
+        const int count = N > 0 ? N : n;
+        for (int i = 0; i < count; ++i) out[i] = ToWorking(in[i]);
+    }
     void NextTile();
     void UseTile(int index, int column);
     bool AcquireAt(int x, int y, int w);
@@ -197,6 +247,22 @@ public:
         stage_[1][staged_] = s1;
         stage_[2][staged_] = s2;
         if (++staged_ == room_) Flush();
+    }
+
+    // n Puts at once, one plane to an array.
+    void PutRun(const Sample* s0, const Sample* s1, const Sample* s2, int n) {
+        while (n > 0) {
+            const int k = room_ - staged_ < n ? room_ - staged_ : n;
+            const auto bytes = static_cast<std::size_t>(k) * sizeof(Sample);
+            std::memcpy(stage_[0] + staged_, s0, bytes);
+            std::memcpy(stage_[1] + staged_, s1, bytes);
+            std::memcpy(stage_[2] + staged_, s2, bytes);
+            s0 += k;
+            s1 += k;
+            s2 += k;
+            n -= k;
+            if ((staged_ += k) == room_) Flush();
+        }
     }
 
     void Flush() {

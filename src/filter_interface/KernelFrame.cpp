@@ -18,3 +18,8 @@ int CheckKernelDepths(const ProcessRequest& rq) {
     const bool threePlanes = rq.source->channels >= 3 && rq.destination->channels >= 3;
     return (s == 24 || s == 48) && d == s && threePlanes ? IPM_OK : IPM_UNSUPPORTED_DEPTH;
 }
+
+bool KernelWideLanes() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}

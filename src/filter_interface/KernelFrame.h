@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <tuple>
 #include <type_traits>
 
 #include "core/ImplementationLevel.h"
@@ -42,6 +44,9 @@ private:
     int previous_;
 };
 
+// Whether the SSE2 kernels may run their chunk loops eight lanes wide (AVX2).
+bool KernelWideLanes();
+
 // 0 when source and destination are three-plane images of one sample size (24 or 48 bits
 // per pixel); IPM_UNSUPPORTED_DEPTH for any other pair, one-plane buffers and mixed sizes
 // included, since a kernel writes samples of the source's size.
@@ -66,27 +71,121 @@ int DispatchKernel(const ProcessRequest& rq, Fn&& fn) {
 // with the source. Asks the host's abort query once per row; an abort keeps the rows done.
 // A functor whose pixels depend on their place (gradients, vignettes) has BeginRow(row, x),
 // as the readers do: it is told the first pixel of every row and steps along the row itself.
+namespace kernel_detail {
+
+// Pixels per step of the row loop: the readers fill planar arrays of this many, the functor
+// maps them in one tight loop, and the writer takes the results as runs.
+inline constexpr int kChunk = KernelRowReader::kWholeRun;
+
+// Three planes of a chunk on the working scale.
+struct WorkingChunk {
+    alignas(64) int p[3][kChunk];
+    Rgb At(int i) const { return {p[0][i], p[1][i], p[2][i]}; }
+};
+
+template <class Sample>
+struct SampleChunk {
+    alignas(64) Sample p[3][kChunk];
+};
+
+// The reader's next n pixels into the chunk, as n rounds of Working and Next.
+template <class Sample, class Reader>
+void ReadChunk(Reader& reader, WorkingChunk& c, int n) {
+    if constexpr (requires { reader.template ReadWorking<Sample>(c.p[0], c.p[1], c.p[2], n); }) {
+        reader.template ReadWorking<Sample>(c.p[0], c.p[1], c.p[2], n);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const Rgb v = reader.template Working<Sample>();
+            c.p[0][i] = v.r;
+            c.p[1][i] = v.g;
+            c.p[2][i] = v.b;
+            reader.Next();
+        }
+    }
+}
+
+// The results are held as 16-bit values first: byte stores may alias anything, so the
+// functor's settings would be reloaded every pixel and the loop stay scalar.
+template <class Sample>
+struct ResultChunk {
+    alignas(64) std::uint16_t p[3][kChunk];
+    void Put(int i, const Rgb& r) {
+        p[0][i] = FromWorking<Sample>(ClampWorking(r.r));
+        p[1][i] = FromWorking<Sample>(ClampWorking(r.g));
+        p[2][i] = FromWorking<Sample>(ClampWorking(r.b));
+    }
+    template <int N>
+    void MoveTo(SampleChunk<Sample>& out, int n) const {
+        const int count = N > 0 ? N : n;
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < count; ++i) out.p[k][i] = static_cast<Sample>(p[k][i]);
+    }
+};
+
+// px over the first n pixels of the chunks, clamped and scaled back to samples. N is the
+// count when it is known at compile time (a whole chunk), so the loop can be vectorised.
+template <class Sample, int N, class Px, class... Chunks>
+void MapChunk(Px& px, int n, SampleChunk<Sample>& out, const WorkingChunk& in, const Chunks&... extra) {
+    const int count = N > 0 ? N : n;
+    ResultChunk<Sample> local;
+    for (int i = 0; i < count; ++i) local.Put(i, px(in.At(i), extra.At(i)...));
+    local.template MoveTo<N>(out, n);
+}
+
+// The same loop over a whole chunk compiled for AVX2 (the functor is inlined into it). The
+// build enables no fused multiply-add, so floating-point functors round as in the plain loop.
+template <class Sample, class Px, class... Chunks>
+__attribute__((target("avx2"))) void MapChunkAvx2(Px& px, SampleChunk<Sample>& out, const WorkingChunk& in,
+                                                  const Chunks&... extra) {
+    ResultChunk<Sample> local;
+    for (int i = 0; i < kChunk; ++i) local.Put(i, px(in.At(i), extra.At(i)...));
+    local.template MoveTo<kChunk>(out, kChunk);
+}
+
+// Chunk storage for each extra reader.
+template <class Reader>
+using ChunkFor = WorkingChunk;
+
+}  // namespace kernel_detail
+
+// The row loop: every destination pixel of the request rectangle gets px(source pixel,
+// pixels of the extra readers...) on the working scale, clamped and scaled back. The extra
+// readers (blurred work copies and the like) are opened by the caller and step in step
+// with the source. Asks the host's abort query once per row; an abort keeps the rows done.
+// A functor whose pixels depend on their place (gradients, vignettes) has BeginRow(row, x),
+// as the readers do: it is told the first pixel of every row and steps along the row itself.
+// px is called once per pixel, left to right; the readers read a chunk of a row ahead of it.
 template <class V, class Px, class... Extra>
 int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&... extra) {
     using Sample = typename V::Sample;
+    using namespace kernel_detail;
     KernelRowReader in;
     if (const int st = in.Open(rq.source, rq.rect); st != IPM_OK) return st;
     typename V::Writer out;  // declared after the reader: its region is released first
     if (const int st = out.Open(rq.destination, rq.rect); st != IPM_OK) return st;
     const int x0 = rq.rect.x, w = rq.rect.w, yEnd = rq.rect.y + rq.rect.h;
+    WorkingChunk source;
+    std::tuple<ChunkFor<Extra>...> extraChunks;
+    SampleChunk<Sample> result;
+    const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
     for (int y = rq.rect.y; y < yEnd; ++y) {
         if (host.CheckAbort()) break;
         if (const int st = in.BeginRow(y, x0); st != IPM_OK) return st;
         if (((extra.BeginRow(y, x0) != IPM_OK) || ...)) return IPM_OUT_OF_BOUNDS;
-        if constexpr (V::kPrefetchLine != 0) in.Prefetch(in.Address());
         if constexpr (requires { px.BeginRow(y, x0); }) px.BeginRow(y, x0);
         out.MoveTo(x0, y);
-        for (int i = 0; i < w; ++i) {
-            const Rgb r = px(in.template Working<Sample>(), extra.template Working<Sample>()...);
-            out.Put(FromWorking<Sample>(ClampWorking(r.r)), FromWorking<Sample>(ClampWorking(r.g)),
-                    FromWorking<Sample>(ClampWorking(r.b)));
-            in.template Next<V::kPrefetchLine>();
-            (extra.template Next<V::kPrefetchLine>(), ...);
+        for (int done = 0; done < w; done += kChunk) {
+            const int n = w - done < kChunk ? w - done : kChunk;
+            ReadChunk<Sample>(in, source, n);
+            std::apply([&](auto&... chunks) { (ReadChunk<Sample>(extra, chunks, n), ...); }, extraChunks);
+            std::apply(
+                [&](const auto&... chunks) {
+                    if (n == kChunk && wide) MapChunkAvx2<Sample>(px, result, source, chunks...);
+                    else if (n == kChunk) MapChunk<Sample, kChunk>(px, n, result, source, chunks...);
+                    else MapChunk<Sample, 0>(px, n, result, source, chunks...);
+                },
+                extraChunks);
+            out.PutRun(result.p[0], result.p[1], result.p[2], n);
         }
         if (in.Failed() || (extra.Failed() || ...)) return IPM_OUT_OF_BOUNDS;
     }

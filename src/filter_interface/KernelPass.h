@@ -26,6 +26,10 @@ public:
     Rgb Working() const {
         return in_.template Working<Sample>();
     }
+    template <class Sample>
+    void ReadWorking(int* r, int* g, int* b, int n) {
+        in_.template ReadWorking<Sample>(r, g, b, n);
+    }
     void Prefetch(const std::uint8_t* p) const { in_.Prefetch(p); }
     const std::uint8_t* Address() const { return in_.Address(); }
     bool Failed() const { return in_.Failed(); }

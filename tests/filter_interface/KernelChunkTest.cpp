@@ -1,0 +1,90 @@
+// The kernel frame's row loop runs in chunks: rows longer than a chunk, tile boundaries
+// and edge repeats inside a chunk, an extra reader at an offset and a functor that counts
+// its own pixels must give what one pixel at a time gives, at every level and depth.
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "filter_interface/FrameTestImage.h"
+#include "filter_interface/KernelFrame.h"
+#include "filter_interface/KernelPass.h"
+
+namespace {
+
+std::uint8_t AnswerGoOn(HostInterface*) { return 0; }
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Repeatable working values that differ from pixel to pixel, exact at both depths.
+Rgb SourceAt(int x, int y) {
+    const auto h = static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u;
+    return {static_cast<int>((h >> 8) % 256) * 8, static_cast<int>((h >> 16) % 256) * 8,
+            static_cast<int>((h >> 24) % 256) * 8};
+}
+
+// Mixes the pixel, the offset reader's pixel and the place, and leaves the working range
+// on both sides so the frame's clamp shows.
+Rgb Mix(int x, int y, Rgb in, Rgb near) {
+    return {in.r * 2 - 1024 + (x % 5), near.g + (y % 3) * 8, (in.b + near.r) / 2 - (x & 31)};
+}
+
+struct Mixer {
+    int x = 0, y = 0;
+    void BeginRow(int row, int x0) { x = x0, y = row; }
+    Rgb operator()(Rgb in, Rgb near) { return Mix(x++, y, in, near); }
+};
+
+// What the stored result of a working value reads back as.
+int Stored(int v, int bps) {
+    const int c = Clamp(v, 0, 2047);
+    return bps == 1 ? c >> 3 << 3 : c;
+}
+
+class KernelChunkTest : public testing::TestWithParam<std::tuple<ImplementationLevel, int>> {
+protected:
+    ScopedKernelLevel level_{std::get<0>(GetParam())};
+    int bps_ = std::get<1>(GetParam());
+};
+
+TEST_P(KernelChunkTest, LongRowsGiveWhatSinglePixelsGive) {
+    constexpr int kW = 700, kH = 5;
+    constexpr int kDx = -3, kDy = 1;
+    struct Case {
+        const char* name;
+        int tileW;
+        TileRect rect;
+    };
+    const Case kCases[] = {
+        {"one tile, from left of the image to past its right edge", 0, {-9, -1, 723, 7}},
+        {"tiles of 300 columns, boundaries inside chunks", 300, {-9, 0, 723, 5}},
+        {"a whole chunk and a tail, inside", 130, {17, 1, 259, 3}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FrameTestImage src(kW, kH, bps_, c.tileW);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) src.SetWorking(x, y, SourceAt(x, y));
+        FrameTestImage dst(kW, kH, bps_, std::vector<TileRect>{c.rect});
+        HostInterface h{1, nullptr, kHostId, nullptr, AnswerGoOn, nullptr, nullptr, nullptr, nullptr, nullptr};
+        const ProcessRequest rq{src.Buffer(), dst.Buffer(), c.rect, 1.0, 4, 0};
+        KernelOffsetReader near(kDx, kDy);
+        ASSERT_EQ(near.Open(src.Buffer(), c.rect), IPM_OK);
+        ASSERT_EQ(DispatchKernel(rq, [&](auto v) { return KernelRows<decltype(v)>(rq, HostProxy(&h), Mixer{}, near); }),
+                  IPM_OK);
+        // Over the whole image the offset reader reads the image's pixels, repeating its edges.
+        for (int y = c.rect.y; y < c.rect.y + c.rect.h; ++y)
+            for (int x = c.rect.x; x < c.rect.x + c.rect.w; ++x) {
+                const Rgb in = SourceAt(Clamp(x, 0, kW - 1), Clamp(y, 0, kH - 1));
+                const Rgb n = SourceAt(Clamp(x + kDx, 0, kW - 1), Clamp(y + kDy, 0, kH - 1));
+                const Rgb m = Mix(x, y, in, n);
+                const Rgb want{Stored(m.r, bps_), Stored(m.g, bps_), Stored(m.b, bps_)};
+                ASSERT_EQ(dst.GetWorking(x, y), want) << x << "," << y;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, KernelChunkTest,
+                         testing::Combine(testing::Values(kImplAnsiC, kImplSse, kImplSse2), testing::Values(1, 2)));
+
+}  // namespace
