@@ -35,12 +35,16 @@ function(tlv_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(labels unit)
+  set(lock "")
   if(ARG_GUI)
     set(labels gui)
+    # All window tests share one virtual display and read their pixels back from it:
+    # two at once would overlap each other's windows.
+    set(lock RESOURCE_LOCK display)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}"
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" ${lock}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
