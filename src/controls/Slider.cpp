@@ -55,7 +55,6 @@ Slider::Slider(wxWindow* parent, wxWindowID id, int minimum, int value, int maxi
         InvalidateBestSize();
         SetMinSize(GetBestSize());
         LayoutParts();
-        UpdateThumbFromValue();
     }
 }
 
@@ -109,7 +108,6 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
     SetMinSize(GetBestSize());
     LayoutParts();
     PushEventHandler(m_field);
-    UpdateThumbFromValue();
 
     BindMouseEvents(this, &Slider::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_dragPart = -1; });
@@ -140,7 +138,6 @@ void Slider::SetRange(int a, int b) {
     const wxRect old = m_parts.thumb;
     InvalidateBestSize();
     LayoutParts();
-    UpdateThumbFromValue();
     RefreshParts(old);
 }
 
@@ -149,7 +146,6 @@ void Slider::SetShowSign(bool show) {
     ShowValueText();
     InvalidateBestSize();
     LayoutParts();
-    UpdateThumbFromValue();
     Refresh();
 }
 
@@ -181,7 +177,6 @@ void Slider::SetDisplayMode(bool shown, int proposedMin, int proposedMax) {
         InvalidateBestSize();
         SetMinSize(GetBestSize());
         LayoutParts();
-        UpdateThumbFromValue();
     }
     Refresh();
 }
@@ -288,6 +283,7 @@ void Slider::LayoutParts() {
     m_parts = LayoutSliderParts(Measure(), client.x);
     m_laidOut = client;
     if (m_field) m_field->SetRect(m_parts.text);
+    UpdateThumbFromValue();
 }
 
 wxSize Slider::DoGetBestSize() const { return SliderBestSize(Measure()); }
@@ -296,7 +292,6 @@ void Slider::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
     wxControl::DoSetSize(x, y, width, height, sizeFlags);
     if (GetClientSize() != m_laidOut && m_field) {
         LayoutParts();
-        UpdateThumbFromValue();
     }
 }
 
@@ -595,7 +590,6 @@ void Slider::OnPaint(wxPaintEvent&) {
     if (client.x <= 0 || client.y <= 0) return;
     if (client != m_laidOut) {
         LayoutParts();
-        UpdateThumbFromValue();
     }
     if (!m_buffer.IsOk() || m_buffer.GetSize() != client) m_buffer = wxBitmap(client);
     wxMemoryDC dc(m_buffer);

@@ -518,6 +518,7 @@ TEST(Slider, EveryStyleEnabledAndDisabled) {
     auto* grid = new wxGridBagSizer(4, 12);
     s.sizer->Add(grid, 0, wxALL, 8);
     const wxBitmap icon = Icon();
+    std::vector<std::pair<Slider*, int>> shown;  // slider, value its thumb shows
     const char* names[] = {"Plain", "Single row", "Check box", "Button", "Icon and label", "Icon only", "Options",
                            "Stacked"};
     for (int enabled = 1; enabled >= 0; --enabled) {
@@ -538,11 +539,17 @@ TEST(Slider, EveryStyleEnabledAndDisabled) {
             slider->SetValueText("0");
             if (!enabled) slider->Disable();
             grid->Add(slider, wxGBPosition(style, enabled ? 0 : 1));
+            shown.emplace_back(slider, enabled ? 25 : 0);
             EXPECT_GE(slider->GetSize().y, slider->GetBestSize().y) << style;
             const controls::SliderParts& p = slider->GetParts();
             EXPECT_GE(slider->GetSize().y, p.thumb.GetBottom() + 1) << "thumb inside, style " << style;
         }
     }
     s.Show();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto& [slider, value] = shown[i];
+        const wxRect& track = slider->GetParts().track;
+        EXPECT_EQ(slider->GetThumbRect().x, ThumbLeftForValue(value, -100, 100, track.x, track.width, 7)) << i;
+    }
     tlv::test::SaveScreenshot(s.panel, "slider-styles");
 }
