@@ -245,6 +245,7 @@ TEST(Twirler, ClicksSendTwoIdenticalEventsAndOnlyTheHeaderToggles) {
     EXPECT_TRUE(section->IsOpen());
     EXPECT_TRUE(header->GetValue());
     s.panel->Layout();
+    EXPECT_GE(section->GetSize().y, 80);  // the content takes its room
     tlv::test::PumpPending();
     tlv::test::SaveScreenshot(s.panel, "twirler-open");
     Click(header, 5, 5);
