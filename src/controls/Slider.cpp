@@ -201,6 +201,11 @@ void Slider::SetOptionLabels(const wxString& option0, const wxString& option1) {
     Refresh();
 }
 
+void Slider::SetChecked(bool checked) {
+    m_checked = checked;
+    if (m_look.checkBox) Refresh();
+}
+
 void Slider::SetSelectedOption(int index) {
     m_selectedOption = index;
     Refresh();
@@ -215,8 +220,8 @@ void Slider::SetValue(const wxString&, int type, const void* value) {
         Refresh();
         break;
     case 2:
-        m_checked = *static_cast<const bool*>(value);
-        if (m_look.checkBox) RefreshRect(m_parts.checkMark, false);
+        // The whole slider: the box decides whether thumb, label and field look active.
+        SetChecked(*static_cast<const bool*>(value));
         break;
     case 3:
         if (m_look.options) SetSelectedOption(static_cast<int>(*static_cast<const double*>(value)));

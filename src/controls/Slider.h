@@ -51,7 +51,7 @@ public:
     void SetOptionLabels(const wxString& option0, const wxString& option1);
     void SetSelectedOption(int index);
     int GetSelectedOption() const { return m_selectedOption; }
-    void SetChecked(bool checked) { m_checked = checked; }
+    void SetChecked(bool checked);
     bool IsChecked() const { return m_checked; }
 
     // DynamicControlInterface: 1 the value (with an event when it changes), 7 the swatch,
