@@ -63,11 +63,13 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDuplexXml, .margin = 100};
+
 }  // namespace
 
 class Duplex final : public FilterBase {
 public:
-    explicit Duplex(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit Duplex(HostInterface* host) : FilterBase(host, kShape) {}
 
     int SetDefaults() override {
         const int first = WriteDefaults(host_, kSliders);
@@ -75,12 +77,6 @@ public:
         const int twins = WriteDefaults(host_, kTwins);
         return first != IPM_OK ? first : colour != IPM_OK ? colour : twins;
     }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kDuplexXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

@@ -65,11 +65,13 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDynamicSkinSoftenerXml, .margin = 50, .twins = FilterShape::Twins::kNever};
+
 }  // namespace
 
 class DynamicSkinSoftener final : public FilterBase {
 public:
-    explicit DynamicSkinSoftener(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit DynamicSkinSoftener(HostInterface* host) : FilterBase(host, kShape) {}
 
     int SetDefaults() override {
         const int first = WriteDefaults(host_, kSliders);
@@ -77,11 +79,6 @@ public:
         const int rest = WriteDefaults(host_, std::span(kParams).subspan(4));
         return first != IPM_OK ? first : colour != IPM_OK ? colour : rest;
     }
-    int GetUIXml(const char** out) override {
-        *out = kDynamicSkinSoftenerXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale50(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

@@ -196,6 +196,9 @@ struct ReleaseWith {
 };
 using WorkBuffer = std::unique_ptr<ImageBuffer, ReleaseWith>;
 
+// The designer writes and reads its parameters itself, and keeps the twins in its Notify.
+constexpr FilterShape kShape{.uiXml = kFilmTypeDesignerXml, .twins = FilterShape::Twins::kNever};
+
 }  // namespace
 
 // ---- grain and zones ----
@@ -219,7 +222,7 @@ FilmTypeDesigner::ZoneWeights FilmTypeDesigner::ZoneWeightsOf(int L) {
 // ---- lifecycle ----
 
 FilmTypeDesigner::FilmTypeDesigner(HostInterface* host)
-    : FilterBase(host, /*hasHistogram=*/true), noise_(new int[kNoiseSize]) {
+    : FilterBase(host, kShape), noise_(new int[kNoiseSize]) {
     // The same noise in every object and every run: grain is a property of the picture.
     KernelRandom rnd;
     rnd.Seed(0);
@@ -346,11 +349,6 @@ int FilmTypeDesigner::Notify(const NotifyRequest* n) {
 int FilmTypeDesigner::GetMargin(int out[2], double) {
     out[0] = out[1] = kGrainMargin;
     return kGrainMargin;
-}
-
-int FilmTypeDesigner::GetUIXml(const char** out) {
-    *out = kFilmTypeDesignerXml;
-    return IPM_OK;
 }
 
 int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {

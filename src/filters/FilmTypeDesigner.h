@@ -45,7 +45,6 @@ public:
     int SetDefaults() override;
     int Notify(const NotifyRequest* n) override;
     int GetMargin(int out[2], double scale) override;
-    int GetUIXml(const char** out) override;
     int Prepare(const PrepareRequest* rq) override;
     int Process(const ProcessRequest* rq) override { return SelectKernelImplementation(rq); }
 

@@ -138,31 +138,25 @@ using SilverPixel = ToningPixel<Sample, false>;
 template <class Sample>
 using CopperPixel = ToningPixel<Sample, true>;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPhotoStylizerXml};
+
 }  // namespace
 
 class PhotoStylizer final : public FilterBase {
 public:
     explicit PhotoStylizer(HostInterface* host)
-        : FilterBase(host, /*hasHistogram=*/true),
+        : FilterBase(host, kShape),
           varitone_(kVaritoneSwatchBitmaps, "popupaV"),
           coolIce_(kCoolIceSwatchBitmaps, "popupaCI"),
           coolSilver_(kCoolSilverSwatchBitmaps, "popupaCS"),
           russet_(kRussetSwatchBitmaps, "popupaR") {
+        ShowPopups(varitone_, coolIce_, coolSilver_, russet_);
         for (int i = 0; i < 7; ++i) settings_.curve[i] = &curves_[i];
     }
 
     // With the variant swatches, one set per style that has variants.
-    int SetDefaults() override { return WriteDefaults(host_, kParams, varitone_, coolIce_, coolSilver_, russet_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kPhotoStylizerXml;
-        return IPM_OK;
-    }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         settings_.style = v[kStyle];
         switch (v[kStyle]) {
             case kVaritone: BuildVaritone(v); break;
@@ -171,7 +165,6 @@ public:
             case kCopper: BuildCopper(v); break;
             default: BuildRusset(v); break;
         }
-        return IPM_OK;
     }
 
     // The style is fixed for the whole request: one kernel family per style.

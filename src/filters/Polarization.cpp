@@ -59,27 +59,19 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPolarizationXml};
+
 }  // namespace
 
 class Polarization final : public FilterBase {
 public:
-    explicit Polarization(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) { output_.Clamp(); }
+    explicit Polarization(HostInterface* host) : FilterBase(host, kShape) { output_.Clamp(); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kPolarizationXml;
-        return IPM_OK;
-    }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         output_.SetIdentity();
         output_.Clamp();
         settings_ = {&output_, v[0], v[1], v[2], v[3]};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

@@ -116,24 +116,16 @@ struct TransferPixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPolaroidTransferXml, .margin = 150};
+
 }  // namespace
 
 class PolaroidTransfer final : public FilterBase {
 public:
-    explicit PolaroidTransfer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit PolaroidTransfer(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kPolaroidTransferXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         const int sh = v[kProtectShadows], hi = v[kProtectHighlights];
         BuildProtectCurve(protect_, 100 - hi / 2 - sh / 4, 5 * sh, /*halfArch=*/true);
         Settings& s = settings_;
@@ -146,7 +138,6 @@ public:
         s.mix = 2 * v[kSmear] - (2 * v[kSaturation]) / 3;  // may leave 0..100: nothing limits it
         s.gain = v[kSaturation] + 20;
         s.tear = 10 * v[kTearOff];
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

@@ -205,6 +205,25 @@ TEST_P(AllFiltersLevelsTest, AStopBeforeTheFirstRowWritesNothing) {
     }
 }
 
+// Before its first Prepare a filter holds the settings of its table's defaults: a Process
+// then gives the bytes of a Process after a Prepare of the defaults.
+TEST_P(AllFiltersLevelsTest, AProcessBeforePrepareRendersTheDefaults) {
+    const int bps = GetParam();
+    for (const std::string& id : RegisteredFilters()) {
+        SCOPED_TRACE(id);
+        std::vector<int> images[2];
+        for (const bool prepared : {false, true}) {
+            FilterUnderTest f(id.c_str());
+            RowSplitFixture fx(bps);
+            FillRamps(fx.source, fx.kWidth, fx.kHeight);
+            if (prepared) ASSERT_EQ(f.Prepare(fx.source.Buffer()), IPM_OK);
+            ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect), IPM_OK);
+            images[prepared] = fx.result.Samples();
+        }
+        EXPECT_EQ(images[0], images[1]) << "the state before Prepare is not the defaults'";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDepths, AllFiltersLevelsTest, kBothDepths);
 
 }  // namespace
