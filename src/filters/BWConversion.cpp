@@ -32,7 +32,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BWConversion.xml must a
     {"slider2adv", 0, 100, 0},      // protect highlights
     {"slider1adv_2", 0, 100, 0},    // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 15;  // Prepare reads the table up to the twins
 enum Read { kStyle = 0, kContrastBW = 4, kMethodTE = 8, kEnhancerDC = 12, kP1 = 13, kP2 = 14 };  // in v[]
 constexpr int kFirstOfStyle[3] = {1, 5, 9};  // each style's hue, strength and brightness in turn
 constexpr int kMethods = 3;
@@ -74,7 +73,6 @@ class BWConversion final : public FilterBase {
 public:
     explicit BWConversion(HostInterface* host) : FilterBase(host, kShape),
           methods_(kBWConversionMethodBitmap, "popupaTE") { ShowPopups(methods_); }
-
 
     void Configure(const int* v) override {
         // The method is read as stored: a saved value off the list only leaves the shape out.

@@ -24,7 +24,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order, colours after "popup"; 
     {"slider1adv_2", 0, 100, 0},  // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
 constexpr int kSliderCount = 5;  // the sliders and "popup" come before the colours
-constexpr int kReadCount = 7;    // Prepare reads the table up to the twins
 
 // Written and read but used by nothing: the panel shows no control for them.
 constexpr double kColour1[3] = {27 / 255.0, 17 / 255.0, 115 / 255.0};

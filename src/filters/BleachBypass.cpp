@@ -25,7 +25,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BleachBypass.xml must a
     {"slider2adv", 0, 100, 0},        // protect highlights
     {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 6;
 constexpr int kNoiseSize = 16384;
 constexpr int kMidGrey = 1024;
 

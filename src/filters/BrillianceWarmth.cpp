@@ -41,7 +41,6 @@ class BrillianceWarmth final : public FilterBase {
 public:
     explicit BrillianceWarmth(HostInterface* host) : FilterBase(host, kShape) {}
 
-
     void Configure(const int* v) override {
         const int d = v[0] - kNeutral;
         // Gain lines through 0: at warmth 100 red x 1.08, green x 1.02, blue x 0.92.

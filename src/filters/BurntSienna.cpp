@@ -17,7 +17,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BurntSienna.xml must ag
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 4;  // Prepare reads the table up to the twins
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -49,7 +48,6 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kBurntSiennaXml};
 class BurntSienna final : public FilterBase {
 public:
     explicit BurntSienna(HostInterface* host) : FilterBase(host, kShape) {}
-
 
     void Configure(const int* v) override {
         const int p1 = v[2], p2 = v[3];

@@ -25,7 +25,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; ContrastColorRange.xml 
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 7;
 constexpr int kWhite = 2047;
 // At an exponent of 0 every channel's power is 1 (black too turns white); below 0 the power
 // grows past white, without bound for a channel of 0. Held here before it becomes an int:
@@ -70,7 +69,6 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastColorRangeXml}
 class ContrastColorRange final : public FilterBase {
 public:
     explicit ContrastColorRange(HostInterface* host) : FilterBase(host, kShape) {}
-
 
     void Configure(const int* v) override {
         const int hue = v[0], brightness = v[2], contrast = v[3], shadows = v[5], highlights = v[6];

@@ -18,7 +18,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; ContrastOnly.xml must a
     {"slider2adv", 0, 100, 0},        // protect highlights
     {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 5;      // Prepare reads the table up to the twins
 constexpr int kMidGrey = 1024;     // middle of the working scale: 8-bit 128
 
 struct Settings {
@@ -45,7 +44,6 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastOnlyXml};
 class ContrastOnly final : public FilterBase {
 public:
     explicit ContrastOnly(HostInterface* host) : FilterBase(host, kShape) {}
-
 
     void Configure(const int* v) override {
         auto pct = [](int slider) { return (slider + 100) / 2; };  // -100..100 -> 0..100

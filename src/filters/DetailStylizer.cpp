@@ -186,14 +186,7 @@ public:
           weirdLines_(kWeirdLinesStyleBitmaps, "popupaWL") {
         for (int k = 0; k < 3; ++k) settings_.curves[k] = &curves_[k];
         settings_.lines = &lines_;
-    }
-
-    int SetDefaults() override {
-        const int first = WriteDefaults(host_, kParams);
-        popArt_.Publish(host_);
-        weirdDreams_.Publish(host_);
-        weirdLines_.Publish(host_);
-        return first;
+        ShowPopups(popArt_, weirdDreams_, weirdLines_);
     }
 
     void Configure(const int* v) override {

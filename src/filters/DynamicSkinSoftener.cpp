@@ -74,10 +74,11 @@ public:
     explicit DynamicSkinSoftener(HostInterface* host) : FilterBase(host, kShape) {}
 
     int SetDefaults() override {
-        const int first = WriteDefaults(host_, kSliders);
-        const int colour = host_.SetColor("advancedColor1", kDefaultSkin);
-        const int rest = WriteDefaults(host_, std::span(kParams).subspan(4));
-        return first != IPM_OK ? first : colour != IPM_OK ? colour : rest;
+        FirstFailure st;
+        st += WriteDefaults(host_, kSliders);
+        st += host_.SetColor("advancedColor1", kDefaultSkin);
+        st += WriteDefaults(host_, std::span(kParams).subspan(4));
+        return st.Status();
     }
 
     int Prepare(const PrepareRequest* rq) override {

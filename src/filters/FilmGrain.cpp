@@ -170,7 +170,7 @@ private:
     }
 
     std::unique_ptr<int[]> table_;  // filled once; kernels only read it
-    int values_[kReadCount] = {10, 12, 15, 0, 0, 0, 0};
+    int values_[kReadCount] = {};  // the table's defaults until the first Prepare
     ToneCurve protect_;
     Settings settings_{&protect_};
 };

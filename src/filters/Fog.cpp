@@ -18,7 +18,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; Fog.xml must agree
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 4;
 constexpr int kMethodRow = 1;  // read as stored: see LookOf
 constexpr int kFlatMethod = 3;
 constexpr int kFlatFog = 2000;  // near white: 8-bit 250
@@ -64,7 +63,6 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kFogXml, .margin = 150,
 class Fog final : public FilterBase {
 public:
     explicit Fog(HostInterface* host) : FilterBase(host, kShape), popups_(kFogPopupBitmaps) { ShowPopups(popups_); }
-
 
     void Configure(const int* v) override {
         const int shadows = v[2], highlights = v[3];

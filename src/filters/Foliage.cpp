@@ -42,7 +42,6 @@ class Foliage final : public FilterBase {
 public:
     explicit Foliage(HostInterface* host) : FilterBase(host, kShape), popups_(kFoliagePopupBitmaps) { ShowPopups(popups_); }
 
-
     void Configure(const int* v) override {
         settings_ = {v[0], v[kMethod]};
     }

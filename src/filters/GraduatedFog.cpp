@@ -69,7 +69,6 @@ public:
     explicit GraduatedFog(HostInterface* host) : FilterBase(host, kShape),
           popups_(kGraduatedFogPopupBitmaps) { ShowPopups(popups_); }
 
-
     void Configure(const int* v) override {
         const int ps = v[kProtectShadows], ph = v[kProtectHighlights];
         // Applied to the fog colour, not the pixel: the protect sliders brighten or dim the fog.

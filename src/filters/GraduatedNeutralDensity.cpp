@@ -56,7 +56,6 @@ class GraduatedNeutralDensity final : public FilterBase {
 public:
     explicit GraduatedNeutralDensity(HostInterface* host) : FilterBase(host, kShape) {}
 
-
     void Configure(const int* v) override {
         const int ps = v[kProtectShadows], ph = v[kProtectHighlights];
         BuildProtectCurve(protect_, 100 - ps / 6 - ph / 6, 4 * ps, /*halfArch=*/true);

@@ -51,7 +51,6 @@ class HighKey final : public FilterBase {
 public:
     explicit HighKey(HostInterface* host) : FilterBase(host, kShape), tone_(kParams) {}
 
-
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         return tone_.Prepare(host_, kParams);

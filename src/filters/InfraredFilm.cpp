@@ -24,7 +24,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; InfraredFilm.xml must a
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 6;
 constexpr int kColourHeader = 5;     // the first value of the colour group
 constexpr int kSoftMethod = 2;       // mixes a box-blurred copy in: softer and brighter
 constexpr double kSoftRadius = 20;   // pixels at full size
@@ -99,17 +98,11 @@ class InfraredFilm final : public FilterBase {
 public:
     explicit InfraredFilm(HostInterface* host) : FilterBase(host, kShape),
           blackWhite_(kInfraredBlackWhiteBitmap0, "popupaBW"), colour_(kInfraredColourBitmap0, "popupaC") {
+        ShowPopups(blackWhite_, colour_);
         // Doubles the contrast about the middle and softens both ends; the same every time.
         output_.SetLine(1024, 200);
         output_.Clamp();
         output_.Smooth(250);
-    }
-
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        blackWhite_.Publish(host_);
-        colour_.Publish(host_);
-        return st;
     }
 
     void Configure(const int* v) override {

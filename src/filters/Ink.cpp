@@ -19,7 +19,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; Ink.xml must agree
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 4;
 constexpr int kSetCount = 11;
 
 // Dark and light ink of each channel on the 8-bit scale; ends beyond 0..255 push the
@@ -85,7 +84,6 @@ public:
           bitmaps_(kInkColorSetBitmaps, "popupa", 2) {
         ShowPopups(bitmaps_);
     }
-
 
     void Configure(const int* v) override {
         // clamped: the set and strength index and scale tables

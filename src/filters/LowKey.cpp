@@ -43,7 +43,6 @@ class LowKey final : public FilterBase {
 public:
     explicit LowKey(HostInterface* host) : FilterBase(host, kShape), tone_(kParams) {}
 
-
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         return tone_.Prepare(host_, kParams);

@@ -99,7 +99,6 @@ public:
         ShowPopups(blackWhite_, colour_);
     }
 
-
     void Configure(const int* v) override {
         // the style as stored: beyond 13 it still moves the pivot
         Build(v);

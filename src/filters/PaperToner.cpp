@@ -72,7 +72,6 @@ public:
         Build(kParams[kStrength].def, kParams[kTone].def, 0, 0);
     }
 
-
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[4];

@@ -75,7 +75,6 @@ public:
         Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kProtectHighlights + 1];

@@ -29,12 +29,10 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; PhotoStylizer.xml must 
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 13;  // Prepare reads the table up to the twins
 enum Read { kStyle, kVaritoneStrength, kVaritoneVariant, kCoolIceBrightness, kCoolIceVariant,
             kCoolSilverStrength, kCoolSilverVariant, kCopperStrength, kCopperWarmth, kRussetStrength,
             kRussetVariant, kProtectShadows, kProtectHighlights };
 enum Style { kVaritone, kCoolIce, kCoolSilver, kCopper, kRusset };
-
 
 // Cool Ice: slope factors of the three contrast curves per variant (percent of the
 // brightness-scaled slope about 300).

@@ -20,7 +20,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; Polarization.xml must a
     {"slider2adv", 0, 100, 50},    // protect highlights: holds back the brightening
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 50}};
-constexpr int kReadCount = 4;
 constexpr int kRightAngle = 90;
 // The effect grows with brightness: at strength 100 it is whole at a mean of 1100 (8-bit 137)
 // and goes beyond the effect above that, with no cap.
@@ -66,7 +65,6 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kPolarizationXml};
 class Polarization final : public FilterBase {
 public:
     explicit Polarization(HostInterface* host) : FilterBase(host, kShape) { output_.Clamp(); }
-
 
     void Configure(const int* v) override {
         output_.SetIdentity();

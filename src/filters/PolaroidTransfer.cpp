@@ -29,7 +29,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; PolaroidTransfer.xml mu
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 8;
 enum Read { kBorder, kTexture, kOuterColor, kSaturation, kSmear, kTearOff, kProtectShadows, kProtectHighlights };
 
 // The fields are made this far around the request, so their blurs see real neighbours.
@@ -123,7 +122,6 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kPolaroidTransferXml, .
 class PolaroidTransfer final : public FilterBase {
 public:
     explicit PolaroidTransfer(HostInterface* host) : FilterBase(host, kShape) {}
-
 
     void Configure(const int* v) override {
         const int sh = v[kProtectShadows], hi = v[kProtectHighlights];

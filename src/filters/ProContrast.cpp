@@ -70,7 +70,6 @@ class ProContrast final : public FilterBase {
 public:
     explicit ProContrast(HostInterface* host) : FilterBase(host, kShape) {}
 
-
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
         int v[kReadCount];

@@ -147,7 +147,8 @@ public:
         int set = 0;
         if ((prev || next) && host_.GetInt("popup", &set) == IPM_OK) {
             set = kParams[kColourSet].Clamp(set);
-            host_.SetInt("popup", (set + (next ? 1 : kColourSets - 1)) % kColourSets);
+            if (const int st = host_.SetInt("popup", (set + (next ? 1 : kColourSets - 1)) % kColourSets); st != IPM_OK)
+                return st;
         }
         return FilterBase::Notify(n);
     }

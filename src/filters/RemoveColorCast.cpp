@@ -50,7 +50,6 @@ class RemoveColorCast final : public FilterBase {
 public:
     explicit RemoveColorCast(HostInterface* host) : FilterBase(host, kShape) {}
 
-
     void Configure(const int* v) override {
         int amount[3];
         ArchHeights(v[0], v[1], amount);

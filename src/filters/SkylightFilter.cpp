@@ -43,7 +43,6 @@ class SkylightFilter final : public FilterBase {
 public:
     explicit SkylightFilter(HostInterface* host) : FilterBase(host, kShape) {}
 
-
     void Configure(const int* v) override {
         const int strength = v[0];
         contrast_.SetIdentity();
