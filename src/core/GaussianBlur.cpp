@@ -1,6 +1,7 @@
 #include "core/GaussianBlur.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -143,6 +144,8 @@ IPMResult GaussianBlurByDepth(const GaussianBlurArgs& args) {
     const int planes = GetBlurDepth(args.source->bitsPerPixel, src) ? src.planes : 3;
     const IPMResult status = CheckBlurArgs(args.source, args.destination, args.rect, planes, src, dst);
     if (status != IPM_OK || args.rect->w <= 0 || args.rect->h <= 0) return status;
+    // A NaN or infinite sigma names no kernel (it would weigh every tap as 0 and write black).
+    if (!std::isfinite(args.sigma)) return IPM_NOT_SUPPORTED;
     return planes == 1 ? GaussianBlurByPlanes<Level, 1>(args, src, dst) : GaussianBlurByPlanes<Level, 3>(args, src, dst);
 }
 

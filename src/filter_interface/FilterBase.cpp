@@ -10,10 +10,9 @@
 #include "core/HistogramData.h"
 
 int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params) {
-    int first = IPM_OK;
-    for (const ParamInfo& p : params)
-        if (const int st = host.SetInt(p.name, p.def); st != IPM_OK && first == IPM_OK) first = st;
-    return first;
+    FirstFailure st;
+    for (const ParamInfo& p : params) st += host.SetInt(p.name, p.def);
+    return st.Status();
 }
 
 int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out) {
@@ -109,16 +108,88 @@ int ipmFilter::AffectsRendering(RenderQuery* q) {
 
 // ---- FilterBase ----
 
-FilterBase::FilterBase(HostInterface* host, bool hasHistogram) : ModuleFilter(host), hasHistogram_(hasHistogram) {
+namespace {
+
+bool HasRow(std::span<const ParamInfo> params, const char* name) {
+    return std::any_of(params.begin(), params.end(), [&](const ParamInfo& p) { return std::strcmp(p.name, name) == 0; });
+}
+
+}  // namespace
+
+// The panel texts and pictures are shown on a best-effort basis: a host that refuses one
+// shows an empty text or no picture there, and the filter still renders.
+FilterBase::FilterBase(HostInterface* host, const FilterShape& shape)
+    : ModuleFilter(host),
+      shape_(shape),
+      hasTwins_(shape.twins == FilterShape::Twins::kAlways ||
+                (shape.twins == FilterShape::Twins::kWhereTabled && HasRow(shape.params, "slider1adv_2") &&
+                 HasRow(shape.params, "slider2adv_2"))) {
     CheckHost();
-    if (hasHistogram_)
-        for (const char* name : kIntegralNames) host_.SetString(name, "");
+    if (shape_.hasHistogram)
+        for (const char* name : kIntegralNames) (void)host_.SetString(name, "");
     logo_ = LoadBitmapResource(kLogoBitmap);
-    host_.SetBitmap("qeltlvlogo", logo_);
+    (void)host_.SetBitmap("qeltlvlogo", logo_);
     highlights_ = LoadBitmapResource(kHighlightsBitmap);
-    host_.SetBitmap("hilights_small", highlights_);
+    (void)host_.SetBitmap("hilights_small", highlights_);
     shadows_ = LoadBitmapResource(kShadowsBitmap);
-    host_.SetBitmap("shadows_small", shadows_);
+    (void)host_.SetBitmap("shadows_small", shadows_);
+}
+
+std::span<const ParamInfo> FilterBase::LeadingRows() const {
+    if (shape_.readRows >= 0) return shape_.params.first(static_cast<std::size_t>(shape_.readRows));
+    std::size_t n = 0;
+    while (n < shape_.params.size() && std::strcmp(shape_.params[n].name, "slider1adv_2") != 0 &&
+           std::strcmp(shape_.params[n].name, "slider2adv_2") != 0)
+        ++n;
+    return shape_.params.first(n);
+}
+
+void FilterBase::ConfigureDefaults() {
+    const std::span<const ParamInfo> rows = LeadingRows();
+    int v[kMaxRows];
+    for (std::size_t i = 0; i < rows.size() && i < kMaxRows; ++i) v[i] = rows[i].def;
+    Configure(v);
+}
+
+bool FilterBase::BeginPrepare(const PrepareRequest* rq, int* v, int* status) const {
+    *status = IPM_OK;
+    if (rq->skip != 0) return false;
+    const std::span<const ParamInfo> rows = LeadingRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        int value = 0;
+        if (const int st = host_.GetInt(rows[i].name, &value); st != IPM_OK) {
+            *status = st;
+            return true;
+        }
+        const bool stored = i < 32 && (shape_.storedRows >> i & 1u) != 0;
+        v[i] = stored ? value : rows[i].Clamp(value);
+    }
+    return true;
+}
+
+int FilterBase::Prepare(const PrepareRequest* rq) {
+    int v[kMaxRows], st = IPM_OK;
+    if (!BeginPrepare(rq, v, &st) || st != IPM_OK) return st;
+    Configure(v);
+    return IPM_OK;
+}
+
+int FilterBase::SetDefaults() {
+    FirstFailure st;
+    st += WriteDefaults(host_, shape_.params);
+    st += PublishPopups();
+    return st.Status();
+}
+
+int FilterBase::PublishPopups() const {
+    FirstFailure st;
+    for (const PopupPictureSet* p : popups_) st += p->Publish(host_);
+    return st.Status();
+}
+
+int FilterBase::GetUIXml(const char** out) {
+    *out = shape_.uiXml;
+    return IPM_OK;
 }
 
 FilterBase::~FilterBase() {
@@ -137,7 +208,8 @@ int FilterBase::MarginScaled(int out[2], int k, double scale) {
     return out[0];
 }
 
-int FilterBase::GetMargin(int out[2], double) {
+int FilterBase::GetMargin(int out[2], double scale) {
+    if (shape_.margin != 0) return MarginScaled(out, shape_.margin, scale);
     out[0] = out[1] = 0;
     return 0;
 }
@@ -163,7 +235,14 @@ int FilterBase::GetUIDescription(const char** out) {
 }
 
 int FilterBase::Notify(const NotifyRequest* n) {
-    if (n->name != nullptr && std::strcmp(n->name, "Reset") == 0) SetDefaults();
+    if (hasTwins_) SyncProtectSliderTwins(n);
+    return NotifyReset(n);
+}
+
+// The answer to a reset stays OK: the host reads every value back after it, so a value
+// that failed to change shows as it is.
+int FilterBase::NotifyReset(const NotifyRequest* n) {
+    if (n->name != nullptr && std::strcmp(n->name, "Reset") == 0) (void)SetDefaults();
     return IPM_OK;
 }
 
@@ -183,14 +262,13 @@ int FilterBase::MirrorParameter(const NotifyRequest* n, const char* a, const cha
     return 1;
 }
 
-int FilterBase::SyncProtectSliderTwins(const NotifyRequest* n) {
-    MirrorParameter(n, "slider1adv", "slider1adv_2");
-    MirrorParameter(n, "slider2adv", "slider2adv_2");
-    return FilterBase::Notify(n);
+void FilterBase::SyncProtectSliderTwins(const NotifyRequest* n) {
+    (void)MirrorParameter(n, "slider1adv", "slider1adv_2");
+    (void)MirrorParameter(n, "slider2adv", "slider2adv_2");
 }
 
 int FilterBase::UpdateHistogram(const HistogramRequest* r) {
-    if (!hasHistogram_) return IPM_OK;
+    if (!shape_.hasHistogram) return IPM_OK;
     HistogramData* h = host_.RgbHistogram(r->filtered);
     if (h == nullptr) return IPM_NOT_SUPPORTED;  // a host without the service: nothing to show
     // Channel 0 becomes the mean of red, green and blue; the four texts are its shares in
@@ -204,9 +282,10 @@ int FilterBase::UpdateHistogram(const HistogramRequest* r) {
     }
     for (int k = 0; k < 4; ++k) {
         std::snprintf(integrals_[k], sizeof integrals_[k], "%.1f%%", total > 0 ? 100 * quarter[k] / total : 0.0);
-        host_.SetString(kIntegralNames[k], integrals_[k]);
+        (void)host_.SetString(kIntegralNames[k], integrals_[k]);  // display only: best effort
     }
-    host_.SetHistogram("AdvancedHistogram", h);
+    // Best effort: a host without the histogram control shows none, and rendering goes on.
+    (void)host_.SetHistogram("AdvancedHistogram", h);
     h->dispose->free(h);
     return IPM_OK;
 }

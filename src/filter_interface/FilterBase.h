@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "filter_interface/BitmapResources.h"
 #include "filter_interface/FilterInterface.h"
@@ -25,26 +28,90 @@ struct ParamInfo {
 
 // The table's defaults in its order: the values a filter renders before its first Prepare.
 template <std::size_t N>
-constexpr std::array<int, N> DefaultsOf(const ParamInfo (&params)[N]) {
+constexpr std::array<int, N> DefaultsOf(std::span<const ParamInfo, N> params) {
     std::array<int, N> out{};
     for (std::size_t i = 0; i < N; ++i) out[i] = params[i].def;
     return out;
 }
+template <std::size_t N>
+constexpr std::array<int, N> DefaultsOf(const ParamInfo (&params)[N]) {
+    return DefaultsOf(std::span<const ParamInfo, N>(params));
+}
+
+// The standard advanced block after a filter's own rows: protect shadows, protect highlights
+// and their twins (the second panel's copies, kept equal by Notify and never read).
+template <std::size_t N>
+constexpr std::array<ParamInfo, N + 4> WithProtectRows(const ParamInfo (&rows)[N], int shadows = 0,
+                                                       int highlights = 0) {
+    std::array<ParamInfo, N + 4> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = rows[i];
+    out[N] = {"slider1adv", 0, 100, shadows};
+    out[N + 1] = {"slider2adv", 0, 100, highlights};
+    out[N + 2] = {"slider1adv_2", 0, 100, shadows};
+    out[N + 3] = {"slider2adv_2", 0, 100, highlights};
+    return out;
+}
+
+// Statuses of steps that all go ahead whatever fails before them: the first failure wins.
+class FirstFailure {
+public:
+    FirstFailure& operator+=(int st) {
+        if (first_ == IPM_OK) first_ = st;
+        return *this;
+    }
+    [[nodiscard]] int Status() const { return first_; }
+
+private:
+    int first_ = IPM_OK;
+};
 
 // Writes every default of the table, in order; the first failed write wins.
-int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params);
+[[nodiscard]] int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params);
 
 // Reads each parameter of the table into out[i], clamped to its range: saved values and
 // quick-save files are outside input. The first failed read wins.
-int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out);
+[[nodiscard]] int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out);
 // The same, except that the rows listed in asStored keep the value read, unclamped: the
 // choices whose filter answers a value off its list in its own way (a fallback item, the
 // source passed through) rather than with the nearest end.
-int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out, std::initializer_list<int> asStored);
+[[nodiscard]] int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out,
+                             std::initializer_list<int> asStored);
 
 // Reads a colour parameter as the three bytes trunc(component x 255), each component held
 // to 0..1 first (a missing or non-numeric component counts as 0): the bytes index tables.
-int ReadColorBytes(const HostProxy& host, const char* name, int out[3]);
+[[nodiscard]] int ReadColorBytes(const HostProxy& host, const char* name, int out[3]);
+
+// A filter's pictures for its image comboboxes (see PopupBitmaps.h): SetDefaults shows them.
+class PopupPictureSet {
+public:
+    virtual ~PopupPictureSet() = default;
+    // Shows every picture even after a failed write; the first failed write wins.
+    [[nodiscard]] virtual int Publish(const HostProxy& host) const = 0;
+};
+
+// What the frame knows of a filter: its parameter table, its panel, its histogram and its
+// margin. The frame gives SetDefaults, GetUIXml, Notify, GetMargin and Prepare from it.
+struct FilterShape {
+    std::span<const ParamInfo> params;
+    const char* uiXml = nullptr;  // the embedded panel description
+    bool hasHistogram = true;
+    int margin = 0;  // extra source pixels on every side: trunc(margin x scale)
+    // How many leading rows Prepare reads; -1 for every row before the protect twins.
+    int readRows = -1;
+    // Leading rows read as stored, not clamped (bit i for row i): choices whose filter
+    // answers a value off its list in its own way.
+    std::uint32_t storedRows = 0;
+    // When Notify keeps the protect twins equal: where the table has them, always (twins
+    // that only the panel holds) or never (the filter keeps them itself, or leaves them).
+    enum class Twins { kWhereTabled, kAlways, kNever } twins = Twins::kWhereTabled;
+};
+
+// The bit set of FilterShape::storedRows for the listed rows.
+constexpr std::uint32_t RowsAsStored(std::initializer_list<int> rows) {
+    std::uint32_t bits = 0;
+    for (const int r : rows) bits |= std::uint32_t{1} << r;
+    return bits;
+}
 
 // Carries the callback record and forwards every callback to a virtual operation.
 class ipmFilter {
@@ -86,30 +153,63 @@ public:
     static constexpr const char* kIntegralNames[4] = {"RedIntegral", "GreenIntegral", "OrangeIntegral",
                                                       "BlueIntegral"};
 
-    FilterBase(HostInterface* host, bool hasHistogram);
+    static constexpr int kMaxRows = 64;  // the longest leading block any table may have
+
+    FilterBase(HostInterface* host, const FilterShape& shape);
     ~FilterBase() override;
 
     int GetSourceRect(RegionRequest* r) override;  // grown by GetMargin, clipped to the image
     int GetUIDescription(const char** out) override;
     int UpdateHistogram(const HistogramRequest* r) override;
-    int Notify(const NotifyRequest* n) override;  // "Reset" rewrites the defaults
+    // Keeps the protect twins equal where the table has them; "Reset" rewrites the defaults.
+    int Notify(const NotifyRequest* n) override;
     int AffectsRendering(RenderQuery* q) override;  // the integral texts are display-only
+    // Writes the table's defaults, then shows every registered set of popup pictures.
+    int SetDefaults() override;
+    // Reads the leading rows, then builds the settings from them (Configure).
+    int Prepare(const PrepareRequest* rq) override;
 
     // Extra source pixels needed left/right (out[0]) and above/below (out[1]).
     virtual int GetMargin(int out[2], double scale);
     // The filter's embedded panel description; GetUIDescription expands it.
-    virtual int GetUIXml(const char** out) = 0;
+    virtual int GetUIXml(const char** out);
+
+    // The state before the first successful Prepare: the settings the table's defaults give.
+    // Called once by the creator, after construction.
+    void ConfigureDefaults();
 
     bool StandaloneHost() const { return standaloneHost_; }
-    bool HasHistogram() const { return hasHistogram_; }
+    bool HasHistogram() const { return shape_.hasHistogram; }
+    const FilterShape& Shape() const { return shape_; }
 
 protected:
+    // Builds the render settings from the leading rows' values (clamped to the table, but
+    // for the stored rows). The default keeps no settings.
+    virtual void Configure(const int* /*v*/) {}
+
+    // Prepare's opening for a filter that reads more than the leading rows: false when the
+    // request asks to skip (Prepare then answers IPM_OK and changes nothing); else reads the
+    // leading rows into v and leaves the read's status in *status.
+    [[nodiscard]] bool BeginPrepare(const PrepareRequest* rq, int* v, int* status) const;
+    // The leading rows of the table (see FilterShape::readRows).
+    std::span<const ParamInfo> LeadingRows() const;
+
+    // SetDefaults shows these pictures after the table; each must outlive the filter's use.
+    template <class... Sets>
+    void ShowPopups(const Sets&... sets) {
+        (popups_.push_back(&sets), ...);
+    }
+    // Shows the registered popup pictures; the first failed write wins.
+    [[nodiscard]] int PublishPopups() const;
+
     // Sets the int parameter b to the request's new value when the request names a, and
     // a when it names b; non-zero and nothing set for any other name.
     int MirrorParameter(const NotifyRequest* n, const char* a, const char* b);
-    // Notify of the filters with the standard advanced block: keeps the protect-slider
-    // twins equal, then the base Notify.
-    int SyncProtectSliderTwins(const NotifyRequest* n);
+    // Keeps the protect-slider twins equal (best effort: a failed copy leaves the second
+    // panel showing the old value until the next change).
+    void SyncProtectSliderTwins(const NotifyRequest* n);
+    // "Reset" rewrites the defaults.
+    int NotifyReset(const NotifyRequest* n);
 
     // The standard margins: trunc(k x scale) in both directions.
     static int MarginScale50(int out[2], double scale) { return MarginScaled(out, 50, scale); }
@@ -120,15 +220,20 @@ private:
     static int MarginScaled(int out[2], int k, double scale);
     void CheckHost();
 
+    FilterShape shape_;
+    bool hasTwins_ = false;
+    std::vector<const PopupPictureSet*> popups_;
     bool standaloneHost_ = false;
     char integrals_[4][32] = {};
-    bool hasHistogram_;
     HBITMAP logo_, highlights_, shadows_;
     std::string uiText_;  // the expanded description, made on first request
 };
 
-// The creator every registration names.
+// The creator every registration names. A filter of the frame starts from the settings
+// of its table's defaults, so a Process before the first Prepare renders them.
 template <class Filter>
 ipmFilter* Create(HostInterface* host) {
-    return new Filter(host);
+    auto* f = new Filter(host);
+    if constexpr (std::is_base_of_v<FilterBase, Filter>) f->ConfigureDefaults();
+    return f;
 }

@@ -10,55 +10,55 @@ public:
 
     HostInterface* Interface() const { return host_; }
 
-    int GetInt(const char* name, int* out) const { return Params() ? Params()->getintpar(host_, name, out) : IPM_NO_HOST; }
-    int SetInt(const char* name, int value) const { return Params() ? Params()->setintpar(host_, name, value) : IPM_NO_HOST; }
-    int GetColor(const char* name, double out[3]) const {
+    [[nodiscard]] int GetInt(const char* name, int* out) const { return Params() ? Params()->getintpar(host_, name, out) : IPM_NO_HOST; }
+    [[nodiscard]] int SetInt(const char* name, int value) const { return Params() ? Params()->setintpar(host_, name, value) : IPM_NO_HOST; }
+    [[nodiscard]] int GetColor(const char* name, double out[3]) const {
         return Params() ? Params()->getcolorpar(host_, name, out) : IPM_NO_HOST;
     }
-    int SetColor(const char* name, const double in[3]) const {
+    [[nodiscard]] int SetColor(const char* name, const double in[3]) const {
         return Params() ? Params()->setcolorpar(host_, name, in) : IPM_NO_HOST;
     }
-    int GetPoint(const char* name, int out[2]) const {
+    [[nodiscard]] int GetPoint(const char* name, int out[2]) const {
         return Params() ? Params()->getpointpar(host_, name, out) : IPM_NO_HOST;
     }
-    int SetPoint(const char* name, const int in[2]) const {
+    [[nodiscard]] int SetPoint(const char* name, const int in[2]) const {
         return Params() ? Params()->setpointpar(host_, name, in) : IPM_NO_HOST;
     }
-    int SetHistogram(const char* name, const HistogramData* h) const {
+    [[nodiscard]] int SetHistogram(const char* name, const HistogramData* h) const {
         return Params() ? Params()->sethistogrampar(host_, name, h) : IPM_NO_HOST;
     }
-    int GetLut(const char* name, LookupTable* out) const {
+    [[nodiscard]] int GetLut(const char* name, LookupTable* out) const {
         return Params() ? Params()->getlutpar(host_, name, out) : IPM_NO_HOST;
     }
-    int SetLut(const char* name, const LookupTable* table) const {
+    [[nodiscard]] int SetLut(const char* name, const LookupTable* table) const {
         return Params() ? Params()->setlutpar(host_, name, table) : IPM_NO_HOST;
     }
-    int SetBitmap(const char* name, HBITMAP bitmap) const {
+    [[nodiscard]] int SetBitmap(const char* name, HBITMAP bitmap) const {
         return Params() ? Params()->setbitmappar(host_, name, bitmap) : IPM_NO_HOST;
     }
-    int SetString(const char* name, const char* text) const {
+    [[nodiscard]] int SetString(const char* name, const char* text) const {
         return Params() ? Params()->setstringpar(host_, name, text) : IPM_NO_HOST;
     }
 
     // Image services: these entries take no host block.
-    int GaussianBlur(ImageBuffer* src, ImageBuffer* dst, double sigma, const TileRect* r) const {
+    [[nodiscard]] int GaussianBlur(ImageBuffer* src, ImageBuffer* dst, double sigma, const TileRect* r) const {
         return Images() ? Images()->gaussianblur(src, dst, sigma, r) : IPM_NO_HOST;
     }
-    int BoxBlur(ImageBuffer* src, ImageBuffer* dst, double radius, const TileRect* r) const {
+    [[nodiscard]] int BoxBlur(ImageBuffer* src, ImageBuffer* dst, double radius, const TileRect* r) const {
         return Images() ? Images()->boxblur(src, dst, radius, r) : IPM_NO_HOST;
     }
-    ImageBuffer* CreateBuffer(ImageBuffer* like, const TileRect* r) const {
+    [[nodiscard]] ImageBuffer* CreateBuffer(ImageBuffer* like, const TileRect* r) const {
         return Images() ? Images()->createbuffer(like, r) : nullptr;
     }
-    HistogramData* RgbHistogram(ImageBuffer* buffer) const {
+    [[nodiscard]] HistogramData* RgbHistogram(ImageBuffer* buffer) const {
         return Images() ? Images()->rgbhistogram(buffer) : nullptr;
     }
     // The rectangle is copied to its own position in the destination.
-    int CopyRect(ImageBuffer* src, ImageBuffer* dst, const TileRect* r, int channelMask) const {
+    [[nodiscard]] int CopyRect(ImageBuffer* src, ImageBuffer* dst, const TileRect* r, int channelMask) const {
         const int point[2] = {r->x, r->y};
         return Images() ? Images()->copyrect(src, dst, r, point, channelMask) : IPM_NO_HOST;
     }
-    int ReleaseBuffer(ImageBuffer* buffer) const {
+    [[nodiscard]] int ReleaseBuffer(ImageBuffer* buffer) const {
         return Images() ? Images()->releasebuffer(buffer) : IPM_NO_HOST;
     }
 

@@ -60,10 +60,10 @@ public:
     KernelRowReader& operator=(const KernelRowReader&) = delete;
 
     // IPM_OUT_OF_BOUNDS when the buffer has no tile at the rectangle's clamped origin.
-    int Open(ImageBuffer* source, const TileRect& r);
+    [[nodiscard]] int Open(ImageBuffer* source, const TileRect& r);
     // Positions on (x, row); also serves reads at arbitrary positions of a grown rectangle.
     // IPM_OUT_OF_BOUNDS when no tile holds the row.
-    int BeginRow(int row, int x);
+    [[nodiscard]] int BeginRow(int row, int x);
     void Close();
 
     template <int kPrefetchLine = 0>
@@ -221,7 +221,7 @@ public:
     KernelRowWriterT& operator=(const KernelRowWriterT&) = delete;
 
     // IPM_OUT_OF_BOUNDS, with nothing written, when no tile of the destination holds r.
-    int Open(ImageBuffer* destination, const TileRect& r) {
+    [[nodiscard]] int Open(ImageBuffer* destination, const TileRect& r) {
         image_ = destination;
         image_->access->acquire(image_, &r, kAccessWrite, &region_);
         held_ = true;
@@ -315,7 +315,7 @@ public:
     KernelPixelAccessor& operator=(const KernelPixelAccessor&) = delete;
 
     // IPM_OUT_OF_BOUNDS when the buffer has no tile at the rectangle's clamped origin.
-    int Open(ImageBuffer* buffer, const TileRect& r);
+    [[nodiscard]] int Open(ImageBuffer* buffer, const TileRect& r);
     void Close();
 
     // Makes (x, y) the current pixel; answers the pixels from x to the tile's right edge.

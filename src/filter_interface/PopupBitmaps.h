@@ -12,27 +12,27 @@
 #include "filter_interface/HostProxy.h"
 
 template <int N>
-class PopupBitmaps {
+class PopupBitmaps final : public PopupPictureSet {
 public:
     explicit PopupBitmaps(int firstId, const char* stem = "popupa", int digits = 1, int firstNumber = 1)
         : stem_(stem), digits_(digits), firstNumber_(firstNumber) {
         for (int i = 0; i < N; ++i) handles_[i] = LoadBitmapResource(firstId + i);
     }
-    ~PopupBitmaps() {
+    ~PopupBitmaps() override {
         for (HBITMAP h : handles_) DeleteObject(h);
     }
     PopupBitmaps(const PopupBitmaps&) = delete;
     PopupBitmaps& operator=(const PopupBitmaps&) = delete;
 
     // Sets <stem>1..<stem>N (from the first number on) in order; the first failed write wins.
-    int Publish(const HostProxy& host) const {
-        int first = IPM_OK;
+    [[nodiscard]] int Publish(const HostProxy& host) const override {
+        FirstFailure st;
         for (int i = 0; i < N; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "%s%0*d", stem_, digits_, firstNumber_ + i);
-            if (const int st = host.SetBitmap(name, handles_[i]); st != IPM_OK && first == IPM_OK) first = st;
+            st += host.SetBitmap(name, handles_[i]);
         }
-        return first;
+        return st.Status();
     }
     HBITMAP operator[](int i) const { return handles_[i]; }
 
@@ -46,9 +46,10 @@ private:
 // SetDefaults of a filter whose panel shows combobox pictures: the table's defaults, then
 // every set of pictures, each written even after a failure; the first failed write wins.
 template <int... N>
-int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params, const PopupBitmaps<N>&... pictures) {
-    int first = WriteDefaults(host, params);
-    for (const int st : {pictures.Publish(host)...})  // in order: a braced list is evaluated left to right
-        if (first == IPM_OK) first = st;
-    return first;
+[[nodiscard]] int WriteDefaults(const HostProxy& host, std::span<const ParamInfo> params,
+                                const PopupBitmaps<N>&... pictures) {
+    FirstFailure st;
+    st += WriteDefaults(host, params);
+    ((st += pictures.Publish(host)), ...);  // in order, each written after a failure
+    return st.Status();
 }

@@ -32,7 +32,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BWConversion.xml must a
     {"slider2adv", 0, 100, 0},      // protect highlights
     {"slider1adv_2", 0, 100, 0},    // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 15;  // Prepare reads the table up to the twins
 enum Read { kStyle = 0, kContrastBW = 4, kMethodTE = 8, kEnhancerDC = 12, kP1 = 13, kP2 = 14 };  // in v[]
 constexpr int kFirstOfStyle[3] = {1, 5, 9};  // each style's hue, strength and brightness in turn
 constexpr int kMethods = 3;
@@ -66,26 +65,17 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBWConversionXml, .storedRows = RowsAsStored({kMethodTE})};
+
 }  // namespace
 
 class BWConversion final : public FilterBase {
 public:
-    explicit BWConversion(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
-          methods_(kBWConversionMethodBitmap, "popupaTE") {}
+    explicit BWConversion(HostInterface* host) : FilterBase(host, kShape),
+          methods_(kBWConversionMethodBitmap, "popupaTE") { ShowPopups(methods_); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, methods_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kBWConversionXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
+    void Configure(const int* v) override {
         // The method is read as stored: a saved value off the list only leaves the shape out.
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kMethodTE}); st != IPM_OK)
-            return st;
         const int style = v[kStyle], p1 = v[kP1], p2 = v[kP2];
         const int* own = v + kFirstOfStyle[style];  // hue, strength, brightness of the style
         const ProtectRecipe& q = kProtect[style];
@@ -122,7 +112,6 @@ public:
         settings_.weight[1] = ChannelWeight(own[0], 180);
         settings_.weight[2] = ChannelWeight(own[0], 310);
         settings_.strength = own[1];
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

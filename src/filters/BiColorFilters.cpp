@@ -24,7 +24,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order, colours after "popup"; 
     {"slider1adv_2", 0, 100, 0},  // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
 constexpr int kSliderCount = 5;  // the sliders and "popup" come before the colours
-constexpr int kReadCount = 7;    // Prepare reads the table up to the twins
 
 // Written and read but used by nothing: the panel shows no control for them.
 constexpr double kColour1[3] = {27 / 255.0, 17 / 255.0, 115 / 255.0};
@@ -55,11 +54,13 @@ constexpr BiColorSet kSets[kGroups * kItemsPerGroup] = {
     {{{10, -10, -5}, {6, -6, -5}, {10, -3, -12}}},
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBiColorFiltersXml};
+
 }  // namespace
 
 class BiColorFilters final : public FilterBase {
 public:
-    explicit BiColorFilters(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+    explicit BiColorFilters(HostInterface* host) : FilterBase(host, kShape),
           swatches_(kBiColorSwatchBitmap, "popupa", 2) {
         // This host's grouped combobox counts a header entry before each group: the items
         // of group k are 5k + 1 .. 5k + 4. Other hosts number the twenty items 0..19.
@@ -67,26 +68,26 @@ public:
     }
 
     int SetDefaults() override {
-        int st = WriteDefaults(host_, std::span(kParams).first(kSliderCount));
+        FirstFailure st;
+        st += WriteDefaults(host_, std::span(kParams).first(kSliderCount));
         for (const auto& [name, colour] : {std::pair{"advancedColor1", kColour1}, std::pair{"advancedColor2", kColour2}})
-            if (const int s = host_.SetColor(name, colour); st == IPM_OK) st = s;
-        if (const int s = WriteDefaults(host_, std::span(kParams).subspan(kSliderCount)); st == IPM_OK) st = s;
-        if (const int s = swatches_.Publish(host_); st == IPM_OK) st = s;
-        return st;
-    }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kBiColorFiltersXml;
-        return IPM_OK;
+            st += host_.SetColor(name, colour);
+        st += WriteDefaults(host_, std::span(kParams).subspan(kSliderCount));
+        st += swatches_.Publish(host_);
+        return st.Status();
     }
 
     int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+        int v[kMaxRows], st = IPM_OK;
+        if (!BeginPrepare(rq, v, &st) || st != IPM_OK) return st;
         double colour[3];  // nothing uses the colours, but a failed read is still a failure
         for (const char* name : {"advancedColor1", "advancedColor2"})
-            if (const int st = host_.GetColor(name, colour); st != IPM_OK) return st;
+            if (const int r = host_.GetColor(name, colour); r != IPM_OK) return r;
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
         const int group = GroupOf(v[4]);
         BiColorSet set = kSets[group * kItemsPerGroup + ItemOf(v[4], group)];
         const int shadows = v[5], highlights = v[6];
@@ -99,7 +100,6 @@ public:
         }
         // Cool / Warm tints more gently: 60 % and 30 % where the others use 100 % and 50 %.
         gradient_.Build(set, {2047 - 20 * v[1], v[2], v[0], v[3], coolWarm ? 60 : 100, coolWarm ? 30 : 50});
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return gradient_.Render(*rq, host_); }

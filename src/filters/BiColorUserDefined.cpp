@@ -41,24 +41,22 @@ BiColorSet OffsetsOf(const double upper[3], const double lower[3]) {
     return set;
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBiColorUserDefinedXml};
+
 }  // namespace
 
 class BiColorUserDefined final : public FilterBase {
 public:
-    explicit BiColorUserDefined(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit BiColorUserDefined(HostInterface* host) : FilterBase(host, kShape) {}
 
     int SetDefaults() override {
-        int st = WriteDefaults(host_, std::span(kParams).first(kSliderCount));
-        if (const int s = host_.SetColor(kUpper, kUpperDefault); st == IPM_OK) st = s;
-        if (const int s = host_.SetColor(kLower, kLowerDefault); st == IPM_OK) st = s;
+        FirstFailure st;
+        st += WriteDefaults(host_, std::span(kParams).first(kSliderCount));
+        st += host_.SetColor(kUpper, kUpperDefault);
+        st += host_.SetColor(kLower, kLowerDefault);
         // The twins too, so a Reset leaves the expanded page showing the values in use.
-        if (const int s = WriteDefaults(host_, std::span(kParams).subspan(kSliderCount)); st == IPM_OK) st = s;
-        return st;
-    }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kBiColorUserDefinedXml;
-        return IPM_OK;
+        st += WriteDefaults(host_, std::span(kParams).subspan(kSliderCount));
+        return st.Status();
     }
 
     int Prepare(const PrepareRequest* rq) override {

@@ -25,7 +25,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BleachBypass.xml must a
     {"slider2adv", 0, 100, 0},        // protect highlights
     {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 6;
 constexpr int kNoiseSize = 16384;
 constexpr int kMidGrey = 1024;
 
@@ -69,32 +68,23 @@ int CosineShoulder(int value) {
     return static_cast<int>(r);
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBleachBypassXml, .margin = 150};
+
 }  // namespace
 
 class BleachBypass final : public FilterBase {
 public:
-    explicit BleachBypass(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
+    explicit BleachBypass(HostInterface* host) : FilterBase(host, kShape) {
         FillToneMapNoise(noise_);
         settings_.channel = &channel_;
         settings_.output = &output_;
         Build(kParams[0].def, kParams[1].def, kParams[2].def, kParams[3].def, kParams[4].def, kParams[5].def);
     }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int AffectsRendering(RenderQuery* q) override { return ipmFilter::AffectsRendering(q); }
-    int GetUIXml(const char** out) override {
-        *out = kBleachBypassXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         Build(v[0], v[1], v[2], v[3], v[4], v[5]);
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

@@ -33,22 +33,15 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBrillianceWarmthXml, .hasHistogram = false};
+
 }  // namespace
 
 class BrillianceWarmth final : public FilterBase {
 public:
-    explicit BrillianceWarmth(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {}
+    explicit BrillianceWarmth(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int GetUIXml(const char** out) override {
-        *out = kBrillianceWarmthXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[2];
-        if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         const int d = v[0] - kNeutral;
         // Gain lines through 0: at warmth 100 red x 1.08, green x 1.02, blue x 0.92.
         const int slopes[3] = {100 + d / 6, 100 + d / 24, 100 - d / 6};
@@ -59,7 +52,6 @@ public:
             curves[k]->Clamp();
         }
         settings_.brilliance = v[1];
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

@@ -17,7 +17,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BurntSienna.xml must ag
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 4;  // Prepare reads the table up to the twins
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -42,23 +41,15 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBurntSiennaXml};
+
 }  // namespace
 
 class BurntSienna final : public FilterBase {
 public:
-    explicit BurntSienna(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit BurntSienna(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kBurntSiennaXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         const int p1 = v[2], p2 = v[3];
         BuildProtectCurve(protect_, 100 - p1 / 3 - p2 / 3, 8 * p1, /*halfArch=*/true);
 
@@ -79,7 +70,6 @@ public:
         tone_[0].ScaleAround(2048, 80);  // red compressed towards white: black maps to 411
         tone_[1].ScaleAround(0, 80);     // green and blue towards black
         tone_[2].ScaleAround(0, 50);
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

@@ -93,27 +93,24 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kClassicalSoftFocusXml, .margin = 150};
+
 }  // namespace
 
 class ClassicalSoftFocus final : public FilterBase {
 public:
-    explicit ClassicalSoftFocus(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+    explicit ClassicalSoftFocus(HostInterface* host) : FilterBase(host, kShape),
           popups_(kClassicalSoftFocusPopupBitmaps) {}
 
     int SetDefaults() override {
         // The first "Soft Focus" item: value 1 after its group header under the standalone host.
-        int st = WriteDefaults(host_, std::span(kParams).first(kPopupIndex));
-        if (const int p = host_.SetInt("popup", StandaloneHost() ? 1 : 0); st == IPM_OK) st = p;
-        if (const int r = WriteDefaults(host_, std::span(kParams).subspan(kPopupIndex + 1)); st == IPM_OK) st = r;
-        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
-        return st;
+        FirstFailure st;
+        st += WriteDefaults(host_, std::span(kParams).first(kPopupIndex));
+        st += host_.SetInt("popup", StandaloneHost() ? 1 : 0);
+        st += WriteDefaults(host_, std::span(kParams).subspan(kPopupIndex + 1));
+        st += popups_.Publish(host_);
+        return st.Status();
     }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kClassicalSoftFocusXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

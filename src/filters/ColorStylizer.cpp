@@ -42,22 +42,20 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kColorStylizerXml};
+
 }  // namespace
 
 class ColorStylizer final : public FilterBase {
 public:
-    explicit ColorStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit ColorStylizer(HostInterface* host) : FilterBase(host, kShape) {}
 
     int SetDefaults() override {
-        int st = WriteDefaults(host_, std::span(kParams).first(2));
-        if (const int c = host_.SetColor("advancedColor1", kDefaultColour); st == IPM_OK) st = c;
-        if (const int r = WriteDefaults(host_, std::span(kParams).subspan(2)); st == IPM_OK) st = r;
-        return st;
-    }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kColorStylizerXml;
-        return IPM_OK;
+        FirstFailure st;
+        st += WriteDefaults(host_, std::span(kParams).first(2));
+        st += host_.SetColor("advancedColor1", kDefaultColour);
+        st += WriteDefaults(host_, std::span(kParams).subspan(2));
+        return st.Status();
     }
 
     int Prepare(const PrepareRequest* rq) override {

@@ -66,23 +66,21 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kColorizeXml};
+
 }  // namespace
 
 class Colorize final : public FilterBase {
 public:
-    explicit Colorize(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), popups_(kColorizePopupBitmaps) {}
+    explicit Colorize(HostInterface* host) : FilterBase(host, kShape), popups_(kColorizePopupBitmaps) {}
 
     int SetDefaults() override {
-        int st = WriteDefaults(host_, std::span(kParams).first(1));
-        if (const int c = host_.SetColor("advancedColor1", kDefaultColour); st == IPM_OK) st = c;
-        if (const int r = WriteDefaults(host_, std::span(kParams).subspan(1)); st == IPM_OK) st = r;
-        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
-        return st;
-    }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kColorizeXml;
-        return IPM_OK;
+        FirstFailure st;
+        st += WriteDefaults(host_, std::span(kParams).first(1));
+        st += host_.SetColor("advancedColor1", kDefaultColour);
+        st += WriteDefaults(host_, std::span(kParams).subspan(1));
+        st += popups_.Publish(host_);
+        return st.Status();
     }
 
     int Prepare(const PrepareRequest* rq) override {

@@ -25,7 +25,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; ContrastColorRange.xml 
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 7;
 constexpr int kWhite = 2047;
 // At an exponent of 0 every channel's power is 1 (black too turns white); below 0 the power
 // grows past white, without bound for a channel of 0. Held here before it becomes an int:
@@ -63,23 +62,15 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastColorRangeXml};
+
 }  // namespace
 
 class ContrastColorRange final : public FilterBase {
 public:
-    explicit ContrastColorRange(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit ContrastColorRange(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kContrastColorRangeXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         const int hue = v[0], brightness = v[2], contrast = v[3], shadows = v[5], highlights = v[6];
         tone_.SetIdentity();
         tone_.SetLine(0, 100 + brightness / 2);        // 50 to 150 percent
@@ -88,7 +79,6 @@ public:
         tone_.SmoothUp(5 * shadows);
         tone_.SmoothDown(5 * highlights);
         settings_ = {&tone_, v[1], brightness, contrast, HueWeight(hue, 30), HueWeight(hue, 180), HueWeight(hue, 330)};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

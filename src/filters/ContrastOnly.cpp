@@ -18,7 +18,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; ContrastOnly.xml must a
     {"slider2adv", 0, 100, 0},        // protect highlights
     {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 5;      // Prepare reads the table up to the twins
 constexpr int kMidGrey = 1024;     // middle of the working scale: 8-bit 128
 
 struct Settings {
@@ -38,23 +37,15 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastOnlyXml};
+
 }  // namespace
 
 class ContrastOnly final : public FilterBase {
 public:
-    explicit ContrastOnly(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit ContrastOnly(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kContrastOnlyXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         auto pct = [](int slider) { return (slider + 100) / 2; };  // -100..100 -> 0..100
         int slope = 2 * pct(v[0]);                 // percent: 150 at the default slider, then
         if (slope > 150) slope = 2 * slope - 150;  // steeper, reaching 300 at the end for a
@@ -66,14 +57,13 @@ public:
         curve_.SmoothDown(4 * v[4]);  // protect highlights: round off the shoulder
         curve_.SmoothUp(4 * v[3]);    // protect shadows: lift the toe
         settings_ = {&curve_, 2 * pct(v[2])};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
 
 private:
     ToneCurve curve_;
-    Settings settings_{&curve_, 100};
+    Settings settings_;
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::ContrastOnly", "@qelTV.filtername.ContrastOnly"},

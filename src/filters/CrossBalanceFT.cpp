@@ -33,23 +33,26 @@ constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
 
 class CrossBalanceFT final : public FilmTypeDesigner {
 public:
+    // The first option's values on the panel: best effort, as SetDefaults writes them again
+    // and answers for them.
     explicit CrossBalanceFT(HostInterface* host) : FilmTypeDesigner(host) {
-        host_.SetInt("filmtypecombobox", 0);
-        ApplyFilmType(0);
-        UpdateCurves();
+        (void)host_.SetInt("filmtypecombobox", 0);
+        (void)ApplyFilmType(0);
+        (void)UpdateCurves();
     }
 
     int SetDefaults() override {
-        FilmTypeDesigner::SetDefaults();
-        host_.SetInt("filmtypecombobox", 0);
-        ApplyFilmType(0);
-        WriteDefaults(host_, kParams);
-        return IPM_OK;
+        FirstFailure st;
+        st += FilmTypeDesigner::SetDefaults();
+        st += host_.SetInt("filmtypecombobox", 0);
+        st += ApplyFilmType(0);
+        st += WriteDefaults(host_, kParams);
+        return st.Status();
     }
 
     int Notify(const NotifyRequest* n) override {
         if (std::strcmp(n->name, "filmtypecombobox") != 0) return FilmTypeDesigner::Notify(n);
-        if (n->newValue != nullptr) ApplyFilmType(*static_cast<const int*>(n->newValue));
+        if (n->newValue != nullptr) return ApplyFilmType(*static_cast<const int*>(n->newValue));
         return IPM_OK;
     }
 
@@ -60,15 +63,14 @@ public:
 
 private:
     // The strength survives a change of option; a value that names no option resets the filter.
-    void ApplyFilmType(int option) {
-        if (option < 0 || option >= kOptionCount) {
-            SetDefaults();
-            return;
-        }
-        WritePreset(kOptions[option]);
-        host_.SetInt("gammaslider", 0);
-        host_.SetInt("saturation", 100);
-        host_.SetInt("contrastslider", 0);
+    [[nodiscard]] int ApplyFilmType(int option) {
+        if (option < 0 || option >= kOptionCount) return SetDefaults();
+        FirstFailure st;
+        st += WritePreset(kOptions[option]);
+        st += host_.SetInt("gammaslider", 0);
+        st += host_.SetInt("saturation", 100);
+        st += host_.SetInt("contrastslider", 0);
+        return st.Status();
     }
 };
 

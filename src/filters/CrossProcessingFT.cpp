@@ -78,22 +78,25 @@ class CrossProcessingFT final : public FilmTypeDesigner {
 public:
     explicit CrossProcessingFT(HostInterface* host)
         : FilmTypeDesigner(host), bitmaps_(kMethodBitmap0, "popupa", /*digits=*/2, /*firstNumber=*/0) {
-        UpdateCurves();
+        (void)UpdateCurves();  // best effort: SetDefaults publishes the curves and answers for it
     }
 
     int SetDefaults() override {
-        FilmTypeDesigner::SetDefaults();
-        host_.SetInt("filmtypecombobox", kDefaultMethod);
-        ApplyFilmType(kDefaultMethod);
-        host_.SetInt("strength", kParams[0].def);
-        bitmaps_.Publish(host_);  // "popupa00" .. "popupa18"
-        return IPM_OK;
+        FirstFailure st;
+        st += FilmTypeDesigner::SetDefaults();
+        st += host_.SetInt("filmtypecombobox", kDefaultMethod);
+        st += ApplyFilmType(kDefaultMethod);
+        st += host_.SetInt("strength", kParams[0].def);
+        st += bitmaps_.Publish(host_);  // "popupa00" .. "popupa18"
+        return st.Status();
     }
 
     int Notify(const NotifyRequest* n) override {
+        FirstFailure st;
         if (std::strcmp(n->name, "filmtypecombobox") == 0 && n->newValue != nullptr)
-            ApplyFilmType(*static_cast<const int*>(n->newValue));
-        return FilmTypeDesigner::Notify(n);
+            st += ApplyFilmType(*static_cast<const int*>(n->newValue));
+        st += FilmTypeDesigner::Notify(n);
+        return st.Status();
     }
 
     int GetUIXml(const char** out) override {
@@ -104,17 +107,16 @@ public:
 private:
     // Strength and the protect sliders survive a change of method; a header or a value that
     // names no method resets the filter.
-    void ApplyFilmType(int value) {
+    [[nodiscard]] int ApplyFilmType(int value) {
         const int row = MethodRow(value);
-        if (row < 0) {
-            SetDefaults();
-            return;
-        }
-        WritePreset(kMethods[row]);
+        if (row < 0) return SetDefaults();
+        FirstFailure st;
+        st += WritePreset(kMethods[row]);
         const bool brightened = value == kBrightenedMethod;
-        host_.SetInt("gammaslider", brightened ? 26 : 0);
-        host_.SetInt("saturation", brightened ? 104 : 100);
-        host_.SetInt("contrastslider", 0);
+        st += host_.SetInt("gammaslider", brightened ? 26 : 0);
+        st += host_.SetInt("saturation", brightened ? 104 : 100);
+        st += host_.SetInt("contrastslider", 0);
+        return st.Status();
     }
 
     PopupBitmaps<kMethodCount> bitmaps_;

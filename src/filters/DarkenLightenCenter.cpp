@@ -84,22 +84,21 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDarkenLightenCenterXml, .hasHistogram = false};
+
 }  // namespace
 
 class DarkenLightenCenter final : public FilterBase {
 public:
-    explicit DarkenLightenCenter(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false),
+    explicit DarkenLightenCenter(HostInterface* host) : FilterBase(host, kShape),
           popups_(kDarkenLightenCenterPopupBitmaps) {}
 
     int SetDefaults() override {
-        int st = host_.SetPoint("positionPicker", kImageMiddle);
-        if (const int r = WriteDefaults(host_, kParams); st == IPM_OK) st = r;
-        if (const int b = popups_.Publish(host_); st == IPM_OK) st = b;
-        return st;
-    }
-    int GetUIXml(const char** out) override {
-        *out = kDarkenLightenCenterXml;
-        return IPM_OK;
+        FirstFailure st;
+        st += host_.SetPoint("positionPicker", kImageMiddle);
+        st += WriteDefaults(host_, kParams);
+        st += popups_.Publish(host_);
+        return st.Status();
     }
 
     int Prepare(const PrepareRequest* rq) override {

@@ -175,35 +175,22 @@ struct PopArt {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDetailStylizerXml, .margin = 150, .storedRows = RowsAsStored({kStyle, kSetPA, kSetWD})};
+
 }  // namespace
 
 class DetailStylizer final : public FilterBase {
 public:
-    explicit DetailStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+    explicit DetailStylizer(HostInterface* host) : FilterBase(host, kShape),
           popArt_(kPopArtColorSetBitmaps), weirdDreams_(kWeirdDreamsColorSetBitmaps, "popupaWD"),
           weirdLines_(kWeirdLinesStyleBitmaps, "popupaWL") {
         for (int k = 0; k < 3; ++k) settings_.curves[k] = &curves_[k];
         settings_.lines = &lines_;
+        ShowPopups(popArt_, weirdDreams_, weirdLines_);
     }
 
-    int SetDefaults() override {
-        const int first = WriteDefaults(host_, kParams);
-        popArt_.Publish(host_);
-        weirdDreams_.Publish(host_);
-        weirdLines_.Publish(host_);
-        return first;
-    }
-    int GetUIXml(const char** out) override {
-        *out = kDetailStylizerXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kParamCount];
+    void Configure(const int* v) override {
         // The style tab and the two colour sets keep their own answer for values beyond the items.
-        if (const int st = ReadParams(host_, kParams, v, {kStyle, kSetPA, kSetWD}); st != IPM_OK) return st;
         StyleSettings s;
         s.style = v[kStyle] == 0 ? Style::kPopArt : v[kStyle] == 1 ? Style::kStairs
                 : v[kStyle] == 2 ? Style::kWeirdDreams : Style::kWeirdLines;
@@ -233,7 +220,6 @@ public:
             case Style::kWeirdLines: s.radius = v[kSizeWL] / 4 + 4; break;
         }
         settings_ = s;
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

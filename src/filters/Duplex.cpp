@@ -23,13 +23,18 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order ("advancedColor1" betwee
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
 constexpr auto kSliders = std::span(kParams).first(4);
-constexpr auto kProtect = std::span(kParams).subspan(4, 2);
 constexpr auto kTwins = std::span(kParams).subspan(4);
 constexpr double kDefaultTint[3] = {200 / 255.0, 140 / 255.0, 80 / 255.0};  // a warm sepia
 
 constexpr double kBlurRadius = 20.0;  // pixels at full size; the margin of 100 covers 3 radii
 constexpr int kSCurvePivot = 1300;    // contrast turns about a tone a little above mid-grey
 constexpr int kTintUnit = 135;        // a tint channel of 135 keeps the curve's brightness
+
+// The colour as 8-bit channels, each truncated.
+constexpr std::array<int, 3> TintBytes(const double colour[3]) {
+    return {static_cast<int>(colour[0] * 255.0), static_cast<int>(colour[1] * 255.0),
+            static_cast<int>(colour[2] * 255.0)};
+}
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -63,33 +68,34 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDuplexXml, .margin = 100};
+
 }  // namespace
 
 class Duplex final : public FilterBase {
 public:
-    explicit Duplex(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit Duplex(HostInterface* host) : FilterBase(host, kShape) {}
 
     int SetDefaults() override {
-        const int first = WriteDefaults(host_, kSliders);
-        const int colour = host_.SetColor("advancedColor1", kDefaultTint);
-        const int twins = WriteDefaults(host_, kTwins);
-        return first != IPM_OK ? first : colour != IPM_OK ? colour : twins;
+        FirstFailure st;
+        st += WriteDefaults(host_, kSliders);
+        st += host_.SetColor("advancedColor1", kDefaultTint);
+        st += WriteDefaults(host_, kTwins);
+        return st.Status();
     }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kDuplexXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[4], p[2];  // strength, diffusion, saturation, contrast; protect shadows, highlights
+        int v[kMaxRows], st = IPM_OK;  // strength, diffusion, saturation, contrast, protect shadows, highlights
+        if (!BeginPrepare(rq, v, &st) || st != IPM_OK) return st;
         double colour[3];
-        if (const int st = ReadParams(host_, kSliders, v); st != IPM_OK) return st;
-        if (const int st = host_.GetColor("advancedColor1", colour); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, kProtect, p); st != IPM_OK) return st;
+        if (const int r = host_.GetColor("advancedColor1", colour); r != IPM_OK) return r;
+        tint_ = TintBytes(colour);
+        Configure(v);
+        return IPM_OK;
+    }
 
+    void Configure(const int* v) override {
+        const int p[2] = {v[4], v[5]};
         // Protection: a line lifted by the shadow amount, bent back through mid-grey. At
         // zero it still rounds 2047 down to 1897 so the lightest tones keep some texture.
         BuildProtectCurve(protect_, 100 - p[0] / 3 - p[1] / 3, 8 * p[0] - 150, /*halfArch=*/false);
@@ -102,11 +108,10 @@ public:
 
         // The tint keeps the colour's mean and spreads it by (strength + 50) / 350.
         int rgb[3];
-        for (int k = 0; k < 3; ++k) rgb[k] = static_cast<int>(colour[k] * 255.0);
+        for (int k = 0; k < 3; ++k) rgb[k] = tint_[k];
         const int mean = (rgb[0] + rgb[1] + rgb[2]) / 3, spread = v[0] + 50;
         settings_ = {&protect_, &contrast_, &diffusion_, v[1], v[2], {}};
         for (int k = 0; k < 3; ++k) settings_.tint[k] = mean + (rgb[k] - mean) * spread / 350;
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {
@@ -115,7 +120,8 @@ public:
 
 private:
     ToneCurve protect_, contrast_, diffusion_;
-    Settings settings_{&protect_, &contrast_, &diffusion_, 50, 25, {157, 140, 123}};
+    std::array<int, 3> tint_ = TintBytes(kDefaultTint);  // the colour as last read
+    Settings settings_;
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::Duplex", "@qelTV.filtername.Duplex"}, Create<Duplex>, kParams};

@@ -65,23 +65,21 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDynamicSkinSoftenerXml, .margin = 50, .twins = FilterShape::Twins::kNever};
+
 }  // namespace
 
 class DynamicSkinSoftener final : public FilterBase {
 public:
-    explicit DynamicSkinSoftener(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit DynamicSkinSoftener(HostInterface* host) : FilterBase(host, kShape) {}
 
     int SetDefaults() override {
-        const int first = WriteDefaults(host_, kSliders);
-        const int colour = host_.SetColor("advancedColor1", kDefaultSkin);
-        const int rest = WriteDefaults(host_, std::span(kParams).subspan(4));
-        return first != IPM_OK ? first : colour != IPM_OK ? colour : rest;
+        FirstFailure st;
+        st += WriteDefaults(host_, kSliders);
+        st += host_.SetColor("advancedColor1", kDefaultSkin);
+        st += WriteDefaults(host_, std::span(kParams).subspan(4));
+        return st.Status();
     }
-    int GetUIXml(const char** out) override {
-        *out = kDynamicSkinSoftenerXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale50(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

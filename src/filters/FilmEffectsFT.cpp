@@ -98,31 +98,35 @@ constexpr int kFilmCount = static_cast<int>(std::size(kFilms));
 
 class FilmEffectsFT final : public FilmTypeDesigner {
 public:
+    // The first film's values on the panel: best effort, as SetDefaults writes them again
+    // and answers for them.
     explicit FilmEffectsFT(HostInterface* host) : FilmTypeDesigner(host) {
-        host_.SetInt("filmtypecombobox", 0);
-        ApplyFilmType(0);
-        UpdateCurves();
+        (void)host_.SetInt("filmtypecombobox", 0);
+        (void)ApplyFilmType(0);
+        (void)UpdateCurves();
     }
 
     int SetDefaults() override {
-        FilmTypeDesigner::SetDefaults();
-        host_.SetInt("filmtypecombobox", 0);
-        ApplyFilmType(0);
-        host_.SetInt("strength", kStrength);
-        return IPM_OK;
+        FirstFailure st;
+        st += FilmTypeDesigner::SetDefaults();
+        st += host_.SetInt("filmtypecombobox", 0);
+        st += ApplyFilmType(0);
+        st += host_.SetInt("strength", kStrength);
+        return st.Status();
     }
 
     int Notify(const NotifyRequest* n) override {
         if (std::strcmp(n->name, "filmtypecombobox") == 0 && n->newValue != nullptr) {
             const int film = *static_cast<const int*>(n->newValue);
             if (film >= 0) {
-                ApplyFilmType(film);
-                host_.SetInt("curvesRGB", 0);  // a new film shows its luminance curve first
+                if (const int st = ApplyFilmType(film); st != IPM_OK) return st;
+                // a new film shows its luminance curve first
+                if (const int st = host_.SetInt("curvesRGB", 0); st != IPM_OK) return st;
             }
         }
         // The spline control shows the curve that the channel combobox names.
         if (int channel = 0; host_.GetInt("curvesRGB", &channel) == IPM_OK && channel >= 0 && channel <= 3)
-            host_.SetInt("curves.channel", channel);
+            if (const int st = host_.SetInt("curves.channel", channel); st != IPM_OK) return st;
         return FilmTypeDesigner::Notify(n);
     }
 
@@ -134,9 +138,8 @@ public:
 private:
     // Brightness, contrast, strength, the channel and the protect sliders survive a change
     // of film; a value that names no film resets the whole filter.
-    void ApplyFilmType(int film) {
-        if (film < 0 || film >= kFilmCount) SetDefaults();
-        else WritePreset(kFilms[film]);
+    [[nodiscard]] int ApplyFilmType(int film) {
+        return film < 0 || film >= kFilmCount ? SetDefaults() : WritePreset(kFilms[film]);
     }
 };
 

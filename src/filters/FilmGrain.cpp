@@ -102,12 +102,14 @@ struct Pixel {
     static int Positive(int v) { return v < 0 ? 0 : v; }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kFilmGrainXml};
+
 }  // namespace
 
 class FilmGrain final : public FilterBase {
 public:
     explicit FilmGrain(HostInterface* host)
-        : FilterBase(host, /*hasHistogram=*/true), table_(std::make_unique<int[]>(kTableSize)) {
+        : FilterBase(host, kShape), table_(std::make_unique<int[]>(kTableSize)) {
         KernelRandom r;  // from state 0: the same grain in every filter object
         for (int i = 0; i < kTableSize; ++i) {
             const int r1 = r.Next(), r2 = r.Next(), r3 = r.Next();
@@ -115,26 +117,16 @@ public:
         }
     }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int GetMargin(int out[2], double scale) override {
         out[0] = out[1] = static_cast<int>(300 * scale);
         return out[0];
     }
-    int GetUIXml(const char** out) override {
-        *out = kFilmGrainXml;
-        return IPM_OK;
-    }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         std::copy(v, v + kReadCount, values_);
         const int shadows = v[5], highlights = v[6];
         BuildProtectCurve(protect_, 100 - shadows / 4 - highlights / 2, 5 * shadows, /*halfArch=*/true);
         settings_ = {&protect_, 2048 * v[0] / 20, 2048 * v[1] / 20, 2048 * v[2] / 20, kGrainSizes[v[4]].doubled};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {
@@ -178,7 +170,7 @@ private:
     }
 
     std::unique_ptr<int[]> table_;  // filled once; kernels only read it
-    int values_[kReadCount] = {10, 12, 15, 0, 0, 0, 0};
+    int values_[kReadCount] = {};  // the table's defaults until the first Prepare
     ToneCurve protect_;
     Settings settings_{&protect_};
 };

@@ -10,6 +10,7 @@
 #include "core/LookupTable.h"
 #include "core/SplineTable.h"
 #include "filter_interface/KernelFill.h"
+#include "filter_interface/WorkBuffer.h"
 
 extern const char kFilmTypeDesignerXml[];
 
@@ -189,12 +190,18 @@ struct FilmPixel {
     }
 };
 
-// A work buffer of one kernel call, released however the call ends.
-struct ReleaseWith {
-    const HostProxy* host;
-    void operator()(ImageBuffer* b) const { host->ReleaseBuffer(b); }
-};
-using WorkBuffer = std::unique_ptr<ImageBuffer, ReleaseWith>;
+// r grown by m on every side, then cut to a width x height image.
+TileRect GrownWithin(const TileRect& r, int m, int width, int height) {
+    TileRect g{r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
+    if (g.x < 0) g.w += g.x, g.x = 0;
+    if (g.x + g.w > width) g.w = width - g.x;
+    if (g.y < 0) g.h += g.y, g.y = 0;
+    if (g.y + g.h > height) g.h = height - g.y;
+    return g;
+}
+
+// The designer writes and reads its parameters itself, and keeps the twins in its Notify.
+constexpr FilterShape kShape{.params = {}, .uiXml = kFilmTypeDesignerXml, .twins = FilterShape::Twins::kNever};
 
 }  // namespace
 
@@ -219,7 +226,7 @@ FilmTypeDesigner::ZoneWeights FilmTypeDesigner::ZoneWeightsOf(int L) {
 // ---- lifecycle ----
 
 FilmTypeDesigner::FilmTypeDesigner(HostInterface* host)
-    : FilterBase(host, /*hasHistogram=*/true), noise_(new int[kNoiseSize]) {
+    : FilterBase(host, kShape), noise_(new int[kNoiseSize]) {
     // The same noise in every object and every run: grain is a property of the picture.
     KernelRandom rnd;
     rnd.Seed(0);
@@ -228,13 +235,13 @@ FilmTypeDesigner::FilmTypeDesigner(HostInterface* host)
         noise_[i] = a % 200 + b % 200 + c % 200 - 300;
     }
     for (CurveTable& c : curves_) c.assign(kCurveSize, 0.0);
-    InitCurves();
+    (void)InitCurves();  // best effort: SetDefaults publishes them again and answers for it
     BuildCompositeCurves(false);  // identity composites until the first UpdateCurves
 }
 
 FilmTypeDesigner::~FilmTypeDesigner() = default;
 
-void FilmTypeDesigner::InitCurves() {
+int FilmTypeDesigner::InitCurves() {
     for (int ch = kLuminance; ch <= kBlue; ++ch) {
         CurveTable& c = curves_[static_cast<std::size_t>(ch)];
         for (int k = 0; k < kCurveSize / 2; ++k) {
@@ -242,16 +249,18 @@ void FilmTypeDesigner::InitCurves() {
             c[static_cast<std::size_t>(2047 - k)] = 1 - k / 2047.0;
         }
     }
-    PublishCurves();
+    return PublishCurves();
 }
 
-void FilmTypeDesigner::PublishCurves() const {
+int FilmTypeDesigner::PublishCurves() const {
+    FirstFailure st;
     for (int ch = kLuminance; ch <= kBlue; ++ch) {
         const CurveTable& c = curves_[static_cast<std::size_t>(ch)];
         // The host copies the values; it never keeps or changes our array.
         LookupTable view{kCurveSize, 8, reinterpret_cast<std::uint8_t*>(const_cast<double*>(c.data()))};
-        host_.SetLut(kLutNames[ch], &view);
+        st += host_.SetLut(kLutNames[ch], &view);
     }
+    return st.Status();
 }
 
 // The spline through the channel's control points. The points are outside input: a missing
@@ -274,10 +283,11 @@ void FilmTypeDesigner::EvaluateCurve(int channel, CurveTable& out) const {
     ComputeSplineTable(static_cast<int>(points.size()), pairs.data(), kCurveSize, out.data());
 }
 
-void FilmTypeDesigner::UpdateCurves() {
+int FilmTypeDesigner::UpdateCurves() {
     for (int ch = kLuminance; ch <= kBlue; ++ch) EvaluateCurve(ch, curves_[static_cast<std::size_t>(ch)]);
-    PublishCurves();
+    const int st = PublishCurves();
     BuildCompositeCurves(true);
+    return st;
 }
 
 void FilmTypeDesigner::BuildCompositeCurves(bool reread) {
@@ -302,31 +312,35 @@ void FilmTypeDesigner::BuildCompositeCurves(bool reread) {
     }
 }
 
-void FilmTypeDesigner::WritePreset(const FilmPreset& p) const {
-    for (int i = 0; i < 6; ++i) host_.SetInt(kSensitivityNames[i], p.sensitivity[i]);
-    for (int i = 0; i < 6; ++i) host_.SetInt(kSaturationNames[i], p.saturation[i]);
-    host_.SetInt("graintype", p.grainType);
-    for (int i = 0; i < 3; ++i) host_.SetInt(kOpacityNames[i], p.opacity[i]);
-    host_.SetInt("grainsaturation", p.grainSaturation);
-    host_.SetInt("asymmetricgrain", 0);
+int FilmTypeDesigner::WritePreset(const FilmPreset& p) const {
+    FirstFailure st;
+    for (int i = 0; i < 6; ++i) st += host_.SetInt(kSensitivityNames[i], p.sensitivity[i]);
+    for (int i = 0; i < 6; ++i) st += host_.SetInt(kSaturationNames[i], p.saturation[i]);
+    st += host_.SetInt("graintype", p.grainType);
+    for (int i = 0; i < 3; ++i) st += host_.SetInt(kOpacityNames[i], p.opacity[i]);
+    st += host_.SetInt("grainsaturation", p.grainSaturation);
+    st += host_.SetInt("asymmetricgrain", 0);
     for (int ch = kLuminance; ch <= kBlue; ++ch) {
         const FilmCurve& c = p.curves[ch];
-        host_.SetInt(CountName(kChannelWords[ch]).c_str(), c.count);
-        for (int i = 0; i < c.count; ++i) host_.SetPoint(PointName(kChannelWords[ch], i + 1).c_str(), c.points[i]);
+        st += host_.SetInt(CountName(kChannelWords[ch]).c_str(), c.count);
+        for (int i = 0; i < c.count; ++i)
+            st += host_.SetPoint(PointName(kChannelWords[ch], i + 1).c_str(), c.points[i]);
     }
+    return st.Status();
 }
 
 // ---- operations ----
 
 int FilmTypeDesigner::SetDefaults() {
-    WriteDefaults(host_, kLeadParams);
-    InitCurves();
+    FirstFailure st;
+    st += WriteDefaults(host_, kLeadParams);
+    st += InitCurves();
     for (int ch = kLuminance; ch <= kBlue; ++ch)
         for (int i = 0; i < 2; ++i)
-            host_.SetPoint(PointName(kChannelWords[ch], i + 1).c_str(), kIdentityFilmCurve.points[i]);
-    for (const char* word : kChannelWords) host_.SetInt(CountName(word).c_str(), 2);
-    WriteDefaults(host_, kTrailParams);
-    return IPM_OK;
+            st += host_.SetPoint(PointName(kChannelWords[ch], i + 1).c_str(), kIdentityFilmCurve.points[i]);
+    for (const char* word : kChannelWords) st += host_.SetInt(CountName(word).c_str(), 2);
+    st += WriteDefaults(host_, kTrailParams);
+    return st.Status();
 }
 
 int FilmTypeDesigner::Notify(const NotifyRequest* n) {
@@ -334,11 +348,11 @@ int FilmTypeDesigner::Notify(const NotifyRequest* n) {
     if (std::strcmp(n->name, "curvesRGB") == 0) {
         if (!isCommand) {
             const int v = *static_cast<const int*>(n->newValue);
-            if (v >= 0 && v <= 3) host_.SetInt("curves.channel", v);  // the control shows that channel
+            if (v >= 0 && v <= 3)  // the control shows that channel
+                if (const int st = host_.SetInt("curves.channel", v); st != IPM_OK) return st;
         }
     } else if (std::strcmp(n->name, "curves") != 0 && !isCommand) {
-        MirrorParameter(n, "slider1adv", "slider1adv_2");
-        MirrorParameter(n, "slider2adv", "slider2adv_2");
+        SyncProtectSliderTwins(n);
     }
     return FilterBase::Notify(n);
 }
@@ -346,11 +360,6 @@ int FilmTypeDesigner::Notify(const NotifyRequest* n) {
 int FilmTypeDesigner::GetMargin(int out[2], double) {
     out[0] = out[1] = kGrainMargin;
     return kGrainMargin;
-}
-
-int FilmTypeDesigner::GetUIXml(const char** out) {
-    *out = kFilmTypeDesignerXml;
-    return IPM_OK;
 }
 
 int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {
@@ -369,7 +378,8 @@ int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {
     if (const int st = ReadClamped(host_, "graintype", &grainType); st != IPM_OK) return st;
     if (const int st = ReadClamped(host_, "grainsaturation", &grainSaturation); st != IPM_OK) return st;
     if (const int st = host_.GetInt("curvesRGB", &curvesRgb); st != IPM_OK) return st;
-    if (curvesRgb < 0) host_.SetInt("curvesRGB", 0);  // Notify ignores values above 3 instead
+    if (curvesRgb < 0)  // Notify ignores values above 3 instead
+        if (const int st = host_.SetInt("curvesRGB", 0); st != IPM_OK) return st;
 
     int ps = 0, ph = 0, gamma = 0, overall = 0, contrast = 0, strength = 0;
     const std::pair<const char*, int*> tone[] = {{"slider1adv", &ps},   {"slider2adv", &ph},
@@ -378,7 +388,9 @@ int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {
     for (const auto& [name, value] : tone)
         if (const int st = ReadClamped(host_, name, value); st != IPM_OK) return st;
 
-    UpdateCurves();
+    // Best effort: a curve the host did not take is rendered from our own table, which the
+    // composites fall back to; only the curve control then shows an older shape.
+    (void)UpdateCurves();
     std::copy(std::begin(sensitivity), std::end(sensitivity), sensitivity_);
     std::copy(std::begin(saturation), std::end(saturation), saturation_);
     std::copy(std::begin(opacity), std::end(opacity), opacity_);
@@ -427,42 +439,35 @@ int FilmTypeDesigner::Render(const ProcessRequest& rq) const {
 
     // Grain over the rectangle grown by the margin and cut to the image, so the blur sees
     // grain beyond the rectangle's edges.
-    const int width = rq.source->width, height = rq.source->height;
-    TileRect grown{rq.rect.x - kGrainMargin, rq.rect.y - kGrainMargin, rq.rect.w + 2 * kGrainMargin,
-                   rq.rect.h + 2 * kGrainMargin};
-    if (grown.x < 0) grown.w += grown.x, grown.x = 0;
-    if (grown.x + grown.w > width) grown.w = width - grown.x;
-    if (grown.y < 0) grown.h += grown.y, grown.y = 0;
-    if (grown.y + grown.h > height) grown.h = height - grown.y;
+    const TileRect grown = GrownWithin(rq.rect, kGrainMargin, rq.source->width, rq.source->height);
     if (grown.w < 1 || grown.h < 1) return IPM_OUT_OF_BOUNDS;
 
-    const ReleaseWith release{&host_};
-    WorkBuffer colour(host_.CreateBuffer(rq.source, &grown), release);
-    WorkBuffer mono(host_.CreateBuffer(rq.source, &grown), release);
-    if (!colour || !mono) return IPM_NO_MEMORY;
+    ScopedWorkBuffer colour(host_), mono(host_);
+    const int colourMade = colour.Make(rq.source, grown), monoMade = mono.Make(rq.source, grown);
+    if (colourMade != IPM_OK || monoMade != IPM_OK) return IPM_NO_MEMORY;
     // Preview scales above 1 never occur; holding the scale to 0..1 keeps every value in range.
     const double scale = std::clamp(rq.scale, 0.0, 1.0);
     const GrainSize& size = kGrainSizes[grainType_];
     const double a1 = grainSaturation_ * 0.025, a2 = a1 * 0.01;  // the monochrome planes nearly agree
     const int* noise = noise_.get();
-    if (const int st = FillKernelRows<V>(colour.get(), grown, GrainFill{noise, scale, size.amplitude, a1, 0, grown.x});
+    if (const int st = FillKernelRows<V>(colour.Buffer(), grown, GrainFill{noise, scale, size.amplitude, a1, 0, grown.x});
         st != IPM_OK)
         return st;
-    if (const int st = FillKernelRows<V>(mono.get(), grown, GrainFill{noise, scale, size.amplitude, a2, 4, grown.x});
+    if (const int st = FillKernelRows<V>(mono.Buffer(), grown, GrainFill{noise, scale, size.amplitude, a2, 4, grown.x});
         st != IPM_OK)
         return st;
 
     BlurredWorkCopy blurredColour(host_), blurredMono(host_);
-    if (const int st = blurredColour.Make(colour.get(), rq.rect, BlurredWorkCopy::Blur::kGaussian,
+    if (const int st = blurredColour.Make(colour.Buffer(), rq.rect, BlurredWorkCopy::Blur::kGaussian,
                                           size.colourSigma * scale);
         st != IPM_OK)
         return st;
     if (const int st =
-            blurredMono.Make(mono.get(), rq.rect, BlurredWorkCopy::Blur::kGaussian, size.monoSigma * scale);
+            blurredMono.Make(mono.Buffer(), rq.rect, BlurredWorkCopy::Blur::kGaussian, size.monoSigma * scale);
         st != IPM_OK)
         return st;
-    colour.reset();
-    mono.reset();
+    colour.Reset();
+    mono.Reset();
 
     KernelRowReader monoIn, colourIn;
     if (const int st = monoIn.Open(blurredMono.Buffer(), rq.rect); st != IPM_OK) return st;

@@ -45,7 +45,6 @@ public:
     int SetDefaults() override;
     int Notify(const NotifyRequest* n) override;
     int GetMargin(int out[2], double scale) override;
-    int GetUIXml(const char** out) override;
     int Prepare(const PrepareRequest* rq) override;
     int Process(const ProcessRequest* rq) override { return SelectKernelImplementation(rq); }
 
@@ -62,7 +61,8 @@ public:
 
     // Rebuilds the four user curves from their control points, publishes them and rebuilds
     // the composites.
-    void UpdateCurves();
+    // Answers the status of publishing them.
+    [[nodiscard]] int UpdateCurves();
 
     // Read-only views for the tests and the kernels.
     std::span<const int> NoiseTable() const { return {noise_.get(), kNoiseSize}; }
@@ -73,15 +73,15 @@ public:
 
 protected:
     // Writes every value of a preset through the host; "asymmetricgrain" becomes 0.
-    void WritePreset(const FilmPreset& preset) const;
+    [[nodiscard]] int WritePreset(const FilmPreset& preset) const;
     int SelectKernelImplementation(const ProcessRequest* rq) const;
 
 private:
     enum Channel { kLuminance, kRed, kGreen, kBlue };
     using CurveTable = std::vector<double>;
 
-    void InitCurves();
-    void PublishCurves() const;
+    [[nodiscard]] int InitCurves();
+    [[nodiscard]] int PublishCurves() const;
     void EvaluateCurve(int channel, CurveTable& out) const;
     void BuildCompositeCurves(bool reread);
     template <class V>

@@ -94,17 +94,14 @@ struct PassThrough {
     Rgb operator()(Rgb in) const { return in; }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kFluxXml, .hasHistogram = false, .storedRows = RowsAsStored({kMethodRow})};
+
 }  // namespace
 
 class Flux final : public FilterBase {
 public:
-    explicit Flux(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false), popups_(kFluxPopupBitmaps) {}
+    explicit Flux(HostInterface* host) : FilterBase(host, kShape), popups_(kFluxPopupBitmaps) { ShowPopups(popups_); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
-    int GetUIXml(const char** out) override {
-        *out = kFluxXml;
-        return IPM_OK;
-    }
     // The displacement's reach plus the blur's. At tiny preview scales the blur of the
     // largest size reaches further than 52 x scale; the margin then covers its taps.
     int GetMargin(int out[2], double scale) override {
@@ -114,12 +111,8 @@ public:
         return out[0];
     }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[3];
-        if (const int st = ReadParams(host_, kParams, v, {kMethodRow}); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         settings_ = {v[0], v[1], v[kMethodRow]};  // a method past the list passes the source through
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

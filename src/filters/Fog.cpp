@@ -18,7 +18,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; Fog.xml must agree
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 4;
 constexpr int kMethodRow = 1;  // read as stored: see LookOf
 constexpr int kFlatMethod = 3;
 constexpr int kFlatFog = 2000;  // near white: 8-bit 250
@@ -57,30 +56,19 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kFogXml, .margin = 150, .storedRows = RowsAsStored({kMethodRow})};
+
 }  // namespace
 
 class Fog final : public FilterBase {
 public:
-    explicit Fog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), popups_(kFogPopupBitmaps) {}
+    explicit Fog(HostInterface* host) : FilterBase(host, kShape), popups_(kFogPopupBitmaps) { ShowPopups(popups_); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
-    int GetUIXml(const char** out) override {
-        *out = kFogXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kMethodRow}); st != IPM_OK)
-            return st;
+    void Configure(const int* v) override {
         const int shadows = v[2], highlights = v[3];
         // Protecting shadows lifts black to 5 x the amount; protecting highlights lowers white.
         BuildProtectCurve(protect_, 100 - highlights / 2 - shadows / 4, 5 * shadows, /*halfArch=*/true);
         settings_ = {&protect_, v[0] * 2048 / 100, v[kMethodRow]};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

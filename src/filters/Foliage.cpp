@@ -34,24 +34,16 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kFoliageXml, .hasHistogram = false, .storedRows = RowsAsStored({kMethod})};
+
 }  // namespace
 
 class Foliage final : public FilterBase {
 public:
-    explicit Foliage(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false), popups_(kFoliagePopupBitmaps) {}
+    explicit Foliage(HostInterface* host) : FilterBase(host, kShape), popups_(kFoliagePopupBitmaps) { ShowPopups(popups_); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
-    int GetUIXml(const char** out) override {
-        *out = kFoliageXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[2];
-        if (const int st = ReadParams(host_, kParams, v, {kMethod}); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         settings_ = {v[0], v[kMethod]};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

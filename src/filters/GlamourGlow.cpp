@@ -53,20 +53,15 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGlamourGlowXml, .margin = 150};
+
 }  // namespace
 
 class GlamourGlow final : public FilterBase {
 public:
-    explicit GlamourGlow(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) { Build(kParams[kTemperature].def); }
+    explicit GlamourGlow(HostInterface* host) : FilterBase(host, kShape) { Build(kParams[kTemperature].def); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     int AffectsRendering(RenderQuery* q) override { return ipmFilter::AffectsRendering(q); }
-    int GetUIXml(const char** out) override {
-        *out = kGlamourGlowXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
     // No skip test: preparing is cheap and harmless.
     int Prepare(const PrepareRequest*) override {

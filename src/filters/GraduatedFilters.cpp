@@ -93,29 +93,22 @@ void BuildColourCurve(ToneCurve& curve, int slope) {
     curve.Clamp();
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFiltersXml, .margin = 150};
+
 }  // namespace
 
 class GraduatedFilters final : public FilterBase {
 public:
-    explicit GraduatedFilters(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+    explicit GraduatedFilters(HostInterface* host) : FilterBase(host, kShape),
           popups_(kGraduatedFiltersPopupBitmaps, "popupa", 2) {
+        ShowPopups(popups_);
         InitPopupGroupOffsets();
     }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     // Every name asks for a new rendering, the integral texts included.
     int AffectsRendering(RenderQuery* q) override { return ipmFilter::AffectsRendering(q); }
-    int GetUIXml(const char** out) override {
-        *out = kGraduatedFiltersXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         const int position = ClampPreset(v[kPreset]);
         Preset p = PresetAt(position);
         const int ps = v[kProtectShadows], ph = v[kProtectHighlights];
@@ -140,7 +133,6 @@ public:
         }
         settings_.rotation = v[kRotation];
         settings_.opacity = v[kOpacity];
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

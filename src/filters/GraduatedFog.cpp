@@ -60,33 +60,22 @@ struct Pixel {
 
 int NoiseRange(double scale, int pct) { return static_cast<int>(std::max(2.0, std::min(scale, 100.0) * pct / 100)); }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFogXml, .margin = 150, .storedRows = RowsAsStored({kMethod})};
+
 }  // namespace
 
 class GraduatedFog final : public FilterBase {
 public:
-    explicit GraduatedFog(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
-          popups_(kGraduatedFogPopupBitmaps) {}
+    explicit GraduatedFog(HostInterface* host) : FilterBase(host, kShape),
+          popups_(kGraduatedFogPopupBitmaps) { ShowPopups(popups_); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kGraduatedFogXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kMethod}); st != IPM_OK)
-            return st;
+    void Configure(const int* v) override {
         const int ps = v[kProtectShadows], ph = v[kProtectHighlights];
         // Applied to the fog colour, not the pixel: the protect sliders brighten or dim the fog.
         BuildProtectCurve(protect_, 100 - ps / 4 - ph / 2, 5 * ps, /*halfArch=*/true);
         BuildGradientRamp(ramp_, v[kShift], v[kBlend]);
         settings_ = {v[kRotation], v[kOpacity], kParams[kMethod].InRangeOr(v[kMethod], kFallbackMethod), &protect_,
                      &ramp_};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

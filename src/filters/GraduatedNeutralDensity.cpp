@@ -48,23 +48,15 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedNeutralDensityXml};
+
 }  // namespace
 
 class GraduatedNeutralDensity final : public FilterBase {
 public:
-    explicit GraduatedNeutralDensity(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit GraduatedNeutralDensity(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kGraduatedNeutralDensityXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         const int ps = v[kProtectShadows], ph = v[kProtectHighlights];
         BuildProtectCurve(protect_, 100 - ps / 6 - ph / 6, 4 * ps, /*halfArch=*/true);
         arch_.SetIdentity();
@@ -72,7 +64,6 @@ public:
         arch_.Clamp();
         BuildGradientRamp(ramp_, v[kShift], v[kBlend]);
         settings_ = {v[kRotation], v[kLower], v[kUpper], &protect_, &arch_, &ramp_};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

@@ -48,24 +48,22 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedUserDefinedXml};
+
 }  // namespace
 
 class GraduatedUserDefined final : public FilterBase {
 public:
-    explicit GraduatedUserDefined(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit GraduatedUserDefined(HostInterface* host) : FilterBase(host, kShape) {}
 
     // The protect twins are written too, so a Reset also brings the big sliders back to 0.
     int SetDefaults() override {
         const std::span<const ParamInfo> params(kParams);
-        int st = WriteDefaults(host_, params.first(kSliderCount));
-        if (const int c = host_.SetColor(kColourName, kDefaultColour); st == IPM_OK) st = c;
-        if (const int p = WriteDefaults(host_, params.subspan(kSliderCount)); st == IPM_OK) st = p;
-        return st;
-    }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kGraduatedUserDefinedXml;
-        return IPM_OK;
+        FirstFailure st;
+        st += WriteDefaults(host_, params.first(kSliderCount));
+        st += host_.SetColor(kColourName, kDefaultColour);
+        st += WriteDefaults(host_, params.subspan(kSliderCount));
+        return st.Status();
     }
 
     int Prepare(const PrepareRequest* rq) override {

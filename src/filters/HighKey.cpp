@@ -43,19 +43,13 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kHighKeyXml, .margin = 100};
+
 }  // namespace
 
 class HighKey final : public FilterBase {
 public:
-    explicit HighKey(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), tone_(kParams) {}
-
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kHighKeyXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }
+    explicit HighKey(HostInterface* host) : FilterBase(host, kShape), tone_(kParams) {}
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

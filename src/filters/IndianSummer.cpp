@@ -36,27 +36,19 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kIndianSummerXml, .hasHistogram = false, .storedRows = RowsAsStored({kMethod}), .twins = FilterShape::Twins::kAlways};
+
 }  // namespace
 
 class IndianSummer final : public FilterBase {
 public:
     explicit IndianSummer(HostInterface* host)
-        : FilterBase(host, /*hasHistogram=*/false), popups_(kIndianSummerPopupBitmaps) {}
+        : FilterBase(host, kShape), popups_(kIndianSummerPopupBitmaps) { ShowPopups(popups_); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
     // No protect sliders on the panel; the twins are kept equal all the same.
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kIndianSummerXml;
-        return IPM_OK;
-    }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[2];
-        if (const int st = ReadParams(host_, kParams, v, {kMethod}); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         settings_ = {v[0], v[kMethod]};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

@@ -24,7 +24,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; InfraredFilm.xml must a
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 6;
 constexpr int kColourHeader = 5;     // the first value of the colour group
 constexpr int kSoftMethod = 2;       // mixes a box-blurred copy in: softer and brighter
 constexpr double kSoftRadius = 20;   // pixels at full size
@@ -91,40 +90,26 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kInfraredFilmXml, .margin = 100};
+
 }  // namespace
 
 class InfraredFilm final : public FilterBase {
 public:
-    explicit InfraredFilm(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+    explicit InfraredFilm(HostInterface* host) : FilterBase(host, kShape),
           blackWhite_(kInfraredBlackWhiteBitmap0, "popupaBW"), colour_(kInfraredColourBitmap0, "popupaC") {
+        ShowPopups(blackWhite_, colour_);
         // Doubles the contrast about the middle and softens both ends; the same every time.
         output_.SetLine(1024, 200);
         output_.Clamp();
         output_.Smooth(250);
     }
 
-    int SetDefaults() override {
-        const int st = WriteDefaults(host_, kParams);
-        blackWhite_.Publish(host_);
-        colour_.Publish(host_);
-        return st;
-    }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }  // 3 x the blur radius
-    int GetUIXml(const char** out) override {
-        *out = kInfraredFilmXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         settings_ = {v[0], v[1], v[2], v[3], &protect_, &output_};
         // Colour methods protect more strongly: the channels are not averaged afterwards.
         const int d = v[3] < kColourHeader ? 5 : 3;
         BuildProtectCurve(protect_, 100 - v[4] / d - v[5] / d, 4 * v[4], /*halfArch=*/true);
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

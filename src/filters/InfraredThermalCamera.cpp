@@ -69,11 +69,13 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kInfraredThermalCameraXml, .hasHistogram = false, .margin = 50};
+
 }  // namespace
 
 class InfraredThermalCamera final : public FilterBase {
 public:
-    explicit InfraredThermalCamera(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false),
+    explicit InfraredThermalCamera(HostInterface* host) : FilterBase(host, kShape),
           bitmaps_(kThermalCameraTypeBitmaps) {}
 
     int SetDefaults() override {
@@ -82,11 +84,6 @@ public:
         const int bitmaps = bitmaps_.Publish(host_);
         return position != IPM_OK ? position : sliders != IPM_OK ? sliders : bitmaps;
     }
-    int GetUIXml(const char** out) override {
-        *out = kInfraredThermalCameraXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale50(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

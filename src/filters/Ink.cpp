@@ -19,7 +19,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; Ink.xml must agree
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 4;
 constexpr int kSetCount = 11;
 
 // Dark and light ink of each channel on the 8-bit scale; ends beyond 0..255 push the
@@ -75,28 +74,20 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kInkXml};
+
 }  // namespace
 
 class Ink final : public FilterBase {
 public:
-    explicit Ink(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+    explicit Ink(HostInterface* host) : FilterBase(host, kShape),
           bitmaps_(kInkColorSetBitmaps, "popupa", 2) {
-        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
+        ShowPopups(bitmaps_);
     }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, bitmaps_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kInkXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];  // clamped: the set and strength index and scale tables
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
+        // clamped: the set and strength index and scale tables
         Build(v);
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

@@ -64,23 +64,19 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kMidnightXml, .margin = 150, .storedRows = RowsAsStored({kStyle})};
+
 }  // namespace
 
 class Midnight final : public FilterBase {
 public:
-    explicit Midnight(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMidnightStyleBitmaps) {
+    explicit Midnight(HostInterface* host) : FilterBase(host, kShape), bitmaps_(kMidnightStyleBitmaps) {
+        ShowPopups(bitmaps_);
         Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, bitmaps_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
     // Every change re-renders, the histogram texts included.
     int AffectsRendering(RenderQuery* q) override { return ipmFilter::AffectsRendering(q); }
-    int GetUIXml(const char** out) override {
-        *out = kMidnightXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
     // No skip test: the parameters are read and the curves rebuilt on every call.
     int Prepare(const PrepareRequest*) override {

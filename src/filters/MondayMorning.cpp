@@ -64,22 +64,17 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kMondayMorningXml, .margin = 150};
+
 }  // namespace
 
 class MondayMorning final : public FilterBase {
 public:
     explicit MondayMorning(HostInterface* host)
-        : FilterBase(host, /*hasHistogram=*/true), bitmaps_(kMondayMorningStyleBitmaps) {
+        : FilterBase(host, kShape), bitmaps_(kMondayMorningStyleBitmaps) {
+        ShowPopups(bitmaps_);
         Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
-
-    int SetDefaults() override { return WriteDefaults(host_, kParams, bitmaps_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kMondayMorningXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

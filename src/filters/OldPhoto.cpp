@@ -88,30 +88,20 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kOldPhotoXml, .margin = 100, .storedRows = RowsAsStored({kStyle})};
+
 }  // namespace
 
 class OldPhoto final : public FilterBase {
 public:
-    explicit OldPhoto(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
+    explicit OldPhoto(HostInterface* host) : FilterBase(host, kShape),
           blackWhite_(kOldPhotoBlackWhiteBitmaps, "popupaBW"), colour_(kOldPhotoColorBitmaps, "popupaC") {
-        Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
+        ShowPopups(blackWhite_, colour_);
     }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, blackWhite_, colour_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kOldPhotoXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];  // the style as stored: beyond 13 it still moves the pivot
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kStyle}); st != IPM_OK)
-            return st;
+    void Configure(const int* v) override {
+        // the style as stored: beyond 13 it still moves the pivot
         Build(v);
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

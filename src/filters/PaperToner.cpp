@@ -61,19 +61,15 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPaperTonerXml};
+
 }  // namespace
 
 class PaperToner final : public FilterBase {
 public:
-    explicit PaperToner(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
+    explicit PaperToner(HostInterface* host) : FilterBase(host, kShape) {
+        ShowPopups(pictures_);
         Build(kParams[kStrength].def, kParams[kTone].def, 0, 0);
-    }
-
-    int SetDefaults() override { return WriteDefaults(host_, kParams, pictures_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kPaperTonerXml;
-        return IPM_OK;
     }
 
     int Prepare(const PrepareRequest* rq) override {

@@ -64,21 +64,16 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPastelXml, .margin = 100};
+
 }  // namespace
 
 class Pastel final : public FilterBase {
 public:
-    explicit Pastel(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {
+    explicit Pastel(HostInterface* host) : FilterBase(host, kShape) {
+        ShowPopups(pictures_);
         Build(DefaultsOf(kParams).data());  // a Process before the first Prepare renders the defaults
     }
-
-    int SetDefaults() override { return WriteDefaults(host_, kParams, pictures_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kPastelXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

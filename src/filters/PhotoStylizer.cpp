@@ -29,12 +29,10 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; PhotoStylizer.xml must 
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 13;  // Prepare reads the table up to the twins
 enum Read { kStyle, kVaritoneStrength, kVaritoneVariant, kCoolIceBrightness, kCoolIceVariant,
             kCoolSilverStrength, kCoolSilverVariant, kCopperStrength, kCopperWarmth, kRussetStrength,
             kRussetVariant, kProtectShadows, kProtectHighlights };
 enum Style { kVaritone, kCoolIce, kCoolSilver, kCopper, kRusset };
-
 
 // Cool Ice: slope factors of the three contrast curves per variant (percent of the
 // brightness-scaled slope about 300).
@@ -138,31 +136,25 @@ using SilverPixel = ToningPixel<Sample, false>;
 template <class Sample>
 using CopperPixel = ToningPixel<Sample, true>;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPhotoStylizerXml};
+
 }  // namespace
 
 class PhotoStylizer final : public FilterBase {
 public:
     explicit PhotoStylizer(HostInterface* host)
-        : FilterBase(host, /*hasHistogram=*/true),
+        : FilterBase(host, kShape),
           varitone_(kVaritoneSwatchBitmaps, "popupaV"),
           coolIce_(kCoolIceSwatchBitmaps, "popupaCI"),
           coolSilver_(kCoolSilverSwatchBitmaps, "popupaCS"),
           russet_(kRussetSwatchBitmaps, "popupaR") {
+        ShowPopups(varitone_, coolIce_, coolSilver_, russet_);
         for (int i = 0; i < 7; ++i) settings_.curve[i] = &curves_[i];
     }
 
     // With the variant swatches, one set per style that has variants.
-    int SetDefaults() override { return WriteDefaults(host_, kParams, varitone_, coolIce_, coolSilver_, russet_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kPhotoStylizerXml;
-        return IPM_OK;
-    }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         settings_.style = v[kStyle];
         switch (v[kStyle]) {
             case kVaritone: BuildVaritone(v); break;
@@ -171,7 +163,6 @@ public:
             case kCopper: BuildCopper(v); break;
             default: BuildRusset(v); break;
         }
-        return IPM_OK;
     }
 
     // The style is fixed for the whole request: one kernel family per style.

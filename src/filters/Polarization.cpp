@@ -20,7 +20,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; Polarization.xml must a
     {"slider2adv", 0, 100, 50},    // protect highlights: holds back the brightening
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 50}};
-constexpr int kReadCount = 4;
 constexpr int kRightAngle = 90;
 // The effect grows with brightness: at strength 100 it is whole at a mean of 1100 (8-bit 137)
 // and goes beyond the effect above that, with no cap.
@@ -59,27 +58,18 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPolarizationXml};
+
 }  // namespace
 
 class Polarization final : public FilterBase {
 public:
-    explicit Polarization(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) { output_.Clamp(); }
+    explicit Polarization(HostInterface* host) : FilterBase(host, kShape) { output_.Clamp(); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kPolarizationXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         output_.SetIdentity();
         output_.Clamp();
         settings_ = {&output_, v[0], v[1], v[2], v[3]};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

@@ -29,7 +29,6 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; PolaroidTransfer.xml mu
     {"slider2adv", 0, 100, 0},     // protect highlights
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 8;
 enum Read { kBorder, kTexture, kOuterColor, kSaturation, kSmear, kTearOff, kProtectShadows, kProtectHighlights };
 
 // The fields are made this far around the request, so their blurs see real neighbours.
@@ -116,24 +115,15 @@ struct TransferPixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPolaroidTransferXml, .margin = 150};
+
 }  // namespace
 
 class PolaroidTransfer final : public FilterBase {
 public:
-    explicit PolaroidTransfer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit PolaroidTransfer(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kPolaroidTransferXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         const int sh = v[kProtectShadows], hi = v[kProtectHighlights];
         BuildProtectCurve(protect_, 100 - hi / 2 - sh / 4, 5 * sh, /*halfArch=*/true);
         Settings& s = settings_;
@@ -146,7 +136,6 @@ public:
         s.mix = 2 * v[kSmear] - (2 * v[kSaturation]) / 3;  // may leave 0..100: nothing limits it
         s.gain = v[kSaturation] + 20;
         s.tear = 10 * v[kTearOff];
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

@@ -62,18 +62,13 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kProContrastXml};
+
 }  // namespace
 
 class ProContrast final : public FilterBase {
 public:
-    explicit ProContrast(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
-
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kProContrastXml;
-        return IPM_OK;
-    }
+    explicit ProContrast(HostInterface* host) : FilterBase(host, kShape) {}
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;

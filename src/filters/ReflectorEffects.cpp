@@ -132,13 +132,14 @@ struct SilverPixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kReflectorEffectsXml, .hasHistogram = false, .margin = 100};
+
 }  // namespace
 
 class ReflectorEffects final : public FilterBase {
 public:
-    explicit ReflectorEffects(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {}
+    explicit ReflectorEffects(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
     // "prevbutton" and "nextbutton" step the colour set round; other panels send them.
     int Notify(const NotifyRequest* n) override {
         const std::string_view name = n != nullptr && n->name != nullptr ? n->name : "";
@@ -146,20 +147,13 @@ public:
         int set = 0;
         if ((prev || next) && host_.GetInt("popup", &set) == IPM_OK) {
             set = kParams[kColourSet].Clamp(set);
-            host_.SetInt("popup", (set + (next ? 1 : kColourSets - 1)) % kColourSets);
+            if (const int st = host_.SetInt("popup", (set + (next ? 1 : kColourSets - 1)) % kColourSets); st != IPM_OK)
+                return st;
         }
         return FilterBase::Notify(n);
     }
-    int GetUIXml(const char** out) override {
-        *out = kReflectorEffectsXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale100(out, scale); }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         settings_.direction = v[kDirection];
         settings_.position = v[kPosition];
         settings_.colourSet = v[kColourSet];
@@ -175,7 +169,7 @@ public:
             BuildOffsetTable(silverLight_[0], 7, 14);  // blue lifts most, then green, then red
             BuildOffsetTable(silverLight_[1], 7, 15);
             BuildOffsetTable(silverLight_[2], 8, 16);
-            return IPM_OK;
+            return;
         }
         luma_.SetIdentity();
         luma_.SetLine(256, 100);
@@ -192,7 +186,6 @@ public:
             softContrast_.AddSCurve(300, 1024);
             softContrast_.Clamp();
         }
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

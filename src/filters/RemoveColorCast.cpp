@@ -42,22 +42,15 @@ void ArchHeights(int hueDegrees, int strength, int out[3]) {
     }
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kRemoveColorCastXml, .hasHistogram = false};
+
 }  // namespace
 
 class RemoveColorCast final : public FilterBase {
 public:
-    explicit RemoveColorCast(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {}
+    explicit RemoveColorCast(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int GetUIXml(const char** out) override {
-        *out = kRemoveColorCastXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[2];
-        if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         int amount[3];
         ArchHeights(v[0], v[1], amount);
         red_.SetIdentity();
@@ -70,7 +63,6 @@ public:
         blue_.SetIdentity();
         blue_.AddArch(amount[2]);
         blue_.Smooth(60);
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, curves_); }

@@ -75,31 +75,24 @@ struct SaturationToBrightness {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kSaturationStylizerXml, .hasHistogram = false, .storedRows = RowsAsStored({kVariant})};
+
 }  // namespace
 
 class SaturationStylizer final : public FilterBase {
 public:
-    explicit SaturationStylizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false),
-          popups_(kSaturationStylizerBitmaps) {}
+    explicit SaturationStylizer(HostInterface* host) : FilterBase(host, kShape),
+          popups_(kSaturationStylizerBitmaps) { ShowPopups(popups_); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, popups_); }
-    int GetUIXml(const char** out) override {
-        *out = kSaturationStylizerXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kParamCount];
-        if (const int st = ReadParams(host_, kParams, v, {kVariant}); st != IPM_OK) return st;
+    void Configure(const int* v) override {
         // A saved variant beyond the six items renders as the last one, below 0 as well.
-        v[kVariant] = kParams[kVariant].InRangeOr(v[kVariant], kLastVariant);
+        const int variant = kParams[kVariant].InRangeOr(v[kVariant], kLastVariant);
 
         Settings s;
         s.style = v[kStyle];
         s.level = 20 * v[kLevelRB];
         s.gain = v[kGainRB];
-        s.variant = v[kVariant];
+        s.variant = variant;
         const int n = v[kNudgeSB];
         s.nudge[0] = 40 * (n - 50) / 12;
         s.nudge[1] = 30 * (n - 50) / 12;
@@ -107,7 +100,6 @@ public:
         s.chroma = v[kGainSB];
         s.bright = v[kBrightSB];
         settings_ = s;
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

@@ -35,22 +35,16 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kSkylightFilterXml, .hasHistogram = false};
+
 }  // namespace
 
 class SkylightFilter final : public FilterBase {
 public:
-    explicit SkylightFilter(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {}
+    explicit SkylightFilter(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int GetUIXml(const char** out) override {
-        *out = kSkylightFilterXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int strength = 0;
-        if (const int st = ReadParams(host_, kParams, &strength); st != IPM_OK) return st;
+    void Configure(const int* v) override {
+        const int strength = v[0];
         contrast_.SetIdentity();
         contrast_.AddSCurve(60, 1100);  // darker below 1100, brighter above, at most 60
         contrast_.Clamp();
@@ -58,7 +52,6 @@ public:
         warming_.Clamp();
         warming_.Smooth(60);
         settings_.weight = strength * 128 / 100;
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

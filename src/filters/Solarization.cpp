@@ -7,6 +7,7 @@
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/ToneCurve.h"
 
 extern const char kSolarizationXml[];
@@ -57,37 +58,19 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kSolarizationXml, .hasHistogram = false};
+
 }  // namespace
 
 class Solarization final : public FilterBase {
 public:
-    explicit Solarization(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {
-        for (int i = 0; i < kBitmapCount; ++i) bitmaps_[i] = LoadBitmapResource(kSolarizationMethodBitmaps + i);
-    }
-    ~Solarization() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
+    explicit Solarization(HostInterface* host)
+        : FilterBase(host, kShape), bitmaps_(kSolarizationMethodBitmaps, "popupa", 2) {
+        ShowPopups(bitmaps_);
     }
 
-    int SetDefaults() override {
-        int st = WriteDefaults(host_, kParams);
-        char name[] = "popupa00";
-        for (int i = 0; i < kBitmapCount; ++i) {
-            name[6] = static_cast<char>('0' + (i + 1) / 10);
-            name[7] = static_cast<char>('0' + (i + 1) % 10);
-            if (const int b = host_.SetBitmap(name, bitmaps_[i]); st == IPM_OK) st = b;
-        }
-        return st;
-    }
-    int GetUIXml(const char** out) override {
-        *out = kSolarizationXml;
-        return IPM_OK;
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[std::size(kParams)];
+    void Configure(const int* v) override {
         // Clamped: a saved saturation beyond 100 would move the contrast look-up past its table.
-        if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
         const bool grey = v[kMethod] > 6;
         const int width = grey ? v[kSaturation] + 140 : kColourFoldWidth;
         const int peak = 20 * v[kElapsed];
@@ -111,13 +94,12 @@ public:
         settings_.channelMode = method < 0 ? 0 : method % 3;
         settings_.negative = method >= 3;
         settings_.grey = grey;
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
 
 private:
-    HBITMAP bitmaps_[kBitmapCount] = {};
+    PopupBitmaps<kBitmapCount> bitmaps_;
     ToneCurve fold_, contrast_;
     Settings settings_{&fold_, &contrast_};
 };

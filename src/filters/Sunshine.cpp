@@ -121,19 +121,15 @@ struct Saturation {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kSunshineXml, .storedRows = RowsAsStored({kPrefilter})};
+
 }  // namespace
 
 class Sunshine final : public FilterBase {
 public:
-    explicit Sunshine(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true),
-          light_(kSunshineLightBitmaps), prefilter_(kSunshinePrefilterBitmaps, "popupb") {}
+    explicit Sunshine(HostInterface* host) : FilterBase(host, kShape),
+          light_(kSunshineLightBitmaps), prefilter_(kSunshinePrefilterBitmaps, "popupb") { ShowPopups(light_, prefilter_); }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams, light_, prefilter_); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kSunshineXml;
-        return IPM_OK;
-    }
     // The first pass reads up to five blur radii beside the rectangle, and the radius is at
     // most 100 pixels at full size.
     int GetMargin(int out[2], double scale) override {
@@ -141,17 +137,12 @@ public:
         return IPM_OK;
     }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
+    void Configure(const int* v) override {
         // A prefilter beyond the eight items renders as black mixed in, so it is kept as read.
-        if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v, {kPrefilter}); st != IPM_OK)
-            return st;
         const int shadows = v[kShadows], highlights = v[kHighlights];
         BuildProtectCurve(protect_, 100 - shadows / 4 - highlights / 3, 3 * (shadows - 50), /*halfArch=*/true);
         settings_ = {&protect_, v[kStrength], v[kRadius], v[kLight], v[kCool], v[kSaturation], v[kLightMode],
                      v[kPrefilter]};
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {

@@ -166,22 +166,18 @@ struct Reference {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kTonalContrastXml};
+
 }  // namespace
 
 class TonalContrast final : public FilterBase {
 public:
-    explicit TonalContrast(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true), noise_(kNoiseSize) {
+    explicit TonalContrast(HostInterface* host) : FilterBase(host, kShape), noise_(kNoiseSize) {
         KernelRandom random;  // the same table in every instance
         random.Seed(0);
         for (int& v : noise_) v = random.Next() % 220;
     }
 
-    int SetDefaults() override { return WriteDefaults(host_, kParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kTonalContrastXml;
-        return IPM_OK;
-    }
     // At least 514 pixels: the histogram blur's cells and their neighbours reach far beside
     // the rectangle.
     int GetMargin(int out[2], double scale) override {

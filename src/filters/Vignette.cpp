@@ -7,6 +7,7 @@
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/PositionedKernel.h"
 #include "filter_interface/ToneCurve.h"
 #include "filter_interface/WorkBuffer.h"
@@ -62,31 +63,22 @@ struct BlendPixel {
     }
 };
 
+constexpr FilterShape kFrameShape{.params = kParams, .uiXml = kVignetteXml, .hasHistogram = false, .margin = 150};
+
 }  // namespace
 
 class Vignette final : public FilterBase {
 public:
-    explicit Vignette(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {
-        for (int i = 0; i < kBitmapCount; ++i) bitmaps_[i] = LoadBitmapResource(kVignetteShapeBitmaps + i);
-    }
-    ~Vignette() override {
-        for (HBITMAP b : bitmaps_) DeleteObject(b);
-    }
+    explicit Vignette(HostInterface* host) : FilterBase(host, kFrameShape), bitmaps_(kVignetteShapeBitmaps) {}
 
     int SetDefaults() override {
-        int st = host_.SetPoint("positionPicker", kNotPlaced);
-        if (const int r = WriteDefaults(host_, kParams); st == IPM_OK) st = r;
-        if (const int r = host_.SetColor(kColourName, kWhite); st == IPM_OK) st = r;
-        char name[] = "popupa1";
-        for (int i = 0; i < kBitmapCount; ++i, ++name[6])
-            if (const int r = host_.SetBitmap(name, bitmaps_[i]); st == IPM_OK) st = r;
-        return st;
+        FirstFailure st;
+        st += host_.SetPoint("positionPicker", kNotPlaced);
+        st += WriteDefaults(host_, kParams);
+        st += host_.SetColor(kColourName, kWhite);
+        st += bitmaps_.Publish(host_);
+        return st.Status();
     }
-    int GetUIXml(const char** out) override {
-        *out = kVignetteXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
@@ -128,7 +120,7 @@ public:
     }
 
 private:
-    HBITMAP bitmaps_[kBitmapCount] = {};
+    PopupBitmaps<kBitmapCount> bitmaps_;
     ToneCurve falloff_;
     Settings settings_{&falloff_};
 };

@@ -9,6 +9,7 @@
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/PopupBitmaps.h"
 #include "filter_interface/KernelFill.h"
 #include "filter_interface/ToneCurve.h"
 #include "filter_interface/WorkBuffer.h"
@@ -62,34 +63,25 @@ struct BlendPixel {
     }
 };
 
+constexpr FilterShape kFrameShape{.params = kParams, .uiXml = kVignetteBlurXml, .hasHistogram = false, .margin = 150};
+
 }  // namespace
 
 class VignetteBlur final : public FilterBase {
 public:
-    explicit VignetteBlur(HostInterface* host) : FilterBase(host, /*hasHistogram=*/false) {
-        for (int i = 0; i < kShapeBitmaps; ++i) shapes_[i] = LoadBitmapResource(kVignetteBlurShapeBitmaps + i);
-        for (int i = 0; i < kTypeBitmaps; ++i) types_[i] = LoadBitmapResource(kVignetteBlurTypeBitmaps + i);
-    }
-    ~VignetteBlur() override {
-        for (HBITMAP b : shapes_) DeleteObject(b);
-        for (HBITMAP b : types_) DeleteObject(b);
-    }
+    explicit VignetteBlur(HostInterface* host)
+        : FilterBase(host, kFrameShape),
+          shapes_(kVignetteBlurShapeBitmaps),
+          types_(kVignetteBlurTypeBitmaps, "popupb") {}
 
     int SetDefaults() override {
-        int st = host_.SetPoint("positionPicker", kNotPlaced);
-        if (const int r = WriteDefaults(host_, kParams); st == IPM_OK) st = r;
-        char a[] = "popupa1", b[] = "popupb1";
-        for (int i = 0; i < kShapeBitmaps; ++i, ++a[6])
-            if (const int r = host_.SetBitmap(a, shapes_[i]); st == IPM_OK) st = r;
-        for (int i = 0; i < kTypeBitmaps; ++i, ++b[6])
-            if (const int r = host_.SetBitmap(b, types_[i]); st == IPM_OK) st = r;
-        return st;
+        FirstFailure st;
+        st += host_.SetPoint("positionPicker", kNotPlaced);
+        st += WriteDefaults(host_, kParams);
+        st += shapes_.Publish(host_);
+        st += types_.Publish(host_);
+        return st.Status();
     }
-    int GetUIXml(const char** out) override {
-        *out = kVignetteBlurXml;
-        return IPM_OK;
-    }
-    int GetMargin(int out[2], double scale) override { return MarginScale150(out, scale); }
 
     int Prepare(const PrepareRequest* rq) override {
         if (rq->skip != 0) return IPM_OK;
@@ -145,7 +137,8 @@ public:
     }
 
 private:
-    HBITMAP shapes_[kShapeBitmaps] = {}, types_[kTypeBitmaps] = {};
+    PopupBitmaps<kShapeBitmaps> shapes_;
+    PopupBitmaps<kTypeBitmaps> types_;
     ToneCurve falloff_;
     Settings settings_{&falloff_};
 };

@@ -56,22 +56,20 @@ struct Pixel {
     }
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kWhiteNeutralizerXml};
+
 }  // namespace
 
 class WhiteNeutralizer final : public FilterBase {
 public:
-    explicit WhiteNeutralizer(HostInterface* host) : FilterBase(host, /*hasHistogram=*/true) {}
+    explicit WhiteNeutralizer(HostInterface* host) : FilterBase(host, kShape) {}
 
     int SetDefaults() override {
-        int st = WriteDefaults(host_, std::span(kParams).first(2));
-        if (const int c = host_.SetColor(kCastName, kDefaultCast); st == IPM_OK) st = c;
-        if (const int r = WriteDefaults(host_, std::span(kParams).subspan(2)); st == IPM_OK) st = r;
-        return st;
-    }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
-    int GetUIXml(const char** out) override {
-        *out = kWhiteNeutralizerXml;
-        return IPM_OK;
+        FirstFailure st;
+        st += WriteDefaults(host_, std::span(kParams).first(2));
+        st += host_.SetColor(kCastName, kDefaultCast);
+        st += WriteDefaults(host_, std::span(kParams).subspan(2));
+        return st.Status();
     }
 
     int Prepare(const PrepareRequest* rq) override {

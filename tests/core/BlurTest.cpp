@@ -401,3 +401,23 @@ TEST(Blur, OddRadiiAreUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sigma that is not a number or not finite names no kernel: the Gaussian blur refuses it at
+// every level and both depths, and the destination keeps every sample.
+TEST(Blur, GaussianRefusesANonFiniteSigmaAndWritesNothing) {
+    const TileRect rect{2, 2, 30, 10};
+    for (const int bytes : {1, 2})
+        for (const double sigma : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+            for (const auto level : {GaussianBlurPlain, GaussianBlurSse, GaussianBlurSse2}) {
+                SCOPED_TRACE(testing::Message() << bytes << " bytes, sigma " << sigma);
+                const TestImage src = RandomImage(kColourRgb, bytes, 5, 40, 14);
+                TestImage dst = Destination(kColourRgb, bytes, 40, 14);
+                const std::vector<unsigned> before = dst.Samples();
+                EXPECT_EQ(level({src.get(), dst.get(), sigma, &rect}), IPM_NOT_SUPPORTED);
+                EXPECT_EQ(dst.Samples(), before);
+            }
+}
+
+}  // namespace

@@ -98,7 +98,7 @@ TEST_P(KernelPassTest, AbortKeepsTheBuffersAndMissingOnesAreAStatus) {
     auto px = [](int, int, Rgb) { return std::array<Rgb, 1>{Rgb{0, 0, 0}}; };
     EXPECT_EQ(Dispatch(src.Buffer(), dst.Buffer(), [&](auto variant) {
                   KernelRowReader in;
-                  in.Open(src.Buffer(), {0, 0, 20, 3});
+                  EXPECT_EQ(in.Open(src.Buffer(), {0, 0, 20, 3}), IPM_OK);
                   return KernelPass<decltype(variant)>(stopping, {0, 0, 20, 3}, std::array{dst.Buffer()}, px, in);
               }),
               IPM_OK);

@@ -25,9 +25,13 @@ constexpr ParamInfo kProbeParams[] = {{"slider1val", -100, 100, 50}, {"slider1ad
 // A filter that records which operations the callbacks reached.
 class Probe : public FilterBase {
 public:
-    explicit Probe(HostInterface* h, bool histogram = true) : FilterBase(h, histogram) {}
+    explicit Probe(HostInterface* h, bool histogram = true)
+        : FilterBase(h, FilterShape{.params = kProbeParams, .hasHistogram = histogram}) {}
     int SetDefaults() override { return WriteDefaults(host_, kProbeParams); }
-    int Notify(const NotifyRequest* n) override { return SyncProtectSliderTwins(n); }
+    int Notify(const NotifyRequest* n) override {
+        SyncProtectSliderTwins(n);
+        return NotifyReset(n);
+    }
     int GetUIXml(const char** out) override {
         *out = "<ipm><uidescription name=\"Probe\">\n  <advancedblock/>\n</uidescription></ipm>";
         return IPM_OK;

@@ -205,6 +205,35 @@ TEST_P(AllFiltersLevelsTest, AStopBeforeTheFirstRowWritesNothing) {
     }
 }
 
+// Before its first Prepare a filter holds the settings of its table's defaults: a Process
+// then gives the bytes of a Process after a Prepare of the defaults. The contrast filter
+// measures the picture in Prepare, so it has no such state; the others listed still keep a
+// state of their own before Prepare (colours, points, presets read beside the table).
+TEST_P(AllFiltersLevelsTest, AProcessBeforePrepareRendersTheDefaults) {
+    const std::set<std::string> ownState = {
+        "tlv3::ProContrast",        "tlv3::WhiteNeutralizer",    "tlv3::BiColorUserDefined",
+        "tlv3::ClassicalSoftFocus", "tlv3::ColorStylizer",       "tlv3::CrossBalanceFT",
+        "tlv3::CrossProcessingFT",  "tlv3::DarkenLightenCenter", "tlv3::FilmEffectsFT",
+        "tlv3::GraduatedUserDefined", "tlv3::Vignette",          "tlv3::VignetteBlur"};
+    const int bps = GetParam();
+    for (const std::string& id : RegisteredFilters()) {
+        if (ownState.count(id) != 0) continue;
+        SCOPED_TRACE(id);
+        std::vector<int> images[2];
+        for (const bool prepared : {false, true}) {
+            FilterUnderTest f(id.c_str());
+            RowSplitFixture fx(bps);
+            FillRamps(fx.source, fx.kWidth, fx.kHeight);
+            if (prepared) {
+                ASSERT_EQ(f.Prepare(fx.source.Buffer()), IPM_OK);
+            }
+            ASSERT_EQ(f.Process(fx.source.Buffer(), fx.result.Buffer(), fx.kRect), IPM_OK);
+            images[prepared] = fx.result.Samples();
+        }
+        EXPECT_EQ(images[0], images[1]) << "the state before Prepare is not the defaults'";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDepths, AllFiltersLevelsTest, kBothDepths);
 
 }  // namespace
