@@ -1,0 +1,242 @@
+#include "controls/EditText.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include <algorithm>
+
+#include "controls/MouseEvents.h"
+
+using controls::EditTextCore;
+
+namespace {
+constexpr int kTimerId = 1000;
+constexpr int kAutoscrollMs = 60;
+}  // namespace
+
+EditText::DcMetrics::DcMetrics() : m_bitmap(1, 1) { m_dc.SelectObject(m_bitmap); }
+
+void EditText::DcMetrics::SetFont(const wxFont& font) { m_dc.SetFont(font); }
+
+void EditText::DcMetrics::Extent(const wxString& text, int* width, int* height, int* descent) const {
+    wxCoord w = 0, h = 0, d = 0;
+    m_dc.GetTextExtent(text, &w, &h, &d);
+    *width = w;
+    *height = h;
+    *descent = d;
+}
+
+EditText::EditText(wxWindow* owner, int id, const wxString& text, int maxLength, const wxRect& rect,
+                   const wxFont& font, int style, const wxString& prefix, const wxString& suffix, bool reserved)
+    : m_owner(owner), m_id(id), m_reserved(reserved),
+      m_core(&m_metrics, text, maxLength, rect, style, prefix, suffix), m_timer(this, kTimerId) {
+    EditTextCore::Hooks hooks;
+    hooks.textUpdated = [this] { SendTextUpdated(); };
+    hooks.navigate = [this](bool forward, EditTextCore::NavigateOrigin origin) { Navigate(forward, origin); };
+    hooks.paste = [](wxString* out) {
+        wxClipboardLocker lock;
+        if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return false;
+        wxTextDataObject data;
+        if (!wxTheClipboard->GetData(data)) return false;
+        *out = data.GetText();
+        return true;
+    };
+    hooks.copy = [](const wxString& selected) {
+        wxClipboardLocker lock;
+        if (!!lock) wxTheClipboard->SetData(new wxTextDataObject(selected));
+    };
+    m_core.SetHooks(std::move(hooks));
+    SetFont(font);
+
+    Bind(wxEVT_KEY_DOWN, &EditText::OnKey, this);
+    Bind(wxEVT_CHAR, &EditText::OnKey, this);
+    controls::BindMouseEvents(this, &EditText::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &EditText::OnMouseCaptureLost, this);
+    Bind(wxEVT_TIMER, &EditText::OnTimer, this, kTimerId);
+}
+
+EditText::~EditText() { m_timer.Stop(); }
+
+void EditText::SetRect(const wxRect& rect) {
+    m_core.SetRect(rect);
+    if (m_owner && m_owner->HasFocus()) m_core.UpdateCaret();
+}
+
+void EditText::SetFont(const wxFont& font) {
+    m_font = font;
+    m_metrics.SetFont(font);
+    m_core.UpdateScroll();
+    if (m_owner && m_owner->HasFocus()) m_core.UpdateCaret();
+}
+
+void EditText::SetColours(const wxColour& text, const wxColour& focusedText, const wxColour& background,
+                          const wxColour& selection, const wxColour& caret) {
+    m_text = text;
+    m_focusedText = focusedText;
+    m_background = background;
+    m_selection = selection;
+    m_caret = caret;
+}
+
+void EditText::SetSuffix(const wxString& suffix) {
+    m_core.SetSuffix(suffix);
+    RefreshText();
+}
+
+void EditText::OnSetFocus(bool selectAll) {
+    m_core.OnSetFocus(selectAll);
+    RefreshText();
+}
+
+void EditText::OnKillFocus() {
+    m_core.OnKillFocus();
+    RefreshText();
+}
+
+void EditText::GetBestSize(const wxString& text, int* width, int* height) const {
+    const wxSize size = m_core.GetBestSize(text);
+    if (width) *width = size.x;
+    if (height) *height = size.y;
+}
+
+void EditText::Draw(wxDC& dc, bool showText) {
+    const wxRect& rect = m_core.GetRect();
+    if (rect.width <= 0 || rect.height <= 0) return;
+    const wxString s = showText ? m_core.GetDisplayed() : wxString();
+    wxBitmap bitmap(rect.width, rect.height);
+    wxMemoryDC mem(bitmap);
+    mem.SetFont(m_font);
+    mem.SetPen(*wxTRANSPARENT_PEN);
+    mem.SetBrush(wxBrush(m_background));
+    mem.DrawRectangle(0, 0, rect.width, rect.height);
+    const int offset = m_core.GetOffset();
+    if (!m_core.HasSelection()) {
+        // The stored caret keeps its height (0 while hidden); x and width follow the text.
+        const wxRect stored = m_core.GetCaretRect();
+        m_core.UpdateCaret();
+        wxRect caret = m_core.GetCaretRect();
+        caret.height = stored.height;
+        if (stored.height == 0) m_core.HideCaret();
+        if (caret.width > 0 && caret.height > 0) {
+            mem.SetBrush(wxBrush(m_caret));
+            mem.DrawRectangle(caret);
+        }
+    } else {
+        int from = 0, to = 0;
+        m_core.GetSelection(&from, &to);
+        const int prefix = m_core.PrefixLength();
+        const int x0 = m_core.DisplayedWidth(prefix + from), x1 = m_core.DisplayedWidth(prefix + to);
+        mem.SetBrush(wxBrush(m_selection));
+        mem.DrawRectangle(x0 - offset, 0, x1 - x0, rect.height);
+    }
+    mem.SetTextForeground(m_core.IsFocused() ? m_focusedText : m_text);
+    mem.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    mem.DrawText(s, -offset, 0);
+    dc.Blit(rect.x, rect.y, rect.width, rect.height, &mem, 0, 0);
+}
+
+void EditText::RefreshText() {
+    if (m_owner) m_owner->RefreshRect(m_core.GetRect(), false);
+}
+
+void EditText::SendTextUpdated() {
+    if (!m_owner) return;
+    wxCommandEvent event(wxEVT_TEXT, m_id);
+    event.SetEventObject(m_owner);
+    m_owner->GetEventHandler()->ProcessEvent(event);
+}
+
+void EditText::Navigate(bool forward, EditTextCore::NavigateOrigin origin) {
+    if (!m_owner || !m_owner->GetParent()) return;
+    wxNavigationKeyEvent event;
+    event.SetFlags(wxNavigationKeyEvent::FromTab |
+                   (forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward));
+    event.SetCurrentFocus(m_owner);
+    event.SetEventObject(m_owner);
+    event.SetId(static_cast<int>(origin));
+    m_owner->GetParent()->GetEventHandler()->ProcessEvent(event);
+}
+
+void EditText::OnKey(wxKeyEvent& event) {
+    controls::EditKey key;
+    key.code = event.GetKeyCode();
+    key.unicode = static_cast<int>(event.GetUnicodeKey());
+    key.shift = event.ShiftDown();
+    key.ctrl = event.ControlDown();
+    key.alt = event.AltDown();
+    key.isChar = event.GetEventType() == wxEVT_CHAR;
+    if (!m_core.OnKey(key)) {
+        event.Skip();
+        return;
+    }
+    RefreshText();
+}
+
+void EditText::OnMouse(wxMouseEvent& event) {
+    const wxPoint pos = event.GetPosition();
+    const wxRect& rect = m_core.GetRect();
+    if (event.LeftDown() && m_owner && !m_owner->HasCapture()) {
+        const int i = m_core.HitTest(pos, true);
+        if (i >= 0) {
+            m_core.SetInsertionPoint(i);
+            m_core.UpdateScroll();
+            RefreshText();
+            m_owner->CaptureMouse();
+            m_dragging = true;
+        }
+        event.Skip();
+        return;
+    }
+    if (event.Dragging() && m_dragging && m_core.IsFocused()) {
+        const int x = pos.x;
+        if (x < rect.x || x > rect.x + rect.width) {
+            const int step = m_core.AutoscrollStep(x);
+            if (step != 0) {
+                m_step = step;
+                if (!m_timer.IsRunning()) m_timer.Start(kAutoscrollMs);
+            }
+        } else {
+            m_timer.Stop();
+            const int i = m_core.HitTest(pos, false);
+            if (i != m_core.GetCaret()) {
+                m_core.DragTo(i);
+                m_core.UpdateScroll();
+                RefreshText();
+            }
+        }
+        return;
+    }
+    if (event.LeftUp() && m_dragging) {
+        if (m_owner && m_owner->HasCapture()) m_owner->ReleaseMouse();
+        m_dragging = false;
+        m_timer.Stop();
+        return;
+    }
+    if (event.LeftDClick() && rect.Contains(pos) && m_core.IsFocused()) {
+        if (!m_core.GetValue().empty()) {
+            m_core.SelectAll();
+            RefreshText();
+        }
+        return;
+    }
+    event.Skip();
+}
+
+void EditText::OnMouseCaptureLost(wxMouseCaptureLostEvent& event) {
+    if (!m_dragging) {
+        event.Skip();
+        return;
+    }
+    // The capture is gone already; the drag ends here, and so does its autoscroll.
+    m_dragging = false;
+    m_timer.Stop();
+}
+
+void EditText::OnTimer(wxTimerEvent&) {
+    if (!m_core.IsFocused()) {
+        m_timer.Stop();
+        return;
+    }
+    if (!m_core.AutoscrollTick(m_step)) m_timer.Stop();
+    RefreshText();
+}

@@ -1,0 +1,462 @@
+#include "controls/EditTextCore.h"
+
+#include <wx/defs.h>
+#include <wx/wxcrt.h>
+
+#include <algorithm>
+
+namespace controls {
+
+EditTextCore::EditTextCore(const TextMetrics* metrics, const wxString& text, int maxLength,
+                           const wxRect& rect, int style, const wxString& prefix, const wxString& suffix)
+    : m_metrics(metrics), m_text(text), m_prefix(prefix), m_suffix(suffix), m_rect(rect),
+      m_maxLength(maxLength), m_style(style) {
+    Rebuild();
+    if (style & kAlignRight)
+        m_offset = rect.width - 1;
+    else if (style & kAlignCentre)
+        m_offset = rect.width / 2 - 1;
+    else
+        m_offset = -1;
+    HideCaret();
+}
+
+void EditTextCore::SetValue(const wxString& text) {
+    m_text = text;
+    Rebuild();
+    const int n = static_cast<int>(m_text.length());
+    m_caret = std::min(m_caret, n);
+    m_anchor = std::min(m_anchor, n);
+    m_selStart = std::min(m_selStart, n);
+    m_selEnd = std::min(m_selEnd, n);
+    if (m_anchor != -1) NormalizeSelection();
+    UpdateScroll();
+}
+
+void EditTextCore::SetSuffix(const wxString& suffix) {
+    m_suffix = suffix;
+    Rebuild();
+    UpdateScroll();
+}
+
+void EditTextCore::SetInsertionPoint(int index) {
+    const int n = static_cast<int>(m_text.length());
+    if (index < 0 || index > n) index = n;
+    m_caret = index;
+    ClearSelection();
+}
+
+void EditTextCore::GetSelection(int* from, int* to) const {
+    if (from) *from = HasSelection() ? m_selStart : -1;
+    if (to) *to = HasSelection() ? m_selEnd : -1;
+}
+
+wxString EditTextCore::GetSelectedText() const {
+    if (!HasSelection()) return wxString();
+    return m_text.Mid(m_selStart, m_selEnd - m_selStart);
+}
+
+void EditTextCore::SelectAll() {
+    if (m_text.empty()) {
+        ClearSelection();
+        return;
+    }
+    m_anchor = 0;
+    m_caret = static_cast<int>(m_text.length());
+    NormalizeSelection();
+}
+
+void EditTextCore::NormalizeSelection() {
+    // A selection that has shrunk to nothing is no selection: the caret shows again.
+    if (m_anchor == -1 || m_anchor == m_caret) {
+        ClearSelection();
+        return;
+    }
+    m_selStart = std::min(m_anchor, m_caret);
+    m_selEnd = std::max(m_anchor, m_caret);
+}
+
+void EditTextCore::SetRect(const wxRect& rect) {
+    m_rect = rect;
+    UpdateScroll();
+    if (m_focused) UpdateCaret();
+}
+
+int EditTextCore::DisplayedWidth(int chars) const {
+    if (!m_metrics || chars <= 0) return 0;
+    return m_metrics->Width(m_displayed.Left(chars));
+}
+
+int EditTextCore::CaretX() const { return DisplayedWidth(static_cast<int>(m_prefix.length()) + m_caret); }
+
+int EditTextCore::CaretCharWidth() const {
+    if (!m_metrics || m_caret >= static_cast<int>(m_text.length())) return 0;
+    return m_metrics->Width(wxString(m_text[m_caret]));
+}
+
+void EditTextCore::UpdateScroll() {
+    const int W = m_rect.width;
+    const int tw = DisplayedWidth(static_cast<int>(m_displayed.length()));
+    if (tw < W) {
+        if (m_style & kAlignRight)
+            m_offset = tw - W;
+        else if (m_style & kAlignCentre)
+            m_offset = (tw - W) / 2;
+        else
+            m_offset = -1;
+    } else if (m_offset < -1) {
+        m_offset = -1;
+    } else if (tw - m_offset < W) {
+        m_offset = tw - W;
+    }
+    const int cx = CaretX();
+    const int cw = m_insert ? 0 : CaretCharWidth();
+    if (cx + cw - m_offset > W)
+        m_offset = cx + cw - W;
+    else if (cx - m_offset <= 0)
+        m_offset = cx - 1;
+}
+
+void EditTextCore::UpdateCaret() {
+    const int cx = CaretX();
+    m_caretRect.y = 0;
+    m_caretRect.height = m_rect.height;
+    if (m_insert) {
+        m_caretRect.x = cx - m_offset - 1;
+        m_caretRect.width = 1;
+    } else {
+        m_caretRect.x = cx - m_offset;
+        m_caretRect.width = m_text.empty() ? (m_metrics ? m_metrics->Width("m") : 0) : CaretCharWidth();
+    }
+}
+
+int EditTextCore::HitTest(const wxPoint& point, bool insideOnly) const {
+    if (insideOnly && !m_rect.Contains(point)) return -1;
+    if (m_text.empty()) return 0;
+    const int target = point.x + m_offset - m_rect.x;
+    int lo = static_cast<int>(m_prefix.length());
+    int n = static_cast<int>(m_text.length());
+    while (n > 1) {
+        const int w = DisplayedWidth(lo + n / 2);
+        if (target < w) {
+            n /= 2;
+        } else {
+            lo += n / 2;
+            n -= n / 2;
+        }
+    }
+    const int w0 = DisplayedWidth(lo), w1 = DisplayedWidth(lo + 1);
+    if (target - w0 >= (w1 - w0) / 2) ++lo;
+    return std::clamp(lo - static_cast<int>(m_prefix.length()), 0, static_cast<int>(m_text.length()));
+}
+
+wxSize EditTextCore::GetBestSize(const wxString& text) const {
+    if (!m_metrics) return wxSize(0, 0);
+    const wxString s = text.empty() ? m_displayed : m_prefix + text + m_suffix;
+    int w = 0, h = 0, d = 0;
+    m_metrics->Extent(s, &w, &h, &d);
+    int lh = 0, ld = 0, lw = 0;
+    if (m_style & kNumeric) {
+        m_metrics->Extent("0123456789", &lw, &lh, &ld);
+    } else {
+        m_metrics->Extent("Xgf", &lw, &lh, &ld);
+        lh += ld;
+    }
+    return wxSize(w, lh);
+}
+
+void EditTextCore::OnSetFocus(bool selectAll) {
+    m_focused = true;
+    UpdateCaret();
+    if (selectAll && !m_text.empty()) {
+        m_caret = static_cast<int>(m_text.length());
+        m_anchor = 0;
+    } else {
+        m_anchor = -1;
+    }
+    NormalizeSelection();
+}
+
+void EditTextCore::OnKillFocus() {
+    m_focused = false;
+    HideCaret();
+    ClearSelection();
+}
+
+void EditTextCore::Navigate(bool forward, NavigateOrigin origin) {
+    if (!(m_style & kEdgeNavigation) && origin == kFromKey) return;
+    if (m_hooks.navigate) m_hooks.navigate(forward, origin);
+}
+
+void EditTextCore::SendTextUpdated() {
+    if (m_hooks.textUpdated) m_hooks.textUpdated();
+}
+
+int EditTextCore::WriteText(const wxString& input) {
+    // Control characters (tabs and line breaks of a paste) never enter a single line.
+    wxString s;
+    for (wxUniChar c : input)
+        if (c.GetValue() >= 32) s += c;
+    const int n = static_cast<int>(s.length());
+    const int L = static_cast<int>(m_text.length());
+    const bool selection = HasSelection();
+    const bool overwrite = !selection && !m_insert && m_caret < L;
+    int allowed = n;
+    if (m_maxLength > 0) {
+        wxString result;
+        if (selection)
+            result = m_text.Left(m_selStart) + s + m_text.Mid(m_selEnd);
+        else if (overwrite)
+            result = m_text.Left(m_caret) + s + m_text.Mid(m_caret + 1);
+        else
+            result = m_text.Left(m_caret) + s + m_text.Mid(m_caret);
+        // A leading sign does not count against the maximum.
+        const int M = m_maxLength + ((result.StartsWith("+") || result.StartsWith("-")) ? 1 : 0);
+        int limit;
+        if (selection)
+            limit = M - (L - (m_selEnd - m_selStart));
+        else if (overwrite)
+            limit = M - L + 1;
+        else
+            limit = M - L;
+        allowed = std::max(0, std::min(n, limit));
+    }
+    if (allowed > 0) {
+        s = s.Left(allowed);
+        if (selection) {
+            m_text = m_text.Left(m_selStart) + s + m_text.Mid(m_selEnd);
+            m_caret = m_selStart;
+            ClearSelection();
+        } else if (overwrite) {
+            m_text = m_text.Left(m_caret) + s + m_text.Mid(m_caret + 1);
+        } else {
+            m_text = m_text.Left(m_caret) + s + m_text.Mid(m_caret);
+        }
+        m_caret += allowed;
+        Rebuild();
+    }
+    if (m_maxLength > 0 && m_caret == static_cast<int>(m_text.length()) &&
+        static_cast<int>(m_text.length()) == m_maxLength && !(m_style & kNoAutoAdvance))
+        Navigate(true, kFromKey);
+    SendTextUpdated();
+    return allowed;
+}
+
+void EditTextCore::DeleteSelection() {
+    m_text.erase(m_selStart, m_selEnd - m_selStart);
+    m_caret = m_selStart;
+    ClearSelection();
+    SendTextUpdated();
+}
+
+bool EditTextCore::IsWordDelimiter(wxUniChar c) {
+    // Whole characters: letters beyond ASCII ("é") belong to their word, whatever the
+    // process locale says of them; only spaces and punctuation out there divide words.
+    const wxUint32 v = c.GetValue();
+    if (v < 128) return !wxIsalnum(static_cast<wxChar>(v));
+    if (wxIsalnum(static_cast<wxChar>(v))) return false;
+    return v == 0xA0 || (v >= 0x2000 && v <= 0x206F) || (v >= 0x3000 && v <= 0x303F) ||
+           (v >= 0xFF01 && v <= 0xFF0F) || wxIsspace(static_cast<wxChar>(v)) || wxIspunct(static_cast<wxChar>(v));
+}
+
+void EditTextCore::WordLeft() {
+    int c = m_caret;
+    if (c > 0 && c < static_cast<int>(m_text.length()) && IsWordDelimiter(m_text[c]) &&
+        IsWordDelimiter(m_text[c - 1])) {
+        while (c > 0 && IsWordDelimiter(m_text[c - 1])) --c;
+    } else {
+        while (c > 0 && !IsWordDelimiter(m_text[c - 1])) --c;
+    }
+    m_caret = c;
+}
+
+void EditTextCore::WordRight() {
+    const int n = static_cast<int>(m_text.length());
+    int c = m_caret;
+    if (c < n && c > 0 && IsWordDelimiter(m_text[c - 1]) && IsWordDelimiter(m_text[c])) {
+        while (c < n && IsWordDelimiter(m_text[c])) ++c;
+    } else {
+        while (c < n && !IsWordDelimiter(m_text[c])) ++c;
+    }
+    m_caret = c;
+}
+
+bool EditTextCore::MoveKey(const EditKey& key) {
+    const int n = static_cast<int>(m_text.length());
+    const bool sel = HasSelection();
+    auto startShift = [&] {
+        if (key.shift && !HasSelection()) m_anchor = m_caret;
+    };
+    auto endShift = [&] {
+        if (key.shift) NormalizeSelection();
+    };
+    switch (key.code) {
+    case WXK_LEFT:
+        if (!key.shift && sel) {
+            m_caret = m_selStart;
+            ClearSelection();
+        } else if (m_caret > 0) {
+            startShift();
+            --m_caret;
+            if (key.ctrl) WordLeft();
+            endShift();
+        } else {
+            Navigate(false, kFromKey);
+        }
+        return true;
+    case WXK_RIGHT:
+        if (!key.shift && sel) {
+            m_caret = m_selEnd;
+            ClearSelection();
+        } else if (m_caret < n) {
+            startShift();
+            ++m_caret;
+            if (key.ctrl) WordRight();
+            endShift();
+        } else {
+            Navigate(true, kFromKey);
+        }
+        return true;
+    case WXK_HOME:
+        if (!key.shift && sel) {
+            m_caret = 0;
+            ClearSelection();
+        } else if (m_caret > 0) {
+            startShift();
+            m_caret = 0;
+            endShift();
+        } else {
+            return false;
+        }
+        return true;
+    case WXK_END:
+        if (!key.shift && sel) {
+            m_caret = n;
+            ClearSelection();
+        } else if (m_caret < n) {
+            startShift();
+            m_caret = n;
+            endShift();
+        } else {
+            return false;
+        }
+        return true;
+    default: return false;
+    }
+}
+
+bool EditTextCore::OnKey(const EditKey& key) {
+    if (!m_focused) return false;
+    const bool ctrlAlone = key.ctrl && !key.shift && !key.alt;
+    const bool clipboard = !(m_style & kNoClipboard);
+    bool handled = false;
+    bool decided = false;
+    auto result = [&](bool h) {
+        handled = h;
+        decided = true;
+    };
+
+    if (ctrlAlone && clipboard && (key.code == 'V' || key.code == 'v')) {
+        wxString text;
+        if (m_hooks.paste && m_hooks.paste(&text)) WriteText(text);
+        result(true);
+    } else if (ctrlAlone && clipboard && HasSelection() && (key.code == 'C' || key.code == 'c')) {
+        const wxString text = GetSelectedText();
+        if (!text.empty() && m_hooks.copy) m_hooks.copy(text);
+        result(true);
+    } else if (key.code == WXK_TAB && (m_style & kTabNavigates)) {
+        Navigate(!key.shift, kFromTab);
+        result(true);
+    } else if ((key.code == WXK_RETURN || key.code == WXK_NUMPAD_ENTER) && key.isChar) {
+        if (m_style & kEnterPassesOn) {
+            result(false);
+        } else {
+            Navigate(true, kFromEnter);
+            result(true);
+        }
+    } else if (key.code == WXK_DELETE || key.code == WXK_NUMPAD_DELETE) {
+        if (HasSelection()) {
+            DeleteSelection();
+            result(true);
+        } else if (m_caret < static_cast<int>(m_text.length())) {
+            m_text.erase(m_caret, 1);
+            SendTextUpdated();
+            result(true);
+        } else {
+            result(false);
+        }
+    } else if (key.code == WXK_BACK) {
+        if (HasSelection()) {
+            DeleteSelection();
+            result(true);
+        } else if (m_caret > 0) {
+            --m_caret;
+            m_text.erase(m_caret, 1);
+            SendTextUpdated();
+            result(true);
+        } else if (m_text.empty() && (m_style & kBackspaceNavigates)) {
+            Navigate(false, kFromKey);
+            result(true);
+        } else {
+            result(false);
+        }
+        ClearSelection();
+    } else if (key.code == WXK_INSERT) {
+        m_insert = !m_insert;
+        result(true);
+    } else if (key.code == WXK_LEFT || key.code == WXK_RIGHT || key.code == WXK_HOME || key.code == WXK_END) {
+        result(MoveKey(key));
+    }
+
+    if (!decided) {
+        if (!key.isChar) return false;
+        // Typed text is the event's character; keys that type none insert nothing.
+        if (key.code >= WXK_NUMPAD0 && key.code <= WXK_NUMPAD9) {
+            WriteChar(wxUniChar('0' + (key.code - WXK_NUMPAD0)));
+            ClearSelection();
+        } else if (key.unicode != WXK_NONE && key.unicode >= 32 && !key.ctrl) {
+            WriteChar(wxUniChar(static_cast<wxUint32>(key.unicode)));
+            ClearSelection();
+        }
+        handled = true;
+    }
+    if (handled) {
+        Rebuild();
+        UpdateScroll();
+    }
+    return handled;
+}
+
+void EditTextCore::DragTo(int index) {
+    if (index < 0 || index == m_caret) return;
+    if (m_anchor == -1) m_anchor = m_caret;
+    m_caret = index;
+    NormalizeSelection();
+}
+
+int EditTextCore::AutoscrollStep(int x) const {
+    const int W = m_rect.width;
+    const int tw = DisplayedWidth(static_cast<int>(m_displayed.length()));
+    if (x < m_rect.x) return m_offset > -1 ? -std::min(5, (m_rect.x - x) / 20 + 1) : 0;
+    if (x > m_rect.x + m_rect.width) return m_offset < tw - W ? std::min(5, (x - (m_rect.x + W - 1)) / 20 + 1) : 0;
+    return 0;
+}
+
+bool EditTextCore::AutoscrollTick(int step) {
+    const int W = m_rect.width;
+    const int tw = DisplayedWidth(static_cast<int>(m_displayed.length()));
+    bool running = true;
+    m_offset += step;
+    if (m_offset < 0) {
+        m_offset = -1;
+        running = false;
+    } else if (m_offset >= tw - W) {
+        m_offset = tw - W;
+        running = false;
+    }
+    const wxPoint corner = step > 0 ? wxPoint(m_rect.x + m_rect.width - 1, m_rect.y) : m_rect.GetTopLeft();
+    DragTo(HitTest(corner, false));
+    return running;
+}
+
+}  // namespace controls

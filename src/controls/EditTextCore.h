@@ -1,0 +1,147 @@
+// The single-line editor's state and rules without a window: text, caret, selection,
+// horizontal scrolling, typing, keys and clipboard. `EditText` puts it on a window; tests
+// drive it directly with a measurer of fixed-width characters.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <functional>
+
+namespace controls {
+
+// Measures text in the field's font.
+class TextMetrics {
+public:
+    virtual ~TextMetrics() = default;
+    virtual void Extent(const wxString& text, int* width, int* height, int* descent) const = 0;
+    int Width(const wxString& text) const {
+        int w = 0, h = 0, d = 0;
+        Extent(text, &w, &h, &d);
+        return w;
+    }
+};
+
+// One key event as the editor sees it. `unicode` is the typed character, or WXK_NONE for
+// keys that type nothing (navigation, function keys, ...).
+struct EditKey {
+    int code = 0;
+    int unicode = 0;
+    bool shift = false, ctrl = false, alt = false;
+    bool isChar = false;  // a character event (else key-down)
+};
+
+class EditTextCore {
+public:
+    enum Style {
+        kNoClipboard = 0x01,
+        kAlignRight = 0x02,
+        kAlignCentre = 0x04,
+        kEdgeNavigation = 0x08,
+        kNumeric = 0x10,
+        kEnterPassesOn = 0x20,
+        kTabNavigates = 0x40,
+        kNoAutoAdvance = 0x80,
+        kBackspaceNavigates = 0x100,
+    };
+    // Where a focus move comes from; it becomes the navigation event's id.
+    enum NavigateOrigin { kFromKey = 0, kFromTab = 1, kFromEnter = 2 };
+
+    struct Hooks {
+        std::function<void()> textUpdated;
+        std::function<void(bool forward, NavigateOrigin origin)> navigate;
+        std::function<bool(wxString* text)> paste;      // false: no text on the clipboard
+        std::function<void(const wxString& text)> copy;
+    };
+
+    EditTextCore(const TextMetrics* metrics, const wxString& text, int maxLength, const wxRect& rect,
+                 int style, const wxString& prefix = wxString(), const wxString& suffix = wxString());
+
+    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void SetMetrics(const TextMetrics* metrics) { m_metrics = metrics; }
+
+    // --- text ---
+    const wxString& GetValue() const { return m_text; }
+    void SetValue(const wxString& text);  // silent
+    const wxString& GetSuffix() const { return m_suffix; }
+    void SetSuffix(const wxString& suffix);
+    const wxString& GetDisplayed() const { return m_displayed; }
+    int PrefixLength() const { return static_cast<int>(m_prefix.length()); }
+    int WriteText(const wxString& text);  // as if typed; sends text updated
+    int WriteChar(wxUniChar c) { return WriteText(wxString(c)); }
+
+    // --- caret and selection ---
+    int GetCaret() const { return m_caret; }
+    void SetInsertionPoint(int index);
+    bool HasSelection() const { return m_anchor != -1; }
+    void GetSelection(int* from, int* to) const;
+    wxString GetSelectedText() const;
+    void SelectAll();
+    void ClearSelection() { m_anchor = m_selStart = m_selEnd = -1; }
+    bool IsInsertMode() const { return m_insert; }
+    void SetInsertMode(bool insert) { m_insert = insert; }
+
+    // --- geometry ---
+    const wxRect& GetRect() const { return m_rect; }
+    void SetRect(const wxRect& rect);
+    int GetOffset() const { return m_offset; }
+    void UpdateScroll();
+    void UpdateCaret();
+    void HideCaret() { m_caretRect.width = m_caretRect.height = 0; }
+    wxRect GetCaretRect() const { return m_caretRect; }  // relative to the text rectangle
+    // Index of the character boundary nearest to `point` (owner coordinates); -1 when
+    // `insideOnly` and the point lies outside the text rectangle.
+    int HitTest(const wxPoint& point, bool insideOnly) const;
+    // Width and line height of prefix + text + suffix (of the displayed string for "").
+    wxSize GetBestSize(const wxString& text) const;
+    // x of the displayed string's first `chars` characters (for drawing the selection).
+    int DisplayedWidth(int chars) const;
+
+    // --- focus ---
+    bool IsFocused() const { return m_focused; }
+    void OnSetFocus(bool selectAll);
+    void OnKillFocus();
+
+    // --- keys: true when consumed, false when the event passes on to the owner ---
+    bool OnKey(const EditKey& key);
+
+    // --- drag selection ---
+    // Caret follows a drag to character `index`.
+    void DragTo(int index);
+    // The autoscroll step for a drag at owner x, 0 when the pointer is over the text.
+    int AutoscrollStep(int x) const;
+    // One autoscroll tick; false when the end is reached and the timer should stop.
+    bool AutoscrollTick(int step);
+
+    int GetStyle() const { return m_style; }
+    int GetMaxLength() const { return m_maxLength; }
+    void SetMaxLength(int maxLength) { m_maxLength = maxLength; }
+
+private:
+    void Rebuild() { m_displayed = m_prefix + m_text + m_suffix; }
+    void NormalizeSelection();
+    void Navigate(bool forward, NavigateOrigin origin);
+    void SendTextUpdated();
+    void DeleteSelection();
+    int CaretX() const;
+    int CaretCharWidth() const;
+    static bool IsWordDelimiter(wxUniChar c);
+    void WordLeft();
+    void WordRight();
+    bool MoveKey(const EditKey& key);
+
+    const TextMetrics* m_metrics;
+    Hooks m_hooks;
+    wxString m_text, m_prefix, m_suffix, m_displayed;
+    int m_caret = 0;
+    int m_offset = -1;
+    int m_anchor = -1, m_selStart = -1, m_selEnd = -1;
+    bool m_insert = true;
+    wxRect m_rect;
+    int m_maxLength = 0;
+    wxRect m_caretRect;
+    int m_style = 0;
+    bool m_focused = false;
+};
+
+}  // namespace controls

@@ -1,0 +1,48 @@
+#include "controls/SkinSource.h"
+
+#include <map>
+#include <utility>
+
+#include "controls/FontHelper.h"
+#include "controls/SkinArt.h"
+
+namespace controls {
+
+namespace {
+// Bitmaps made from the pictures, kept so that a panel of sixty controls converts each
+// picture once. An entry remembers its picture: a rebuilt skin art makes new ones.
+struct CachedBitmap {
+    const SkinPicture* picture;
+    wxBitmap bitmap;
+};
+std::map<std::pair<std::string, double>, CachedBitmap>& BitmapCache() {
+    static std::map<std::pair<std::string, double>, CachedBitmap> cache;
+    return cache;
+}
+}  // namespace
+
+wxBitmap SkinBitmap(const std::string& name, double gain) {
+    if (!SkinArt::IsBuilt()) return wxNullBitmap;
+    const SkinPicture* picture = SkinArt::Find(name);
+    if (!picture) return wxNullBitmap;
+    auto& entry = BitmapCache()[{name, gain}];
+    if (entry.picture != picture || !entry.bitmap.IsOk()) {
+        entry.picture = picture;
+        entry.bitmap = SkinArt::Bitmap(name, gain);
+    }
+    return entry.bitmap;
+}
+
+wxImage SkinImage(const std::string& name) {
+    if (!SkinArt::IsBuilt() || !SkinArt::Find(name)) return wxImage();
+    return SkinArt::Image(name);
+}
+
+bool HasSkin(const std::string& name) { return SkinArt::IsBuilt() && SkinArt::Find(name); }
+
+const wxFont& ControlFont() {
+    static const wxFont font = FontHelper::DefaultControlFont();
+    return font;
+}
+
+}  // namespace controls

@@ -1,0 +1,167 @@
+// The button base under synthesized mouse events: one click per press and release on the
+// button, the ten looks, the toggle rule, the highlighted look and the best size.
+#include <gtest/gtest.h>
+#include <wx/anybutton.h>
+
+#include "ControlTestHelpers.h"
+#include "controls/BaseButton.h"
+#include "controls/FontHelper.h"
+
+using namespace ctltest;
+
+namespace {
+struct ButtonStage : Stage {
+    BaseButton* button;
+    Recorder<> clicks;
+    Recorder<> rightClicks;
+    ButtonStage()
+        : button(new BaseButton(panel, 700, "Apply", wxDefaultPosition, wxSize(80, 24))),
+          clicks(panel, wxEVT_BUTTON), rightClicks(panel, ButtonRightClickEvent) {
+        sizer->Add(button, 0, wxALL, 10);
+        Show();
+    }
+};
+}  // namespace
+
+TEST(BaseButton, ClicksAndLooksUnderTheMouse) {
+    ButtonStage s;
+    BaseButton* b = s.button;
+    EXPECT_EQ(b->GetVisualState(), 0);
+    Mouse(b, wxEVT_ENTER_WINDOW, 5, 5);
+    Mouse(b, wxEVT_MOTION, 5, 5);
+    EXPECT_EQ(b->GetVisualState(), 1);
+
+    // A double click gives one click: the double-click event and the second release find
+    // no press in progress.
+    Mouse(b, wxEVT_LEFT_DOWN, 5, 5);
+    EXPECT_EQ(b->GetVisualState(), 3);
+    Mouse(b, wxEVT_LEFT_UP, 5, 5);
+    Mouse(b, wxEVT_LEFT_DCLICK, 5, 5);
+    Mouse(b, wxEVT_LEFT_UP, 5, 5);
+    ASSERT_EQ(s.clicks.size(), 1u);
+    EXPECT_EQ(s.clicks.events[0].GetId(), 700);
+    EXPECT_EQ(s.clicks.events[0].GetInt(), 0);
+
+    // Press, out, back in, release: one click.
+    Mouse(b, wxEVT_LEFT_DOWN, 5, 5);
+    Mouse(b, wxEVT_MOTION, 200, 5);
+    EXPECT_EQ(b->GetVisualState(), 0);
+    Mouse(b, wxEVT_MOTION, 6, 6);
+    EXPECT_EQ(b->GetVisualState(), 3);
+    Mouse(b, wxEVT_LEFT_UP, 6, 6);
+    EXPECT_EQ(s.clicks.size(), 2u);
+    EXPECT_FALSE(b->HasCapture());
+
+    // Press, out, release: nothing, and idle again.
+    Mouse(b, wxEVT_LEFT_DOWN, 5, 5);
+    Mouse(b, wxEVT_MOTION, -30, 5);
+    Mouse(b, wxEVT_LEFT_UP, -30, 5);
+    EXPECT_EQ(s.clicks.size(), 2u);
+    EXPECT_EQ(b->GetVisualState(), 0);
+
+    // The event string goes with every click.
+    b->SetEventString("controlpoint");
+    Click(b, 5, 5);
+    ASSERT_EQ(s.clicks.size(), 3u);
+    EXPECT_EQ(s.clicks.events[2].GetString(), "controlpoint");
+}
+
+TEST(BaseButton, OnButtonsAreSilentUnlessToggle) {
+    ButtonStage s;
+    BaseButton* b = s.button;
+    b->SetValue(true);
+    EXPECT_EQ(b->GetVisualState(), 2);
+    Mouse(b, wxEVT_MOTION, 5, 5);
+    EXPECT_EQ(b->GetVisualState(), 3);  // on and hovered shows pressed
+    Click(b, 5, 5);
+    EXPECT_EQ(s.clicks.size(), 0u);
+    b->SetToggle(true);
+    Click(b, 5, 5);
+    EXPECT_EQ(s.clicks.size(), 1u);
+    EXPECT_TRUE(b->GetValue());  // the owner decides
+}
+
+TEST(BaseButton, HighlightedDisabledAndEnabledAgain) {
+    ButtonStage s;
+    BaseButton* b = s.button;
+    b->SetHighlighted(true);
+    EXPECT_EQ(b->GetVisualState(), 5);
+    Mouse(b, wxEVT_MOTION, 5, 5);
+    EXPECT_EQ(b->GetVisualState(), 6);
+    b->Disable();
+    EXPECT_EQ(b->GetVisualState(), 9);
+    Click(b, 5, 5);  // consumed, nothing sent
+    EXPECT_EQ(s.clicks.size(), 0u);
+    b->Enable();
+    EXPECT_EQ(b->GetVisualState(), 5);  // even with the pointer over it, until it moves
+    EXPECT_TRUE(b->HasHighlightedLook());
+    // Through the parameter interface.
+    static_cast<DynamicControlInterface*>(b)->Enable(false);
+    EXPECT_FALSE(b->IsEnabled());
+    EXPECT_EQ(b->GetVisualState(), 9);
+}
+
+TEST(BaseButton, RightPressesPassOnUnlessEnabled) {
+    ButtonStage s;
+    BaseButton* b = s.button;
+    EXPECT_FALSE(Mouse(b, wxEVT_RIGHT_DOWN, 5, 5));  // skipped: other handlers see it
+    EXPECT_FALSE(b->IsPressed());
+    EXPECT_FALSE(Mouse(b, wxEVT_RIGHT_UP, 5, 5));
+    EXPECT_EQ(s.rightClicks.size(), 0u);
+    b->SetRightClickEnabled(true);
+    Mouse(b, wxEVT_RIGHT_DOWN, 5, 5);
+    EXPECT_TRUE(b->IsPressed());
+    Mouse(b, wxEVT_LEFT_UP, 5, 5);  // the left release does not end a right press
+    EXPECT_TRUE(b->IsPressed());
+    Mouse(b, wxEVT_RIGHT_UP, 5, 5);
+    EXPECT_EQ(s.rightClicks.size(), 1u);
+    EXPECT_EQ(s.clicks.size(), 0u);
+}
+
+TEST(BaseButton, CaptureLostEndsThePress) {
+    ButtonStage s;
+    BaseButton* b = s.button;
+    Mouse(b, wxEVT_LEFT_DOWN, 5, 5);
+    ASSERT_TRUE(b->IsPressed());
+    wxMouseCaptureLostEvent lost(b->GetId());
+    b->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(b->IsPressed());
+    if (b->HasCapture()) b->ReleaseMouse();
+    Mouse(b, wxEVT_LEFT_UP, 5, 5);
+    EXPECT_EQ(s.clicks.size(), 0u);
+}
+
+TEST(BaseButton, ValueInterfaceLabelAndBestSize) {
+    ButtonStage s;
+    BaseButton* b = s.button;
+    DynamicControlInterface* dci = b;
+    const bool on = true;
+    dci->SetValue("f.button", 2, &on);
+    EXPECT_TRUE(b->GetValue());
+    const int one = 0;
+    dci->SetValue("f.button", 1, &one);
+    EXPECT_TRUE(b->GetValue());
+    int out = 77;
+    EXPECT_FALSE(dci->GetValue("f.button", 1, &out));
+    EXPECT_EQ(out, 77);
+    bool value = false;
+    EXPECT_TRUE(dci->GetValue("f.button", 2, &value));
+    EXPECT_TRUE(value);
+
+    auto* bare = new BaseButton(s.panel, wxID_ANY, wxString());
+    bare->SetLabel("ignored");
+    EXPECT_TRUE(bare->GetLabel().empty());
+    EXPECT_EQ(bare->GetBestSize(), wxSize(10, 10));
+
+    auto* ok = new BaseButton(s.panel, wxID_ANY, "OK");
+    auto* exact = new BaseButton(s.panel, wxID_ANY, "OK", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    for (BaseButton* x : {ok, exact}) x->SetFont(FontHelper::DefaultControlFont());
+    int cancelWidth = 0, okWidth = 0, h = 0;
+    ok->GetTextExtent("_CANCEL_", &cancelWidth, &h);
+    ok->GetTextExtent("OK", &okWidth, &h);
+    ok->InvalidateBestSize();
+    exact->InvalidateBestSize();
+    EXPECT_EQ(ok->GetBestSize().x, cancelWidth);
+    EXPECT_EQ(exact->GetBestSize().x, okWidth);
+    EXPECT_LT(okWidth, cancelWidth);
+}

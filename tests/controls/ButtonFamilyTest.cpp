@@ -1,0 +1,239 @@
+// The concrete buttons on the painted skins: sizes, pictures per look, the dialog
+// button's label and keys, the colour readout, and the textual, tool-bar and twirler
+// buttons' own rules.
+#include <gtest/gtest.h>
+#include <wx/tooltip.h>
+
+#include "ControlTestHelpers.h"
+#include "controls/Buttons.h"
+#include "controls/FontHelper.h"
+#include "controls/SkinSource.h"
+#include "controls/Twirler.h"
+
+using namespace ctltest;
+
+namespace {
+// A blue-keyed test icon: opaque grey with a lighter band.
+wxImage Icon(int w, int h, int grey = 150) {
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int g = y == h / 2 ? 230 : grey;
+            image.SetRGB(x, y, g, g, g);
+        }
+    return image;
+}
+wxBitmap Swatch(int w, int h, const wxColour& c) {
+    wxImage image(w, h);
+    image.SetRGB(wxRect(0, 0, w, h), c.Red(), c.Green(), c.Blue());
+    return wxBitmap(image);
+}
+}  // namespace
+
+TEST(BigIconicButton, SizeFixedByIconAndSkin) {
+    Stage s;
+    auto* normal = new BigIconicButton(s.panel, wxID_ANY, Icon(60, 25), wxImage(), "Add point", false);
+    auto* small = new BigIconicButton(s.panel, wxID_ANY, Icon(62, 14), wxImage(), "Add point", true);
+    s.sizer->Add(normal, 1, wxEXPAND | wxALL, 6);
+    s.sizer->Add(small, 1, wxEXPAND | wxALL, 6);
+    s.Show();
+    EXPECT_EQ(normal->GetSize(), wxSize(62, 27));
+    EXPECT_EQ(small->GetSize(), wxSize(64, 19));
+    EXPECT_EQ(normal->GetBestSize(), wxSize(62, 27));
+    // No disabled icon: the normal one on the disabled skin.
+    EXPECT_TRUE(normal->Icons()[4].IsSameAs(normal->Icons()[0]));
+    // A small icon leaves the skin visible around it.
+    auto* b = new BigIconicButton(s.panel, wxID_ANY, Icon(20, 9), wxImage(), "Add point", false);
+    s.sizer->Add(b, 0, wxALL, 6);
+    s.panel->Layout();
+    tlv::test::PumpUntil([&] { return At(tlv::test::CaptureWindow(b), 11, 13) == wxColour(230, 230, 230); });
+    const wxImage idle = tlv::test::CaptureWindow(b);
+    b->Disable();
+    EXPECT_EQ(b->GetVisualState(), 4);
+    tlv::test::PumpUntil([&] { return At(tlv::test::CaptureWindow(b), 11, 4) != At(idle, 11, 4); });
+    const wxImage disabled = tlv::test::CaptureWindow(b);
+    ASSERT_TRUE(idle.IsOk() && disabled.IsOk());
+    tlv::test::SaveScreenshot(tlv::test::OverChecker(wxBitmap(idle), 4), "bigiconic-idle-x4");
+    tlv::test::SaveScreenshot(tlv::test::OverChecker(wxBitmap(disabled), 4), "bigiconic-disabled-x4");
+    EXPECT_EQ(At(idle, 11, 13), At(disabled, 11, 13));  // the icon
+    EXPECT_NE(At(idle, 11, 4), At(disabled, 11, 4));    // the skin
+    // Corners take the panel's colour.
+    EXPECT_EQ(At(idle, 0, 0), kPanelColour);
+    tlv::test::SaveScreenshot(s.panel, "bigiconic");
+}
+
+TEST(IconicButton, PicturesPerLookAndFallbacks) {
+    Stage s;
+    const wxBitmap normal = Swatch(16, 16, wxColour(90, 90, 90)), on = Swatch(16, 16, wxColour(200, 60, 60));
+    auto* b = new IconicButton(s.panel, wxID_ANY, normal, wxNullBitmap, on, wxNullBitmap, "Pin");
+    s.sizer->Add(b, 0, wxALL, 6);
+    s.Show();
+    EXPECT_EQ(b->GetSize(), wxSize(16, 16));
+    const int expectOn[10] = {0, 0, 1, 1, 0, 0, 0, 1, 1, 0};
+    for (int st = 0; st < 10; ++st)
+        EXPECT_TRUE(b->ImageForState(st).IsSameAs(expectOn[st] ? on : normal)) << st;
+    Mouse(b, wxEVT_LEFT_DOWN, 4, 4);
+    EXPECT_EQ(b->GetVisualState(), 3);
+    tlv::test::PumpPending();
+    EXPECT_EQ(At(tlv::test::CaptureWindow(b), 8, 8), wxColour(200, 60, 60));  // pressed shows on
+    Mouse(b, wxEVT_LEFT_UP, 4, 4);
+}
+
+TEST(DialogButton, OkIsHighlightedBoldAndTakesEnter) {
+    Stage s;
+    auto* ok = new DialogButton(s.panel, wxID_OK, "OK");
+    auto* cancel = new DialogButton(s.panel, wxID_CANCEL, "Cancel");
+    s.sizer->Add(ok, 0, wxALL, 6);
+    s.sizer->Add(cancel, 0, wxALL, 6);
+    Recorder<> clicks(s.panel, wxEVT_BUTTON);
+    s.Show();
+    EXPECT_EQ(ok->GetVisualState(), 5);
+    EXPECT_TRUE(ok->IsLabelBold());
+    EXPECT_FALSE(cancel->IsLabelBold());
+    EXPECT_EQ(ok->GetSize().y, 28);
+    for (int code : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        EXPECT_TRUE(ok->GetEventHandler()->ProcessEvent(key));
+    }
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks.events[0].GetId(), wxID_OK);
+    EXPECT_TRUE(clicks.events[0].GetString().empty());
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_RETURN;
+    EXPECT_FALSE(cancel->GetEventHandler()->ProcessEvent(key));  // passed on
+    EXPECT_EQ(clicks.size(), 2u);
+    tlv::test::SaveScreenshot(s.panel, "dialogbuttons");
+}
+
+TEST(DialogButton, LabelColourFollowsStateUntilSetByCaller) {
+    Stage s;
+    auto* b = new DialogButton(s.panel, wxID_ANY, "Reset");
+    auto* light = new DialogButton(s.panel, wxID_ANY, "Apply", "", 1);
+    s.sizer->Add(b, 0, wxALL, 6);
+    s.sizer->Add(light, 0, wxALL, 6);
+    s.Show();
+    EXPECT_EQ(b->GetLabelColour(), wxColour(163, 163, 163));
+    b->Disable();
+    EXPECT_EQ(b->GetLabelColour(), wxColour(100, 100, 100));
+    tlv::test::SaveScreenshot(s.panel, "dialogbutton-disabled");
+    b->Enable();
+    EXPECT_EQ(b->GetLabelColour(), wxColour(163, 163, 163));
+    light->Disable();
+    EXPECT_EQ(light->GetLabelColour(), wxColour(153, 147, 147));
+    b->SetForegroundColour(wxColour(200, 40, 40));
+    Mouse(b, wxEVT_MOTION, 5, 5);
+    EXPECT_EQ(b->GetVisualState(), 1);
+    b->Disable();
+    EXPECT_EQ(b->GetLabelColour(), wxColour(200, 40, 40));
+    // Best size: the label bitmap + 34 wide.
+    light->SetLabel("A much longer label");
+    EXPECT_GT(light->GetBestSize().x, 34 + 60);
+}
+
+TEST(ColourButton, TooltipFollowsEveryPush) {
+    Stage s;
+    auto* b = new ColourButton(s.panel, wxID_ANY, wxColour(127, 127, 127), wxDefaultPosition, wxSize(20, 10));
+    s.sizer->Add(b, 0, wxALL, 6);
+    s.Show();
+    auto tip = [b] { return b->GetToolTip() ? b->GetToolTip()->GetTip() : wxString(); };
+    EXPECT_EQ(tip(), "R127 G127 B127");
+    DynamicControlInterface* dci = b;
+    ColorExt cmyk;
+    cmyk.red = 255;
+    cmyk.green = 191;
+    cmyk.blue = 64;
+    cmyk.c[0] = 0;
+    cmyk.c[1] = 64;
+    cmyk.c[2] = 191;
+    cmyk.c[3] = 255;
+    cmyk.model = kColorModelCmyk;
+    dci->SetValue("f.colour", 20, &cmyk);
+    EXPECT_EQ(tip(), "C100% M75% Y25% K0% \nR255 G191 B64");
+    EXPECT_EQ(b->GetColour(), wxColour(255, 191, 64));
+    ColorExt grey;
+    grey.c[0] = 128;
+    grey.model = kColorModelGray;
+    dci->SetValue("f.colour", 20, &grey);
+    EXPECT_EQ(tip(), "Gray 50%");
+    ColorExt odd = grey;
+    odd.model = 5;
+    dci->SetValue("f.colour", 20, &odd);
+    EXPECT_EQ(tip(), "");
+    const wxColour red(255, 0, 0);
+    dci->SetValue("f.colour", 7, &red);
+    EXPECT_EQ(tip(), "R255 G0 B0");
+    const int ignored = 3;
+    dci->SetValue("f.colour", 1, &ignored);
+    EXPECT_EQ(b->GetColour(), red);
+    EXPECT_EQ((new ColourButton(s.panel, wxID_ANY, red))->GetBestSize(), wxSize(10, 10));
+    tlv::test::PumpPending();
+    const wxImage shot = tlv::test::CaptureWindow(b);
+    EXPECT_EQ(At(shot, 0, 0), *wxBLACK);
+    EXPECT_EQ(At(shot, 1, 1), wxColour(159, 159, 159));
+    EXPECT_EQ(At(shot, 10, 5), red);
+}
+
+TEST(TextualButton, SkinHeightLabelWidthAndTransparentMiddle) {
+    Stage s;
+    auto* b = new TextualButton(s.panel, wxID_ANY, "Reset all", "", 0);
+    s.sizer->Add(b, 1, wxEXPAND | wxALL, 6);  // offered far more height
+    s.Show();
+    EXPECT_EQ(b->GetSize().y, 18);
+    int tw = 0, th = 0;
+    b->GetTextExtent("Reset all", &tw, &th, nullptr, nullptr, &controls::ControlFont());
+    EXPECT_EQ(b->GetBestSize(), wxSize(tw + 22, 18));
+    EXPECT_EQ(b->LabelColour(0), wxColour(152, 152, 152));
+    EXPECT_EQ(b->LabelColour(3), wxColour(223, 223, 223));
+    EXPECT_EQ(b->LabelColour(9), wxColour(84, 84, 84));
+    tlv::test::SaveScreenshot(s.panel, "textual");
+    wxImage magenta(1, 18);
+    magenta.SetRGB(wxRect(0, 0, 1, 18), 255, 0, 255);
+    b->SetMiddleColumns(magenta);
+    b->SetLabel("");
+    tlv::test::PumpPending();
+    const wxImage shot = tlv::test::CaptureWindow(b);
+    EXPECT_EQ(At(shot, b->GetSize().x / 2, 1), kPanelColour);
+}
+
+TEST(ToolBarButton, HighlightedShowsTheSecondIconExceptDisabled) {
+    Stage s;
+    const wxBitmap normal = Swatch(12, 10, wxColour(120, 120, 120)), high = Swatch(12, 10, wxColour(220, 180, 40));
+    auto* b = new ToolBarButton(s.panel, wxID_ANY, normal, high, "Split view");
+    s.sizer->Add(b, 0, wxALL, 6);
+    s.Show();
+    EXPECT_EQ(b->GetSize(), wxSize(24, 18));
+    EXPECT_TRUE(b->IconForState(b->GetVisualState()).IsSameAs(normal));
+    b->SetHighlighted(true);
+    EXPECT_TRUE(b->IconForState(b->GetVisualState()).IsSameAs(high));
+    tlv::test::PumpPending();
+    EXPECT_EQ(At(tlv::test::CaptureWindow(b), 12, 9), wxColour(220, 180, 40));
+    EXPECT_EQ(At(tlv::test::CaptureWindow(b), 0, 0), kPanelColour);
+    b->Disable();
+    EXPECT_EQ(b->GetVisualState(), 9);
+    EXPECT_TRUE(b->IconForState(9).IsSameAs(normal));
+}
+
+TEST(TwirlerButton, ArrowSevenWideFourBeforeA13PixelLabel) {
+    Stage s;
+    auto* b = new TwirlerButton(s.panel, wxID_ANY, "Details", true, 0);
+    s.sizer->Add(b, 0, wxALL, 6);
+    // The font whose line is 13 pixels high.
+    wxFont font;
+    for (int px = 8; px < 20; ++px) {
+        const wxFont f = FontHelper::MakeFont(px);
+        int w = 0, h = 0;
+        b->GetTextExtent("Details", &w, &h, nullptr, nullptr, &f);
+        if (h == 13) {
+            font = f;
+            break;
+        }
+    }
+    ASSERT_TRUE(font.IsOk());
+    b->SetFont(font);
+    b->SetSize(120, 20);
+    EXPECT_EQ(b->GetLabelRect().height, 13);
+    EXPECT_EQ(b->GetArrowRect().GetSize(), wxSize(7, 7));
+    EXPECT_EQ(b->GetArrowRect().GetRight() + 1 + 4, b->GetLabelRect().x);
+    EXPECT_EQ(b->GetLabelRect().GetRight(), 119);  // right-aligned
+}

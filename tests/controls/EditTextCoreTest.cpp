@@ -1,0 +1,348 @@
+// The single-line editor's rules, driven without a window: every character is 6 pixels
+// wide, so offsets and hit tests are exact.
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/EditTextCore.h"
+
+using controls::EditKey;
+using controls::EditTextCore;
+
+namespace {
+
+struct FixedMetrics : controls::TextMetrics {
+    void Extent(const wxString& text, int* w, int* h, int* d) const override {
+        *w = 6 * static_cast<int>(text.length());
+        *h = 13;
+        *d = 3;
+    }
+};
+
+EditKey Key(int code, bool shift = false, bool ctrl = false) {
+    EditKey k;
+    k.code = code;
+    k.unicode = WXK_NONE;
+    k.shift = shift;
+    k.ctrl = ctrl;
+    return k;
+}
+EditKey Char(wxUniChar c) {
+    EditKey k;
+    k.code = static_cast<int>(c.GetValue());
+    k.unicode = static_cast<int>(c.GetValue());
+    k.isChar = true;
+    return k;
+}
+EditKey CharCode(int code, int unicode) {
+    EditKey k;
+    k.code = code;
+    k.unicode = unicode;
+    k.isChar = true;
+    return k;
+}
+
+struct Harness {
+    FixedMetrics metrics;
+    EditTextCore core;
+    int updates = 0;
+    std::string navigations;  // F forward, B backward; t from Tab, e from Enter
+    wxString clipboard;
+    bool clipboardHasText = true;
+    std::vector<bool> handled;
+
+    Harness(const wxString& text, int maxLength, int style, int width = 100)
+        : core(&metrics, text, maxLength, wxRect(2, 2, width, 13), style) {
+        EditTextCore::Hooks hooks;
+        hooks.textUpdated = [this] { ++updates; };
+        hooks.navigate = [this](bool forward, EditTextCore::NavigateOrigin origin) {
+            navigations += forward ? 'F' : 'B';
+            if (origin == EditTextCore::kFromTab) navigations += 't';
+            if (origin == EditTextCore::kFromEnter) navigations += 'e';
+        };
+        hooks.paste = [this](wxString* out) {
+            if (!clipboardHasText) return false;
+            *out = clipboard;
+            return true;
+        };
+        hooks.copy = [this](const wxString& s) { clipboard = s; };
+        core.SetHooks(hooks);
+        core.OnSetFocus(false);
+        core.SetInsertionPoint(-1);
+    }
+    void Press(std::initializer_list<EditKey> keys) {
+        for (const EditKey& k : keys) handled.push_back(core.OnKey(k));
+    }
+    void Type(const wxString& s) {
+        for (wxUniChar c : s) Press({Char(c)});
+    }
+};
+
+}  // namespace
+
+TEST(EditTextCore, EditingCases) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int maxLength, style;
+        std::function<void(Harness&)> run;
+        const char* expectText;
+        int caret, selFrom, selTo, updates;
+        const char* navigations;
+        int lastHandled;  // -1: not checked
+    };
+    const Case cases[] = {
+        {"max 3 keeps the first three, the fourth still reports", "", 3, 0x12,
+         [](Harness& h) { h.Type("1234"); }, "123", 3, -1, -1, 4, "", 1},
+        {"a leading sign is not counted", "", 3, 0x12, [](Harness& h) { h.Type("-123"); }, "-123", 4, -1, -1, 4,
+         "", 1},
+        {"a full field moves on with edge navigation", "", 3, 0x08, [](Harness& h) { h.Type("12345"); }, "123", 3,
+         -1, -1, 5, "FFF", 1},
+        {"0x80 keeps a full field where it is", "", 3, 0x88, [](Harness& h) { h.Type("123"); }, "123", 3, -1, -1, 3,
+         "", 1},
+        {"paste drops a tab, which does not count", "", 3, 0,
+         [](Harness& h) {
+             h.clipboard = "12\t3\r\n4";
+             h.Press({Key('V', false, true)});
+         },
+         "123", 3, -1, -1, 1, "", 1},
+        {"paste of nothing changes nothing", "ab", 0, 0,
+         [](Harness& h) {
+             h.clipboardHasText = false;
+             h.Press({Key('V', false, true)});
+         },
+         "ab", 2, -1, -1, 0, "", 1},
+        {"overwrite replaces the middle character", "abc", 0, 0,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(1);
+             h.Press({Key(WXK_INSERT), Char('X')});
+         },
+         "aXc", 2, -1, -1, 1, "", 1},
+        {"overwrite at the end appends", "abc", 0, 0, [](Harness& h) { h.Press({Key(WXK_INSERT), Char('d')}); },
+         "abcd", 4, -1, -1, 1, "", 1},
+        {"overwrite in a full field", "123", 3, 0,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(0);
+             h.Press({Key(WXK_INSERT), Char('9')});
+         },
+         "923", 1, -1, -1, 1, "", 1},
+        {"Ctrl+Left stops before each word", "abc def", 0, 0, [](Harness& h) { h.Press({Key(WXK_LEFT, false, true)}); },
+         "abc def", 4, -1, -1, 0, "", 1},
+        {"Ctrl+Left twice reaches the start", "abc def", 0, 0,
+         [](Harness& h) { h.Press({Key(WXK_LEFT, false, true), Key(WXK_LEFT, false, true)}); }, "abc def", 0, -1,
+         -1, 0, "", 1},
+        {"Ctrl+Left over two blanks stops after the word", "abc  ", 0, 0,
+         [](Harness& h) { h.Press({Key(WXK_LEFT, false, true)}); }, "abc  ", 3, -1, -1, 0, "", 1},
+        {"Ctrl+Left treats accented letters as letters", "Caf\xc3\xa9 au", 0, 0,
+         [](Harness& h) { h.Press({Key(WXK_LEFT, false, true), Key(WXK_LEFT, false, true)}); },
+         "Caf\xc3\xa9 au", 0, -1, -1, 0, "", 1},
+        {"Ctrl+Right stops at the end of a word", "abc def", 0, 0,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(0);
+             h.Press({Key(WXK_RIGHT, false, true)});
+         },
+         "abc def", 3, -1, -1, 0, "", 1},
+        {"Shift+Right twice selects two", "abcd", 0, 0,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(0);
+             h.Press({Key(WXK_RIGHT, true), Key(WXK_RIGHT, true)});
+         },
+         "abcd", 2, 0, 2, 0, "", 1},
+        {"then Left goes to the selection start", "abcd", 0, 0,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(0);
+             h.Press({Key(WXK_RIGHT, true), Key(WXK_RIGHT, true), Key(WXK_LEFT)});
+         },
+         "abcd", 0, -1, -1, 0, "", 1},
+        {"Shift+Home selects to the start", "abcd", 0, 0, [](Harness& h) { h.Press({Key(WXK_HOME, true)}); },
+         "abcd", 0, 0, 4, 0, "", 1},
+        {"End at the end passes on", "abcd", 0, 0, [](Harness& h) { h.Press({Key(WXK_END)}); }, "abcd", 4, -1, -1, 0,
+         "", 0},
+        {"Backspace at 0 in a non-empty field passes on", "ab", 0, 0x108,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(0);
+             h.Press({Key(WXK_BACK)});
+         },
+         "ab", 0, -1, -1, 0, "", 0},
+        {"Backspace in an empty field with 0x100 is consumed", "", 0, 0x100,
+         [](Harness& h) { h.Press({Key(WXK_BACK)}); }, "", 0, -1, -1, 0, "", 1},
+        {"and with 0x08 as well moves back", "", 0, 0x108, [](Harness& h) { h.Press({Key(WXK_BACK)}); }, "", 0, -1,
+         -1, 0, "B", 1},
+        {"Backspace without 0x100 passes on", "", 0, 0x08, [](Harness& h) { h.Press({Key(WXK_BACK)}); }, "", 0, -1,
+         -1, 0, "", 0},
+        {"Backspace removes the selection", "abcd", 0, 0,
+         [](Harness& h) { h.Press({Key(WXK_LEFT, true), Key(WXK_LEFT, true), Key(WXK_BACK)}); }, "ab", 2, -1, -1,
+         1, "", 1},
+        {"Delete at the end passes on", "ab", 0, 0, [](Harness& h) { h.Press({Key(WXK_DELETE)}); }, "ab", 2, -1, -1,
+         0, "", 0},
+        {"Delete before the end removes one", "ab", 0, 0,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(0);
+             h.Press({Key(WXK_NUMPAD_DELETE)});
+         },
+         "b", 0, -1, -1, 1, "", 1},
+        {"Left at 0 navigates back only with 0x08", "ab", 0, 0x08,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(0);
+             h.Press({Key(WXK_LEFT)});
+         },
+         "ab", 0, -1, -1, 0, "B", 1},
+        {"Right at the end without 0x08 sends nothing", "ab", 0, 0, [](Harness& h) { h.Press({Key(WXK_RIGHT)}); },
+         "ab", 2, -1, -1, 0, "", 1},
+        {"Tab navigates with 0x40", "ab", 0, 0x40, [](Harness& h) { h.Press({Key(WXK_TAB, true)}); }, "ab", 2, -1,
+         -1, 0, "Bt", 1},
+        {"Enter moves on", "ab", 0, 0, [](Harness& h) { h.Press({CharCode(WXK_RETURN, 13)}); }, "ab", 2, -1, -1, 0,
+         "Fe", 1},
+        {"Enter passes on with 0x20", "ab", 0, 0x20, [](Harness& h) { h.Press({CharCode(WXK_NUMPAD_ENTER, WXK_NONE)}); },
+         "ab", 2, -1, -1, 0, "", 0},
+        {"keypad digits type digits", "", 0, 0, [](Harness& h) { h.Press({CharCode(WXK_NUMPAD7, WXK_NONE)}); }, "7",
+         1, -1, -1, 1, "", 1},
+        {"keys without a character type nothing", "", 0, 0,
+         [](Harness& h) { h.Press({CharCode(WXK_F1, WXK_NONE), CharCode(400, WXK_NONE), CharCode(1, 1)}); }, "", 0,
+         -1, -1, 0, "", 1},
+        {"key-down of a letter passes on", "", 0, 0, [](Harness& h) { h.Press({Key('A')}); }, "", 0, -1, -1, 0, "",
+         0},
+        {"clipboard off: typing still edits, Ctrl+V does nothing", "", 0, 0x01,
+         [](Harness& h) {
+             h.clipboard = "zz";
+             h.Type("ab");
+             h.Press({Key('V', false, true)});
+         },
+         "ab", 2, -1, -1, 2, "", 0},
+        {"copy and paste round trip", "hello", 0, 0,
+         [](Harness& h) {
+             h.Press({Key(WXK_LEFT, true), Key(WXK_LEFT, true), Key('C', false, true), Key(WXK_HOME),
+                      Key('V', false, true)});
+         },
+         "lohello", 2, -1, -1, 1, "", 1},
+        {"typing replaces the selection", "hello", 0, 0,
+         [](Harness& h) {
+             h.core.SelectAll();
+             h.Type("x");
+         },
+         "x", 1, -1, -1, 1, "", 1},
+        {"characters beyond 16 bits stay whole", "", 0, 0, [](Harness& h) { h.Type(wxString::FromUTF8("\xf0\x9f\x98\x80" "a")); },
+         "\xf0\x9f\x98\x80" "a", 2, -1, -1, 2, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(wxString::FromUTF8(c.text), c.maxLength, c.style);
+        c.run(h);
+        EXPECT_EQ(h.core.GetValue(), wxString::FromUTF8(c.expectText));
+        EXPECT_EQ(h.core.GetCaret(), c.caret);
+        int from = 0, to = 0;
+        h.core.GetSelection(&from, &to);
+        EXPECT_EQ(from, c.selFrom);
+        EXPECT_EQ(to, c.selTo);
+        EXPECT_EQ(h.updates, c.updates);
+        EXPECT_EQ(h.navigations, c.navigations);
+        if (c.lastHandled >= 0) {
+            ASSERT_FALSE(h.handled.empty());
+            EXPECT_EQ(h.handled.back(), c.lastHandled == 1);
+        }
+    }
+}
+
+TEST(EditTextCore, UnfocusedKeysPassOnAndNothingChanges) {
+    Harness h("ab", 0, 0);
+    h.core.OnKillFocus();
+    EXPECT_FALSE(h.core.OnKey(Char('x')));
+    EXPECT_FALSE(h.core.OnKey(Key(WXK_BACK)));
+    EXPECT_EQ(h.core.GetValue(), "ab");
+    EXPECT_EQ(h.core.GetCaretRect().height, 0);  // hidden
+}
+
+TEST(EditTextCore, ScrollOffsetsByAlignment) {
+    FixedMetrics m;
+    struct Case {
+        int style;
+        const char* text;
+        int offset;
+    };
+    // W = 100, "abc" is 18 wide.
+    const Case cases[] = {{0x02, "abc", 18 - 100}, {0x04, "abc", (18 - 100) / 2}, {0x00, "abc", -1},
+                          {0x02, "", -100}};
+    for (const Case& c : cases) {
+        EditTextCore core(&m, c.text, 0, wxRect(0, 0, 100, 13), c.style);
+        core.UpdateScroll();
+        EXPECT_EQ(core.GetOffset(), c.offset) << c.style << " " << c.text;
+    }
+    // A text wider than the field scrolls so the caret at the end shows.
+    EditTextCore wide(&m, wxString('x', 30), 0, wxRect(0, 0, 100, 13), 0);
+    wide.SetInsertionPoint(30);
+    wide.UpdateScroll();
+    EXPECT_EQ(wide.GetOffset(), 180 - 100);
+    wide.SetInsertionPoint(0);
+    wide.UpdateScroll();
+    EXPECT_EQ(wide.GetOffset(), -1);
+    // The initial offsets before any scroll rule.
+    EXPECT_EQ(EditTextCore(&m, "", 0, wxRect(0, 0, 35, 13), 0x02).GetOffset(), 34);
+    EXPECT_EQ(EditTextCore(&m, "", 0, wxRect(0, 0, 35, 13), 0x04).GetOffset(), 16);
+}
+
+TEST(EditTextCore, SuffixShowsAtOnceAndBestSize) {
+    FixedMetrics m;
+    EditTextCore core(&m, "12", 3, wxRect(0, 0, 35, 15), 0x12, "", "%");
+    EXPECT_EQ(core.GetDisplayed(), "12%");
+    core.SetSuffix(" px");
+    EXPECT_EQ(core.GetDisplayed(), "12 px");
+    EXPECT_EQ(core.GetBestSize(""), wxSize(30, 13));   // numeric: digits' height
+    EditTextCore text(&m, "ab", 0, wxRect(0, 0, 35, 15), 0);
+    EXPECT_EQ(text.GetBestSize("abcd"), wxSize(24, 16));  // "Xgf" + descent
+}
+
+TEST(EditTextCore, HitTestCaretAndDragSelection) {
+    FixedMetrics m;
+    EditTextCore core(&m, "abcdef", 0, wxRect(10, 2, 100, 13), 0);
+    core.UpdateScroll();  // offset -1: text starts at x 11
+    EXPECT_EQ(core.HitTest(wxPoint(5, 5), true), -1);
+    EXPECT_EQ(core.HitTest(wxPoint(11, 5), true), 0);
+    EXPECT_EQ(core.HitTest(wxPoint(13, 5), true), 0);
+    EXPECT_EQ(core.HitTest(wxPoint(14, 5), true), 1);  // past half of "a"
+    EXPECT_EQ(core.HitTest(wxPoint(60, 5), true), 6);
+    EXPECT_EQ(core.HitTest(wxPoint(500, 40), false), 6);
+    EditTextCore empty(&m, "", 0, wxRect(10, 2, 100, 13), 0);
+    EXPECT_EQ(empty.HitTest(wxPoint(50, 5), true), 0);
+
+    core.OnSetFocus(false);
+    core.SetInsertionPoint(1);
+    core.DragTo(4);
+    int from = 0, to = 0;
+    core.GetSelection(&from, &to);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 4);
+    core.DragTo(0);
+    core.GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 1);
+
+    // Caret rectangles: insert mode 1 wide one pixel left of the character boundary.
+    core.SetInsertionPoint(2);
+    core.UpdateCaret();
+    EXPECT_EQ(core.GetCaretRect(), wxRect(12 + 1 - 1, 0, 1, 13));
+    core.SetInsertMode(false);
+    core.UpdateCaret();
+    EXPECT_EQ(core.GetCaretRect(), wxRect(13, 0, 6, 13));
+}
+
+TEST(EditTextCore, AutoscrollStepsAndStopsAtTheEnds) {
+    FixedMetrics m;
+    EditTextCore core(&m, wxString('x', 30), 0, wxRect(0, 0, 100, 13), 0);  // 180 wide
+    core.OnSetFocus(false);
+    core.SetInsertionPoint(0);
+    core.UpdateScroll();
+    EXPECT_EQ(core.AutoscrollStep(-30), 0);  // already at the left end
+    EXPECT_EQ(core.AutoscrollStep(130), 2);
+    EXPECT_EQ(core.AutoscrollStep(1000), 5);
+    int ticks = 0;
+    while (core.AutoscrollTick(5) && ticks < 100) ++ticks;
+    EXPECT_EQ(core.GetOffset(), 80);
+    EXPECT_EQ(core.GetCaret(), 30);  // the selection ran to the end
+    EXPECT_EQ(core.AutoscrollStep(-45), -3);
+    while (core.AutoscrollTick(-5) && ticks < 200) ++ticks;
+    EXPECT_EQ(core.GetOffset(), -1);
+    EXPECT_LT(ticks, 200);
+}
