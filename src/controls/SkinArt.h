@@ -23,7 +23,7 @@
 //   RoundEdgeControl, HorizontalRoundEdgeControl, NotebookArea, FoldPanelArea.{0,2}, FoldPanel;
 //   ScrollBarDark, ScrollBarSP, ProgressBar, CheckBox, Slider, RadioButtonGroup, LED,
 //   IconicComboBox, SizeButton, ShadowLabel, ImageSlider.hue, TopPanel.background;
-//   FrameBase, DialogBase (window frames and shape masks), MessageDialog.icon.
+//   FrameBase, DialogBase (window frames and shape masks), MessageDialog.icon, SplineControl.
 #pragma once
 
 #include <wx/bitmap.h>

@@ -682,6 +682,27 @@ void DialogFrames() {
     icon.Paint(RoundBox(16.5f, 7, 21.5f, 24, 2.5f), Grey(250));
     icon.Paint(Disc(19, 29.5f, 2.8f), Grey(250));
     SkinArt::Add("MessageDialog.icon", icon.BlueKeyed(), SkinKey::BlueKey);
+
+    // Curve editor knobs: round 10 x 10 and narrow 6 x 10, shaded from white at the upper
+    // left to dark grey at the lower right, outlined grey (plain) or red (selected).
+    const Rgb outlines[2] = {{51, 51, 51}, {221, 51, 51}};
+    for (int selected = 0; selected < 2; ++selected)
+        for (const int width : {10, 6}) {
+            Canvas knob(width, 10);
+            const Shape outer = width == 10 ? Disc(5, 5, 5) : RoundBox(0, 0, 6, 10, 3);
+            const Shape inner = width == 10 ? Disc(5, 5, 4) : RoundBox(1, 1, 5, 9, 2);
+            knob.Paint(outer, outlines[selected]);
+            knob.Paint(inner, [&](int x, int y) {
+                const float t = (static_cast<float>(x) / width + y / 10.0f) / 2;
+                return Grey(255 - t * 170);
+            });
+            std::vector<wxPoint> clear;
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (knob.Coverage(x, y) < 0.5f) clear.push_back(wxPoint(x, y));
+            SkinArt::Add(std::string("SplineControl.") + (width == 10 ? "knob." : "narrow.") + std::to_string(selected),
+                         knob.Masked(Grey(32), clear), SkinKey::Mask);
+        }
 }
 
 }  // namespace
