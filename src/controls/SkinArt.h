@@ -23,7 +23,8 @@
 //   RoundEdgeControl, HorizontalRoundEdgeControl, NotebookArea, FoldPanelArea.{0,2}, FoldPanel;
 //   ScrollBarDark, ScrollBarSP, ProgressBar, CheckBox, Slider, RadioButtonGroup, LED,
 //   IconicComboBox, SizeButton, ShadowLabel, ImageSlider.hue, TopPanel.background;
-//   FrameBase, DialogBase (window frames and shape masks), MessageDialog.icon, SplineControl.
+//   FrameBase, DialogBase (window frames and shape masks), MessageDialog.icon, SplineControl,
+//   QuickSaveSlotPanel.{normal,hover,pressed}.{left,middle,right}.
 #pragma once
 
 #include <wx/bitmap.h>

@@ -703,6 +703,23 @@ void DialogFrames() {
             SkinArt::Add(std::string("SplineControl.") + (width == 10 ? "knob." : "narrow.") + std::to_string(selected),
                          knob.Masked(Grey(32), clear), SkinKey::Mask);
         }
+
+    // Quick-save set button, 14 high: normal, hover and pressed faces cut into caps (4, 4;
+    // pressed left 5) and a middle column; corner pixels transparent.
+    const char* const states[3] = {"normal", "hover", "pressed"};
+    const State looks[3] = {State::Idle, State::Hover, State::Pressed};
+    for (int i = 0; i < 3; ++i) {
+        const int left = i == 2 ? 5 : 4, right = 4, w = left + 1 + right;
+        Canvas face(w, 14);
+        PaintFace(face, 0, 0, w, 14, 2.5f, Look(Tone::Dark, looks[i]));
+        std::vector<wxPoint> corners = LeftCorners(14);
+        for (const wxPoint& p : RightCorners(w, 14)) corners.push_back(p);
+        const wxImage whole = face.Masked(Grey(41), corners);
+        const std::string prefix = std::string("QuickSaveSlotPanel.") + states[i];
+        SkinArt::Add(prefix + ".left", Columns(whole, 0, left), SkinKey::Mask);
+        SkinArt::Add(prefix + ".middle", Columns(whole, left, 1), SkinKey::Mask);
+        SkinArt::Add(prefix + ".right", Columns(whole, w - right, right), SkinKey::Mask);
+    }
 }
 
 }  // namespace
