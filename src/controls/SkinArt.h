@@ -24,7 +24,7 @@
 //   ScrollBarDark, ScrollBarSP, ProgressBar, CheckBox, Slider, RadioButtonGroup, LED,
 //   IconicComboBox, SizeButton, ShadowLabel, ImageSlider.hue, TopPanel.background;
 //   FrameBase, DialogBase (window frames and shape masks), MessageDialog.icon, SplineControl,
-//   QuickSaveSlotPanel.{normal,hover,pressed}.{left,middle,right}.
+//   QuickSaveSlotPanel.{normal,hover,pressed}.{left,middle,right}, ControlPointType.selectionOpacity.
 #pragma once
 
 #include <wx/bitmap.h>

@@ -720,6 +720,17 @@ void DialogFrames() {
         SkinArt::Add(prefix + ".middle", Columns(whole, left, 1), SkinKey::Mask);
         SkinArt::Add(prefix + ".right", Columns(whole, w - right, right), SkinKey::Mask);
     }
+
+    // The selection control point's opacity icon, 7 x 7: a dark frame around a checker of
+    // lighter and darker greys.
+    wxImage opacity(7, 7, false);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const bool frame = x == 0 || y == 0 || x == 6 || y == 6;
+            const int level = frame ? 41 : ((x + y) % 2 ? 96 : 200) - 12 * (x - 1);
+            opacity.SetRGB(x, y, level, level, level);
+        }
+    SkinArt::Add("ControlPointType.selectionOpacity", opacity, SkinKey::Opaque);
 }
 
 }  // namespace
