@@ -717,7 +717,7 @@ void DialogFrames() {
         const wxImage whole = face.Masked(Grey(41), corners);
         const std::string prefix = std::string("QuickSaveSlotPanel.") + states[i];
         SkinArt::Add(prefix + ".left", Columns(whole, 0, left), SkinKey::Mask);
-        SkinArt::Add(prefix + ".middle", Columns(whole, left, 1), SkinKey::Mask);
+        SkinArt::Add(prefix + ".middle", Columns(face.Opaque(Grey(41)), left, 1), SkinKey::Opaque);
         SkinArt::Add(prefix + ".right", Columns(whole, w - right, right), SkinKey::Mask);
     }
 

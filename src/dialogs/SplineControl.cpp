@@ -37,9 +37,15 @@ SplineControl::SplineControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator, "SplineControl");
     SetMinSize(size);
     SetMaxSize(size);
+    // Masks become alpha once here: a masked bitmap is converted again on every draw.
+    const auto withAlpha = [](const std::string& name) {
+        wxImage image = SkinArt::Image(name);
+        image.InitAlpha();
+        return wxBitmap(image);
+    };
     for (int s = 0; s < 2; ++s) {
-        knob_[s] = SkinArt::Bitmap("SplineControl.knob." + std::to_string(s));
-        narrow_[s] = SkinArt::Bitmap("SplineControl.narrow." + std::to_string(s));
+        knob_[s] = withAlpha("SplineControl.knob." + std::to_string(s));
+        narrow_[s] = withAlpha("SplineControl.narrow." + std::to_string(s));
     }
     for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
