@@ -182,6 +182,7 @@ void Twirler::SetOpen(bool open) {
     if (m_header) m_header->SetValue(open);
     if (m_content) m_content->Show(open);
     if (m_alternative) m_alternative->Show(!open);
+    InvalidateBestSize();
 }
 
 bool Twirler::IsOpen() const { return m_content && m_content->IsShown(); }
@@ -195,6 +196,8 @@ void Twirler::OnButton(wxCommandEvent&) {
     }
     wxBookCtrlEvent event(wxEVT_NOTEBOOK_PAGE_CHANGED, GetId(), 0, 1);
     event.SetEventObject(this);
+    // The section's size changed: whoever lays it out asks its sizer again.
+    InvalidateBestSize();
     GetEventHandler()->ProcessEvent(event);
     Layout();
     Refresh(true);

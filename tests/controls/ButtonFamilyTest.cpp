@@ -74,8 +74,9 @@ TEST(IconicButton, PicturesPerLookAndFallbacks) {
         EXPECT_TRUE(b->ImageForState(st).IsSameAs(expectOn[st] ? on : normal)) << st;
     Mouse(b, wxEVT_LEFT_DOWN, 4, 4);
     EXPECT_EQ(b->GetVisualState(), 3);
-    tlv::test::PumpPending();
-    EXPECT_EQ(At(tlv::test::CaptureWindow(b), 8, 8), wxColour(200, 60, 60));  // pressed shows on
+    const wxColour onColour(200, 60, 60);
+    EXPECT_EQ(At(CaptureWhen(b, [&](const wxImage& i) { return At(i, 8, 8) == onColour; }), 8, 8),
+              onColour);  // pressed shows on
     Mouse(b, wxEVT_LEFT_UP, 4, 4);
 }
 
@@ -166,9 +167,8 @@ TEST(ColourButton, TooltipFollowsEveryPush) {
     const int ignored = 3;
     dci->SetValue("f.colour", 1, &ignored);
     EXPECT_EQ(b->GetColour(), red);
-    EXPECT_EQ((new ColourButton(s.panel, wxID_ANY, red))->GetBestSize(), wxSize(10, 10));
-    tlv::test::PumpPending();
-    const wxImage shot = tlv::test::CaptureWindow(b);
+    EXPECT_EQ((new ColourButton(s.panel, wxID_ANY, red, wxPoint(300, 200)))->GetBestSize(), wxSize(10, 10));
+    const wxImage shot = CaptureWhen(b, [&](const wxImage& i) { return At(i, 10, 5) == red; });
     EXPECT_EQ(At(shot, 0, 0), *wxBLACK);
     EXPECT_EQ(At(shot, 1, 1), wxColour(159, 159, 159));
     EXPECT_EQ(At(shot, 10, 5), red);
@@ -191,9 +191,9 @@ TEST(TextualButton, SkinHeightLabelWidthAndTransparentMiddle) {
     magenta.SetRGB(wxRect(0, 0, 1, 18), 255, 0, 255);
     b->SetMiddleColumns(magenta);
     b->SetLabel("");
-    tlv::test::PumpPending();
-    const wxImage shot = tlv::test::CaptureWindow(b);
-    EXPECT_EQ(At(shot, b->GetSize().x / 2, 1), kPanelColour);
+    const int mid = b->GetSize().x / 2;
+    const wxImage shot = CaptureWhen(b, [&](const wxImage& i) { return At(i, mid, 1) == kPanelColour; });
+    EXPECT_EQ(At(shot, mid, 1), kPanelColour);
 }
 
 TEST(ToolBarButton, HighlightedShowsTheSecondIconExceptDisabled) {
@@ -206,9 +206,10 @@ TEST(ToolBarButton, HighlightedShowsTheSecondIconExceptDisabled) {
     EXPECT_TRUE(b->IconForState(b->GetVisualState()).IsSameAs(normal));
     b->SetHighlighted(true);
     EXPECT_TRUE(b->IconForState(b->GetVisualState()).IsSameAs(high));
-    tlv::test::PumpPending();
-    EXPECT_EQ(At(tlv::test::CaptureWindow(b), 12, 9), wxColour(220, 180, 40));
-    EXPECT_EQ(At(tlv::test::CaptureWindow(b), 0, 0), kPanelColour);
+    const wxColour highColour(220, 180, 40);
+    const wxImage shot = CaptureWhen(b, [&](const wxImage& i) { return At(i, 12, 9) == highColour; });
+    EXPECT_EQ(At(shot, 12, 9), highColour);
+    EXPECT_EQ(At(shot, 0, 0), kPanelColour);
     b->Disable();
     EXPECT_EQ(b->GetVisualState(), 9);
     EXPECT_TRUE(b->IconForState(9).IsSameAs(normal));

@@ -97,4 +97,14 @@ inline wxColour At(const wxImage& image, int x, int y) {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
+// What `window` shows once `ready` holds for it (or after the pump's timeout): the first
+// paint of a new window can come after the events pending now.
+inline wxImage CaptureWhen(wxWindow* window, const std::function<bool(const wxImage&)>& ready) {
+    tlv::test::PumpUntil([&] {
+        const wxImage shot = tlv::test::CaptureWindow(window);
+        return shot.IsOk() && ready(shot);
+    });
+    return tlv::test::CaptureWindow(window);
+}
+
 }  // namespace ctltest

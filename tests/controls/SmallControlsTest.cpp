@@ -127,12 +127,11 @@ TEST(Separator, SchemeRowsAndDottedLine) {
     s.Show();
     EXPECT_EQ(dark->GetSize().y, 2);
     EXPECT_EQ(dotted->GetSize().x, 1);
-    tlv::test::PumpPending();
-    const wxImage shot = tlv::test::CaptureWindow(dark);
+    const wxImage shot = CaptureWhen(dark, [](const wxImage& i) { return At(i, 20, 1) == wxColour(71, 71, 71); });
     ASSERT_TRUE(shot.IsOk());
     EXPECT_EQ(At(shot, 20, 0), wxColour(10, 10, 10));
     EXPECT_EQ(At(shot, 20, 1), wxColour(71, 71, 71));
-    const wxImage dots = tlv::test::CaptureWindow(dotted);
+    const wxImage dots = CaptureWhen(dotted, [](const wxImage& i) { return At(i, 0, 0) == wxColour(71, 71, 71); });
     int line = 0, parent = 0;
     for (int y = 0; y < dots.GetHeight(); ++y) {
         line += At(dots, 0, y) == wxColour(71, 71, 71);
@@ -245,6 +244,7 @@ TEST(Twirler, ClicksSendTwoIdenticalEventsAndOnlyTheHeaderToggles) {
     EXPECT_TRUE(section->IsOpen());
     EXPECT_TRUE(header->GetValue());
     s.panel->Layout();
+    EXPECT_GE(section->GetSize().y, 80);  // the content takes its room
     tlv::test::PumpPending();
     tlv::test::SaveScreenshot(s.panel, "twirler-open");
     Click(header, 5, 5);

@@ -125,15 +125,17 @@ TEST(EditText, SuffixShowsAtOnce) {
     field->GetEngine()->SetValue("12");
     field->GetEngine()->SetSuffix("%");
     EXPECT_EQ(field->GetEngine()->Core().GetDisplayed(), "12%");
-    tlv::test::PumpPending();
-    const wxImage shot = tlv::test::CaptureWindow(field);
-    ASSERT_TRUE(shot.IsOk());
     // The field's right part shows light text pixels (the suffix is drawn).
     const wxRect r = field->GetFieldRect();
-    int lit = 0;
-    for (int y = r.y; y < r.GetBottom(); ++y)
-        for (int x = r.x + r.width / 2; x < r.GetRight(); ++x) lit += shot.GetRed(x, y) > 100;
-    EXPECT_GT(lit, 5);
+    auto lit = [&](const wxImage& shot) {
+        int n = 0;
+        for (int y = r.y; y < r.GetBottom(); ++y)
+            for (int x = r.x + r.width / 2; x < r.GetRight(); ++x) n += shot.GetRed(x, y) > 100;
+        return n;
+    };
+    const wxImage shot = CaptureWhen(field, [&](const wxImage& i) { return lit(i) > 5; });
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_GT(lit(shot), 5);
     tlv::test::SaveScreenshot(field, "textfield-suffix");
 }
 
