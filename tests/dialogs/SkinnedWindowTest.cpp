@@ -110,6 +110,9 @@ TEST(SkinnedWindow, DialogDragsFromAnywhereAndMovesOnlyRecordTheRect) {
     Mouse(dialog, wxEVT_LEFT_UP, {230, 190}, false);
     EXPECT_FALSE(dialog->IsDragging());
 
+    // Other test programs share the display: come to the top before reading pixels back.
+    dialog->Raise();
+    tlv::test::PumpPending();
     const wxImage shot = tlv::test::CaptureWindow(dialog);
     ASSERT_TRUE(shot.IsOk());
     EXPECT_EQ(shot.GetRed(0, 100), 189);    // outer column of the left strip
@@ -165,6 +168,7 @@ TEST(SkinnedWindow, FrameDragsOnlyByItsTitleRowOffTheIcon) {
     EXPECT_EQ(frame->GetStoredRect(), wxRect(start + wxPoint(30, 20), wxSize(420, 260)));
 
     tlv::test::PumpUntil([&] { return frame->GetScreenPosition() == start + wxPoint(30, 20); });
+    frame->Raise();
     tlv::test::PumpPending();
     const wxImage shot = tlv::test::CaptureWindow(frame);
     ASSERT_TRUE(shot.IsOk());
