@@ -22,7 +22,9 @@
 //   CenteredTabControl, RadioButtonBar, ToolBarButton, TitleBarButton, TwirlerButton;
 //   RoundEdgeControl, HorizontalRoundEdgeControl, NotebookArea, FoldPanelArea.{0,2}, FoldPanel;
 //   ScrollBarDark, ScrollBarSP, ProgressBar, CheckBox, Slider, RadioButtonGroup, LED,
-//   IconicComboBox, SizeButton, ShadowLabel, ImageSlider.hue, TopPanel.background.
+//   IconicComboBox, SizeButton, ShadowLabel, ImageSlider.hue, TopPanel.background;
+//   FrameBase, DialogBase (window frames and shape masks), MessageDialog.icon, SplineControl,
+//   QuickSaveSlotPanel.{normal,hover,pressed}.{left,middle,right}, ControlPointType.selectionOpacity.
 #pragma once
 
 #include <wx/bitmap.h>

@@ -602,6 +602,137 @@ void Panels() {
     SkinArt::Add("TopPanel.background", strip, SkinKey::Opaque);
 }
 
+// The skinned frame and dialog: title corners over the title gradient, side and bottom
+// strips, bevelled bottom corners and the masks that curve the window's top corners.
+wxImage GreyColumn(const std::vector<int>& rows) {
+    wxImage image(1, static_cast<int>(rows.size()), false);
+    for (int y = 0; y < image.GetHeight(); ++y) image.SetRGB(0, y, rows[y], rows[y], rows[y]);
+    return image;
+}
+
+// A curved top-left title corner: an outline of the strip's outer grey around the gradient;
+// the pixels outside the curve are masked (large variant) or black (dialog variant).
+wxImage TitleCorner(int width, const std::vector<int>& gradient, bool blackOutside) {
+    const int h = static_cast<int>(gradient.size());
+    const float radius = 11.0f;
+    Canvas c(width, h);
+    c.Paint(RoundBox(0, 0, width + 2 * radius, h + 2 * radius, radius), Grey(189));
+    c.Paint(RoundBox(1, 1, width + 2 * radius, h + 2 * radius, radius - 1),
+            [&](int, int y) { return Grey(static_cast<float>(gradient[y])); });
+    // Below the curve the left columns continue the side strip.
+    c.Paint(Both(RoundBox(1, 1, width + 2 * radius, h + 2 * radius, radius - 1), Box(1, radius, 3, h)), Grey(223));
+    std::vector<wxPoint> outside;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < width; ++x)
+            if (c.Coverage(x, y) < 0.5f) outside.push_back(wxPoint(x, y));
+    if (blackOutside) return c.Opaque(Grey(0));
+    return c.Masked(Grey(0), outside);
+}
+
+void DialogFrames() {
+    const std::vector<int> large = {189, 230, 221, 223, 223, 226, 224, 227, 228, 229, 230, 230, 230, 230, 230,
+                                    223, 223, 223, 223, 223, 225, 224, 224, 224, 224, 223, 224, 224, 225, 224};
+    const std::vector<int> dialog = {234, 255, 246, 247, 246, 246, 246, 245, 244, 243, 241, 239, 239,
+                                     238, 236, 234, 232, 231, 229, 228, 227, 226, 225, 226, 225, 225};
+    const wxImage largeLeft = TitleCorner(13, large, false);
+    SkinArt::Add("FrameBase.titleLeft", largeLeft, SkinKey::Mask);
+    SkinArt::Add("FrameBase.titleRight", TitleCorner(12, large, false).Mirror(true), SkinKey::Mask);
+    SkinArt::Add("FrameBase.title", GreyColumn(large), SkinKey::Opaque);
+    const wxImage dialogLeft = TitleCorner(12, dialog, true);
+    SkinArt::Add("DialogBase.titleLeft", dialogLeft, SkinKey::Opaque);
+    SkinArt::Add("DialogBase.titleRight", dialogLeft.Mirror(true), SkinKey::Opaque);
+    SkinArt::Add("DialogBase.title", GreyColumn(dialog), SkinKey::Opaque);
+
+    SkinArt::Add("FrameBase.leftStrip", FromRows(3, {{Grey(189), Grey(223), Grey(223)}}), SkinKey::Opaque);
+    SkinArt::Add("FrameBase.rightStrip", FromRows(3, {{Grey(223), Grey(223), Grey(189)}}), SkinKey::Opaque);
+    SkinArt::Add("FrameBase.bottom", GreyColumn({223, 223, 189}), SkinKey::Opaque);
+    SkinArt::Add("DialogBase.bottom", FromRows(1, {{Grey(219)}, {Grey(236)}, {{191, 193, 192}}}), SkinKey::Opaque);
+
+    // Bottom corners: the three outer pixels of each are transparent (none).
+    const int none = -1;
+    const int bevel[3][3] = {{189, 223, 223}, {none, 189, 223}, {none, none, 189}};
+    wxImage bottomLeft(3, 3, false);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const int v = bevel[y][x];
+            if (v == none)
+                bottomLeft.SetRGB(x, y, 255, 0, 255);
+            else
+                bottomLeft.SetRGB(x, y, v, v, v);
+        }
+    bottomLeft.SetMaskColour(255, 0, 255);
+    SkinArt::Add("FrameBase.bottomLeft", bottomLeft, SkinKey::Mask);
+    SkinArt::Add("FrameBase.bottomRight", bottomLeft.Mirror(true), SkinKey::Mask);
+
+    // Shape masks: black inside, white outside; row r keeps its rightmost k(r) pixels.
+    const int k[11] = {0, 2, 4, 6, 7, 8, 8, 9, 9, 10, 10};
+    wxImage mask(11, 11, false);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const int v = x >= 11 - k[y] ? 0 : 255;
+            mask.SetRGB(x, y, v, v, v);
+        }
+    SkinArt::Add("FrameBase.maskLeft", mask, SkinKey::Level);
+    SkinArt::Add("FrameBase.maskRight", mask.Mirror(true), SkinKey::Level);
+
+    // The message icon, 38 x 38, keyed against blue: a dark disc with a light exclamation mark.
+    Canvas icon(38, 38);
+    icon.Paint(Disc(19, 19, 18), Grey(96));
+    icon.Paint(Disc(19, 19, 16.5f), Grey(150));
+    icon.Paint(RoundBox(16.5f, 7, 21.5f, 24, 2.5f), Grey(250));
+    icon.Paint(Disc(19, 29.5f, 2.8f), Grey(250));
+    SkinArt::Add("MessageDialog.icon", icon.BlueKeyed(), SkinKey::BlueKey);
+
+    // Curve editor knobs: round 10 x 10 and narrow 6 x 10, shaded from white at the upper
+    // left to dark grey at the lower right, outlined grey (plain) or red (selected).
+    const Rgb outlines[2] = {{51, 51, 51}, {221, 51, 51}};
+    for (int selected = 0; selected < 2; ++selected)
+        for (const int width : {10, 6}) {
+            Canvas knob(width, 10);
+            const Shape outer = width == 10 ? Disc(5, 5, 5) : RoundBox(0, 0, 6, 10, 3);
+            const Shape inner = width == 10 ? Disc(5, 5, 4) : RoundBox(1, 1, 5, 9, 2);
+            knob.Paint(outer, outlines[selected]);
+            knob.Paint(inner, [&](int x, int y) {
+                const float t = (static_cast<float>(x) / width + y / 10.0f) / 2;
+                return Grey(255 - t * 170);
+            });
+            std::vector<wxPoint> clear;
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (knob.Coverage(x, y) < 0.5f) clear.push_back(wxPoint(x, y));
+            SkinArt::Add(std::string("SplineControl.") + (width == 10 ? "knob." : "narrow.") + std::to_string(selected),
+                         knob.Masked(Grey(32), clear), SkinKey::Mask);
+        }
+
+    // Quick-save set button, 14 high: normal, hover and pressed faces cut into caps (4, 4;
+    // pressed left 5) and a middle column; corner pixels transparent.
+    const char* const states[3] = {"normal", "hover", "pressed"};
+    const State looks[3] = {State::Idle, State::Hover, State::Pressed};
+    for (int i = 0; i < 3; ++i) {
+        const int left = i == 2 ? 5 : 4, right = 4, w = left + 1 + right;
+        Canvas face(w, 14);
+        PaintFace(face, 0, 0, w, 14, 2.5f, Look(Tone::Dark, looks[i]));
+        std::vector<wxPoint> corners = LeftCorners(14);
+        for (const wxPoint& p : RightCorners(w, 14)) corners.push_back(p);
+        const wxImage whole = face.Masked(Grey(41), corners);
+        const std::string prefix = std::string("QuickSaveSlotPanel.") + states[i];
+        SkinArt::Add(prefix + ".left", Columns(whole, 0, left), SkinKey::Mask);
+        SkinArt::Add(prefix + ".middle", Columns(face.Opaque(Grey(41)), left, 1), SkinKey::Opaque);
+        SkinArt::Add(prefix + ".right", Columns(whole, w - right, right), SkinKey::Mask);
+    }
+
+    // The selection control point's opacity icon, 7 x 7: a dark frame around a checker of
+    // lighter and darker greys.
+    wxImage opacity(7, 7, false);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const bool frame = x == 0 || y == 0 || x == 6 || y == 6;
+            const int level = frame ? 41 : ((x + y) % 2 ? 96 : 200) - 12 * (x - 1);
+            opacity.SetRGB(x, y, level, level, level);
+        }
+    SkinArt::Add("ControlPointType.selectionOpacity", opacity, SkinKey::Opaque);
+}
+
 }  // namespace
 
 void PaintControlPictures() {
@@ -612,4 +743,5 @@ void PaintControlPictures() {
     Indicators();
     ScrollBars();
     Panels();
+    DialogFrames();
 }

@@ -177,6 +177,34 @@ std::map<std::string, Expected> ExpectedPictures() {
     add("Slider.stripes", 5, 5, O);
     add("ImageSlider.hue", 361, 5, O);
     add("TopPanel.background", 1, 24, O);
+    // The skinned frame and dialog, the message icon, the curve editor's knobs, the
+    // quick-save set button and the selection control point's icon.
+    add("FrameBase.titleLeft", 13, 30, M);
+    add("FrameBase.titleRight", 12, 30, M);
+    add("FrameBase.title", 1, 30, O);
+    add("DialogBase.titleLeft", 12, 26, O);
+    add("DialogBase.titleRight", 12, 26, O);
+    add("DialogBase.title", 1, 26, O);
+    add("FrameBase.leftStrip", 3, 1, O);
+    add("FrameBase.rightStrip", 3, 1, O);
+    add("FrameBase.bottom", 1, 3, O);
+    add("DialogBase.bottom", 1, 3, O);
+    add("FrameBase.bottomLeft", 3, 3, M);
+    add("FrameBase.bottomRight", 3, 3, M);
+    add("FrameBase.maskLeft", 11, 11, L);
+    add("FrameBase.maskRight", 11, 11, L);
+    add("MessageDialog.icon", 38, 38, B);
+    for (int s = 0; s < 2; ++s) {
+        add("SplineControl.knob." + std::to_string(s), 10, 10, M);
+        add("SplineControl.narrow." + std::to_string(s), 6, 10, M);
+    }
+    for (const char* state : {"normal", "hover", "pressed"}) {
+        const std::string p = std::string("QuickSaveSlotPanel.") + state;
+        add(p + ".left", std::string(state) == "pressed" ? 5 : 4, 14, M);
+        add(p + ".middle", 1, 14, O);
+        add(p + ".right", 4, 14, M);
+    }
+    add("ControlPointType.selectionOpacity", 7, 7, O);
     return e;
 }
 
@@ -187,7 +215,14 @@ bool IsCorner(const wxImage& image, int x, int y, bool left, bool right) {
 
 // Pictures that carry hue because their control gives it.
 bool MayHaveHue(const std::string& name) {
-    return name.rfind("FoldPanelArea.2", 0) == 0 || name == "ImageSlider.hue" || name == "Slider.stripes";
+    return name.rfind("FoldPanelArea.2", 0) == 0 || name == "ImageSlider.hue" || name == "Slider.stripes" ||
+           name == "DialogBase.bottom" || name == "SplineControl.knob.1" || name == "SplineControl.narrow.1";
+}
+
+// Masked pictures whose transparent pixels follow a shape (curved title corners, bevelled
+// bottom corners, round knobs) rather than the four corner pixels.
+bool ShapedMask(const std::string& name) {
+    return name.rfind("FrameBase.", 0) == 0 || name.rfind("SplineControl.", 0) == 0;
 }
 
 }  // namespace
@@ -219,6 +254,7 @@ TEST(SkinArt, EveryPictureHasItsSizeAndTransparency) {
                 const bool corner = IsCorner(image, x, y, leftCap || both, rightCap || both);
                 switch (p.key) {
                     case SkinKey::Mask:
+                        if (ShapedMask(p.name)) break;
                         EXPECT_EQ(image.IsTransparent(x, y), corner) << p.name << " " << x << "," << y;
                         if (!corner) {
                             EXPECT_TRUE(r == g && g == b) << p.name << " " << x << "," << y;

@@ -1,0 +1,148 @@
+#include "dialogs/MessageDialog.h"
+
+#include <wx/dc.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "controls/CheckBox.h"
+#include "controls/Localization.h"
+#include "controls/SkinArt.h"
+#include "controls/TextCtrl.h"
+#include "dialogs/DialogButtonPanel.h"
+
+namespace {
+constexpr int kFromEnter = 2;  // the field's navigation event for Enter
+}
+
+MessageDialog::MessageDialog() = default;
+
+MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxString& message, int style_)
+    : style(style_) {
+    Create(parent, wxID_ANY, wxBitmap(), title, 1, wxDefaultPosition, wxDefaultSize, 0);
+    SetBackgroundColour(wxColour(233, 233, 233));
+    icon = SkinArt::Bitmap("MessageDialog.icon", 1.0);
+
+    message_ = new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    message_->SetForegroundColour(wxColour(1, 1, 1));
+    message_->SetFont(GetFont());
+    if (style == 6) textField = new TextCtrl(this, wxID_ANY, wxString());
+
+    DialogButtonSpec ok{DialogButtonPanel::kOK, style == 6 ? wxID_YES : wxID_OK,
+                        Translate("@CommonCtrl.DialogButtons.OK.Label"), wxString(), true};
+    DialogButtonSpec cancel{DialogButtonPanel::kCancel, wxID_CANCEL, Translate("@CommonCtrl.DialogButtons.Cancel.Label"),
+                            wxString(), true};
+    DialogButtonSpec yes{DialogButtonPanel::kYes, wxID_YES, Translate("@CommonCtrl.DialogButtons.Yes.Label"),
+                         wxString(), true};
+    DialogButtonSpec no{DialogButtonPanel::kNo, wxID_NO, Translate("@CommonCtrl.DialogButtons.No.Label"), wxString(),
+                        true};
+    DialogButtonSpec notAgain{DialogButtonPanel::kNotAgain, wxID_ANY,
+                              Translate("@CommonCtrl.DialogButtons.NotAgain.Label"), wxString(), true};
+    DialogButtonSpecMap specs;
+    switch (style) {
+        case 0: case 1: specs[ok.kind] = &ok; break;
+        case 2: case 3: case 6: specs[ok.kind] = &ok; specs[cancel.kind] = &cancel; break;
+        case 4: case 5: specs[yes.kind] = &yes; specs[no.kind] = &no; break;
+        default: break;  // no buttons: Escape and Enter still end it
+    }
+    if (style == 1 || style == 3 || style == 5) specs[notAgain.kind] = &notAgain;
+    panel_ = new DialogButtonPanel(this, specs, 2);
+
+    auto* textRow = new wxBoxSizer(wxHORIZONTAL);
+    textRow->Add(style == 6 ? 0 : icon.GetWidth() + 17, icon.GetHeight());
+    textRow->Add(message_, 1);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(1, 22, 0, wxEXPAND);
+    column->Add(textRow, 0, wxEXPAND);
+    if (textField) {
+        column->Add(0, 10);
+        column->Add(textField, 1, wxEXPAND);
+    }
+    column->Add(1, 30, 0, wxEXPAND);
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    body->Add(17, 1, 0, wxEXPAND);
+    body->Add(column, 1, wxEXPAND);
+    body->Add(17, 1, 0, wxEXPAND);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(body, 1, wxEXPAND);
+    outer->Add(panel_, 0, wxEXPAND);
+    SetContentSizer(outer);
+
+    // Wrap the message to the width the first layout leaves it, then fit around it.
+    Layout();
+    const int room = GetClientSize().x - GetSkin().LeftWidth() - GetSkin().RightWidth() - 34 -
+                     (style == 6 ? 0 : icon.GetWidth() + 17);
+    if (room > 0 && message_->GetBestSize().x > room) message_->Wrap(room);
+    message_->InvalidateBestSize();
+    message_->SetMinSize(message_->GetBestSize());
+    Fit();
+    CentreOnScreen(wxBOTH);
+
+    Bind(wxEVT_CHAR_HOOK, &MessageDialog::OnCharHook, this);
+    Bind(wxEVT_NAVIGATION_KEY, &MessageDialog::OnNavigationKey, this);
+    Bind(wxEVT_BUTTON, &MessageDialog::OnButton, this);
+}
+
+void MessageDialog::SetText(const wxString& text) {
+    if (textField) textField->SetValue(text);
+}
+
+wxString MessageDialog::GetText() const { return textField ? textField->GetValue() : wxString(); }
+
+int MessageDialog::ShowTextEntryDialog(wxWindow* parent, const wxString& title, const wxString& message,
+                                       wxString& text) {
+    auto* dialog = new MessageDialog(parent, title, message, 6);
+    dialog->SetText(text);
+    const int result = dialog->ShowModal();
+    text = dialog->GetText();
+    dialog->Destroy();
+    return result;
+}
+
+void MessageDialog::DrawContent(wxDC& dc, const wxRect& r) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(53, 53, 53)));
+    dc.DrawRectangle(r.x, r.y, r.width, 1);
+    dc.DrawRectangle(r.x, r.y, 1, r.height);
+    dc.DrawRectangle(r.x + r.width - 1, r.y, 1, r.height);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(r.x + 1, r.y + 1, r.width - 2, r.height - 1);
+    if (style != 6 && icon.IsOk()) dc.DrawBitmap(icon, r.x + 18, r.y + 20, true);
+}
+
+void MessageDialog::Finish(int id) {
+    const CheckBox* box = panel_ ? panel_->GetNotAgainBox() : nullptr;
+    EndModal(DialogButtonPanel::ResultId(id, box && box->GetValue()));
+}
+
+void MessageDialog::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE) {
+        Finish(wxID_CANCEL);
+    } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        wxWindow* focus = FindFocus();
+        if (textField && focus && (focus == textField || textField->IsDescendant(focus))) {
+            event.Skip();  // the field turns Enter into its navigation event
+            return;
+        }
+        Finish(style >= 4 && style <= 6 ? wxID_YES : wxID_OK);
+    } else {
+        event.Skip();
+    }
+}
+
+void MessageDialog::OnNavigationKey(wxNavigationKeyEvent& event) {
+    if (textField && event.GetEventObject() == textField && event.GetId() == kFromEnter) {
+        EndModal(wxID_OK);
+        return;
+    }
+    event.Skip();
+}
+
+void MessageDialog::OnButton(wxCommandEvent& event) {
+    switch (event.GetId()) {
+        case wxID_OK: case wxID_CANCEL: case wxID_YES: case wxID_NO: case wxID_YESTOALL: case wxID_NOTOALL:
+            EndModal(event.GetId());
+            break;
+        default: event.Skip();
+    }
+}

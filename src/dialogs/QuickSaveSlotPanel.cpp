@@ -1,0 +1,258 @@
+#include "dialogs/QuickSaveSlotPanel.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+
+#include "controls/FontHelper.h"
+#include "controls/SkinArt.h"
+#include "core/NotificationEvent.h"
+
+namespace {
+// Top line, fill and bottom line of each row state (hovered + 2 x left button down).
+const int kGreys[4][3] = {{41, 41, 34}, {49, 49, 42}, {41, 41, 34}, {36, 34, 30}};
+
+// One face: caps and a stretched middle column, transparency kept.
+wxBitmap Face(const char* state, int width) {
+    const std::string prefix = std::string("QuickSaveSlotPanel.") + state;
+    const wxImage left = SkinArt::Image(prefix + ".left"), middle = SkinArt::Image(prefix + ".middle"),
+                  right = SkinArt::Image(prefix + ".right");
+    const int h = left.GetHeight();
+    wxImage face(width, h, false);
+    face.SetMaskColour(255, 0, 255);
+    const auto copy = [&](const wxImage& from, int fx, int tx) {
+        for (int y = 0; y < h; ++y) {
+            if (from.HasMask() && from.IsTransparent(fx, y))
+                face.SetRGB(tx, y, 255, 0, 255);
+            else
+                face.SetRGB(tx, y, from.GetRed(fx, y), from.GetGreen(fx, y), from.GetBlue(fx, y));
+        }
+    };
+    for (int x = 0; x < width; ++x) {
+        if (x < left.GetWidth())
+            copy(left, x, x);
+        else if (x >= width - right.GetWidth())
+            copy(right, x - (width - right.GetWidth()), x);
+        else
+            copy(middle, 0, x);
+    }
+    return wxBitmap(face);
+}
+}  // namespace
+
+QuickSaveSlotPanel::QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slotCount, bool showNumbers,
+                                       const wxPoint& pos, const wxSize& size, long style, const wxString& name,
+                                       bool showDefaultRow, const wxString& defaultLabel,
+                                       const wxString& placeholder, const wxString& buttonLabel)
+    : showNumbers_(showNumbers),
+      showDefaultRow_(showDefaultRow),
+      defaultLabel_(defaultLabel),
+      placeholder_(placeholder),
+      buttonLabel_(buttonLabel),
+      nameFont_(FontHelper::MakeFont(9, false, "Arial")),
+      buttonFont_(FontHelper::MakeFont(8, false, "Arial")) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Create(parent, id, pos, size, style, name);
+    placeholderFont_ = nameFont_;
+    placeholderFont_.SetStyle(wxFONTSTYLE_ITALIC);
+    SetSlotCount(slotCount);
+    Bind(wxEVT_PAINT, &QuickSaveSlotPanel::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+        Bind(type, &QuickSaveSlotPanel::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        hovered_ = -1;
+        Refresh(false);
+    });
+}
+
+wxSize QuickSaveSlotPanel::DoGetBestSize() const {
+    return wxSize(kWidth, kRowHeight * GetSlotCount() + (showDefaultRow_ ? kRowHeight : 0));
+}
+
+void QuickSaveSlotPanel::UpdateSize() {
+    const wxSize size = DoGetBestSize();
+    SetMinSize(size);
+    SetMaxSize(size);
+    SetSize(size);
+    Refresh(false);
+}
+
+void QuickSaveSlotPanel::SetSlotCount(int n) {
+    names_.resize(static_cast<std::size_t>(std::max(n, 0)));
+    UpdateSize();
+}
+
+void QuickSaveSlotPanel::SetSlotName(int n, const wxString& name) {
+    if (n < 1 || n > GetSlotCount() || names_[std::size_t(n - 1)] == name) return;
+    names_[std::size_t(n - 1)] = name;
+    Refresh(false);
+}
+
+wxString QuickSaveSlotPanel::GetSlotName(int n) const {
+    return n >= 1 && n <= GetSlotCount() ? names_[std::size_t(n - 1)] : wxString();
+}
+
+void QuickSaveSlotPanel::SelectSlot(int n) {
+    if (n == selected_) return;
+    selected_ = n;
+    Refresh(false);
+}
+
+bool QuickSaveSlotPanel::IsValidSlotName(const wxString& name, int n) const {
+    if (name == defaultLabel_ || name == placeholder_) return false;
+    for (int i = 1; i <= GetSlotCount(); ++i)
+        if (i != n && names_[std::size_t(i - 1)] == name) return false;
+    return true;
+}
+
+void QuickSaveSlotPanel::SetShowNumbers(bool show) {
+    if (show == showNumbers_) return;
+    showNumbers_ = show;
+    Refresh(false);
+}
+
+void QuickSaveSlotPanel::SetShowDefaultRow(bool show) {
+    if (show == showDefaultRow_) return;
+    showDefaultRow_ = show;
+    UpdateSize();
+}
+
+int QuickSaveSlotPanel::ButtonX() const { return GetClientSize().x - buttons_[0].GetWidth() - 12; }
+
+int QuickSaveSlotPanel::HitTest(const wxPoint& point, int* row) const {
+    const int w = GetClientSize().x;
+    wxPoint p = point;
+    const wxRect line(0, 0, w, kRowHeight);
+    if (showDefaultRow_) {
+        if (line.Contains(p)) {
+            *row = 0;
+            return kDefaultRow;
+        }
+        p.y -= kRowHeight;
+    }
+    const wxRect button(ButtonX(), 1, buttons_[0].GetWidth(), buttons_[0].GetHeight());
+    for (int n = 1; n <= GetSlotCount(); ++n) {
+        if (line.Contains(p)) {
+            *row = n;
+            return button.Contains(p) ? kSetButton : kSlotRow;
+        }
+        p.y -= kRowHeight;
+    }
+    return kNothing;
+}
+
+wxString QuickSaveSlotPanel::Ellipsize(const wxString& text, int maxWidth,
+                                       const std::function<int(const wxString&)>& width) {
+    if (width(text) <= maxWidth || text.length() <= 1) return text;
+    wxString shorter = text;
+    while (shorter.length() > 1 && width(shorter + "...") > maxWidth) shorter.RemoveLast();
+    return shorter + "...";
+}
+
+void QuickSaveSlotPanel::SendCommand(const wxString& text, int slot) {
+    if (!GetParent()) return;
+    auto* event = new NotificationEvent(EVT_NOTIFICATION, GetId());
+    event->SetEventObject(this);
+    event->SetString(text);
+    event->SetInt(slot);
+    wxQueueEvent(GetParent()->GetEventHandler(), event);
+}
+
+void QuickSaveSlotPanel::OnMouse(wxMouseEvent& event) {
+    if (!HasButtonImages()) return;
+    bool changed = event.LeftIsDown() != leftDown_;
+    leftDown_ = event.LeftIsDown();
+    int row = -1;
+    const int kind = HitTest(event.GetPosition(), &row);
+    if (kind != kNothing) {
+        changed |= row != hovered_ || (kind == kSetButton) != overButton_;
+        hovered_ = row;
+        overButton_ = kind == kSetButton;
+        if (event.LeftUp()) {
+            if (kind == kDefaultRow) {
+                SendCommand("QSS_UseDefaultSlot", 0);
+                SelectSlot(0);
+            } else if (kind == kSlotRow) {
+                SendCommand("QSS_UseCustomSlot", row);
+                SelectSlot(row);
+            } else {
+                SendCommand("QSS_SetCustomSlot", row);
+            }
+        }
+    }
+    if (event.Leaving()) {
+        changed |= hovered_ != -1;
+        hovered_ = -1;
+    }
+    if (changed) Refresh(false);
+}
+
+void QuickSaveSlotPanel::MakeButtonBitmaps(wxDC& dc) {
+    dc.SetFont(buttonFont_);
+    dc.GetTextExtent(buttonLabel_, &labelWidth_, &labelHeight_);
+    const int width = std::max(labelWidth_ + 12, 32);
+    const char* const states[3] = {"normal", "hover", "pressed"};
+    for (int i = 0; i < 3; ++i) buttons_[i] = Face(states[i], width);
+}
+
+void QuickSaveSlotPanel::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetPen(wxPen(GetBackgroundColour()));
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(GetClientRect());
+    if (!HasButtonImages()) MakeButtonBitmaps(dc);
+    int y = 0;
+    for (int r = showDefaultRow_ ? 0 : 1; r <= GetSlotCount(); ++r, y += kRowHeight) DrawRow(dc, r, y);
+}
+
+void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
+    const int w = GetClientSize().x;
+    const int s = (r == hovered_ ? 1 : 0) + (leftDown_ ? 2 : 0);
+    const auto grey = [](int level) { return wxColour(level, level, level); };
+    dc.SetPen(wxPen(grey(kGreys[s][0])));
+    dc.DrawLine(0, y, w, y);
+    dc.SetPen(wxPen(grey(kGreys[s][1])));
+    dc.SetBrush(wxBrush(grey(kGreys[s][1])));
+    dc.DrawRectangle(0, y + 1, w, 13);
+    dc.SetPen(wxPen(grey(kGreys[s][2])));
+    dc.DrawLine(0, y + 14, w, y + 14);
+
+    const int bx = ButtonX();
+    if (r > 0) {
+        const bool active = r == hovered_ && overButton_;
+        const wxBitmap& image = active ? buttons_[leftDown_ ? 2 : 1] : buttons_[0];
+        dc.DrawBitmap(image, bx, y, true);
+        dc.SetFont(buttonFont_);
+        dc.SetTextForeground(active ? wxColour(225, 225, 225) : wxColour(145, 145, 145));
+        dc.DrawText(buttonLabel_, bx + (image.GetWidth() - labelWidth_) / 2, y + 2);
+    }
+
+    dc.SetClippingRegion(0, y, bx, kRowHeight);
+    wxString text = r == 0 ? defaultLabel_ : names_[std::size_t(r - 1)];
+    if (text.empty()) {
+        text = placeholder_;
+        dc.SetFont(placeholderFont_);
+    } else {
+        dc.SetFont(nameFont_);
+    }
+    text = Ellipsize(text, bx - 26, [&](const wxString& t) { return dc.GetTextExtent(t).x; });
+    dc.SetTextForeground(wxColour(25, 25, 25));
+    dc.DrawText(text, 23, y + 1);
+    dc.SetTextForeground(wxColour(145, 145, 145));
+    dc.DrawText(text, 23, y + 2);
+    dc.DestroyClippingRegion();
+
+    if (r > 0 && showNumbers_) {
+        dc.SetFont(nameFont_);
+        const wxString number = wxString::Format("%d", r);
+        const int x = 15 - dc.GetTextExtent(number).x;
+        dc.SetTextForeground(wxColour(25, 25, 25));
+        dc.DrawText(number, x, y + 1);
+        dc.SetTextForeground(wxColour(145, 145, 145));
+        dc.DrawText(number, x, y + 2);
+    }
+}

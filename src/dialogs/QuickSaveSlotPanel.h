@@ -1,0 +1,73 @@
+// The strip of quick-save slots in the main window's tool area: a row for the filter's
+// default settings, then one row per custom slot with its number, its name (or a
+// placeholder) and a set button. Clicks are reported to the parent as NotificationEvents;
+// the main window owns the slot files and the names.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/panel.h>
+
+#include <functional>
+#include <vector>
+
+class QuickSaveSlotPanel : public wxPanel {
+public:
+    enum HitKind { kNothing = 0, kDefaultRow = 1, kSlotRow = 2, kSetButton = 3 };
+    static constexpr int kRowHeight = 15;
+    static constexpr int kWidth = 200;
+
+    QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slotCount, bool showNumbers,
+                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
+                       const wxString& name = "QuickSaveSlotPanel", bool showDefaultRow = true,
+                       const wxString& defaultLabel = wxString(), const wxString& placeholder = wxString(),
+                       const wxString& buttonLabel = wxString());
+
+    int GetSlotCount() const { return static_cast<int>(names_.size()); }
+    void SetSlotCount(int n);
+    void SetSlotName(int n, const wxString& name);
+    wxString GetSlotName(int n) const;
+    int GetSelectedSlot() const { return selected_; }
+    void SelectSlot(int n);
+    void ClearSelection() { SelectSlot(-1); }
+    bool IsValidSlotName(const wxString& name, int n) const;
+    void SetShowNumbers(bool show);
+    void SetShowDefaultRow(bool show);
+
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
+    // The set button's left edge (valid after the first paint made the button images).
+    int ButtonX() const;
+    wxSize ButtonSize() const { return buttons_[0].IsOk() ? buttons_[0].GetSize() : wxSize(); }
+    int HitTest(const wxPoint& point, int* row) const;
+    int GetHoveredRow() const { return hovered_; }
+    bool HasButtonImages() const { return buttons_[0].IsOk(); }
+
+    // `text` shortened until it, followed by "...", is no wider than `maxWidth` (a text of one
+    // character stays whole); unchanged when it fits.
+    static wxString Ellipsize(const wxString& text, int maxWidth, const std::function<int(const wxString&)>& width);
+
+    void OnMouse(wxMouseEvent& event);
+
+protected:
+    wxSize DoGetBestSize() const override;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void DrawRow(wxDC& dc, int row, int y);
+    void MakeButtonBitmaps(wxDC& dc);
+    void SendCommand(const wxString& text, int slot);
+    void UpdateSize();
+
+    int selected_ = -1;
+    int hovered_ = -1;
+    bool overButton_ = false;
+    bool showNumbers_ = true;
+    bool showDefaultRow_ = true;
+    wxString defaultLabel_, placeholder_, buttonLabel_;
+    std::vector<wxString> names_;
+    wxFont nameFont_, placeholderFont_, buttonFont_;
+    int labelWidth_ = 0, labelHeight_ = 0;
+    bool leftDown_ = false;
+    wxBitmap buttons_[3];  // normal, hover, pressed
+};

@@ -1,0 +1,340 @@
+#include "dialogs/SkinnedWindow.h"
+
+#include <dlfcn.h>
+#include <wx/dcclient.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include "controls/FontHelper.h"
+#include "controls/SkinArt.h"
+#include "controls/TextBitmap.h"
+#include "dialogs/WindowGeometry.h"
+
+namespace {
+
+WindowSkin MakeSkin(const char* family) {
+    const std::string f = family;
+    WindowSkin skin;
+    skin.titleLeft = SkinArt::Bitmap(f + ".titleLeft");
+    skin.titleRight = SkinArt::Bitmap(f + ".titleRight");
+    skin.title = SkinArt::Image(f + ".title");
+    skin.bottom = SkinArt::Image(f + ".bottom");
+    skin.leftStrip = SkinArt::Image("FrameBase.leftStrip");
+    skin.rightStrip = SkinArt::Image("FrameBase.rightStrip");
+    skin.bottomLeft = SkinArt::Bitmap("FrameBase.bottomLeft");
+    skin.bottomRight = SkinArt::Bitmap("FrameBase.bottomRight");
+    skin.maskLeft = SkinArt::Image("FrameBase.maskLeft");
+    skin.maskRight = SkinArt::Image("FrameBase.maskRight");
+    return skin;
+}
+
+// The inside (black) pixels of a mask, as one-pixel-high runs.
+void AddMask(wxRegion& region, const wxImage& mask, int dx) {
+    for (int y = 0; y < mask.GetHeight(); ++y) {
+        int start = -1;
+        for (int x = 0; x <= mask.GetWidth(); ++x) {
+            const bool inside = x < mask.GetWidth() && mask.GetRed(x, y) < 128;
+            if (inside && start < 0) start = x;
+            if (!inside && start >= 0) {
+                region.Union(dx + start, y, x - start, 1);
+                start = -1;
+            }
+        }
+    }
+}
+
+void FillRow(wxDC& dc, const wxImage& image, int px, int py, const wxRect& rect) {
+    dc.SetBrush(wxBrush(wxColour(image.GetRed(px, py), image.GetGreen(px, py), image.GetBlue(px, py))));
+    dc.DrawRectangle(rect);
+}
+
+}  // namespace
+
+const WindowSkin& WindowSkin::Large() {
+    static const WindowSkin skin = MakeSkin("FrameBase");
+    return skin;
+}
+
+const WindowSkin& WindowSkin::Dialog() {
+    static const WindowSkin skin = MakeSkin("DialogBase");
+    return skin;
+}
+
+namespace window_chrome {
+
+wxRegion Shape(const WindowSkin& skin, int w, int h) {
+    const int mw = skin.maskLeft.GetWidth(), mh = skin.maskLeft.GetHeight();
+    wxRegion region;
+    AddMask(region, skin.maskLeft, 0);
+    if (w - 2 * mw > 0) region.Union(mw, 0, w - 2 * mw, mh);
+    AddMask(region, skin.maskRight, w - mw);
+    if (h - mh > 0) region.Union(0, mh, w, h - mh);
+    region.Subtract(wxRect(0, h - 2, 2, 2));
+    region.Subtract(wxRect(w - 2, h - 2, 2, 2));
+    region.Union(1, h - 2, 1, 1);
+    region.Union(w - 2, h - 2, 1, 1);
+    return region;
+}
+
+std::vector<wxRect> ResizeRefresh(const WindowSkin& skin, const wxSize& old, int width, int height) {
+    const bool changed = (width >= 0 && width != old.x) || (height >= 0 && height != old.y);
+    if (!changed) return {};
+    const int w = width >= 0 ? width : old.x, h = height >= 0 ? height : old.y;
+    const int rc = skin.titleRight.GetWidth(), tch = skin.titleRight.GetHeight();
+    const int rs = skin.RightWidth(), bs = skin.BottomHeight();
+    std::vector<wxRect> rects;
+    if (w > old.x) {
+        rects.emplace_back(old.x - rc, 0, rc, tch);
+        rects.emplace_back(old.x - rs, tch, rs, h - tch);
+    } else if (w < old.x) {
+        rects.emplace_back(w - rs, 0, rs, h);
+    }
+    if (h > old.y)
+        rects.emplace_back(0, old.y - bs, w, bs);
+    else
+        rects.emplace_back(0, h - bs, w, bs);
+    return rects;
+}
+
+wxRect ContentRect(const WindowSkin& skin, const wxSize& size) {
+    return wxRect(skin.LeftWidth(), skin.TitleHeight(), size.x - skin.LeftWidth() - skin.RightWidth(),
+                  size.y - skin.TitleHeight() - skin.BottomHeight());
+}
+
+void Paint(wxDC& dc, const WindowSkin& skin, const wxSize& size, const wxBitmap& title, const wxBitmap& icon,
+           bool maskedCorners) {
+    const int w = size.x, h = size.y, th = skin.TitleHeight();
+    const int lc = skin.titleLeft.GetWidth(), rc = skin.titleRight.GetWidth();
+    const int ls = skin.LeftWidth(), rs = skin.RightWidth(), bs = skin.BottomHeight();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawBitmap(skin.titleLeft, 0, 0, maskedCorners);
+    for (int i = 0; i < th; ++i) FillRow(dc, skin.title, 0, i, wxRect(lc, i, w - lc - rc, 1));
+    dc.DrawBitmap(skin.titleRight, w - rc, 0, maskedCorners);
+    if (title.IsOk())
+        dc.DrawBitmap(title, 21, 8, true);
+    else if (icon.IsOk())
+        dc.DrawBitmap(icon, lc, (th - icon.GetHeight()) / 2, true);
+    for (int k = 0; k < ls; ++k) FillRow(dc, skin.leftStrip, k, 0, wxRect(k, th, 1, h - th - bs));
+    for (int k = 0; k < rs; ++k) FillRow(dc, skin.rightStrip, k, 0, wxRect(w - rs + k, th, 1, h - th - bs));
+    dc.DrawBitmap(skin.bottomLeft, 0, h - 3, maskedCorners);
+    for (int m = 0; m < bs; ++m) FillRow(dc, skin.bottom, 0, m, wxRect(ls, h - bs + m, w - ls - rs, 1));
+    dc.DrawBitmap(skin.bottomRight, w - 3, h - 3, maskedCorners);
+}
+
+wxSizer* WrapContent(const WindowSkin& skin, wxSizer* content) {
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    titleRow->Add(0, skin.TitleHeight(), 1);
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    middle->Add(skin.LeftWidth(), 0, 0, wxEXPAND);
+    middle->Add(content, 1, wxEXPAND);
+    middle->Add(skin.RightWidth(), 0, 0, wxEXPAND);
+    outer->Add(titleRow, 0, wxEXPAND);
+    outer->Add(middle, 1, wxEXPAND);
+    outer->Add(0, skin.BottomHeight(), 0, wxEXPAND);
+    return outer;
+}
+
+wxFont WindowFont() { return FontHelper::MakeFont(11, false, "Arial"); }
+
+bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint) {
+    if (wxGetDisplayInfo().type != wxDisplayWayland || !window->GetHandle()) return false;
+    // GTK is loaded with the toolkit; looked up at run time so that no GTK header is needed.
+    using MoveDrag = void (*)(void*, int, int, int, unsigned);
+    static const auto beginMoveDrag = reinterpret_cast<MoveDrag>(dlsym(RTLD_DEFAULT, "gtk_window_begin_move_drag"));
+    if (!beginMoveDrag) return false;
+    beginMoveDrag(window->GetHandle(), 1, screenPoint.x, screenPoint.y, 0);
+    return true;
+}
+
+}  // namespace window_chrome
+
+// ---- DialogBase -------------------------------------------------------------------------
+
+DialogBase::DialogBase() = default;
+DialogBase::~DialogBase() = default;
+
+bool DialogBase::Create(wxWindow* parent, wxWindowID id, const wxBitmap& iconBitmap, const wxString& title,
+                        int style_, const wxPoint& pos, const wxSize& size, long style) {
+    if (!wxDialog::Create(parent, id, title, pos, size, style | wxBORDER_NONE | wxFRAME_SHAPED, "dialog"))
+        return false;
+    titleStyle = style_;
+    SetFont(window_chrome::WindowFont());
+    if (titleStyle == 0) {
+        skin = &WindowSkin::Large();
+        icon = iconBitmap;
+    } else {
+        skin = &WindowSkin::Dialog();
+        if (!title.empty())
+            titleText = std::make_unique<TextBitmap>(title, wxColour(53, 53, 53, 255), GetFont(), false, 10.5, 4, 5,
+                                                     6, false);
+    }
+    SetShape(window_chrome::Shape(*skin, GetSize().x, GetSize().y));
+    storedRect = GetRect();
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+        Bind(type, &DialogBase::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &DialogBase::OnCaptureLost, this);
+    Bind(wxEVT_MOUSE_CAPTURE_CHANGED, &DialogBase::OnCaptureChanged, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_PAINT, &DialogBase::OnPaint, this);
+    return true;
+}
+
+void DialogBase::SetContentSizer(wxSizer* content) { SetSizer(window_chrome::WrapContent(*skin, content), true); }
+
+void DialogBase::DrawContent(wxDC&, const wxRect&) {}
+
+void DialogBase::SaveGeometry(wxConfigBase& config, const wxString& prefix) const {
+    geometry::Write(config, prefix, storedRect, geometry::Measure().primary);
+}
+
+void DialogBase::RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize,
+                                 double fractionWidth, double fractionHeight, int* x, int* y, int* width,
+                                 int* height) const {
+    const wxRect r = geometry::Restore(geometry::Read(config, prefix), geometry::Measure(), minSize, fractionWidth,
+                                       fractionHeight);
+    if (x) *x = r.x;
+    if (y) *y = r.y;
+    if (width) *width = r.width;
+    if (height) *height = r.height;
+}
+
+void DialogBase::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+    const wxSize old = GetSize();
+    wxDialog::DoSetSize(x, y, width, height, sizeFlags);
+    if (skin) {
+        lastRefresh = window_chrome::ResizeRefresh(*skin, old, width, height);
+        if (!lastRefresh.empty()) {
+            const wxSize now = GetSize();
+            SetShape(window_chrome::Shape(*skin, now.x, now.y));
+            for (const wxRect& r : lastRefresh) RefreshRect(r, false);
+        }
+    }
+    storedRect = GetRect();
+}
+
+void DialogBase::OnMouse(wxMouseEvent& event) {
+    const wxPoint screen = ClientToScreen(event.GetPosition());
+    if (event.LeftDown() && !dragging) {
+        if (window_chrome::BeginCompositorMove(this, screen)) return;
+        CaptureMouse();
+        dragging = true;
+        dragStartMouse = screen;
+        dragStartWindow = GetPosition();
+    } else if (event.Dragging() && dragging) {
+        Move(dragStartWindow + (screen - dragStartMouse), wxSIZE_USE_EXISTING);
+    } else if (event.LeftUp() && dragging) {
+        if (HasCapture()) ReleaseMouse();
+        dragging = false;
+    }
+}
+
+void DialogBase::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging = false; }
+void DialogBase::OnCaptureChanged(wxMouseCaptureChangedEvent&) { dragging = false; }
+
+void DialogBase::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!skin || !skin->title.IsOk() || !skin->titleLeft.IsOk() || !skin->titleRight.IsOk()) return;
+    const wxSize size = GetSize();
+    DrawContent(dc, window_chrome::ContentRect(*skin, size));
+    window_chrome::Paint(dc, *skin, size, titleText ? titleText->GetBitmap() : wxBitmap(), icon, true);
+}
+
+// ---- FrameBase --------------------------------------------------------------------------
+
+FrameBase::FrameBase() = default;
+FrameBase::~FrameBase() = default;
+
+bool FrameBase::Create(const wxBitmap& iconBitmap, const wxString& title, const wxPoint& pos, const wxSize& size,
+                       long style) {
+    if (!wxFrame::Create(nullptr, wxID_ANY, title, pos, size,
+                         style | wxBORDER_NONE | wxFRAME_SHAPED | wxMINIMIZE_BOX | wxMAXIMIZE_BOX, "frame"))
+        return false;
+    SetFont(window_chrome::WindowFont());
+    skin = &WindowSkin::Large();
+    icon = iconBitmap;
+    SetShape(window_chrome::Shape(*skin, GetSize().x, GetSize().y));
+    storedRect = GetRect();
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+        Bind(type, &FrameBase::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &FrameBase::OnCaptureLost, this);
+    Bind(wxEVT_MOUSE_CAPTURE_CHANGED, &FrameBase::OnCaptureChanged, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_PAINT, &FrameBase::OnPaint, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(true); }, wxID_EXIT);
+    return true;
+}
+
+void FrameBase::SetContentSizer(wxSizer* content) { SetSizer(window_chrome::WrapContent(*skin, content), true); }
+
+void FrameBase::DrawContent(wxDC&, const wxRect&) {}
+
+void FrameBase::SaveGeometry(wxConfigBase& config, const wxString& prefix) const {
+    geometry::Write(config, prefix, storedRect, geometry::Measure().primary);
+}
+
+void FrameBase::RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize,
+                                double fractionWidth, double fractionHeight, int* x, int* y, int* width,
+                                int* height) const {
+    const wxRect r = geometry::Restore(geometry::Read(config, prefix), geometry::Measure(), minSize, fractionWidth,
+                                       fractionHeight);
+    if (x) *x = r.x;
+    if (y) *y = r.y;
+    if (width) *width = r.width;
+    if (height) *height = r.height;
+}
+
+void FrameBase::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+    const wxSize old = GetSize();
+    wxFrame::DoSetSize(x, y, width, height, sizeFlags);
+    if (skin) {
+        lastRefresh = window_chrome::ResizeRefresh(*skin, old, width, height);
+        if (!lastRefresh.empty()) {
+            const wxSize now = GetSize();
+            SetShape(window_chrome::Shape(*skin, now.x, now.y));
+            for (const wxRect& r : lastRefresh) RefreshRect(r, false);
+        }
+    }
+    storedRect = GetRect();
+}
+
+bool FrameBase::InMoveArea(const wxPoint& p) const {
+    if (p.y < 0 || p.y >= skin->TitleHeight()) return false;
+    if (icon.IsOk() &&
+        wxRect(skin->titleLeft.GetWidth(), 0, icon.GetWidth(), skin->TitleHeight()).Contains(p))
+        return false;
+    return true;
+}
+
+void FrameBase::OnMouse(wxMouseEvent& event) {
+    const wxPoint p = event.GetPosition();
+    if (event.LeftDClick() && InMoveArea(p)) {
+        // As Linux title bars do: a double click maximises and restores.
+        Maximize(!IsMaximized());
+    } else if (event.LeftDown() && !dragging) {
+        if (InMoveArea(p) && window_chrome::BeginCompositorMove(this, ClientToScreen(p))) return;
+        CaptureMouse();
+        dragging = true;
+        dragStart = p;
+    } else if (event.Dragging() && dragging) {
+        if (InMoveArea(dragStart)) Move(GetPosition() + (p - dragStart), wxSIZE_USE_EXISTING);
+    } else if (event.LeftUp() && dragging) {
+        if (HasCapture()) ReleaseMouse();
+        dragging = false;
+    }
+}
+
+void FrameBase::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging = false; }
+void FrameBase::OnCaptureChanged(wxMouseCaptureChangedEvent&) { dragging = false; }
+
+void FrameBase::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!skin) return;
+    const wxSize size = GetSize();
+    DrawContent(dc, window_chrome::ContentRect(*skin, size));
+    window_chrome::Paint(dc, *skin, size, wxBitmap(), icon, false);
+}

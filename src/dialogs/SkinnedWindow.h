@@ -1,0 +1,135 @@
+// The program's two top-level window bases. Both drop the native caption and border and
+// draw their own frame: a title row from skin pictures, side and bottom strips, bevelled
+// bottom corners and top corners curved by the window shape. Callers place their controls
+// through SetContentSizer; DrawContent paints the area inside the frame. Pressing the
+// window's own surface drags it (the frame only by its title row).
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/region.h>
+
+#include <memory>
+#include <vector>
+
+class TextBitmap;
+class wxConfigBase;
+
+// The pieces of a frame skin, shared by all windows (built on first use after the skins).
+struct WindowSkin {
+    wxBitmap titleLeft, titleRight;
+    wxImage title;                          // 1 pixel wide: one colour per row
+    wxImage leftStrip, rightStrip, bottom;  // one colour per column (sides) or row (bottom)
+    wxBitmap bottomLeft, bottomRight;
+    wxImage maskLeft, maskRight;  // black inside the window, white outside
+
+    int TitleHeight() const { return title.GetHeight(); }
+    int LeftWidth() const { return leftStrip.GetWidth(); }
+    int RightWidth() const { return rightStrip.GetWidth(); }
+    int BottomHeight() const { return bottom.GetHeight(); }
+
+    // 30-pixel title row with room for the icon (the frame; dialogs of title style 0).
+    static const WindowSkin& Large();
+    // 26-pixel title row with the title text (dialogs of title style 1).
+    static const WindowSkin& Dialog();
+};
+
+namespace window_chrome {
+// The window shape for a w x h window: curved top corners from the masks, three pixels
+// cut from each bottom corner.
+wxRegion Shape(const WindowSkin& skin, int w, int h);
+// What a resize from `old` to (width, height) must repaint (-1 keeps that dimension);
+// empty when the size did not change.
+std::vector<wxRect> ResizeRefresh(const WindowSkin& skin, const wxSize& old, int width, int height);
+// The frame around the content; corner bitmaps with their masks when `maskedCorners`.
+void Paint(wxDC& dc, const WindowSkin& skin, const wxSize& size, const wxBitmap& title, const wxBitmap& icon,
+           bool maskedCorners);
+wxRect ContentRect(const WindowSkin& skin, const wxSize& size);
+// The caller's sizer inside the frame's title row, side strips and bottom strip.
+wxSizer* WrapContent(const WindowSkin& skin, wxSizer* content);
+// The window font: Arial, normal weight, 11 pixels.
+wxFont WindowFont();
+// Asks the compositor to move the window (Wayland, where a client cannot place itself);
+// false when that is not available, and the caller moves the window itself.
+bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint);
+}  // namespace window_chrome
+
+class DialogBase : public wxDialog {
+public:
+    DialogBase();
+    ~DialogBase() override;
+    bool Create(wxWindow* parent, wxWindowID id, const wxBitmap& icon, const wxString& title, int titleStyle,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0);
+
+    void SetContentSizer(wxSizer* content);
+    bool IsIconized() const override { return false; }
+    virtual void DrawContent(wxDC& dc, const wxRect& content);
+
+    void SaveGeometry(wxConfigBase& config, const wxString& prefix) const;
+    void RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize, double fractionWidth,
+                         double fractionHeight, int* x, int* y, int* width, int* height) const;
+
+    const wxRect& GetStoredRect() const { return storedRect; }
+    const WindowSkin& GetSkin() const { return *skin; }
+    bool IsDragging() const { return dragging; }
+    const TextBitmap* GetTitleText() const { return titleText.get(); }
+    // The rectangles the last resize asked to repaint.
+    const std::vector<wxRect>& LastResizeRefresh() const { return lastRefresh; }
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
+
+private:
+    void OnMouse(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnCaptureChanged(wxMouseCaptureChangedEvent& event);
+    void OnPaint(wxPaintEvent& event);
+
+    int titleStyle = 1;
+    const WindowSkin* skin = nullptr;
+    wxBitmap icon;
+    std::unique_ptr<TextBitmap> titleText;
+    bool dragging = false;
+    wxPoint dragStartMouse, dragStartWindow;
+    wxRect storedRect;
+    std::vector<wxRect> lastRefresh;
+};
+
+class FrameBase : public wxFrame {
+public:
+    FrameBase();
+    ~FrameBase() override;
+    bool Create(const wxBitmap& icon, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0);
+
+    void SetContentSizer(wxSizer* content);
+    virtual void DrawContent(wxDC& dc, const wxRect& content);
+
+    void SaveGeometry(wxConfigBase& config, const wxString& prefix) const;
+    void RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize, double fractionWidth,
+                         double fractionHeight, int* x, int* y, int* width, int* height) const;
+
+    const wxRect& GetStoredRect() const { return storedRect; }
+    const WindowSkin& GetSkin() const { return *skin; }
+    bool IsDragging() const { return dragging; }
+    const std::vector<wxRect>& LastResizeRefresh() const { return lastRefresh; }
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
+
+private:
+    void OnMouse(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnCaptureChanged(wxMouseCaptureChangedEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    bool InMoveArea(const wxPoint& p) const;
+
+    const WindowSkin* skin = nullptr;
+    wxBitmap icon;
+    bool dragging = false;
+    wxPoint dragStart;  // window coordinates of the press
+    wxRect storedRect;
+    std::vector<wxRect> lastRefresh;
+};

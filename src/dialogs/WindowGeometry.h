@@ -1,0 +1,47 @@
+// Where a top-level window reopens: the rectangle it was left at, rescaled when the primary
+// display changed size, kept on the screen and off the gaps between unequal monitors.
+// The computation is a pure function of the stored keys and the displays, so it is tested
+// without a display; reading, writing and measuring are thin layers around it.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <optional>
+#include <vector>
+
+class wxConfigBase;
+
+namespace geometry {
+
+// The keys as read from the store; a missing key is empty.
+struct StoredGeometry {
+    std::optional<int> x, y, width, height;
+    std::optional<int> displayWidth, displayHeight;
+};
+
+struct Displays {
+    wxSize primary;                // pixel size of the main screen
+    std::vector<wxRect> monitors;  // every monitor, in screen coordinates
+    // The bounding box of all monitors (the primary display's rectangle without monitors).
+    wxRect ScreenArea() const;
+};
+
+// Reads the keys under `prefix`. "DialogState" true swaps in "DialogOWidth"/"DialogOHeight".
+StoredGeometry Read(wxConfigBase& config, const wxString& prefix);
+// Writes the rectangle and the primary display size; "DialogState" is written false only when
+// it already exists.
+void Write(wxConfigBase& config, const wxString& prefix, const wxRect& rect, const wxSize& primary);
+// The displays of this session, from wxDisplay.
+Displays Measure();
+
+// The centred default: fractions at most 1 are parts of the primary display, otherwise pixels.
+wxRect DefaultRect(const Displays& displays, const wxSize& minSize, double fractionWidth, double fractionHeight);
+// The rectangle the window opens at.
+wxRect Restore(const StoredGeometry& stored, const Displays& displays, const wxSize& minSize,
+               double fractionWidth, double fractionHeight);
+
+// The bounding box of the part of `rect` no monitor covers (empty when all is covered).
+wxRect UncoveredBounds(const wxRect& rect, const std::vector<wxRect>& monitors);
+
+}  // namespace geometry

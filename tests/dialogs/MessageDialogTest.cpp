@@ -1,0 +1,172 @@
+// The message box: each style's result for each way of ending it, its layout, and the
+// text-entry form that writes the text back whatever the result.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/stattext.h>
+
+#include <functional>
+
+#include "controls/CheckBox.h"
+#include "controls/TextCtrl.h"
+#include "dialogs/DialogButtonPanel.h"
+#include "dialogs/MessageDialog.h"
+#include "support/GuiTest.h"
+
+namespace {
+
+void Click(wxWindow* button) {
+    ASSERT_NE(button, nullptr);
+    const wxPoint centre(button->GetClientSize().x / 2, button->GetClientSize().y / 2);
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(centre);
+        event.m_leftDown = type == wxEVT_LEFT_DOWN;
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+}
+
+void Key(wxWindow* window, wxEventType type, int code) {
+    wxKeyEvent event(type);
+    event.m_keyCode = code;
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+enum class Action { OK, Cancel, Yes, No, Escape, Enter, EnterInField };
+
+// Runs the dialog modally; `act` runs inside the loop and must end it.
+int RunModal(MessageDialog* dialog, const std::function<void()>& act) {
+    dialog->CallAfter([dialog, act] {
+        act();
+        if (dialog->IsModal()) dialog->EndModal(-2);  // the action did not end it
+    });
+    return dialog->ShowModal();
+}
+
+void Do(MessageDialog* dialog, Action action) {
+    wxWindow* panel = dialog->GetButtonPanel();
+    switch (action) {
+        case Action::OK: Click(wxWindow::FindWindowByName("OK", panel)); break;
+        case Action::Cancel: Click(wxWindow::FindWindowByName("Cancel", panel)); break;
+        case Action::Yes: Click(wxWindow::FindWindowByName("Yes", panel)); break;
+        case Action::No: Click(wxWindow::FindWindowByName("No", panel)); break;
+        case Action::Escape: Key(dialog, wxEVT_CHAR_HOOK, WXK_ESCAPE); break;
+        case Action::Enter:
+            // With the focus on a button, not in a text field.
+            if (wxWindow* button = wxWindow::FindWindowByName(dialog->GetStyle() == 6 ? "OK" : "", panel))
+                button->SetFocus();
+            Key(dialog, wxEVT_CHAR_HOOK, WXK_RETURN);
+            break;
+        case Action::EnterInField: {
+            TextCtrl* field = dialog->GetTextField();
+            field->SetFocus();
+            wxFocusEvent focus(wxEVT_SET_FOCUS, field->GetId());
+            focus.SetEventObject(field);
+            field->GetEventHandler()->ProcessEvent(focus);
+            // The dialog's key hook lets Enter through to the focused field...
+            Key(dialog, wxEVT_CHAR_HOOK, WXK_RETURN);
+            EXPECT_TRUE(dialog->IsModal());
+            // ...whose editor turns it into the navigation event that ends the dialog.
+            Key(field, wxEVT_CHAR, WXK_RETURN);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(MessageDialog, EachStyleEndsWithItsResult) {
+    struct Case {
+        int style;
+        Action action;
+        bool ticked;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, Action::OK, false, wxID_OK},          {0, Action::Escape, false, wxID_CANCEL},
+        {0, Action::Enter, false, wxID_OK},       {1, Action::OK, true, wxID_YESTOALL},
+        {2, Action::Cancel, false, wxID_CANCEL},  {3, Action::Cancel, true, wxID_NOTOALL},
+        {3, Action::OK, true, wxID_YESTOALL},     {4, Action::Escape, false, wxID_CANCEL},
+        {4, Action::Yes, false, wxID_YES},        {4, Action::No, false, wxID_NO},
+        {4, Action::Enter, false, wxID_YES},      {5, Action::Yes, true, wxID_YESTOALL},
+        {5, Action::No, true, wxID_NOTOALL},      {5, Action::Yes, false, wxID_YES},
+        {5, Action::No, false, wxID_NO},
+        // A ticked box also counts for the keys.
+        {5, Action::Enter, true, wxID_YESTOALL},  {5, Action::Escape, true, wxID_NOTOALL},
+        {1, Action::Enter, true, wxID_YESTOALL},
+        {6, Action::OK, false, wxID_YES},         {6, Action::Cancel, false, wxID_CANCEL},
+        {6, Action::Escape, false, wxID_CANCEL},  {6, Action::Enter, false, wxID_YES},
+        {6, Action::EnterInField, false, wxID_OK},
+        // No buttons at all: only the keys end it.
+        {9, Action::Escape, false, wxID_CANCEL},  {9, Action::Enter, false, wxID_OK},
+    };
+    for (const Case& c : cases) {
+        auto* dialog = new MessageDialog(nullptr, "Question", "Do you want to continue?", c.style);
+        if (c.ticked) {
+            ASSERT_NE(dialog->GetButtonPanel()->GetNotAgainBox(), nullptr) << c.style;
+            dialog->GetButtonPanel()->GetNotAgainBox()->SetValue(true);
+        }
+        EXPECT_EQ(RunModal(dialog, [&] { Do(dialog, c.action); }), c.expected)
+            << "style " << c.style << " action " << static_cast<int>(c.action) << " ticked " << c.ticked;
+        dialog->Destroy();
+    }
+    tlv::test::PumpPending();
+}
+
+TEST(MessageDialog, LayoutIconAndWrappedMessage) {
+    const wxString longText =
+        "The image could not be saved because the folder is write protected. Choose another folder or change "
+        "the folder's permissions, then save again. Nothing has been changed on the disk.";
+    for (int style = 0; style <= 6; ++style) {
+        auto* dialog = new MessageDialog(nullptr, "Message style " + std::to_string(style),
+                                         style == 3 ? longText : wxString("Do you want to continue?"), style);
+        dialog->Show();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+        tlv::test::PumpPending();
+        const int left = dialog->GetSkin().LeftWidth();
+        const int top = dialog->GetSkin().TitleHeight();
+        EXPECT_EQ(dialog->GetMessage()->GetPosition().x - left, style == 6 ? 17 : 72) << style;
+        EXPECT_EQ(dialog->GetText(), wxString());
+        const wxImage shot = tlv::test::CaptureWindow(dialog);
+        ASSERT_TRUE(shot.IsOk());
+        // The dark line along the top and sides of the content.
+        EXPECT_EQ(shot.GetRed(left + 40, top), 53);
+        EXPECT_EQ(shot.GetRed(left, top + 40), 53);
+        if (style != 6) {
+            // The icon's disc: darker than the dialog's (233) background around (18, 20).
+            EXPECT_LT(shot.GetRed(left + 18 + 19, top + 20 + 2), 200) << style;
+            EXPECT_EQ(shot.GetRed(left + 17, top + 20 + 19), 233) << style;
+        } else {
+            ASSERT_NE(dialog->GetTextField(), nullptr);
+            dialog->SetText("Portrait 1");
+            EXPECT_EQ(dialog->GetText(), "Portrait 1");
+        }
+        if (style == 3) {
+            // Wrapped to the first layout's width: several lines, within the dialog.
+            EXPECT_GT(dialog->GetMessage()->GetSize().y, 2 * dialog->GetCharHeight());
+            EXPECT_LE(dialog->GetMessage()->GetRect().GetRight(), dialog->GetSize().x - 20);
+        }
+        tlv::test::SaveScreenshot(shot, "message-style" + std::to_string(style));
+        dialog->Destroy();
+        tlv::test::PumpPending();
+    }
+}
+
+TEST(MessageDialog, TextEntryWritesTheTextBackEvenWhenCancelled) {
+    for (const Action action : {Action::Escape, Action::OK}) {
+        wxString text = "Slot 1";
+        wxTheApp->CallAfter([action] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<MessageDialog*>(window); dialog && dialog->IsModal()) {
+                    EXPECT_EQ(dialog->GetText(), "Slot 1");
+                    dialog->SetText("Evening light");
+                    Do(dialog, action);
+                    if (dialog->IsModal()) dialog->EndModal(-2);
+                }
+        });
+        EXPECT_EQ(MessageDialog::ShowTextEntryDialog(nullptr, "Name", "Name of the slot:", text),
+                  action == Action::Escape ? wxID_CANCEL : wxID_YES);
+        EXPECT_EQ(text, "Evening light");
+    }
+}

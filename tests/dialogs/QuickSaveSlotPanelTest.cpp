@@ -1,0 +1,133 @@
+// The quick-save strip: its fixed size, the commands a release sends, the names it refuses,
+// the ellipsis and which row darkens while pressed.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "core/NotificationEvent.h"
+#include "dialogs/QuickSaveSlotPanel.h"
+#include "support/GuiTest.h"
+
+namespace {
+
+class Strip {
+public:
+    Strip() {
+        frame = new wxFrame(nullptr, wxID_ANY, "slots", wxPoint(80, 80), wxSize(260, 120));
+        frame->SetBackgroundColour(wxColour(53, 53, 53));
+        panel = new QuickSaveSlotPanel(frame, 77, 4, true, wxPoint(10, 10), wxDefaultSize, 0, "QuickSaveSlotPanel",
+                                       true, "Default Settings", "empty", "Save");
+        frame->Bind(EVT_NOTIFICATION, &Strip::OnNotice, this);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel, 0, wxALL, 10);
+        frame->SetSizer(sizer);
+        frame->Show();
+        frame->Layout();
+        tlv::test::PumpUntil([&] { return panel->IsShownOnScreen() && panel->HasButtonImages(); });
+        tlv::test::PumpPending();
+    }
+    ~Strip() {
+        tlv::test::PumpPending();
+        frame->Unbind(EVT_NOTIFICATION, &Strip::OnNotice, this);
+        frame->Destroy();
+    }
+    void OnNotice(NotificationEvent& e) {
+        EXPECT_EQ(e.GetEventObject(), panel);
+        EXPECT_EQ(e.GetId(), 77);
+        commands.emplace_back(e.GetString(), e.GetInt());
+    }
+    void Send(wxEventType type, wxPoint p, bool leftDown) {
+        wxMouseEvent event(type);
+        event.SetPosition(p);
+        event.m_leftDown = leftDown;
+        panel->GetEventHandler()->ProcessEvent(event);
+    }
+    // A point in row r (0 = default row), on its set button or left of it.
+    wxPoint Row(int r, bool onButton = false) const {
+        return {onButton ? panel->ButtonX() + 5 : 60, r * QuickSaveSlotPanel::kRowHeight + 7};
+    }
+    std::vector<std::pair<wxString, int>> Commands() {
+        tlv::test::PumpPending();
+        return commands;
+    }
+
+    wxFrame* frame;
+    QuickSaveSlotPanel* panel;
+    std::vector<std::pair<wxString, int>> commands;
+};
+
+}  // namespace
+
+TEST(QuickSaveSlotPanel, SizeAndCommands) {
+    Strip s;
+    EXPECT_EQ(s.panel->GetSize(), wxSize(200, 75));
+    EXPECT_FALSE(s.panel->AcceptsFocusFromKeyboard());
+
+    // Press on slot 2, release over slot 3: slot 3 is used.
+    s.Send(wxEVT_LEFT_DOWN, s.Row(2), true);
+    s.Send(wxEVT_LEFT_UP, s.Row(3), false);
+    EXPECT_EQ(s.panel->GetSelectedSlot(), 3);
+    // The set button of slot 1: stores, selection kept.
+    s.Send(wxEVT_LEFT_DOWN, s.Row(1, true), true);
+    s.Send(wxEVT_LEFT_UP, s.Row(1, true), false);
+    EXPECT_EQ(s.panel->GetSelectedSlot(), 3);
+    s.Send(wxEVT_LEFT_UP, s.Row(0), false);
+    EXPECT_EQ(s.panel->GetSelectedSlot(), 0);
+    s.Send(wxEVT_LEFT_UP, {60, 90}, false);  // below the rows: nothing
+    const std::vector<std::pair<wxString, int>> expected = {
+        {"QSS_UseCustomSlot", 3}, {"QSS_SetCustomSlot", 1}, {"QSS_UseDefaultSlot", 0}};
+    EXPECT_EQ(s.Commands(), expected);
+
+    s.Send(wxEVT_LEAVE_WINDOW, {-5, -5}, false);
+    EXPECT_EQ(s.panel->GetHoveredRow(), -1);
+}
+
+TEST(QuickSaveSlotPanel, NamesRefusedAndShortened) {
+    Strip s;
+    s.panel->SetSlotName(1, "Portrait");
+    s.panel->SetSlotName(9, "ignored");  // no such slot
+    EXPECT_EQ(s.panel->GetSlotName(1), "Portrait");
+    EXPECT_EQ(s.panel->GetSlotName(9), "");
+    EXPECT_FALSE(s.panel->IsValidSlotName("Default Settings", 2));
+    EXPECT_FALSE(s.panel->IsValidSlotName("empty", 2));
+    EXPECT_FALSE(s.panel->IsValidSlotName("Portrait", 2));
+    EXPECT_TRUE(s.panel->IsValidSlotName("Portrait", 1));
+    EXPECT_TRUE(s.panel->IsValidSlotName("portrait", 2));
+    EXPECT_FALSE(s.panel->IsValidSlotName("", 2));  // slots 3 and 4 are empty
+
+    const auto fiveEach = [](const wxString& t) { return static_cast<int>(t.length()) * 5; };
+    EXPECT_EQ(QuickSaveSlotPanel::Ellipsize("abcdefghij", 30, fiveEach), "abc...");
+    EXPECT_EQ(QuickSaveSlotPanel::Ellipsize("abcdef", 30, fiveEach), "abcdef");
+    EXPECT_EQ(QuickSaveSlotPanel::Ellipsize("W", 1, fiveEach), "W");
+    EXPECT_EQ(QuickSaveSlotPanel::Ellipsize("WX", 1, fiveEach), "W...");
+
+    // Drawn: a long name stops before the button's x minus 26 past its start at 23.
+    s.panel->SetSlotName(2, "Evening light over the harbour with warm shadows");
+    s.panel->Refresh();
+    tlv::test::PumpPending();
+    const wxImage shot = tlv::test::CaptureWindow(s.panel);
+    ASSERT_TRUE(shot.IsOk());
+    const int bx = s.panel->ButtonX();
+    int lastText = 0;
+    for (int x = 0; x < bx; ++x)
+        for (int y = 30; y < 45; ++y)
+            if (shot.GetRed(x, y) > 100) lastText = x;
+    EXPECT_GT(lastText, 23 + (bx - 26) / 2);
+    EXPECT_LE(lastText, 23 + bx - 26);
+    tlv::test::SaveScreenshot(shot, "quick-save-strip");
+}
+
+TEST(QuickSaveSlotPanel, OnlyThePressedRowDarkens) {
+    Strip s;
+    s.Send(wxEVT_MOTION, s.Row(2, true), false);
+    s.Send(wxEVT_LEFT_DOWN, s.Row(2, true), true);
+    s.panel->Update();
+    tlv::test::PumpPending();
+    const wxImage shot = tlv::test::CaptureWindow(s.panel);
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_EQ(shot.GetRed(5, 2 * 15 + 7), 34);  // pressed row fill
+    for (int r : {0, 1, 3, 4}) EXPECT_EQ(shot.GetRed(5, r * 15 + 7), 41) << r;
+    EXPECT_EQ(shot.GetRed(5, 2 * 15 + 14), 30);
+    tlv::test::SaveScreenshot(shot, "quick-save-strip-pressed");
+    s.Send(wxEVT_LEFT_UP, s.Row(2, true), false);
+}

@@ -1,0 +1,106 @@
+// Where the main window reopens: the restore computation as a table over stored keys and
+// displays, and the keys written on saving.
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+
+#include "dialogs/WindowGeometry.h"
+
+using geometry::Displays;
+using geometry::StoredGeometry;
+
+namespace {
+
+StoredGeometry Stored(int x, int y, int w, int h, std::optional<int> dw = {}, std::optional<int> dh = {}) {
+    StoredGeometry s;
+    s.x = x;
+    s.y = y;
+    s.width = w;
+    s.height = h;
+    s.displayWidth = dw;
+    s.displayHeight = dh;
+    return s;
+}
+
+Displays One(int w, int h) { return Displays{wxSize(w, h), {wxRect(0, 0, w, h)}}; }
+// A tall primary monitor and a shorter one to its right.
+Displays Unequal() { return Displays{wxSize(1920, 1200), {wxRect(0, 0, 1920, 1200), wxRect(1920, 0, 1280, 1024)}}; }
+
+struct Case {
+    const char* what;
+    StoredGeometry stored;
+    Displays displays;
+    wxSize minSize;
+    double fw, fh;
+    wxRect expected;
+};
+
+}  // namespace
+
+TEST(WindowGeometry, RestoreTable) {
+    const Case cases[] = {
+        {"nothing stored", {}, One(1920, 1080), {400, 300}, 0.8, 0.8, {192, 108, 1536, 864}},
+        {"fractions above 1 are pixels", {}, One(1920, 1080), {400, 300}, 1000, 700, {460, 190, 1000, 700}},
+        {"one fraction above 1: both pixels, width raised to the minimum", {}, One(1920, 1080), {400, 300}, 0.5,
+         1.5, {760, 390, 400, 300}},
+        {"display shrank in both directions", Stored(100, 100, 800, 600, 1600, 1200), One(1280, 1024), {0, 0}, 0.8,
+         0.8, {85, 85, 682, 512}},
+        {"display wider but lower keeps the scale 1", Stored(100, 100, 800, 600, 1280, 1024), One(1600, 900),
+         {0, 0}, 0.8, 0.8, {100, 100, 800, 600}},
+        {"same display", Stored(10, 20, 800, 600, 1920, 1080), One(1920, 1080), {0, 0}, 0.8, 0.8,
+         {10, 20, 800, 600}},
+        {"minimum size raises a small window", Stored(10, 20, 100, 50), One(1920, 1080), {400, 300}, 0.8, 0.8,
+         {10, 20, 400, 300}},
+        {"partly right of the screen moves left", Stored(1500, 100, 800, 600), One(1920, 1080), {0, 0}, 0.8, 0.8,
+         {1120, 100, 800, 600}},
+        {"wider than the display is cut first", Stored(-50, 0, 2500, 600), One(1920, 1080), {0, 0}, 0.8, 0.8,
+         {0, 0, 1920, 600}},
+        {"display size 0 counts as absent", Stored(100, 100, 800, 600, 0, 0), One(1280, 1024), {0, 0}, 0.8, 0.8,
+         {100, 100, 800, 600}},
+        {"negative display size counts as absent", Stored(100, 100, 800, 600, -1600, 1200), One(1280, 1024),
+         {0, 0}, 0.8, 0.8, {100, 100, 800, 600}},
+        {"unequal monitors: moved up", Stored(1700, 300, 800, 800), Unequal(), {400, 300}, 0.8, 0.8,
+         {1700, 224, 800, 800}},
+        {"unequal monitors: moved up and shortened", Stored(1700, 100, 800, 1050), Unequal(), {400, 300}, 0.8,
+         0.8, {1700, 0, 800, 1024}},
+        {"unequal monitors: too tall to shorten, default", Stored(1700, 100, 800, 1050), Unequal(), {400, 1100},
+         0.8, 0.8, {192, 50, 1536, 1100}},
+        {"strip along the top moves down", Stored(1700, -100, 800, 600),
+         Displays{wxSize(1920, 1200), {wxRect(0, -200, 1920, 1400), wxRect(1920, 0, 1280, 1024)}}, {400, 300},
+         0.8, 0.8, {1700, 0, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        const wxRect r = geometry::Restore(c.stored, c.displays, c.minSize, c.fw, c.fh);
+        EXPECT_EQ(r, c.expected) << c.what << ": got " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+}
+
+TEST(WindowGeometry, ReadsWritesAndHonoursTheMaximisedState) {
+    wxStringInputStream empty("");
+    wxFileConfig config(empty);
+    geometry::Write(config, "", wxRect(10, 20, 300, 200), wxSize(1920, 1080));
+    EXPECT_FALSE(config.HasEntry("DialogState"));  // a fresh store gets six keys
+    EXPECT_EQ(config.GetNumberOfEntries(), 6u);
+    StoredGeometry s = geometry::Read(config, "");
+    EXPECT_EQ(s.x, 10);
+    EXPECT_EQ(s.height, 200);
+    EXPECT_EQ(s.displayWidth, 1920);
+
+    config.Write("DialogState", true);
+    config.Write("DialogOWidth", 900L);
+    config.Write("DialogOHeight", 700L);
+    s = geometry::Read(config, "");
+    EXPECT_EQ(s.width, 900);
+    EXPECT_EQ(s.height, 700);
+
+    // True state without the two keys: nothing usable, the default rectangle.
+    config.DeleteEntry("DialogOHeight");
+    s = geometry::Read(config, "");
+    EXPECT_FALSE(s.height.has_value());
+    EXPECT_EQ(geometry::Restore(s, One(1920, 1080), {400, 300}, 0.8, 0.8), wxRect(192, 108, 1536, 864));
+
+    geometry::Write(config, "", wxRect(1, 2, 3, 4), wxSize(1920, 1080));
+    bool state = true;
+    EXPECT_TRUE(config.Read("DialogState", &state));
+    EXPECT_FALSE(state);  // an existing state is written back as false
+}
