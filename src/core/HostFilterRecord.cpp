@@ -76,3 +76,33 @@ wxSize HostFilterRecord::GetWholeSize(const HostFilterRecord* record) {
     if (record->extended != nullptr) return wxSize(record->extended->wholeSize32.h, record->extended->wholeSize32.v);
     return wxSize(record->wholeSize.h, record->wholeSize.v);
 }
+
+namespace {
+bool NeverAbort() {
+    return false;
+}
+void IgnoreProgress(int, void*) {}
+}  // namespace
+
+void InitHostFilterRecord(HostFilterRecord* record, int width, int height, HostAdvanceStateProc advanceState,
+                          HostSetFetchStateProc setFetchState, void* hostData) {
+    *record = HostFilterRecord{};
+    record->abort = NeverAbort;
+    record->progress = IgnoreProgress;
+    const auto w = std::int16_t(width), h = std::int16_t(height);
+    record->imageSize = {h, w};
+    record->planes = 3;
+    record->filterRect = {0, 0, h, w};
+    record->imageMode = 1;
+    record->wholeSize = {h, w};
+    record->acceptsLayoutRequest = 1;
+    record->requestedLayout = 5;
+    record->transparencyKind = kTransparencyNone;
+    record->advanceState = advanceState;
+    record->inputRate = record->maskRate = 0x10000;
+    record->channels = 3;
+    record->depth = 8;
+    record->extended = nullptr;
+    record->setFetchState = setFetchState;
+    record->hostData = hostData;
+}

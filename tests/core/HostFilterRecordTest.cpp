@@ -71,4 +71,39 @@ TEST(HostFilterRecord, SixteenBitFieldsKeepTheLowBits) {
     EXPECT_EQ(HostFilterRecord::GetInRect(&record).width, 10);
 }
 
+std::int16_t Deliver(HostFilterRecord*) {
+    return 0;
+}
+void NoteFetch(HostFilterRecord*, int) {}
+
+TEST(HostFilterRecord, InitWritesTheStartValues) {
+    HostFilterRecord record{};
+    ExtendedCoordinates block = Block(1);
+    record.extended = &block;
+    record.inData = &block;
+    int context = 0;
+    InitHostFilterRecord(&record, 0, 0, Deliver, NoteFetch, &context);
+    EXPECT_TRUE(HostFilterRecord::GetImageSize(&record) == wxSize(0, 0));
+    EXPECT_TRUE(HostFilterRecord::GetFilterRect(&record).IsEmpty());
+    EXPECT_EQ(record.imageMode, 1);
+    EXPECT_EQ(record.planes, 3);
+    EXPECT_EQ(record.channels, 3);
+    EXPECT_EQ(record.depth, 8);
+    EXPECT_EQ(record.extended, nullptr);
+    EXPECT_EQ(record.inData, nullptr);
+    EXPECT_EQ(record.transparencyKind, kTransparencyNone);
+    EXPECT_EQ(record.requestedLayout, 5);
+    EXPECT_EQ(record.acceptsLayoutRequest, 1);
+    EXPECT_FALSE(record.abort());
+    record.progress(50, nullptr);
+    EXPECT_EQ(record.advanceState, &Deliver);
+    EXPECT_EQ(record.setFetchState, &NoteFetch);
+    EXPECT_EQ(record.hostData, &context);
+
+    InitHostFilterRecord(&record, 640, 480, Deliver, NoteFetch, nullptr);
+    EXPECT_EQ(HostFilterRecord::GetImageSize(&record), wxSize(640, 480));
+    EXPECT_EQ(HostFilterRecord::GetFilterRect(&record), wxRect(0, 0, 640, 480));
+    EXPECT_EQ(HostFilterRecord::GetWholeSize(&record), wxSize(640, 480));
+}
+
 }  // namespace

@@ -1,0 +1,71 @@
+// A buffer of the host image's pixels, or of its transparency as a mask plane, fetched
+// through the host filter record. Down-scaled buffers are fetched in full-resolution
+// tiles and averaged down here.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include <wx/thread.h>
+
+#include "preview/PreviewBuffer.h"
+
+struct HostFilterRecord;
+class wxEvtHandler;
+
+// The one lock that keeps two fetches off the host record at the same time. It is only
+// ever tried: a fetch that finds it busy fails. Handlers registered as waiters get a
+// NotificationEvent with kFreedId when it frees after a fetch failed on it.
+class PreviewMutex {
+public:
+    static constexpr int kFreedId = 2037;
+    static PreviewMutex& Get();
+
+    bool TryLock();
+    void Unlock();
+    void AddWaiter(wxEvtHandler* handler);
+    void RemoveWaiter(wxEvtHandler* handler);
+
+private:
+    wxMutex mutex_;
+    std::atomic<bool> failedWhileHeld_{false};
+    std::mutex waitersLock_;
+    std::vector<wxEvtHandler*> waiters_;
+};
+
+class PreviewBufferPS : public PreviewBuffer {
+    wxDECLARE_DYNAMIC_CLASS(PreviewBufferPS);
+
+public:
+    PreviewBufferPS() = default;
+    PreviewBufferPS(const wxRect& rect, int scale, int layout, int imageMode, HostFilterRecord* record,
+                    bool tiledFetch);
+    // A one-channel 8-bit mask of the image's transparency (fully set without one).
+    PreviewBufferPS(const wxRect& rect, int scale, HostFilterRecord* record, bool tiledFetch);
+
+    bool IsMaskPlane() const { return maskPlane_; }
+    bool IsTransparencyMask() const { return transparencyAsMask_; }
+    // The last fill failed because another fetch held the record.
+    bool FailedBusy() const { return failedBusy_; }
+
+    // Full-resolution tile size of a tiled fetch at the scale: the host's hint, at least
+    // 256, rounded up to a multiple of the scale.
+    static wxSize TileSize(const HostFilterRecord* record, int scale);
+
+    bool DoFill() override;
+    void DoPrepare() override {}
+    int EstimateCost() override;
+
+private:
+    bool FetchWhole();
+    bool FetchMask();
+    bool FetchTiled();
+
+    HostFilterRecord* record_ = nullptr;
+    bool maskPlane_ = false;
+    bool transparencyAsMask_ = false;
+    int maskBytes_ = 1;
+    bool tiledFetch_ = false;
+    bool failedBusy_ = false;
+};
