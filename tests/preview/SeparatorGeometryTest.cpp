@@ -2,6 +2,7 @@
 // bringing a line back onto the area, and the halves it clips the two pictures by.
 #include <gtest/gtest.h>
 
+#include "preview/PreviewSeparator.h"
 #include "preview/SeparatorGeometry.h"
 
 using namespace SeparatorGeometryMath;
@@ -188,4 +189,78 @@ TEST(Separator, Halves) {
     ASSERT_FALSE(b.isRect);
     EXPECT_EQ(a.polygon, (std::vector<wxPoint>{{100, 0}, {400, 0}, {400, 300}, {300, 300}}));
     EXPECT_EQ(b.polygon, (std::vector<wxPoint>{{300, 300}, {0, 300}, {0, 0}, {100, 0}}));
+}
+
+
+namespace {
+class CodeRecorder : public PreviewUpdateListener {
+public:
+    void OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& event, PreviewChildObject*,
+                  const wxRect& rect) override {
+        codes.push_back(event.GetCode());
+        rects.push_back(rect);
+        if (auto* u = dynamic_cast<const PreviewChildEventUpdate*>(&event)) updates.push_back(u->GetUpdate());
+    }
+    std::vector<int> codes;
+    std::vector<wxRect> rects;
+    std::vector<bool> updates;
+};
+}  // namespace
+
+TEST(PreviewSeparatorObject, NotifiesAndClips) {
+    PreviewChildObjectList list(0, "");
+    CodeRecorder rec;
+    list.AddListener(&rec);
+    auto* sep = new PreviewSeparator(&list, wxRect(), wxFont(), kArea, kWindow, {200, 0}, {200, 300}, false, 17, 20);
+    EXPECT_EQ(rec.codes, (std::vector<int>{3}));
+    EXPECT_EQ(list.GetFirst(), sep);
+
+    PreviewViewInfo view;
+    view.visibleRect = wxRect(0, 0, 400, 300);
+    // Hovering the handle highlights it (a repaint of the handle); leaving clears it.
+    sep->OnMouseEnter({205, -25}, view, nullptr, false);
+    EXPECT_TRUE(sep->IsHighlighted());
+    sep->OnMouseLeave({0, 0}, view, nullptr);
+    EXPECT_FALSE(sep->IsHighlighted());
+    EXPECT_EQ(rec.codes, (std::vector<int>{3, 1, 1}));
+    EXPECT_EQ(rec.updates, (std::vector<bool>{false, false}));
+
+    // A handle press turns the line at once but says nothing until the release.
+    rec.codes.clear();
+    sep->OnLeftDown({205, -25}, view, nullptr, false);
+    EXPECT_TRUE(rec.codes.empty());
+    sep->OnLeftUp({205, -25}, view, nullptr, false);
+    EXPECT_EQ(rec.codes, (std::vector<int>{1}));
+    EXPECT_EQ(rec.rects.back(), view.visibleRect);
+    EXPECT_EQ(sep->Geometry().Start().y, sep->Geometry().End().y);
+
+    // The regions: a horizontal line leaves the effect (side 0) below it.
+    const wxRegion effect = sep->GetRegion(0), source = sep->GetRegion(1);
+    EXPECT_EQ(effect.Contains(200, 250), wxInRegion);
+    EXPECT_EQ(effect.Contains(200, 50), wxOutRegion);
+    EXPECT_EQ(source.Contains(200, 50), wxInRegion);
+
+    // A drag moves it in parallel, announcing each step as a geometry change.
+    rec.codes.clear();
+    rec.updates.clear();
+    const int y = sep->Geometry().Start().y;
+    sep->OnLeftDown({50, y}, view, nullptr, false);
+    sep->OnDrag({50, y + 40}, view, nullptr);
+    EXPECT_EQ(sep->Geometry().Start().y, y + 40);
+    EXPECT_EQ(rec.codes, (std::vector<int>{1}));
+    EXPECT_EQ(rec.updates, (std::vector<bool>{true}));
+    sep->OnLeftUp({50, y + 40}, view, nullptr, false);
+
+    // Oblique (free ends): each half is clipped by its polygon, not by a box.
+    sep->SetFreeEnds(true);
+    sep->SetLine({100, 0}, {300, 300});
+    const wxRegion a = sep->GetRegion(0), b = sep->GetRegion(1);
+    EXPECT_EQ(a.Contains(350, 20), wxInRegion);
+    EXPECT_EQ(a.Contains(50, 280), wxOutRegion);
+    EXPECT_EQ(b.Contains(50, 280), wxInRegion);
+    EXPECT_EQ(b.Contains(350, 20), wxOutRegion);
+
+    rec.codes.clear();
+    delete sep;
+    EXPECT_EQ(rec.codes, (std::vector<int>{4}));
 }
