@@ -6,6 +6,8 @@
 #include <wx/frame.h>
 
 #include "core/NotificationEvent.h"
+#include "preview/FilterThreadManager.h"
+#include "preview/ImageBufferSet.h"
 #include "preview/Preview.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/GuiTest.h"
@@ -247,6 +249,45 @@ TEST(PreviewWindow, IndicatorsAndTheCheckerScreenshots) {
     const int left = shot.GetGreen(pane.x + 1, y), left2 = shot.GetGreen(pane.x + 9, y);
     EXPECT_NE(left, left2);  // two checker greys
     EXPECT_EQ(shot.GetGreen(pane.GetRight() - 1, y), 60);
+    frame->Destroy();
+    PumpPending();
+}
+
+
+TEST(PreviewWindow, ClosingDuringAFillFreesNothingEarly) {
+    // The worker is inside a filtered buffer's fill when the image closes: the buffer goes to
+    // the queue, which deletes it when the job ends (the sanitizer build checks the "after").
+    PlaneHost host(600, 400, kModeRGB);
+    for (int c = 0; c < 3; ++c) host.Fill(c, [](int, int) { return unsigned(kSource); });
+    OffsetFilter filter(600, 400, kModeRGB);
+    struct Owner : wxEvtHandler {
+        Owner() {
+            Bind(EVT_NOTIFICATION, [this](NotificationEvent& e) {
+                if (manager && e.GetId() == kNotifyFilterJobDone)
+                    manager->OnJobDone(static_cast<PreviewBuffer*>(e.GetClientData()), true);
+            });
+        }
+        FilterThreadManager* manager = nullptr;
+    } owner;
+    FilterThreadManager manager(kNotifyFilterJobDone, &owner);
+    owner.manager = &manager;
+    ImageBufferSet set(&host.record, nullptr, &filter, 8, &manager);
+    tlv::test::Latch latch;
+    filter.latch = &latch;
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "closing", wxPoint(10, 10), wxSize(500, 400));
+    auto* preview = new Preview(frame, wxID_ANY, 1, 1, 1, &host.record, nullptr, &filter, nullptr, &set, &manager,
+                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false, 0, false, 0, nullptr);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }, 5000));  // the worker holds a filtered buffer now
+    ASSERT_TRUE(manager.IsBusy());
+    PreviewBuffer* inFlight = manager.GetJob();
+    ASSERT_NE(inFlight, nullptr);
+    preview->CloseImage();
+    EXPECT_TRUE(preview->GetFilteredBuffers().empty());
+    EXPECT_TRUE(inFlight->IsInProgress());  // still alive: the worker is writing it
+    latch.Open();
+    EXPECT_TRUE(PumpUntil([&] { return !manager.IsBusy(); }, 5000));
     frame->Destroy();
     PumpPending();
 }
