@@ -111,11 +111,13 @@ BENCHMARK(BM_SliderMoveToLastTile)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new wxApp);  // windows need the GUI application, not the console one
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
         return 2;
     }
     wxInitAllImageHandlers();
+    wxTheApp->CallOnInit();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     wxEntryCleanup();
