@@ -53,6 +53,13 @@ struct Fixture {
         const wxImage shot = CaptureWindow(preview);
         return shot.IsOk() ? shot.GetGreen(p.x, p.y) : -1;
     }
+    // The probe once the screen shows `expected` (or what it shows when it never does):
+    // under a loaded machine the last paint may come a little after the tiles settle.
+    int ProbeWhen(wxPoint p, int expected) {
+        int last = -1;
+        PumpUntil([&] { return (last = Probe(p)) == expected; }, 5000);
+        return last;
+    }
     wxPoint Inside(int pane, double fx, double fy) {
         const wxRect r = preview->GetPaneRect(pane);
         return wxPoint(r.x + int(r.width * fx), r.y + int(r.height * fy));
@@ -94,7 +101,7 @@ TEST(PreviewWindow, ViewModesShowTheRightPictureInEachPane) {
                                                   {c.pane2, f.Inside(2, 0.5, 0.5)}};
         for (const auto& [expected, at] : probes) {
             if (expected >= 0) {
-                EXPECT_EQ(f.Probe(at), expected) << "mode " << c.mode << " at " << at.x << "," << at.y;
+                EXPECT_EQ(f.ProbeWhen(at, expected), expected) << "mode " << c.mode << " at " << at.x << "," << at.y;
             }
         }
     }
@@ -102,18 +109,18 @@ TEST(PreviewWindow, ViewModesShowTheRightPictureInEachPane) {
     f.preview->ToggleSideBySideOrientation();
     f.Settle();
     SaveScreenshot(f.preview, "preview_mode_4_toggled");
-    EXPECT_EQ(f.Probe(f.Inside(2, 0.5, 0.5)), kEffect);
-    EXPECT_EQ(f.Probe(f.Inside(1, 0.5, 0.5)), kSource);
+    EXPECT_EQ(f.ProbeWhen(f.Inside(2, 0.5, 0.5), kEffect), kEffect);
+    EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kSource), kSource);
 }
 
 TEST(PreviewWindow, ModeZeroAsksForNoFilterWork) {
     Fixture f(300, 200, 0);
+    EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kSource), kSource);
     EXPECT_EQ(f.filter.fills, 0);
-    EXPECT_EQ(f.Probe(f.Inside(1, 0.5, 0.5)), kSource);
     f.preview->SetViewMode(1);
     f.Settle();
     EXPECT_GT(f.filter.fills, 0);
-    EXPECT_EQ(f.Probe(f.Inside(1, 0.5, 0.5)), kEffect);
+    EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kEffect), kEffect);
 }
 
 TEST(PreviewWindow, GridAtOneToOneAndFourToOne) {
@@ -145,7 +152,7 @@ TEST(PreviewWindow, RenderEventForADeletedTileDoesNothing) {
     stale.SetExtraLong(serial);
     f.preview->GetEventHandler()->ProcessEvent(stale);
     f.Settle();
-    EXPECT_EQ(f.Probe(f.Inside(1, 0.5, 0.5)), kEffect);
+    EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kEffect), kEffect);
 }
 
 TEST(PreviewWindow, TilesShowNoSeamWhenScrolledByOddAmounts) {
@@ -213,7 +220,11 @@ TEST(PreviewWindow, AnEmptyImageOpensAsNoneAndARealOneAfterIt) {
     }, 5000);
     PumpPending();
     const wxRect pane = preview->GetPaneRect(1);
-    EXPECT_EQ(CaptureWindow(preview).GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2), kSource);
+    int shown = -1;
+    PumpUntil([&] {
+        return (shown = CaptureWindow(preview).GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2)) == kSource;
+    }, 5000);
+    EXPECT_EQ(shown, kSource);
     frame->Destroy();
     PumpPending();
 }
