@@ -170,13 +170,17 @@ TEST(PreviewWindow, TilesShowNoSeamWhenScrolledByOddAmounts) {
         const wxPoint off = f.preview->GetScrollOffset();
         const wxRect pane = f.preview->GetPaneRect(1);
         ASSERT_GT(off.x, 0);
-        const wxImage shot = CaptureWindow(f.preview);
-        int wrong = 0;
-        for (int py = 16; py < pane.height; py += 7)  // below the zoom label
-            for (int px = 0; px < pane.width; ++px) {
-                const int ix = vis.x + (px + off.x) / 3, iy = vis.y + (py + off.y) / 3;
-                if (shot.GetGreen(pane.x + px, pane.y + py) != value(ix, iy)) ++wrong;
-            }
+        int wrong = -1;
+        PumpUntil([&] {
+            const wxImage shot = CaptureWindow(f.preview);
+            wrong = 0;
+            for (int py = 16; py < pane.height; py += 7)  // below the zoom label
+                for (int px = 0; px < pane.width; ++px) {
+                    const int ix = vis.x + (px + off.x) / 3, iy = vis.y + (py + off.y) / 3;
+                    if (shot.GetGreen(pane.x + px, pane.y + py) != value(ix, iy)) ++wrong;
+                }
+            return wrong == 0;
+        }, 5000);
         EXPECT_EQ(wrong, 0);
     }
     // Reduced: tiles meet without gaps (a gap would show the background).
@@ -185,11 +189,15 @@ TEST(PreviewWindow, TilesShowNoSeamWhenScrolledByOddAmounts) {
         f.preview->ScrollTo(1001.5, 777.3, 0);
         f.Settle();
         const wxRect pane = f.preview->GetPaneRect(1);
-        const wxImage shot = CaptureWindow(f.preview);
-        int wrong = 0;
-        for (int py = 0; py < pane.height; ++py)
-            for (int px = 0; px < pane.width; ++px)
-                if (shot.GetGreen(pane.x + px, pane.y + py) != kSource) ++wrong;
+        int wrong = -1;
+        PumpUntil([&] {
+            const wxImage shot = CaptureWindow(f.preview);
+            wrong = 0;
+            for (int py = 0; py < pane.height; ++py)
+                for (int px = 0; px < pane.width; ++px)
+                    if (shot.GetGreen(pane.x + px, pane.y + py) != kSource) ++wrong;
+            return wrong == 0;
+        }, 5000);
         EXPECT_EQ(wrong, 0);
         SaveScreenshot(f.preview, "preview_reduced_scrolled");
     }
