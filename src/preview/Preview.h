@@ -1,0 +1,182 @@
+// The main picture: the image tiled at any zoom, alone, side by side with its effect, or
+// split by a line, refined from the low-resolution stand-in to full detail tile by tile.
+//
+// It keeps, for the visible area grown by one tile block, the source, filtered and mask
+// buffers and the tiles that show them, all on one block grid anchored at the image rect.
+// Buffers the job queue is filling are never deleted here: the queue takes them over.
+// GUI thread only; the worker reaches the preview through posted events.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/control.h>
+
+#include "preview/PreviewChildObject.h"
+#include "preview/PreviewGeometry.h"
+#include "preview/PreviewTile.h"
+
+class BitmapHelperWin;
+class ColourConverter;
+class FilterData;
+class FilterObjectPreview;
+class FilterThreadManager;
+class ImageBufferSet;
+class PreviewSeparator;
+class wxDC;
+class wxPaintEvent;
+class wxSizeEvent;
+struct HostFilterRecord;
+
+class Preview : public wxControl, public PreviewUpdateListener, public PreviewTileHost {
+public:
+    using Zoom = PreviewGeometry::Zoom;
+
+    Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int viewMode, HostFilterRecord* record,
+            ColourConverter* converter, FilterObjectPreview* filter, FilterObjectPreview* maskFilter,
+            ImageBufferSet* bufferSet, FilterThreadManager* manager, PreviewChildObjectList** lists,
+            unsigned listCount, const wxPoint& pos, const wxSize& size, bool captions, int displayMode,
+            bool separatorHandle, int appearance, const std::vector<Zoom>* zoomTable,
+            const wxString& caption1 = wxString(), const wxString& caption2 = wxString());
+    ~Preview() override;
+
+    // Image life cycle.
+    void OpenImage();
+    void CloseImage();
+    bool IsImageOpen() const { return imageOpen_; }
+    void SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet);
+
+    // Zoom and scrolling.
+    void SetZoom(int num, int den, double factor = 1.0);
+    void GetZoom(int* num, int* den) const;
+    void SetDisplayMode(int mode);
+    int GetDisplayMode() const { return displayMode_; }
+    void ZoomToFit();
+    void ZoomStep(bool in, double x, double y);
+    void ScrollTo(double x, double y, int flags);
+    wxRealPoint GetViewCentre() const;
+    bool IsScrollable() const;
+    wxRect GetImageRect() const { return imageRect_; }
+    wxRect GetVisibleRect() const { return visibleRect_; }
+    wxPoint GetScrollOffset() const { return scrollOffset_; }
+    wxRect GetPaneRect(int pane) const { return pane == 2 ? pane2_ : pane1_; }
+
+    // Views.
+    void SetViewMode(int mode);
+    int GetViewMode() const { return viewMode_; }
+    void ToggleSideBySideOrientation();
+    void SetChannelView(int view);
+    void SetAppearance(int appearance);
+    void SetWorking(bool working);
+    void SetProgress(double value, const wxString& text = wxString());
+
+    // Buffers and tiles.
+    void InvalidateFilteredBuffers(bool repaint);
+    void InvalidateMaskFilteredBuffers();
+    void UpdateVisibleTiles();
+    void RebuildBuffers(bool full);
+    const std::vector<std::unique_ptr<PreviewTile>>& GetTiles() const { return tiles_; }
+    const std::vector<PreviewBuffer*>& GetSourceBuffers() const { return sources_; }
+    const std::vector<PreviewBuffer*>& GetFilteredBuffers() const { return filtered_; }
+    PreviewSeparator* GetSeparator() const;
+    bool IsPainting() const { return painting_; }
+    bool GetPixelValues(const wxPoint& imagePoint, std::uint16_t values[4]);
+
+    // PreviewTileHost.
+    int RequestBuffer(PreviewBuffer* buffer) override;
+    void RefreshTileRect(const wxRect& imageRect) override;
+    void PostTileRender(long serial) override;
+
+    // PreviewUpdateListener.
+    void OnUpdate(PreviewChildObjectList* list, const PreviewChildEvent& event, PreviewChildObject* child,
+                  const wxRect& rect) override;
+
+    // Draws what the paint handler draws into `dc` (client coordinates) for the area `box`.
+    void PaintInto(wxDC& dc, const wxRect& box);
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnTileRender(wxCommandEvent& event);
+
+    void ComputeAvailableSize();
+    int FitDenominator() const;
+    void NormaliseZoom(int num, int den);
+    void PlaceView(double x, double y, int flags);
+    void LayoutPanes();
+    PreviewViewInfo MakeViewInfo(const wxRect& pane) const;
+    void RepaintImageArea();
+
+    void UpdateFilterData(bool forced);
+    void CreateSourceBuffers(wxSize block, bool scaleDiffers);
+    void CreateMaskBuffers(wxSize block, bool scaleDiffers);
+    void CreateTiles(wxSize block);
+    void DeleteAllTiles();
+    void DeleteTilesOutside(const wxRect& rect);
+    bool DeleteBuffers(std::vector<PreviewBuffer*>& list, bool all);
+    bool DeleteBufferPair(std::vector<PreviewBuffer*>& first, std::vector<PreviewBuffer*>& second, bool all);
+    void DeleteAllBuffers();
+    PreviewBuffer* FindBuffer(const std::vector<PreviewBuffer*>& list, const wxRect& rect) const;
+    bool LinksFiltered() const { return viewMode_ != 0; }
+
+    void CreateSeparator();
+    void UpdateSeparatorForMode();
+    void ComposePane(wxDC& dc, const wxRect& pane, bool second);
+    void DrawTiles(wxDC& dc, bool filtered);
+    void DrawSeparatorView(wxDC& dc);
+    void DrawOverlays(wxDC& dc, const wxRect& pane);
+    void DrawZoomLabel(wxDC& dc, int paneWidth);
+    void DrawWorkingIndicator(wxDC& dc, const wxRect& area);
+    wxColour BackgroundColour() const;
+
+    double displayFactor_ = 1.0;
+    FilterObjectPreview* filter_ = nullptr;
+    FilterObjectPreview* maskFilter_ = nullptr;
+    HostFilterRecord* record_ = nullptr;
+    std::vector<std::unique_ptr<PreviewTile>> tiles_;
+    std::vector<PreviewBuffer*> sources_, maskSources_, filtered_, masks_;
+    ImageBufferSet* bufferSet_ = nullptr;
+    FilterThreadManager* manager_ = nullptr;
+    FilterData* filterData_ = nullptr;
+    wxRect imageRect_;
+    wxSize imageSize_;
+    wxSize available_;
+    wxRect pane1_, pane2_, toggle_;
+    wxPoint scrollOffset_;
+    wxRect visibleRect_;
+    int num_ = 1, den_ = 1;
+    int maskScale_ = 1, sourceScale_ = 1;
+    bool hasFilter_ = false, hasMask_ = false;
+    int viewMode_ = 1;
+    int orientation_ = 2;
+    bool separatorHandle_ = false;
+    wxBrush checker_;
+    std::vector<PreviewChildObjectList*> watched_;
+    bool separatorActive_ = false;
+    std::unique_ptr<PreviewChildObjectList> ownList_;
+    bool captions_ = false;
+    bool caption1Shown_ = false, caption2Shown_ = false;
+    wxString caption1_, caption2_;
+    int appearance_ = 0;
+    int channelView_ = 0;
+    int displayMode_ = PreviewGeometry::kFixedZoom;
+    std::vector<Zoom> zoomTable_;
+    ColourConverter* converter_ = nullptr;
+    PreviewGeometry::WheelAccumulator wheel_;
+    bool working_ = false;
+    wxString workingText_;
+    double progress_ = -1;
+    std::unique_ptr<BitmapHelperWin> bitmapConverter_;
+    bool imageOpen_ = false;
+    int tool_ = 1;
+
+    // Re-entrancy guards (GUI thread only): a paint started while one runs is asked for
+    // again afterwards; drawing skips the tiles while the tile list changes.
+    bool painting_ = false;
+    bool paintDropped_ = false;
+    bool tilesBusy_ = false;
+    long nextTileSerial_ = 0;
+    wxBitmap paneBitmap_[2];  // kept between paints: a new bitmap is converted at its first draw
+};

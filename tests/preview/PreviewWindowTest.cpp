@@ -1,0 +1,312 @@
+// The preview window on a virtual display: what each view mode shows in which pane, no
+// filter work in view mode 0, render events of deleted tiles, seamless tiles when scrolled
+// by odd amounts, an empty image, and screenshots of the modes and indicators.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include "core/NotificationEvent.h"
+#include "preview/FilterThreadManager.h"
+#include "preview/ImageBufferSet.h"
+#include "preview/Preview.h"
+#include "preview/PreviewTestSupport.h"
+#include "support/GuiTest.h"
+
+using tlv::test::CaptureWindow;
+using tlv::test::OffsetFilter;
+using tlv::test::PlaneHost;
+using tlv::test::PumpPending;
+using tlv::test::PumpUntil;
+using tlv::test::SaveScreenshot;
+
+namespace {
+
+constexpr int kSource = 50, kEffect = 150;
+
+struct Fixture {
+    Fixture(int width, int height, int viewMode, bool withFilter = true, int num = 1, int den = 1,
+            wxSize client = wxSize(700, 400))
+        : host(width, height, kModeRGB), filter(width, height, kModeRGB) {
+        for (int c = 0; c < 3; ++c) host.Fill(c, [](int, int) { return unsigned(kSource); });
+        filter.prepared = kEffect - kSource;
+        filter.offset = kEffect - kSource;
+        frame = new wxFrame(nullptr, wxID_ANY, "preview", wxPoint(10, 10), client);
+        preview = new Preview(frame, wxID_ANY, num, den, viewMode, &host.record, nullptr, withFilter ? &filter : nullptr,
+                              nullptr, nullptr, nullptr, nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false,
+                              0, false, 0, nullptr);
+        frame->Show();
+        Settle();
+    }
+    ~Fixture() { frame->Destroy(); PumpPending(); }
+
+    // Until every tile has finished its passes and the window has painted.
+    void Settle() {
+        PumpUntil([&] {
+            for (const auto& t : preview->GetTiles())
+                if (t->IsRendering()) return false;
+            return true;
+        }, 5000);
+        PumpPending();
+    }
+    // Grey level the screen shows at a client point.
+    int Probe(wxPoint p) {
+        const wxImage shot = CaptureWindow(preview);
+        return shot.IsOk() ? shot.GetGreen(p.x, p.y) : -1;
+    }
+    // The probe once the screen shows `expected` (or what it shows when it never does):
+    // under a loaded machine the last paint may come a little after the tiles settle.
+    int ProbeWhen(wxPoint p, int expected) {
+        int last = -1;
+        PumpUntil([&] { return (last = Probe(p)) == expected; }, 5000);
+        return last;
+    }
+    wxPoint Inside(int pane, double fx, double fy) {
+        const wxRect r = preview->GetPaneRect(pane);
+        return wxPoint(r.x + int(r.width * fx), r.y + int(r.height * fy));
+    }
+
+    PlaneHost host;
+    OffsetFilter filter;
+    wxFrame* frame = nullptr;
+    Preview* preview = nullptr;
+};
+
+}  // namespace
+
+TEST(PreviewWindow, ViewModesShowTheRightPictureInEachPane) {
+    Fixture f(300, 200, 0);
+    struct Case {
+        int mode;
+        int pane1Left, pane1Right, pane1Top, pane1Bottom;  // probes of pane 1
+        int pane2;                                        // probe of pane 2, -1 none
+    } cases[] = {
+        {0, kSource, kSource, kSource, kSource, -1},
+        {1, kEffect, kEffect, kEffect, kEffect, -1},
+        {2, kSource, kSource, kSource, kSource, kEffect},
+        {3, kSource, kSource, kSource, kSource, kEffect},
+        {4, kSource, kSource, kSource, kSource, kEffect},
+        {5, kSource, kEffect, -1, -1, -1},  // vertical line: effect right, source left
+        {6, -1, -1, kSource, kEffect, -1},  // horizontal line: effect below
+        {7, kSource, kEffect, -1, -1, -1},
+        {8, kSource, kEffect, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        f.preview->SetViewMode(c.mode);
+        f.Settle();
+        SaveScreenshot(f.preview, "preview_mode_" + std::to_string(c.mode));
+        const std::pair<int, wxPoint> probes[] = {{c.pane1Left, f.Inside(1, 0.2, 0.5)},
+                                                  {c.pane1Right, f.Inside(1, 0.8, 0.5)},
+                                                  {c.pane1Top, f.Inside(1, 0.5, 0.2)},
+                                                  {c.pane1Bottom, f.Inside(1, 0.5, 0.8)},
+                                                  {c.pane2, f.Inside(2, 0.5, 0.5)}};
+        for (const auto& [expected, at] : probes) {
+            if (expected >= 0) {
+                EXPECT_EQ(f.ProbeWhen(at, expected), expected) << "mode " << c.mode << " at " << at.x << "," << at.y;
+            }
+        }
+    }
+    // Mode 4 the other way round.
+    f.preview->ToggleSideBySideOrientation();
+    f.Settle();
+    SaveScreenshot(f.preview, "preview_mode_4_toggled");
+    EXPECT_EQ(f.ProbeWhen(f.Inside(2, 0.5, 0.5), kEffect), kEffect);
+    EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kSource), kSource);
+}
+
+TEST(PreviewWindow, ModeZeroAsksForNoFilterWork) {
+    Fixture f(300, 200, 0);
+    EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kSource), kSource);
+    EXPECT_EQ(f.filter.fills, 0);
+    f.preview->SetViewMode(1);
+    f.Settle();
+    EXPECT_GT(f.filter.fills, 0);
+    EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kEffect), kEffect);
+}
+
+TEST(PreviewWindow, GridAtOneToOneAndFourToOne) {
+    Fixture f(300, 200, 0, false);
+    // 300 x 200 at 1:1: blocks of 256 and 44 across, one down, two tiles.
+    ASSERT_EQ(f.preview->GetSourceBuffers().size(), 2u);
+    EXPECT_EQ(f.preview->GetSourceBuffers()[0]->GetRect(), wxRect(0, 0, 256, 200));
+    EXPECT_EQ(f.preview->GetSourceBuffers()[1]->GetRect(), wxRect(256, 0, 44, 200));
+    EXPECT_EQ(f.preview->GetTiles().size(), 2u);
+    // Scrolling away and back leaves no stale tile: each tile links the buffer covering it.
+    f.preview->SetZoom(4, 1);
+    f.preview->ScrollTo(300, 200, 0x600);
+    f.preview->ScrollTo(0, 0, 0);
+    for (const auto& t : f.preview->GetTiles()) {
+        EXPECT_TRUE(t->GetRect().Intersects(wxRect(f.preview->GetVisibleRect()).Inflate(256)));
+        ASSERT_NE(t->GetSourceBuffer(), nullptr);
+        EXPECT_TRUE(t->GetSourceBuffer()->GetRect().Contains(t->GetRect()));
+        EXPECT_LE(t->GetRect().width, 64);  // 4:1: at most 64 image pixels, 256 on screen
+    }
+}
+
+TEST(PreviewWindow, RenderEventForADeletedTileDoesNothing) {
+    Fixture f(300, 200, 1);
+    ASSERT_FALSE(f.preview->GetTiles().empty());
+    const long serial = f.preview->GetTiles().front()->GetSerial();
+    f.preview->SetZoom(2, 1);  // a new grid: every tile replaced
+    for (const auto& t : f.preview->GetTiles()) EXPECT_NE(t->GetSerial(), serial);
+    NotificationEvent stale(EVT_NOTIFICATION, kNotifyTileRender);
+    stale.SetExtraLong(serial);
+    f.preview->GetEventHandler()->ProcessEvent(stale);
+    f.Settle();
+    EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kEffect), kEffect);
+}
+
+TEST(PreviewWindow, TilesShowNoSeamWhenScrolledByOddAmounts) {
+    // Magnified: every screen pixel shows the image pixel the mapping names.
+    {
+        Fixture f(1000, 800, 0, false, 3, 1, wxSize(400, 300));
+        auto value = [](int x, int y) { return unsigned((x * 7 + y * 3) % 251); };
+        for (int c = 0; c < 3; ++c) f.host.Fill(c, value);
+        f.preview->CloseImage();
+        f.preview->OpenImage();
+        f.preview->SetZoom(3, 1);
+        f.preview->ScrollTo(301.4, 77.7, 0);  // fractional: an odd scroll offset
+        f.Settle();
+        const wxRect vis = f.preview->GetVisibleRect();
+        const wxPoint off = f.preview->GetScrollOffset();
+        const wxRect pane = f.preview->GetPaneRect(1);
+        ASSERT_GT(off.x, 0);
+        int wrong = -1;
+        PumpUntil([&] {
+            const wxImage shot = CaptureWindow(f.preview);
+            wrong = 0;
+            for (int py = 16; py < pane.height; py += 7)  // below the zoom label
+                for (int px = 0; px < pane.width; ++px) {
+                    const int ix = vis.x + (px + off.x) / 3, iy = vis.y + (py + off.y) / 3;
+                    if (shot.GetGreen(pane.x + px, pane.y + py) != value(ix, iy)) ++wrong;
+                }
+            return wrong == 0;
+        }, 5000);
+        EXPECT_EQ(wrong, 0);
+    }
+    // Reduced: tiles meet without gaps (a gap would show the background).
+    {
+        Fixture f(3000, 2400, 0, false, 1, 3, wxSize(400, 300));
+        f.preview->ScrollTo(1001.5, 777.3, 0);
+        f.Settle();
+        const wxRect pane = f.preview->GetPaneRect(1);
+        int wrong = -1;
+        PumpUntil([&] {
+            const wxImage shot = CaptureWindow(f.preview);
+            wrong = 0;
+            for (int py = 0; py < pane.height; ++py)
+                for (int px = 0; px < pane.width; ++px)
+                    if (shot.GetGreen(pane.x + px, pane.y + py) != kSource) ++wrong;
+            return wrong == 0;
+        }, 5000);
+        EXPECT_EQ(wrong, 0);
+        SaveScreenshot(f.preview, "preview_reduced_scrolled");
+    }
+}
+
+TEST(PreviewWindow, AnEmptyImageOpensAsNoneAndARealOneAfterIt) {
+    PlaneHost host(300, 200, kModeRGB);
+    for (int c = 0; c < 3; ++c) host.Fill(c, [](int, int) { return unsigned(kSource); });
+    const HostFilterRecord real = host.record;
+    host.record.filterRect = HostRect16{};
+    host.record.imageSize = HostPoint16{};
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "preview", wxPoint(10, 10), wxSize(500, 400));
+    auto* preview = new Preview(frame, wxID_ANY, 1, 1, 0, &host.record, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false, 1, false, 0, nullptr);
+    frame->Show();
+    PumpPending();
+    EXPECT_FALSE(preview->IsImageOpen());
+    EXPECT_TRUE(preview->GetTiles().empty());
+    preview->OpenImage();
+    EXPECT_FALSE(preview->IsImageOpen());
+    host.record = real;
+    preview->OpenImage();
+    EXPECT_TRUE(preview->IsImageOpen());
+    PumpUntil([&] {
+        for (const auto& t : preview->GetTiles())
+            if (t->IsRendering()) return false;
+        return !preview->GetTiles().empty();
+    }, 5000);
+    PumpPending();
+    const wxRect pane = preview->GetPaneRect(1);
+    int shown = -1;
+    PumpUntil([&] {
+        return (shown = CaptureWindow(preview).GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2)) == kSource;
+    }, 5000);
+    EXPECT_EQ(shown, kSource);
+    frame->Destroy();
+    PumpPending();
+}
+
+TEST(PreviewWindow, IndicatorsAndTheCheckerScreenshots) {
+    Fixture f(300, 200, 0, false, 3, 1);
+    f.Settle();
+    SaveScreenshot(f.preview, "preview_zoom_label_300");
+    f.preview->SetWorking(true);
+    f.preview->SetProgress(0.6);
+    PumpPending();
+    SaveScreenshot(f.preview, "preview_working_progress");
+    f.preview->SetWorking(false);
+
+    PlaneHost masked(300, 200, kModeRGB, true);
+    for (int c = 0; c < 3; ++c) masked.Fill(c, [](int x, int) { return unsigned(x < 150 ? 200 : 60); });
+    masked.Fill(3, [](int x, int) { return unsigned(std::min(255, x * 255 / 299)); });
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "masked", wxPoint(10, 10), wxSize(500, 400));
+    auto* preview = new Preview(frame, wxID_ANY, 1, 1, 0, &masked.record, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false, 0, false, 0, nullptr);
+    frame->Show();
+    PumpUntil([&] {
+        for (const auto& t : preview->GetTiles())
+            if (t->IsRendering()) return false;
+        return true;
+    }, 5000);
+    PumpPending();
+    SaveScreenshot(preview, "preview_checker_under_mask");
+    // Fully transparent at the left edge: the checker shows; opaque at the right: the image.
+    const wxRect pane = preview->GetPaneRect(1);
+    const wxImage shot = CaptureWindow(preview);
+    const int y = pane.y + pane.height / 2 + 4;
+    const int left = shot.GetGreen(pane.x + 1, y), left2 = shot.GetGreen(pane.x + 9, y);
+    EXPECT_NE(left, left2);  // two checker greys
+    EXPECT_EQ(shot.GetGreen(pane.GetRight() - 1, y), 60);
+    frame->Destroy();
+    PumpPending();
+}
+
+
+TEST(PreviewWindow, ClosingDuringAFillFreesNothingEarly) {
+    // The worker is inside a filtered buffer's fill when the image closes: the buffer goes to
+    // the queue, which deletes it when the job ends (the sanitizer build checks the "after").
+    PlaneHost host(600, 400, kModeRGB);
+    for (int c = 0; c < 3; ++c) host.Fill(c, [](int, int) { return unsigned(kSource); });
+    OffsetFilter filter(600, 400, kModeRGB);
+    struct Owner : wxEvtHandler {
+        Owner() {
+            Bind(EVT_NOTIFICATION, [this](NotificationEvent& e) {
+                if (manager && e.GetId() == kNotifyFilterJobDone)
+                    manager->OnJobDone(static_cast<PreviewBuffer*>(e.GetClientData()), true);
+            });
+        }
+        FilterThreadManager* manager = nullptr;
+    } owner;
+    FilterThreadManager manager(kNotifyFilterJobDone, &owner);
+    owner.manager = &manager;
+    ImageBufferSet set(&host.record, nullptr, &filter, 8, &manager);
+    tlv::test::Latch latch;
+    filter.latch = &latch;
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "closing", wxPoint(10, 10), wxSize(500, 400));
+    auto* preview = new Preview(frame, wxID_ANY, 1, 1, 1, &host.record, nullptr, &filter, nullptr, &set, &manager,
+                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false, 0, false, 0, nullptr);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }, 5000));  // the worker holds a filtered buffer now
+    ASSERT_TRUE(manager.IsBusy());
+    PreviewBuffer* inFlight = manager.GetJob();
+    ASSERT_NE(inFlight, nullptr);
+    preview->CloseImage();
+    EXPECT_TRUE(preview->GetFilteredBuffers().empty());
+    EXPECT_TRUE(inFlight->IsInProgress());  // still alive: the worker is writing it
+    latch.Open();
+    EXPECT_TRUE(PumpUntil([&] { return !manager.IsBusy(); }, 5000));
+    frame->Destroy();
+    PumpPending();
+}
