@@ -45,12 +45,14 @@ std::string Attribute(std::string_view tag, std::string_view name) {
 
 // The image items of every combobox, each with its value: its position in the combobox,
 // where a grouped combobox counts a header ahead of each group. An item on the n-th page
-// of a tab also records the tab's page parameter at n.
+// of a tab also records the tab's page parameter at n. A combobox of text items whose
+// filter still publishes pictures "popupa1".. shows them in item order: such items follow
+// all image items, so an image item naming the same picture decides it.
 std::vector<Item> ImageItems(std::string_view xml) {
-    std::vector<Item> items;
-    std::string tab;
+    std::vector<Item> items, textItems;
+    std::string tab, group;
     int page = -1, position = 0;
-    std::string group;
+    bool inCombobox = false, firstTextCombobox = true;
     for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
         const std::size_t end = xml.find('>', at);
         if (end == std::string_view::npos) break;
@@ -58,6 +60,12 @@ std::vector<Item> ImageItems(std::string_view xml) {
         auto is = [&](std::string_view name) {
             return tag.substr(1, name.size()) == name &&
                    (tag.size() == name.size() + 1 || tag[name.size() + 1] == ' ' || tag[name.size() + 1] == '/');
+        };
+        auto pageOf = [&](Item& item) {
+            if (!tab.empty() && page >= 0) {
+                item.page = tab;
+                item.pageValue = page;
+            }
         };
         if (is("tab")) {
             tab = Attribute(tag, "name");
@@ -68,20 +76,27 @@ std::vector<Item> ImageItems(std::string_view xml) {
             tab.clear();
             page = -1;
         } else if (is("combobox")) {
+            inCombobox = true;
             position = 0;
             group.clear();
+        } else if (is("/combobox")) {
+            if (position > 0 && !textItems.empty()) firstTextCombobox = false;
+            inCombobox = false;
         } else if (is("imageitem")) {
             const std::string g = Attribute(tag, "groupname");
             if (!g.empty() && g != group) ++position;  // the group's header
             group = g;
             Item item{Attribute(tag, "name"), Attribute(tag, "image"), {}, position++, 0};
-            if (!tab.empty() && page >= 0) {
-                item.page = tab;
-                item.pageValue = page;
-            }
+            pageOf(item);
             items.push_back(std::move(item));
+        } else if (is("textitem") && inCombobox) {
+            Item item{Attribute(tag, "name"), "popupa" + std::to_string(position + 1), {}, position, 0};
+            ++position;
+            pageOf(item);
+            if (firstTextCombobox) textItems.push_back(std::move(item));
         }
     }
+    items.insert(items.end(), textItems.begin(), textItems.end());
     return items;
 }
 
@@ -125,6 +140,14 @@ bool Render(FilterInterface* f, Image& source, Image& destination) {
     if (f->prepare(f, &prepare) != IPM_OK) return false;
     ProcessRequest process{source.buffer, destination.buffer, {0, 0, kW, kH}, kScale, 2, 0};
     return f->process(f, &process) == IPM_OK;
+}
+
+// Sets an int parameter as a panel does: written, then told to the filter, which may set
+// others from it (a method preset, say).
+void Choose(FilterInterface* f, IPMHost& host, const std::string& name, int oldValue, int newValue) {
+    host.SetInt(name.c_str(), newValue);
+    NotifyRequest n{name.c_str(), &oldValue, &newValue};
+    (void)f->notify(f, &n);
 }
 
 }  // namespace
@@ -181,11 +204,11 @@ std::vector<FilterPicture> RenderFilterPictures(const std::string& classId) {
         int oldValue = 0, oldPage = 0;
         const bool hadValue = host.GetInt(item.parameter.c_str(), &oldValue) == IPM_OK;
         const bool hadPage = !item.page.empty() && host.GetInt(item.page.c_str(), &oldPage) == IPM_OK;
-        if (!item.page.empty()) host.SetInt(item.page.c_str(), item.pageValue);
-        host.SetInt(item.parameter.c_str(), item.value);
+        if (!item.page.empty()) Choose(f, host, item.page, oldPage, item.pageValue);
+        Choose(f, host, item.parameter, oldValue, item.value);
         const bool ok = Render(f, source, destination);
-        if (hadValue) host.SetInt(item.parameter.c_str(), oldValue);
-        if (hadPage) host.SetInt(item.page.c_str(), oldPage);
+        if (hadValue) Choose(f, host, item.parameter, item.value, oldValue);
+        if (hadPage) Choose(f, host, item.page, item.pageValue, oldPage);
         if (!ok || bitmap->width != kW || bitmap->height != kH) continue;
         pictures.push_back({bitmap->id, item.image, item.parameter, item.value, item.page, item.pageValue,
                             Store(destination)});

@@ -62,7 +62,7 @@ TEST(FilterPictures, EveryPublishedPictureRenders) {
         for (const FilterPicture& p : pictures) {
             SCOPED_TRACE(id + " " + p.image);
             EXPECT_EQ(p.pixels.size(), std::size_t{kFilterPictureWidth * kFilterPictureHeight});
-            EXPECT_NE(p.pixels, PaintPictureScene()) << "the filter left the scene as it was";
+            EXPECT_TRUE(p.pixels != PaintPictureScene()) << "the filter left the scene as it was";
             rendered.insert(p.bitmapId);
         }
     }
@@ -84,7 +84,7 @@ TEST(FilterPictures, ACombosPicturesDifferPairwise) {
         for (const auto& [combo, members] : combos)
             for (std::size_t i = 0; i < members.size(); ++i)
                 for (std::size_t j = i + 1; j < members.size(); ++j)
-                    EXPECT_NE(members[i]->pixels, members[j]->pixels)
+                    EXPECT_TRUE(members[i]->pixels != members[j]->pixels)
                         << id << " " << members[i]->image << " and " << members[j]->image;
     }
 }
@@ -114,7 +114,9 @@ TEST(FilterPictures, ItemsTakeTheirValuesFromTheDescription) {
     const Case cases[] = {
         {"tlv3::Vignette", "popupa1", "popup", 0, "", 0},
         {"tlv3::Vignette", "popupa4", "popup", 3, "", 0},
-        {"tlv3::Solarization", "popupa1", "popup", 1, "", 0},
+        {"tlv3::Solarization", "popupa01", "popup", 1, "", 0},
+        {"tlv3::Solarization", "popupa07", "popup", 8, "", 0},  // after the second header
+        {"tlv3::Midnight", "popupa2", "colorstylecombobox", 1, "", 0},  // a text combobox's pictures
         {"tlv3::BWConversion", "popupaTE2", "popupTE", 1, "TLVTab", 1},
     };
     for (const Case& c : cases) {
