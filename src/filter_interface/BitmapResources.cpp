@@ -1,5 +1,6 @@
 #include "filter_interface/BitmapResources.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <vector>
@@ -50,7 +51,9 @@ Entry Make(int id, int w, int h) {
 void SetModuleInstance(HINSTANCE instance) { gModuleInstance.store(instance); }
 HINSTANCE ModuleInstance() { return gModuleInstance.load(); }
 
-HBITMAP LoadBitmapResource(int id) {
+namespace {
+
+std::vector<Entry>& Entries() {
     // Runs of consecutive ids that share a size: one row per filter's set of pictures.
     struct Run {
         int first, count, width, height;
@@ -59,15 +62,15 @@ HBITMAP LoadBitmapResource(int id) {
         {kLogoBitmap, 1, 48, 16},
         {kHighlightsBitmap, 1, 12, 12},
         {kShadowsBitmap, 1, 12, 12},
-        {kColorizePopupBitmaps, 6, 48, 32},
-        {kDarkenLightenCenterPopupBitmaps, 2, 48, 32},
-        {kClassicalSoftFocusPopupBitmaps, 3, 48, 32},
+        {kColorizePopupBitmaps, 6, 58, 14},
+        {kDarkenLightenCenterPopupBitmaps, 2, 58, 14},
+        {kClassicalSoftFocusPopupBitmaps, 3, 58, 14},
         {kPopArtColorSetBitmaps, 7, 58, 14},
         {kWeirdDreamsColorSetBitmaps, 6, 58, 14},
         {kWeirdLinesStyleBitmaps, 4, 58, 14},
-        {kCrossProcessingMethodBitmap0, 19, 64, 48},
-        {kInfraredColourBitmap0, 5, 64, 48},
-        {kInfraredBlackWhiteBitmap0, 4, 64, 48},
+        {kCrossProcessingMethodBitmap0, 19, 58, 14},
+        {kInfraredColourBitmap0, 5, 58, 14},
+        {kInfraredBlackWhiteBitmap0, 4, 58, 14},
         {kGraduatedFogPopupBitmaps, 4, 58, 14},
         {kGraduatedFiltersPopupBitmaps, 16, 58, 14},
         {kBiColorSwatchBitmap, 20, 58, 14},
@@ -95,14 +98,32 @@ HBITMAP LoadBitmapResource(int id) {
         {kPaperTonerToneBitmaps, 8, 58, 14},
         {kPastelMethodBitmaps, 3, 58, 14},
     };
-    // Built once, on first use, and never changed: the handles stay valid until exit.
-    static const std::vector<Entry> kEntries = [] {
-        std::vector<Entry> entries;
+    // Built once, on first use, and never resized: the handles stay valid until exit.
+    static std::vector<Entry> entries = [] {
+        std::vector<Entry> built;
         for (const Run& r : kRuns)
-            for (int i = 0; i < r.count; ++i) entries.push_back(Make(r.first + i, r.width, r.height));
-        return entries;
+            for (int i = 0; i < r.count; ++i) built.push_back(Make(r.first + i, r.width, r.height));
+        return built;
     }();
-    for (const Entry& e : kEntries)
-        if (e.bitmap.id == id) return &e.bitmap;
+    return entries;
+}
+
+Entry* Find(int id) {
+    for (Entry& e : Entries())
+        if (e.bitmap.id == id) return &e;
     return nullptr;
+}
+
+}  // namespace
+
+HBITMAP LoadBitmapResource(int id) {
+    const Entry* e = Find(id);
+    return e != nullptr ? &e->bitmap : nullptr;
+}
+
+bool OverwriteBitmapResource(int id, std::span<const std::uint32_t> pixels) {
+    Entry* e = Find(id);
+    if (e == nullptr || pixels.size() != e->pixels.size()) return false;
+    std::copy(pixels.begin(), pixels.end(), e->pixels.begin());
+    return true;
 }

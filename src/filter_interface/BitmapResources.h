@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct ResourceBitmap {
     int id;
@@ -62,6 +63,11 @@ HINSTANCE ModuleInstance();
 
 // The shared bitmap of that id, or null when there is none.
 HBITMAP LoadBitmapResource(int id);
+
+// Paints a shared bitmap anew, in place: every handle to it shows the new pixels. False,
+// and nothing written, for an unknown id or a picture of another size. Not for use while
+// another thread reads the bitmap.
+bool OverwriteBitmapResource(int id, std::span<const std::uint32_t> pixels);
 
 // Shared handles are never freed; kept so filters release what they loaded as they would
 // any handle.
