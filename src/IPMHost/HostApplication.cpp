@@ -130,7 +130,10 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
 }
 
 void HostApplication::ReadDisplayProfile() {
-    InitDisplayColorContext(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    // Only a toolkit with windows has a display to ask (tests drive the start-up without one).
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app || !app->IsGUI()) return;
+    InitDisplayColorContext(static_cast<wxApp*>(app)->GetTopWindow());
 }
 
 platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
