@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/DynamicParameters.h"
+#include "filter_host/IPMHost.h"
 #include "filter_interface/FilterRegistry.h"
-#include "filter_interface/IPMHost.h"
 #include "filter_interface/KernelFrame.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ControlPointMask.h"
 #include "core/ImageBuffer.h"
-#include "filter_interface/ControlPointMask.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "filter_host/ImageServices.h"
 #include "filter_interface/FrameTestImage.h"
-#include "filter_interface/ImageServices.h"
 #include "filter_interface/KernelFrame.h"
 
 namespace {

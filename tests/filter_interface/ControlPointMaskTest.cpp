@@ -1,4 +1,4 @@
-#include "filter_interface/ControlPointMask.h"
+#include "core/ControlPointMask.h"
 
 #include <gtest/gtest.h>
 

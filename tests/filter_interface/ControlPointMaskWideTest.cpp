@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/ControlPointMask.h"
 #include "core/ImplementationLevel.h"
-#include "filter_interface/ControlPointMask.h"
 #include "filter_interface/FrameTestImage.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "core/DynamicParameters.h"
 #include "core/GaussianBlur.h"
+#include "filter_host/IPMHost.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/FrameTestImage.h"
-#include "filter_interface/IPMHost.h"
 #include "filter_interface/KernelFrame.h"
 #include "filter_interface/UiDescription.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/DynamicParameters.h"
-#include "filter_interface/IPMHost.h"
+#include "filter_host/IPMHost.h"
 #include "filter_interface/PopupBitmaps.h"
 
 namespace {

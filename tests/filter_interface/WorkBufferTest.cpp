@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "filter_host/ImageServices.h"
 #include "filter_interface/FrameTestImage.h"
-#include "filter_interface/ImageServices.h"
 #include "filter_interface/WorkBuffer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "filter_interface/ImageServices.h"
+#include "filter_host/ImageServices.h"
 #include "filters/SolidRender.h"
 
 namespace {

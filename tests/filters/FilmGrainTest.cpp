@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "filter_interface/ImageServices.h"
+#include "filter_host/ImageServices.h"
 #include "filters/SolidRender.h"
 
 namespace {

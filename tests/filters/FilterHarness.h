@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/DynamicParameters.h"
+#include "filter_host/IPMHost.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/FrameTestImage.h"
-#include "filter_interface/IPMHost.h"
 #include "filter_interface/KernelFrame.h"
 
 // Failure messages show a pixel as its three working values.

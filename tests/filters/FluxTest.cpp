@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "filter_interface/ImageServices.h"
+#include "filter_host/ImageServices.h"
 #include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
 #include "filters/WorkBufferFailures.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "filter_interface/ImageServices.h"
+#include "filter_host/ImageServices.h"
 #include "filters/SolidRender.h"
 
 namespace {

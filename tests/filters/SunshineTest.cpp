@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filter_interface/ImageServices.h"
+#include "filter_host/ImageServices.h"
 #include "filters/PlannedBlur.h"
 #include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "filter_interface/ImageServices.h"
+#include "filter_host/ImageServices.h"
 #include "filters/PlannedBlur.h"
 #include "filters/SolidRender.h"
 

@@ -1,12 +1,12 @@
-#include "filter_interface/IPMHost.h"
+#include "filter_host/IPMHost.h"
 
 #include <atomic>
 #include <cstring>
 
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
+#include "filter_host/ImageServices.h"
 #include "filter_interface/Guard.h"
-#include "filter_interface/ImageServices.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "filter_interface/ImageServices.h"
+#include "filter_host/ImageServices.h"
 
 #include "core/BoxBlur.h"
 #include "core/GaussianBlur.h"
