@@ -10,7 +10,7 @@
 #include "core/ImageBuffer.h"
 #include "filter_interface/BitmapResources.h"
 #include "filter_interface/FilterRegistry.h"
-#include "filter_interface/IPMHost.h"
+#include "filter_host/IPMHost.h"
 
 namespace {
 
