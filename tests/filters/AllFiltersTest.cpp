@@ -14,16 +14,37 @@ namespace {
 struct DeclaredSlider {
     std::string name, min, max, def;
 };
+// Every other element a panel binds to a parameter: its kind, the name it binds, what it
+// declares of the value (a combobox's item count, a checkbox's default, a curve's channels).
+struct DeclaredControl {
+    std::string kind, name;
+    int items = 0;            // combobox entries, curve channels
+    std::string def;          // a checkbox's <default>
+    bool mixedNames = false;  // a combobox whose items bind different names
+};
 struct Description {
     bool wellFormed = false;
     std::string error;
     std::vector<DeclaredSlider> sliders;
+    std::vector<DeclaredControl> controls;
+    std::vector<std::string> unknownKinds;  // bound elements this check does not know
 };
+
+// The elements that bind a value, beside sliders; layout, labels and command buttons bind none.
+const std::set<std::string> kBoundKinds = {"combobox", "checkbox", "colorpicker", "splinecontrol",
+                                           "eyedropper"};
+const std::set<std::string> kUnboundKinds = {
+    "ipm",   "uidescription", "row",   "col",       "control", "tab",   "tabpage", "twirler",
+    "twirlercontrol", "histogram", "label", "textitem", "imageitem", "channel", "button", "advancedblock",
+    "minvalue", "maxvalue", "minproposed", "maxproposed", "default", "gradient", "spectrum",
+    "start",    "end",      "slider"};
 
 Description ParseDescription(const char* text) {
     struct State {
         std::vector<std::string> path;
         std::vector<DeclaredSlider> sliders;
+        std::vector<DeclaredControl> controls;
+        std::vector<std::string> unknown;
         std::string chars;
     } st;
     XML_Parser p = XML_ParserCreate("UTF-8");
@@ -33,10 +54,24 @@ Description ParseDescription(const char* text) {
         [](void* u, const XML_Char* el, const XML_Char** attrs) {
             auto& s = *static_cast<State*>(u);
             const std::string e = el;
+            std::string name;
+            for (int i = 0; attrs[i] != nullptr; i += 2)
+                if (std::string(attrs[i]) == "name") name = attrs[i + 1];
+            const std::string parent = s.path.empty() ? std::string() : s.path.back();
             if (e == "slider") s.sliders.emplace_back();
-            if (e == "textitem" && !s.path.empty() && s.path.back() == "slider")
-                for (int i = 0; attrs[i] != nullptr; i += 2)
-                    if (std::string(attrs[i]) == "name") s.sliders.back().name = attrs[i + 1];
+            if (e == "textitem" && parent == "slider") s.sliders.back().name = name;
+            if (kBoundKinds.count(e) != 0) s.controls.push_back(DeclaredControl{.kind = e, .name = name, .items = 0, .def = {}, .mixedNames = false});
+            if (kBoundKinds.count(e) == 0 && kUnboundKinds.count(e) == 0) s.unknown.push_back(e);
+            const bool inControl = kBoundKinds.count(parent) != 0 && !s.controls.empty();
+            if (inControl && (e == "textitem" || e == "imageitem")) {
+                DeclaredControl& c = s.controls.back();
+                if (parent == "combobox") {
+                    if (c.items > 0 && c.name != name) c.mixedNames = true;
+                    ++c.items;
+                }
+                if (c.items <= 1) c.name = name;  // the first item, or the control's one text
+            }
+            if (inControl && e == "channel") ++s.controls.back().items;
             s.path.push_back(e);
             s.chars.clear();
         },
@@ -49,6 +84,8 @@ Description ParseDescription(const char* text) {
                 if (e == "maxvalue") s.sliders.back().max = s.chars;
                 if (e == "default") s.sliders.back().def = s.chars;
             }
+            if (!s.path.empty() && s.path.back() == "checkbox" && e == "default")
+                s.controls.back().def = s.chars;
         });
     XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* t, int n) {
         static_cast<State*>(u)->chars.append(t, static_cast<std::size_t>(n));
@@ -60,6 +97,8 @@ Description ParseDescription(const char* text) {
                   std::to_string(XML_GetCurrentLineNumber(p));
     XML_ParserFree(p);
     d.sliders = std::move(st.sliders);
+    d.controls = std::move(st.controls);
+    d.unknownKinds = std::move(st.unknown);
     return d;
 }
 
@@ -141,6 +180,75 @@ TEST(AllFiltersTest, DescriptionsParseAndEverySliderIsADefaultedParameterOfTheTa
                 EXPECT_EQ(s.def, std::to_string(it->second.def));
             }
             EXPECT_EQ(f.GetInt(s.name.c_str()), it->second.def) << "SetDefaults did not write it";
+        }
+    }
+}
+
+// The other bound controls agree with the filter as well: a combobox's items are the whole
+// range of its table row, a checkbox is a 0/1 row of the same default, a curve's channel
+// choice is a row with one value per channel, and SetDefaults writes every colour and point
+// the panel shows. An element kind this check does not know fails it, so a new kind gets
+// its rule here first.
+TEST(AllFiltersTest, EveryBoundControlAgreesWithTheTableAndTheDefaults) {
+    // Controls whose panel and table disagree today and are still to be judged one by one:
+    // choices kept outside the table (style presets, film types, grain, curve channel),
+    // lists whose row runs past their items or starts at 1, and an unbounded checkbox row.
+    // Every other control is held to the rule; a new disagreement fails.
+    const std::set<std::string> notYetAgreed = {
+        "BWConversion/stylepopup",   "BiColorFilters/popup",         "ClassicalSoftFocus/popup",
+        "CrossBalanceFT/filmtypecombobox", "CrossProcessingFT/filmtypecombobox", "FilmEffectsFT/curves",
+        "FilmEffectsFT/curvesRGB",   "FilmEffectsFT/filmtypecombobox", "FilmEffectsFT/graintype",
+        "DetailStylizer/stylepopup", "GraduatedFilters/popup",       "InfraredFilm/popup",
+        "OldPhoto/popup",            "PhotoStylizer/popupCI",        "PhotoStylizer/popupCS",
+        "PhotoStylizer/stylepopup",  "SaturationStylizer/stylepopup", "Solarization/popup",
+        "TonalContrast/checkbox1",   "VignetteBlur/popup"};
+    for (const std::string& id : RegisteredFilters()) {
+        SCOPED_TRACE(id);
+        FilterUnderTest f(id.c_str());
+        const char* text = nullptr;
+        ASSERT_EQ(f.Record()->getuidescription(f.Record(), &text), IPM_OK);
+        const Description d = ParseDescription(text);
+        ASSERT_TRUE(d.wellFormed) << d.error;
+        EXPECT_TRUE(d.unknownKinds.empty()) << "a panel element of unknown kind: " << d.unknownKinds.front();
+        std::map<std::string, ParamInfo> table;
+        for (const ParamInfo& p : NodeOf(id)->params) table.emplace(p.name, p);
+        for (const DeclaredControl& c : d.controls) {
+            SCOPED_TRACE(c.kind + " " + c.name);
+            if (notYetAgreed.count(id.substr(6) + "/" + c.name) != 0) continue;
+            ASSERT_FALSE(c.name.empty()) << "a control that binds no name";
+            if (c.kind == "colorpicker") {
+                EXPECT_TRUE(f.GetColour(c.name.c_str()).IsOk()) << "SetDefaults wrote no colour";
+                EXPECT_EQ(table.count(c.name), 0u) << "a colour with an int row";
+                continue;
+            }
+            if (c.kind == "eyedropper") {
+                wxPoint at;
+                EXPECT_TRUE(f.Params().ReadPoint(f.Qualified(c.name.c_str()), &at)) << "SetDefaults wrote no point";
+                continue;
+            }
+            // The int-valued kinds: a row of the table.
+            const std::string row = c.kind == "splinecontrol" ? c.name + ".channel" : c.name;
+            const auto it = table.find(row);
+            if (it == table.end()) {
+                ADD_FAILURE() << "no row " << row << " in the parameter table";
+                continue;
+            }
+            const ParamInfo& p = it->second;
+            if (c.kind == "combobox") {
+                EXPECT_FALSE(c.mixedNames) << "items that bind different names";
+                EXPECT_EQ(p.min, 0);
+                EXPECT_EQ(p.max, c.items - 1) << "the row's range is not the list's items";
+            }
+            if (c.kind == "checkbox") {
+                EXPECT_EQ(p.min, 0);
+                EXPECT_EQ(p.max, 1);
+                EXPECT_EQ(c.def == "true" ? 1 : 0, p.def) << "the box's default is not the row's";
+            }
+            if (c.kind == "splinecontrol") {
+                EXPECT_EQ(p.min, 0);
+                EXPECT_EQ(p.max, c.items - 1) << "the channel row does not cover the curve's channels";
+            }
+            EXPECT_EQ(f.GetInt(row.c_str()), p.def) << "SetDefaults did not write it";
         }
     }
 }
