@@ -44,49 +44,75 @@ ToneMapHistograms::ToneMapHistograms(const ToneMapGeometry& g) : g_(g) {
 }
 
 bool ToneMapHistograms::Finish(const HostProxy& host) {
-    for (HistogramGridRow& row : weighted_.rows) {
+    for (std::size_t c = 0; c < weighted_.rows.size(); ++c) {
         if (host.CheckAbort()) return false;
-        for (int k = 0; k < kBins; ++k) row.bins[k] *= static_cast<float>(k);
+        const std::vector<float>& n = count_.rows[c].bins;
+        std::vector<float>& w = weighted_.rows[c].bins;
+        for (int k = 0; k < kBins; ++k) w[k] = n[k] * static_cast<float>(k);
     }
     // Wide, then narrow: weighted / count becomes the mean bin of a tonal window.
     weighted_.Smooth(300);
     weighted_.Smooth(75);
     count_.Smooth(300);
     count_.Smooth(75);
+    table_.resize(count_.rows.size() * kBins);
+    for (std::size_t c = 0; c < count_.rows.size(); ++c) {
+        const std::vector<float>& n = count_.rows[c].bins;
+        const std::vector<float>& w = weighted_.rows[c].bins;
+        Bin* out = &table_[c * kBins];
+        for (int k = 0; k < kBins; ++k) out[k] = {n[k], n[k] > kEmpty ? w[k] / n[k] : 0.0f};
+    }
     return true;
 }
 
+std::vector<ToneMapHistograms::Axis> ToneMapHistograms::Axes(int from, int count, int origin, int cell, int middle,
+                                                             int cells) {
+    std::vector<Axis> out(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const int p = from + i - origin, c = p / cell, f = p % cell;
+        Axis& a = out[static_cast<std::size_t>(i)];
+        a.cell = c;
+        a.before = ClampIndex(c - 1, cells - 1);
+        a.after = ClampIndex(c + 1, cells - 1);
+        a.low = f <= middle;
+        a.weight = static_cast<float>(std::abs(f - middle)) / static_cast<float>(cell);
+    }
+    return out;
+}
+
 float ToneMapHistograms::MeanBin(int x, int y, int bin) const {
-    const int i = x - g_.grid.x, j = y - g_.grid.y, G = g_.cell, M = g_.middle;
-    const int col = i / G, row = j / G, fx = i % G, fy = j % G;
-    auto cellAt = [&](int dc, int dr) {  // neighbours past the grid's edge are the edge cell
-        return ClampIndex(row + dr, g_.rows - 1) * g_.columns + ClampIndex(col + dc, g_.columns - 1);
-    };
-    auto count = [&](int cell) { return count_.rows[cell].bins[bin]; };
-    auto mean = [&](int cell) { return weighted_.rows[cell].bins[bin] / count_.rows[cell].bins[bin]; };
-    const int own = cellAt(0, 0);
+    const Axis column = Axes(x, 1, g_.grid.x, g_.cell, g_.middle, g_.columns)[0];
+    const Axis row = Axes(y, 1, g_.grid.y, g_.cell, g_.middle, g_.rows)[0];
+    return MeanBinAt(column, row, bin);
+}
+
+float ToneMapHistograms::MeanBinAt(const Axis& column, const Axis& row, int bin) const {
+    const int columns = g_.columns;
+    auto cellAt = [&](int c, int r) { return r * columns + c; };  // both already clamped
+    const Bin& ownBin = At(cellAt(ClampIndex(column.cell, columns - 1), ClampIndex(row.cell, g_.rows - 1)), bin);
     // Only an incomplete count leaves the own cell without the pixel's tone; its own bin
     // is then the best guess.
-    const float v = count(own) > kEmpty ? mean(own) : static_cast<float>(bin);
-    auto neighbour = [&](int dc, int dr) {
-        const int cell = cellAt(dc, dr);
-        return count(cell) > kEmpty ? mean(cell) : v;  // no similar tones there: no pull
+    const float v = ownBin.count > kEmpty ? ownBin.mean : static_cast<float>(bin);
+    auto neighbour = [&](int c, int r) {
+        const Bin& b = At(cellAt(c, r), bin);
+        return b.count > kEmpty ? b.mean : v;  // no similar tones there: no pull
     };
-    const float ax = static_cast<float>(std::abs(fx - M)) / static_cast<float>(G);
-    const float ay = static_cast<float>(std::abs(fy - M)) / static_cast<float>(G);
+    const double ax = column.weight, ay = row.weight;
     // Bilinear between the four nearest cell centres: a, b' share one column, c', d the other.
     // The weights and the sums are worked in double; only P, Q and V are kept as floats.
-    const int dx = fx <= M ? -1 : 1, dy = fy <= M ? -1 : 1;
+    const int col = column.cell, rw = row.cell, left = column.before, right = column.after;
+    const int up = row.before, down = row.after;
     float a, b, c, d;
     double wy, wx;
-    if (dx < 0 && dy < 0) {
-        a = neighbour(-1, -1), b = neighbour(-1, 0), c = neighbour(0, -1), d = v, wy = ay, wx = ax;
-    } else if (dx < 0) {
-        a = neighbour(-1, 0), b = neighbour(-1, 1), c = v, d = neighbour(0, 1), wy = 1.0 - ay, wx = ax;
-    } else if (dy < 0) {
-        a = neighbour(0, -1), b = v, c = neighbour(1, -1), d = neighbour(1, 0), wy = ay, wx = 1.0 - ax;
+    if (column.low && row.low) {
+        a = neighbour(left, up), b = neighbour(left, rw), c = neighbour(col, up), d = v, wy = ay, wx = ax;
+    } else if (column.low) {
+        a = neighbour(left, rw), b = neighbour(left, down), c = v, d = neighbour(col, down), wy = 1.0 - ay, wx = ax;
+    } else if (row.low) {
+        a = neighbour(col, up), b = v, c = neighbour(right, up), d = neighbour(right, rw), wy = ay, wx = 1.0 - ax;
     } else {
-        a = v, b = neighbour(0, 1), c = neighbour(1, 0), d = neighbour(1, 1), wy = 1.0 - ay, wx = 1.0 - ax;
+        a = v, b = neighbour(col, down), c = neighbour(right, rw), d = neighbour(right, down), wy = 1.0 - ay,
+        wx = 1.0 - ax;
     }
     const float p = static_cast<float>(a * wy + b * (1 - wy));
     const float q = static_cast<float>(c * wy + d * (1 - wy));

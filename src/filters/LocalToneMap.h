@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/HistogramGrid.h"
 #include "filter_interface/HostProxy.h"
@@ -30,21 +31,38 @@ class ToneMapHistograms {
 public:
     static constexpr int kBins = 768;
 
+    // Where a coordinate lies along one axis of the grid: its cell (clamped neighbours on
+    // either side), and its weight toward the far neighbour, |offset - middle| / G, with the
+    // side it lies on. Worked out once per column or row, not at every pixel.
+    struct Axis {
+        int cell = 0, before = 0, after = 0;  // before/after: the neighbours' cell indices
+        bool low = true;                      // offset <= middle: interpolate toward before
+        float weight = 0.0f;
+    };
+    // One per coordinate in [from, from + count) along an axis of `cells` cells starting at origin.
+    static std::vector<Axis> Axes(int from, int count, int origin, int cell, int middle, int cells);
+
     explicit ToneMapHistograms(const ToneMapGeometry& g);
-    void Count(int cell, int bin) {
-        weighted_.rows[cell].bins[bin] += 1.0f;
-        count_.rows[cell].bins[bin] += 1.0f;
-    }
+    // Until Finish both grids hold the same counts, so only one is counted.
+    void Count(int cell, int bin) { count_.rows[cell].bins[bin] += 1.0f; }
     // Weights each bin by its index and smooths both grids along the bins, wide then narrow;
     // false when the abort query answered true.
     bool Finish(const HostProxy& host);
     // The tone of brightness bin b around the pixel (x, y): the mean bin of its tonal window,
     // interpolated between the four nearest cell centres.
     float MeanBin(int x, int y, int bin) const;
+    // The same for a pixel whose column and row axes are known (cells as indices, not offsets).
+    float MeanBinAt(const Axis& column, const Axis& row, int bin) const;
 
 private:
+    struct Bin {
+        float count, mean;  // mean = weighted / count, divided once per bin instead of per use
+    };
+    const Bin& At(int cell, int bin) const { return table_[static_cast<std::size_t>(cell) * kBins + bin]; }
+
     const ToneMapGeometry& g_;
     HistogramGrid weighted_, count_;
+    std::vector<Bin> table_;  // cell by cell, filled by Finish
 };
 
 // The noise the map adds: 16384 draws of the kernels' generator from state 0, each mod 220,
@@ -86,6 +104,10 @@ int MakeLocalToneMap(const HostProxy& host, ImageBuffer* source, const TileRect&
 
     ScopedWorkBuffer map(host);
     if (const int st = map.Make(source, g.grown); st != IPM_OK) return st;
+    const std::vector<ToneMapHistograms::Axis> columns =
+        ToneMapHistograms::Axes(g.grown.x, g.grown.w, g.grid.x, g.cell, g.middle, g.columns);
+    const std::vector<ToneMapHistograms::Axis> rows =
+        ToneMapHistograms::Axes(g.grown.y, g.grown.h, g.grid.y, g.cell, g.middle, g.rows);
     {
         KernelRowWriterT<Sample, PlainStore> out;
         if (const int st = out.Open(map.Buffer(), g.grown); st != IPM_OK) return st;
@@ -95,9 +117,12 @@ int MakeLocalToneMap(const HostProxy& host, ImageBuffer* source, const TileRect&
             if (const int st = in.BeginRow(y, g.grown.x); st != IPM_OK) return st;
             out.MoveTo(g.grown.x, y);
             std::uint32_t n = ToneMapNoiseStart(r, g.grown.x);
-            for (int x = g.grown.x; x < g.grown.x + g.grown.w; ++x, ++n, in.Next()) {
+            const ToneMapHistograms::Axis& row = rows[static_cast<std::size_t>(r)];
+            for (int i = 0; i < g.grown.w; ++i, ++n, in.Next()) {
                 if (n >= 16384) n &= 16383;
-                const int t = ToneMapValue(hist.MeanBin(x, y, ToneMapBin(in.Working<Sample>())), noise[n]);
+                const float mean =
+                    hist.MeanBinAt(columns[static_cast<std::size_t>(i)], row, ToneMapBin(in.Working<Sample>()));
+                const int t = ToneMapValue(mean, noise[n]);
                 const Sample s = FromWorking<Sample>(ClampWorking(t));
                 out.Put(s, s, s);
             }

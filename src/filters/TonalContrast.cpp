@@ -100,25 +100,60 @@ struct CellHistograms {
             h->Reset();
         }
     }
+};
+
+// The smoothed histograms in one flat table, cell by cell: per bin its count and the quotient
+// sum / count, divided once here rather than four times a pixel. A float quotient is the same
+// wherever it is taken, so the bytes do not change.
+struct CellTable {
+    struct Bin {
+        float count, mean;
+    };
+    std::vector<Bin> bins;
+
+    explicit CellTable(const CellHistograms& h, int cells) : bins(static_cast<std::size_t>(cells) * kBins) {
+        for (int c = 0; c < cells; ++c) {
+            const std::vector<float>& n = h.counts.rows[c].bins;
+            const std::vector<float>& s = h.sums.rows[c].bins;
+            Bin* out = &bins[static_cast<std::size_t>(c) * kBins];
+            for (int i = 0; i < kBins; ++i) out[i] = {n[i], n[i] == 0.0f ? 0.0f : s[i] / n[i]};
+        }
+    }
+    const Bin& At(int cell, int bin) const { return bins[static_cast<std::size_t>(cell) * kBins + bin]; }
     float Mean(int cell, int bin, float fallback) const {
-        const float n = counts.rows[cell].bins[bin];
-        return n <= 0.0001f ? fallback : sums.rows[cell].bins[bin] / n;
+        const Bin& b = At(cell, bin);
+        return b.count <= 0.0001f ? fallback : b.mean;
     }
 };
+
+// Where a coordinate lies in the grid along one axis: its cell, its offset in the cell, and
+// the interpolation weight |offset - half| / u, worked out once per column or row instead
+// of dividing by the run-time cell size at every pixel.
+struct AxisCell {
+    int cell, offset;
+    float weight;
+};
+
+inline std::vector<AxisCell> AxisCells(int from, int count, int origin, int u, int half) {
+    std::vector<AxisCell> out(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int g = from + i - origin;
+        const int p = g % u;
+        out[static_cast<std::size_t>(i)] = {g / u, p, std::fabs(static_cast<float>(p - half) / static_cast<float>(u))};
+    }
+    return out;
+}
 
 // Reference pass: per pixel, the mean luminance of its bin interpolated between the centres
 // of the four nearest cells, back on the working scale, with a fixed dither.
 struct Reference {
     const Grid& grid;
-    const CellHistograms& h;
+    const CellTable& h;
     const int* noise;
     TileRect o;
+    const AxisCell* columns;  // one per column of o
+    const AxisCell* rows;     // one per row of o
     std::uint32_t n = 0;
-
-    int Left(int c) const { return c % grid.across == 0 ? c : c - 1; }
-    int Right(int c) const { return (c + 1) % grid.across == 0 ? c : c + 1; }
-    int Up(int c) const { return c >= grid.across ? c - grid.across : c; }
-    int Down(int c) const { return c + grid.across < grid.Count() ? c + grid.across : c; }
 
     Rgb operator()(int x, int y, Rgb in) {
         const int k = y - o.y;
@@ -131,30 +166,34 @@ struct Reference {
         if (n >= static_cast<std::uint32_t>(kNoiseSize)) n &= kNoiseSize - 1;
         const int bin = LumBin(in);
         const int lum = (in.r + in.g + in.b) / 3;
-        const int gx = x - grid.g.x, gy = y - grid.g.y, u = grid.u, half = grid.half;
-        const int c0 = gx / u + (gy / u) * grid.across, px = gx % u, py = gy % u;
-        const float n0 = h.counts.rows[c0].bins[bin];
-        const float own = n0 == 0.0f ? static_cast<float>(lum) + 0.5f : h.sums.rows[c0].bins[bin] / n0;
+        const AxisCell& cx = columns[x - o.x];
+        const AxisCell& cy = rows[k];
+        const int half = grid.half, across = grid.across;
+        const int c0 = cx.cell + cy.cell * across, px = cx.offset, py = cy.offset;
+        const CellTable::Bin& b0 = h.At(c0, bin);
+        const float own = b0.count == 0.0f ? static_cast<float>(lum) + 0.5f : b0.mean;
 
+        // Neighbours past the grid's edge are the edge cell.
+        const int left = cx.cell == 0 ? 0 : -1, right = cx.cell + 1 == across ? 0 : 1;
+        const int up = cy.cell == 0 ? 0 : -across, down = cy.cell + 1 == grid.down ? 0 : across;
         int q[4];
-        const float fy = std::fabs(static_cast<float>(py - half) / static_cast<float>(u));
-        const float fx = std::fabs(static_cast<float>(px - half) / static_cast<float>(u));
+        const float fy = cy.weight, fx = cx.weight;
         float wy = fy, wx = fx;
         if (px <= half && py <= half) {
-            q[0] = Up(Left(c0)), q[1] = Up(c0), q[2] = Left(c0), q[3] = c0;
+            q[0] = c0 + up + left, q[1] = c0 + up, q[2] = c0 + left, q[3] = c0;
         } else if (px <= half) {
-            q[0] = Left(c0), q[1] = c0, q[2] = Left(Down(c0)), q[3] = Down(c0);
+            q[0] = c0 + left, q[1] = c0, q[2] = c0 + down + left, q[3] = c0 + down;
             wy = 1.0f - fy;
         } else if (py <= half) {
-            q[0] = Up(c0), q[1] = Right(Up(c0)), q[2] = c0, q[3] = Right(c0);
+            q[0] = c0 + up, q[1] = c0 + up + right, q[2] = c0, q[3] = c0 + right;
             wx = 1.0f - fx;
         } else {
-            q[0] = c0, q[1] = Right(c0), q[2] = Down(c0), q[3] = Down(Right(c0));
+            q[0] = c0, q[1] = c0 + right, q[2] = c0 + down, q[3] = c0 + down + right;
             wy = 1.0f - fy;
             wx = 1.0f - fx;
         }
         float m[4];
-        for (int i = 0; i < 4; ++i) m[i] = h.Mean(std::clamp(q[i], 0, grid.Count() - 1), bin, own);
+        for (int i = 0; i < 4; ++i) m[i] = h.Mean(q[i], bin, own);
         const float a = m[2] * (1.0f - wy) + m[0] * wy;
         const float b = m[1] * wy + m[3] * (1.0f - wy);
         const float v = (1.0f - wx) * b + wx * a;
@@ -253,9 +292,13 @@ private:
 
         CellHistograms h;
         h.Reset(grid.Count());
+        // The cell of each column once; the row's first cell once per row.
+        std::vector<int> columnCell(static_cast<std::size_t>(grid.g.w));
+        for (int i = 0; i < grid.g.w; ++i) columnCell[static_cast<std::size_t>(i)] = i / u;
+        int rowY = INT_MIN, rowCell = 0;
         auto count = [&](int x, int y, Rgb in) {
-            const int cell = (x - grid.g.x) / u + ((y - grid.g.y) / u) * grid.across;
-            h.counts.rows[cell].bins[LumBin(in)] += 1.0f;
+            if (y != rowY) rowY = y, rowCell = (y - grid.g.y) / u * grid.across;
+            h.counts.rows[rowCell + columnCell[static_cast<std::size_t>(x - grid.g.x)]].bins[LumBin(in)] += 1.0f;
         };
         if (const int st = KernelVisitRows<Sample>(src, grid.g, host_, count); st != IPM_OK) return st;
         for (int c = 0; c < grid.Count(); ++c) {
@@ -272,7 +315,11 @@ private:
         ScopedWorkBuffer lum(host_);
         if (const int st = lum.Make(src, o); st != IPM_OK) return st;
         const ProcessRequest pass{src, lum.Buffer(), o, rq.scale, rq.mode, 0};
-        if (const int st = KernelRowsAt<V>(pass, host_, Reference{grid, h, noise_.data(), o}); st != IPM_OK)
+        const CellTable table(h, grid.Count());
+        const std::vector<AxisCell> columns = AxisCells(o.x, o.w, grid.g.x, u, grid.half);
+        const std::vector<AxisCell> rows = AxisCells(o.y, o.h, grid.g.y, u, grid.half);
+        const Reference reference{grid, table, noise_.data(), o, columns.data(), rows.data()};
+        if (const int st = KernelRowsAt<V>(pass, host_, reference); st != IPM_OK)
             return st;
         return host_.GaussianBlur(lum.Buffer(), work, 0.7 * rq.scale, &rq.rect);
     }
