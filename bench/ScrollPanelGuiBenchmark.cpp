@@ -1,0 +1,115 @@
+// One scroll step of a scroll panel holding 40 sections of 200 controls, the size of a
+// long side panel: the content moves as one, so a step should cost well under a
+// quarter of a 60-Hz frame (4 ms). Needs a display: run it under xvfb-run.
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include <cstdio>
+
+#include "controls/Buttons.h"
+#include "controls/CheckBox.h"
+#include "controls/ScrollPanel.h"
+#include "controls/SkinArt.h"
+#include "controls/SmallControls.h"
+
+namespace {
+
+struct Scene {
+    wxFrame* frame;
+    ScrollPanel* panel;
+    int controls = 0;
+};
+
+Scene& TheScene() {
+    static Scene scene = [] {
+        Scene s;
+        s.frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(300, 700));
+        s.panel = new ScrollPanel(s.frame, 0, false);
+        auto* content = new wxPanel(s.panel);
+        content->SetBackgroundColour(wxColour(53, 53, 53));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        for (int section = 0; section < 40; ++section) {
+            sizer->Add(new TextualButton(content, wxID_ANY, "Section", "", 0), 0, wxALL, 1);
+            sizer->Add(new CheckBox(content, wxID_ANY, "Protect skin", true), 0, wxALL, 1);
+            sizer->Add(new CheckBox(content, wxID_ANY, "Keep colour", false), 0, wxALL, 1);
+            sizer->Add(new Separator(content, wxID_ANY, wxHORIZONTAL, 0, wxDefaultPosition, wxSize(100, -1)), 0,
+                       wxEXPAND | wxALL, 1);
+            sizer->Add(new ProgressBar(content, wxID_ANY), 0, wxEXPAND | wxALL, 1);
+            s.controls += 5;
+        }
+        content->SetSizer(sizer);
+        s.panel->SetContentWindow(content);
+        s.frame->Show();
+        s.panel->SetSize(s.frame->GetClientSize());
+        s.panel->UpdateLayout();
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        return s;
+    }();
+    return scene;
+}
+
+void Drain() {
+    wxTheApp->ProcessPendingEvents();
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+}
+
+// The step alone: the panel's position, the content's move and the bar's update.
+void BM_ScrollStep(benchmark::State& state) {
+    Scene& s = TheScene();
+    int step = 10;
+    for (auto _ : state) {
+        const int next = s.panel->GetViewStart().y + step;
+        if (next <= 0 || next >= s.panel->GetVirtualHeight() - s.panel->GetPageHeight()) step = -step;
+        s.panel->ScrollTo(s.panel->GetViewStart().y + step);
+        state.PauseTiming();
+        Drain();
+        state.ResumeTiming();
+    }
+    state.counters["controls"] = s.controls;
+}
+
+// The step and the repaint it causes, handled to the end.
+void BM_ScrollStepAndRepaint(benchmark::State& state) {
+    Scene& s = TheScene();
+    int step = 10;
+    for (auto _ : state) {
+        const int next = s.panel->GetViewStart().y + step;
+        if (next <= 0 || next >= s.panel->GetVirtualHeight() - s.panel->GetPageHeight()) step = -step;
+        s.panel->ScrollTo(s.panel->GetViewStart().y + step);
+        s.panel->Update();
+        Drain();
+    }
+    state.counters["controls"] = s.controls;
+}
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStepAndRepaint)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
+        return 2;
+    }
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    SkinArt::Build();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TheScene().frame->Destroy();
+    wxEntryCleanup();
+    return 0;
+}

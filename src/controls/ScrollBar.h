@@ -1,0 +1,118 @@
+// The program's own vertical scroll bar, owner-drawn in one of two skins, replacing the
+// native bar of every scrolled panel. It keeps range, page and position in scroll units,
+// maps them to thumb pixels and reports every movement to its parent as a vertical
+// scroll-window event; the parent answers with SetThumbPosition or SetScrollbar.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/control.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+
+enum ScrollBarZone { ZoneNone = 0, ZoneBar, ZoneTrack, ZoneThumb, ZoneTopArrow, ZoneBottomArrow };
+
+// The thumb's place for a bar of a given height; pure arithmetic, so it is testable alone.
+struct ScrollBarGeometry {
+    double scale = 1.0;  // scroll units per thumb pixel, 1 or more
+    int thumbTop = 0;
+    int thumbLength = 0;
+    int trackStart = 0;  // smallest thumb top
+    int thumbEnd = 0;    // largest thumb top
+
+    struct Metrics {
+        int topInset, bottomInset, arrowLength, thumbMinimum;
+    };
+    static ScrollBarGeometry Compute(const Metrics& m, int height, int range, int thumbSize, int position);
+    // The scroll position a thumb top stands for (truncated toward zero).
+    static int PositionFor(const Metrics& m, int thumbTop, double scale);
+};
+
+class ScrollBar : public wxControl {
+public:
+    static constexpr int kRepeatTimerId = 1234;
+    static constexpr int kRepeatMs = 60;
+    static constexpr int kRepeatDelayTicks = 5;
+
+    ~ScrollBar() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, int range, int thumbSize, const wxPoint& pos, const wxSize& size);
+
+    void SetScrollbar(int position, int thumbSize, int range, bool refresh);
+    void SetThumbPosition(int position, bool refresh);
+    int GetThumbPosition() const { return m_position; }
+    int GetThumbSize() const { return m_thumbSize; }
+    int GetRange() const { return m_range; }
+    void ScrollToStart();
+    void ScrollToEnd();
+
+    ScrollBarZone HitTest(const wxPoint& point) const;
+    virtual void SendScrollEvent(wxScrollWinEvent& event);
+
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
+    // Read by tests and the panel.
+    const ScrollBarGeometry& GetGeometry() const { return m_geometry; }
+    ScrollBarGeometry::Metrics GetMetrics() const;
+    int GetThumbState() const { return m_thumbState; }
+    int GetTopArrowState() const { return m_topArrowState; }
+    int GetBottomArrowState() const { return m_bottomArrowState; }
+    wxTimer* GetRepeatTimer() const { return m_repeatTimer; }
+    bool IsPressed() const { return m_pressed; }
+
+protected:
+    ScrollBar() = default;
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
+    // Filled by the skin constructors before Create.
+    int m_topInset = 0, m_bottomInset = 0, m_arrowLength = 0, m_thumbX = 0;
+    wxBitmap m_topArrow[4], m_bottomArrow[4];
+    wxBitmap m_trackUpper[3];
+    wxImage m_trackMiddle[3];
+    wxBitmap m_trackLower[3];
+    wxBitmap m_thumbUpper[3];
+    wxImage m_thumbMiddle[3];
+    wxBitmap m_thumbGrip[3];
+    wxBitmap m_thumbLower[3];
+
+private:
+    void UpdateGeometry();
+    void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnRepeatTimer(wxTimerEvent& event);
+    void UpdateHover(const wxPoint& point);
+    // Clamps, stores and reports a thumb move; answers whether the thumb moved.
+    bool MoveThumbTo(int top, wxEventType type);
+    void Send(wxEventType type);
+    void StopRepeat();
+
+    int m_pressZone = ZoneNone;
+    bool m_pressed = false;
+    wxPoint m_pressPoint;
+    int m_dragStartTop = 0;
+    int m_range = 0, m_thumbSize = 0, m_position = 0;
+    ScrollBarGeometry m_geometry;
+    int m_thumbState = 0, m_topArrowState = 0, m_bottomArrowState = 0;
+    wxTimer* m_repeatTimer = nullptr;
+    int m_repeatTicks = 0, m_repeatStep = 0;
+};
+
+// The dark skin: no arrows, an 18-px track; events reach the parent through its queue.
+class ScrollBarDark : public ScrollBar {
+public:
+    ScrollBarDark(wxWindow* parent, wxWindowID id, int range, int thumbSize,
+                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    ~ScrollBarDark() override = default;
+    static int GetBarWidth();
+    static int GetMinLength();
+};
+
+// The light skin with arrow buttons, a 14-px track; events reach the parent at once.
+class ScrollBarSP : public ScrollBar {
+public:
+    ScrollBarSP(wxWindow* parent, wxWindowID id, int range, int thumbSize,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    void SendScrollEvent(wxScrollWinEvent& event) override;
+    static int GetBarWidth();
+    static int GetMinLength();
+};

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <wx/timer.h>
+
+#include <cmath>
+
+#include "ControlTestHelpers.h"
+#include "controls/ScrollBar.h"
+
+using ctltest::Mouse;
+using ctltest::Stage;
+
+namespace {
+
+// Dark metrics: insets 4 and 5, no arrows, thumb caps 6 + grip 8 + 6.
+const ScrollBarGeometry::Metrics kDark{4, 5, 0, 20};
+
+TEST(ScrollBarGeometry, ScaleThumbAndPositionTable) {
+    struct Case {
+        int freePixels, range, page;
+        double scale;
+        int thumbLength;
+    };
+    const Case cases[] = {
+        {200, 100, 10, 1.0, 20 + 110},  // the track has 110 px to spare: the thumb takes them
+        {90, 1000, 100, 10.0, 20},      // 900 units over 90 px
+        {50, 50, 50, 1.0, 20 + 50},     // nothing to scroll
+    };
+    for (const Case& c : cases) {
+        const int height = c.freePixels + 4 + 20 + 5;
+        const ScrollBarGeometry g = ScrollBarGeometry::Compute(kDark, height, c.range, c.page, 0);
+        EXPECT_DOUBLE_EQ(g.scale, c.scale) << c.range;
+        EXPECT_EQ(g.thumbLength, c.thumbLength) << c.range;
+        EXPECT_EQ(g.trackStart, 4);
+        EXPECT_EQ(g.thumbTop, 4);
+        EXPECT_EQ(g.thumbEnd, height - 5 - g.thumbLength);
+    }
+    const ScrollBarGeometry g = ScrollBarGeometry::Compute(kDark, 90 + 29, 1000, 100, 0);
+    EXPECT_EQ(ScrollBarGeometry::PositionFor(kDark, g.trackStart + 3, g.scale), 30);
+    // Position to pixels truncates: 35 units at scale 10 is 3 px below the start.
+    EXPECT_EQ(ScrollBarGeometry::Compute(kDark, 90 + 29, 1000, 100, 35).thumbTop, 4 + 3);
+}
+
+TEST(ScrollBarGeometry, NoFreeTrackNeverDivides) {
+    for (int height : {29, 20, 0}) {  // free 0, -9, -29
+        const ScrollBarGeometry g = ScrollBarGeometry::Compute(kDark, height, 1000, 100, 500);
+        EXPECT_TRUE(std::isfinite(g.scale)) << height;
+        EXPECT_GE(g.scale, 1.0);
+        EXPECT_EQ(g.thumbLength, 20);
+        EXPECT_GE(g.thumbEnd, g.trackStart) << "the clamp range stays ordered";
+    }
+}
+
+// The vertical scroll events a bar's parent receives.
+struct ScrollLog {
+    std::vector<std::pair<wxEventType, int>> events;
+    explicit ScrollLog(wxWindow* parent) {
+        for (auto type : {wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE, wxEVT_SCROLLWIN_LINEUP,
+                          wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN})
+            parent->Bind(type, [this](wxScrollWinEvent& e) {
+                EXPECT_EQ(e.GetOrientation(), wxVERTICAL);
+                events.emplace_back(e.GetEventType(), e.GetPosition());
+            });
+    }
+};
+
+std::pair<wxEventType, int> Ev(wxEventType type, int position) { return {type, position}; }
+
+void Tick(ScrollBar* bar) {
+    wxTimerEvent tick(*bar->GetRepeatTimer());
+    bar->GetEventHandler()->ProcessEvent(tick);
+}
+
+TEST(ScrollBar, SkinSizesAndMinimums) {
+    Stage s;
+    auto* dark = new ScrollBarDark(s.panel, wxID_ANY, 100, 10);
+    auto* sp = new ScrollBarSP(s.panel, wxID_ANY, 100, 10);
+    EXPECT_EQ(ScrollBarDark::GetBarWidth(), 18);
+    EXPECT_EQ(ScrollBarSP::GetBarWidth(), 14);
+    EXPECT_EQ(ScrollBarDark::GetMinLength(), 30);
+    EXPECT_EQ(ScrollBarSP::GetMinLength(), 38);
+    EXPECT_EQ(dark->GetMinSize(), wxSize(18, 29));
+    EXPECT_EQ(sp->GetMinSize(), wxSize(14, 37));
+    EXPECT_FALSE(dark->AcceptsFocusFromKeyboard());
+}
+
+TEST(ScrollBar, DarkThumbDragAndReleaseAreQueued) {
+    Stage s;
+    auto* bar = new ScrollBarDark(s.panel, wxID_ANY, 100, 10, wxPoint(20, 20), wxSize(18, 229));
+    s.Show();
+    ScrollLog log(s.panel);
+    const ScrollBarGeometry& g = bar->GetGeometry();
+    ASSERT_EQ(g.thumbLength, 130);
+    // Anywhere off the thumb column and the track is the bar itself: no arrows on this skin.
+    EXPECT_EQ(bar->HitTest(wxPoint(1, 2)), ZoneBar);
+    EXPECT_EQ(bar->HitTest(wxPoint(1, 226)), ZoneBar);
+    EXPECT_EQ(bar->HitTest(wxPoint(9, 200)), ZoneTrack);
+    EXPECT_EQ(bar->HitTest(wxPoint(30, 20)), ZoneNone);
+
+    Mouse(bar, wxEVT_LEFT_DOWN, 9, 50);
+    EXPECT_EQ(bar->GetThumbState(), 2);
+    EXPECT_EQ(bar->GetTopArrowState(), 3);
+    ctltest::Drag(bar, 9, 67);
+    EXPECT_TRUE(log.events.empty()) << "the dark skin delivers through the queue";
+    tlv::test::PumpPending();
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0], Ev(wxEVT_SCROLLWIN_THUMBTRACK, 17));
+    ctltest::Drag(bar, 9, 500);  // clamped at the end: 90 units
+    Mouse(bar, wxEVT_LEFT_UP, 9, 500);
+    tlv::test::PumpPending();
+    ASSERT_EQ(log.events.size(), 3u);
+    EXPECT_EQ(log.events[1], Ev(wxEVT_SCROLLWIN_THUMBTRACK, 90));
+    EXPECT_EQ(log.events[2], Ev(wxEVT_SCROLLWIN_THUMBRELEASE, 90));
+    EXPECT_EQ(bar->GetThumbPosition(), 90);
+    EXPECT_FALSE(bar->IsPressed());
+
+    // Press and release on the thumb without moving still reports the position.
+    log.events.clear();
+    Mouse(bar, wxEVT_LEFT_DOWN, 9, g.thumbTop + 5);
+    Mouse(bar, wxEVT_LEFT_UP, 9, g.thumbTop + 5);
+    tlv::test::PumpPending();
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0], Ev(wxEVT_SCROLLWIN_THUMBRELEASE, 90));
+}
+
+TEST(ScrollBar, TrackClickCentresTheThumbWithARelease) {
+    Stage s;
+    auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 1000, 100, wxPoint(20, 20), wxSize(14, 300));
+    s.Show();
+    ScrollLog log(s.panel);
+    const ScrollBarGeometry& g = bar->GetGeometry();
+    Mouse(bar, wxEVT_LEFT_DOWN, 5, 200);
+    Mouse(bar, wxEVT_LEFT_UP, 5, 200);
+    ASSERT_EQ(log.events.size(), 1u) << "the SP skin delivers at once";
+    EXPECT_EQ(log.events[0].first, wxEVT_SCROLLWIN_THUMBRELEASE);
+    EXPECT_EQ(g.thumbTop, 200 - g.thumbLength / 2);
+    EXPECT_EQ(log.events[0].second, ScrollBarGeometry::PositionFor(bar->GetMetrics(), g.thumbTop, g.scale));
+}
+
+TEST(ScrollBar, ArrowsStepRepeatAndStop) {
+    Stage s;
+    auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 100, 10, wxPoint(20, 20), wxSize(14, 200));
+    s.Show();
+    ScrollLog log(s.panel);
+    const ScrollBarGeometry& g = bar->GetGeometry();
+
+    // At the start the top arrow has nowhere to go: nothing sent, no timer.
+    Mouse(bar, wxEVT_LEFT_DOWN, 7, 3);
+    EXPECT_EQ(bar->GetTopArrowState(), 2);
+    EXPECT_FALSE(bar->GetRepeatTimer()->IsRunning());
+    Mouse(bar, wxEVT_LEFT_UP, 7, 3);
+    EXPECT_TRUE(log.events.empty());
+
+    // Holding the bottom arrow: 10 px at once, five quiet ticks, then 5 px a tick.
+    Mouse(bar, wxEVT_LEFT_DOWN, 7, 195);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(g.thumbTop, g.trackStart + 10);
+    EXPECT_TRUE(bar->GetRepeatTimer()->IsRunning());
+    for (int i = 0; i < 5; ++i) Tick(bar);
+    EXPECT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(g.thumbTop, g.trackStart + 10);
+    Tick(bar);
+    EXPECT_EQ(g.thumbTop, g.trackStart + 15);
+    int ticks = 0;
+    while (bar->GetRepeatTimer()->IsRunning() && ticks < 1000) {
+        Tick(bar);
+        ++ticks;
+    }
+    EXPECT_EQ(g.thumbTop, g.thumbEnd) << "the timer stops by itself at the end";
+    EXPECT_EQ(bar->GetThumbPosition(), 90);
+    for (auto& e : log.events) EXPECT_EQ(e.first, wxEVT_SCROLLWIN_THUMBTRACK);
+    Mouse(bar, wxEVT_LEFT_UP, 7, 195);
+}
+
+TEST(ScrollBar, LostCaptureStopsTheRepeat) {
+    Stage s;
+    auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 100, 10, wxPoint(20, 20), wxSize(14, 200));
+    s.Show();
+    ScrollLog log(s.panel);
+    Mouse(bar, wxEVT_LEFT_DOWN, 7, 195);
+    ASSERT_TRUE(bar->GetRepeatTimer()->IsRunning());
+    const int top = bar->GetGeometry().thumbTop;
+    wxMouseCaptureLostEvent lost(bar->GetId());
+    lost.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(bar->GetRepeatTimer()->IsRunning());
+    EXPECT_FALSE(bar->IsPressed());
+    EXPECT_EQ(bar->GetBottomArrowState(), 0);
+    EXPECT_EQ(bar->GetGeometry().thumbTop, top);
+    if (bar->HasCapture()) bar->ReleaseMouse();
+}
+
+TEST(ScrollBar, HoverFollowsThePointerAndLeaveClears) {
+    Stage s;
+    auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 100, 10, wxPoint(20, 20), wxSize(14, 200));
+    s.Show();
+    Mouse(bar, wxEVT_MOTION, 7, 3);
+    EXPECT_EQ(bar->GetTopArrowState(), 1);
+    Mouse(bar, wxEVT_MOTION, 7, 195);
+    EXPECT_EQ(bar->GetTopArrowState(), 0);
+    EXPECT_EQ(bar->GetBottomArrowState(), 1);
+    Mouse(bar, wxEVT_MOTION, 7, bar->GetGeometry().thumbTop + 3);
+    EXPECT_EQ(bar->GetThumbState(), 1);
+    EXPECT_EQ(bar->GetBottomArrowState(), 0);
+    Mouse(bar, wxEVT_LEAVE_WINDOW, 40, 40);
+    EXPECT_EQ(bar->GetThumbState(), 0);
+}
+
+TEST(ScrollBar, Screenshot) {
+    Stage s(wxSize(200, 300));
+    auto* dark = new ScrollBarDark(s.panel, wxID_ANY, 100, 10, wxPoint(20, 10), wxSize(18, 240));
+    auto* dark2 = new ScrollBarDark(s.panel, wxID_ANY, 1000, 100, wxPoint(50, 10), wxSize(18, 240));
+    auto* sp = new ScrollBarSP(s.panel, wxID_ANY, 100, 10, wxPoint(90, 10), wxSize(14, 240));
+    auto* sp2 = new ScrollBarSP(s.panel, wxID_ANY, 1000, 100, wxPoint(120, 10), wxSize(14, 240));
+    dark2->SetThumbPosition(450, true);
+    sp2->SetThumbPosition(900, true);
+    s.Show();
+    Mouse(sp, wxEVT_MOTION, 7, 3);  // hovered top arrow
+    (void)dark;
+    const wxImage shot = ctltest::CaptureWhen(s.panel, [&](const wxImage& img) {
+        return ctltest::At(img, 20 + 9, 10 + 120) != ctltest::kPanelColour;
+    });
+    // The dark track is drawn at the bar's place, and the thumb of the second dark bar
+    // stands about halfway down.
+    EXPECT_NE(ctltest::At(shot, 29, 130), ctltest::kPanelColour);
+    tlv::test::SaveScreenshot(shot, "scrollbars");
+}
+
+}  // namespace

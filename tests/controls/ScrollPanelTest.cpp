@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <wx/bookctrl.h>
+#include <wx/stattext.h>
+
+#include "ControlTestHelpers.h"
+#include "controls/ScrollBar.h"
+#include "controls/ScrollPanel.h"
+
+using ctltest::Stage;
+
+namespace {
+
+// A scroll panel of 200 x 300 on a stage, with a content window of the given minimum
+// height holding a column of labelled rows, and optionally a footer.
+struct PanelFixture {
+    Stage stage{wxSize(420, 400)};
+    ScrollPanel* panel;
+    wxPanel* content;
+    wxPanel* footer = nullptr;
+    PanelFixture(int useSP, bool fill, int contentHeight, int footerHeight = 0) {
+        panel = new ScrollPanel(stage.panel, useSP, fill);
+        panel->SetSize(10, 10, 200, 300);
+        content = new wxPanel(panel);
+        content->SetBackgroundColour(wxColour(70, 70, 70));
+        for (int y = 0; y + 20 <= contentHeight; y += 25) {
+            auto* row = new wxStaticText(content, wxID_ANY, wxString::Format("row %d", y / 25), wxPoint(4, y));
+            row->SetForegroundColour(wxColour(220, 220, 220));
+        }
+        content->SetMinSize(wxSize(150, contentHeight));
+        panel->SetContentWindow(content);
+        if (footerHeight > 0) {
+            footer = new wxPanel(stage.panel);
+            footer->SetBackgroundColour(wxColour(120, 60, 60));
+            footer->SetMinSize(wxSize(10, footerHeight));
+            panel->SetFooterWindow(footer);
+        }
+        panel->UpdateLayout();
+    }
+};
+
+TEST(ScrollPanel, TallContentShowsTheBarAndNarrowsTheContent) {
+    for (int sp : {0, 1}) {
+        PanelFixture f(sp, false, 500);
+        const int bar = sp ? 14 : 18;
+        EXPECT_EQ(f.panel->GetScrollBarWidth(), bar);
+        EXPECT_EQ(f.panel->GetScrollBarMinLength(), sp ? 38 : 30);
+        EXPECT_TRUE(f.panel->IsScrollBarShown()) << sp;
+        EXPECT_EQ(f.panel->GetScrollRange(wxVERTICAL), 500);
+        EXPECT_EQ(f.panel->GetScrollThumb(wxVERTICAL), 300);
+        EXPECT_EQ(f.content->GetSize(), wxSize(200 - bar, 300));
+        EXPECT_EQ(f.panel->GetScrollBarControl()->GetRect(), wxRect(200 - bar, 0, bar, 300));
+    }
+}
+
+TEST(ScrollPanel, ShortContentWithFooterFillOrNot) {
+    struct Case {
+        bool fill;
+        int contentHeight, footerY, virtualHeight;
+    };
+    for (const Case c : {Case{false, 200, 200, 200}, Case{true, 260, 260, 260}}) {
+        PanelFixture f(0, c.fill, 200, 40);
+        EXPECT_FALSE(f.panel->IsScrollBarShown()) << c.fill;
+        EXPECT_EQ(f.content->GetSize(), wxSize(200, c.contentHeight)) << c.fill;
+        EXPECT_EQ(f.footer->GetRect(), wxRect(0, c.footerY, 200, 40)) << c.fill;
+        EXPECT_EQ(f.footer->GetParent(), f.panel);
+        EXPECT_EQ(f.panel->GetVirtualHeight(), c.virtualHeight);
+    }
+}
+
+TEST(ScrollPanel, BarMovesTheContentWithinTheRange) {
+    PanelFixture f(1, false, 500);
+    f.stage.Show();
+    wxWindow* row1 = f.content->GetChildren()[1];
+    ASSERT_EQ(row1->GetPosition().y, 25);
+    ScrollBar* bar = f.panel->GetScrollBarControl();
+    // The bottom arrow steps 10 px of thumb: the panel follows and the row moves up.
+    ctltest::Mouse(bar, wxEVT_LEFT_DOWN, 7, 295);
+    ctltest::Mouse(bar, wxEVT_LEFT_UP, 7, 295);
+    const int pos = f.panel->GetViewStart().y;
+    EXPECT_GT(pos, 0);
+    EXPECT_EQ(f.panel->GetScrollPos(wxVERTICAL), pos);
+    EXPECT_EQ(row1->GetPosition().y, 25 - pos);
+    EXPECT_EQ(f.panel->CalcScrolledPosition(wxPoint(0, 25)).y, 25 - pos);
+
+    f.panel->ScrollToEnd();
+    EXPECT_EQ(f.panel->GetViewStart().y, 200) << "positions stop at range - page";
+    EXPECT_EQ(row1->GetPosition().y, 25 - 200);
+    f.panel->ScrollTo(10000);
+    EXPECT_EQ(f.panel->GetViewStart().y, 200);
+    f.panel->ScrollToStart();
+    EXPECT_EQ(f.panel->GetViewStart().y, 0);
+    EXPECT_EQ(row1->GetPosition().y, 25);
+
+    // Scrolled down, the content shrinking below the room brings it back to the top.
+    f.panel->ScrollTo(150);
+    f.content->SetMinSize(wxSize(150, 250));
+    f.panel->UpdateLayout();
+    EXPECT_FALSE(f.panel->IsScrollBarShown());
+    EXPECT_EQ(f.panel->GetViewStart().y, 0);
+    EXPECT_EQ(row1->GetPosition().y, 25);
+}
+
+TEST(ScrollPanel, WheelAndHorizontalSettingsChangeNothing) {
+    PanelFixture f(0, false, 500);
+    f.stage.Show();
+    f.panel->ScrollTo(40);
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.SetEventObject(f.panel);
+    f.panel->GetEventHandler()->ProcessEvent(wheel);
+    tlv::test::PumpPending();
+    EXPECT_EQ(f.panel->GetViewStart().y, 40);
+
+    PanelFixture g(0, false, 100);
+    ASSERT_FALSE(g.panel->IsScrollBarShown());
+    g.panel->SetScrollbar(wxHORIZONTAL, 0, 10, 1000);
+    EXPECT_FALSE(g.panel->IsScrollBarShown());
+    EXPECT_EQ(g.panel->GetScrollRange(wxHORIZONTAL), g.panel->GetScrollRange(wxVERTICAL));
+}
+
+TEST(ScrollPanel, PageChangedRelaysOutAndTravelsOn) {
+    PanelFixture f(0, false, 200);
+    ASSERT_FALSE(f.panel->IsScrollBarShown());
+    int reachedParent = 0;
+    f.stage.panel->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [&](wxBookCtrlEvent&) { ++reachedParent; });
+    // A control inside grew; it posts a page-changed event to get the panel laid out.
+    f.content->SetMinSize(wxSize(150, 450));
+    wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, wxID_ANY);
+    changed.SetEventObject(f.content);
+    f.content->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_TRUE(f.panel->IsScrollBarShown());
+    EXPECT_EQ(f.panel->GetScrollRange(wxVERTICAL), 450);
+    EXPECT_EQ(reachedParent, 1);
+}
+
+TEST(ScrollPanel, Screenshot) {
+    PanelFixture f(0, false, 500, 30);
+    auto* light = new ScrollPanel(f.stage.panel, 1, false);
+    light->SetSize(220, 10, 180, 300);
+    auto* content = new wxPanel(light);
+    content->SetBackgroundColour(wxColour(219, 219, 219));
+    for (int y = 0; y < 600; y += 25) new wxStaticText(content, wxID_ANY, wxString::Format("item %d", y / 25), wxPoint(4, y));
+    content->SetMinSize(wxSize(100, 600));
+    light->SetContentWindow(content);
+    light->UpdateLayout();
+    f.stage.Show();
+    f.panel->ScrollTo(100);
+    light->ScrollToEnd();
+    tlv::test::PumpPending();
+    const wxImage shot = ctltest::CaptureWhen(f.stage.panel, [](const wxImage&) { return true; });
+    tlv::test::SaveScreenshot(shot, "scrollpanels");
+    EXPECT_EQ(light->GetViewStart().y, 300);
+    EXPECT_EQ(f.panel->GetScrollPos(wxVERTICAL), 100) << "the bar follows a scroll from code";
+}
+
+}  // namespace
