@@ -243,7 +243,7 @@ TEST(LoaderThread, PostsItsEventToTheLoopWhenTheFetchEnds) {
     // toolkit's loop would handle it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while ((received == 0 || !gone) && std::chrono::steady_clock::now() < deadline) {
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(received, 2034);
