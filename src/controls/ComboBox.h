@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "controls/NotebookInterface.h"
+#include "controls/Notebook.h"
 
 class ComboBox;
 
@@ -172,6 +172,12 @@ protected:
     virtual void OnPaint(wxPaintEvent& event);
 
     bool IsActiveFace() const;
+    SkinGroup& MutableSkinGroup(int state) { return m_skin[state]; }
+    // Turns item tooltips on after construction, one text per item.
+    void KeepItemToolTips(const wxArrayString& tooltips) {
+        m_tooltipsOn = true;
+        m_tooltips = tooltips;
+    }
     int SkinHeight() const;
     // Minimum and maximum height become the skin's; widths stay free.
     void FixHeight();
