@@ -49,7 +49,7 @@ TEST(ControlPointGeometry, BracketSideAtEachViewEdge) {
         {{268, 150}, 1, 1, 1, 3},  // 268 + 5 + 11 + max(110, 110 + 4) + 1 = 399 < 400
         {{269, 150}, 1, 1, 1, 2},  // one pixel more does not fit
         {{200, 150}, 10, 1, 1, 1},  // ten rows: 150 + 150 + 3 reaches past 300
-        {{700, 150}, 1, 2, 1, 3},  // at 2:1 the drawing spans twice the image: (700 + 131) / 2 < 400
+        {{600, 150}, 1, 2, 1, 3},  // at 2:1 the test is in image units: (600 + 131) / 2 < 400
     };
     for (const Case& c : cases)
         EXPECT_EQ(CG::LayoutSide(kM, c.p, c.sliders, View(400, 300, c.num, c.den)), c.side)
