@@ -2,10 +2,12 @@
 // with their default constructors and recognised by the toolkit's kind-of test.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 
 #include <memory>
 
 #include "ControlTestHelpers.h"
+#include "controls/ComboBox.h"
 #include "controls/FoldPanel.h"
 #include "controls/TextCtrl.h"
 #include "controls/Twirler.h"
@@ -25,6 +27,7 @@ TEST(ControlRegistration, ClassesAreCreatableByNameAndPassTheKindOfTest) {
         bool (*isClass)(wxObject*);
     };
     const Case cases[] = {
+        {"ComboBox", "wxOwnerDrawnComboBox", wxCLASSINFO(wxOwnerDrawnComboBox), &Is<ComboBox>},
         {"FoldPanelButton", "wxControl", wxCLASSINFO(wxControl), &Is<FoldPanelButton>},
         {"FoldPanelArea", "wxPanel", wxCLASSINFO(wxPanel), &Is<FoldPanelArea>},
         {"FoldPanel", "wxPanel", wxCLASSINFO(wxPanel), &Is<FoldPanel>},
@@ -43,6 +46,7 @@ TEST(ControlRegistration, ClassesAreCreatableByNameAndPassTheKindOfTest) {
         EXPECT_TRUE(object->IsKindOf(info));
         EXPECT_TRUE(object->IsKindOf(c.baseInfo));
         EXPECT_TRUE(object->IsKindOf(wxCLASSINFO(wxWindow)));
+        EXPECT_FALSE(object->IsKindOf(wxCLASSINFO(wxFrame)));
     }
     // The headers the fold panel looks for are told apart from other controls this way.
     std::unique_ptr<wxObject> other(wxCreateDynamicObject("TextCtrl"));
