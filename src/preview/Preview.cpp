@@ -16,6 +16,7 @@
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
+#include "preview/Navigator.h"
 #include "preview/PreviewBufferPS.h"
 #include "preview/PreviewSeparator.h"
 
@@ -95,9 +96,15 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     Bind(wxEVT_SIZE, &Preview::OnSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(EVT_NOTIFICATION, &Preview::OnTileRender, this, kNotifyTileRender);
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                                   wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                                   wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+        Bind(type, &Preview::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &Preview::OnMouseCaptureLost, this);
 }
 
 Preview::~Preview() {
+    if (HasCapture()) ReleaseMouse();
     // Unlike a bare teardown, the job queue is always asked: a buffer it is filling is
     // handed over to it, never freed under the worker.
     for (PreviewChildObjectList* l : watched_) l->RemoveListener(this);
@@ -222,6 +229,7 @@ void Preview::LayoutPanes() {
         s->SetScale(displayFactor_);
         s->SetArea(pane1_, GetClientSize());
     }
+    if (navigator_) navigator_->OnMainViewChanged(this, visibleRect_);
 }
 
 wxRealPoint Preview::GetViewCentre() const {
@@ -263,6 +271,15 @@ void Preview::ZoomToFit() {
     SetZoom(0, 0, 1.0);
     LayoutPanes();
     Refresh(false);
+    NotifyZoom();
+}
+
+void Preview::ZoomActualPixels(double x, double y) {
+    SetDisplayMode(G::kFixedZoom);
+    SetZoom(1, 1, 1.0);
+    ScrollTo(x, y, G::kAlignCentreH | G::kAlignCentreV);
+    Refresh(false);
+    NotifyZoom();
 }
 
 void Preview::ZoomStep(bool in, double x, double y) {
@@ -273,12 +290,26 @@ void Preview::ZoomStep(bool in, double x, double y) {
     SetDisplayMode(G::DisplayModeForEntry(entry));
     SetZoom(entry.num, entry.den, 1.0);
     ScrollTo(x, y, G::kAlignCentreH | G::kAlignCentreV);
+    Refresh(false);
+    NotifyZoom();
 }
 
 void Preview::ScrollTo(double x, double y, int flags) {
     PlaceView(x, y, flags);
     RebuildBuffers(false);
     RepaintImageArea();
+}
+
+wxRect Preview::ScrollToRect(const wxRect& rect) {
+    ScrollTo(rect.x + rect.width / 2.0, rect.y + rect.height / 2.0, G::kAlignCentreH | G::kAlignCentreV);
+    return visibleRect_;
+}
+
+void Preview::SetMarker(wxPoint imagePoint, bool centre) {
+    if (imagePoint == marker_) return;
+    marker_ = imagePoint;
+    if (marker_ != wxPoint(-1, -1) && centre) ScrollTo(marker_.x, marker_.y, G::kAlignCentreH | G::kAlignCentreV);
+    else RepaintImageArea();
 }
 
 void Preview::OnSize(wxSizeEvent& event) {
@@ -663,6 +694,27 @@ bool Preview::GetPixelValues(const wxPoint& p, std::uint16_t values[4]) {
 
 void Preview::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& event, PreviewChildObject* child,
                        const wxRect&) {
+    switch (event.GetCode()) {
+        case PreviewChildEvent::kAdded:
+            // A child made while the button is down (a duplicate) takes over the press.
+            if (buttonHeld_ && leftDrag_ && !hovered_ && child) {
+                hovered_ = child;
+                const wxPoint press = pressPoint_ - (pressPane_ == 2 ? pane2_ : pane1_).GetTopLeft();
+                const int mods = (pressAlt_ ? 1 : 0) | (pressShift_ ? 2 : 0);
+                child->OnLeftDown(press, ViewFor(mods), this, active_ != nullptr);
+            }
+            break;
+        case PreviewChildEvent::kRemoved:
+            if (child && child == hovered_) {
+                EndDrag();
+                hovered_ = nullptr;
+                UnsetToolTip();
+            }
+            if (child && child == active_) active_ = nullptr;
+            break;
+        case PreviewChildEvent::kSelected: active_ = child == hovered_ ? child : nullptr; break;
+        default: break;
+    }
     if (event.GetCode() != PreviewChildEvent::kRemoved && child && wxDynamicCast(child, PreviewSeparator))
         Refresh(false);
     else
@@ -744,12 +796,15 @@ void Preview::ComposePane(wxDC& dc, const wxRect& pane, bool second) {
     } else if (separatorActive_) {
         DrawSeparatorView(dc);
     } else {
-        DrawTiles(dc, viewMode_ == 1);
+        // The hand dragging the image shows the unfiltered: it is there at once.
+        const bool handDrag = leftDrag_ && !hovered_ && effectiveTool_ == 1;
+        DrawTiles(dc, viewMode_ == 1 && !handDrag);
     }
     DrawZoomLabel(dc, pane.width);
     DrawOverlays(dc, local);
     if (!second && separatorActive_)
         if (PreviewSeparator* s = GetSeparator()) s->Draw(dc, local, MakeViewInfo(pane), false, false, true);
+    DrawRubberBandAndMarker(dc, !second);
     if (working_) DrawWorkingIndicator(dc, local);
 }
 
@@ -788,7 +843,8 @@ void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
         list->Begin(it);
         list->End(end);
         for (; it != end; ++it)
-            if ((*it)->IsVisible() && (*it)->IsInView(view)) (*it)->Draw(dc, local, view, false, false, true);
+            if ((*it)->IsVisible() && (*it)->IsInView(view))
+                (*it)->Draw(dc, local, view, *it == active_, *it == hovered_, mouseInside_ || buttonHeld_);
         list->UnlockList();
     }
 }

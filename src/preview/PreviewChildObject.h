@@ -31,6 +31,7 @@ struct PreviewViewInfo {
     wxPoint offset;      // drawing coordinates of the visible rect's top-left
     int num = 1;
     int den = 1;
+    double factor = 1.0;  // display factor of the free zoom
     int modifiers = 0;
 
     // Drawing point of an image point (division truncating toward zero, then the zoom).
