@@ -715,10 +715,26 @@ void Preview::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& event, 
         case PreviewChildEvent::kSelected: active_ = child == hovered_ ? child : nullptr; break;
         default: break;
     }
-    if (event.GetCode() != PreviewChildEvent::kRemoved && child && wxDynamicCast(child, PreviewSeparator))
+    if (event.GetCode() != PreviewChildEvent::kRemoved && child && wxDynamicCast(child, PreviewSeparator)) {
         Refresh(false);
-    else
+        return;
+    }
+    // An object that tells where it draws repaints where it was and where it is now.
+    const auto was = drawn_.find(child);
+    if (event.GetCode() == PreviewChildEvent::kRemoved || was == drawn_.end() || G::PanesSideBySide(viewMode_)) {
+        if (was != drawn_.end()) drawn_.erase(was);
         RepaintImageArea();
+        return;
+    }
+    const wxRect now = child->GetDrawnRect(ViewFor(0));
+    if (now.IsEmpty()) {
+        RepaintImageArea();
+        return;
+    }
+    wxRect dirty = was->second.Union(now);
+    dirty.Inflate(2, 2);
+    dirty.Offset(pane1_.GetTopLeft());
+    RefreshRect(dirty.Intersect(pane1_), false);
 }
 
 PreviewViewInfo Preview::MakeViewInfo(const wxRect&) const {
@@ -765,16 +781,20 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         const wxRect rect = pane == 0 ? pane1_ : pane2_;
         const wxRect part = rect.Intersect(box);
         if (part.IsEmpty() || rect.IsEmpty()) continue;
+        // Only the part asked for is composed, in a bitmap of its size whose origin is the
+        // part's top-left: a small repaint (a dragged control point) stays small.
+        const wxRect local(part.GetTopLeft() - rect.GetTopLeft(), part.GetSize());
         wxBitmap& bitmap = paneBitmap_[pane];
-        if (!bitmap.IsOk() || bitmap.GetWidth() != rect.width || bitmap.GetHeight() != rect.height)
-            bitmap = wxBitmap(rect.width, rect.height, 24);
-        {
-            wxMemoryDC mem(bitmap);
-            mem.SetClippingRegion(wxRect(part.GetTopLeft() - rect.GetTopLeft(), part.GetSize()));
-            ComposePane(mem, rect, pane == 1);
-        }
-        wxMemoryDC src(bitmap);
-        dc.Blit(part.GetTopLeft(), part.GetSize(), &src, part.GetTopLeft() - rect.GetTopLeft());
+        if (!bitmap.IsOk() || bitmap.GetWidth() < local.width || bitmap.GetHeight() < local.height)
+            bitmap = wxBitmap(std::max(local.width, bitmap.IsOk() ? bitmap.GetWidth() : 0),
+                              std::max(local.height, bitmap.IsOk() ? bitmap.GetHeight() : 0), 24);
+        wxMemoryDC mem(bitmap);
+        mem.SetDeviceOrigin(-local.x, -local.y);
+        mem.SetClippingRegion(local);
+        ComposePane(mem, rect, pane == 1);
+        mem.DestroyClippingRegion();
+        mem.SetDeviceOrigin(0, 0);
+        dc.Blit(part.GetTopLeft(), part.GetSize(), &mem, wxPoint(0, 0));
     }
     if (G::PanesSideBySide(viewMode_)) {
         dc.SetPen(*wxTRANSPARENT_PEN);
@@ -827,8 +847,9 @@ void Preview::DrawSeparatorView(wxDC& dc) {
     if (!s || tilesBusy_) return;
     // Side 0 shows the effect, side 1 the unfiltered image.
     for (int side = 0; side < 2; ++side) {
-        const wxRegion region = s->GetRegion(side);
+        wxRegion region = s->GetRegion(side);
         if (region.IsEmpty()) continue;
+        region.Offset(dc.LogicalToDeviceX(0), dc.LogicalToDeviceY(0));  // the pane may be drawn in part
         dc.SetDeviceClippingRegion(region);
         DrawTiles(dc, side == 0);
         dc.DestroyClippingRegion();
@@ -843,8 +864,12 @@ void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
         list->Begin(it);
         list->End(end);
         for (; it != end; ++it)
-            if ((*it)->IsVisible() && (*it)->IsInView(view))
+            if ((*it)->IsVisible() && (*it)->IsInView(view)) {
                 (*it)->Draw(dc, local, view, *it == active_, *it == hovered_, mouseInside_ || buttonHeld_);
+                const wxRect r = (*it)->GetDrawnRect(view);
+                if (!r.IsEmpty()) drawn_[*it] = r;
+                else drawn_.erase(*it);
+            }
         list->UnlockList();
     }
 }

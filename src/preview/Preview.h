@@ -7,6 +7,7 @@
 // GUI thread only; the worker reaches the preview through posted events.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -271,6 +272,8 @@ private:
     bool toggleHovered_ = false;
     wxPoint marker_{-1, -1};
     wxPoint lastMouse_{-1, -1};
+    // Where each object that can tell was drawn last, so a change repaints old and new only.
+    std::map<PreviewChildObject*, wxRect> drawn_;
     bool mouseInside_ = false;  // where the last mouse event was, client coordinates
 
     // Re-entrancy guards (GUI thread only): a paint started while one runs is asked for

@@ -139,6 +139,9 @@ public:
     virtual void SetPosition(wxPoint p) = 0;
     virtual PreviewChildObject* Clone() = 0;
     virtual void SetValue(const wxString& name, double value);
+    // Drawing coordinates that Draw may touch for this view; empty when the object cannot
+    // tell (the preview then repaints the whole image area on its changes).
+    virtual wxRect GetDrawnRect(const PreviewViewInfo&) { return wxRect(); }
 
     void AttachToList();
     void SetList(PreviewChildObjectList* list) { list_ = list; }
