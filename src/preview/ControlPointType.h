@@ -44,6 +44,10 @@ public:
                                         int integerValues, double increment);
 
     int GetSliderCount() const { return static_cast<int>(sliders_.size()); }
+    // Marks the sliders added so far as the basic ones; sliders added later are advanced.
+    void UpdateSliderCount() { advancedStart_ = GetSliderCount(); }
+    // The index of the first advanced slider; -1 when the type has none marked.
+    int GetAdvancedStart() const { return advancedStart_; }
     // -1 is the size slider; other indices outside the list answer null.
     const ControlPointSliderSpec* GetSlider(int index) const;
     // "size" is always the size slider; otherwise the newest slider of that name, or null.
@@ -56,6 +60,7 @@ private:
 
     wxString name_;
     wxString tooltip_;
+    int advancedStart_ = -1;
     std::unordered_map<wxString, int> index_;
     std::vector<std::unique_ptr<ControlPointSliderSpec>> sliders_;
 };

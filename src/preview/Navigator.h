@@ -6,8 +6,8 @@
 // point, keys and view changes here.
 #pragma once
 
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include <wx/panel.h>
 
@@ -22,8 +22,8 @@ class Preview;
 class PreviewChildNavigatorRect;
 struct HostFilterRecord;
 
-// The host's map from control id to parameter name.
-using ControlIdNames = std::map<int, wxString>;
+// The host's map from control id to parameter name (the panel builder's ControlParamNameMap).
+using ControlIdNames = std::unordered_map<int, wxString>;
 
 class Navigator : public wxPanel, public PreviewUpdateListener {
 public:
