@@ -77,6 +77,7 @@ public:
     int GetViewMode() const { return viewMode_; }
     void ToggleSideBySideOrientation();
     void SetChannelView(int view);
+    int GetChannelView() const { return channelView_; }
     void SetAppearance(int appearance);
     void SetWorking(bool working);
     void SetProgress(double value, const wxString& text = wxString());

@@ -1,11 +1,14 @@
 #include "preview/PreviewControlPanel.h"
 
+#include <algorithm>
+
 #include <wx/config.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "controls/Buttons.h"
 #include "controls/CheckBox.h"
+#include "controls/ComboBox.h"
 #include "controls/Localization.h"
 #include "core/NotificationEvent.h"
 #include "preview/Preview.h"
@@ -84,6 +87,13 @@ void PreviewControlPanel::Build() {
     previewCheck_ = new CheckBox(this, kPreviewCheckId, Translate("@CommonCtrl.PreviewControlPanel.Preview.Label"), false);
     modesLabel_ = new wxStaticText(this, wxID_ANY, Translate("@CommonCtrl.PreviewControlPanel.Modes.Label"));
     modesLabel_->SetForegroundColour(kLabelColour);
+    wxArrayString modes;
+    modes.Add(Translate("@CommonCtrl.Colour.Original"));
+    modes.Add(wxString());  // a separator
+    modes.Add(Translate("@CommonCtrl.Colour.EffectOverlay"));
+    modes.Add(Translate("@CommonCtrl.Colour.EffectMask"));
+    modes_ = new ComboBox(this, kModesId, modes[0], modes, 0, true);
+    modes_->SetSelection(firstModeEntry_);
     const char* const toolNames[4] = {"arrow", "loupe", "hand", "light"};
     const char* const toolTips[4] = {"@CommonCtrl.PreviewControlPanel.Tools.Arrow.Tooltip",
                                      "@CommonCtrl.PreviewControlPanel.Tools.Loupe.Tooltip",
@@ -101,6 +111,7 @@ void PreviewControlPanel::Build() {
     row->Add(viewBar_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 8);
     row->Add(previewCheck_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 60);
     row->Add(modesLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 60);
+    row->Add(modes_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 8);
     row->AddStretchSpacer(1);
     row->Add(tools_[0], 0, wxLEFT, 8);
     row->Add(tools_[1], 0, wxLEFT, 2);
@@ -118,6 +129,7 @@ void PreviewControlPanel::Build() {
     Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) { OnViewBar(); }, kViewBarId);
     Bind(wxEVT_RADIOBOX, &PreviewControlPanel::OnBrowserBar, this, kBrowserBarId);
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnPreviewCheck(); }, kPreviewCheckId);
+    Bind(wxEVT_COMBOBOX, &PreviewControlPanel::OnMode, this, kModesId);
 }
 
 void PreviewControlPanel::GetScale(int* num, int* den) const {
@@ -183,6 +195,38 @@ void PreviewControlPanel::OnPreviewCheck() {
 }
 
 void PreviewControlPanel::SetFilterbrowserMode(int index) { browserBar_->SetSelection(index); }
+
+void PreviewControlPanel::ApplyChannelView() {
+    const int entry = modes_->GetSelection();
+    const int view = entry == firstMaskEntry_ ? 18 : entry == firstMaskEntry_ + 1 ? 15 : 0;
+    if (preview_) preview_->SetChannelView(view);
+}
+
+void PreviewControlPanel::OnMode(wxCommandEvent& from) {
+    ApplyChannelView();
+    Layout();
+    wxCommandEvent event(wxEVT_COMBOBOX, GetId());
+    event.SetEventObject(this);
+    event.SetInt(from.GetInt());
+    GetEventHandler()->ProcessEvent(event);
+}
+
+void PreviewControlPanel::EnableMaskViews(bool enable) {
+    modes_->EnableItem(firstMaskEntry_, enable);
+    if (colourSpace_ != 2) modes_->EnableItem(firstMaskEntry_ + 1, enable);
+    const int entry = modes_->GetSelection();
+    if (!enable && (entry == firstMaskEntry_ || entry == firstMaskEntry_ + 1)) {
+        modes_->SetSelection(firstModeEntry_);
+        ApplyChannelView();
+        Layout();
+    }
+}
+
+wxSize PreviewControlPanel::GetMinSize() const {
+    wxSize size = GetSizer() ? GetSizer()->GetMinSize() : TopPanel::GetMinSize();
+    if (modes_) size.x += std::max(0, modes_->ComputeBestWidth() - modes_->GetSize().x);
+    return size;
+}
 
 void PreviewControlPanel::SaveSettings(wxConfigBase* settings) const {
     if (!settings) return;

@@ -10,6 +10,7 @@
 #include "dialogs/TopPanel.h"
 
 class CheckBox;
+class ComboBox;
 class Preview;
 class RadioButtonBar;
 class ToolBarButton;
@@ -49,11 +50,17 @@ public:
     void ApplyTool() { SetTool(-1); }
     int GetTool() const { return tool_; }
     void SetFilterbrowserMode(int index);
+    // Enables the effect-overlay entry and, unless the image is grey, the effect-mask entry;
+    // disabling moves a selected one back to the original (channel view 0, no event).
+    void EnableMaskViews(bool enable);
+    // The sizer's minimum widened by as much as the modes list wants beyond its width.
+    wxSize GetMinSize() const override;
     void SaveSettings(wxConfigBase* settings) const;
 
     RadioButtonBar* GetViewBar() const { return viewBar_; }
     RadioButtonBar* GetBrowserBar() const { return browserBar_; }
     CheckBox* GetPreviewCheck() const { return previewCheck_; }
+    ComboBox* GetModes() const { return modes_; }
     ToolBarButton* GetToolButton(int index) const { return tools_[index]; }
 
 private:
@@ -63,6 +70,8 @@ private:
     void OnViewBar();
     void OnBrowserBar(wxCommandEvent& event);
     void OnPreviewCheck();
+    void OnMode(wxCommandEvent& event);
+    void ApplyChannelView();
 
     Preview* preview_ = nullptr;
     int viewMode_ = 1;
@@ -77,6 +86,8 @@ private:
     CheckBox* previewCheck_ = nullptr;
     wxStaticText* viewsLabel_ = nullptr;
     wxStaticText* modesLabel_ = nullptr;
+    ComboBox* modes_ = nullptr;
+    int firstModeEntry_ = 0, firstMaskEntry_ = 2;
     ToolBarButton* tools_[4] = {};
     wxSizer* row_ = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include "controls/Buttons.h"
 #include "controls/CheckBox.h"
+#include "controls/ComboBox.h"
 #include "core/NotificationEvent.h"
 #include "preview/Preview.h"
 #include "preview/PreviewControlPanel.h"
@@ -24,12 +25,15 @@ using tlv::test::SaveScreenshot;
 namespace {
 
 struct PanelFixture {
-    explicit PanelFixture(const std::map<wxString, long>& stored) : host(600, 400, kModeRGB) {
+    explicit PanelFixture(const std::map<wxString, long>& stored, int colourSpace = 0) : host(600, 400, kModeRGB) {
         for (const auto& [key, value] : stored) settings.Write(key, value);
         frame = new wxFrame(nullptr, wxID_ANY, "panel", wxPoint(10, 10), wxSize(760, 260));
         frame->Bind(EVT_NOTIFICATION, [this](NotificationEvent& e) { tools.push_back(e.GetInt()); });
         frame->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent& e) { browser.push_back(e.GetInt()); });
-        panel = new PreviewControlPanel(frame, 1000, 0, &settings);
+        frame->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
+            if (e.GetId() == 1000) modes.push_back(e.GetInt());
+        });
+        panel = new PreviewControlPanel(frame, 1000, colourSpace, &settings);
         preview = new Preview(frame, wxID_ANY, 0, 0, 1, &host.record, nullptr, nullptr, nullptr, nullptr, nullptr,
                               nullptr, 0, wxDefaultPosition, wxSize(760, 200), false, 1, false, 0, nullptr);
         auto* column = new wxBoxSizer(wxVERTICAL);
@@ -62,7 +66,13 @@ struct PanelFixture {
     wxFrame* frame = nullptr;
     PreviewControlPanel* panel = nullptr;
     Preview* preview = nullptr;
-    std::vector<int> tools, browser;
+    void ChooseMode(int entry) {
+        panel->GetModes()->SetSelection(entry);
+        wxCommandEvent e(wxEVT_COMBOBOX, PreviewControlPanel::kModesId);
+        e.SetInt(entry);
+        panel->GetModes()->GetEventHandler()->ProcessEvent(e);
+    }
+    std::vector<int> tools, browser, modes;
 };
 
 }  // namespace
@@ -156,6 +166,30 @@ TEST(PreviewControlPanel, ToolsViewsCheckBoxAndAppearance) {
     EXPECT_EQ(f.Saved("ShowFilterbrowser"), 1);
 }
 
+TEST(PreviewControlPanel, ModesSetTheChannelViewAndMaskViewsCanBeDisabled) {
+    for (const int colourSpace : {0, 2}) {
+        PanelFixture f({}, colourSpace);
+        f.panel->SetPreview(f.preview);
+        EXPECT_GE(f.panel->GetMinSize().x, f.panel->GetSizer()->GetMinSize().x);
+        f.ChooseMode(2);
+        EXPECT_EQ(f.preview->GetChannelView(), 18);
+        f.ChooseMode(3);
+        EXPECT_EQ(f.preview->GetChannelView(), 15);
+        EXPECT_EQ(f.modes, (std::vector<int>{2, 3}));
+        f.panel->EnableMaskViews(false);
+        ComboBox* combo = f.panel->GetModes();
+        EXPECT_FALSE(combo->IsItemEnabled(2));
+        // On a grey image the mask entry stays enabled, but a selected one still moves off.
+        EXPECT_EQ(combo->IsItemEnabled(3), colourSpace == 2);
+        EXPECT_EQ(combo->GetSelection(), 0);
+        EXPECT_EQ(f.preview->GetChannelView(), 0);
+        EXPECT_EQ(f.modes.size(), 2u);  // no event for the move
+        f.panel->EnableMaskViews(true);
+        EXPECT_TRUE(combo->IsItemEnabled(2));
+        EXPECT_TRUE(combo->IsItemEnabled(3));
+    }
+}
+
 TEST(PreviewControlPanel, Screenshots) {
     PanelFixture f({});
     f.panel->SetPreview(f.preview);
@@ -169,4 +203,10 @@ TEST(PreviewControlPanel, Screenshots) {
         PumpPending();
         SaveScreenshot(f.panel, s.name);
     }
+    f.panel->GetModes()->Popup();
+    tlv::test::PumpUntil([&] { return f.panel->GetModes()->IsPopupShown(); }, 2000);
+    PumpPending();
+    SaveScreenshot(f.frame, "panel_modes_open");
+    f.panel->GetModes()->Dismiss();
+    PumpPending();
 }
