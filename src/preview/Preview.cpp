@@ -105,6 +105,8 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
 
 Preview::~Preview() {
     if (HasCapture()) ReleaseMouse();
+    // A navigator that follows this preview forgets it (and its frame on it).
+    if (navigator_ && navigator_->GetMainPreview() == this) navigator_->SetMainPreview(nullptr);
     // Unlike a bare teardown, the job queue is always asked: a buffer it is filling is
     // handed over to it, never freed under the worker.
     for (PreviewChildObjectList* l : watched_) l->RemoveListener(this);

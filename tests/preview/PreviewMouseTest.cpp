@@ -400,3 +400,23 @@ TEST(PreviewMouse, HitOrderSeparatorObjectsArea) {
     EXPECT_EQ(f.preview->HitTestTools(off + wxPoint(60, 60), &child), Preview::kHitPane);
     EXPECT_EQ(child, nullptr);
 }
+
+TEST(PreviewMouse, WheelScrollsAScrollableImage) {
+    Fixture f(1);
+    const wxRealPoint before = f.preview->GetViewCentre();
+    f.preview->ScrollTo(400, 300, 0x900);
+    const wxRealPoint centre = f.preview->GetViewCentre();
+    wxMouseEvent e(wxEVT_MOUSEWHEEL);
+    e.SetPosition({200, 150});
+    e.m_wheelRotation = -60;  // half a step: nothing yet
+    e.m_wheelDelta = 120;
+    f.preview->GetEventHandler()->ProcessEvent(e);
+    EXPECT_DOUBLE_EQ(f.preview->GetViewCentre().y, centre.y);
+    f.preview->GetEventHandler()->ProcessEvent(e);  // the step completes: 3 pixels down at 1:1
+    EXPECT_DOUBLE_EQ(f.preview->GetViewCentre().y, centre.y + 3);
+    e.m_wheelRotation = 120;
+    e.SetControlDown(true);  // Ctrl: sideways
+    f.preview->GetEventHandler()->ProcessEvent(e);
+    EXPECT_DOUBLE_EQ(f.preview->GetViewCentre().x, centre.x - 3);
+    (void)before;
+}
