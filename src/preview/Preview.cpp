@@ -16,6 +16,7 @@
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
+#include "preview/Navigator.h"
 #include "preview/PreviewBufferPS.h"
 #include "preview/PreviewSeparator.h"
 
@@ -95,9 +96,17 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     Bind(wxEVT_SIZE, &Preview::OnSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(EVT_NOTIFICATION, &Preview::OnTileRender, this, kNotifyTileRender);
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                                   wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                                   wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+        Bind(type, &Preview::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &Preview::OnMouseCaptureLost, this);
 }
 
 Preview::~Preview() {
+    if (HasCapture()) ReleaseMouse();
+    // A navigator that follows this preview forgets it (and its frame on it).
+    if (navigator_ && navigator_->GetMainPreview() == this) navigator_->SetMainPreview(nullptr);
     // Unlike a bare teardown, the job queue is always asked: a buffer it is filling is
     // handed over to it, never freed under the worker.
     for (PreviewChildObjectList* l : watched_) l->RemoveListener(this);
@@ -222,6 +231,7 @@ void Preview::LayoutPanes() {
         s->SetScale(displayFactor_);
         s->SetArea(pane1_, GetClientSize());
     }
+    if (navigator_) navigator_->OnMainViewChanged(this, visibleRect_);
 }
 
 wxRealPoint Preview::GetViewCentre() const {
@@ -263,6 +273,15 @@ void Preview::ZoomToFit() {
     SetZoom(0, 0, 1.0);
     LayoutPanes();
     Refresh(false);
+    NotifyZoom();
+}
+
+void Preview::ZoomActualPixels(double x, double y) {
+    SetDisplayMode(G::kFixedZoom);
+    SetZoom(1, 1, 1.0);
+    ScrollTo(x, y, G::kAlignCentreH | G::kAlignCentreV);
+    Refresh(false);
+    NotifyZoom();
 }
 
 void Preview::ZoomStep(bool in, double x, double y) {
@@ -273,12 +292,26 @@ void Preview::ZoomStep(bool in, double x, double y) {
     SetDisplayMode(G::DisplayModeForEntry(entry));
     SetZoom(entry.num, entry.den, 1.0);
     ScrollTo(x, y, G::kAlignCentreH | G::kAlignCentreV);
+    Refresh(false);
+    NotifyZoom();
 }
 
 void Preview::ScrollTo(double x, double y, int flags) {
     PlaceView(x, y, flags);
     RebuildBuffers(false);
     RepaintImageArea();
+}
+
+wxRect Preview::ScrollToRect(const wxRect& rect) {
+    ScrollTo(rect.x + rect.width / 2.0, rect.y + rect.height / 2.0, G::kAlignCentreH | G::kAlignCentreV);
+    return visibleRect_;
+}
+
+void Preview::SetMarker(wxPoint imagePoint, bool centre) {
+    if (imagePoint == marker_) return;
+    marker_ = imagePoint;
+    if (marker_ != wxPoint(-1, -1) && centre) ScrollTo(marker_.x, marker_.y, G::kAlignCentreH | G::kAlignCentreV);
+    else RepaintImageArea();
 }
 
 void Preview::OnSize(wxSizeEvent& event) {
@@ -663,10 +696,47 @@ bool Preview::GetPixelValues(const wxPoint& p, std::uint16_t values[4]) {
 
 void Preview::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& event, PreviewChildObject* child,
                        const wxRect&) {
-    if (event.GetCode() != PreviewChildEvent::kRemoved && child && wxDynamicCast(child, PreviewSeparator))
+    switch (event.GetCode()) {
+        case PreviewChildEvent::kAdded:
+            // A child made while the button is down (a duplicate) takes over the press.
+            if (buttonHeld_ && leftDrag_ && !hovered_ && child) {
+                hovered_ = child;
+                const wxPoint press = pressPoint_ - (pressPane_ == 2 ? pane2_ : pane1_).GetTopLeft();
+                const int mods = (pressAlt_ ? 1 : 0) | (pressShift_ ? 2 : 0);
+                child->OnLeftDown(press, ViewFor(mods), this, active_ != nullptr);
+            }
+            break;
+        case PreviewChildEvent::kRemoved:
+            if (child && child == hovered_) {
+                EndDrag();
+                hovered_ = nullptr;
+                UnsetToolTip();
+            }
+            if (child && child == active_) active_ = nullptr;
+            break;
+        case PreviewChildEvent::kSelected: active_ = child == hovered_ ? child : nullptr; break;
+        default: break;
+    }
+    if (event.GetCode() != PreviewChildEvent::kRemoved && child && wxDynamicCast(child, PreviewSeparator)) {
         Refresh(false);
-    else
+        return;
+    }
+    // An object that tells where it draws repaints where it was and where it is now.
+    const auto was = drawn_.find(child);
+    if (event.GetCode() == PreviewChildEvent::kRemoved || was == drawn_.end() || G::PanesSideBySide(viewMode_)) {
+        if (was != drawn_.end()) drawn_.erase(was);
         RepaintImageArea();
+        return;
+    }
+    const wxRect now = child->GetDrawnRect(ViewFor(0));
+    if (now.IsEmpty()) {
+        RepaintImageArea();
+        return;
+    }
+    wxRect dirty = was->second.Union(now);
+    dirty.Inflate(2, 2);
+    dirty.Offset(pane1_.GetTopLeft());
+    RefreshRect(dirty.Intersect(pane1_), false);
 }
 
 PreviewViewInfo Preview::MakeViewInfo(const wxRect&) const {
@@ -713,16 +783,20 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         const wxRect rect = pane == 0 ? pane1_ : pane2_;
         const wxRect part = rect.Intersect(box);
         if (part.IsEmpty() || rect.IsEmpty()) continue;
+        // Only the part asked for is composed, in a bitmap of its size whose origin is the
+        // part's top-left: a small repaint (a dragged control point) stays small.
+        const wxRect local(part.GetTopLeft() - rect.GetTopLeft(), part.GetSize());
         wxBitmap& bitmap = paneBitmap_[pane];
-        if (!bitmap.IsOk() || bitmap.GetWidth() != rect.width || bitmap.GetHeight() != rect.height)
-            bitmap = wxBitmap(rect.width, rect.height, 24);
-        {
-            wxMemoryDC mem(bitmap);
-            mem.SetClippingRegion(wxRect(part.GetTopLeft() - rect.GetTopLeft(), part.GetSize()));
-            ComposePane(mem, rect, pane == 1);
-        }
-        wxMemoryDC src(bitmap);
-        dc.Blit(part.GetTopLeft(), part.GetSize(), &src, part.GetTopLeft() - rect.GetTopLeft());
+        if (!bitmap.IsOk() || bitmap.GetWidth() < local.width || bitmap.GetHeight() < local.height)
+            bitmap = wxBitmap(std::max(local.width, bitmap.IsOk() ? bitmap.GetWidth() : 0),
+                              std::max(local.height, bitmap.IsOk() ? bitmap.GetHeight() : 0), 24);
+        wxMemoryDC mem(bitmap);
+        mem.SetDeviceOrigin(-local.x, -local.y);
+        mem.SetClippingRegion(local);
+        ComposePane(mem, rect, pane == 1);
+        mem.DestroyClippingRegion();
+        mem.SetDeviceOrigin(0, 0);
+        dc.Blit(part.GetTopLeft(), part.GetSize(), &mem, wxPoint(0, 0));
     }
     if (G::PanesSideBySide(viewMode_)) {
         dc.SetPen(*wxTRANSPARENT_PEN);
@@ -744,12 +818,15 @@ void Preview::ComposePane(wxDC& dc, const wxRect& pane, bool second) {
     } else if (separatorActive_) {
         DrawSeparatorView(dc);
     } else {
-        DrawTiles(dc, viewMode_ == 1);
+        // The hand dragging the image shows the unfiltered: it is there at once.
+        const bool handDrag = leftDrag_ && !hovered_ && effectiveTool_ == 1;
+        DrawTiles(dc, viewMode_ == 1 && !handDrag);
     }
     DrawZoomLabel(dc, pane.width);
     DrawOverlays(dc, local);
     if (!second && separatorActive_)
         if (PreviewSeparator* s = GetSeparator()) s->Draw(dc, local, MakeViewInfo(pane), false, false, true);
+    DrawRubberBandAndMarker(dc, !second);
     if (working_) DrawWorkingIndicator(dc, local);
 }
 
@@ -772,8 +849,9 @@ void Preview::DrawSeparatorView(wxDC& dc) {
     if (!s || tilesBusy_) return;
     // Side 0 shows the effect, side 1 the unfiltered image.
     for (int side = 0; side < 2; ++side) {
-        const wxRegion region = s->GetRegion(side);
+        wxRegion region = s->GetRegion(side);
         if (region.IsEmpty()) continue;
+        region.Offset(dc.LogicalToDeviceX(0), dc.LogicalToDeviceY(0));  // the pane may be drawn in part
         dc.SetDeviceClippingRegion(region);
         DrawTiles(dc, side == 0);
         dc.DestroyClippingRegion();
@@ -788,7 +866,12 @@ void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
         list->Begin(it);
         list->End(end);
         for (; it != end; ++it)
-            if ((*it)->IsVisible() && (*it)->IsInView(view)) (*it)->Draw(dc, local, view, false, false, true);
+            if ((*it)->IsVisible() && (*it)->IsInView(view)) {
+                (*it)->Draw(dc, local, view, *it == active_, *it == hovered_, mouseInside_ || buttonHeld_);
+                const wxRect r = (*it)->GetDrawnRect(view);
+                if (!r.IsEmpty()) drawn_[*it] = r;
+                else drawn_.erase(*it);
+            }
         list->UnlockList();
     }
 }

@@ -7,12 +7,14 @@
 // GUI thread only; the worker reaches the preview through posted events.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/brush.h>
 #include <wx/control.h>
+#include <wx/cursor.h>
 
 #include "preview/PreviewChildObject.h"
 #include "preview/PreviewGeometry.h"
@@ -24,6 +26,7 @@ class FilterData;
 class FilterObjectPreview;
 class FilterThreadManager;
 class ImageBufferSet;
+class Navigator;
 class PreviewSeparator;
 class wxDC;
 class wxPaintEvent;
@@ -54,8 +57,14 @@ public:
     void SetDisplayMode(int mode);
     int GetDisplayMode() const { return displayMode_; }
     void ZoomToFit();
+    void ZoomActualPixels(double x, double y);
     void ZoomStep(bool in, double x, double y);
     void ScrollTo(double x, double y, int flags);
+    // Centres the view on the rectangle's centre; answers the new visible rect.
+    wxRect ScrollToRect(const wxRect& rect);
+    // The loupe's marker: (-1, -1) none. With `centre` the view scrolls to it.
+    void SetMarker(wxPoint imagePoint, bool centre);
+    wxPoint GetMarker() const { return marker_; }
     wxRealPoint GetViewCentre() const;
     bool IsScrollable() const;
     wxRect GetImageRect() const { return imageRect_; }
@@ -68,6 +77,7 @@ public:
     int GetViewMode() const { return viewMode_; }
     void ToggleSideBySideOrientation();
     void SetChannelView(int view);
+    int GetChannelView() const { return channelView_; }
     void SetAppearance(int appearance);
     void SetWorking(bool working);
     void SetProgress(double value, const wxString& text = wxString());
@@ -83,6 +93,53 @@ public:
     PreviewSeparator* GetSeparator() const;
     bool IsPainting() const { return painting_; }
     bool GetPixelValues(const wxPoint& imagePoint, std::uint16_t values[4]);
+
+    // Tools and the mouse. Notifications (NotificationEvent with this window's id, int = code)
+    // are processed at once: the client data of several codes points at locals of the call.
+    enum NotifyCode : int {
+        kNotifyZoom = 1,
+        kNotifyDeselectAll = 2,
+        kNotifyRectSelect = 3,
+        kNotifyCustomDown = 4,
+        kNotifyCustomDrag = 5,
+        kNotifyCustomUp = 6,
+        kNotifyDuplicate = 7,
+        kNotifyMoveSelected = 8,
+        kNotifyRightDown = 9,
+        kNotifyHandUp = 10,
+    };
+    // Hit results: 0 outside, 1 client outside the panes, 2 a pane, 3 an overlay object, 4 the
+    // separator, 6 the orientation toggle.
+    enum Hit : int { kHitOutside = 0, kHitClient = 1, kHitPane = 2, kHitObject = 3, kHitSeparator = 4, kHitToggle = 6 };
+    void SetTool(int tool);
+    int GetTool() const { return tool_; }
+    int GetEffectiveTool() const { return effectiveTool_; }
+    void SetCustomTool(const wxString& name, const wxImage& image1, const wxImage& image2, int hotX1, int hotY1,
+                       int hotX2 = -1, int hotY2 = -1);
+    void SetCustomToolCursors(const wxString& name, const wxCursor& cursor1, const wxCursor& cursor2);
+    bool IsCustomTool() const { return tool_ == 4 || tool_ == 5; }
+    const wxString& GetCustomToolName() const { return customName_; }
+    // The keyboard's modifier bits (1 Alt, 2 Shift, 4 Ctrl, 8 Space), from the application's
+    // key filter.
+    void SetModifierKeys(int bits);
+    void UpdateToolCursor(int modifiers);
+    void RefreshHover();
+    void SetNavigator(Navigator* navigator) { navigator_ = navigator; }
+    void ClearNavigator() { navigator_ = nullptr; }
+    Navigator* GetNavigator() const { return navigator_; }
+    int GetCursorIndex() const { return cursorIndex_; }
+    PreviewChildObject* GetHoveredChild() const { return hovered_; }
+    PreviewChildObject* GetActiveChild() const { return active_; }
+    bool IsButtonHeld() const { return buttonHeld_; }
+    bool IsRubberBandActive() const { return band_; }
+    wxRect GetRubberBand() const { return bandRect_; }
+    // Hit test of a client point as the tools do it: separator, objects (the last hit wins),
+    // then the area; `child` gets the object hit.
+    int HitTestTools(wxPoint client, PreviewChildObject** child);
+    // The pane point and the image point of a client point.
+    wxPoint ClientToPane(wxPoint client) const;
+    wxPoint PaneToImage(wxPoint pane) const;
+    bool AcceptsFocusFromKeyboard() const override;
 
     // PreviewTileHost.
     int RequestBuffer(PreviewBuffer* buffer) override;
@@ -100,6 +157,30 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnTileRender(wxCommandEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+
+    // Tools (PreviewMouse.cpp).
+    enum class Mouse { LeftDown, LeftUp, RightDown, Motion };
+    void Dispatch(Mouse kind, wxPoint client, int modifiers);
+    void HandTool(Mouse kind, wxPoint client, int modifiers, bool arrow);
+    void LoupeTool(Mouse kind, wxPoint client, int modifiers);
+    void CustomTool(Mouse kind, wxPoint client, int modifiers);
+    void DragObject(wxPoint client, const PreviewViewInfo& view);
+    void HoverObjects(wxPoint client, const PreviewViewInfo& view, bool arrowOnPanes);
+    void HoverToggle(int hit);
+    void UpdateRubberBand(wxPoint client);
+    void EndDrag();
+    void SetCursorIndex(int index);
+    int HitArea(wxPoint client) const;
+    int PaneOf(wxPoint client) const;
+    int ModifiersOf(const wxMouseEvent& event) const;
+    PreviewViewInfo ViewFor(int modifiers) const;
+    wxPoint ImagePointOf(wxPoint client) const;
+    void Notify(int code, long extra, void* data, const wxString& text = wxString());
+    void NotifyZoom();
+    void FollowOnNavigator(wxPoint client);
+    void DrawRubberBandAndMarker(wxDC& dc, bool firstPane);
 
     void ComputeAvailableSize();
     int FitDenominator() const;
@@ -171,6 +252,30 @@ private:
     std::unique_ptr<BitmapHelperWin> bitmapConverter_;
     bool imageOpen_ = false;
     int tool_ = 1;
+    int effectiveTool_ = 1;
+    int keyModifiers_ = 0;
+    wxString customName_;
+    wxCursor customCursor1_, customCursor2_;
+    int cursorIndex_ = -2;  // -2: not set yet
+    Navigator* navigator_ = nullptr;
+    PreviewChildObject* hovered_ = nullptr;
+    PreviewChildObject* active_ = nullptr;
+    bool buttonHeld_ = false, leftDrag_ = false;
+    wxPoint pressPoint_;
+    int pressPane_ = 1;
+    int pressHit_ = 0;
+    wxRealPoint pressCentre_;
+    bool pressAlt_ = false, pressShift_ = false;
+    bool duplicatePending_ = false;
+    bool shiftMove_ = false;  // a Shift-press on an object: the drag moves every selected one
+    bool band_ = false;
+    wxRect bandRect_;  // pane coordinates of the press's pane
+    bool toggleHovered_ = false;
+    wxPoint marker_{-1, -1};
+    wxPoint lastMouse_{-1, -1};
+    // Where each object that can tell was drawn last, so a change repaints old and new only.
+    std::map<PreviewChildObject*, wxRect> drawn_;
+    bool mouseInside_ = false;  // where the last mouse event was, client coordinates
 
     // Re-entrancy guards (GUI thread only): a paint started while one runs is asked for
     // again afterwards; drawing skips the tiles while the tile list changes.

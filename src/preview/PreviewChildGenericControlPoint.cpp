@@ -156,6 +156,26 @@ wxRect PreviewChildGenericControlPoint::GetRect() {
     return wxRect(p.x - 1, p.y - 1, 3, 3);
 }
 
+wxRect PreviewChildGenericControlPoint::GetDrawnRect(const PreviewViewInfo& view) {
+    const CG::Metrics& m = metrics_;
+    const CG::Layout l = LayoutFor(view);
+    wxRect r(l.p.x - m.R - 1, l.p.y - m.R - 1, 2 * m.R + 3, 2 * m.R + 3);
+    // Tooltip boxes and value labels are measured only while drawing: a generous margin.
+    const int tip = tooltipKind_ != 0 ? 200 : 0;
+    if (IsSelected()) {
+        const int reach = m.R + m.A + std::max(m.Ls, m.Lv + m.G + m.W) + 80 + tip;
+        const int rows = (l.count + 1) * m.H + 12;
+        r.Union(wxRect(l.p.x - reach, l.p.y - rows, 2 * reach + 1, 2 * rows + 1));
+        if (pressed_) {
+            const int radius = static_cast<int>(std::max(GetSizeExact() * view.num / view.den, 1.0)) + 2;
+            r.Union(wxRect(l.p.x - radius, l.p.y - radius, 2 * radius + 1, 2 * radius + 1));
+        }
+    } else if (tip) {
+        r.Inflate(tip, 20);
+    }
+    return r;
+}
+
 void PreviewChildGenericControlPoint::SetPosition(wxPoint p) {
     const wxRect& r = GetBounds();
     p.x = std::clamp(p.x, r.x, std::max(r.x, r.x + r.width - 1));

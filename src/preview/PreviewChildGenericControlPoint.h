@@ -44,6 +44,7 @@ public:
     wxPoint GetPosition() override { return ControlPoint::GetPosition(); }
     void SetPosition(wxPoint p) override;
     PreviewChildObject* Clone() override;
+    wxRect GetDrawnRect(const PreviewViewInfo& view) override;
     // "size" sets the size within [0, maximum size]; another name the first slider of that name
     // within its range; an unknown name nothing. No notification, no snapping.
     void SetValue(const wxString& name, double value) override;

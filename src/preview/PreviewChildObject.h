@@ -31,6 +31,7 @@ struct PreviewViewInfo {
     wxPoint offset;      // drawing coordinates of the visible rect's top-left
     int num = 1;
     int den = 1;
+    double factor = 1.0;  // display factor of the free zoom
     int modifiers = 0;
 
     // Drawing point of an image point (division truncating toward zero, then the zoom).
@@ -138,6 +139,9 @@ public:
     virtual void SetPosition(wxPoint p) = 0;
     virtual PreviewChildObject* Clone() = 0;
     virtual void SetValue(const wxString& name, double value);
+    // Drawing coordinates that Draw may touch for this view; empty when the object cannot
+    // tell (the preview then repaints the whole image area on its changes).
+    virtual wxRect GetDrawnRect(const PreviewViewInfo&) { return wxRect(); }
 
     void AttachToList();
     void SetList(PreviewChildObjectList* list) { list_ = list; }

@@ -1,0 +1,212 @@
+// The preview's tool bar: its start state from the settings (a table), what it saves, the
+// tool and filter-browser events its parent hears, the view buttons and the Preview check
+// box driving the preview, and the appearance button.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <wx/frame.h>
+#include <wx/memconf.h>
+#include <wx/sizer.h>
+
+#include "controls/Buttons.h"
+#include "controls/CheckBox.h"
+#include "controls/ComboBox.h"
+#include "core/NotificationEvent.h"
+#include "preview/Preview.h"
+#include "preview/PreviewControlPanel.h"
+#include "preview/PreviewTestSupport.h"
+#include "support/GuiTest.h"
+
+using tlv::test::PlaneHost;
+using tlv::test::PumpPending;
+using tlv::test::SaveScreenshot;
+
+namespace {
+
+struct PanelFixture {
+    explicit PanelFixture(const std::map<wxString, long>& stored, int colourSpace = 0) : host(600, 400, kModeRGB) {
+        for (const auto& [key, value] : stored) settings.Write(key, value);
+        frame = new wxFrame(nullptr, wxID_ANY, "panel", wxPoint(10, 10), wxSize(760, 260));
+        frame->Bind(EVT_NOTIFICATION, [this](NotificationEvent& e) { tools.push_back(e.GetInt()); });
+        frame->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent& e) { browser.push_back(e.GetInt()); });
+        frame->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
+            if (e.GetId() == 1000) modes.push_back(e.GetInt());
+        });
+        panel = new PreviewControlPanel(frame, 1000, colourSpace, &settings);
+        preview = new Preview(frame, wxID_ANY, 0, 0, 1, &host.record, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, 0, wxDefaultPosition, wxSize(760, 200), false, 1, false, 0, nullptr);
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(panel, 0, wxEXPAND);
+        column->Add(preview, 1, wxEXPAND);
+        frame->SetSizer(column);
+        frame->Show();
+        frame->Layout();
+        PumpPending();
+    }
+    ~PanelFixture() {
+        frame->Destroy();
+        PumpPending();
+    }
+    long Saved(const char* key) {
+        wxMemoryConfig out;
+        panel->SaveSettings(&out);
+        return out.ReadLong(key, -100);
+    }
+    void Click(int id) {
+        wxCommandEvent e(wxEVT_BUTTON, id);
+        panel->GetToolButton(id)->GetEventHandler()->ProcessEvent(e);
+    }
+    void SetCheck(bool on) {
+        const int value = on ? 1 : 0;
+        panel->GetPreviewCheck()->SetValue(wxString(), 1, &value);
+    }
+    PlaneHost host;
+    wxMemoryConfig settings;
+    wxFrame* frame = nullptr;
+    PreviewControlPanel* panel = nullptr;
+    Preview* preview = nullptr;
+    void ChooseMode(int entry) {
+        panel->GetModes()->SetSelection(entry);
+        wxCommandEvent e(wxEVT_COMBOBOX, PreviewControlPanel::kModesId);
+        e.SetInt(entry);
+        panel->GetModes()->GetEventHandler()->ProcessEvent(e);
+    }
+    std::vector<int> tools, browser, modes;
+};
+
+}  // namespace
+
+TEST(PreviewControlPanel, StartStateFromTheSettings) {
+    struct Case {
+        std::map<wxString, long> stored;
+        bool fit;
+        int num, den, mode, appearance, tool, browser;
+        long savedMode;
+    } cases[] = {
+        {{}, true, 0, 0, 1, 1, 0, 1, 1},
+        {{{"ZoomDefault", 0}, {"ScaleNum", 3}, {"ScaleDenom", 2}}, false, 1, 1, 1, 1, 0, 1, 1},
+        {{{"Zoom", 0}, {"ScaleNum", 3}, {"ScaleDenom", 2}}, false, 3, 2, 1, 1, 0, 1, 1},
+        {{{"Zoom", 0}, {"ScaleNum", 0}, {"ScaleDenom", 2}}, true, 0, 0, 1, 1, 0, 1, 1},  // no ratio: fit
+        {{{"Zoom", 0}, {"ScaleNum", 2}, {"ScaleDenom", -1}}, true, 0, 0, 1, 1, 0, 1, 1},
+        {{{"PreviewMode", 5}}, true, 0, 0, 1, 1, 0, 1, 1},
+        {{{"PreviewMode", 0}}, true, 0, 0, 1, 1, 0, 1, 1},
+        {{{"PreviewMode", 7}}, true, 0, 0, 7, 1, 0, 1, 7},
+        {{{"PreviewMode", 7}, {"PreviewModeDefault", 4}}, true, 0, 0, 4, 1, 0, 1, 4},
+        {{{"Appearance", 3}}, true, 0, 0, 1, 0, 0, 1, 1},
+        {{{"Appearance", 1}, {"AppearanceDefault", 2}}, true, 0, 0, 1, 2, 0, 1, 1},
+        {{{"Tool", 2}, {"ShowFilterbrowser", 0}}, true, 0, 0, 1, 1, 2, 0, 1},
+        {{{"Tool", 7}}, true, 0, 0, 1, 1, 0, 1, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        PanelFixture f(c.stored);
+        int num = -1, den = -1;
+        f.panel->GetScale(&num, &den);
+        EXPECT_EQ(f.panel->IsZoomFit(), c.fit) << n;
+        EXPECT_EQ(num, c.num) << n;
+        EXPECT_EQ(den, c.den) << n;
+        EXPECT_EQ(f.panel->GetPreviewMode(), c.mode) << n;
+        EXPECT_EQ(f.panel->GetAppearance(), c.appearance) << n;
+        EXPECT_EQ(f.panel->GetTool(), c.tool) << n;
+        // The parent heard the filter-browser selection and the tool while the panel was built.
+        EXPECT_EQ(f.browser, std::vector<int>{c.browser}) << n;
+        EXPECT_EQ(f.tools, std::vector<int>{c.tool}) << n;
+        EXPECT_EQ(f.Saved("PreviewMode"), c.savedMode) << n;
+        EXPECT_EQ(f.Saved("Tool"), c.tool) << n;
+        EXPECT_EQ(f.Saved("Zoom"), c.fit ? 1 : 0) << n;
+        EXPECT_EQ(f.panel->GetPreviewCheck()->IsEnabled(), c.mode == 1) << n;
+        EXPECT_EQ(f.panel->GetViewBar()->GetSelection(), c.mode == 4 ? 2 : c.mode == 7 ? 1 : 0) << n;
+        ++n;
+    }
+}
+
+TEST(PreviewControlPanel, ToolsViewsCheckBoxAndAppearance) {
+    PanelFixture f({{"Tool", 2}, {"Appearance", 2}});
+    f.panel->SetPreview(f.preview);
+    f.panel->ApplyTool();
+    EXPECT_EQ(f.preview->GetTool(), 1);  // the hand
+    EXPECT_TRUE(f.panel->GetToolButton(2)->GetValue());
+    EXPECT_TRUE(f.panel->GetToolButton(2)->IsHighlighted());
+    f.Click(0);
+    EXPECT_EQ(f.preview->GetTool(), 2);
+    EXPECT_FALSE(f.panel->GetToolButton(2)->GetValue());
+    f.Click(1);
+    EXPECT_EQ(f.preview->GetTool(), 3);
+    EXPECT_EQ(f.tools, (std::vector<int>{2, 2, 0, 1}));
+
+    f.Click(3);  // 2 wraps to 0
+    EXPECT_EQ(f.panel->GetAppearance(), 0);
+    f.Click(3);
+    EXPECT_EQ(f.panel->GetAppearance(), 1);
+
+    // Split view disables the check box; single view restores mode 1 or 0 from it.
+    f.panel->GetViewBar()->Select(1);
+    EXPECT_EQ(f.panel->GetPreviewMode(), 8);
+    EXPECT_EQ(f.preview->GetViewMode(), 8);
+    EXPECT_FALSE(f.panel->GetPreviewCheck()->IsEnabled());
+    f.panel->GetViewBar()->Select(0);
+    EXPECT_EQ(f.preview->GetViewMode(), 1);
+    EXPECT_TRUE(f.panel->GetPreviewCheck()->IsEnabled());
+    f.SetCheck(false);
+    EXPECT_EQ(f.preview->GetViewMode(), 0);
+    f.panel->GetViewBar()->Select(2);
+    EXPECT_EQ(f.preview->GetViewMode(), 4);
+    f.panel->GetViewBar()->Select(0);
+    EXPECT_EQ(f.preview->GetViewMode(), 0);
+    f.SetCheck(true);
+    EXPECT_EQ(f.preview->GetViewMode(), 1);
+    EXPECT_EQ(f.Saved("Appearance"), 1);
+
+    // Filter-browser clicks go to the parent; SetFilterbrowserMode is silent.
+    f.browser.clear();
+    f.panel->GetBrowserBar()->Select(0);
+    f.panel->SetFilterbrowserMode(1);
+    EXPECT_EQ(f.browser, std::vector<int>{0});
+    EXPECT_EQ(f.Saved("ShowFilterbrowser"), 1);
+}
+
+TEST(PreviewControlPanel, ModesSetTheChannelViewAndMaskViewsCanBeDisabled) {
+    for (const int colourSpace : {0, 2}) {
+        PanelFixture f({}, colourSpace);
+        f.panel->SetPreview(f.preview);
+        EXPECT_GE(f.panel->GetMinSize().x, f.panel->GetSizer()->GetMinSize().x);
+        f.ChooseMode(2);
+        EXPECT_EQ(f.preview->GetChannelView(), 18);
+        f.ChooseMode(3);
+        EXPECT_EQ(f.preview->GetChannelView(), 15);
+        EXPECT_EQ(f.modes, (std::vector<int>{2, 3}));
+        f.panel->EnableMaskViews(false);
+        ComboBox* combo = f.panel->GetModes();
+        EXPECT_FALSE(combo->IsItemEnabled(2));
+        // On a grey image the mask entry stays enabled, but a selected one still moves off.
+        EXPECT_EQ(combo->IsItemEnabled(3), colourSpace == 2);
+        EXPECT_EQ(combo->GetSelection(), 0);
+        EXPECT_EQ(f.preview->GetChannelView(), 0);
+        EXPECT_EQ(f.modes.size(), 2u);  // no event for the move
+        f.panel->EnableMaskViews(true);
+        EXPECT_TRUE(combo->IsItemEnabled(2));
+        EXPECT_TRUE(combo->IsItemEnabled(3));
+    }
+}
+
+TEST(PreviewControlPanel, Screenshots) {
+    PanelFixture f({});
+    f.panel->SetPreview(f.preview);
+    const struct {
+        int view, tool;
+        const char* name;
+    } shots[] = {{0, 0, "panel_single_arrow"}, {1, 1, "panel_split_loupe"}, {2, 2, "panel_sidebyside_hand"}};
+    for (const auto& s : shots) {
+        f.panel->GetViewBar()->Select(s.view);
+        f.panel->SetTool(s.tool);
+        PumpPending();
+        SaveScreenshot(f.panel, s.name);
+    }
+    f.panel->GetModes()->Popup();
+    tlv::test::PumpUntil([&] { return f.panel->GetModes()->IsPopupShown(); }, 2000);
+    PumpPending();
+    SaveScreenshot(f.frame, "panel_modes_open");
+    f.panel->GetModes()->Dismiss();
+    PumpPending();
+}
