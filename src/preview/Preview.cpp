@@ -387,7 +387,7 @@ void Preview::SetProgress(double value, const wxString& text) {
 // ---- Separator ----
 
 PreviewSeparator* Preview::GetSeparator() const {
-    return ownList_ ? wxDynamicCast(ownList_->GetFirst(), PreviewSeparator) : nullptr;
+    return ownList_ ? dynamic_cast<PreviewSeparator*>(ownList_->GetFirst()) : nullptr;
 }
 
 void Preview::CreateSeparator() {
@@ -717,7 +717,7 @@ void Preview::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& event, 
         case PreviewChildEvent::kSelected: active_ = child == hovered_ ? child : nullptr; break;
         default: break;
     }
-    if (event.GetCode() != PreviewChildEvent::kRemoved && child && wxDynamicCast(child, PreviewSeparator)) {
+    if (event.GetCode() != PreviewChildEvent::kRemoved && child && dynamic_cast<PreviewSeparator*>(child)) {
         Refresh(false);
         return;
     }

@@ -25,8 +25,8 @@ public:
     void OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& e, PreviewChildObject* child,
                   const wxRect&) override {
         Notice n{e.GetCode(), -1, {}, 0, child};
-        if (auto* u = wxDynamicCast(&e, PreviewChildEventUpdate)) n.update = u->GetUpdate();
-        if (auto* v = wxDynamicCast(&e, PreviewChildEventUpdateVal)) {
+        if (auto* u = dynamic_cast<const PreviewChildEventUpdate*>(&e)) n.update = u->GetUpdate();
+        if (auto* v = dynamic_cast<const PreviewChildEventUpdateVal*>(&e)) {
             n.name = v->GetName();
             n.value = v->GetValue();
         }

@@ -29,7 +29,7 @@ struct Notice {
 class Recorder : public PreviewUpdateListener {
 public:
     void OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& e, PreviewChildObject*, const wxRect& r) override {
-        const auto* u = wxDynamicCast(&e, PreviewChildEventUpdate);
+        const auto* u = dynamic_cast<const PreviewChildEventUpdate*>(&e);
         heard.push_back({e.GetCode(), u ? int(u->GetUpdate()) : -1, r});
     }
     std::vector<Notice> heard;

@@ -357,7 +357,7 @@ TEST(PreviewMouse, TrackClickSendsValueAndGeometryNotices) {
     point->SetValue("amount", 80);
     struct Rec : PreviewUpdateListener {
         void OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& e, PreviewChildObject*, const wxRect&) override {
-            const auto* u = wxDynamicCast(&e, PreviewChildEventUpdate);
+            const auto* u = dynamic_cast<const PreviewChildEventUpdate*>(&e);
             codes.push_back(e.GetCode() * 10 + (u ? u->GetUpdate() : 0));
         }
         std::vector<int> codes;
