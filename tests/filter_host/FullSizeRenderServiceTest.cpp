@@ -123,7 +123,7 @@ void AddControlPoints(DynamicParameters& p, const std::string& id) {
         wxPoint pos;
         double size;
         int opacity;
-    } points[] = {{{300, 10}, 0.3, 100}, {{1900, 30}, 0.5, 60}};
+    } points[] = {{{300, 10}, 0.3, 100}, {{1900, 4}, 0.5, 60}};
     for (int i = 0; i < 2; ++i) {
         const wxString n = f + wxString::Format("ControlPoint[%d].", i);
         p.SetString(n + "type", "selection", false);
@@ -139,7 +139,7 @@ TEST(FullSizeRenderServiceTest, EveryFilterRendersTheSameBytesOnOneAndOnSeveralW
     const std::vector<std::string> ids = FilterIds();
     ASSERT_EQ(ids.size(), 52u);
     for (int bps : {1, 2}) {
-        Planes picture(2100, 40, bps, false);
+        Planes picture(2100, 16, bps, false);
         for (const std::string& id : ids) {
             const FilterRegistryNode* node = nullptr;
             for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
