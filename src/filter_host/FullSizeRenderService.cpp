@@ -180,6 +180,10 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
         renderers_.push_back(std::move(r));
     }
     source_ = source;
+    // Every tile's memory is the size of a whole grid tile, so any block serves any tile.
+    const size_t bytes = 3 * PaddedRow(grid.tileWidth, source.bytesPerSample) * size_t(grid.tileHeight) + 15;
+    if (bytes != spareBytes_) spare_.clear();
+    spareBytes_ = bytes;
     tiles_.clear();
     tiles_.resize(size_t(grid.Count()));
     for (int i = 0; i < grid.Count(); ++i) tiles_[size_t(i)].rect = grid.Tile(i, source.width, source.height);
@@ -207,7 +211,15 @@ void FullSizeRenderService::Work(FilterTileRenderer* renderer) {
         int status = prepared;
         const size_t rowBytes = PaddedRow(s.rect.w, source_.bytesPerSample);
         const size_t planeBytes = rowBytes * size_t(s.rect.h);
-        std::unique_ptr<uint8_t[]> memory(new (std::nothrow) uint8_t[3 * planeBytes + 15]);
+        std::unique_ptr<uint8_t[]> memory;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!spare_.empty()) {
+                memory = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        if (!memory) memory.reset(new (std::nothrow) uint8_t[spareBytes_]);
         uint8_t* data = nullptr;
         if (!memory) {
             status = IPM_NO_MEMORY;
@@ -232,7 +244,7 @@ bool FullSizeRenderService::Next(FinishedTile* out) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (nextToHand_ > 0) {
         Slot& previous = tiles_[size_t(nextToHand_ - 1)];
-        previous.memory.reset();
+        if (previous.memory) spare_.push_back(std::move(previous.memory));
         previous.data = nullptr;
     }
     if (nextToHand_ >= int(tiles_.size())) return false;

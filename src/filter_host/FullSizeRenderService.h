@@ -119,6 +119,9 @@ private:
     std::vector<std::unique_ptr<FilterTileRenderer>> renderers_;
     std::vector<std::thread> threads_;
     std::vector<Slot> tiles_;
+    // Tile memory handed back, for the next tiles: fresh memory costs a page fault per page.
+    std::vector<std::unique_ptr<uint8_t[]>> spare_;
+    size_t spareBytes_ = 0;  // the size of every spare block
     std::mutex mutex_;
     std::condition_variable changed_;
     int nextToTake_ = 0;     // the next tile a worker takes
