@@ -10,27 +10,33 @@
 #include "core/DynamicParameters.h"
 #include "filter_host/FullSizeRenderService.h"
 #include "filter_interface/FilterRegistry.h"
+#include "preview/PreviewTestSupport.h"
 
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
 struct Picture {
-    explicit Picture(int bps) {
+    explicit Picture(int bps) : host(kWidth, kHeight, bps == 2 ? 11 : 3) {
         rowBytes = (size_t(kWidth) * size_t(bps) + 15) / 16 * 16;
         planeBytes = rowBytes * kHeight;
         memory.reset(new uint8_t[3 * planeBytes + 15]);
         uint8_t* data = memory.get() + (16 - reinterpret_cast<uintptr_t>(memory.get()) % 16) % 16;
         uint32_t seed = 7;
-        for (size_t i = 0; i < 3 * planeBytes; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            data[i] = uint8_t((i % rowBytes) / 24 + (seed >> 28));
-        }
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const uint8_t v = uint8_t(x / 24 + (seed >> 28));
+                    data[size_t(p) * planeBytes + size_t(y) * rowBytes + size_t(x)] = v;
+                    host.Set(x, y, p, v);
+                }
         source = RenderSource{data, rowBytes, planeBytes, kWidth, kHeight, bps};
     }
     std::unique_ptr<uint8_t[]> memory;
     size_t rowBytes, planeBytes;
     RenderSource source;
+    tlv::test::PlaneHost host;  // the picture through a host record, for the filter's prepare
 };
 
 void Render(benchmark::State& state, const char* classId) {
@@ -39,7 +45,7 @@ void Render(benchmark::State& state, const char* classId) {
     DynamicParametersHostIPM params;
     FullSizeRenderService service(workers);
     for (auto _ : state) {
-        if (!service.Start(GetModuleTable(), classId, params, picture.source)) state.SkipWithError("no such filter");
+        if (!service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) state.SkipWithError("no such filter");
         FinishedTile t;
         while (service.Next(&t)) benchmark::DoNotOptimize(t.data);
         service.Finish();

@@ -151,7 +151,9 @@ BatchRun::Next BatchRun::OpenNextImage() {
     // A grey image goes to the RGB filter as its one plane read three times.
     const RenderSource source{static_cast<const uint8_t*>(record->inData), size_t(record->inRowBytes),
                               channels_ == 1 ? 0 : size_t(record->inPlaneBytes), size.x, size.y, bytesPerSample_};
-    if (!service_.Start(setup_.filters, classId_, params, source)) return FailImage();
+    // A grey image meets an RGB filter through a colour converter, as in the preview.
+    if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr))
+        return FailImage();
     tileCount_ = service_.TileCount();
     phase_ = Phase::Tiles;
     return Next::Step;

@@ -8,6 +8,7 @@
 #include "IPMHost/HostImages.h"
 #include "IPMHost/ImageSourceCallbacks.h"
 #include "IPMHost/ResultWriting.h"
+#include "controls/ColourConverter.h"
 #include "filter_host/FullSizeRenderService.h"
 
 #include <cstdint>
@@ -83,6 +84,7 @@ private:
 
     Setup setup_;
     FullSizeRenderService service_;
+    ColourConverterSimple converter_;
     Phase phase_ = Phase::Start;
     int count_ = 0;
     int index_ = -2;

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include <wx/gdicmn.h>
 
-#include "core/ImageMeasurements.h"
+#include "preview/ImageBufferSet.h"
 #include "core/ParameterBlock.h"
 #include "filter_interface/FilterInterface.h"
 #include "filter_interface/FilterRegistry.h"
@@ -17,18 +16,6 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 // Planes of one tile: rows padded to 16 bytes, the block 16-byte aligned.
 size_t PaddedRow(int width, int bytesPerSample) { return (size_t(width) * size_t(bytesPerSample) + 15) / 16 * 16; }
-
-struct BufferDeleter {
-    void operator()(ImageBuffer* b) const { FreeImageBuffer(b); }
-};
-using BufferPtr = std::unique_ptr<ImageBuffer, BufferDeleter>;
-
-// The source memory as a one-tile image of the whole picture whose tile is `rect`.
-BufferPtr WrapSource(const RenderSource& s, const TileRect& rect) {
-    uint8_t* first = const_cast<uint8_t*>(s.data) + size_t(rect.y) * s.rowBytes + size_t(rect.x) * size_t(s.bytesPerSample);
-    return BufferPtr(NewImageBufferTile(s.width, s.height, rect.x, rect.y, rect.w, rect.h, kColourRgb, s.bytesPerSample,
-                                        int(s.rowBytes), int(s.planeBytes), first, true));
-}
 
 }  // namespace
 
@@ -62,7 +49,7 @@ TileRect AlignSourceRect(TileRect source) {
 // ---------------------------------------------------------------- one worker's filter
 
 FilterTileRenderer::FilterTileRenderer(const ModuleTable* module, const std::string& classId,
-                                       const DynamicParameters& parameters)
+                                       const DynamicParameters& parameters, const wxSize& imageSize, int imageMode)
     : classId_(classId), host_(nullptr, wxString::FromUTF8(classId), &parameters_) {
     if (module == nullptr || classId.empty()) return;
     record_ = module->createfilter(host_.GetInterface(), classId.c_str());
@@ -74,88 +61,40 @@ FilterTileRenderer::FilterTileRenderer(const ModuleTable* module, const std::str
         parameters_.ReadBlock(block, false);
         ReleaseParameterBlock(block);
     }
+    adapter_ = std::make_unique<IPMFilterObject>(record_, &parameters_, imageSize,
+                                                 wxRect(0, 0, imageSize.x, imageSize.y), SupportedPixelType(imageMode),
+                                                 wxString::FromUTF8(classId));
+    data_.reset(adapter_->CreateFilterData(1));
 }
 
 FilterTileRenderer::~FilterTileRenderer() {
+    data_.reset();
+    adapter_.reset();
     if (record_ != nullptr) record_->destroy(record_, nullptr);
 }
 
-int FilterTileRenderer::Prepare(const RenderSource& source) {
-    if (record_ == nullptr) return IPM_NO_HOST;
-    source_ = source;
-    BufferPtr whole = WrapSource(source, TileRect{0, 0, source.width, source.height});
-    if (!whole) return IPM_NO_MEMORY;
-    PrepareRequest rq{whole.get(), 0, 1.0, 1, 0, 1, 0, 0};
-    if (const int st = record_->prepare(record_, &rq); st != IPM_OK) return st;
-
-    // Control points as the mask engine takes them, with the image's colour under each.
-    const wxString prefix = wxString::FromUTF8(classId_) + ".";
-    int base = 100, count = 0;
-    base_ = parameters_.ReadInt(prefix + "SliderBaseEffect", &base) ? float(base) / 100.0f : 1.0f;
-    parameters_.ReadInt(prefix + "ControlPointCount", &count);
-    if (count < 0) return IPM_NO_HOST;
-    points_.assign(size_t(count), MaskControlPoint{});
-    for (int i = 0; i < count; ++i) {
-        const wxString p = prefix + wxString::Format("ControlPoint[%d].", i);
-        wxPoint pos(0, 0);
-        double size = 0;
-        int opacity = 0;
-        parameters_.ReadPoint(p + "pos", &pos);
-        parameters_.ReadDouble(p + "size", &size);
-        parameters_.ReadInt(p + "opacity", &opacity);
-        MaskControlPoint& m = points_[size_t(i)];
-        m.x = pos.x;
-        m.y = pos.y;
-        m.size = float(size);
-        m.opacity = float(opacity) * 0.01f;
-        const int at[2] = {pos.x, pos.y};
-        double rgb[3] = {0, 0, 0};
-        if (const int st = AverageColour(whole.get(), at, 3.0, rgb); st != IPM_OK) return st;
-        m.r = rgb[0];
-        m.g = rgb[1];
-        m.b = rgb[2];
-    }
-    return IPM_OK;
+bool FilterTileRenderer::Prepare(HostFilterRecord* record, ColourConverter* converter) {
+    if (!adapter_ || record == nullptr) return false;
+    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr);
+    set.PrepareFilter();
+    return adapter_->GetPrepareGeneration() > 0;
 }
 
 TileRect FilterTileRenderer::SourceRectFor(const TileRect& tile) {
-    const RegionSize region{source_.width, source_.height};
-    TileRect out = tile;
-    if (record_ != nullptr) {
-        RegionRequest rq{source_.width, source_.height, tile, tile, 1.0};
-        record_->getsourcerect(record_, &rq);  // the filter may widen the source; its status is not needed
-        TileRect grown;
-        InflateAndClipRect(&tile, &region, 1.0, &grown);
-        UnionRect(&grown, &rq.source, &out);
-    }
-    ClipRectToSize(out, source_.width, source_.height);
-    return AlignSourceRect(out);
+    wxRect out(tile.x, tile.y, tile.w, tile.h);
+    if (adapter_) adapter_->GetSourceRect(out, wxRect(tile.x, tile.y, tile.w, tile.h), 1);
+    TileRect r{out.x, out.y, out.width, out.height};
+    ClipRectToSize(r, source_.width, source_.height);
+    return AlignSourceRect(r);
 }
 
 int FilterTileRenderer::Render(const TileRect& tile, uint8_t* out, size_t rowBytes, size_t planeBytes) {
-    if (record_ == nullptr) return IPM_NO_HOST;
-    const TileRect sourceRect = SourceRectFor(tile);
-    BufferPtr src = WrapSource(source_, sourceRect);
-    BufferPtr dst(NewImageBufferTile(source_.width, source_.height, tile.x, tile.y, tile.w, tile.h, kColourRgb,
-                                     source_.bytesPerSample, int(rowBytes), int(planeBytes), out, true));
-    if (!src || !dst) return IPM_NO_MEMORY;
-    ProcessRequest rq{src.get(), dst.get(), tile, 1.0, 4, 0};
-    if (const int st = record_->process(record_, &rq); st != IPM_OK) return st;
-    // Without points at full strength the mask is full scale everywhere and the blend
-    // gives the filtered samples back unchanged: skip both.
-    if (points_.empty() && base_ == 1.0f) return IPM_OK;
-    const RegionSize region{source_.width, source_.height};
-    std::unique_ptr<uint8_t[]> maskMemory(new (std::nothrow) uint8_t[planeBytes + 15]);
-    if (!maskMemory) return IPM_NO_MEMORY;
-    uint8_t* maskData = maskMemory.get() + (16 - reinterpret_cast<uintptr_t>(maskMemory.get()) % 16) % 16;
-    BufferPtr mask(NewImageBufferTile(source_.width, source_.height, tile.x, tile.y, tile.w, tile.h, kColourGrey,
-                                      source_.bytesPerSample, int(rowBytes), int(planeBytes), maskData, true));
-    if (!mask) return IPM_NO_MEMORY;
-    if (const int st = ControlPointMask(int(points_.size()), points_.data(), base_, 1.0, &region, &tile, src.get(),
-                                        dst.get(), mask.get());
-        st != IPM_OK)
-        return st;
-    return BlendByMask(&tile, src.get(), dst.get(), mask.get(), dst.get());
+    if (!adapter_) return IPM_NO_HOST;
+    const TileRect s = SourceRectFor(tile);
+    const uint8_t* first = source_.data + size_t(s.y) * source_.rowBytes + size_t(s.x) * size_t(source_.bytesPerSample);
+    return adapter_->ProcessRect(1, wxRect(s.x, s.y, s.w, s.h), source_.bytesPerSample, int(source_.rowBytes),
+                                 int(source_.planeBytes), first, wxRect(tile.x, tile.y, tile.w, tile.h),
+                                 source_.bytesPerSample, int(rowBytes), int(planeBytes), out, data_.get());
 }
 
 // ---------------------------------------------------------------- the pool
@@ -166,17 +105,22 @@ FullSizeRenderService::FullSizeRenderService(int workers)
 FullSizeRenderService::~FullSizeRenderService() { Finish(); }
 
 bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& classId,
-                                  const DynamicParameters& parameters, const RenderSource& source) {
+                                  const DynamicParameters& parameters, const RenderSource& source,
+                                  HostFilterRecord* record, ColourConverter* converter) {
     Finish();
     const TileGrid grid = MakeTileGrid(source.width, source.height);
     if (module == nullptr || source.data == nullptr || grid.Count() == 0) return false;
     renderers_.clear();
     for (int i = 0; i < workers_ && i < grid.Count(); ++i) {
-        auto r = std::make_unique<FilterTileRenderer>(module, classId, parameters);
-        if (!r->Valid()) {
+        const int mode = source.planeBytes == 0 ? (source.bytesPerSample == 2 ? 10 : 1)
+                                                : (source.bytesPerSample == 2 ? 11 : 3);
+        auto r = std::make_unique<FilterTileRenderer>(module, classId, parameters,
+                                                      wxSize(source.width, source.height), mode);
+        if (!r->Valid() || !r->Prepare(record, converter)) {
             renderers_.clear();
             return false;
         }
+        r->SetSource(source);
         renderers_.push_back(std::move(r));
     }
     source_ = source;
@@ -194,7 +138,6 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
 }
 
 void FullSizeRenderService::Work(FilterTileRenderer* renderer) {
-    const int prepared = renderer->Prepare(source_);
     // Workers run ahead of the caller by a few tiles only: finished tiles hold memory.
     const int lookahead = 2 * workers_;
     for (;;) {
@@ -208,7 +151,7 @@ void FullSizeRenderService::Work(FilterTileRenderer* renderer) {
             index = nextToTake_++;
         }
         Slot& s = tiles_[size_t(index)];  // only this worker touches it until it is done
-        int status = prepared;
+        int status = 0;
         const size_t rowBytes = PaddedRow(s.rect.w, source_.bytesPerSample);
         const size_t planeBytes = rowBytes * size_t(s.rect.h);
         std::unique_ptr<uint8_t[]> memory;
@@ -225,7 +168,7 @@ void FullSizeRenderService::Work(FilterTileRenderer* renderer) {
             status = IPM_NO_MEMORY;
         } else {
             data = memory.get() + (16 - reinterpret_cast<uintptr_t>(memory.get()) % 16) % 16;
-            if (status == IPM_OK) status = renderer->Render(s.rect, data, rowBytes, planeBytes);
+            status = renderer->Render(s.rect, data, rowBytes, planeBytes);
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -16,10 +16,13 @@
 #include "core/ControlPointMask.h"
 #include "core/DynamicParameters.h"
 #include "core/ImageBuffer.h"
+#include "filter_host/IPMFilterObject.h"
 #include "filter_host/IPMHost.h"
 
-struct ModuleTable;
+class ColourConverter;
 struct FilterInterface;
+struct HostFilterRecord;
+struct ModuleTable;
 
 // The whole image as planes, read-only while a render runs.
 struct RenderSource {
@@ -53,19 +56,25 @@ TileGrid MakeTileGrid(int width, int height);
 // edge kept: x 37 becomes 32 with 5 more pixels, x -5 becomes 0 with 5 fewer.
 TileRect AlignSourceRect(TileRect source);
 
-// One worker's filter: its own instance over its own copy of the filter's parameters
-// (creating an instance writes the defaults, so the copy is applied afterwards).
+// One worker's filter: its own instance and adapter over its own copy of the filter's
+// parameters (creating an instance writes the defaults, so the copy is applied afterwards).
+// It is made and prepared on the calling thread; only Render runs on a worker.
 class FilterTileRenderer {
 public:
-    // `parameters` is read here only (on the calling thread of the constructor).
-    FilterTileRenderer(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters);
+    // `parameters` is read here only. `imageMode` is the host record's (1, 3, 10, 11).
+    FilterTileRenderer(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
+                       const wxSize& imageSize, int imageMode);
     ~FilterTileRenderer();
     FilterTileRenderer(const FilterTileRenderer&) = delete;
     FilterTileRenderer& operator=(const FilterTileRenderer&) = delete;
 
-    bool Valid() const { return record_ != nullptr; }
-    // Prepares the filter on the whole image and reads the control points with their colours.
-    int Prepare(const RenderSource& source);
+    bool Valid() const { return adapter_ != nullptr; }
+    IPMFilterObject* Adapter() const { return adapter_.get(); }
+    // Lets the filter prepare on the image as the preview would (the image at 1/8, fetched
+    // through the record; a grey image through `converter`) and reads its control points.
+    // False when the filter refused.
+    bool Prepare(HostFilterRecord* record, ColourConverter* converter);
+    void SetSource(const RenderSource& source) { source_ = source; }
     // The source rectangle the filter and the mask need for `tile`, aligned for the source memory.
     TileRect SourceRectFor(const TileRect& tile);
     // Filters, masks and blends `tile` into three planes of caller memory (16-byte aligned rows).
@@ -76,9 +85,9 @@ private:
     DynamicParametersHostIPM parameters_;
     IPMHost host_;
     FilterInterface* record_ = nullptr;
+    std::unique_ptr<IPMFilterObject> adapter_;
+    std::unique_ptr<FilterData> data_;
     RenderSource source_;
-    std::vector<MaskControlPoint> points_;
-    float base_ = 1.0f;
 };
 
 class FullSizeRenderService {
@@ -92,10 +101,11 @@ public:
     int Workers() const { return workers_; }
 
     // Starts rendering every tile of the grid of `source` with the filter `classId` and
-    // the parameters as they are now (read before this returns). A filter the module
-    // does not know answers false and starts nothing.
+    // the parameters as they are now. Every worker's filter is made and prepared here, on
+    // the calling thread, through `record` (the image's host record). A filter the module
+    // does not know, or one that refuses to prepare, answers false and starts nothing.
     bool Start(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
-               const RenderSource& source);
+               const RenderSource& source, HostFilterRecord* record, ColourConverter* converter);
     int TileCount() const { return int(tiles_.size()); }
     // Waits for the next tile in grid order; false once every tile was handed back. The
     // tile's memory stays valid until the next call of Next, Start or Finish.
@@ -126,6 +136,5 @@ private:
     std::condition_variable changed_;
     int nextToTake_ = 0;     // the next tile a worker takes
     int nextToHand_ = 0;     // the next tile Next hands back
-    int prepareStatus_ = 0;  // a worker whose prepare failed fails every tile
     bool stop_ = false;
 };

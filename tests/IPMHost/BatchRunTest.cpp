@@ -6,6 +6,7 @@
 #include "core/ParameterBlock.h"
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
+#include "preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -113,26 +114,31 @@ BatchRun::Next StepUntilStop(BatchRun& run, int* steps = nullptr) {
     return n;
 }
 
-// The picture the filter makes of `original` (as read back from its file): one tile,
-// one worker, the same parameters.
-std::vector<uint8_t> Reference(const std::string& path, const Pixels& original, const DynamicParameters& params) {
-    // Planes of the file as decoded.
+// The picture the adapter makes of `original` in one piece, with the same parameters and
+// the same prepare (through a record serving the picture).
+std::vector<uint8_t> Reference(const Pixels& original, const DynamicParameters& params) {
     const int planes = original.channels;
     const size_t bps = size_t(original.bytes);
+    const int mode = planes == 1 ? (bps == 2 ? 10 : 1) : (bps == 2 ? 11 : 3);
+    tlv::test::PlaneHost host(original.width, original.height, mode);
     const size_t rowBytes = (size_t(original.width) * bps + 15) / 16 * 16;
     const size_t planeBytes = rowBytes * size_t(original.height);
     std::vector<uint8_t> memory(planeBytes * size_t(planes) + 15);
     uint8_t* data = memory.data() + (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
     for (int y = 0; y < original.height; ++y)
         for (int x = 0; x < original.width; ++x)
-            for (int c = 0; c < planes; ++c)
-                std::memcpy(data + size_t(c) * planeBytes + size_t(y) * rowBytes + size_t(x) * bps,
-                            original.Row(y) + (size_t(x) * size_t(planes) + size_t(c)) * bps, bps);
-    (void)path;
+            for (int c = 0; c < planes; ++c) {
+                const uint8_t* s = original.Row(y) + (size_t(x) * size_t(planes) + size_t(c)) * bps;
+                std::memcpy(data + size_t(c) * planeBytes + size_t(y) * rowBytes + size_t(x) * bps, s, bps);
+                host.Set(x, y, c, bps == 1 ? unsigned(*s) : unsigned(s[0] | s[1] << 8));
+            }
     const RenderSource source{data, rowBytes, planes == 1 ? 0 : planeBytes, original.width, original.height,
                               original.bytes};
-    FilterTileRenderer r(GetModuleTable(), std::string(params.GetString("SelectedFilter").utf8_str()), params);
-    EXPECT_EQ(r.Prepare(source), 0);
+    FilterTileRenderer r(GetModuleTable(), std::string(params.GetString("SelectedFilter").utf8_str()), params,
+                         wxSize(original.width, original.height), mode);
+    ColourConverterSimple converter;
+    EXPECT_TRUE(r.Prepare(&host.record, planes == 1 ? &converter : nullptr));
+    r.SetSource(source);
     const size_t outRow = (size_t(original.width) * bps + 15) / 16 * 16, outPlane = outRow * size_t(original.height);
     std::vector<uint8_t> out(3 * outPlane + 15);
     uint8_t* o = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
@@ -190,12 +196,12 @@ TEST_F(BatchRunTest, RendersEveryImageInTilesAndWritesItInItsContainer) {
 
     const Decoded da = DecodeAll(a, PixelFormat::Rgb24);
     EXPECT_EQ(da.decoder->GetContainer(), Container::Png);
-    EXPECT_TRUE(da.pixels == Reference(a, rgb, r.params)) << "the written picture is the filter's";
+    EXPECT_TRUE(da.pixels == Reference(rgb, r.params)) << "the written picture is the filter's";
     EXPECT_FALSE(da.pixels == rgb.data);
     const Decoded db = DecodeAll(b, PixelFormat::Gray16);
     EXPECT_EQ(db.decoder->GetContainer(), Container::Tiff);
     EXPECT_EQ(db.decoder->Compression(), 5);
-    EXPECT_TRUE(db.pixels == Reference(b, grey, r.params)) << "grey: the three results averaged";
+    EXPECT_TRUE(db.pixels == Reference(grey, r.params)) << "grey: the three results averaged";
 }
 
 TEST_F(BatchRunTest, OneImageShowsTheSingleTexts) {
@@ -326,7 +332,7 @@ TEST_F(BatchRunTest, AnImageWithoutABlockTakesThePreviousParametersWithoutPoints
     expected.SetInt("tlv3::ContrastOnly.slider1val", 90, false);
     expected.SetInt("tlv3::ContrastOnly.SliderBaseEffect", 0, false);
     // Base effect 0 and no point: the picture stays as it was.
-    EXPECT_TRUE(DecodeAll(b, PixelFormat::Rgb24).pixels == Reference(b, pb, expected));
+    EXPECT_TRUE(DecodeAll(b, PixelFormat::Rgb24).pixels == Reference(pb, expected));
     EXPECT_TRUE(DecodeAll(b, PixelFormat::Rgb24).pixels == pb.data);
 }
 

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/ColourConverter.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/FullSizeRenderService.h"
 #include "filter_interface/FilterRegistry.h"
+#include "preview/PreviewTestSupport.h"
 
 namespace {
 
@@ -55,9 +57,11 @@ TEST(TileGridTest, SourceRectanglesStartOnMultiplesOf16AndKeepTheirRightEdge) {
     EXPECT_EQ(AlignSourceRect({48, 0, 10, 1}), (TileRect{48, 0, 10, 1}));
 }
 
-// Planar test pictures: a busy pattern in every plane, so no filter renders flat.
+// Planar test pictures: a busy pattern in every plane, so no filter renders flat. The
+// same picture is served through a host record, for the filters' prepare.
 struct Planes {
-    Planes(int w, int h, int bps, bool grey) : width(w), height(h), bytes(bps) {
+    Planes(int w, int h, int bps, bool grey)
+        : width(w), height(h), bytes(bps), host(w, h, grey ? (bps == 2 ? 10 : 1) : (bps == 2 ? 11 : 3)) {
         rowBytes = (size_t(w) * size_t(bps) + 15) / 16 * 16;
         planeBytes = rowBytes * size_t(h);
         const int planes = grey ? 1 : 3;
@@ -76,6 +80,7 @@ struct Planes {
                         *at = uint8_t(s16 >> 8);
                     else
                         std::memcpy(at, &s16, 2);
+                    host.Set(x, y, p, bps == 1 ? unsigned(s16 >> 8) : unsigned(s16));
                 }
         source = RenderSource{data, rowBytes, grey ? 0 : planeBytes, w, h, bps};
     }
@@ -84,14 +89,18 @@ struct Planes {
     std::unique_ptr<uint8_t[]> memory;
     uint8_t* data = nullptr;
     RenderSource source;
+    tlv::test::PlaneHost host;
+    ColourConverterSimple converter;
 };
 
 // Every tile's planes, in grid order, as one byte string (statuses included).
 std::vector<uint8_t> RenderAll(int workers, const std::string& classId, const DynamicParameters& params,
-                               const RenderSource& source, int* tiles = nullptr) {
+                               Planes& picture, int* tiles = nullptr) {
+    const RenderSource& source = picture.source;
     FullSizeRenderService service(workers);
     std::vector<uint8_t> out;
-    EXPECT_TRUE(service.Start(GetModuleTable(), classId, params, source));
+    EXPECT_TRUE(service.Start(GetModuleTable(), classId, params, source, &picture.host.record,
+                              source.planeBytes == 0 ? &picture.converter : nullptr));
     FinishedTile t;
     int n = 0;
     while (service.Next(&t)) {
@@ -153,9 +162,9 @@ TEST(FullSizeRenderServiceTest, EveryFilterRendersTheSameBytesOnOneAndOnSeveralW
                         params.SetInt(wxString::FromUTF8(id) + "." + pi.name, pi.min + (pi.max - pi.min) / 3, false);
                 if (variant & 2) AddControlPoints(params, id);
                 int tiles = 0;
-                const std::vector<uint8_t> one = RenderAll(1, id, params, picture.source, &tiles);
+                const std::vector<uint8_t> one = RenderAll(1, id, params, picture, &tiles);
                 EXPECT_EQ(tiles, 3);
-                const std::vector<uint8_t> many = RenderAll(4, id, params, picture.source);
+                const std::vector<uint8_t> many = RenderAll(4, id, params, picture);
                 ASSERT_EQ(one.size(), many.size());
                 EXPECT_TRUE(one == many) << "the bytes depend on the number of workers";
             }
@@ -170,7 +179,7 @@ TEST(FullSizeRenderServiceTest, ControlPointsLimitTheEffectOnEveryTile) {
     Planes picture(2100, 40, 1, false);
     DynamicParametersHostIPM plain;
     plain.SetInt(wxString::FromUTF8(id) + ".slider1val", 80, false);
-    const std::vector<uint8_t> full = RenderAll(3, id, plain, picture.source);
+    const std::vector<uint8_t> full = RenderAll(3, id, plain, picture);
 
     DynamicParametersHostIPM none;
     none.SetInt(wxString::FromUTF8(id) + ".slider1val", 80, false);
@@ -179,7 +188,7 @@ TEST(FullSizeRenderServiceTest, ControlPointsLimitTheEffectOnEveryTile) {
     none.SetPoint(wxString::FromUTF8(id) + ".ControlPoint[0].pos", wxPoint(1000, 20), false);
     none.SetDouble(wxString::FromUTF8(id) + ".ControlPoint[0].size", 0.2, false);
     none.SetInt(wxString::FromUTF8(id) + ".ControlPoint[0].opacity", 0, false);
-    const std::vector<uint8_t> untouched = RenderAll(3, id, none, picture.source);
+    const std::vector<uint8_t> untouched = RenderAll(3, id, none, picture);
     // The source in the same order: tiles of 704 wide, three planes each.
     std::vector<uint8_t> source;
     const TileGrid g = MakeTileGrid(2100, 40);
@@ -195,7 +204,7 @@ TEST(FullSizeRenderServiceTest, ControlPointsLimitTheEffectOnEveryTile) {
     EXPECT_FALSE(full == source) << "the filter itself changes the picture";
 
     none.SetInt(wxString::FromUTF8(id) + ".ControlPoint[0].opacity", 100, false);
-    const std::vector<uint8_t> spot = RenderAll(3, id, none, picture.source);
+    const std::vector<uint8_t> spot = RenderAll(3, id, none, picture);
     // Near the point (x 1000 lies in the second tile) the effect shows, far left it does not.
     const size_t tile0 = size_t(704) * 40 * 3;
     const size_t near = tile0 + 20 * 704 + (1000 - 704);
@@ -206,8 +215,8 @@ TEST(FullSizeRenderServiceTest, ControlPointsLimitTheEffectOnEveryTile) {
 TEST(FullSizeRenderServiceTest, GreyPlaneIsReadAsThreeEqualPlanes) {
     Planes grey(1100, 20, 2, true);
     DynamicParametersHostIPM params;
-    const std::vector<uint8_t> one = RenderAll(1, "tlv3::ContrastOnly", params, grey.source);
-    const std::vector<uint8_t> many = RenderAll(2, "tlv3::ContrastOnly", params, grey.source);
+    const std::vector<uint8_t> one = RenderAll(1, "tlv3::ContrastOnly", params, grey);
+    const std::vector<uint8_t> many = RenderAll(2, "tlv3::ContrastOnly", params, grey);
     EXPECT_TRUE(one == many);
     // ContrastOnly treats the channels alike: the grey plane read three times gives three
     // equal output planes in every tile.
@@ -227,8 +236,9 @@ TEST(FullSizeRenderServiceTest, UnknownFilterStartsNothing) {
     Planes picture(64, 8, 1, false);
     DynamicParametersHostIPM params;
     FullSizeRenderService service(2);
-    EXPECT_FALSE(service.Start(GetModuleTable(), "tlv3::NoSuchFilter", params, picture.source));
-    EXPECT_FALSE(service.Start(nullptr, "tlv3::ContrastOnly", params, picture.source));
+    EXPECT_FALSE(service.Start(GetModuleTable(), "tlv3::NoSuchFilter", params, picture.source, &picture.host.record, nullptr));
+    EXPECT_FALSE(service.Start(nullptr, "tlv3::ContrastOnly", params, picture.source, &picture.host.record, nullptr));
+    EXPECT_FALSE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, nullptr, nullptr));
     FinishedTile t;
     EXPECT_FALSE(service.Next(&t));
 }
@@ -237,7 +247,7 @@ TEST(FullSizeRenderServiceTest, FinishingEarlyAbandonsTheRest) {
     Planes picture(5000, 30, 1, false);
     DynamicParametersHostIPM params;
     FullSizeRenderService service(3);
-    ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source));
+    ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record, nullptr));
     EXPECT_EQ(service.TileCount(), 5);
     FinishedTile t;
     ASSERT_TRUE(service.Next(&t));
