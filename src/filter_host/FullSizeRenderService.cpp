@@ -73,8 +73,20 @@ FilterTileRenderer::~FilterTileRenderer() {
     if (record_ != nullptr) record_->destroy(record_, nullptr);
 }
 
-bool FilterTileRenderer::Prepare(HostFilterRecord* record, ColourConverter* converter) {
+bool FilterTileRenderer::Prepare(HostFilterRecord* record, ColourConverter* converter, ImageBufferSet* shared) {
     if (!adapter_ || record == nullptr) return false;
+    if (shared != nullptr) {
+        // The preview's plain case: the filter prepares on the 1/8 source it already has.
+        wxRect* regions = nullptr;
+        int regionScale = shared->GetScale(), count = 1;
+        bool tileable = false;
+        const int status = adapter_->GetRequiredRegions(shared->GetScale(), 1, &regions, &regionScale, &count, &tileable);
+        delete[] regions;
+        if (status == 0 && regionScale == shared->GetScale() && count == 1) {
+            adapter_->PrepareImage(shared->GetSourceBuffer(), 0);
+            return adapter_->GetPrepareGeneration() > 0;
+        }
+    }
     ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr);
     set.PrepareFilter();
     return adapter_->GetPrepareGeneration() > 0;
@@ -111,12 +123,21 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     const TileGrid grid = MakeTileGrid(source.width, source.height);
     if (module == nullptr || source.data == nullptr || grid.Count() == 0) return false;
     renderers_.clear();
+    std::unique_ptr<ImageBufferSet> shared;
     for (int i = 0; i < workers_ && i < grid.Count(); ++i) {
         const int mode = source.planeBytes == 0 ? (source.bytesPerSample == 2 ? 10 : 1)
                                                 : (source.bytesPerSample == 2 ? 11 : 3);
         auto r = std::make_unique<FilterTileRenderer>(module, classId, parameters,
                                                       wxSize(source.width, source.height), mode);
-        if (!r->Valid() || !r->Prepare(record, converter)) {
+        if (r->Valid() && record != nullptr && !shared) {
+            // The first worker's buffers: the image at 1/8, which the others prepare on too.
+            shared = std::make_unique<ImageBufferSet>(record, converter, r->Adapter(), 8, nullptr);
+            shared->PrepareFilter();
+            if (r->Adapter()->GetPrepareGeneration() == 0) {
+                renderers_.clear();
+                return false;
+            }
+        } else if (!r->Valid() || !r->Prepare(record, converter, shared.get())) {
             renderers_.clear();
             return false;
         }

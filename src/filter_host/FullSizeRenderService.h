@@ -20,6 +20,7 @@
 #include "filter_host/IPMHost.h"
 
 class ColourConverter;
+class ImageBufferSet;
 struct FilterInterface;
 struct HostFilterRecord;
 struct ModuleTable;
@@ -72,8 +73,10 @@ public:
     IPMFilterObject* Adapter() const { return adapter_.get(); }
     // Lets the filter prepare on the image as the preview would (the image at 1/8, fetched
     // through the record; a grey image through `converter`) and reads its control points.
+    // With `shared`, the buffers another worker's filter was prepared on serve again when
+    // the filter asks for nothing else (the image is not fetched once per worker).
     // False when the filter refused.
-    bool Prepare(HostFilterRecord* record, ColourConverter* converter);
+    bool Prepare(HostFilterRecord* record, ColourConverter* converter, ImageBufferSet* shared = nullptr);
     void SetSource(const RenderSource& source) { source_ = source; }
     // The source rectangle the filter and the mask need for `tile`, aligned for the source memory.
     TileRect SourceRectFor(const TileRect& tile);
