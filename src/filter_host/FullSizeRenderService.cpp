@@ -76,14 +76,17 @@ FilterTileRenderer::~FilterTileRenderer() {
 bool FilterTileRenderer::Prepare(HostFilterRecord* record, ColourConverter* converter, ImageBufferSet* shared) {
     if (!adapter_ || record == nullptr) return false;
     if (shared != nullptr) {
-        // The preview's plain case: the filter prepares on the 1/8 source it already has.
+        // As a set of its own would: the filter prepares on the 1/8 source, and only a filter
+        // that asks for other regions needs buffers of its own.
         wxRect* regions = nullptr;
         int regionScale = shared->GetScale(), count = 1;
         bool tileable = false;
         const int status = adapter_->GetRequiredRegions(shared->GetScale(), 1, &regions, &regionScale, &count, &tileable);
         delete[] regions;
-        if (status == 0 && regionScale == shared->GetScale() && count == 1) {
+        const bool plain = regionScale == shared->GetScale() && count == 1;
+        if (status != 0 || count == 0 || plain) {
             adapter_->PrepareImage(shared->GetSourceBuffer(), 0);
+            if (status == 0 && count == 0) adapter_->PrepareRegion(nullptr, 0, 0, 1);  // what the set would ask
             return adapter_->GetPrepareGeneration() > 0;
         }
     }
