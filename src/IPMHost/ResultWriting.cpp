@@ -141,6 +141,11 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         r.stride < size_t(r.width) * size_t(r.channels) * size_t(r.bytesPerSample))
         return Fail(message, "no rendered result to write");
 
+    if (faults && faults->writeProtected > 0) {
+        --faults->writeProtected;
+        if (message) *message = "injected: write-protected";
+        return SaveOutcome::WriteProtected;
+    }
     platform::FileReplacer file;
     switch (file.Begin(sourcePath, &why)) {
     case platform::ReplaceError::None: break;

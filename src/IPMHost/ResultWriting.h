@@ -35,6 +35,7 @@ struct SaveFaults {
     bool failBeforeReplace = false;  // the last step before the file is replaced fails
     bool damageFirstWrite = false;   // the first file written is damaged after its metadata went in
     bool failClose = false;          // closing the new file fails, as on a full network share
+    mutable int writeProtected = 0;  // the next this many saves find the file write-protected
 };
 
 // Writes the result over `sourcePath`. Colour profiles and metadata come from

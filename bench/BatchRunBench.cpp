@@ -1,0 +1,186 @@
+// OK on one 24 MP photo: select, fetch, every tile on every core, save over the file;
+// beside it the yardstick of decoding the file and encoding the picture alone.
+//   build/bench/batch_run_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "IPMHost/BatchRun.h"
+#include "core/DynamicParameters.h"
+#include "core/ParameterBlock.h"
+#include "filter_interface/FilterRegistry.h"
+
+using imaging::Container;
+
+namespace {
+
+HostImages& Images(void* c) { return *static_cast<HostImages*>(c); }
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+// A folder of its own for the photo and its working copy, removed afterwards.
+struct TempDir {
+    TempDir() {
+        std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/batchbenchXXXXXX");
+        path = ::mkdtemp(t.data()) ? t : std::string();
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string File(const char* name) const { return path + "/" + name; }
+    const std::string& Path() const { return path; }
+    std::string path;
+};
+
+// A photo-like picture: smooth shading with a little grain.
+std::vector<uint8_t> Picture(int w, int h, int bytes) {
+    std::vector<uint8_t> p(size_t(w) * size_t(h) * 3 * size_t(bytes));
+    uint32_t seed = 3;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                const unsigned v = unsigned(40 + x * 120 / w + y * 60 / h + c * 20) * 256 + (seed >> 24);
+                const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c);
+                if (bytes == 1)
+                    p[i] = uint8_t(v >> 8);
+                else
+                    std::memcpy(&p[2 * i], &v, 2);
+            }
+    return p;
+}
+
+struct Photo {
+    Photo(Container c, int bytes, const char* name) : container(c) {
+        const std::vector<uint8_t> p = Picture(6000, 4000, bytes);
+        path = dir.File(name);
+        imaging::EncoderOptions opt;
+        opt.tiffCompressionMethod = 4;
+        opt.imageQuality = 0.95f;
+        imaging::FrameToEncode f;
+        f.width = 6000;
+        f.height = 4000;
+        f.resolution = {300, 300};
+        f.format = bytes == 1 ? imaging::PixelFormat::Rgb24 : imaging::PixelFormat::Rgb48;
+        f.row = [&](int y) { return p.data() + size_t(y) * 6000 * 3 * size_t(bytes); };
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        imaging::ImagingFactory().Encode(c, fd, f, opt);
+        ::close(fd);
+        original = ReadBytes(path);
+    }
+    TempDir dir;
+    Container container;
+    std::string path;
+    std::vector<uint8_t> original;
+};
+
+void RunOk(benchmark::State& state, Container c, int bytes, int points) {
+    Photo photo(c, bytes, c == Container::Jpeg ? "photo.jpg" : "photo.tif");
+    imaging::ImagingFactory factory;
+    HostImages::Options o;
+    o.factory = &factory;
+    o.tempRoot = photo.dir.Path();
+    HostImages images(o);
+    if (images.AddImage(photo.path) != LoadAdded) return state.SkipWithError("cannot add the photo");
+    images.AllocatePool(1000);
+    images.SetPreviewActive(true);
+    ImageSourceCallbacks cb;
+    cb.context = &images;
+    cb.SelectImage = [](void* x, int i) { return Images(x).SelectImage(i); };
+    cb.FetchPixels = [](void* x) { return Images(x).FetchPixels(); };
+    cb.GetSourcePath = [](void* x, wxString* out) { return *out = wxString::FromUTF8(Images(x).GetSourcePath()); };
+    cb.GetBackupPath = [](void* x, wxString* out) { return *out = wxString::FromUTF8(Images(x).GetBackupPath()); };
+    cb.LockPool = [](void* x) { return Images(x).LockPool(); };
+    DynamicParametersHostIPM params;
+    params.SetString("SelectedFilter", "tlv3::ContrastOnly", false);
+    params.SetInt("tlv3::ContrastOnly.slider1val", 70, false);
+    params.SetInt("tlv3::ContrastOnly.ControlPointCount", points, false);
+    for (int i = 0; i < points; ++i) {
+        const wxString n = wxString::Format("tlv3::ContrastOnly.ControlPoint[%d].", i);
+        params.SetPoint(n + "pos", wxPoint(500 + 700 * i, 300 + 400 * i), false);
+        params.SetDouble(n + "size", 0.3, false);
+        params.SetInt(n + "opacity", i % 2 ? 100 : 0, false);
+    }
+    ParameterBlock* block = nullptr;
+    params.WriteBlock("", &block);
+    const auto* b = reinterpret_cast<const uint8_t*>(block);
+    images.List()[0]->parameterBlock.assign(b, b + ParameterBlockAllocatedSize(block));
+    ReleaseParameterBlock(block);
+
+    BatchRun::Setup s;
+    s.images = &cb;
+    s.record = &images.Record();
+    s.filters = GetModuleTable();
+    s.parameters = &params;
+    s.list = &images.List();
+    s.imageCount = 1;
+    s.poolBytes = images.PoolSize();
+    s.factory = &factory;
+    for (auto _ : state) {
+        BatchRun run(s);
+        run.Begin();
+        BatchRun::Next n = BatchRun::Next::Step;
+        while (n == BatchRun::Next::Step) n = run.Step();
+        if (run.ImagesWritten() != 1) state.SkipWithError("not written");
+        state.PauseTiming();
+        WriteBytes(photo.path, photo.original);
+        state.ResumeTiming();
+    }
+}
+
+// The yardstick: the bare decode of the file into planes and the bare encode of the picture.
+void DecodeEncode(benchmark::State& state, Container c, int bytes) {
+    Photo photo(c, bytes, c == Container::Jpeg ? "photo.jpg" : "photo.tif");
+    imaging::ImagingFactory factory;
+    const std::string out = photo.dir.File(c == Container::Jpeg ? "out.jpg" : "out.tif");
+    for (auto _ : state) {
+        std::unique_ptr<imaging::Decoder> d;
+        DecodeLayout layout;
+        if (OpenForDecode(factory, photo.path, &d, &layout) != imaging::Status::Ok) return state.SkipWithError("decode");
+        PlaneBuffer planes;
+        AllocatePlanes(layout.width, layout.height, 3, layout.bytesPerSample, &planes);
+        DecodeToPlanes(*d, layout, {0, 0, layout.width, layout.height}, planes.data, planes.rowBytes, planes.planeBytes,
+                       nullptr);
+        // Interleave for the encoder, as the run's result in the pool is.
+        std::vector<uint8_t> row(size_t(layout.width) * 3 * size_t(bytes));
+        imaging::FrameToEncode f;
+        f.width = layout.width;
+        f.height = layout.height;
+        f.format = bytes == 1 ? imaging::PixelFormat::Rgb24 : imaging::PixelFormat::Rgb48;
+        f.row = [&](int y) -> const uint8_t* {
+            for (int x = 0; x < layout.width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    std::memcpy(&row[(size_t(x) * 3 + size_t(k)) * size_t(bytes)],
+                                planes.data + size_t(k) * planes.planeBytes + size_t(y) * planes.rowBytes +
+                                    size_t(x) * size_t(bytes),
+                                size_t(bytes));
+            return row.data();
+        };
+        imaging::EncoderOptions opt;
+        opt.tiffCompressionMethod = 4;
+        opt.imageQuality = 1.0f;
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        factory.Encode(c, fd, f, opt);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(RunOk, Jpeg8, Container::Jpeg, 1, 0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunOk, Jpeg8_8points, Container::Jpeg, 1, 8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeEncode, Jpeg8, Container::Jpeg, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunOk, TiffLzw16, Container::Tiff, 2, 0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(DecodeEncode, TiffLzw16, Container::Tiff, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,60 @@
+// The full-size render service on a 24 MP picture: the same tiles on 1, 2, 4 and 8
+// workers. Wall-clock time (UseRealTime): the workers' CPU time is not the caller's.
+//   build/bench/render_service_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/DynamicParameters.h"
+#include "filter_host/FullSizeRenderService.h"
+#include "filter_interface/FilterRegistry.h"
+#include "preview/PreviewTestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+struct Picture {
+    explicit Picture(int bps) : host(kWidth, kHeight, bps == 2 ? 11 : 3) {
+        rowBytes = (size_t(kWidth) * size_t(bps) + 15) / 16 * 16;
+        planeBytes = rowBytes * kHeight;
+        memory.reset(new uint8_t[3 * planeBytes + 15]);
+        uint8_t* data = memory.get() + (16 - reinterpret_cast<uintptr_t>(memory.get()) % 16) % 16;
+        uint32_t seed = 7;
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const uint8_t v = uint8_t(x / 24 + (seed >> 28));
+                    data[size_t(p) * planeBytes + size_t(y) * rowBytes + size_t(x)] = v;
+                    host.Set(x, y, p, v);
+                }
+        source = RenderSource{data, rowBytes, planeBytes, kWidth, kHeight, bps};
+    }
+    std::unique_ptr<uint8_t[]> memory;
+    size_t rowBytes, planeBytes;
+    RenderSource source;
+    tlv::test::PlaneHost host;  // the picture through a host record, for the filter's prepare
+};
+
+void Render(benchmark::State& state, const char* classId) {
+    static Picture picture(1);
+    const int workers = int(state.range(0));
+    DynamicParametersHostIPM params;
+    FullSizeRenderService service(workers);
+    for (auto _ : state) {
+        if (!service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) state.SkipWithError("no such filter");
+        FinishedTile t;
+        while (service.Next(&t)) benchmark::DoNotOptimize(t.data);
+        service.Finish();
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Render, ContrastOnly, "tlv3::ContrastOnly")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Render, GlamourGlow, "tlv3::GlamourGlow")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Render, FilmGrain, "tlv3::FilmGrain")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,281 @@
+#include "IPMHost/BatchRun.h"
+
+#include "controls/Localization.h"
+#include "core/DynamicParameters.h"
+#include "core/HostFilterRecord.h"
+#include "filter_interface/FilterRegistry.h"
+
+#include <cstring>
+
+namespace {
+
+bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
+    if (module == nullptr || classId.empty()) return false;
+    for (const FilterRegistryNode* n = module->getinfo()->head; n != nullptr; n = n->next)
+        if (classId == n->classId) return true;
+    return false;
+}
+
+wxString Path(wxString (*get)(void*, wxString*), void* context) {
+    if (get == nullptr) return wxString();
+    wxString out;
+    return get(context, &out);
+}
+
+// The text after the last of `separator`, or all of it.
+wxString After(const wxString& path, wxUniChar separator) {
+    const int at = path.Find(separator, true);
+    return at == wxNOT_FOUND ? path : path.Mid(size_t(at) + 1);
+}
+
+}  // namespace
+
+BatchRun::BatchRun(const Setup& setup) : setup_(setup), service_(setup.workers), count_(setup.imageCount) {
+    // From here on the application decodes into buffers of its own: the run writes the pool.
+    if (setup_.images != nullptr && setup_.images->LockPool != nullptr)
+        pool_ = setup_.images->LockPool(setup_.images->context);
+}
+
+BatchRun::~BatchRun() { service_.Finish(); }
+
+void BatchRun::Begin() {
+    if (index_ != -2) return;
+    progressText_ = count_ == 1 ? Translate("@IPMHost.Processing.SingleImage.InitialText")
+                                : Translate("@IPMHost.Processing.MultipleImages.InitialText");
+    progressText_.Replace("%total", wxString::Format("%d", count_));
+    progress_ = 0;
+    index_ = -1;
+}
+
+BatchRun::Next BatchRun::Step() {
+    if (message_ != kNoMessage) return Next::WaitUser;  // only the user's answer goes on
+    switch (phase_) {
+    case Phase::Start:
+        return StartRun();
+    case Phase::Open:
+        return OpenNextImage();
+    case Phase::Tiles:
+        return TakeTile();
+    case Phase::Save:
+        return Save();
+    case Phase::Ended:
+        break;
+    }
+    return Next::End;
+}
+
+BatchRun::Next BatchRun::StartRun() {
+    if (index_ == -2) Begin();
+    if (setup_.filters == nullptr || setup_.factory == nullptr || setup_.images == nullptr ||
+        setup_.parameters == nullptr || setup_.record == nullptr) {
+        // No filter can run: nothing is written, and the user is told why.
+        phase_ = Phase::Ended;
+        endCode_ = kBatchEndNoFilters;
+        messageText_ = Translate("@IPMHost.WarningsErrors.NoFilterModule");
+        return Next::End;
+    }
+    index_ = 0;
+    if (count_ <= 0) return NextImageDone();
+    phase_ = Phase::Open;
+    return Next::Step;
+}
+
+void BatchRun::SetProgressText() {
+    if (count_ == 1) {
+        progressText_ = Translate("@IPMHost.Processing.SingleImage.Progress");
+    } else {
+        progressText_ = Translate("@IPMHost.Processing.MultipleImages.Progress");
+        progressText_.Replace("%current", wxString::Format("%d", index_ + 1));
+        progressText_.Replace("%total", wxString::Format("%d", count_));
+    }
+}
+
+BatchRun::Next BatchRun::OpenNextImage() {
+    SetProgressText();
+    DynamicParameters& params = *setup_.parameters;
+    // An image without a block of its own keeps the previous image's parameters, but never
+    // its control points: their positions belong to another photo.
+    if (!classId_.empty()) params.SetInt(wxString::FromUTF8(classId_) + ".ControlPointCount", 0, false);
+    if (setup_.list != nullptr && size_t(index_) < setup_.list->size()) {
+        const std::vector<uint8_t>& block = (*setup_.list)[size_t(index_)]->parameterBlock;
+        if (!block.empty()) params.ReadBlock(reinterpret_cast<const ParameterBlock*>(block.data()), false);
+    }
+    classId_ = std::string(params.GetString("SelectedFilter").utf8_str());
+    tileCount_ = tilesDone_ = 0;
+    // No filter chosen, or one this module does not have: the image is left as it is.
+    if (!ModuleKnows(setup_.filters, classId_)) return NextImage();
+
+    const ImageSourceCallbacks& cb = *setup_.images;
+    if (!cb.SelectImage(cb.context, index_)) return FailImage();
+    sourcePath_ = std::string(Path(cb.GetSourcePath, cb.context).utf8_str());
+    HostFilterRecord* record = setup_.record;
+    if (cb.FetchPixels(cb.context) != 0) return FailImage();
+    const wxSize size = HostFilterRecord::GetImageSize(record);
+    if (size.x <= 0 || size.y <= 0) return FailImage();
+    progress_ = (index_ + 0.2) / count_;
+
+    // The whole decoded image as the tiles' source.
+    HostFilterRecord::SetInRect(record, wxRect(0, 0, size.x, size.y));
+    HostFilterRecord::SetOutRect(record, wxRect(0, 0, 0, 0));
+    record->inLoPlane = 0;
+    record->inHiPlane = 2;
+    record->inputRate = record->maskRate = 65536;
+    if (record->advanceState(record) != 0 || record->inData == nullptr) return FailImage();
+    const int mode = record->imageMode;
+    channels_ = (mode == 1 || mode == 10) ? 1 : 3;
+    bytesPerSample_ = (mode == 10 || mode == 11) ? 2 : 1;
+
+    // The file's own frame facts, from the working copy, which still holds it as it was.
+    backupPath_ = std::string(Path(cb.GetBackupPath, cb.context).utf8_str());
+    std::unique_ptr<imaging::Decoder> decoder;
+    if (backupPath_.empty() || setup_.factory->CreateDecoderFromFilename(backupPath_, &decoder) != imaging::Status::Ok)
+        return FailImage();
+    result_ = ResultImage{};
+    result_.container = decoder->GetContainer();
+    result_.width = decoder->Width();
+    result_.height = decoder->Height();
+    const imaging::Resolution dpi = decoder->GetResolution();
+    if (dpi.x > 0 && dpi.y > 0) {
+        result_.horizontalResolution = dpi.x;
+        result_.verticalResolution = dpi.y;
+    }
+    decoder.reset();
+    // The result is the decoded image: a file that changed under the run is not written.
+    if (result_.width != size.x || result_.height != size.y) return FailImage();
+    result_.channels = channels_;
+    result_.bytesPerSample = bytesPerSample_;
+    result_.stride = size_t(channels_) * size_t(bytesPerSample_) * size_t(result_.width);
+    if (pool_ == nullptr || uint64_t(result_.stride) * uint64_t(result_.height) > setup_.poolBytes) return FailImage();
+    result_.pixels = pool_;
+
+    // A grey image goes to the RGB filter as its one plane read three times.
+    const RenderSource source{static_cast<const uint8_t*>(record->inData), size_t(record->inRowBytes),
+                              channels_ == 1 ? 0 : size_t(record->inPlaneBytes), size.x, size.y, bytesPerSample_};
+    // A grey image meets an RGB filter through a colour converter, as in the preview.
+    if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr))
+        return FailImage();
+    tileCount_ = service_.TileCount();
+    phase_ = Phase::Tiles;
+    return Next::Step;
+}
+
+BatchRun::Next BatchRun::TakeTile() {
+    FinishedTile t;
+    if (!service_.Next(&t)) {
+        phase_ = Phase::Save;
+        return Next::Step;
+    }
+    if (t.status != 0) return FailImage();  // a partial picture is never written
+    const size_t bps = size_t(bytesPerSample_);
+    for (int y = 0; y < t.rect.h; ++y) {
+        const uint8_t* p0 = t.data + size_t(y) * t.rowBytes;
+        const uint8_t* p1 = p0 + t.planeBytes;
+        const uint8_t* p2 = p1 + t.planeBytes;
+        uint8_t* out = pool_ + size_t(t.rect.y + y) * result_.stride + size_t(t.rect.x) * size_t(channels_) * bps;
+        if (channels_ == 3 && bps == 1) {
+            for (int x = 0; x < t.rect.w; ++x) {
+                out[3 * x] = p0[x];
+                out[3 * x + 1] = p1[x];
+                out[3 * x + 2] = p2[x];
+            }
+        } else if (channels_ == 3) {
+            const auto* a = reinterpret_cast<const uint16_t*>(p0);
+            const auto* b = reinterpret_cast<const uint16_t*>(p1);
+            const auto* c = reinterpret_cast<const uint16_t*>(p2);
+            for (int x = 0; x < t.rect.w; ++x) {
+                const uint16_t v[3] = {a[x], b[x], c[x]};
+                std::memcpy(out + 6 * size_t(x), v, 6);
+            }
+        } else if (bps == 1) {  // grey: the three results averaged back into one plane
+            for (int x = 0; x < t.rect.w; ++x) out[x] = uint8_t((p0[x] + p1[x] + p2[x]) / 3);
+        } else {
+            const auto* a = reinterpret_cast<const uint16_t*>(p0);
+            const auto* b = reinterpret_cast<const uint16_t*>(p1);
+            const auto* c = reinterpret_cast<const uint16_t*>(p2);
+            for (int x = 0; x < t.rect.w; ++x) {
+                const uint16_t v = uint16_t((unsigned(a[x]) + b[x] + c[x]) / 3);
+                std::memcpy(out + 2 * size_t(x), &v, 2);
+            }
+        }
+    }
+    ++tilesDone_;
+    progress_ = (index_ + 0.2 + 0.6 * tilesDone_ / tileCount_) / count_;
+    if (tilesDone_ == tileCount_) phase_ = Phase::Save;
+    return Next::Step;
+}
+
+BatchRun::Next BatchRun::Save() {
+    std::string detail;
+    const SaveOutcome o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults);
+    if (o == SaveOutcome::WriteProtected) {
+        ShowMessage(kWriteProtected, "@IPMHost.WarningsErrors.FileWriteProtected");
+        return Next::WaitUser;
+    }
+    DropImage();
+    if (o == SaveOutcome::WriteFailed) {
+        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.FileWriteFailed");
+        return Next::WaitUser;
+    }
+    ++written_;
+    return NextImage();
+}
+
+BatchRun::Next BatchRun::FailImage() {
+    DropImage();
+    ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.FileWriteFailed");
+    return Next::WaitUser;
+}
+
+void BatchRun::DropImage() {
+    service_.Finish();
+    tileCount_ = tilesDone_ = 0;
+}
+
+void BatchRun::ShowMessage(int state, const char* key) {
+    message_ = state;
+    wxString path = Path(setup_.images->GetSourcePath, setup_.images->context);
+    if (path.empty()) path = wxString::FromUTF8(sourcePath_);
+    // The write-protected text names the file as given, the failure text by its name.
+    const wxString file = state == kWriteProtected ? After(path, '\\') : After(After(path, '/'), '\\');
+    messageText_ = Translate(key);
+    messageText_.Replace("%file", file);
+}
+
+BatchRun::Next BatchRun::NextImage() {
+    ++index_;
+    progress_ = double(index_) / count_;
+    if (index_ < count_) {
+        phase_ = Phase::Open;
+        return Next::Step;
+    }
+    return NextImageDone();
+}
+
+BatchRun::Next BatchRun::NextImageDone() {
+    phase_ = Phase::Ended;
+    progress_ = 1.0;
+    endCode_ = kBatchEndDone;
+    return Next::End;
+}
+
+BatchRun::Next BatchRun::Retry() {
+    if (message_ != kWriteProtected) return Next::WaitUser;
+    message_ = kNoMessage;
+    messageText_.clear();
+    return Save();  // the same rendered result, not rendered again
+}
+
+BatchRun::Next BatchRun::Skip() {
+    if (message_ != kWriteProtected) return Next::WaitUser;
+    message_ = kNoMessage;
+    messageText_.clear();
+    DropImage();
+    return NextImage();
+}
+
+BatchRun::Next BatchRun::Acknowledge() {
+    if (message_ != kImageFailed) return Next::WaitUser;
+    message_ = kNoMessage;
+    messageText_.clear();
+    return NextImage();
+}

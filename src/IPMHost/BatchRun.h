@@ -1,0 +1,103 @@
+// The OK run without its window: every image of the list rendered at full size with its
+// own parameters and written over its file. The batch dialog calls Step once per event
+// (open an image, hand one finished tile into the result, save), so that it repaints
+// between steps; no step runs inside another. The tiles themselves render on every core
+// (FullSizeRenderService) while the steps collect them in order.
+#pragma once
+
+#include "IPMHost/HostImages.h"
+#include "IPMHost/ImageSourceCallbacks.h"
+#include "IPMHost/ResultWriting.h"
+#include "controls/ColourConverter.h"
+#include "filter_host/FullSizeRenderService.h"
+
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+class DynamicParameters;
+struct ModuleTable;
+
+// End codes of the run, as the dialog ends its modal loop.
+inline constexpr int kBatchEndDone = 5100;
+inline constexpr int kBatchEndNoFilters = 16;
+
+class BatchRun {
+public:
+    struct Setup {
+        const ImageSourceCallbacks* images = nullptr;  // SelectImage, FetchPixels, paths, LockPool
+        HostFilterRecord* record = nullptr;
+        const ModuleTable* filters = nullptr;  // the loaded filter module; null: none loaded
+        DynamicParameters* parameters = nullptr;
+        ImageParametersList* list = nullptr;
+        int imageCount = 0;
+        uint64_t poolBytes = 0;  // the lent pool's size: a result that does not fit fails its image
+        const imaging::ImagingFactory* factory = nullptr;
+        int workers = 0;  // 0: every core
+        const SaveFaults* faults = nullptr;  // the writer's test seam
+    };
+    // What the dialog does after a step.
+    enum class Next {
+        Step,      // post the next step
+        WaitUser,  // a message waits for OK, or for Retry or Skip
+        End,       // end the modal loop with EndCode()
+    };
+    // Message states: none, the file may not be written (Retry, Skip), the image failed (OK).
+    enum Message { kNoMessage = 0, kWriteProtected = 1, kImageFailed = 2 };
+
+    explicit BatchRun(const Setup& setup);
+    ~BatchRun();
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+
+    // The first activation: the initial progress text.
+    void Begin();
+    Next Step();
+    // The user's answers to a message; each returns what the dialog does next.
+    Next Retry();
+    Next Skip();
+    Next Acknowledge();  // OK under a message
+
+    int MessageState() const { return message_; }
+    const wxString& MessageText() const { return messageText_; }
+    const wxString& ProgressText() const { return progressText_; }
+    double Progress() const { return progress_; }
+    int EndCode() const { return endCode_; }
+    int ImageIndex() const { return index_; }
+    int ImagesWritten() const { return written_; }
+    // The program's exit status after the run: 0 when every image was written, else 1.
+    int ExitStatus() const { return endCode_ == kBatchEndDone && written_ == count_ ? 0 : 1; }
+
+private:
+    enum class Phase { Start, Open, Tiles, Save, Ended };
+    Next StartRun();
+    Next OpenNextImage();
+    Next TakeTile();
+    Next Save();
+    Next NextImage();
+    Next NextImageDone();
+    Next FailImage();
+    void ShowMessage(int state, const char* key);
+    void DropImage();
+    void SetProgressText();
+
+    Setup setup_;
+    FullSizeRenderService service_;
+    ColourConverterSimple converter_;
+    Phase phase_ = Phase::Start;
+    int count_ = 0;
+    int index_ = -2;
+    int written_ = 0;
+    int endCode_ = 0;
+    int message_ = kNoMessage;
+    wxString messageText_, progressText_;
+    double progress_ = 0;
+    std::string classId_;
+    uint8_t* pool_ = nullptr;
+    // The current image.
+    ResultImage result_;
+    int channels_ = 3, bytesPerSample_ = 1;
+    int tilesDone_ = 0, tileCount_ = 0;
+    std::string sourcePath_, backupPath_;
+};

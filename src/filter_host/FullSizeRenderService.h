@@ -1,0 +1,143 @@
+// Full-size rendering for the OK run: the tiles of one image rendered on a pool of
+// workers, every worker with a filter instance of its own, prepared on the image, and the
+// finished tiles handed back to the caller in grid order. The bytes of a tile never
+// depend on the number of workers or on which worker rendered it.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/ControlPointMask.h"
+#include "core/DynamicParameters.h"
+#include "core/ImageBuffer.h"
+#include "filter_host/IPMFilterObject.h"
+#include "filter_host/IPMHost.h"
+
+class ColourConverter;
+class ImageBufferSet;
+struct FilterInterface;
+struct HostFilterRecord;
+struct ModuleTable;
+
+// The whole image as planes, read-only while a render runs.
+struct RenderSource {
+    const uint8_t* data = nullptr;  // 16-byte aligned, rows padded to 16 bytes
+    size_t rowBytes = 0;
+    size_t planeBytes = 0;  // 0: one grey plane, read as red, green and blue alike
+    int width = 0, height = 0;
+    int bytesPerSample = 1;  // 1 or 2
+};
+
+// One tile of a finished render: three planes (R, G, B) of the tile's rectangle.
+struct FinishedTile {
+    int index = -1;
+    TileRect rect;
+    int status = 0;  // the filter's or the mask engine's first failure; 0 rendered
+    const uint8_t* data = nullptr;
+    size_t rowBytes = 0, planeBytes = 0;
+};
+
+// The tile grid of the OK run: tiles of at most 1024 x 1024, the width a multiple of 16.
+struct TileGrid {
+    int columns = 0, rows = 0;
+    int tileWidth = 0, tileHeight = 0;
+    int Count() const { return columns * rows; }
+    // Tile `index` (row by row) cut to the image.
+    TileRect Tile(int index, int imageWidth, int imageHeight) const;
+};
+TileGrid MakeTileGrid(int width, int height);
+
+// A source rectangle moved to start on a multiple of 16 pixels (towards zero), its right
+// edge kept: x 37 becomes 32 with 5 more pixels, x -5 becomes 0 with 5 fewer.
+TileRect AlignSourceRect(TileRect source);
+
+// One worker's filter: its own instance and adapter over its own copy of the filter's
+// parameters (creating an instance writes the defaults, so the copy is applied afterwards).
+// It is made and prepared on the calling thread; only Render runs on a worker.
+class FilterTileRenderer {
+public:
+    // `parameters` is read here only. `imageMode` is the host record's (1, 3, 10, 11).
+    FilterTileRenderer(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
+                       const wxSize& imageSize, int imageMode);
+    ~FilterTileRenderer();
+    FilterTileRenderer(const FilterTileRenderer&) = delete;
+    FilterTileRenderer& operator=(const FilterTileRenderer&) = delete;
+
+    bool Valid() const { return adapter_ != nullptr; }
+    IPMFilterObject* Adapter() const { return adapter_.get(); }
+    // Lets the filter prepare on the image as the preview would (the image at 1/8, fetched
+    // through the record; a grey image through `converter`) and reads its control points.
+    // With `shared`, the buffers another worker's filter was prepared on serve again when
+    // the filter asks for nothing else (the image is not fetched once per worker).
+    // False when the filter refused.
+    bool Prepare(HostFilterRecord* record, ColourConverter* converter, ImageBufferSet* shared = nullptr);
+    void SetSource(const RenderSource& source) { source_ = source; }
+    // The source rectangle the filter and the mask need for `tile`, aligned for the source memory.
+    TileRect SourceRectFor(const TileRect& tile);
+    // Filters, masks and blends `tile` into three planes of caller memory (16-byte aligned rows).
+    int Render(const TileRect& tile, uint8_t* out, size_t rowBytes, size_t planeBytes);
+
+private:
+    std::string classId_;
+    DynamicParametersHostIPM parameters_;
+    IPMHost host_;
+    FilterInterface* record_ = nullptr;
+    std::unique_ptr<IPMFilterObject> adapter_;
+    std::unique_ptr<FilterData> data_;
+    RenderSource source_;
+};
+
+class FullSizeRenderService {
+public:
+    // 0 workers: one per core.
+    explicit FullSizeRenderService(int workers = 0);
+    ~FullSizeRenderService();
+    FullSizeRenderService(const FullSizeRenderService&) = delete;
+    FullSizeRenderService& operator=(const FullSizeRenderService&) = delete;
+
+    int Workers() const { return workers_; }
+
+    // Starts rendering every tile of the grid of `source` with the filter `classId` and
+    // the parameters as they are now. Every worker's filter is made and prepared here, on
+    // the calling thread, through `record` (the image's host record). A filter the module
+    // does not know, or one that refuses to prepare, answers false and starts nothing.
+    bool Start(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
+               const RenderSource& source, HostFilterRecord* record, ColourConverter* converter);
+    int TileCount() const { return int(tiles_.size()); }
+    // Waits for the next tile in grid order; false once every tile was handed back. The
+    // tile's memory stays valid until the next call of Next, Start or Finish.
+    bool Next(FinishedTile* out);
+    // Abandons the tiles not handed back yet and waits for the workers.
+    void Finish();
+
+private:
+    struct Slot {
+        TileRect rect;
+        int status = 0;
+        bool done = false;
+        std::unique_ptr<uint8_t[]> memory;
+        uint8_t* data = nullptr;
+        size_t rowBytes = 0, planeBytes = 0;
+    };
+    void Work(FilterTileRenderer* renderer);
+
+    int workers_;
+    RenderSource source_;
+    std::vector<std::unique_ptr<FilterTileRenderer>> renderers_;
+    std::vector<std::thread> threads_;
+    std::vector<Slot> tiles_;
+    // Tile memory handed back, for the next tiles: fresh memory costs a page fault per page.
+    std::vector<std::unique_ptr<uint8_t[]>> spare_;
+    size_t spareBytes_ = 0;  // the size of every spare block
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int nextToTake_ = 0;     // the next tile a worker takes
+    int nextToHand_ = 0;     // the next tile Next hands back
+    bool stop_ = false;
+};

@@ -1,0 +1,353 @@
+// The OK run without its window: real files, the application's image list and pool, the
+// module's filters on every core, and the writer.
+#include "IPMHost/BatchRun.h"
+#include "controls/Localization.h"
+#include "core/DynamicParameters.h"
+#include "core/ParameterBlock.h"
+#include "filter_interface/FilterRegistry.h"
+#include "platform/ImageFixtures.h"
+#include "preview/PreviewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using imaging::Container;
+using imaging::PixelFormat;
+using namespace fixtures;
+
+namespace {
+
+platform::MemoryStatus Plenty() { return {uint64_t(1) << 40, uint64_t(1) << 40}; }
+
+HostImages& Images(void* c) { return *static_cast<HostImages*>(c); }
+
+// The application's table over a bare image list, as HostApplication fills it.
+ImageSourceCallbacks CallbacksOver(HostImages* images) {
+    ImageSourceCallbacks c;
+    c.context = images;
+    c.SelectImage = [](void* ctx, int index) { return Images(ctx).SelectImage(index); };
+    c.FetchPixels = [](void* ctx) { return Images(ctx).FetchPixels(); };
+    c.GetSourcePath = [](void* ctx, wxString* out) { return *out = wxString::FromUTF8(Images(ctx).GetSourcePath()); };
+    c.GetBackupPath = [](void* ctx, wxString* out) { return *out = wxString::FromUTF8(Images(ctx).GetBackupPath()); };
+    c.LockPool = [](void* ctx) { return Images(ctx).LockPool(); };
+    return c;
+}
+
+void StoreBlock(const DynamicParameters& p, ImageListEntry& e) {
+    ParameterBlock* block = nullptr;
+    p.WriteBlock("", &block);
+    ASSERT_NE(block, nullptr);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(block);
+    e.parameterBlock.assign(bytes, bytes + ParameterBlockAllocatedSize(block));
+    ReleaseParameterBlock(block);
+}
+
+struct BatchScene {
+    TempDir dir;
+    imaging::ImagingFactory factory;
+    std::unique_ptr<HostImages> images;
+    DynamicParametersHostIPM params;
+    ImageSourceCallbacks callbacks;
+    SaveFaults faults;
+
+    BatchScene() {
+        HostImages::Options o;
+        o.factory = &factory;
+        o.memoryStatus = Plenty;
+        o.tempRoot = dir.Path();
+        images = std::make_unique<HostImages>(o);
+        callbacks = CallbacksOver(images.get());
+    }
+    std::string Add(const char* name, Container c, const Pixels& p) {
+        Encode(dir.File(name), c, p);
+        EXPECT_EQ(images->AddImage(dir.File(name)), LoadAdded);
+        return dir.File(name);
+    }
+    // The settings every image gets unless a test stores others.
+    void Choose(const char* filter, int contrast) {
+        params.SetString("SelectedFilter", filter, false);
+        params.SetInt(wxString(filter) + ".slider1val", contrast, false);
+        for (auto& e : images->List()) StoreBlock(params, *e);
+    }
+    BatchRun::Setup Setup(const ModuleTable* module = GetModuleTable()) {
+        images->AllocatePool(1000);
+        images->SetPreviewActive(true);
+        BatchRun::Setup s;
+        s.images = &callbacks;
+        s.record = &images->Record();
+        s.filters = module;
+        s.parameters = &params;
+        s.list = &images->List();
+        s.imageCount = images->ImageCount();
+        s.poolBytes = images->PoolSize();
+        s.factory = &factory;
+        s.workers = 3;
+        s.faults = &faults;
+        return s;
+    }
+};
+
+// The texts in English, as a start in an English session loads them.
+class BatchRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InitLocalization("en", "us", true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+    }
+    void TearDown() override { FreeLocalization(); }
+};
+
+// Steps the run as the dialog does until it ends or waits for the user.
+BatchRun::Next StepUntilStop(BatchRun& run, int* steps = nullptr) {
+    BatchRun::Next n = BatchRun::Next::Step;
+    int count = 0;
+    while (n == BatchRun::Next::Step && count < 10000) {
+        n = run.Step();
+        ++count;
+    }
+    if (steps) *steps = count;
+    return n;
+}
+
+// The picture the adapter makes of `original` in one piece, with the same parameters and
+// the same prepare (through a record serving the picture).
+std::vector<uint8_t> Reference(const Pixels& original, const DynamicParameters& params) {
+    const int planes = original.channels;
+    const size_t bps = size_t(original.bytes);
+    const int mode = planes == 1 ? (bps == 2 ? 10 : 1) : (bps == 2 ? 11 : 3);
+    tlv::test::PlaneHost host(original.width, original.height, mode);
+    const size_t rowBytes = (size_t(original.width) * bps + 15) / 16 * 16;
+    const size_t planeBytes = rowBytes * size_t(original.height);
+    std::vector<uint8_t> memory(planeBytes * size_t(planes) + 15);
+    uint8_t* data = memory.data() + (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
+    for (int y = 0; y < original.height; ++y)
+        for (int x = 0; x < original.width; ++x)
+            for (int c = 0; c < planes; ++c) {
+                const uint8_t* s = original.Row(y) + (size_t(x) * size_t(planes) + size_t(c)) * bps;
+                std::memcpy(data + size_t(c) * planeBytes + size_t(y) * rowBytes + size_t(x) * bps, s, bps);
+                host.Set(x, y, c, bps == 1 ? unsigned(*s) : unsigned(s[0] | s[1] << 8));
+            }
+    const RenderSource source{data, rowBytes, planes == 1 ? 0 : planeBytes, original.width, original.height,
+                              original.bytes};
+    FilterTileRenderer r(GetModuleTable(), std::string(params.GetString("SelectedFilter").utf8_str()), params,
+                         wxSize(original.width, original.height), mode);
+    ColourConverterSimple converter;
+    EXPECT_TRUE(r.Prepare(&host.record, planes == 1 ? &converter : nullptr));
+    r.SetSource(source);
+    const size_t outRow = (size_t(original.width) * bps + 15) / 16 * 16, outPlane = outRow * size_t(original.height);
+    std::vector<uint8_t> out(3 * outPlane + 15);
+    uint8_t* o = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
+    EXPECT_EQ(r.Render({0, 0, original.width, original.height}, o, outRow, outPlane), 0);
+    // Interleaved, grey averaged from the three results.
+    std::vector<uint8_t> result(original.Stride() * size_t(original.height));
+    for (int y = 0; y < original.height; ++y)
+        for (int x = 0; x < original.width; ++x) {
+            unsigned v[3];
+            for (int c = 0; c < 3; ++c) {
+                const uint8_t* s = o + size_t(c) * outPlane + size_t(y) * outRow + size_t(x) * bps;
+                v[c] = bps == 1 ? *s : unsigned(s[0] | s[1] << 8);
+            }
+            for (int c = 0; c < planes; ++c) {
+                const unsigned value = planes == 1 ? (v[0] + v[1] + v[2]) / 3 : v[c];
+                uint8_t* d = result.data() + size_t(y) * original.Stride() + (size_t(x) * size_t(planes) + size_t(c)) * bps;
+                if (bps == 1)
+                    *d = uint8_t(value);
+                else {
+                    const uint16_t w = uint16_t(value);
+                    std::memcpy(d, &w, 2);
+                }
+            }
+        }
+    return result;
+}
+
+TEST_F(BatchRunTest, RendersEveryImageInTilesAndWritesItInItsContainer) {
+    BatchScene r;
+    const Pixels rgb = Gradient(1100, 1030, 3, 1);  // 2 x 2 tiles
+    const Pixels grey = Gradient(300, 20, 1, 2, 3);
+    const std::string a = r.Add("a.png", Container::Png, rgb);
+    const std::string b = r.Add("b.tif", Container::Tiff, grey);
+    r.Choose("tlv3::ContrastOnly", 70);
+    BatchRun run(r.Setup());
+    run.Begin();
+    EXPECT_EQ(run.ProgressText(), "Processing 2 images");
+    // Start, open, four tiles, save; open, one tile, save: one unit of work per step.
+    std::vector<double> progress;
+    BatchRun::Next n = BatchRun::Next::Step;
+    wxString firstText;
+    while (n == BatchRun::Next::Step) {
+        n = run.Step();
+        if (firstText.empty() && run.ImageIndex() == 0 && run.Progress() > 0) firstText = run.ProgressText();
+        progress.push_back(run.Progress());
+    }
+    ASSERT_EQ(n, BatchRun::Next::End);
+    EXPECT_EQ(firstText, "Processing Image 1 of 2");
+    EXPECT_EQ(progress.size(), 1u + 1u + 4u + 1u + 1u + 1u + 1u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    EXPECT_EQ(run.EndCode(), kBatchEndDone);
+    EXPECT_EQ(run.ImagesWritten(), 2);
+    EXPECT_EQ(run.ExitStatus(), 0);
+
+    const Decoded da = DecodeAll(a, PixelFormat::Rgb24);
+    EXPECT_EQ(da.decoder->GetContainer(), Container::Png);
+    EXPECT_TRUE(da.pixels == Reference(rgb, r.params)) << "the written picture is the filter's";
+    EXPECT_FALSE(da.pixels == rgb.data);
+    const Decoded db = DecodeAll(b, PixelFormat::Gray16);
+    EXPECT_EQ(db.decoder->GetContainer(), Container::Tiff);
+    EXPECT_EQ(db.decoder->Compression(), 5);
+    EXPECT_TRUE(db.pixels == Reference(grey, r.params)) << "grey: the three results averaged";
+}
+
+TEST_F(BatchRunTest, OneImageShowsTheSingleTexts) {
+    BatchScene r;
+    r.Add("one.png", Container::Png, Gradient(40, 30, 3, 1));
+    r.Choose("tlv3::ContrastOnly", 60);
+    BatchRun run(r.Setup());
+    run.Begin();
+    EXPECT_EQ(run.ProgressText(), "Processing image");
+    run.Step();
+    run.Step();
+    EXPECT_EQ(run.ProgressText(), "Processing image");
+    EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+    EXPECT_EQ(run.ExitStatus(), 0);
+}
+
+// Images that fail leave their file exactly as it was, show the failure text and let the
+// run go on after OK; the run's exit status then says not every image was written.
+TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<void(BatchScene&, const std::string& victim)> spoil;
+    };
+    const Case cases[] = {
+        {"file deleted before its turn", [](BatchScene&, const std::string& v) { ::unlink(v.c_str()); }},
+        {"file replaced by a larger picture",
+         [](BatchScene&, const std::string& v) { Encode(v, Container::Png, Gradient(50, 40, 3, 1, 9)); }},
+        {"file replaced by rubbish", [](BatchScene&, const std::string& v) { WriteBytes(v, std::vector<uint8_t>(100, 7)); }},
+        {"the write fails", [](BatchScene& r, const std::string&) { r.faults.failBeforeReplace = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchScene r;
+        const std::string first = r.Add("first.png", Container::Png, Gradient(40, 30, 3, 1));
+        const std::string victim = r.Add("second.png", Container::Png, Gradient(40, 30, 3, 1, 2));
+        const std::string third = r.Add("third.png", Container::Png, Gradient(40, 30, 3, 1, 3));
+        const std::vector<uint8_t> thirdBefore = ReadBytes(third);
+        r.Choose("tlv3::ContrastOnly", 60);
+        BatchRun run(r.Setup());
+        run.Begin();
+        // The first image is written before the second is spoilt.
+        BatchRun::Next n = BatchRun::Next::Step;
+        while (n == BatchRun::Next::Step && run.ImageIndex() < 1) n = run.Step();
+        ASSERT_EQ(run.ImagesWritten(), 1);
+        c.spoil(r, victim);
+        const std::vector<uint8_t> before = ::access(victim.c_str(), F_OK) == 0 ? ReadBytes(victim) : std::vector<uint8_t>{};
+        ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+        EXPECT_EQ(run.MessageState(), BatchRun::kImageFailed);
+        EXPECT_EQ(run.MessageText(),
+                  "An error occurred while writing the file second.png. The original file is unchanged.");
+        if (before.empty())
+            EXPECT_NE(::access(victim.c_str(), F_OK), 0) << "nothing was copied back";
+        else
+            EXPECT_EQ(ReadBytes(victim), before);
+        EXPECT_EQ(run.Step(), BatchRun::Next::WaitUser) << "only the user's OK goes on";
+        r.faults.failBeforeReplace = false;
+        EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
+        EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+        EXPECT_EQ(run.EndCode(), kBatchEndDone);
+        EXPECT_EQ(run.ImagesWritten(), 2);
+        EXPECT_NE(ReadBytes(third), thirdBefore) << "the run went on to the next image";
+        EXPECT_EQ(run.ExitStatus(), 1);
+    }
+}
+
+TEST_F(BatchRunTest, WriteProtectedAsksRetryOrSkip) {
+    BatchScene r;
+    const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+    const std::string b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+    r.Choose("tlv3::ContrastOnly", 60);
+    const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
+    r.faults.writeProtected = 2;  // a: refused, then written on Retry; b: refused, skipped
+    BatchRun run(r.Setup());
+    run.Begin();
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    EXPECT_EQ(run.MessageState(), BatchRun::kWriteProtected);
+    EXPECT_TRUE(run.MessageText().Contains(wxString::FromUTF8(a))) << run.MessageText();
+    EXPECT_EQ(run.Acknowledge(), BatchRun::Next::WaitUser) << "OK is not this message's answer";
+    EXPECT_EQ(ReadBytes(a), aBefore);
+    r.faults.writeProtected = 0;
+    EXPECT_EQ(run.Retry(), BatchRun::Next::Step);
+    EXPECT_NE(ReadBytes(a), aBefore) << "Retry wrote the same result";
+    EXPECT_EQ(run.ImagesWritten(), 1);
+    r.faults.writeProtected = 1;
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    EXPECT_EQ(run.MessageState(), BatchRun::kWriteProtected);
+    EXPECT_EQ(run.Skip(), BatchRun::Next::End);
+    EXPECT_EQ(ReadBytes(b), bBefore) << "Skip leaves the file";
+    EXPECT_EQ(run.ExitStatus(), 1);
+}
+
+TEST_F(BatchRunTest, ImagesWithoutAKnownFilterStayUntouchedWithoutAMessage) {
+    BatchScene r;
+    const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+    const std::string b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+    r.Choose("tlv3::ContrastOnly", 60);
+    r.params.SetString("SelectedFilter", "tlv3::Gone", false);
+    StoreBlock(r.params, *r.images->List()[0]);
+    const std::vector<uint8_t> aBefore = ReadBytes(a);
+    BatchRun run(r.Setup());
+    run.Begin();
+    EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+    EXPECT_EQ(ReadBytes(a), aBefore);
+    EXPECT_EQ(run.ImagesWritten(), 1);
+    EXPECT_EQ(run.ExitStatus(), 1);
+}
+
+// An image whose block was never stored renders with the previous image's parameters,
+// but without that image's control points.
+TEST_F(BatchRunTest, AnImageWithoutABlockTakesThePreviousParametersWithoutPoints) {
+    BatchScene r;
+    r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+    const Pixels pb = Gradient(40, 30, 3, 1, 4);
+    const std::string b = r.Add("b.png", Container::Png, pb);
+    r.params.SetString("SelectedFilter", "tlv3::ContrastOnly", false);
+    r.params.SetInt("tlv3::ContrastOnly.slider1val", 90, false);
+    r.params.SetInt("tlv3::ContrastOnly.SliderBaseEffect", 0, false);
+    r.params.SetInt("tlv3::ContrastOnly.ControlPointCount", 1, false);
+    r.params.SetPoint("tlv3::ContrastOnly.ControlPoint[0].pos", wxPoint(5, 5), false);
+    r.params.SetDouble("tlv3::ContrastOnly.ControlPoint[0].size", 0.3, false);
+    r.params.SetInt("tlv3::ContrastOnly.ControlPoint[0].opacity", 100, false);
+    StoreBlock(r.params, *r.images->List()[0]);
+    BatchRun run(r.Setup());
+    run.Begin();
+    EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+    DynamicParametersHostIPM expected;
+    expected.SetString("SelectedFilter", "tlv3::ContrastOnly", false);
+    expected.SetInt("tlv3::ContrastOnly.slider1val", 90, false);
+    expected.SetInt("tlv3::ContrastOnly.SliderBaseEffect", 0, false);
+    // Base effect 0 and no point: the picture stays as it was.
+    EXPECT_TRUE(DecodeAll(b, PixelFormat::Rgb24).pixels == Reference(pb, expected));
+    EXPECT_TRUE(DecodeAll(b, PixelFormat::Rgb24).pixels == pb.data);
+}
+
+TEST_F(BatchRunTest, WithoutFiltersTheRunEndsAtOnceWith16) {
+    BatchScene r;
+    const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+    r.Choose("tlv3::ContrastOnly", 60);
+    const std::vector<uint8_t> before = ReadBytes(a);
+    BatchRun run(r.Setup(nullptr));
+    run.Begin();
+    EXPECT_EQ(run.Step(), BatchRun::Next::End);
+    EXPECT_EQ(run.EndCode(), kBatchEndNoFilters);
+    EXPECT_EQ(run.MessageText(), "The filters could not be loaded. No image was changed.");
+    EXPECT_EQ(run.ExitStatus(), 1);
+    EXPECT_EQ(ReadBytes(a), before);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The full-size render service: its tile grid, and the same bytes whatever the number of
+// workers, for every filter of the module.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/ColourConverter.h"
+#include "core/DynamicParameters.h"
+#include "filter_host/FullSizeRenderService.h"
+#include "filter_interface/FilterRegistry.h"
+#include "preview/PreviewTestSupport.h"
+
+namespace {
+
+TEST(TileGridTest, TilesOfAtMost1024WithWidthsOnMultiplesOf16) {
+    struct Case {
+        int w, h;
+        int columns, rows, tileW, tileH;
+        std::vector<int> widths;  // of the first row
+    };
+    const Case cases[] = {
+        {3000, 2000, 3, 2, 1008, 1000, {1008, 1008, 984}},
+        {1025, 700, 2, 1, 528, 700, {528, 497}},
+        {2049, 1, 3, 1, 688, 1, {688, 688, 673}},
+        {1024, 1024, 1, 1, 1024, 1024, {1024}},
+        {6000, 4000, 6, 4, 1008, 1000, {1008, 1008, 1008, 1008, 1008, 960}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const TileGrid g = MakeTileGrid(c.w, c.h);
+        EXPECT_EQ(g.columns, c.columns);
+        EXPECT_EQ(g.rows, c.rows);
+        EXPECT_EQ(g.tileWidth, c.tileW);
+        EXPECT_EQ(g.tileHeight, c.tileH);
+        std::vector<int> widths;
+        long covered = 0;
+        for (int i = 0; i < g.Count(); ++i) {
+            const TileRect t = g.Tile(i, c.w, c.h);
+            if (i < g.columns) widths.push_back(t.w);
+            EXPECT_LE(t.w, 1024);
+            EXPECT_LE(t.h, 1024);
+            covered += long(t.w) * t.h;
+        }
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(covered, long(c.w) * c.h) << "the tiles cover the image once";
+    }
+    EXPECT_EQ(MakeTileGrid(0, 5).Count(), 0);
+}
+
+TEST(TileGridTest, SourceRectanglesStartOnMultiplesOf16AndKeepTheirRightEdge) {
+    EXPECT_EQ(AlignSourceRect({37, 3, 100, 9}), (TileRect{32, 3, 105, 9}));
+    EXPECT_EQ(AlignSourceRect({-5, 0, 100, 9}), (TileRect{0, 0, 95, 9}));
+    EXPECT_EQ(AlignSourceRect({48, 0, 10, 1}), (TileRect{48, 0, 10, 1}));
+}
+
+// Planar test pictures: a busy pattern in every plane, so no filter renders flat. The
+// same picture is served through a host record, for the filters' prepare.
+struct Planes {
+    Planes(int w, int h, int bps, bool grey)
+        : width(w), height(h), bytes(bps), host(w, h, grey ? (bps == 2 ? 10 : 1) : (bps == 2 ? 11 : 3)) {
+        rowBytes = (size_t(w) * size_t(bps) + 15) / 16 * 16;
+        planeBytes = rowBytes * size_t(h);
+        const int planes = grey ? 1 : 3;
+        memory.reset(new uint8_t[planeBytes * size_t(planes) + 15]);
+        data = memory.get() + (16 - reinterpret_cast<uintptr_t>(memory.get()) % 16) % 16;
+        uint32_t seed = 12345;
+        for (int p = 0; p < planes; ++p)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int ramp = (x * (7 + 5 * p) + y * 97) % 1024;
+                    const int v = (ramp + int(seed >> 24) % 64) * 64;  // 0 .. 69568, held below
+                    const int s16 = v > 65535 ? 65535 : v;
+                    uint8_t* at = data + size_t(p) * planeBytes + size_t(y) * rowBytes + size_t(x) * size_t(bps);
+                    if (bps == 1)
+                        *at = uint8_t(s16 >> 8);
+                    else
+                        std::memcpy(at, &s16, 2);
+                    host.Set(x, y, p, bps == 1 ? unsigned(s16 >> 8) : unsigned(s16));
+                }
+        source = RenderSource{data, rowBytes, grey ? 0 : planeBytes, w, h, bps};
+    }
+    int width, height, bytes;
+    size_t rowBytes = 0, planeBytes = 0;
+    std::unique_ptr<uint8_t[]> memory;
+    uint8_t* data = nullptr;
+    RenderSource source;
+    tlv::test::PlaneHost host;
+    ColourConverterSimple converter;
+};
+
+// Every tile's planes, in grid order, as one byte string (statuses included).
+std::vector<uint8_t> RenderAll(int workers, const std::string& classId, const DynamicParameters& params,
+                               Planes& picture, int* tiles = nullptr) {
+    const RenderSource& source = picture.source;
+    FullSizeRenderService service(workers);
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(service.Start(GetModuleTable(), classId, params, source, &picture.host.record,
+                              source.planeBytes == 0 ? &picture.converter : nullptr));
+    FinishedTile t;
+    int n = 0;
+    while (service.Next(&t)) {
+        EXPECT_EQ(t.index, n++);
+        EXPECT_EQ(t.status, 0) << classId << " tile " << t.index;
+        const size_t rowLength = size_t(t.rect.w) * size_t(source.bytesPerSample);
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < t.rect.h; ++y) {
+                const uint8_t* row = t.data + size_t(p) * t.planeBytes + size_t(y) * t.rowBytes;
+                out.insert(out.end(), row, row + rowLength);
+            }
+    }
+    if (tiles) *tiles = n;
+    return out;
+}
+
+std::vector<std::string> FilterIds() {
+    std::vector<std::string> ids;
+    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+        ids.push_back(n->classId);
+    return ids;
+}
+
+void AddControlPoints(DynamicParameters& p, const std::string& id) {
+    const wxString f = wxString::FromUTF8(id) + ".";
+    p.SetInt(f + "SliderBaseEffect", 30, false);
+    p.SetInt(f + "ControlPointCount", 2, false);
+    const struct {
+        wxPoint pos;
+        double size;
+        int opacity;
+    } points[] = {{{300, 10}, 0.3, 100}, {{1900, 4}, 0.5, 60}};
+    for (int i = 0; i < 2; ++i) {
+        const wxString n = f + wxString::Format("ControlPoint[%d].", i);
+        p.SetString(n + "type", "selection", false);
+        p.SetPoint(n + "pos", points[i].pos, false);
+        p.SetDouble(n + "size", points[i].size, false);
+        p.SetInt(n + "opacity", points[i].opacity, false);
+    }
+}
+
+// Every filter, its defaults and a changed set, at both depths, with and without control
+// points: one worker and several give the same bytes. The picture is three tiles wide.
+TEST(FullSizeRenderServiceTest, EveryFilterRendersTheSameBytesOnOneAndOnSeveralWorkers) {
+    const std::vector<std::string> ids = FilterIds();
+    ASSERT_EQ(ids.size(), 52u);
+    for (int bps : {1, 2}) {
+        Planes picture(2100, 16, bps, false);
+        for (const std::string& id : ids) {
+            const FilterRegistryNode* node = nullptr;
+            for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+                if (id == n->classId) node = n;
+            ASSERT_NE(node, nullptr);
+            for (int variant = 0; variant < 4; ++variant) {
+                SCOPED_TRACE(id + " depth " + std::to_string(bps) + " variant " + std::to_string(variant));
+                DynamicParametersHostIPM params;
+                if (variant & 1)  // one changed set: every integer of the table a third of the way
+                    for (const ParamInfo& pi : node->params)
+                        params.SetInt(wxString::FromUTF8(id) + "." + pi.name, pi.min + (pi.max - pi.min) / 3, false);
+                if (variant & 2) AddControlPoints(params, id);
+                int tiles = 0;
+                const std::vector<uint8_t> one = RenderAll(1, id, params, picture, &tiles);
+                EXPECT_EQ(tiles, 3);
+                const std::vector<uint8_t> many = RenderAll(4, id, params, picture);
+                ASSERT_EQ(one.size(), many.size());
+                EXPECT_TRUE(one == many) << "the bytes depend on the number of workers";
+            }
+        }
+    }
+}
+
+// The mask works on the tiles: a base effect of 0 and a point of 0 % give the source back;
+// a 100 % point brings the effect back near itself only.
+TEST(FullSizeRenderServiceTest, ControlPointsLimitTheEffectOnEveryTile) {
+    const std::string id = "tlv3::ContrastOnly";
+    Planes picture(2100, 40, 1, false);
+    DynamicParametersHostIPM plain;
+    plain.SetInt(wxString::FromUTF8(id) + ".slider1val", 80, false);
+    const std::vector<uint8_t> full = RenderAll(3, id, plain, picture);
+
+    DynamicParametersHostIPM none;
+    none.SetInt(wxString::FromUTF8(id) + ".slider1val", 80, false);
+    none.SetInt(wxString::FromUTF8(id) + ".SliderBaseEffect", 0, false);
+    none.SetInt(wxString::FromUTF8(id) + ".ControlPointCount", 1, false);
+    none.SetPoint(wxString::FromUTF8(id) + ".ControlPoint[0].pos", wxPoint(1000, 20), false);
+    none.SetDouble(wxString::FromUTF8(id) + ".ControlPoint[0].size", 0.2, false);
+    none.SetInt(wxString::FromUTF8(id) + ".ControlPoint[0].opacity", 0, false);
+    const std::vector<uint8_t> untouched = RenderAll(3, id, none, picture);
+    // The source in the same order: tiles of 704 wide, three planes each.
+    std::vector<uint8_t> source;
+    const TileGrid g = MakeTileGrid(2100, 40);
+    for (int i = 0; i < g.Count(); ++i) {
+        const TileRect t = g.Tile(i, 2100, 40);
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < t.h; ++y) {
+                const uint8_t* row = picture.data + size_t(p) * picture.planeBytes + size_t(y) * picture.rowBytes + t.x;
+                source.insert(source.end(), row, row + t.w);
+            }
+    }
+    EXPECT_TRUE(untouched == source) << "base 0 and a 0 % point leave the picture as it was";
+    EXPECT_FALSE(full == source) << "the filter itself changes the picture";
+
+    none.SetInt(wxString::FromUTF8(id) + ".ControlPoint[0].opacity", 100, false);
+    const std::vector<uint8_t> spot = RenderAll(3, id, none, picture);
+    // Near the point (x 1000 lies in the second tile) the effect shows, far left it does not.
+    const size_t tile0 = size_t(704) * 40 * 3;
+    const size_t near = tile0 + 20 * 704 + (1000 - 704);
+    EXPECT_NE(spot[near], source[near]);
+    EXPECT_EQ(spot[20 * 704 + 2], source[20 * 704 + 2]);
+}
+
+TEST(FullSizeRenderServiceTest, GreyPlaneIsReadAsThreeEqualPlanes) {
+    Planes grey(1100, 20, 2, true);
+    DynamicParametersHostIPM params;
+    const std::vector<uint8_t> one = RenderAll(1, "tlv3::ContrastOnly", params, grey);
+    const std::vector<uint8_t> many = RenderAll(2, "tlv3::ContrastOnly", params, grey);
+    EXPECT_TRUE(one == many);
+    // ContrastOnly treats the channels alike: the grey plane read three times gives three
+    // equal output planes in every tile.
+    const TileGrid g = MakeTileGrid(1100, 20);
+    size_t at = 0;
+    for (int i = 0; i < g.Count(); ++i) {
+        const TileRect t = g.Tile(i, 1100, 20);
+        const size_t plane = size_t(t.w) * size_t(t.h) * 2;
+        EXPECT_TRUE(std::equal(one.begin() + long(at), one.begin() + long(at + plane), one.begin() + long(at + plane)));
+        EXPECT_TRUE(std::equal(one.begin() + long(at), one.begin() + long(at + plane), one.begin() + long(at + 2 * plane)));
+        at += 3 * plane;
+    }
+    EXPECT_EQ(at, one.size());
+}
+
+TEST(FullSizeRenderServiceTest, UnknownFilterStartsNothing) {
+    Planes picture(64, 8, 1, false);
+    DynamicParametersHostIPM params;
+    FullSizeRenderService service(2);
+    EXPECT_FALSE(service.Start(GetModuleTable(), "tlv3::NoSuchFilter", params, picture.source, &picture.host.record, nullptr));
+    EXPECT_FALSE(service.Start(nullptr, "tlv3::ContrastOnly", params, picture.source, &picture.host.record, nullptr));
+    EXPECT_FALSE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, nullptr, nullptr));
+    FinishedTile t;
+    EXPECT_FALSE(service.Next(&t));
+}
+
+TEST(FullSizeRenderServiceTest, FinishingEarlyAbandonsTheRest) {
+    Planes picture(5000, 30, 1, false);
+    DynamicParametersHostIPM params;
+    FullSizeRenderService service(3);
+    ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record, nullptr));
+    EXPECT_EQ(service.TileCount(), 5);
+    FinishedTile t;
+    ASSERT_TRUE(service.Next(&t));
+    service.Finish();  // joins without waiting for the caller
+    EXPECT_FALSE(service.Next(&t));
+}
+
+}  // namespace
