@@ -5,6 +5,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,10 @@ public:
                                         int integerValues, double increment);
 
     int GetSliderCount() const { return static_cast<int>(sliders_.size()); }
+    // Marks the sliders added so far as the basic ones; sliders added later are advanced.
+    void UpdateSliderCount() { advancedStart_ = GetSliderCount(); }
+    // The index of the first advanced slider; -1 when the type has none marked.
+    int GetAdvancedStart() const { return advancedStart_; }
     // -1 is the size slider; other indices outside the list answer null.
     const ControlPointSliderSpec* GetSlider(int index) const;
     // "size" is always the size slider; otherwise the newest slider of that name, or null.
@@ -55,9 +60,13 @@ private:
 
     wxString name_;
     wxString tooltip_;
+    int advancedStart_ = -1;
     std::unordered_map<wxString, int> index_;
     std::vector<std::unique_ptr<ControlPointSliderSpec>> sliders_;
 };
+
+// A filter's control-point types by name (entries may be null: a name looked up and not found).
+using ControlPointTypeMap = std::map<wxString, ControlPointType*>;
 
 // The size slider shared by every control point.
 const ControlPointSliderSpec& SizeSliderSpec();

@@ -1,0 +1,33 @@
+// How the container elements of a panel description arrange their children's layout
+// records in box sizers. Only sizers and spacers are made here, so the arithmetic runs
+// without a display.
+#pragma once
+
+#include <vector>
+
+#include "filter_host/XMLUIBuilder.h"
+
+namespace xmlui {
+
+// The panel's side margin: pages pad every item to it.
+inline constexpr int kSideMargin = 22;
+
+// Adds the item's window or sizer to a box with border 0: in a horizontal box horizontal
+// growth is proportion 1 and vertical growth wxEXPAND, in a vertical box the other way.
+void PlaceInBox(wxSizer* box, bool horizontal, const XMLUIItem& item);
+
+// The page layout of "uidescription", "tabpage" and "twirler": a vertical box of padded
+// rows when the first item with a stacking hint is a row, else one horizontal box. Never
+// null; an empty page is a horizontal box of two 22-pixel spacers.
+wxSizer* LayoutPage(const std::vector<XMLUIItemPtr>& items);
+
+// "row": null without items; one item comes back as itself (stacking hint 8, placement 0).
+XMLUIItemPtr LayoutRow(std::vector<XMLUIItemPtr> items);
+// "col": null without items; one item comes back as itself with stacking hint 4. Several
+// line up their leading and trailing edges on the largest margins.
+XMLUIItemPtr LayoutColumn(std::vector<XMLUIItemPtr> items);
+// "grid": the items fill `columns` per row (a grid without a positive column count has
+// one column), each column lined up like a "col". Null without items.
+XMLUIItemPtr LayoutGrid(std::vector<XMLUIItemPtr> items, int rows, int columns);
+
+}  // namespace xmlui

@@ -1,0 +1,101 @@
+#include "PanelTestSupport.h"
+
+#include <wx/sizer.h>
+#include <wx/xml/xml.h>
+
+#include "controls/Localization.h"
+#include "controls/SkinArt.h"
+#include "filter_interface/FilterRegistry.h"
+#include "support/GuiTest.h"
+
+namespace paneltest {
+
+namespace {
+const tlv::test::GuiStartHook start([] {
+    SkinArt::Build();
+    InitLocalization("en", "us", false);
+    LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+    LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
+    unsigned length = 0;
+    const char* space = nullptr;
+    GetLocalizationXml(nullptr, &length, nullptr);
+    std::string text(length, '\0');
+    if (GetLocalizationXml(text.data(), &length, &space) == 0) {
+        const std::size_t at = text.find('<');
+        if (at != std::string::npos) LoadLocalizationBuffer(text.c_str() + at, space);
+    }
+});
+}  // namespace
+
+std::vector<std::string> AllClassIds() {
+    std::vector<std::string> ids;
+    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+        ids.emplace_back(n->classId);
+    return ids;
+}
+
+FilterInstance::FilterInstance(DynamicParameters& parameters, const std::string& classId)
+    : host_(std::make_unique<IPMHost>(nullptr, wxString::FromUTF8(classId), &parameters)) {
+    filter_ = GetModuleTable()->createfilter(host_->GetInterface(), classId.c_str());
+}
+
+FilterInstance::~FilterInstance() {
+    if (filter_ != nullptr) filter_->destroy(filter_, nullptr);
+}
+
+std::string FilterInstance::Description() const {
+    const char* xml = nullptr;
+    if (filter_ == nullptr || filter_->getuidescription(filter_, &xml) != 0 || xml == nullptr) return {};
+    return xml;
+}
+
+void EventSink::OnControlEvent(wxEvent& event) {
+    auto* command = dynamic_cast<wxCommandEvent*>(&event);
+    events.push_back({event.GetId(), event.GetEventType(), command ? command->GetString() : wxString(),
+                      command ? command->GetInt() : 0});
+}
+
+PanelFixture::PanelFixture()
+    : builder(std::make_unique<XMLUIBuilder>(&sink, static_cast<XMLUIBuilder::Callback>(&EventSink::OnControlEvent),
+                                             names, parameters, nullptr)) {
+    frame = new wxFrame(nullptr, wxID_ANY, "panel", wxPoint(0, 0), wxSize(320, 900));
+    frame->SetBackgroundColour(wxColour(41, 41, 41));
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    frame->Show();
+}
+
+PanelFixture::~PanelFixture() {
+    // The panel lets go of its bindings before the set goes away.
+    frame->Destroy();
+    tlv::test::PumpPending();
+}
+
+wxPanel* PanelFixture::Build(const wxString& xml, const wxString& classId) {
+    builder->LoadText(xml, classId);
+    panel = builder->BuildPanel(frame, 0, classId);
+    builder->Unload();
+    if (panel != nullptr) {
+        frame->GetSizer()->Add(panel, 1, wxEXPAND);
+        frame->Layout();
+        tlv::test::PumpPending();
+    }
+    return panel;
+}
+
+wxString PanelFixture::Wrap(const wxString& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ipm><uidescription name=\"Test\">" + body +
+           "</uidescription></ipm>";
+}
+
+int PanelFixture::MappedId(const wxString& parameter) const {
+    for (const auto& [id, name] : names)
+        if (name == parameter) return id;
+    return wxID_NONE;
+}
+
+wxWindow* PanelFixture::Mapped(const wxString& parameter) const {
+    const int id = MappedId(parameter);
+    return id == wxID_NONE || panel == nullptr ? nullptr : wxWindow::FindWindowById(id, panel);
+}
+
+}  // namespace paneltest
