@@ -13,15 +13,15 @@
 
 namespace hosttest {
 
-using ModalAction = std::function<void(MessageDialog*)>;
-
-class ModalDriver {
+template <class Dialog>
+class ModalDriverOf {
 public:
-    explicit ModalDriver(std::vector<ModalAction> actions) : actions_(std::move(actions)) {
+    using ModalAction = std::function<void(Dialog*)>;
+    explicit ModalDriverOf(std::vector<ModalAction> actions) : actions_(std::move(actions)) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
         timer_.Start(10);
     }
-    ~ModalDriver() { timer_.Stop(); }
+    ~ModalDriverOf() { timer_.Stop(); }
     int Met() const { return met_; }
 
 private:
@@ -31,7 +31,7 @@ private:
             return;
         }
         for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<MessageDialog*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
+            if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsModal() && d->IsShownOnScreen()) {
                 ++met_;
                 tlv::test::PumpPending();
                 actions_[next_++](d);
@@ -47,8 +47,10 @@ private:
     int tries_ = 0;
 };
 
+using ModalDriver = ModalDriverOf<MessageDialog>;
+
 // Presses a dialog's button by id, as a click does.
-inline void Press(MessageDialog* d, int id) {
+inline void Press(wxDialog* d, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(d);
     d->GetEventHandler()->ProcessEvent(click);
