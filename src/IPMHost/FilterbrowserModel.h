@@ -23,6 +23,9 @@ public:
     // to the caller and is changed in place; `names` are the nine category names.
     FilterbrowserModel(std::vector<FilterbrowserItem> items, std::vector<wxString>& favorites,
                        std::vector<wxString> names);
+    // The lists point into the items: the model stays where it was made.
+    FilterbrowserModel(const FilterbrowserModel&) = delete;
+    FilterbrowserModel& operator=(const FilterbrowserModel&) = delete;
 
     int GetCategory() const { return category_; }
     // Below 9 becomes current, a negative index the favourites; 9 or more changes nothing.

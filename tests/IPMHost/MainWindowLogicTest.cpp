@@ -8,6 +8,7 @@
 #include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/QuickSaveSlots.h"
 #include "IPMHost/SettingsChoices.h"
+#include "IPMHost/WindowClosing.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/LookupTable.h"
@@ -596,4 +597,52 @@ TEST(ControlChanges, AThreePointRedCurveWritesItsParameters) {
     WriteCurveParameters(params, n, 5, curve);
     EXPECT_EQ(params.GetCount(), before);
     EXPECT_EQ(params.GetInt(n + ".channel"), 5);
+}
+
+// ---- Closing and load failures ----
+
+TEST(WindowClosing, OneEndOnlyAndNoCloseUnderADialog) {
+    using A = WindowClosing::Action;
+    WindowClosing c;
+    EXPECT_EQ(c.RequestClose(true, false), A::None);  // a dialog is open over the window
+    EXPECT_EQ(c.RequestOk(true, 1, true), A::None);   // an image is loading: press again later
+    EXPECT_EQ(c.PendingEndCode(), 0);
+    EXPECT_EQ(c.RequestOk(false, 1, true), A::StartOk);
+    EXPECT_EQ(c.PendingEndCode(), 5100);  // the brush is always off: never the layer code
+    EXPECT_EQ(c.OkState(), 1);
+    EXPECT_EQ(c.RequestOk(false, 1, true), A::None);  // a second OK
+    EXPECT_EQ(c.RequestClose(false, false), A::None);  // Cancel after OK
+    EXPECT_FALSE(c.JobEnded());
+    WindowClosing layered;
+    EXPECT_EQ(layered.RequestOk(false, 1, false), A::StartOk);
+    EXPECT_EQ(layered.PendingEndCode(), 5103);
+}
+
+TEST(WindowClosing, CancelDuringAJobClosesWhenItEnds) {
+    using A = WindowClosing::Action;
+    WindowClosing c;
+    EXPECT_EQ(c.RequestClose(false, true), A::Defer);
+    EXPECT_EQ(c.PendingEndCode(), 5101);
+    EXPECT_EQ(c.RequestClose(false, false), A::None);  // Cancel again meanwhile
+    EXPECT_EQ(c.RequestOk(false, 0, true), A::None);   // OK meanwhile
+    EXPECT_TRUE(c.JobEnded());
+    EXPECT_TRUE(WindowClosing::VetoWindowManagerClose(true));
+    EXPECT_FALSE(WindowClosing::VetoWindowManagerClose(false));  // a forced close goes through
+    WindowClosing idle;
+    EXPECT_EQ(idle.RequestClose(false, false), A::Close);
+}
+
+TEST(LoadFailures, AFailureDuringLoadingWaitsForItsEnd) {
+    LoadFailures f;
+    EXPECT_FALSE(f.LoadingEnded());  // nothing waiting
+    f.Add("a.jpg");
+    EXPECT_FALSE(f.Notify(2, true));  // loading: no message yet, and nothing re-posted
+    f.Add("b.jpg");
+    EXPECT_FALSE(f.Notify(1, true));
+    EXPECT_TRUE(f.LoadingEnded());
+    EXPECT_FALSE(f.LoadingEnded());  // shown once
+    EXPECT_EQ(f.Result(), 1);
+    EXPECT_EQ(f.TakeNames(), (std::vector<wxString>{"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(f.TakeNames().empty());
+    EXPECT_TRUE(f.Notify(4, false));  // not loading: at once
 }
