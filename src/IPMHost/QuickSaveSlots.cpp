@@ -1,0 +1,62 @@
+#include "IPMHost/QuickSaveSlots.h"
+
+#include "controls/Localization.h"
+#include "core/DynamicParameters.h"
+#include "platform/AppFolders.h"
+
+#include <wx/defs.h>
+#include <wx/fileconf.h>
+
+std::string QuickSaveFolder() { return platform::UserDataFolder() + "/quicksave"; }
+
+wxString QuickSaveShortName(const wxString& classId) {
+    const wxString shortName = classId.AfterLast(':');
+    // The name becomes a file name: nothing that could leave the folder or hide the file.
+    if (shortName.empty() || shortName.StartsWith(".") || shortName.Contains("/") || shortName.Contains("\\"))
+        return {};
+    return shortName;
+}
+
+wxString QuickSaveSlotFilePath(const std::string& folder, const wxString& classId) {
+    const wxString shortName = QuickSaveShortName(classId);
+    if (shortName.empty()) return {};
+    return wxString::FromUTF8(folder) + "/" + shortName + ".qss";
+}
+
+std::unique_ptr<wxFileConfig> OpenQuickSaveSlotFile(const wxString& classId, const std::string& folder) {
+    const wxString path = QuickSaveSlotFilePath(folder, classId);
+    if (path.empty() || !platform::MakeFolders(folder, 0700, nullptr)) return nullptr;
+    auto file = std::make_unique<wxFileConfig>("TLV3.0", "Qel Software", path, path, wxCONFIG_USE_LOCAL_FILE,
+                                               wxConvAuto());
+    file->SetUmask(0077);
+    return file;
+}
+
+wxString SlotNameKey(int slot) { return wxString::Format("__SLOTNAME%d", slot); }
+
+std::vector<wxString> ReadSlotNames(wxFileConfig* file, int count) {
+    std::vector<wxString> names(static_cast<std::size_t>(std::max(count, 0)));
+    if (file)
+        for (int n = 1; n <= count; ++n) names[n - 1] = file->Read(SlotNameKey(n), wxString());
+    return names;
+}
+
+void StoreSlot(wxFileConfig& file, const DynamicParameters& parameters, const wxString& classId, int slot,
+               const wxString& name) {
+    file.Write(SlotNameKey(slot), name);
+    parameters.SaveSlot(classId, wxString::Format("%d", slot), &file);
+}
+
+bool AskSlotName(const wxString& current, const SlotNameQuestion& question, wxString* name) {
+    wxString text = current;
+    for (;;) {
+        if (question.ask(text) == wxID_CANCEL) return false;
+        if (question.isValid(text)) break;
+        wxString message = Translate("@IPMHost.WarningsErrors.InvalidNameError");
+        message.Replace("%s", text);
+        question.showError(message);
+        text = current;
+    }
+    *name = text;
+    return true;
+}

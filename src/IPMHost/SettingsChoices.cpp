@@ -1,0 +1,69 @@
+#include "IPMHost/SettingsChoices.h"
+
+#include <wx/confbase.h>
+
+#include <algorithm>
+
+namespace {
+
+const SettingsChoice kChoices[] = {
+    {"ZoomDefault",
+     {"@IPMHost.SettingsDialog.IPMHost.Zoom.Choices.Zoom100", "@IPMHost.SettingsDialog.IPMHost.Zoom.Choices.ZoomFull", "",
+      "@IPMHost.SettingsDialog.IPMHost.Zoom.Choices.LastUsed"},
+     3},
+    {"PreviewModeDefault",
+     {"@IPMHost.SettingsDialog.IPMHost.Preview.Choices.Normal", "",
+      "@CommonCtrl.PreviewControlPanel.Views.SplitView.Tooltip",
+      "@CommonCtrl.PreviewControlPanel.Views.SepView.Tooltip", "",
+      "@IPMHost.SettingsDialog.IPMHost.Preview.Choices.LastUsed"},
+     5},
+    {"AppearanceDefault",
+     {"@IPMHost.SettingsDialog.IPMHost.Appearance.Choices.LightGray",
+      "@IPMHost.SettingsDialog.IPMHost.Appearance.Choices.MediumGray",
+      "@IPMHost.SettingsDialog.IPMHost.Appearance.Choices.DarkGray", "",
+      "@IPMHost.SettingsDialog.IPMHost.Appearance.Choices.LastUsed"},
+     4},
+};
+
+}  // namespace
+
+const SettingsChoice& GetSettingsChoice(int kind) { return kChoices[std::clamp(kind, 0, 2)]; }
+
+int EntryFromStored(int kind, int stored) {
+    if (stored == -1) return GetSettingsChoice(kind).lastUsedEntry;
+    switch (kind) {
+    case kChoiceZoom: return stored == 1 ? 1 : 0;
+    // The preview control panel stores split view as 7 or 8 and side by side as 4 or 6.
+    case kChoicePreviewMode: return stored == 4 || stored == 6 ? 3 : stored == 7 || stored == 8 ? 2 : 0;
+    default: return stored == 1 || stored == 2 ? stored : 0;
+    }
+}
+
+int StoredFromEntry(int kind, int entry) {
+    if (entry == GetSettingsChoice(kind).lastUsedEntry) return -1;
+    switch (kind) {
+    case kChoiceZoom: return entry == 1 ? 1 : 0;
+    case kChoicePreviewMode: return entry == 2 ? 8 : entry == 3 ? 4 : 1;
+    default: return entry == 1 || entry == 2 ? entry : 0;
+    }
+}
+
+wxString ApplyTabChoices(std::vector<int>& order, const std::vector<int>& chosen) {
+    const std::size_t rows = std::min<std::size_t>(order.size(), 4);
+    for (std::size_t i = 0; i < rows && i < chosen.size(); ++i) {
+        const auto at = std::find(order.begin(), order.end(), chosen[i]);
+        if (at != order.end()) std::iter_swap(at, order.begin() + i);
+    }
+    wxString text;
+    for (int index : order) text << index;
+    return text;
+}
+
+void WriteSettings(wxConfigBase& config, std::vector<int>& order, const SettingsResult& result) {
+    for (int kind = 0; kind < 3; ++kind)
+        config.Write(GetSettingsChoice(kind).key, StoredFromEntry(kind, result.entries[kind]));
+    if (result.resetWarnings)
+        for (const char* key : kWarningKeys) config.Write(key, true);
+    config.Write("CategoryTabs", ApplyTabChoices(order, result.chosenTabs));
+    config.Flush();
+}

@@ -1,0 +1,186 @@
+#include "IPMHost/SettingsDialog.h"
+
+#include "IPMHost/FilterCategories.h"
+#include "IPMHost/SettingsChoices.h"
+#include "controls/Buttons.h"
+#include "controls/ComboBox.h"
+#include "controls/Localization.h"
+#include "controls/RoundEdgeControls.h"
+#include "controls/SmallControls.h"
+#include "dialogs/DialogButtonPanel.h"
+
+#include <wx/config.h>
+#include <wx/dc.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kResetId = 1000;
+const wxColour kLabelColour(1, 1, 1);
+
+// A label and its combo box as one grid line.
+void AddRow(wxWindow* page, wxFlexGridSizer* grid, const wxString& label, ComboBox* combo) {
+    auto* text = new wxStaticText(page, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    text->SetFont(page->GetParent()->GetFont());
+    text->SetForegroundColour(kLabelColour);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(combo, 1, wxALIGN_CENTER_VERTICAL);
+    grid->Add(text, 1, wxEXPAND);
+    grid->Add(row, 1, wxEXPAND);
+}
+
+wxFlexGridSizer* MakeGrid(int rows) {
+    auto* grid = new wxFlexGridSizer(rows, 2, 10, 10);
+    grid->AddGrowableCol(0, 1);
+    grid->SetFlexibleDirection(wxHORIZONTAL);
+    grid->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_NONE);
+    return grid;
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(wxWindow* parent, std::vector<int>& categoryOrder, bool) : order_(categoryOrder) {
+    Create(parent, wxID_ANY, wxBitmap(), Translate("@IPMHost.SettingsDialog.Title"), 1, wxDefaultPosition,
+           wxSize(500, 550), 0);
+    SetBackgroundColour(wxColour(53, 53, 53));
+    auto* description = new StaticLayoutText(this, wxID_ANY, Translate("@IPMHost.SettingsDialog.IPMHost.Description"),
+                                             wxColour(154, 154, 154));
+    notebook_ = new RoundEdgeNotebookPanel(this, wxID_ANY, 0);
+    // Added unselected and selected once both are in: a page added as the selected one
+    // stays blank in the rounded notebook until it is selected again.
+    notebook_->AddPage(BuildGeneralPage(notebook_->GetNotebook()), Translate("@IPMHost.SettingsDialog.IPMHost.TabName"),
+                       false);
+    if (!order_.empty())
+        notebook_->AddPage(BuildFilterListPage(notebook_->GetNotebook()),
+                           Translate("@IPMHost.SettingsDialog.IPMHost.filterlistTabName"), false);
+    notebook_->SetSelection(0);
+
+    DialogButtonSpec ok{DialogButtonPanel::kOK, wxID_OK, Translate("@IPMHost.SettingsDialog.DialogButtons.OK.Label"), {},
+                        true};
+    DialogButtonSpec cancel{DialogButtonPanel::kCancel, wxID_CANCEL,
+                            Translate("@IPMHost.SettingsDialog.DialogButtons.Cancel.Label"), {}, true};
+    DialogButtonSpecMap specs{{ok.kind, &ok}, {cancel.kind, &cancel}};
+    auto* buttons = new DialogButtonPanel(this, specs, 2);
+
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(1, 50, 1);
+    top->Add(description, 0, wxTOP | wxRIGHT, 5);  // the spacer before it keeps it right
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    middle->Add(1, 1);
+    middle->Add(notebook_, 1, wxEXPAND);
+    middle->Add(1, 1);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(top, 0, wxEXPAND);
+    column->Add(middle, 1, wxEXPAND);
+    column->Add(buttons, 0, wxEXPAND);
+    SetContentSizer(column);
+    buttons->SetFocus();
+    Fit();
+    const wxSize fitted = GetSize();
+    SetSize(std::max(fitted.x, 500), std::max(fitted.y, 550));
+    Layout();
+    notebook_->LayoutNotebook();
+    Centre(wxBOTH);
+
+    Bind(wxEVT_BUTTON, &SettingsDialog::OnReset, this, kResetId);
+    Bind(wxEVT_BUTTON, &SettingsDialog::OnOK, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &SettingsDialog::OnCancel, this, wxID_CANCEL);
+    Bind(wxEVT_CHAR_HOOK, &SettingsDialog::OnCharHook, this);
+}
+
+wxWindow* SettingsDialog::BuildGeneralPage(wxWindow* parent) {
+    auto* page = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+                             "panel");
+    wxConfigBase* config = wxConfigBase::Get(false);
+    const char* labels[3] = {"@IPMHost.SettingsDialog.IPMHost.Zoom.Label", "@IPMHost.SettingsDialog.IPMHost.Preview.Label",
+                             "@IPMHost.SettingsDialog.IPMHost.Appearance.Label"};
+    auto* grid = MakeGrid(3);
+    for (int kind = 0; kind < 3; ++kind) {
+        const SettingsChoice& choice = GetSettingsChoice(kind);
+        wxArrayString items;
+        for (const char* key : choice.items) items.Add(*key ? Translate(key) : wxString());
+        const int stored = config ? static_cast<int>(config->ReadLong(choice.key, -1)) : -1;
+        const int entry = EntryFromStored(kind, stored);
+        auto* combo = new ComboBox(page, wxID_ANY, items[entry], items, 1, true, wxDefaultPosition, wxDefaultSize, "");
+        // The blank entries only space the list; they are not choices.
+        for (std::size_t i = 0; i < choice.items.size(); ++i)
+            if (!*choice.items[i]) combo->EnableItem(static_cast<int>(i), false);
+        combo->SetSelection(entry);
+        choices_[kind] = combo;
+        AddRow(page, grid, Translate(labels[kind]), combo);
+    }
+    auto* separator = new Separator(page, wxID_ANY, wxHORIZONTAL, 1);
+    auto* reset = new TextualButton(page, kResetId, Translate("@IPMHost.SettingsDialog.IPMHost.Reset.Label"), {}, 2);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    sizer->Add(separator, 0, wxEXPAND | wxTOP | wxBOTTOM, 10);
+    sizer->Add(reset, 0, wxALIGN_RIGHT | wxRIGHT, 10);
+    page->SetSizer(sizer);
+    return page;
+}
+
+wxWindow* SettingsDialog::BuildFilterListPage(wxWindow* parent) {
+    auto* page = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+                             "panel");
+    const int n = static_cast<int>(order_.size());
+    wxArrayString names;
+    for (int i = 0; i < n; ++i)
+        if (std::find(order_.begin(), order_.end(), i) != order_.end()) {
+            names.Add(GetCategoryDisplayName(i));
+            tabIndexes_.push_back(i);
+        }
+    const int rows = std::min(n, 4);
+    auto* grid = MakeGrid(rows);
+    for (int k = 0; k < rows; ++k) {
+        wxString label = Translate("@IPMHost.SettingsDialog.IPMHost.filterlistcategory");
+        label.Replace("%d", wxString::Format("%d", k + 2));  // tab 1 is All
+        auto* combo = new ComboBox(page, wxID_ANY, GetCategoryDisplayName(order_[k]), names, 1, true);
+        const auto at = std::find(tabIndexes_.begin(), tabIndexes_.end(), order_[k]);
+        if (at != tabIndexes_.end()) combo->SetSelection(static_cast<int>(at - tabIndexes_.begin()));
+        tabChoices_.push_back(combo);
+        AddRow(page, grid, label, combo);
+    }
+    auto* separator = new Separator(page, wxID_ANY, wxHORIZONTAL, 1);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    sizer->Add(separator, 0, wxEXPAND | wxTOP | wxBOTTOM, 10);
+    page->SetSizer(sizer);
+    return page;
+}
+
+void SettingsDialog::DrawContent(wxDC& dc, const wxRect& content) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(content);
+}
+
+void SettingsDialog::OnReset(wxCommandEvent&) {
+    for (int kind = 0; kind < 3; ++kind) choices_[kind]->SetSelection(GetSettingsChoice(kind).lastUsedEntry);
+    resetWarnings_ = true;  // written only by OK
+}
+
+void SettingsDialog::OnOK(wxCommandEvent&) {
+    SettingsResult result;
+    for (int kind = 0; kind < 3; ++kind) result.entries[kind] = choices_[kind]->GetSelection();
+    result.resetWarnings = resetWarnings_;
+    for (ComboBox* combo : tabChoices_) {
+        const int entry = combo->GetSelection();
+        result.chosenTabs.push_back(entry >= 0 && static_cast<std::size_t>(entry) < tabIndexes_.size()
+                                        ? tabIndexes_[entry]
+                                        : -1);
+    }
+    if (wxConfigBase* config = wxConfigBase::Get(false)) WriteSettings(*config, order_, result);
+    EndModal(wxID_OK);
+}
+
+void SettingsDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+void SettingsDialog::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE)
+        EndModal(wxID_CANCEL);
+    else
+        event.Skip();
+}

@@ -1,0 +1,158 @@
+// The settings dialog: what it preselects and writes back, the tab swaps, Reset then
+// Cancel changing nothing, and both pages as the user sees them.
+#include "IPMHost/SettingsChoices.h"
+#include "IPMHost/SettingsDialog.h"
+#include "ModalDriver.h"
+#include "controls/ComboBox.h"
+#include "controls/RoundEdgeControls.h"
+#include "platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+
+using hosttest::ModalDriverOf;
+using hosttest::Press;
+
+namespace {
+
+// A private settings store, the application's for the test's duration.
+struct Store {
+    fixtures::TempDir dir;
+    wxFileConfig config{"", "", wxString::FromUTF8(dir.File("settings.conf")), "", wxCONFIG_USE_LOCAL_FILE};
+    wxConfigBase* old = wxConfigBase::Set(&config);
+    ~Store() { wxConfigBase::Set(old); }
+    wxString Text() {
+        wxStringOutputStream out;
+        config.Save(out);
+        return out.GetString();
+    }
+};
+
+using Driver = ModalDriverOf<SettingsDialog>;
+
+int RunDialog(std::vector<int>& order, std::function<void(SettingsDialog*)> act) {
+    SettingsDialog dialog(nullptr, order);
+    Driver driver({std::move(act)});
+    const int result = dialog.ShowModal();
+    EXPECT_EQ(driver.Met(), 1);
+    return result;
+}
+
+}  // namespace
+
+TEST(SettingsDialog, PreselectsStoredValuesAndWritesThemBack) {
+    struct Case {
+        int zoom, mode, appearance;  // stored
+        int zoomEntry, modeEntry, appearanceEntry;
+        int zoomOut, modeOut, appearanceOut;  // written by OK unchanged
+    };
+    const Case cases[] = {
+        {1, 7, 2, 1, 2, 2, 1, 8, 2},     // split view 7 comes back as 8
+        {0, 6, 1, 0, 3, 1, 0, 4, 1},     // side by side 6 comes back as 4
+        {-1, -1, -1, 3, 5, 4, -1, -1, -1},
+        {5, 3, 9, 0, 0, 0, 0, 1, 0},     // unknown values: the first entry
+    };
+    for (const Case& c : cases) {
+        Store s;
+        s.config.Write("ZoomDefault", c.zoom);
+        s.config.Write("PreviewModeDefault", c.mode);
+        s.config.Write("AppearanceDefault", c.appearance);
+        std::vector<int> order = {0, 1, 2, 3, 4, 5, 6};
+        const int result = RunDialog(order, [&](SettingsDialog* d) {
+            EXPECT_EQ(d->GetChoice(kChoiceZoom)->GetSelection(), c.zoomEntry);
+            EXPECT_EQ(d->GetChoice(kChoicePreviewMode)->GetSelection(), c.modeEntry);
+            EXPECT_EQ(d->GetChoice(kChoiceAppearance)->GetSelection(), c.appearanceEntry);
+            Press(d, wxID_OK);
+        });
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(s.config.ReadLong("ZoomDefault", 99), c.zoomOut);
+        EXPECT_EQ(s.config.ReadLong("PreviewModeDefault", 99), c.modeOut);
+        EXPECT_EQ(s.config.ReadLong("AppearanceDefault", 99), c.appearanceOut);
+        EXPECT_EQ(s.config.Read("CategoryTabs", "x"), "0123456");
+    }
+}
+
+TEST(SettingsDialog, ResetThenCancelChangesNothing) {
+    Store s;
+    s.config.Write("ZoomDefault", 1);
+    s.config.Write("ShowWarningDelCP", false);
+    s.config.Write("CategoryTabs", "3120456");
+    s.config.Flush();
+    const wxString before = s.Text();
+    std::vector<int> order = {3, 1, 2, 0, 4, 5, 6};
+    const int result = RunDialog(order, [](SettingsDialog* d) {
+        Press(d, 1000);
+        EXPECT_TRUE(d->GetResetWarnings());
+        EXPECT_EQ(d->GetChoice(kChoiceZoom)->GetSelection(), 3);
+        EXPECT_EQ(d->GetChoice(kChoicePreviewMode)->GetSelection(), 5);
+        EXPECT_EQ(d->GetChoice(kChoiceAppearance)->GetSelection(), 4);
+        d->GetTabChoice(0)->SetSelection(6);
+        Press(d, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(s.Text(), before);
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 2, 0, 4, 5, 6}));
+    // Reset then OK: every view default "last used" and every warning back on.
+    RunDialog(order, [](SettingsDialog* d) {
+        Press(d, 1000);
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(s.config.ReadLong("ZoomDefault", 99), -1);
+    for (const char* key : kWarningKeys) EXPECT_TRUE(s.config.ReadBool(key, false)) << key;
+}
+
+TEST(SettingsDialog, TabChoicesSwapCategories) {
+    Store s;
+    std::vector<int> order = {0, 1, 2, 3, 4, 5, 6};
+    RunDialog(order, [](SettingsDialog* d) {
+        ASSERT_EQ(d->GetTabChoiceCount(), 4);
+        EXPECT_EQ(d->GetTabChoice(3)->GetValue(), "Portrait");  // tab 5 shows index 3
+        d->GetTabChoice(0)->SetSelection(3);                      // Portrait for tab 2
+        d->GetTabChoice(3)->SetSelection(0);                      // Traditional for tab 5
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(s.config.Read("CategoryTabs", ""), "3120456");
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 2, 0, 4, 5, 6}));
+    // Portrait for tab 2 while tab 5 still shows it: the later tab takes it back.
+    order = {0, 1, 2, 3, 4, 5, 6};
+    RunDialog(order, [](SettingsDialog* d) {
+        d->GetTabChoice(0)->SetSelection(3);
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(s.config.Read("CategoryTabs", ""), "0123456");
+    // Fewer than four categories: as many rows; none: no list page, an empty text.
+    order = {2, 0, 1};
+    RunDialog(order, [](SettingsDialog* d) {
+        EXPECT_EQ(d->GetTabChoiceCount(), 3);
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(s.config.Read("CategoryTabs", "x"), "201");
+    order.clear();
+    RunDialog(order, [](SettingsDialog* d) {
+        EXPECT_EQ(d->GetTabChoiceCount(), 0);
+        EXPECT_EQ(d->GetNotebook()->GetStrip()->GetTabCount(), 1);
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(s.config.Read("CategoryTabs", "x"), "");
+}
+
+TEST(SettingsDialog, BothPages) {
+    Store s;
+    s.config.Write("PreviewModeDefault", 7);
+    std::vector<int> order = {3, 1, 2, 0, 4, 5, 6};
+    RunDialog(order, [](SettingsDialog* d) {
+        EXPECT_GE(d->GetSize().x, 500);
+        EXPECT_GE(d->GetSize().y, 550);
+        d->Raise();
+        tlv::test::PumpPending();
+        EXPECT_TRUE(d->GetChoice(kChoiceZoom)->IsShownOnScreen());
+        tlv::test::SaveScreenshot(d, "settings-general");
+        d->GetNotebook()->SetSelection(1);
+        d->Refresh();
+        tlv::test::PumpPending();
+        EXPECT_TRUE(d->GetTabChoice(0)->IsShownOnScreen());
+        tlv::test::SaveScreenshot(d, "settings-filterlist");
+        Press(d, wxID_CANCEL);
+    });
+}
