@@ -313,19 +313,15 @@ TEST_P(AllFiltersLevelsTest, AStopBeforeTheFirstRowWritesNothing) {
     }
 }
 
-// Before its first Prepare a filter holds the settings of its table's defaults: a Process
-// then gives the bytes of a Process after a Prepare of the defaults. The contrast filter
-// measures the picture in Prepare, so it has no such state; the others listed still keep a
-// state of their own before Prepare (colours, points, presets read beside the table).
+// Before its first Prepare a filter holds the settings of its defaults (the table's, and
+// the colours, points and presets written beside it): a Process then gives the bytes of a
+// Process after a Prepare of the defaults. The contrast filter measures the picture in
+// Prepare, so it has no state without a picture.
 TEST_P(AllFiltersLevelsTest, AProcessBeforePrepareRendersTheDefaults) {
-    const std::set<std::string> ownState = {
-        "tlv3::ProContrast",        "tlv3::WhiteNeutralizer",    "tlv3::BiColorUserDefined",
-        "tlv3::ClassicalSoftFocus", "tlv3::ColorStylizer",       "tlv3::CrossBalanceFT",
-        "tlv3::CrossProcessingFT",  "tlv3::DarkenLightenCenter", "tlv3::FilmEffectsFT",
-        "tlv3::GraduatedUserDefined", "tlv3::Vignette",          "tlv3::VignetteBlur"};
+    const std::string measuresThePicture = "tlv3::ProContrast";
     const int bps = GetParam();
     for (const std::string& id : RegisteredFilters()) {
-        if (ownState.count(id) != 0) continue;
+        if (id == measuresThePicture) continue;
         SCOPED_TRACE(id);
         std::vector<int> images[2];
         for (const bool prepared : {false, true}) {
