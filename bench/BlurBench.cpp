@@ -13,13 +13,8 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-struct BufferDeleter {
-    void operator()(ImageBuffer* b) const { FreeImageBuffer(b); }
-};
-using BufferPtr = std::unique_ptr<ImageBuffer, BufferDeleter>;
-
 // One tile of noise-like samples, the same every run.
-BufferPtr NoiseImage(int bytes) {
+OwnedImageBuffer NoiseImage(int bytes) {
     const int rowStride = kWidth * bytes;
     const int planeStride = rowStride * kHeight;
     const std::size_t size = static_cast<std::size_t>(planeStride) * 3 + 15;
@@ -29,12 +24,12 @@ BufferPtr NoiseImage(int bytes) {
         state = state * 214013u + 2531011u;
         data[i] = static_cast<std::uint8_t>(state >> 16);
     }
-    return BufferPtr(NewImageBufferTile(kWidth, kHeight, 0, 0, kWidth, kHeight, kColourRgb, bytes, rowStride,
+    return OwnedImageBuffer(NewImageBufferTile(kWidth, kHeight, 0, 0, kWidth, kHeight, kColourRgb, bytes, rowStride,
                                         planeStride, data, false));
 }
 
-const BufferPtr& Image(int bytes) {
-    static const BufferPtr images[2] = {NoiseImage(1), NoiseImage(2)};
+const OwnedImageBuffer& Image(int bytes) {
+    static const OwnedImageBuffer images[2] = {NoiseImage(1), NoiseImage(2)};
     return images[bytes - 1];
 }
 
@@ -52,7 +47,7 @@ void BM_Blur(benchmark::State& state) {
     const int level = static_cast<int>(state.range(2));
     ImageBuffer* source = Image(bytes).get();
     const TileRect rect{0, 0, kWidth, kHeight};
-    const BufferPtr destination(NewWorkBuffer(source, rect));
+    const OwnedImageBuffer destination(NewWorkBuffer(source, rect));
     for (auto _ : state) {
         const IPMResult status = Box ? kBoxLevels[level]({source, destination.get(), radius, &rect})
                                      : kGaussianLevels[level]({source, destination.get(), radius, &rect});

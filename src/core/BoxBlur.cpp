@@ -12,10 +12,6 @@
 
 namespace {
 
-struct WorkBufferDeleter {
-    void operator()(ImageBuffer* b) const { FreeWorkBuffer(b); }
-};
-
 // Radii a caller may not mean: a negative radius blurs by its magnitude, not a number copies,
 // and anything past 65535 (far beyond any image) is held there so that every size stays an int.
 double UsableRadius(double radius) {
@@ -47,7 +43,7 @@ IPMResult BoxBlurGreyBody(const BoxBlurArgs& args) {
     InflateRect(workArea, 0, 3 * r);
     ClipRectToSize(workArea, source->width, source->height);
     ImageBuffer* depthModel = SrcBytes == kWorkBytes ? source : args.destination;
-    const std::unique_ptr<ImageBuffer, WorkBufferDeleter> work(NewWorkBuffer(depthModel, workArea));
+    const OwnedImageBuffer work(NewWorkBuffer(depthModel, workArea));
     TileRect grown = rect;
     InflateRect(grown, 3 * r, 3 * r);
 

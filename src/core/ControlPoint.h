@@ -2,6 +2,9 @@
 // values and the colour it sampled or was given.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
@@ -10,13 +13,15 @@
 class ControlPoint {
 public:
     ControlPoint() = default;
-    ControlPoint(const ControlPoint& other);
-    ControlPoint& operator=(const ControlPoint& other);
+    // The vector owns the values: copies are member-wise (a derived class needs the
+    // virtual destructor, which would otherwise hide them).
+    ControlPoint(const ControlPoint&) = default;
+    ControlPoint& operator=(const ControlPoint&) = default;
     // Values are zeroed (callers never rely on them).
     explicit ControlPoint(int valueCount);
     // Values from the ints, or all 0 when `values` is null.
     ControlPoint(int valueCount, const wxPoint& position, int size, int sizeScale, const int* values);
-    virtual ~ControlPoint();
+    virtual ~ControlPoint() = default;
 
     const wxPoint& GetPosition() const { return position_; }
     void SetPosition(const wxPoint& position) { position_ = position; }
@@ -34,7 +39,7 @@ public:
     int GetType() const { return type_; }
     void SetType(int type) { type_ = type; }
 
-    int GetValueCount() const { return valueCount_; }
+    int GetValueCount() const { return static_cast<int>(values_.size()); }
     double GetValue(int index) const;
     int GetValueInt(int index) const { return static_cast<int>(GetValue(index)); }
     void SetValue(int index, double value);
@@ -52,14 +57,13 @@ public:
 
 private:
     bool ValidIndex(int index) const {
-        return values_ != nullptr && static_cast<unsigned>(index) < static_cast<unsigned>(valueCount_);
+        return index >= 0 && static_cast<std::size_t>(index) < values_.size();
     }
 
     wxPoint position_{0, 0};
     double size_ = 0.0;
     double sizeScale_ = 200.0;  // the size that counts as 100 %
-    int valueCount_ = 0;
-    double* values_ = nullptr;
+    std::vector<double> values_;
     int type_ = -1;
     bool hasColour_ = false;
     wxColour colour_;

@@ -30,11 +30,6 @@ constexpr float kWideSize = 0.92f;
 constexpr int kMergeThreshold8 = 3;
 constexpr int kMergeThreshold16 = 655;
 
-struct BufferDeleter {
-    void operator()(ImageBuffer* b) const { FreeImageBuffer(b); }
-};
-using OwnedBuffer = std::unique_ptr<ImageBuffer, BufferDeleter>;
-
 template <int Bytes>
 constexpr int kFullScale = Bytes == 1 ? 255 : 65535;
 
@@ -411,7 +406,7 @@ IPMResult ControlPointMaskBody(int count, const MaskControlPoint* points, float 
     const int rowStride = Bytes * g.w;
     const int planeStride = rowStride * g.h;
     std::unique_ptr<std::uint8_t[]> memory(AllocateTileMemory(static_cast<std::size_t>(planeStride) + 15));
-    OwnedBuffer temp(NewImageBufferTile(grid.width, grid.height, g.x, g.y, g.w, g.h, kColourGrey, Bytes,
+    OwnedImageBuffer temp(NewImageBufferTile(grid.width, grid.height, g.x, g.y, g.w, g.h, kColourGrey, Bytes,
                                         rowStride, planeStride, memory.get(), false));
     memory.release();  // the temporary owns it now
 

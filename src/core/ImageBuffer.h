@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct TileRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -78,6 +79,12 @@ ImageBuffer* NewImageBufferRect(int offsetX, int offsetY, int width, int height,
 ImageBuffer* NewWorkBuffer(const ImageBuffer* buffer, const TileRect& rect);
 void FreeImageBuffer(ImageBuffer* buffer);
 inline void FreeWorkBuffer(ImageBuffer* buffer) { FreeImageBuffer(buffer); }
+
+// A buffer with one owner, given back by FreeImageBuffer (a work buffer's too).
+struct ImageBufferRelease {
+    void operator()(ImageBuffer* buffer) const { FreeImageBuffer(buffer); }
+};
+using OwnedImageBuffer = std::unique_ptr<ImageBuffer, ImageBufferRelease>;
 
 // Rectangle utilities of the image services.
 void InflateRect(TileRect& rect, int dx, int dy);

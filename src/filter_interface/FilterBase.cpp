@@ -32,7 +32,8 @@ int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* ou
 int ReadColorBytes(const HostProxy& host, const char* name, int out[3]) {
     double c[3] = {0, 0, 0};
     if (const int st = host.GetColor(name, c); st != IPM_OK) return st;
-    for (int k = 0; k < 3; ++k) out[k] = c[k] >= 1 ? 255 : c[k] > 0 ? static_cast<int>(c[k] * 255) : 0;
+    const std::array<int, 3> bytes = ColorBytesOf(c);
+    std::copy(bytes.begin(), bytes.end(), out);
     return IPM_OK;
 }
 
@@ -147,7 +148,7 @@ std::span<const ParamInfo> FilterBase::LeadingRows() const {
 void FilterBase::ConfigureDefaults() {
     const std::span<const ParamInfo> rows = LeadingRows();
     int v[kMaxRows];
-    for (std::size_t i = 0; i < rows.size() && i < kMaxRows; ++i) v[i] = rows[i].def;
+    for (std::size_t i = 0; i < rows.size() && i < kMaxRows; ++i) v[i] = DefaultOf(i);
     Configure(v);
 }
 

@@ -77,8 +77,15 @@ private:
 [[nodiscard]] int ReadParams(const HostProxy& host, std::span<const ParamInfo> params, int* out,
                              std::initializer_list<int> asStored);
 
-// Reads a colour parameter as the three bytes trunc(component x 255), each component held
-// to 0..1 first (a missing or non-numeric component counts as 0): the bytes index tables.
+// A colour as the three bytes trunc(component x 255), each component held to 0..1 first
+// (a non-numeric component counts as 0): the bytes index tables.
+constexpr std::array<int, 3> ColorBytesOf(const double (&c)[3]) {
+    std::array<int, 3> out{};
+    for (int k = 0; k < 3; ++k) out[k] = c[k] >= 1 ? 255 : c[k] > 0 ? static_cast<int>(c[k] * 255) : 0;
+    return out;
+}
+
+// Reads a colour parameter as its bytes (ColorBytesOf; a missing component counts as 0).
 [[nodiscard]] int ReadColorBytes(const HostProxy& host, const char* name, int out[3]);
 
 // A filter's pictures for its image comboboxes (see PopupBitmaps.h): SetDefaults shows them.
@@ -184,8 +191,13 @@ public:
 
 protected:
     // Builds the render settings from the leading rows' values (clamped to the table, but
-    // for the stored rows). The default keeps no settings.
+    // for the stored rows). The default keeps no settings. A filter that reads more than
+    // the rows (a colour, a point, a preset) keeps those values in members that start from
+    // the defaults SetDefaults writes, and sets them before it calls Configure.
     virtual void Configure(const int* /*v*/) {}
+    // The default SetDefaults writes for leading row i: the table's, unless the filter
+    // writes another (one that depends on the host).
+    virtual int DefaultOf(std::size_t i) const { return LeadingRows()[i].def; }
 
     // Prepare's opening for a filter that reads more than the leading rows: false when the
     // request asks to skip (Prepare then answers IPM_OK and changes nothing); else reads the

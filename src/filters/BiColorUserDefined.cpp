@@ -2,6 +2,7 @@
 // to a lower colour that the user picks, with their mix in the middle.
 // Panel: BiColorUserDefined.xml.
 #include <algorithm>
+#include <iterator>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -68,15 +69,24 @@ public:
         if (const int st = host_.GetColor(kUpper, upper); st != IPM_OK) return st;
         if (const int st = host_.GetColor(kLower, lower); st != IPM_OK) return st;
         if (const int st = ReadParams(host_, sliders.subspan(kSliderCount), v + kSliderCount); st != IPM_OK) return st;
-        BiColorSet set = OffsetsOf(upper, lower);
+        std::copy(std::begin(upper), std::end(upper), upper_);
+        std::copy(std::begin(lower), std::end(lower), lower_);
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
+        BiColorSet set = OffsetsOf(upper_, lower_);
         ShiftBiColorSet(set, v[4], v[5]);
         gradient_.Build(set, {2048 - 20 * v[1], v[2], v[0], v[3], 100, 50});
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return gradient_.Render(*rq, host_); }
 
 private:
+    // The two colours, set by Prepare; the defaults SetDefaults writes until then.
+    double upper_[3] = {kUpperDefault[0], kUpperDefault[1], kUpperDefault[2]};
+    double lower_[3] = {kLowerDefault[0], kLowerDefault[1], kLowerDefault[2]};
     BiColorGradient gradient_;
 };
 

@@ -54,7 +54,7 @@ struct Settings {
     const ToneCurve* protect = nullptr;  // on the soft layer
     const ToneCurve* gain = nullptr;     // on the blended result
     const ToneCurve* bright = nullptr;   // on the source as it is read
-    int strength = 50, detail = 50;
+    int strength = 0, detail = 0;
     bool smallBlur = false;
     Method method{false, kVariants[0]};
 };
@@ -103,10 +103,9 @@ public:
           popups_(kClassicalSoftFocusPopupBitmaps) {}
 
     int SetDefaults() override {
-        // The first "Soft Focus" item: value 1 after its group header under the standalone host.
         FirstFailure st;
         st += WriteDefaults(host_, std::span(kParams).first(kPopupIndex));
-        st += host_.SetInt("popup", StandaloneHost() ? 1 : 0);
+        st += host_.SetInt("popup", DefaultOf(kPopupIndex));
         st += WriteDefaults(host_, std::span(kParams).subspan(kPopupIndex + 1));
         st += popups_.Publish(host_);
         return st.Status();
@@ -117,6 +116,12 @@ public:
         int v[kReadCount], smallBlur;
         if (const int st = ReadParams(host_, std::span(kParams).first(kReadCount), v); st != IPM_OK) return st;
         if (const int st = host_.GetInt(kParams[kSmallBlurIndex].name, &smallBlur); st != IPM_OK) return st;
+        smallBlur_ = smallBlur != 0;
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
         const int strength = v[0], brightness = v[2], shadows = v[4], highlights = v[5];
         const int popup = std::min(v[kPopupIndex], StandaloneHost() ? 7 : 5);  // the last item
         const Method method = MethodOf(popup, StandaloneHost());
@@ -132,9 +137,13 @@ public:
         bright_.Clamp();
         settings_.strength = strength;
         settings_.detail = v[1];
-        settings_.smallBlur = smallBlur != 0;
+        settings_.smallBlur = smallBlur_;
         settings_.method = method;
-        return IPM_OK;
+    }
+
+    // The first "Soft Focus" item: value 1 after its group header under the standalone host.
+    int DefaultOf(std::size_t i) const override {
+        return i == static_cast<std::size_t>(kPopupIndex) ? (StandaloneHost() ? 1 : 0) : FilterBase::DefaultOf(i);
     }
 
     int Process(const ProcessRequest* rq) override {
@@ -159,6 +168,7 @@ public:
     }
 
 private:
+    bool smallBlur_ = kParams[kSmallBlurIndex].def != 0;  // the row after the twins, set by Prepare
     PopupBitmaps<kPopupCount> popups_;
     ToneCurve protect_, gain_, bright_;
     Settings settings_{&protect_, &gain_, &bright_};

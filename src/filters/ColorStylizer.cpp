@@ -2,6 +2,8 @@
 // channel by an amount taken from a picked colour, then steepens the tones around a point
 // a little above mid-grey. Panel: ColorStylizer.xml.
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -26,7 +28,7 @@ constexpr int kContrastPivot = 1200;  // a little above mid-grey (1024): the sha
 struct Settings {
     const ToneCurve* protect = nullptr;
     const ToneCurve* contrast = nullptr;
-    int saturation = 30;
+    int saturation = 0;
     int offset[3] = {};  // per channel; 8 x colour byte units, centred on the colour's grey
 };
 
@@ -64,6 +66,12 @@ public:
         if (const int st = ReadParams(host_, std::span(kParams).first(2), v); st != IPM_OK) return st;
         if (const int st = ReadColorBytes(host_, "advancedColor1", colour); st != IPM_OK) return st;
         if (const int st = ReadParams(host_, std::span(kParams).subspan(2, 2), v + 2); st != IPM_OK) return st;
+        std::copy(std::begin(colour), std::end(colour), colour_.begin());
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
         const int saturation = v[0], contrast = v[1], shadows = v[2], highlights = v[3];
         // Even unprotected, the input tones drop by 150 with the middle arched back up by 75.
         BuildProtectCurve(protect_, 100 - shadows / 3 - highlights / 4, 5 * shadows - 150, /*halfArch=*/true);
@@ -71,15 +79,15 @@ public:
         contrast_.SetLine(kContrastPivot, 2 * contrast + 100);
         contrast_.Clamp();
         contrast_.Smooth(3 * std::min(contrast, 130 - contrast) + 10);  // no clamp after: the kernel's does
-        const int grey = (colour[0] + colour[1] + colour[2]) / 3;
+        const int grey = (colour_[0] + colour_[1] + colour_[2]) / 3;
         settings_.saturation = saturation;
-        for (int k = 0; k < 3; ++k) settings_.offset[k] = 8 * (2 * colour[k] - grey) / 3;
-        return IPM_OK;
+        for (int k = 0; k < 3; ++k) settings_.offset[k] = 8 * (2 * colour_[k] - grey) / 3;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
 
 private:
+    std::array<int, 3> colour_ = ColorBytesOf(kDefaultColour);  // the style colour's bytes, set by Prepare
     ToneCurve protect_, contrast_;
     Settings settings_{&protect_, &contrast_};
 };

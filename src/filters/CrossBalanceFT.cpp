@@ -35,7 +35,7 @@ class CrossBalanceFT final : public FilmTypeDesigner {
 public:
     // The first option's values on the panel: best effort, as SetDefaults writes them again
     // and answers for them.
-    explicit CrossBalanceFT(HostInterface* host) : FilmTypeDesigner(host) {
+    explicit CrossBalanceFT(HostInterface* host) : FilmTypeDesigner(host, kOptions[0], kParams[0].def) {
         (void)host_.SetInt("filmtypecombobox", 0);
         (void)ApplyFilmType(0);
         (void)UpdateCurves();

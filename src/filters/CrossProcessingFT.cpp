@@ -77,7 +77,7 @@ int MethodRow(int value) {
 class CrossProcessingFT final : public FilmTypeDesigner {
 public:
     explicit CrossProcessingFT(HostInterface* host)
-        : FilmTypeDesigner(host), bitmaps_(kMethodBitmap0, "popupa", /*digits=*/2, /*firstNumber=*/0) {
+        : FilmTypeDesigner(host, kMethods[MethodRow(kDefaultMethod)], kParams[0].def), bitmaps_(kMethodBitmap0, "popupa", /*digits=*/2, /*firstNumber=*/0) {
         (void)UpdateCurves();  // best effort: SetDefaults publishes the curves and answers for it
     }
 

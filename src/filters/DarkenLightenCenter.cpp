@@ -33,8 +33,8 @@ constexpr int kMaxLift = 26;         // f reaches +-1300 at a slider end: about 
 struct Settings {
     const ToneCurve* transition = nullptr;  // distance -> border weight 0..2047
     const ToneCurve* arch = nullptr;        // B(v) - v: how much a tone may move, 100 at mid-grey
-    int centre[2] = {-1, -1};               // full-size pixels; (-1, -1) the image middle
-    int centreLum = 50, borderLum = 37;     // 0..100, 50 neutral
+    int centre[2] = {};                     // full-size pixels; (-1, -1) the image middle
+    int centreLum = 0, borderLum = 0;       // 0..100, 50 neutral
     int shape = 0;
 };
 
@@ -106,6 +106,13 @@ public:
         int centre[2], v[std::size(kParams)];
         if (const int st = host_.GetPoint("positionPicker", centre); st != IPM_OK) return st;
         if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
+        centre_[0] = centre[0];
+        centre_[1] = centre[1];
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
         const int size = v[0];
         transition_.SetIdentity();
         transition_.SetLine(26 * size - 276, 160);  // pivot -276 at size 0, 1024 at 50, 2324 at 100
@@ -114,12 +121,11 @@ public:
         arch_.SetIdentity();
         arch_.AddArch(100);
         arch_.Clamp();
-        settings_.centre[0] = centre[0];
-        settings_.centre[1] = centre[1];
+        settings_.centre[0] = centre_[0];
+        settings_.centre[1] = centre_[1];
         settings_.borderLum = (v[1] + 100) / 2;
         settings_.centreLum = (v[2] + 100) / 2;
         settings_.shape = v[3];
-        return IPM_OK;
     }
 
     // Distances use the source's coordinates, so the tiles of one image fit together; the
@@ -134,6 +140,7 @@ public:
     }
 
 private:
+    int centre_[2] = {kImageMiddle[0], kImageMiddle[1]};  // the point, set by Prepare
     PopupBitmaps<kPopupCount> popups_;
     ToneCurve transition_, arch_;
     Settings settings_{&transition_, &arch_};

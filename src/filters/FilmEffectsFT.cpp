@@ -100,7 +100,7 @@ class FilmEffectsFT final : public FilmTypeDesigner {
 public:
     // The first film's values on the panel: best effort, as SetDefaults writes them again
     // and answers for them.
-    explicit FilmEffectsFT(HostInterface* host) : FilmTypeDesigner(host) {
+    explicit FilmEffectsFT(HostInterface* host) : FilmTypeDesigner(host, kFilms[0], kStrength) {
         (void)host_.SetInt("filmtypecombobox", 0);
         (void)ApplyFilmType(0);
         (void)UpdateCurves();

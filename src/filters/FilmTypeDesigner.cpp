@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/LookupTable.h"
 #include "core/SplineTable.h"
@@ -225,8 +226,9 @@ FilmTypeDesigner::ZoneWeights FilmTypeDesigner::ZoneWeightsOf(int L) {
 
 // ---- lifecycle ----
 
-FilmTypeDesigner::FilmTypeDesigner(HostInterface* host)
-    : FilterBase(host, kShape), noise_(new int[kNoiseSize]) {
+FilmTypeDesigner::FilmTypeDesigner(HostInterface* host, const FilmPreset& defaultPreset, int defaultStrength)
+    : FilterBase(host, kShape), defaultPreset_(defaultPreset), defaultStrength_(defaultStrength),
+      noise_(new int[kNoiseSize]) {
     // The same noise in every object and every run: grain is a property of the picture.
     KernelRandom rnd;
     rnd.Seed(0);
@@ -275,6 +277,10 @@ void FilmTypeDesigner::EvaluateCurve(int channel, CurveTable& out) const {
     for (int i = 1; i <= n; ++i)
         if (host_.GetPoint(PointName(word, i).c_str(), points[static_cast<std::size_t>(i - 1)].data()) != IPM_OK)
             return;
+    SplineThrough(std::move(points), out);
+}
+
+void FilmTypeDesigner::SplineThrough(std::vector<std::array<int, 2>> points, CurveTable& out) {
     std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
     points.erase(std::unique(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[0] == b[0]; }),
                  points.end());
@@ -397,7 +403,32 @@ int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {
     grainType_ = grainType;
     grainSaturation_ = grainSaturation;
     strength_ = strength;
+    BuildToneCurves(ps, ph, gamma, contrast);
+    return IPM_OK;
+}
 
+void FilmTypeDesigner::Configure(const int*) {
+    const FilmPreset& p = defaultPreset_;
+    for (int i = 0; i < 6; ++i) {
+        sensitivity_[i] = Info(kSensitivityNames[i]).Clamp(p.sensitivity[i]);
+        saturation_[i] = Info(kSaturationNames[i]).Clamp(p.saturation[i]);
+    }
+    for (int i = 0; i < 3; ++i) opacity_[i] = Info(kOpacityNames[i]).Clamp(p.opacity[i]);
+    grainType_ = Info("graintype").Clamp(p.grainType);
+    grainSaturation_ = Info("grainsaturation").Clamp(p.grainSaturation);
+    strength_ = kStrength.Clamp(defaultStrength_);
+    for (int ch = kLuminance; ch <= kBlue; ++ch) {
+        const FilmCurve& c = p.curves[ch];
+        std::vector<std::array<int, 2>> points;
+        for (int i = 0; i < c.count; ++i) points.push_back({c.points[i][0], c.points[i][1]});
+        SplineThrough(std::move(points), curves_[static_cast<std::size_t>(ch)]);
+    }
+    BuildCompositeCurves(false);
+    BuildToneCurves(Info("slider1adv").def, Info("slider2adv").def, Info("gammaslider").def,
+                    Info("contrastslider").def);
+}
+
+void FilmTypeDesigner::BuildToneCurves(int ps, int ph, int gamma, int contrast) {
     // Protect shadows lowers the slope and lifts the curve; protect highlights lowers the
     // slope; the arch moves the middle half-way back towards 1024.
     BuildProtectCurve(protectCurve_, 100 - ps / 4 - ph / 2, 5 * ps, /*halfArch=*/true);
@@ -411,7 +442,6 @@ int FilmTypeDesigner::Prepare(const PrepareRequest* rq) {
     }
     contrastCurve_.ApplyGamma(100 - gamma / 2);
     contrastCurve_.Clamp();
-    return IPM_OK;
 }
 
 // ---- rendering ----

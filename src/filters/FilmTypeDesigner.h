@@ -39,7 +39,8 @@ public:
     static constexpr int kNoiseSize = 16384;  // grain noise entries, -300..297
     static constexpr int kMaxCurvePoints = 161;  // one per whole x of the curve box
 
-    explicit FilmTypeDesigner(HostInterface* host);
+    // The derived filter's default preset and strength: the look before the first Prepare.
+    FilmTypeDesigner(HostInterface* host, const FilmPreset& defaultPreset, int defaultStrength);
     ~FilmTypeDesigner() override;
 
     int SetDefaults() override;
@@ -72,6 +73,8 @@ public:
     std::span<const double> Curve(int which) const { return curves_[static_cast<std::size_t>(which)]; }
 
 protected:
+    // The default look: the default preset and strength with the tone rows' defaults.
+    void Configure(const int* v) override;
     // Writes every value of a preset through the host; "asymmetricgrain" becomes 0.
     [[nodiscard]] int WritePreset(const FilmPreset& preset) const;
     int SelectKernelImplementation(const ProcessRequest* rq) const;
@@ -83,6 +86,8 @@ private:
     [[nodiscard]] int InitCurves();
     [[nodiscard]] int PublishCurves() const;
     void EvaluateCurve(int channel, CurveTable& out) const;
+    static void SplineThrough(std::vector<std::array<int, 2>> points, CurveTable& out);
+    void BuildToneCurves(int protectShadows, int protectHighlights, int gamma, int contrast);
     void BuildCompositeCurves(bool reread);
     template <class V>
     int Render(const ProcessRequest& rq) const;
@@ -94,6 +99,8 @@ private:
     int opacity_[3] = {};  // highlights, midtones, shadows
     int grainSaturation_ = 0;
     int strength_ = 100;
+    const FilmPreset& defaultPreset_;
+    int defaultStrength_;
 
     std::unique_ptr<int[]> noise_;
     ToneCurve protectCurve_;

@@ -3,6 +3,7 @@
 // lowers it; mid-tones take the most. Panel: GraduatedUserDefined.xml.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -31,7 +32,7 @@ constexpr const char* kColourName = "advancedColor1";
 constexpr double kDefaultColour[3] = {220 / 255.0, 130 / 255.0, 50 / 255.0};  // a warm orange
 
 struct Settings {
-    int rotation = 180, opacity = 75;
+    int rotation = 0, opacity = 0;
     const ToneCurve* ramp = nullptr;
     const ToneCurve* weight = nullptr;
     const ToneCurve* offset[3] = {};
@@ -76,18 +77,23 @@ public:
         if (const int st = ReadParams(host_, params.subspan(kSliderCount, kReadCount - kSliderCount), v + kSliderCount);
             st != IPM_OK)
             return st;
+        std::copy(std::begin(colour), std::end(colour), colour_);
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
         const int base = v[kProtectShadows] / 10 - v[kProtectHighlights] / 10;
         for (int k = 0; k < 3; ++k) {
             // The colour's 8-bit distance from mid-grey; a fifth for the middle of the
             // transition, a half where it is complete.
-            const double c = 255 * std::clamp(colour[k], 0.0, 1.0) - 128;
+            const double c = 255 * std::clamp(colour_[k], 0.0, 1.0) - 128;
             BuildOffsetTable(offset_[k], base + static_cast<int>(c / 5), base + static_cast<int>(c / 2));
         }
         BuildGradientRamp(ramp_, v[kShift], v[kBlend]);
         BuildLuminanceWeight(weight_);
         settings_.rotation = v[kRotation];
         settings_.opacity = v[kOpacity];
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {
@@ -98,8 +104,10 @@ public:
     }
 
 private:
+    // The glass colour, set by Prepare; the default SetDefaults writes until then.
+    double colour_[3] = {kDefaultColour[0], kDefaultColour[1], kDefaultColour[2]};
     ToneCurve ramp_, weight_, offset_[3];
-    Settings settings_{180, 75, &ramp_, &weight_, {&offset_[0], &offset_[1], &offset_[2]}};
+    Settings settings_{0, 0, &ramp_, &weight_, {&offset_[0], &offset_[1], &offset_[2]}};
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::GraduatedUserDefined", "@qelTV.filtername.GraduatedUserDefined"},

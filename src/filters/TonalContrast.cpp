@@ -36,7 +36,8 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order
     {"slider2adv", 0, 100, 15},           // protect highlights
     {"slider1adv_2", 0, 100, 15},         // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 15},
-    {"checkbox1", INT_MIN, INT_MAX, 0},   // conventional high-pass contrast when exactly 1
+    {"checkbox1", 0, 1, 0},               // conventional high-pass contrast when exactly 1;
+                                          // read as stored: a saved 2 stays off
     {"checkbox2", INT_MIN, INT_MAX, 0}};  // read, never used
 // Prepare reads the table in its order, less the twins of the protect sliders.
 enum Read { kHigh, kMid, kShadow, kSaturation, kCells, kPopup2, kProtectShadows, kProtectHighlights,
@@ -236,7 +237,7 @@ public:
         int v[kReadCount];
         const auto table = std::span(kParams);  // the twins stand between kProtectHighlights and kConventional
         if (const int st = ReadParams(host_, table.first(kConventional), v); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, table.subspan(kConventional + 2), v + kConventional); st != IPM_OK)
+        if (const int st = ReadParams(host_, table.subspan(kConventional + 2), v + kConventional, {0}); st != IPM_OK)
             return st;
         Settings s;
         s.kHigh = Gain(v[kHigh]);

@@ -3,6 +3,7 @@
 // adaptation lets bright parts take more of the colour and dark parts less; a dark colour
 // darkens the border, a light one lightens it. Panel: Vignette.xml.
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "filter_interface/FilterBase.h"
@@ -34,9 +35,9 @@ constexpr int kAdaptPivot = 224;   // green below 224 (8-bit 28) pulls the borde
 
 struct Settings {
     const ToneCurve* falloff = nullptr;  // radial value -> mask 0..2047
-    int opacity = 100, transition = 10, adapt = 20, shape = kVignetteCircle;
-    int centre[2] = {-1, -1};
-    int colour[3] = {2040, 2040, 2040};  // working scale
+    int opacity = 0, transition = 0, adapt = 0, shape = kVignetteCircle;
+    int centre[2] = {};
+    int colour[3] = {};  // working scale
 };
 
 // Pass 1: the mask over the grown rectangle, from each pixel's place and its green.
@@ -86,16 +87,23 @@ public:
         if (const int st = host_.GetPoint("positionPicker", centre); st != IPM_OK) return st;
         if (const int st = ReadParams(host_, kParams, v); st != IPM_OK) return st;
         if (const int st = ReadColorBytes(host_, kColourName, colour); st != IPM_OK) return st;
+        centre_[0] = centre[0];
+        centre_[1] = centre[1];
+        std::copy(std::begin(colour), std::end(colour), colour_.begin());
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
         const int transition = std::max(v[kTransition], kMinTransition);
         BuildGradientRamp(falloff_, v[kSize], transition);  // pivot 2048 - 20 x size, slope 20000 / (T + 5) %
         settings_.opacity = v[kOpacity];
         settings_.transition = transition;
         settings_.adapt = v[kAdapt];
         settings_.shape = v[kShape];
-        settings_.centre[0] = centre[0];
-        settings_.centre[1] = centre[1];
-        for (int k = 0; k < 3; ++k) settings_.colour[k] = 8 * colour[k];
-        return IPM_OK;
+        settings_.centre[0] = centre_[0];
+        settings_.centre[1] = centre_[1];
+        for (int k = 0; k < 3; ++k) settings_.colour[k] = 8 * colour_[k];
     }
 
     int Process(const ProcessRequest* rq) override {
@@ -120,6 +128,9 @@ public:
     }
 
 private:
+    // The point and the colour's bytes, set by Prepare; the defaults SetDefaults writes until then.
+    int centre_[2] = {kNotPlaced[0], kNotPlaced[1]};
+    std::array<int, 3> colour_ = ColorBytesOf(kWhite);
     PopupBitmaps<kBitmapCount> bitmaps_;
     ToneCurve falloff_;
     Settings settings_{&falloff_};

@@ -43,8 +43,8 @@ constexpr int kGrainSteps = 50;  // grain -25..24 on the working scale
 
 struct Settings {
     const ToneCurve* falloff = nullptr;
-    int opacity = 90, transition = 80, shape = kVignetteCircle, blurType = 0;
-    int centre[2] = {-1, -1};
+    int opacity = 0, transition = 0, shape = kVignetteCircle, blurType = 0;
+    int centre[2] = {};
 };
 
 template <class Sample>
@@ -89,6 +89,13 @@ public:
         if (const int st = host_.GetPoint("positionPicker", centre); st != IPM_OK) return st;
         if (const int st = ReadParams(host_, std::span(kParams).first(kBlurType), v); st != IPM_OK) return st;
         if (const int st = host_.GetInt(kParams[kBlurType].name, &v[kBlurType]); st != IPM_OK) return st;
+        centre_[0] = centre[0];
+        centre_[1] = centre[1];
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
         falloff_.SetIdentity();
         falloff_.SetLine(2048 - 20 * v[kSize], 20000 / (v[kTransition] + 15));  // 210 % at the default 80
         falloff_.Clamp();
@@ -97,9 +104,8 @@ public:
         settings_.transition = v[kTransition];
         settings_.shape = v[kShape];
         settings_.blurType = BlurTypeIndex(v[kBlurType]);
-        settings_.centre[0] = centre[0];
-        settings_.centre[1] = centre[1];
-        return IPM_OK;
+        settings_.centre[0] = centre_[0];
+        settings_.centre[1] = centre_[1];
     }
 
     int Process(const ProcessRequest* rq) override {
@@ -137,6 +143,7 @@ public:
     }
 
 private:
+    int centre_[2] = {kNotPlaced[0], kNotPlaced[1]};  // the point, set by Prepare
     PopupBitmaps<kShapeBitmaps> shapes_;
     PopupBitmaps<kTypeBitmaps> types_;
     ToneCurve falloff_;

@@ -3,6 +3,8 @@
 // toward their own grey as well. The protect sliders compress the range first.
 // Panel: WhiteNeutralizer.xml.
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstdlib>
 #include <span>
 
@@ -29,8 +31,8 @@ constexpr double kDefaultCast[3] = {1.0, 235 / 255.0, 160 / 255.0};  // a warm y
 struct Settings {
     const ToneCurve* protect = nullptr;
     const ToneCurve* channel[3] = {};
-    int cast[3] = {255, 235, 160};  // 0..255
-    int neutralize = 30;
+    int cast[3] = {};  // 0..255
+    int neutralize = 0;
 };
 
 template <class Sample>
@@ -79,11 +81,17 @@ public:
         if (const int st = ReadColorBytes(host_, kCastName, cast); st != IPM_OK) return st;
         if (const int st = ReadParams(host_, std::span(kParams).subspan(2, 2), &v[kProtectShadows]); st != IPM_OK)
             return st;
+        std::copy(std::begin(cast), std::end(cast), cast_.begin());
+        Configure(v);
+        return IPM_OK;
+    }
+
+    void Configure(const int* v) override {
         const int p1 = v[kProtectShadows], p2 = v[kProtectHighlights];
         BuildProtectCurve(protect_, 100 - p1 / 5 - p2 / 5, 4 * p1, /*halfArch=*/true);
         // Cast weights: a weaker component of the cast gets a larger weight, 10000 / (10 + v).
         int q[3];
-        for (int k = 0; k < 3; ++k) q[k] = 10000 / (10 + cast[k]);
+        for (int k = 0; k < 3; ++k) q[k] = 10000 / (10 + cast_[k]);
         const int qmin = std::min({q[0], q[1], q[2]});  // at least 37: never 0
         const int s2 = v[kWholeImage];
         const int base = std::max(s2 - 75, 0);  // only the top quarter lifts every channel
@@ -99,9 +107,8 @@ public:
             curves[k]->Clamp();
             curves[k]->Smooth(60);
         }
-        for (int k = 0; k < 3; ++k) settings_.cast[k] = cast[k];
+        for (int k = 0; k < 3; ++k) settings_.cast[k] = cast_[k];
         settings_.neutralize = v[kNeutralize];
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override {
@@ -115,6 +122,7 @@ public:
     }
 
 private:
+    std::array<int, 3> cast_ = ColorBytesOf(kDefaultCast);  // the cast colour's bytes, set by Prepare
     ToneCurve protect_, red_, green_, blue_;
     Settings settings_{&protect_, {&red_, &green_, &blue_}};
 };

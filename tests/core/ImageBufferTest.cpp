@@ -8,13 +8,8 @@
 
 namespace {
 
-struct BufferDeleter {
-    void operator()(ImageBuffer* b) const { FreeImageBuffer(b); }
-};
-using BufferPtr = std::unique_ptr<ImageBuffer, BufferDeleter>;
-
-BufferPtr Tile(int colourType, int bps, TileRect t, std::uint8_t* data = nullptr) {
-    return BufferPtr(NewImageBufferTile(t.w, t.h, t.x, t.y, t.w, t.h, colourType, bps, t.w * bps,
+OwnedImageBuffer Tile(int colourType, int bps, TileRect t, std::uint8_t* data = nullptr) {
+    return OwnedImageBuffer(NewImageBufferTile(t.w, t.h, t.x, t.y, t.w, t.h, colourType, bps, t.w * bps,
                                         t.w * t.h * bps, data, true));
 }
 
@@ -23,7 +18,7 @@ TEST(ImageBuffer, BitsPerPixelFollowsColourTypeAndDepth) {
     const Case cases[] = {{kColourRgb, 2, 48, 3}, {kColourGrey, 1, 8, 1}, {kColourCmyk, 2, 64, 4},
                           {kColourLab, 1, 24, 3}, {kColourRgb, 1, 24, 3}};
     for (const Case& c : cases) {
-        BufferPtr b = Tile(c.colourType, c.bps, {0, 0, 4, 4});
+        OwnedImageBuffer b = Tile(c.colourType, c.bps, {0, 0, 4, 4});
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->bitsPerPixel, c.bits);
         EXPECT_EQ(b->channels, c.channels);
@@ -34,7 +29,7 @@ TEST(ImageBuffer, BitsPerPixelFollowsColourTypeAndDepth) {
 }
 
 TEST(ImageBuffer, AcquireContainsClosedEdgesAndReportsTheTile) {
-    BufferPtr b = Tile(kColourRgb, 1, {0, 0, 15, 15});
+    OwnedImageBuffer b = Tile(kColourRgb, 1, {0, 0, 15, 15});
     struct Case { TileRect req; bool found; };
     const Case cases[] = {{{10, 10, 5, 5}, true}, {{10, 10, 6, 5}, false}, {{15, 15, 0, 0}, true},
                           {{0, 0, 15, 15}, true}, {{-1, 0, 2, 2}, false}};
@@ -63,7 +58,7 @@ TEST(ImageBuffer, ARequestOverTwoTilesFindsNothing) {
     const int rows[] = {10, 10}, planes[] = {100, 100};
     std::uint8_t* data[] = {a.data(), c.data()};
     const std::uint8_t borrowed[] = {1, 1};
-    BufferPtr b(NewImageBuffer(2, 20, 10, kColourRgb, 1, rects, rows, planes, data, borrowed));
+    OwnedImageBuffer b(NewImageBuffer(2, 20, 10, kColourRgb, 1, rects, rows, planes, data, borrowed));
     RegionDescriptor d;
     const TileRect across{5, 0, 10, 1};
     b->access->acquire(b.get(), &across, kAccessRead, &d);
@@ -79,7 +74,7 @@ TEST(ImageBuffer, ARequestOverTwoTilesFindsNothing) {
 TEST(ImageBuffer, TileDataIsAlignedUpTo16Bytes) {
     alignas(16) static std::uint8_t block[64];
     for (int offset : {0, 3, 15}) {
-        BufferPtr b = Tile(kColourGrey, 1, {0, 0, 2, 2}, block + offset);
+        OwnedImageBuffer b = Tile(kColourGrey, 1, {0, 0, 2, 2}, block + offset);
         const std::ptrdiff_t expected = offset == 0 ? 0 : 16;
         EXPECT_EQ(b->tileData[0] - block, expected) << "offset " << offset;
         EXPECT_EQ(b->tileRawData[0], block + offset);
@@ -90,8 +85,8 @@ TEST(ImageBuffer, WorkBufferStridesAndAlignment) {
     struct Case { int bps, w, rowStride; };
     const Case cases[] = {{1, 10, 16}, {2, 10, 32}, {1, 17, 32}, {2, 8, 16}, {1, 1, 16}};
     for (const Case& c : cases) {
-        BufferPtr src = Tile(kColourRgb, c.bps, {0, 0, 100, 50});
-        BufferPtr w(NewWorkBuffer(src.get(), {3, 4, c.w, 5}));
+        OwnedImageBuffer src = Tile(kColourRgb, c.bps, {0, 0, 100, 50});
+        OwnedImageBuffer w(NewWorkBuffer(src.get(), {3, 4, c.w, 5}));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->rowStrides[0], c.rowStride);
         EXPECT_EQ(w->planeStrides[0], c.rowStride * 5);
@@ -101,7 +96,7 @@ TEST(ImageBuffer, WorkBufferStridesAndAlignment) {
         // Writing every byte of every plane stays inside the allocation (ASan build checks).
         for (int i = 0; i < w->planeStrides[0] * 3; ++i) w->tileData[0][i] = 1;
     }
-    BufferPtr deep = Tile(kColourRgb, 4, {0, 0, 4, 4});
+    OwnedImageBuffer deep = Tile(kColourRgb, 4, {0, 0, 4, 4});
     EXPECT_EQ(NewWorkBuffer(deep.get(), {0, 0, 4, 4}), nullptr);
 }
 

@@ -21,6 +21,9 @@ struct DeclaredControl {
     int items = 0;            // combobox entries, curve channels
     std::string def;          // a checkbox's <default>
     bool mixedNames = false;  // a combobox whose items bind different names
+    std::vector<int> headers; // a grouped combobox: the values its group headers take
+    std::string lastGroup;
+    std::string tab;          // the name of the tab the control sits in
 };
 struct Description {
     bool wellFormed = false;
@@ -45,6 +48,7 @@ Description ParseDescription(const char* text) {
         std::vector<DeclaredSlider> sliders;
         std::vector<DeclaredControl> controls;
         std::vector<std::string> unknown;
+        std::vector<std::string> tabs;  // the open tabs' names, innermost last
         std::string chars;
     } st;
     XML_Parser p = XML_ParserCreate("UTF-8");
@@ -55,18 +59,29 @@ Description ParseDescription(const char* text) {
             auto& s = *static_cast<State*>(u);
             const std::string e = el;
             std::string name;
-            for (int i = 0; attrs[i] != nullptr; i += 2)
+            std::string group;
+            for (int i = 0; attrs[i] != nullptr; i += 2) {
                 if (std::string(attrs[i]) == "name") name = attrs[i + 1];
+                if (std::string(attrs[i]) == "groupname") group = attrs[i + 1];
+            }
             const std::string parent = s.path.empty() ? std::string() : s.path.back();
             if (e == "slider") s.sliders.emplace_back();
             if (e == "textitem" && parent == "slider") s.sliders.back().name = name;
-            if (kBoundKinds.count(e) != 0) s.controls.push_back(DeclaredControl{.kind = e, .name = name, .items = 0, .def = {}, .mixedNames = false});
+            if (kBoundKinds.count(e) != 0) s.controls.push_back(DeclaredControl{.kind = e, .name = name, .items = 0, .def = {}, .mixedNames = false,
+                                                    .headers = {}, .lastGroup = {},
+                                                    .tab = s.tabs.empty() ? std::string() : s.tabs.back()});
+            if (e == "tab") s.tabs.push_back(name);
             if (kBoundKinds.count(e) == 0 && kUnboundKinds.count(e) == 0) s.unknown.push_back(e);
             const bool inControl = kBoundKinds.count(parent) != 0 && !s.controls.empty();
             if (inControl && (e == "textitem" || e == "imageitem")) {
                 DeclaredControl& c = s.controls.back();
                 if (parent == "combobox") {
                     if (c.items > 0 && c.name != name) c.mixedNames = true;
+                    // A new group opens with its header, which takes a value of its own.
+                    if (!group.empty() && group != c.lastGroup) {
+                        c.headers.push_back(c.items + static_cast<int>(c.headers.size()));
+                        c.lastGroup = group;
+                    }
                     ++c.items;
                 }
                 if (c.items <= 1) c.name = name;  // the first item, or the control's one text
@@ -79,6 +94,7 @@ Description ParseDescription(const char* text) {
             auto& s = *static_cast<State*>(u);
             const std::string e = el;
             s.path.pop_back();
+            if (e == "tab") s.tabs.pop_back();
             if (!s.path.empty() && s.path.back() == "slider") {
                 if (e == "minvalue") s.sliders.back().min = s.chars;
                 if (e == "maxvalue") s.sliders.back().max = s.chars;
@@ -190,18 +206,22 @@ TEST(AllFiltersTest, DescriptionsParseAndEverySliderIsADefaultedParameterOfTheTa
 // the panel shows. An element kind this check does not know fails it, so a new kind gets
 // its rule here first.
 TEST(AllFiltersTest, EveryBoundControlAgreesWithTheTableAndTheDefaults) {
-    // Controls whose panel and table disagree today and are still to be judged one by one:
-    // choices kept outside the table (style presets, film types, grain, curve channel),
-    // lists whose row runs past their items or starts at 1, and an unbounded checkbox row.
-    // Every other control is held to the rule; a new disagreement fails.
-    const std::set<std::string> notYetAgreed = {
-        "BWConversion/stylepopup",   "BiColorFilters/popup",         "ClassicalSoftFocus/popup",
-        "CrossBalanceFT/filmtypecombobox", "CrossProcessingFT/filmtypecombobox", "FilmEffectsFT/curves",
-        "FilmEffectsFT/curvesRGB",   "FilmEffectsFT/filmtypecombobox", "FilmEffectsFT/graintype",
-        "DetailStylizer/stylepopup", "GraduatedFilters/popup",       "InfraredFilm/popup",
-        "OldPhoto/popup",            "PhotoStylizer/popupCI",        "PhotoStylizer/popupCS",
-        "PhotoStylizer/stylepopup",  "SaturationStylizer/stylepopup", "Solarization/popup",
-        "TonalContrast/checkbox1",   "VignetteBlur/popup"};
+    // Lists kept outside the table by design, each by a rule of its kind:
+    // - a style chooser shows one page of the tab it sits in: the tab's row holds its
+    //   value, and is held to the list like any row;
+    const std::string styleChooser = "stylepopup";
+    // - a film type chooser writes the film's values into the designer's rows and is no row
+    //   itself: the value SetDefaults writes names one of its items, never a header;
+    const std::set<std::string> presetChoosers = {"filmtypecombobox"};
+    // - the film filters' grain and curve-channel controls are rows of the film-type
+    //   designer's own table, which all film filters share: the same check;
+    const std::set<std::string> designerRows = {"graintype", "curvesRGB", "curves"};
+    // - hidden items: a row that runs past its list by variants the panel does not offer,
+    //   kept because stored settings render them (a saved value must keep its picture).
+    const std::map<std::string, int> hiddenItems = {
+        {"PhotoStylizer/popupCI", 1},  // a fourth Cool Ice variant
+        {"PhotoStylizer/popupCS", 2},  // a fourth and fifth Cool Silver variant
+        {"VignetteBlur/popup", 1}};    // the rectangle with its mask left unblurred
     for (const std::string& id : RegisteredFilters()) {
         SCOPED_TRACE(id);
         FilterUnderTest f(id.c_str());
@@ -214,8 +234,15 @@ TEST(AllFiltersTest, EveryBoundControlAgreesWithTheTableAndTheDefaults) {
         for (const ParamInfo& p : NodeOf(id)->params) table.emplace(p.name, p);
         for (const DeclaredControl& c : d.controls) {
             SCOPED_TRACE(c.kind + " " + c.name);
-            if (notYetAgreed.count(id.substr(6) + "/" + c.name) != 0) continue;
             ASSERT_FALSE(c.name.empty()) << "a control that binds no name";
+            if (presetChoosers.count(c.name) != 0 || designerRows.count(c.name) != 0) {
+                EXPECT_EQ(table.count(c.name), 0u) << "a chooser with a row: hold it to the table";
+                const int items = c.kind == "splinecontrol" ? c.items : c.items + static_cast<int>(c.headers.size());
+                const int chosen = f.GetInt(c.kind == "splinecontrol" ? (c.name + ".channel").c_str() : c.name.c_str());
+                EXPECT_TRUE(chosen >= 0 && chosen < items) << "SetDefaults chose no item: " << chosen;
+                EXPECT_EQ(std::count(c.headers.begin(), c.headers.end(), chosen), 0) << "SetDefaults chose a header";
+                continue;
+            }
             if (c.kind == "colorpicker") {
                 EXPECT_TRUE(f.GetColour(c.name.c_str()).IsOk()) << "SetDefaults wrote no colour";
                 EXPECT_EQ(table.count(c.name), 0u) << "a colour with an int row";
@@ -227,7 +254,12 @@ TEST(AllFiltersTest, EveryBoundControlAgreesWithTheTableAndTheDefaults) {
                 continue;
             }
             // The int-valued kinds: a row of the table.
-            const std::string row = c.kind == "splinecontrol" ? c.name + ".channel" : c.name;
+            const std::string row = c.kind == "splinecontrol" ? c.name + ".channel"
+                                    : c.name == styleChooser  ? c.tab
+                                                              : c.name;
+            if (c.name == styleChooser) {
+                EXPECT_FALSE(c.tab.empty()) << "a style chooser outside a tab";
+            }
             const auto it = table.find(row);
             if (it == table.end()) {
                 ADD_FAILURE() << "no row " << row << " in the parameter table";
@@ -236,8 +268,15 @@ TEST(AllFiltersTest, EveryBoundControlAgreesWithTheTableAndTheDefaults) {
             const ParamInfo& p = it->second;
             if (c.kind == "combobox") {
                 EXPECT_FALSE(c.mixedNames) << "items that bind different names";
-                EXPECT_EQ(p.min, 0);
-                EXPECT_EQ(p.max, c.items - 1) << "the row's range is not the list's items";
+                // A grouped list counts a value for each group header; a list whose first
+                // header takes 0 may start its row at 1. Hidden items extend the row.
+                const int headers = static_cast<int>(c.headers.size());
+                const auto hidden = hiddenItems.find(id.substr(6) + "/" + c.name);
+                const int extra = hidden == hiddenItems.end() ? 0 : hidden->second;
+                const bool firstHeaderAtZero = headers > 0 && c.headers.front() == 0;
+                EXPECT_TRUE(p.min == 0 || (firstHeaderAtZero && p.min == 1)) << "the row starts at " << p.min;
+                EXPECT_EQ(p.max, c.items + headers + extra - 1) << "the row's range is not the list's items";
+                EXPECT_EQ(std::count(c.headers.begin(), c.headers.end(), p.def), 0) << "the default is a group header";
             }
             if (c.kind == "checkbox") {
                 EXPECT_EQ(p.min, 0);
@@ -313,19 +352,15 @@ TEST_P(AllFiltersLevelsTest, AStopBeforeTheFirstRowWritesNothing) {
     }
 }
 
-// Before its first Prepare a filter holds the settings of its table's defaults: a Process
-// then gives the bytes of a Process after a Prepare of the defaults. The contrast filter
-// measures the picture in Prepare, so it has no such state; the others listed still keep a
-// state of their own before Prepare (colours, points, presets read beside the table).
+// Before its first Prepare a filter holds the settings of its defaults (the table's, and
+// the colours, points and presets written beside it): a Process then gives the bytes of a
+// Process after a Prepare of the defaults. The contrast filter measures the picture in
+// Prepare, so it has no state without a picture.
 TEST_P(AllFiltersLevelsTest, AProcessBeforePrepareRendersTheDefaults) {
-    const std::set<std::string> ownState = {
-        "tlv3::ProContrast",        "tlv3::WhiteNeutralizer",    "tlv3::BiColorUserDefined",
-        "tlv3::ClassicalSoftFocus", "tlv3::ColorStylizer",       "tlv3::CrossBalanceFT",
-        "tlv3::CrossProcessingFT",  "tlv3::DarkenLightenCenter", "tlv3::FilmEffectsFT",
-        "tlv3::GraduatedUserDefined", "tlv3::Vignette",          "tlv3::VignetteBlur"};
+    const std::string measuresThePicture = "tlv3::ProContrast";
     const int bps = GetParam();
     for (const std::string& id : RegisteredFilters()) {
-        if (ownState.count(id) != 0) continue;
+        if (id == measuresThePicture) continue;
         SCOPED_TRACE(id);
         std::vector<int> images[2];
         for (const bool prepared : {false, true}) {

@@ -383,6 +383,22 @@ TEST(TonalContrastModuleTest, AStopAnswerLeavesTheRowsNotRendered) {
     }
 }
 
+// The box's row is 0..1 but read as stored: a saved value off the box (2, -1) renders as
+// the box off, as it always did, and never as the nearest end.
+TEST(TonalContrastModuleTest, ASavedBoxValueOffTheBoxRendersAsOff) {
+    std::vector<int> off;
+    for (int saved : {0, 2, -1}) {
+        SCOPED_TRACE(saved);
+        FilterUnderTest f(kId);
+        f.SetInt("checkbox1", saved);
+        RowSplitFixture fx(2);
+        FillTexture(fx.source);
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, kImplAnsiC), IPM_OK);
+        if (saved == 0) off = fx.result.Samples();
+        else EXPECT_EQ(fx.result.Samples(), off);
+    }
+}
+
 ImageBuffer* NoWorkBuffer(ImageBuffer*, const TileRect*) { return nullptr; }
 int FailingBlur(ImageBuffer*, ImageBuffer*, double, const TileRect*) { return IPM_OUT_OF_BOUNDS; }
 
