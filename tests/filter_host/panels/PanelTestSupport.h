@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,17 @@ public:
     FilterInstance& operator=(const FilterInstance&) = delete;
     std::string Description() const;
     bool ok() const { return filter_ != nullptr; }
+    // Every parameter name (without the class id) the filter read so far: at creation,
+    // and in the Prepare this runs.
+    std::set<std::string> ReadByPrepare();
+    // Whether the filter acts on a change of that int parameter: told of it, it reads or
+    // writes some parameter (a twin slider, a preset).
+    bool ActsOnChange(const std::string& name);
 
 private:
     std::unique_ptr<IPMHost> host_;
+    ParameterTable table_{};
+    std::set<std::string> reads_;
     FilterInterface* filter_ = nullptr;
 };
 

@@ -1,0 +1,62 @@
+// Every filter's own description builds into a panel without a warning, every control is
+// bound to a parameter that the filter (or the main window) reads, and each panel is
+// saved as a screenshot to look at.
+#include <gtest/gtest.h>
+#include <wx/sizer.h>
+
+#include "PanelTestSupport.h"
+#include "support/GuiTest.h"
+
+using paneltest::FilterInstance;
+using paneltest::PanelFixture;
+
+namespace {
+
+// Parts of a control's state that the main window keeps and reads (curve editor, control
+// points, combo box items, histogram figures, eyedroppers), not the filter.
+bool ReadByTheHost(const std::string& name) {
+    static const char* const kParts[] = {".eyedropper", ".State", ".channel", ".curve", ".curvePointCount",
+                                         ".values", ".selectedIndex", "Integral", "AdvancedHistogram"};
+    for (const char* part : kParts) {
+        const std::string p(part);
+        if (name.size() >= p.size() && name.compare(name.size() - p.size(), p.size(), p) == 0) return true;
+    }
+    // The curve editor's per-channel point.
+    for (const char* channel : {".luminance", ".red", ".green", ".blue"}) {
+        const std::string c(channel);
+        if (name.size() >= c.size() && name.compare(name.size() - c.size(), c.size(), c) == 0) return true;
+    }
+    return false;
+}
+
+TEST(AllPanels, EveryDescriptionBuildsBoundAndWithoutWarning) {
+    const std::vector<std::string> ids = paneltest::AllClassIds();
+    ASSERT_EQ(ids.size(), 52u);
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        PanelFixture f;
+        FilterInstance filter(f.parameters, id);
+        ASSERT_TRUE(filter.ok());
+        const std::string xml = filter.Description();
+        ASSERT_FALSE(xml.empty());
+        wxPanel* panel = f.Build(wxString::FromUTF8(xml), id);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(f.builder->GetWarnings().empty())
+            << f.builder->GetWarnings().size() << " warnings, first: " << f.builder->GetWarnings()[0];
+        const std::set<std::string> reads = filter.ReadByPrepare();
+        auto* built = dynamic_cast<FilterPanel*>(panel);
+        ASSERT_NE(built, nullptr);
+        EXPECT_FALSE(built->GetBindings().empty());
+        const std::string prefix = id + ".";
+        for (const wxString& bound : built->GetBindings()) {
+            const std::string name = bound.ToStdString();
+            ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+            const std::string part = name.substr(prefix.size());
+            EXPECT_TRUE(reads.count(part) || ReadByTheHost(part) || filter.ActsOnChange(part))
+                << part << " is bound but nobody reads it";
+        }
+        tlv::test::SaveScreenshot(f.frame, "panel-" + id.substr(id.rfind(':') + 1));
+    }
+}
+
+}  // namespace
