@@ -1,5 +1,6 @@
 #include "PanelTestSupport.h"
 
+#include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <algorithm>
 #include <wx/xml/xml.h>
@@ -145,6 +146,18 @@ wxPanel* PanelFixture::Build(const wxString& xml, const wxString& classId) {
 wxString PanelFixture::Wrap(const wxString& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ipm><uidescription name=\"Test\">" + body +
            "</uidescription></ipm>";
+}
+
+XMLUIItemPtr PanelFixture::CreateItem(const wxString& element) {
+    builder->LoadText(Wrap(""), "tlv3::Test");
+    auto document = std::make_unique<wxXmlDocument>();
+    const wxScopedCharBuffer utf8 = element.utf8_str();
+    wxMemoryInputStream stream(utf8.data(), utf8.length());
+    if (!document->Load(stream, "UTF-8")) return nullptr;
+    XMLUIBuildContext context{builder.get(), &builder->GetRegistry(), frame, wxString()};
+    XMLUIItemPtr item = builder->GetRegistry().CreateItem(document->GetRoot(), context);
+    documents.push_back(std::move(document));
+    return item;
 }
 
 int PanelFixture::MappedId(const wxString& parameter) const {

@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/xml/xml.h>
 
 #include <memory>
 #include <set>
@@ -66,6 +67,9 @@ struct PanelFixture {
     static wxString Wrap(const wxString& body);
     // The window the name map records under that parameter name, or null.
     wxWindow* Mapped(const wxString& parameter) const;
+    // One element made by its handler into the frame, under the class id "tlv3::Test",
+    // for looking at its layout record.
+    XMLUIItemPtr CreateItem(const wxString& element);
     int MappedId(const wxString& parameter) const;
 
     DynamicParametersHostIPM parameters;
@@ -74,6 +78,7 @@ struct PanelFixture {
     std::unique_ptr<XMLUIBuilder> builder;
     wxFrame* frame = nullptr;
     wxPanel* panel = nullptr;
+    std::vector<std::unique_ptr<wxXmlDocument>> documents;
 };
 
 }  // namespace paneltest
