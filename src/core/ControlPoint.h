@@ -26,6 +26,11 @@ public:
     double GetRelativeSize() const { return size_ / sizeScale_; }
     // The size stays a whole number of pixels.
     void SetRelativeSize(double fraction) { size_ = static_cast<int>(fraction * sizeScale_); }
+    // Unrounded, for the preview's size slider, which moves in fractions of a pixel.
+    double GetSizeExact() const { return size_; }
+    void SetSizeExact(double size) { size_ = size; }
+    double GetSizeScale() const { return sizeScale_; }
+    void SetSizeScale(double scale) { sizeScale_ = scale; }
     int GetType() const { return type_; }
     void SetType(int type) { type_ = type; }
 
@@ -36,6 +41,8 @@ public:
     void SetValueInt(int index, int value) { SetValue(index, value); }
 
     bool HasColour() const { return hasColour_; }
+    // A moved point forgets its colour: the owner samples the new place.
+    void ClearColour() { hasColour_ = false; }
     const wxColour& GetColour() const { return colour_; }
     void GetColorExt(ColorExt* out) const { *out = colorExt_; }
     // RGB model with the colour's components.

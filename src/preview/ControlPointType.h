@@ -5,6 +5,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +64,9 @@ private:
     std::unordered_map<wxString, int> index_;
     std::vector<std::unique_ptr<ControlPointSliderSpec>> sliders_;
 };
+
+// A filter's control-point types by name (entries may be null: a name looked up and not found).
+using ControlPointTypeMap = std::map<wxString, ControlPointType*>;
 
 // The size slider shared by every control point.
 const ControlPointSliderSpec& SizeSliderSpec();

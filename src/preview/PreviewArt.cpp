@@ -1,0 +1,269 @@
+#include "preview/PreviewArt.h"
+
+#include <cmath>
+#include <functional>
+
+#include <wx/image.h>
+
+#include "controls/SkinArt.h"
+
+using skin::Box;
+using skin::Canvas;
+using skin::Disc;
+using skin::Grey;
+using skin::Minus;
+using skin::Polygon;
+using skin::RoundBox;
+using skin::Shape;
+
+namespace {
+
+const skin::Rgb kBlack = Grey(0), kWhite = Grey(255);
+
+// A cursor picture: what the canvas covers stays, the rest is masked.
+wxImage CursorImage(const Canvas& c) {
+    std::vector<wxPoint> clear;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (c.Coverage(x, y) < 0.5f) clear.emplace_back(x, y);
+    return c.Masked(kWhite, clear);
+}
+
+// A shape drawn white with a black rim one pixel wide.
+void Outlined(Canvas& c, const std::vector<Shape>& parts, float grow = 1.0f) {
+    for (const Shape& s : parts)
+        c.Paint([s, grow](float x, float y) {
+            for (float dy : {-grow, 0.0f, grow})
+                for (float dx : {-grow, 0.0f, grow})
+                    if (s(x + dx, y + dy)) return true;
+            return false;
+        }, kBlack);
+    for (const Shape& s : parts) c.Paint(s, kWhite);
+}
+
+Shape Line(float x0, float y0, float x1, float y1, float half) {
+    // A thick segment as a quadrilateral.
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float len = std::max(0.001f, std::sqrt(dx * dx + dy * dy));
+    const float nx = -dy / len * half, ny = dx / len * half;
+    return Polygon({{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}});
+}
+
+void Hand(bool closed) {
+    Canvas c(16, 16);
+    std::vector<Shape> parts;
+    parts.push_back(RoundBox(3, closed ? 5 : 7, 13, 15, 3));  // palm
+    if (closed) {
+        for (int i = 0; i < 4; ++i) parts.push_back(RoundBox(3.5f + 2.3f * i, 3, 5.5f + 2.3f * i, 8, 1));
+    } else {
+        const float tops[4] = {2, 1, 1.5f, 3};
+        for (int i = 0; i < 4; ++i) parts.push_back(RoundBox(4 + 2.3f * i, tops[i], 6 + 2.3f * i, 10, 1));
+        parts.push_back(Line(1.5f, 8, 4, 11, 1));  // thumb
+    }
+    Outlined(c, parts, 0.9f);
+    SkinArt::Add(closed ? "PreviewCursor.2" : "PreviewCursor.1", CursorImage(c), SkinKey::Mask);
+}
+
+void DiagonalArrow(bool down) {
+    Canvas c(16, 16);
+    auto at = [down](float x, float y) { return std::pair<float, float>(down ? x : 15 - x + 1, y); };
+    std::vector<std::pair<float, float>> head1 = {at(1, 1), at(7, 1), at(1, 7)};
+    std::vector<std::pair<float, float>> head2 = {at(15, 15), at(9, 15), at(15, 9)};
+    const auto a = at(3, 3), b = at(13, 13);
+    Outlined(c, {Polygon(head1), Polygon(head2), Line(a.first, a.second, b.first, b.second, 1.1f)});
+    SkinArt::Add(down ? "PreviewCursor.3" : "PreviewCursor.4", CursorImage(c), SkinKey::Mask);
+}
+
+void Magnifier(bool plus) {
+    Canvas c(16, 16);
+    c.Paint(Disc(6, 6, 5.6f), kBlack);
+    c.Paint(Disc(6, 6, 4.4f), kWhite);
+    c.Paint(Line(9.5f, 9.5f, 15, 15, 1.6f), kBlack);
+    c.Paint(Box(3.5f, 5.5f, 8.5f, 6.5f), kBlack);
+    if (plus) c.Paint(Box(5.5f, 3.5f, 6.5f, 8.5f), kBlack);
+    SkinArt::Add(plus ? "PreviewCursor.5" : "PreviewCursor.6", CursorImage(c), SkinKey::Mask);
+}
+
+// The control point's pointer with a small mark: four arrows to move, a plus to duplicate.
+void PointCursor(bool duplicate) {
+    Canvas c(12, 21);
+    Outlined(c, {Polygon({{1, 2}, {1, 14}, {4, 11}, {6, 16}, {8, 15}, {6, 10}, {10, 10}})}, 0.8f);
+    if (duplicate) {
+        c.Paint(Box(6, 14, 12, 21), kBlack);
+        c.Paint(Box(8.5f, 15, 9.5f, 20), kWhite);
+        c.Paint(Box(7, 17, 11, 18), kWhite);
+    } else {
+        c.Paint(Polygon({{9, 13}, {11.5f, 16}, {6.5f, 16}}), kBlack);
+        c.Paint(Polygon({{9, 21}, {11.5f, 18}, {6.5f, 18}}), kBlack);
+        c.Paint(Box(8.5f, 15, 9.5f, 19), kBlack);
+    }
+    SkinArt::Add(duplicate ? "ControlPoint.cursor.duplicate" : "ControlPoint.cursor.move", CursorImage(c),
+                 SkinKey::Mask);
+}
+
+// Grey pictures with transparency for the bracket.
+void ControlPointPictures() {
+    {
+        Canvas c(11, 11);
+        c.Paint(Disc(5.5f, 5.5f, 5.4f), Grey(30));
+        c.Paint(Disc(5.5f, 5.5f, 4.2f), Grey(250));
+        c.Paint(Disc(5.5f, 5.5f, 2.2f), Grey(30));
+        SkinArt::Add("ControlPoint.marker", c.BlueKeyed(), SkinKey::BlueKey);
+    }
+    {
+        Canvas c(9, 9);
+        c.Paint(Disc(4.5f, 4.5f, 4.4f), Grey(35));
+        c.Paint(Disc(4.5f, 4.5f, 3.3f), Grey(235));
+        SkinArt::Add("ControlPoint.sizeKnob", c.BlueKeyed(), SkinKey::BlueKey);
+    }
+    {
+        Canvas c(7, 7);
+        c.Paint(Box(0, 0, 7, 7), Grey(35));
+        c.Paint(Box(1, 1, 6, 6), Grey(235));
+        SkinArt::Add("ControlPoint.valueKnob", c.BlueKeyed(), SkinKey::BlueKey);
+    }
+    {
+        // A light box at 85 % for tooltips and labels, cut into its ends and one middle column.
+        Canvas c(7, 12);
+        c.Paint(RoundBox(0, 0, 7, 12, 3), Grey(238));
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 7; ++x) c.Set(x, y, Grey(238), c.Coverage(x, y) * 0.85f);
+        const wxImage faded = c.BlueKeyed();
+        SkinArt::Add("ControlPoint.label.left", skin::Columns(faded, 0, 3), SkinKey::BlueKey);
+        SkinArt::Add("ControlPoint.label.middle", skin::Columns(faded, 3, 1), SkinKey::BlueKey);
+        SkinArt::Add("ControlPoint.label.right", skin::Columns(faded, 4, 3), SkinKey::BlueKey);
+    }
+    {
+        Canvas c(9, 9);
+        c.Paint(RoundBox(0, 0, 9, 9, 2), Grey(180));
+        c.Paint(Box(1, 1, 8, 8), kWhite);
+        SkinArt::Add("ControlPoint.iconFrame", c.BlueKeyed(), SkinKey::BlueKey);
+    }
+    PointCursor(false);
+    PointCursor(true);
+}
+
+// The loupe's pin button, 24 x 18: normal, hovered, on, pressed.
+void PinButton() {
+    const skin::State states[4] = {skin::State::Idle, skin::State::Hover, skin::State::On, skin::State::Pressed};
+    for (int i = 0; i < 4; ++i) {
+        Canvas c(24, 18);
+        skin::PaintFace(c, 0, 0, 24, 18, 3, skin::Look(skin::Tone::Dark, states[i]));
+        const skin::Rgb mark = Grey(i >= 2 ? 235 : skin::palette::kText + (i == 1 ? 50 : 0));
+        c.Paint(RoundBox(9, 3, 15, 9, 1.5f), mark);  // head
+        c.Paint(Box(8, 9, 16, 10.5f), mark);          // collar
+        c.Paint(Line(12, 10, 12, 15.5f, 0.6f), mark);  // needle
+        SkinArt::Add("Navigator.pin." + std::to_string(i), c.Opaque(Grey(skin::palette::kPanel)), SkinKey::Opaque);
+    }
+}
+
+// Tool bar icons in the label grey and, highlighted, the bright one.
+void Icon(const std::string& name, int w, int h, const std::function<void(Canvas&, skin::Rgb)>& paint) {
+    for (int bright = 0; bright < 2; ++bright) {
+        Canvas c(w, h);
+        paint(c, Grey(bright ? skin::palette::kTextBright : skin::palette::kText));
+        SkinArt::Add(name + (bright ? ".highlighted" : ".normal"), c.BlueKeyed(), SkinKey::BlueKey);
+    }
+}
+
+Shape Frame(float x0, float y0, float x1, float y1) { return Minus(Box(x0, y0, x1, y1), Box(x0 + 1, y0 + 1, x1 - 1, y1 - 1)); }
+
+void PanelIcons() {
+    // Filter browser: hidden (a window with its side closed), and the list of names.
+    Icon("PreviewControlPanel.browser.0", 15, 12, [](Canvas& c, skin::Rgb g) {
+        c.Paint(Frame(0, 0, 15, 12), g);
+        c.Paint(Box(1, 1, 4, 11), Grey(g.r * 0.45f));
+    });
+    Icon("PreviewControlPanel.browser.1", 15, 12, [](Canvas& c, skin::Rgb g) {
+        c.Paint(Frame(0, 0, 15, 12), g);
+        for (int i = 0; i < 4; ++i) c.Paint(Box(2, 2.5f + 2 * i, 7, 3.5f + 2 * i), g);
+    });
+    // Views: single, split by a line, side by side.
+    Icon("PreviewControlPanel.view.0", 15, 12, [](Canvas& c, skin::Rgb g) {
+        c.Paint(Frame(0, 0, 15, 12), g);
+        c.Paint(Box(2, 2, 13, 10), Grey(g.r * 0.6f));
+    });
+    Icon("PreviewControlPanel.view.1", 15, 12, [](Canvas& c, skin::Rgb g) {
+        c.Paint(Frame(0, 0, 15, 12), g);
+        c.Paint(Box(2, 2, 7, 10), Grey(g.r * 0.6f));
+        c.Paint(Box(7, 0, 8, 12), g);
+    });
+    Icon("PreviewControlPanel.view.2", 15, 12, [](Canvas& c, skin::Rgb g) {
+        c.Paint(Frame(0, 1, 7, 11), g);
+        c.Paint(Frame(8, 1, 15, 11), g);
+        c.Paint(Box(9, 2, 14, 10), Grey(g.r * 0.6f));
+    });
+    // Tools: arrow, loupe, hand, light.
+    Icon("PreviewControlPanel.tool.arrow", 14, 14, [](Canvas& c, skin::Rgb g) {
+        c.Paint(Polygon({{3, 1}, {3, 12}, {5.5f, 9.5f}, {7.5f, 13.5f}, {9, 12.8f}, {7.2f, 9}, {10.5f, 9}}), g);
+    });
+    Icon("PreviewControlPanel.tool.loupe", 14, 14, [](Canvas& c, skin::Rgb g) {
+        c.Paint(Minus(Disc(5.5f, 5.5f, 4.6f), Disc(5.5f, 5.5f, 3.2f)), g);
+        c.Paint(Line(8.8f, 8.8f, 13, 13, 1.3f), g);
+    });
+    Icon("PreviewControlPanel.tool.hand", 14, 14, [](Canvas& c, skin::Rgb g) {
+        c.Paint(RoundBox(2.5f, 6, 11.5f, 13.5f, 2.5f), g);
+        const float tops[4] = {2, 1, 1.5f, 3};
+        for (int i = 0; i < 4; ++i) c.Paint(RoundBox(3 + 2.2f * i, tops[i], 4.6f + 2.2f * i, 8, 0.8f), g);
+    });
+    Icon("PreviewControlPanel.tool.light", 14, 14, [](Canvas& c, skin::Rgb g) {
+        c.Paint(Disc(7, 7, 3), g);
+        for (int k = 0; k < 8; ++k) {
+            const float a = static_cast<float>(k) * 3.14159265f / 4;
+            c.Paint(Line(7 + 4.4f * std::cos(a), 7 + 4.4f * std::sin(a), 7 + 6.2f * std::cos(a),
+                         7 + 6.2f * std::sin(a), 0.6f),
+                    g);
+        }
+    });
+}
+
+void PaintPreviewPictures() {
+    Hand(false);
+    Hand(true);
+    DiagonalArrow(true);
+    DiagonalArrow(false);
+    Magnifier(true);
+    Magnifier(false);
+    ControlPointPictures();
+    PinButton();
+    PanelIcons();
+}
+
+}  // namespace
+
+namespace PreviewArt {
+
+void Register() {
+    static const bool registered = [] {
+        SkinArt::AddPainter(&PaintPreviewPictures);
+        return true;
+    }();
+    (void)registered;
+}
+
+wxCursor Cursor(const std::string& name, int hotX, int hotY) {
+    const SkinPicture* picture = SkinArt::IsBuilt() ? SkinArt::Find(name) : nullptr;
+    if (!picture) return wxCursor(wxCURSOR_ARROW);
+    wxImage image = picture->image;
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, hotX);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, hotY);
+    return wxCursor(image);
+}
+
+wxPoint ToolCursorHotSpot(int index) {
+    static const wxPoint spots[7] = {{0, 0}, {5, 6}, {3, 2}, {7, 7}, {7, 7}, {5, 5}, {5, 5}};
+    return index >= 1 && index <= 6 ? spots[index] : wxPoint(0, 0);
+}
+
+wxCursor ToolCursor(int index) {
+    if (index < 1 || index > 6) return wxCursor(wxCURSOR_ARROW);
+    const wxPoint hot = ToolCursorHotSpot(index);
+    return Cursor("PreviewCursor." + std::to_string(index), hot.x, hot.y);
+}
+
+wxBitmap Bitmap(const std::string& name) {
+    if (!SkinArt::IsBuilt() || !SkinArt::Find(name)) return wxBitmap();
+    return SkinArt::Bitmap(name);
+}
+
+}  // namespace PreviewArt

@@ -1,0 +1,43 @@
+// The preview's tools and the modifier keys that switch between them, as plain functions.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+namespace PreviewTools {
+
+// The tools a preview can be given.
+enum Tool : int { kNone = 0, kHand = 1, kArrow = 2, kLoupe = 3, kCustom = 4, kNavigatorCustom = 5 };
+
+// Modifier bits, from mouse events and from the keyboard state.
+enum Modifier : int { kAlt = 1, kShift = 2, kControl = 4, kSpace = 8 };
+
+// Cursor indexes: -1 none (an overlay object sets its own), 0 the standard arrow, 1 open hand,
+// 2 closed hand, 3 and 4 the diagonal double arrows, 5 and 6 the magnifiers, 7 and 8 the
+// custom tool's over the image and elsewhere.
+enum Cursor : int {
+    kCursorNone = -1,
+    kCursorArrow = 0,
+    kCursorOpenHand,
+    kCursorClosedHand,
+    kCursorDiagonalDown,
+    kCursorDiagonalUp,
+    kCursorZoomIn,
+    kCursorZoomOut,
+    kCursorCustomImage,
+    kCursorCustomElsewhere,
+};
+
+// The tool the mouse acts with. While a button is held the keys change nothing: the tool of
+// the press (`current`) stays until the release.
+int EffectiveTool(int tool, int displayMode, int modifiers, bool buttonHeld, int current);
+
+// The rubber band's cursor: the down-right arrow when b lies down-right or up-left of a.
+int RubberBandCursor(wxPoint a, wxPoint b);
+
+// A rubber band starts once the pointer moved more than 4 pixels from the press.
+inline bool BeyondBandThreshold(wxPoint press, wxPoint p) {
+    const int dx = p.x - press.x, dy = p.y - press.y;
+    return dx * dx + dy * dy > 16;
+}
+
+}  // namespace PreviewTools
