@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -26,8 +25,8 @@ struct HostFilterRecord;
 struct ModuleTable;
 
 // Type name to control-point type; the built-in "selection" type is shared, every other
-// one belongs to its filter entry.
-using ControlPointTypeMap = std::unordered_map<wxString, ControlPointType*>;
+// one belongs to its filter entry. (The preview's control-point types declare the same.)
+using ControlPointTypeMap = std::map<wxString, ControlPointType*>;
 
 // The module's entry points. The module is compiled in; tests swap these to show a module
 // without a table or without texts.
