@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/xml/xml.h>
 
+#include "controls/Notebook.h"
+#include "controls/TabControl.h"
 #include "controls/Twirler.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/XMLUIElements.h"
@@ -197,10 +199,46 @@ void IPMHostXMLCPType::AddSlider(const XMLUIBuildContext& c, ControlPointType& t
 
 XMLUIItemPtr IPMHostXMLTab::CreateSelectorForm(wxXmlNode*, const XMLUIBuildContext& c,
                                                const std::vector<wxXmlNode*>& children, const wxString&) {
-    const wxString& form = children.front()->GetName();
-    // A tab of none of the three forms would have pages without labels: it makes no item.
-    Warn(c, wxString::Format("a tab whose first child is \"%s\" makes no item", form));
-    return nullptr;
+    wxXmlNode* first = children.front();
+    const wxString& form = first->GetName();
+    std::vector<wxString> labels;
+    NotebookControlInterface* selector = nullptr;
+    const int id = wxWindow::NewControlId();
+    int selected = 0;
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    if (form == "tabcontrol") {
+        for (wxXmlNode* label : xmlui::ElementChildren(first)) labels.push_back(xmlui::Attribute(label, "text"));
+        auto* strip = new CenteredTabControl(c.parent, id, wxDefaultPosition, wxDefaultSize, 0);
+        box->Add(strip, 0, wxEXPAND);
+        selector = strip;
+    } else {
+        // A tab of none of the known forms would have pages without labels: it makes no item.
+        delete box;
+        Warn(c, wxString::Format("a tab whose first child is \"%s\" makes no item", form));
+        return nullptr;
+    }
+    auto* notebook = new Notebook(c.parent, selector, id);
+    box->Add(notebook, 1, wxEXPAND);
+    XMLUIBuildContext inner = c;
+    inner.parent = notebook;
+    for (std::size_t k = 1; k < children.size(); ++k) {
+        const int position = static_cast<int>(k - 1);
+        XMLUIItemPtr page = c.registry->CreateItem(children[k], inner);
+        if (!page) continue;
+        if (page->window == nullptr) {
+            // Only windows can be pages; a bare sizer's windows stay where they are.
+            Warn(c, "a notebook page is not a window");
+            delete page->sizer;
+            continue;
+        }
+        // Pages beyond the labels get empty labels.
+        const wxString label =
+            static_cast<std::size_t>(position) < labels.size() ? Localize(labels[static_cast<std::size_t>(position)])
+                                                               : wxString();
+        notebook->AddPage(page->window, label, position == selected);
+    }
+    auto item = PageItem(nullptr, box);
+    return item;
 }
 
 void RegisterStandardHandlers(IPMHostXMLList& registry) {

@@ -9,6 +9,8 @@
 #include "controls/CheckBox.h"
 #include "controls/FontHelper.h"
 #include "controls/ImageSlider.h"
+#include "controls/Notebook.h"
+#include "controls/TabControl.h"
 #include "controls/Slider.h"
 #include "controls/SmallControls.h"
 #include "controls/TextCtrl.h"
@@ -364,6 +366,34 @@ TEST(LayoutElements, TwirlersStartClosedAndShowTheirClosedPage) {
         "</tab></row>"));
     EXPECT_TRUE(g.Mapped("tlv3::Test.open")->IsShownOnScreen());
     EXPECT_FALSE(g.Mapped("tlv3::Test.closed")->IsShownOnScreen());
+}
+
+TEST(LayoutElements, TabStripPagesThroughANotebook) {
+    PanelFixture f;
+    f.Build(PanelFixture::Wrap(
+        "<row><tab name=\"pages\"><tabcontrol><textitem text=\"One\"/><!-- c --><textitem text=\"Two\"/></tabcontrol>"
+        "<tabpage><row><control><slider><textitem name=\"p1\"/></slider></control></row></tabpage>"
+        "<tabpage><row><control><slider><textitem name=\"p2\"/></slider></control></row></tabpage>"
+        "<tabpage><row><control><slider><textitem name=\"p3\"/></slider></control></row></tabpage>"
+        "</tab></row>"));
+    ASSERT_TRUE(f.builder->GetWarnings().empty());
+    wxWindow* p1 = f.Mapped("tlv3::Test.p1");
+    ASSERT_NE(p1, nullptr);
+    auto* notebook = dynamic_cast<Notebook*>(p1->GetParent()->GetParent());
+    ASSERT_NE(notebook, nullptr);
+    EXPECT_EQ(notebook->GetPageCount(), 3);  // the third page has an empty label
+    EXPECT_EQ(notebook->GetSelection(), 0);
+    EXPECT_TRUE(p1->IsShownOnScreen());
+    EXPECT_FALSE(f.Mapped("tlv3::Test.p2")->IsShownOnScreen());
+    CenteredTabControl* strip = nullptr;
+    for (wxWindow* w : notebook->GetParent()->GetChildren())
+        if (auto* s = dynamic_cast<CenteredTabControl*>(w)) strip = s;
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetTabCount(), 3);
+    EXPECT_EQ(strip->GetId(), notebook->GetId());
+    strip->NotifySelection(1);
+    EXPECT_TRUE(f.Mapped("tlv3::Test.p2")->IsShownOnScreen());
+    EXPECT_FALSE(p1->IsShownOnScreen());
 }
 
 TEST(LayoutElements, TabOfNoKnownFormMakesNoItem) {
