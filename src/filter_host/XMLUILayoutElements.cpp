@@ -77,8 +77,10 @@ XMLUIItemPtr IPMHostXMLControl::Create(wxXmlNode* node, const XMLUIBuildContext&
     XMLUIItemPtr last;
     for (wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE) continue;
-        // Earlier children are still built (and stay in the window tree); the last one counts.
+        // Earlier children are still built (their windows stay in the window tree); the
+        // last one's item counts, and an earlier item's unused sizer goes.
         XMLUIItemPtr item = c.registry->CreateItem(child, inner);
+        if (last && last->window == nullptr) delete last->sizer;
         last = std::move(item);
     }
     return last;
@@ -105,8 +107,9 @@ XMLUIItemPtr IPMHostXMLTab::Create(wxXmlNode* node, const XMLUIBuildContext& c) 
             XMLUIItemPtr item = c.registry->CreateItem(page, inner);
             if (!item) return nullptr;
             if (item->window != nullptr) return item->window;
-            // A page that is only a sizer gets a panel of its own to be shown and hidden.
+            // Only a window can be shown and hidden as a page.
             Warn(c, "a twirler page is not a window");
+            delete item->sizer;
             return nullptr;
         };
         wxWindow* open = windowOf(openNode);
