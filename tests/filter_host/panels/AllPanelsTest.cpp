@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "PanelTestSupport.h"
+#include "controls/Twirler.h"
 #include "support/GuiTest.h"
 
 using paneltest::FilterInstance;
@@ -56,6 +57,44 @@ TEST(AllPanels, EveryDescriptionBuildsBoundAndWithoutWarning) {
                 << part << " is bound but nobody reads it";
         }
         tlv::test::SaveScreenshot(f.frame, "panel-" + id.substr(id.rfind(':') + 1));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The sections a panel opens: the advanced block (histogram and protect sliders) from its
+// stored ".open", and every collapsible section opened by hand, to look at their contents.
+TEST(AllPanels, OpenSectionsShowTheirContent) {
+    for (const char* id : {"tlv3::Sunshine", "tlv3::FilmEffectsFT"}) {
+        SCOPED_TRACE(id);
+        PanelFixture f;
+        FilterInstance filter(f.parameters, id);
+        f.parameters.SetBool(wxString(id) + ".TLVTab.open", true, false);
+        wxPanel* panel = f.Build(wxString::FromUTF8(filter.Description()), id);
+        ASSERT_NE(panel, nullptr);
+        wxWindowList stack = panel->GetChildren();
+        int opened = 0;
+        while (!stack.empty()) {
+            wxWindow* w = stack.front();
+            stack.pop_front();
+            if (auto* twirler = dynamic_cast<Twirler*>(w)) {
+                if (!twirler->IsOpen()) twirler->SetOpen(true);
+                ++opened;
+            }
+            for (wxWindow* child : w->GetChildren()) stack.push_back(child);
+        }
+        EXPECT_GE(opened, 1);
+        const wxSize size(300, panel->GetBestSize().y);
+        f.frame->SetClientSize(size);
+        EXPECT_TRUE(tlv::test::PumpUntil([&] {
+            f.frame->Layout();
+            return panel->GetSize() == size;
+        }));
+        tlv::test::PumpPending();
+        const std::string name(id);
+        tlv::test::SaveScreenshot(f.frame, "panel-" + name.substr(name.rfind(':') + 1) + "-open");
     }
 }
 
