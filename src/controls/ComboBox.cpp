@@ -490,6 +490,11 @@ void ComboBox::DoDeleteOneItem(unsigned int n) {
     if (m_tooltipsOn && n < m_tooltips.size()) m_tooltips.RemoveAt(n);
 }
 
+void ComboBox::DoSetItemClientData(unsigned int n, void* clientData) {
+    GetComboPopup()->ReserveClientData();
+    wxOwnerDrawnComboBox::DoSetItemClientData(n, clientData);
+}
+
 void ComboBox::DoClear() {
     wxOwnerDrawnComboBox::DoClear();
     m_enabled.clear();

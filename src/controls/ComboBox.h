@@ -62,6 +62,12 @@ public:
     wxString GetItemToolTip(int index) const;
     bool HasItemToolTips() const;
 
+    // One client-data slot per item: the toolkit's list gives none to the items it was
+    // created with, and setting their data would write past its slots.
+    void ReserveClientData() {
+        if (m_clientDatas.size() < m_strings.size()) m_clientDatas.resize(m_strings.size(), nullptr);
+    }
+
     int GetHoveredItem() const { return m_hovered; }
     int GetCommitted() const { return m_value; }
     int GetHighlighted() const;
@@ -164,6 +170,7 @@ protected:
     void DoSetPopupControl(wxComboPopup* popup) override;
     void DoDeleteOneItem(unsigned int n) override;
     void DoClear() override;
+    void DoSetItemClientData(unsigned int n, void* clientData) override;
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;
     wxCoord OnMeasureItem(size_t item) const override;
     wxCoord OnMeasureItemWidth(size_t item) const override;

@@ -240,6 +240,7 @@ TEST(ComboBox, UpOrDownOpensEscapeCloses) {
     tlv::test::PumpUntil([&] { return events.size() >= 6; });
     // Each key previews its row; closing announces the committed row, then the choice.
     EXPECT_EQ(Ints(events), (std::vector<int>{0, 0, 1, 2, 1, 2}));
+    tlv::test::PumpPending();
 }
 
 TEST(ComboBox, ProgrammaticSelectionIgnoresSeparatorsAndOutsideIndices) {

@@ -213,6 +213,34 @@ TEST(FoldPanel, ScrollsByTheBarNotByTheWheel) {
     EXPECT_EQ(header->GetPosition().y, y - 50);
 }
 
+// The host's fixed section: a header image for background and no arrow.
+TEST(FoldPanel, HeaderImageSectionShowsItsRowsAndStaysOpen) {
+    Stage stage(wxSize(300, 300));
+    auto* panel = new FoldPanel(stage.panel, 0, true);
+    auto* image = new wxImage(3, 21);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 3; ++x) image->SetRGB(x, y, 90 + 2 * y, 80, 70);
+    wxPanel* fixed = Content(stage.panel, 40, "fixed");
+    panel->AddSection("Quick save", fixed, false, 0, nullptr, image, false);
+    // A footer under the sections adds its height to the minimum.
+    const int before = panel->GetMinSize().y;
+    auto* footer = new wxPanel(stage.panel, wxID_ANY, wxDefaultPosition, wxSize(100, 24));
+    footer->SetMinSize(wxSize(100, 24));
+    panel->SetFooter(footer);
+    EXPECT_EQ(panel->GetMinSize().y, before + 24);
+    EXPECT_EQ(panel->GetFooterWindow()->GetParent(), panel);
+    stage.sizer->Add(panel, 0, wxEXPAND);
+    stage.Show();
+    FoldPanelButton* header = panel->FindHeader(fixed);
+    ctltest::Click(header, 60, 10);
+    EXPECT_TRUE(panel->IsSectionShown(fixed));
+    const wxImage shot = ctltest::CaptureWhen(
+        header, [](const wxImage& img) { return ctltest::At(img, 1, 10) == wxColour(110, 80, 70); });
+    EXPECT_EQ(ctltest::At(shot, 1, 10), wxColour(110, 80, 70));
+    EXPECT_EQ(ctltest::At(shot, 1, 20), wxColour(130, 80, 70));
+    EXPECT_EQ(ctltest::At(shot, shot.GetWidth() - 1, 10), wxColour(41, 41, 41));
+}
+
 TEST(FoldPanel, Screenshot) {
     Stage stage(wxSize(300, 420));
     stage.panel->SetBackgroundColour(wxColour(30, 30, 30));

@@ -113,7 +113,12 @@ TEST(CenteredTabControl, SkippedEntryKeepsTabsAndPagesAligned) {
     ctltest::Click(f.tabs, 250, 5);
     EXPECT_EQ(f.tabs->GetSelection(), 2);
     EXPECT_EQ(f.panel->GetNotebook()->GetSelection(), 2);
-    tlv::test::SaveScreenshot(f.stage.panel, "centered-tabs-skipped-entry");
+    wxWindow* page = f.panel->GetNotebook()->GetPageWindow(2);
+    const wxPoint at = page->GetScreenPosition() - f.stage.panel->GetScreenPosition() + wxPoint(150, 40);
+    const wxImage shot = ctltest::CaptureWhen(
+        f.stage.panel, [&](const wxImage& img) { return ctltest::At(img, at.x, at.y) == wxColour(100, 60, 60); });
+    EXPECT_EQ(ctltest::At(shot, at.x, at.y), wxColour(100, 60, 60));
+    tlv::test::SaveScreenshot(shot, "centered-tabs-skipped-entry");
 }
 
 TEST(CenteredTabControl, Screenshot) {
