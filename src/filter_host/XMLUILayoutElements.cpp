@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/xml/xml.h>
 
+#include "controls/IconicComboBox.h"
 #include "controls/Notebook.h"
 #include "controls/TabControl.h"
 #include "controls/Twirler.h"
@@ -201,11 +202,12 @@ void IPMHostXMLCPType::AddSlider(const XMLUIBuildContext& c, ControlPointType& t
 }
 
 XMLUIItemPtr IPMHostXMLTab::CreateSelectorForm(wxXmlNode*, const XMLUIBuildContext& c,
-                                               const std::vector<wxXmlNode*>& children, const wxString&) {
+                                               const std::vector<wxXmlNode*>& children, const wxString& parameter) {
     wxXmlNode* first = children.front();
     const wxString& form = first->GetName();
     std::vector<wxString> labels;
     NotebookControlInterface* selector = nullptr;
+    IconicComboBox* comboSelector = nullptr;
     const int id = wxWindow::NewControlId();
     int selected = 0;
     auto* box = new wxBoxSizer(wxVERTICAL);
@@ -214,6 +216,25 @@ XMLUIItemPtr IPMHostXMLTab::CreateSelectorForm(wxXmlNode*, const XMLUIBuildConte
         auto* strip = new CenteredTabControl(c.parent, id, wxDefaultPosition, wxDefaultSize, 0);
         box->Add(strip, 0, wxEXPAND);
         selector = strip;
+    } else if (form == "control" && !xmlui::ElementChildren(first).empty() &&
+               xmlui::ElementChildren(first).front()->GetName() == "combobox") {
+        for (wxXmlNode* label : xmlui::ElementChildren(xmlui::ElementChildren(first).front()))
+            labels.push_back(xmlui::Attribute(label, "text"));
+        auto* combo = new IconicComboBox(c.parent, id, wxString(), wxArrayString(), 3, true, "ComboboxCtrl");
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->AddStretchSpacer(1);
+        row->Add(combo, 0, 0);  // centred by the spacers around it
+        row->AddStretchSpacer(1);
+        box->Add(row, 0, wxEXPAND);
+        box->AddSpacer(15);
+        MapControl(c, id, parameter);
+        int stored = 0;
+        if (GetParameters(c).ReadInt(parameter, &stored))
+            selected = stored;
+        else
+            GetParameters(c).SetInt(parameter, 0, false);  // no items yet: the first page
+        selector = combo;
+        comboSelector = combo;
     } else {
         // A tab of none of the known forms would have pages without labels: it makes no item.
         delete box;
@@ -240,8 +261,13 @@ XMLUIItemPtr IPMHostXMLTab::CreateSelectorForm(wxXmlNode*, const XMLUIBuildConte
                                                                : wxString();
         notebook->AddPage(page->window, label, position == selected);
     }
-    auto item = PageItem(nullptr, box);
-    return item;
+    if (comboSelector != nullptr) {
+        // The combo box has its items now: it shows the stored page and follows the parameter.
+        if (selected >= 0 && selected < notebook->GetPageCount()) comboSelector->SetSelection(selected);
+        BindParameter(c, parameter, comboSelector);
+        BindControl(c, id, wxEVT_COMBOBOX);
+    }
+    return PageItem(nullptr, box);
 }
 
 void RegisterStandardHandlers(IPMHostXMLList& registry) {
@@ -256,6 +282,7 @@ void RegisterStandardHandlers(IPMHostXMLList& registry) {
     registry.Register(std::make_unique<IPMHostXMLControlLabel>());
     registry.Register(std::make_unique<IPMHostXMLControlImageLabel>());
     registry.Register(std::make_unique<IPMHostXMLControlComment>());
+    registry.Register(std::make_unique<IPMHostXMLControlCombobox>());
     registry.Register(std::make_unique<IPMHostXMLControlHistogram>());
     registry.Register(std::make_unique<IPMHostXMLControlSlider>());
     registry.Register(std::make_unique<IPMHostXMLControlButton>());
@@ -264,6 +291,7 @@ void RegisterStandardHandlers(IPMHostXMLList& registry) {
     registry.Register(std::make_unique<IPMHostXMLControlColorpicker>());
     registry.Register(std::make_unique<IPMHostXMLControlSplinecurve>());
     registry.Register(std::make_unique<IPMHostXMLControlCheckbox>());
+    registry.Register(std::make_unique<IPMHostXMLControlListbox>());
     registry.Register(std::make_unique<IPMHostXMLControlCPButton>());
     registry.Register(std::make_unique<IPMHostXMLCPDescription>());
     registry.Register(std::make_unique<IPMHostXMLCPType>());
