@@ -145,7 +145,7 @@ bool ComboBoxPopup::Create(wxWindow* parent) {
     return true;
 }
 
-ComboBox* ComboBoxPopup::Owner() const { return wxDynamicCast(m_combo, ComboBox); }
+ComboBox* ComboBoxPopup::Owner() const { return dynamic_cast<ComboBox*>(m_combo); }
 
 bool ComboBoxPopup::IsItemEnabled(int index) const {
     const ComboBox* owner = Owner();

@@ -418,10 +418,10 @@ void FoldPanel::AddSection(const wxString& label, wxWindow* content, bool hasArr
 FoldPanelButton* FoldPanel::FindHeader(wxWindow* content) const {
     if (!m_container) return nullptr;
     for (wxWindow* child : m_container->GetChildren()) {
-        auto* header = wxDynamicCast(child, FoldPanelButton);
+        auto* header = dynamic_cast<FoldPanelButton*>(child);
         if (!header || !header->GetContent()) continue;
         wxWindow* window = header->GetContent();
-        if (auto* area = wxDynamicCast(window, FoldPanelArea)) window = area->GetContent();
+        if (auto* area = dynamic_cast<FoldPanelArea*>(window)) window = area->GetContent();
         if (!content || window == content) return header;
     }
     return nullptr;

@@ -115,7 +115,7 @@ DialogButtonPanel::DialogButtonPanel(wxWindow* parent, const DialogButtonSpecMap
     button(kNo, "No", wxEXPAND | wxRIGHT, 4, variant);
     button(kClose, "Close", wxEXPAND | wxLEFT, 4, variant);
 
-    if (auto* dialog = wxDynamicCast(parent, wxDialog)) {
+    if (auto* dialog = dynamic_cast<wxDialog*>(parent)) {
         if (made[kOK]) dialog->SetDefaultItem(made[kOK]);
         if (made[kYes]) dialog->SetDefaultItem(made[kYes]);
     }

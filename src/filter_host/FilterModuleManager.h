@@ -16,17 +16,14 @@
 #include <wx/string.h>
 
 #include "filter_interface/FilterInterface.h"
+#include "preview/ControlPointType.h"
 
-class ControlPointType;
 class DynamicParameters;
 class IPMFilterObject;
 class IPMHost;
 struct HostFilterRecord;
 struct ModuleTable;
 
-// Type name to control-point type; the built-in "selection" type is shared, every other
-// one belongs to its filter entry. (The preview's control-point types declare the same.)
-using ControlPointTypeMap = std::map<wxString, ControlPointType*>;
 
 // The module's entry points. The module is compiled in; tests swap these to show a module
 // without a table or without texts.
@@ -58,6 +55,8 @@ public:
     IPMFilterObject* GetFilterObject() const { return filterObject_.get(); }
     const wxString& GetUIDescription() const { return uiDescription_; }
     bool HasControlPoints() const { return hasControlPoints_; }
+    // Type name to control-point type: the built-in "selection" type is shared, every other
+    // one belongs to this entry.
     ControlPointTypeMap& GetControlPointTypes() { return types_; }
 
     void SetHost(std::unique_ptr<IPMHost> host, int serial);

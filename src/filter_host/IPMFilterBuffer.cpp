@@ -26,7 +26,7 @@ IPMFilterBuffer::~IPMFilterBuffer() {
 
 void IPMFilterBuffer::Render(wxImage& image, const wxRect& rect, int zoomNum, int zoomDen, int view) {
     const bool maskView = view >= kViewMaskGrey && view <= kViewMaskRedLast;
-    if (!maskView || !wxDynamicCast(GetFilterObject(), FilterObjectPreview)) {
+    if (!maskView || GetFilterObject() == nullptr) {
         PreviewBuffer::Render(image, rect, zoomNum, zoomDen, view);
         return;
     }

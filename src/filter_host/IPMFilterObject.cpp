@@ -222,9 +222,9 @@ int IPMFilterObject::PrepareImage(PreviewBuffer* source, int) {
 }
 
 int IPMFilterObject::FillBuffer(PreviewBufferFiltered* buffer, FilterData* data) {
-    auto* fb = wxDynamicCast(buffer, IPMFilterBuffer);
+    auto* fb = dynamic_cast<IPMFilterBuffer*>(buffer);
     // Only this adapter's buffers are filled here; no other kind is ever made for it.
-    if (fb == nullptr || wxDynamicCast(data, IPMFilterData) == nullptr) return IPM_NOT_SUPPORTED;
+    if (fb == nullptr || dynamic_cast<IPMFilterData*>(data) == nullptr) return IPM_NOT_SUPPORTED;
     const wxRect& rect = fb->GetRect();
     if (rect.width <= 0 || rect.height <= 0) return IPM_OK;
     if (instance_ == nullptr || instance_->process == nullptr || fb->GetSource() == nullptr) return IPM_NO_HOST;
@@ -308,7 +308,7 @@ int IPMFilterObject::ProcessRect(int scale, const wxRect& sourceRect, int, int s
 }
 
 int IPMFilterObject::UpdateHistogram(PreviewBuffer* buffer) {
-    auto* fb = wxDynamicCast(buffer, PreviewBufferFiltered);
+    auto* fb = dynamic_cast<PreviewBufferFiltered*>(buffer);
     if (fb == nullptr || instance_ == nullptr || instance_->updatehistogram == nullptr) return IPM_NO_HOST;
     ImageHolder S(WrapPreviewBufferRect(region_, fb->GetSource(), false));
     ImageHolder F(WrapPreviewBufferRect(region_, fb, false));

@@ -89,7 +89,7 @@ TEST(IconicComboBox, StretchRepeatsTheQuarterRow) {
 TEST(IconicComboBox, GroupedRowsAndHeaders) {
     GroupedFixture f;
     EXPECT_TRUE(f.combo->IsGrouped());
-    EXPECT_TRUE(wxDynamicCast(f.combo->GetComboPopup(), IconicComboBoxPopup) != nullptr);
+    EXPECT_TRUE(dynamic_cast<IconicComboBoxPopup*>(f.combo->GetComboPopup()) != nullptr);
     ComboBoxPopup* popup = f.combo->GetComboPopup();
     const int h = std::max(18, f.combo->GetCharHeight() + 5);
     const int expected[] = {10, h, h, 10, h, h + 4 + 4};

@@ -574,7 +574,8 @@ TEST(IPMFilterBuffer, WrapperBorrowsThePixels) {
     EXPECT_EQ(none->tileData[0], nullptr);
     FreeImageBuffer(none);
     EXPECT_TRUE(wxIsKindOf(b.get(), PreviewBufferFiltered));
-    EXPECT_NE(wxCreateDynamicObject("IPMFilterBuffer"), nullptr);
+    std::unique_ptr<wxObject> byName(wxCreateDynamicObject("IPMFilterBuffer"));
+    EXPECT_NE(dynamic_cast<IPMFilterBuffer*>(byName.get()), nullptr);
 }
 
 // ---- On the preview's worker ----
