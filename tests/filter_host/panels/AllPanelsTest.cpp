@@ -27,7 +27,12 @@ bool ReadByTheHost(const std::string& name) {
         const std::string c(channel);
         if (name.size() >= c.size() && name.compare(name.size() - c.size(), c.size(), c) == 0) return true;
     }
-    return false;
+    // The control-point panel's: the adapter reads the base effect, the main window the
+    // add buttons.
+    static const std::set<std::string> kControlPointPanel = {"SliderBaseEffect", "BtnAddSelectionCP100",
+                                                             "BtnAddSelectionCP100Small", "BtnAddSelectionCP0",
+                                                             "BtnAddSelectionCP0Small"};
+    return kControlPointPanel.count(name) != 0;
 }
 
 TEST(AllPanels, EveryDescriptionBuildsBoundAndWithoutWarning) {
