@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/sizer.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/FilterPictures.h"
+#include "filter_host/IPMHostFilterControlPointArea.h"
 #include "filter_host/PanelPictures.h"
 #include "preview/ControlPointType.h"
 
@@ -158,13 +160,20 @@ wxPanel* XMLUIBuilder::BuildPanel(wxWindow* parent, int filterIndex, const wxStr
     building_ = panel;
     XMLUIBuildContext context{this, registry_.get(), panel, wxString()};
     XMLUIItemPtr item = registry_->CreateItem(description, context);
-    building_ = outer;
     if (!item || item->sizer == nullptr) {
+        building_ = outer;
         delete panel;
         return nullptr;
     }
     panel->SetSizer(item->sizer, true);
-    (void)filterIndex;  // the control-point panel's index into the overlay lists
+    // A filter without control-point types of its own gets the standard control-point panel.
+    if (FindCPDescription() == nullptr) {
+        auto* area = new IPMHostFilterControlPointArea(panel, wxID_ANY, context, wxDefaultPosition, wxDefaultSize,
+                                                       wxTAB_TRAVERSAL, "ControlPointArea", &parameters_,
+                                                       overlayLists_, filterIndex);
+        item->sizer->Add(area, 0, wxEXPAND);
+    }
+    building_ = outer;
     return panel;
 }
 

@@ -10,12 +10,12 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-class ControlPointType;
+#include "preview/ControlPointType.h"  // ControlPointTypeMap: a filter's types by name
+
 class DynamicControlInterface;
 class DynamicParameters;
 class IPMHostXMLList;
@@ -30,9 +30,6 @@ class wxXmlNode;
 
 // Control window id -> parameter name; operator[] of a missing id inserts an empty name.
 using ControlParamNameMap = std::unordered_map<int, wxString>;
-// A filter's control-point types by name. The filter's entry owns every type but the
-// process-wide "selection" type.
-using ControlPointTypeMap = std::map<wxString, ControlPointType*>;
 // The main window's overlay lists, one per filter list index.
 using OverlayListArray = std::vector<PreviewChildObjectList*>;
 

@@ -415,13 +415,13 @@ XMLUIItemPtr IPMHostXMLControlLabel::Create(wxXmlNode* node, const XMLUIBuildCon
         case xmlui::LabelSpec::Align::Right: {
             auto* box = new wxBoxSizer(wxHORIZONTAL);
             box->AddStretchSpacer(3);
-            box->Add(column, 1, wxALIGN_RIGHT);
+            box->Add(column, 1, 0);  // the spacer pushes it right; a row takes no horizontal alignment
             return SizerItem(box, XMLUIItem::kPushRight, XMLUIItem::kGrowHorizontal);
         }
         case xmlui::LabelSpec::Align::Centre: {
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             row->AddStretchSpacer(1);
-            row->Add(column, 0, wxALIGN_CENTER_HORIZONTAL);
+            row->Add(column, 0, 0);  // centred by the spacers around it
             row->AddStretchSpacer(1);
             auto* box = new wxBoxSizer(wxVERTICAL);
             box->AddSpacer(9);

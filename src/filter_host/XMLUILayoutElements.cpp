@@ -4,6 +4,9 @@
 #include <wx/sizer.h>
 #include <wx/xml/xml.h>
 
+#include "controls/IconicComboBox.h"
+#include "controls/Notebook.h"
+#include "controls/TabControl.h"
 #include "controls/Twirler.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/XMLUIElements.h"
@@ -75,8 +78,10 @@ XMLUIItemPtr IPMHostXMLControl::Create(wxXmlNode* node, const XMLUIBuildContext&
     XMLUIItemPtr last;
     for (wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE) continue;
-        // Earlier children are still built (and stay in the window tree); the last one counts.
+        // Earlier children are still built (their windows stay in the window tree); the
+        // last one's item counts, and an earlier item's unused sizer goes.
         XMLUIItemPtr item = c.registry->CreateItem(child, inner);
+        if (last && last->window == nullptr) delete last->sizer;
         last = std::move(item);
     }
     return last;
@@ -103,8 +108,9 @@ XMLUIItemPtr IPMHostXMLTab::Create(wxXmlNode* node, const XMLUIBuildContext& c) 
             XMLUIItemPtr item = c.registry->CreateItem(page, inner);
             if (!item) return nullptr;
             if (item->window != nullptr) return item->window;
-            // A page that is only a sizer gets a panel of its own to be shown and hidden.
+            // Only a window can be shown and hidden as a page.
             Warn(c, "a twirler page is not a window");
+            delete item->sizer;
             return nullptr;
         };
         wxWindow* open = windowOf(openNode);
@@ -196,11 +202,72 @@ void IPMHostXMLCPType::AddSlider(const XMLUIBuildContext& c, ControlPointType& t
 }
 
 XMLUIItemPtr IPMHostXMLTab::CreateSelectorForm(wxXmlNode*, const XMLUIBuildContext& c,
-                                               const std::vector<wxXmlNode*>& children, const wxString&) {
-    const wxString& form = children.front()->GetName();
-    // A tab of none of the three forms would have pages without labels: it makes no item.
-    Warn(c, wxString::Format("a tab whose first child is \"%s\" makes no item", form));
-    return nullptr;
+                                               const std::vector<wxXmlNode*>& children, const wxString& parameter) {
+    wxXmlNode* first = children.front();
+    const wxString& form = first->GetName();
+    std::vector<wxString> labels;
+    NotebookControlInterface* selector = nullptr;
+    IconicComboBox* comboSelector = nullptr;
+    const int id = wxWindow::NewControlId();
+    int selected = 0;
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    if (form == "tabcontrol") {
+        for (wxXmlNode* label : xmlui::ElementChildren(first)) labels.push_back(xmlui::Attribute(label, "text"));
+        auto* strip = new CenteredTabControl(c.parent, id, wxDefaultPosition, wxDefaultSize, 0);
+        box->Add(strip, 0, wxEXPAND);
+        selector = strip;
+    } else if (form == "control" && !xmlui::ElementChildren(first).empty() &&
+               xmlui::ElementChildren(first).front()->GetName() == "combobox") {
+        for (wxXmlNode* label : xmlui::ElementChildren(xmlui::ElementChildren(first).front()))
+            labels.push_back(xmlui::Attribute(label, "text"));
+        auto* combo = new IconicComboBox(c.parent, id, wxString(), wxArrayString(), 3, true, "ComboboxCtrl");
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->AddStretchSpacer(1);
+        row->Add(combo, 0, 0);  // centred by the spacers around it
+        row->AddStretchSpacer(1);
+        box->Add(row, 0, wxEXPAND);
+        box->AddSpacer(15);
+        MapControl(c, id, parameter);
+        int stored = 0;
+        if (GetParameters(c).ReadInt(parameter, &stored))
+            selected = stored;
+        else
+            GetParameters(c).SetInt(parameter, 0, false);  // no items yet: the first page
+        selector = combo;
+        comboSelector = combo;
+    } else {
+        // A tab of none of the known forms would have pages without labels: it makes no item.
+        delete box;
+        Warn(c, wxString::Format("a tab whose first child is \"%s\" makes no item", form));
+        return nullptr;
+    }
+    auto* notebook = new Notebook(c.parent, selector, id);
+    box->Add(notebook, 1, wxEXPAND);
+    XMLUIBuildContext inner = c;
+    inner.parent = notebook;
+    for (std::size_t k = 1; k < children.size(); ++k) {
+        const int position = static_cast<int>(k - 1);
+        XMLUIItemPtr page = c.registry->CreateItem(children[k], inner);
+        if (!page) continue;
+        if (page->window == nullptr) {
+            // Only windows can be pages; a bare sizer's windows stay where they are.
+            Warn(c, "a notebook page is not a window");
+            delete page->sizer;
+            continue;
+        }
+        // Pages beyond the labels get empty labels.
+        const wxString label =
+            static_cast<std::size_t>(position) < labels.size() ? Localize(labels[static_cast<std::size_t>(position)])
+                                                               : wxString();
+        notebook->AddPage(page->window, label, position == selected);
+    }
+    if (comboSelector != nullptr) {
+        // The combo box has its items now: it shows the stored page and follows the parameter.
+        if (selected >= 0 && selected < notebook->GetPageCount()) comboSelector->SetSelection(selected);
+        BindParameter(c, parameter, comboSelector);
+        BindControl(c, id, wxEVT_COMBOBOX);
+    }
+    return PageItem(nullptr, box);
 }
 
 void RegisterStandardHandlers(IPMHostXMLList& registry) {
@@ -215,6 +282,7 @@ void RegisterStandardHandlers(IPMHostXMLList& registry) {
     registry.Register(std::make_unique<IPMHostXMLControlLabel>());
     registry.Register(std::make_unique<IPMHostXMLControlImageLabel>());
     registry.Register(std::make_unique<IPMHostXMLControlComment>());
+    registry.Register(std::make_unique<IPMHostXMLControlCombobox>());
     registry.Register(std::make_unique<IPMHostXMLControlHistogram>());
     registry.Register(std::make_unique<IPMHostXMLControlSlider>());
     registry.Register(std::make_unique<IPMHostXMLControlButton>());
@@ -223,6 +291,7 @@ void RegisterStandardHandlers(IPMHostXMLList& registry) {
     registry.Register(std::make_unique<IPMHostXMLControlColorpicker>());
     registry.Register(std::make_unique<IPMHostXMLControlSplinecurve>());
     registry.Register(std::make_unique<IPMHostXMLControlCheckbox>());
+    registry.Register(std::make_unique<IPMHostXMLControlListbox>());
     registry.Register(std::make_unique<IPMHostXMLControlCPButton>());
     registry.Register(std::make_unique<IPMHostXMLCPDescription>());
     registry.Register(std::make_unique<IPMHostXMLCPType>());

@@ -38,6 +38,24 @@ TEST(XMLUIBuilder, OneRowWithASliderBuildsANamedBoundPanel) {
     EXPECT_TRUE(f.builder->GetWarnings().empty());
 }
 
+TEST(XMLUIBuilder, PanelWithoutControlPointTypesEndsWithTheControlPointPanel) {
+    PanelFixture f;
+    wxPanel* panel = f.Build(PanelFixture::Wrap(kOneSlider), "tlv3::Fog");
+    ASSERT_NE(panel, nullptr);
+    wxWindow* area = panel->FindWindow("ControlPointArea");
+    ASSERT_NE(area, nullptr);
+    const wxSizerItemList& items = panel->GetSizer()->GetChildren();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back()->GetWindow(), area) << "at the bottom of the panel";
+    EXPECT_EQ(f.parameters.GetInt("tlv3::Fog.SliderBaseEffect"), 100);
+    // With its own types a description gets no such panel.
+    PanelFixture g;
+    wxPanel* own = g.Build("<ipm><uidescription>" + wxString(kOneSlider) +
+                           "</uidescription><cpdescription><cptype name=\"t\"/></cpdescription></ipm>");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->FindWindow("ControlPointArea"), nullptr);
+}
+
 TEST(XMLUIBuilder, LetterCaseAndComments) {
     struct Case {
         const char* body;
@@ -132,10 +150,16 @@ TEST(XMLUIBuilder, WithoutSinkControlsAreBoundButSilent) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "x");
     builder.LoadText(PanelFixture::Wrap(kOneSlider), "tlv3::Test");
     wxPanel* panel = builder.BuildPanel(frame, 0, "tlv3::Test");
-    ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(names.size(), 1u);
-    auto* slider = dynamic_cast<Slider*>(wxWindow::FindWindowById(names.begin()->first, panel));
-    ASSERT_NE(slider, nullptr);
+    Slider* slider = nullptr;
+    for (const auto& [id, name] : names)
+        if (name == "tlv3::Test.slider1val") slider = dynamic_cast<Slider*>(wxWindow::FindWindowById(id, panel));
+    EXPECT_NE(panel, nullptr);
+    EXPECT_NE(slider, nullptr);
+    if (panel == nullptr || slider == nullptr) {
+        frame->Destroy();  // before the parameter set goes
+        tlv::test::PumpPending();
+        return;
+    }
     parameters.SetInt("tlv3::Test.slider1val", 12, true);
     EXPECT_EQ(slider->GetValue(), 12);
     frame->Destroy();

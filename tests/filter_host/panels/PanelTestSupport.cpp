@@ -1,6 +1,8 @@
 #include "PanelTestSupport.h"
 
+#include <wx/mstream.h>
 #include <wx/sizer.h>
+#include <algorithm>
 #include <wx/xml/xml.h>
 
 #include "controls/Localization.h"
@@ -34,9 +36,66 @@ std::vector<std::string> AllClassIds() {
     return ids;
 }
 
+namespace {
+// The filter's reads pass through these on their way to the host.
+const ParameterTable* gHostTable = nullptr;
+std::set<std::string>* gReads = nullptr;
+void Note(const char* name) {
+    if (gReads != nullptr && name != nullptr) gReads->insert(name);
+}
+template <auto Member, class... A>
+int RecordedSet(HostInterface* h, const char* name, A... a) {
+    Note(name);
+    return (gHostTable->*Member)(h, name, a...);
+}
+template <auto Member, class... A>
+int Recorded(HostInterface* h, const char* name, A... a) {
+    Note(name);
+    return (gHostTable->*Member)(h, name, a...);
+}
+}  // namespace
+
 FilterInstance::FilterInstance(DynamicParameters& parameters, const std::string& classId)
     : host_(std::make_unique<IPMHost>(nullptr, wxString::FromUTF8(classId), &parameters)) {
-    filter_ = GetModuleTable()->createfilter(host_->GetInterface(), classId.c_str());
+    HostInterface* h = host_->GetInterface();
+    gHostTable = h->parameters;
+    table_ = *h->parameters;
+    table_.getintpar = &Recorded<&ParameterTable::getintpar, int*>;
+    table_.getdoublepar = &Recorded<&ParameterTable::getdoublepar, double*>;
+    table_.getboolpar = &Recorded<&ParameterTable::getboolpar, int*>;
+    table_.getcolorpar = &Recorded<&ParameterTable::getcolorpar, double*>;
+    table_.getpointpar = &Recorded<&ParameterTable::getpointpar, int*>;
+    table_.getlutpar = &Recorded<&ParameterTable::getlutpar, LookupTable*>;
+    table_.getbitmappar = &Recorded<&ParameterTable::getbitmappar, HBITMAP*>;
+    table_.getstringpar = &Recorded<&ParameterTable::getstringpar, void*>;
+    table_.setintpar = &RecordedSet<&ParameterTable::setintpar, int>;
+    table_.setboolpar = &RecordedSet<&ParameterTable::setboolpar, int>;
+    table_.setdoublepar = &RecordedSet<&ParameterTable::setdoublepar, double>;
+    h->parameters = &table_;
+    gReads = &reads_;
+    filter_ = GetModuleTable()->createfilter(h, classId.c_str());
+    gReads = nullptr;
+}
+
+bool FilterInstance::ActsOnChange(const std::string& name) {
+    int value = 0;
+    if (filter_ == nullptr || host_->GetInt(name.c_str(), &value) != IPM_OK) return false;
+    int old = value - 1;
+    std::set<std::string> touched;
+    gReads = &touched;
+    NotifyRequest request{name.c_str(), &old, &value};
+    (void)filter_->notify(filter_, &request);
+    gReads = nullptr;
+    return !touched.empty();
+}
+
+std::set<std::string> FilterInstance::ReadByPrepare() {
+    if (filter_ == nullptr) return reads_;
+    gReads = &reads_;
+    PrepareRequest request{nullptr, 0, 1.0, 1, 0, 1, 0, 0};
+    (void)filter_->prepare(filter_, &request);
+    gReads = nullptr;
+    return reads_;
 }
 
 FilterInstance::~FilterInstance() {
@@ -61,7 +120,6 @@ PanelFixture::PanelFixture()
     frame = new wxFrame(nullptr, wxID_ANY, "panel", wxPoint(0, 0), wxSize(320, 900));
     frame->SetBackgroundColour(wxColour(41, 41, 41));
     frame->SetSizer(new wxBoxSizer(wxVERTICAL));
-    frame->Show();
 }
 
 PanelFixture::~PanelFixture() {
@@ -76,6 +134,9 @@ wxPanel* PanelFixture::Build(const wxString& xml, const wxString& classId) {
     builder->Unload();
     if (panel != nullptr) {
         frame->GetSizer()->Add(panel, 1, wxEXPAND);
+        // Shown at the size the panel asks for, as wide as the main window's filter column.
+        frame->SetClientSize(300, std::max(panel->GetBestSize().y, 50));
+        frame->Show();
         frame->Layout();
         tlv::test::PumpPending();
     }
@@ -85,6 +146,18 @@ wxPanel* PanelFixture::Build(const wxString& xml, const wxString& classId) {
 wxString PanelFixture::Wrap(const wxString& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ipm><uidescription name=\"Test\">" + body +
            "</uidescription></ipm>";
+}
+
+XMLUIItemPtr PanelFixture::CreateItem(const wxString& element) {
+    builder->LoadText(Wrap(""), "tlv3::Test");
+    auto document = std::make_unique<wxXmlDocument>();
+    const wxScopedCharBuffer utf8 = element.utf8_str();
+    wxMemoryInputStream stream(utf8.data(), utf8.length());
+    if (!document->Load(stream, "UTF-8")) return nullptr;
+    XMLUIBuildContext context{builder.get(), &builder->GetRegistry(), frame, wxString()};
+    XMLUIItemPtr item = builder->GetRegistry().CreateItem(document->GetRoot(), context);
+    documents.push_back(std::move(document));
+    return item;
 }
 
 int PanelFixture::MappedId(const wxString& parameter) const {

@@ -4,8 +4,10 @@
 
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/xml/xml.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,17 @@ public:
     FilterInstance& operator=(const FilterInstance&) = delete;
     std::string Description() const;
     bool ok() const { return filter_ != nullptr; }
+    // Every parameter name (without the class id) the filter read so far: at creation,
+    // and in the Prepare this runs.
+    std::set<std::string> ReadByPrepare();
+    // Whether the filter acts on a change of that int parameter: told of it, it reads or
+    // writes some parameter (a twin slider, a preset).
+    bool ActsOnChange(const std::string& name);
 
 private:
     std::unique_ptr<IPMHost> host_;
+    ParameterTable table_{};
+    std::set<std::string> reads_;
     FilterInterface* filter_ = nullptr;
 };
 
@@ -57,6 +67,9 @@ struct PanelFixture {
     static wxString Wrap(const wxString& body);
     // The window the name map records under that parameter name, or null.
     wxWindow* Mapped(const wxString& parameter) const;
+    // One element made by its handler into the frame, under the class id "tlv3::Test",
+    // for looking at its layout record.
+    XMLUIItemPtr CreateItem(const wxString& element);
     int MappedId(const wxString& parameter) const;
 
     DynamicParametersHostIPM parameters;
@@ -65,6 +78,7 @@ struct PanelFixture {
     std::unique_ptr<XMLUIBuilder> builder;
     wxFrame* frame = nullptr;
     wxPanel* panel = nullptr;
+    std::vector<std::unique_ptr<wxXmlDocument>> documents;
 };
 
 }  // namespace paneltest
