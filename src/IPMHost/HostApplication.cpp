@@ -4,6 +4,7 @@
 #include "controls/ColourManagement.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
+#include "filter_host/FilterModuleManager.h"
 #include "platform/AppFolders.h"
 #include "platform/SettingsStore.h"
 #include "platform/WorkingCopy.h"
@@ -11,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <iostream>
@@ -30,6 +32,7 @@ HostApplication::~HostApplication() {
         if (wxConfigBase::Get(false) == settings_.get()) wxConfigBase::Set(nullptr);
         settings_.reset();  // writes what changed
     }
+    moduleManager_.reset();  // deletes every filter instance, which may still read the parameters
     parameters_.reset();
     images_.reset();  // frees the pool and deletes every working copy with its folder
     channel_.reset();
@@ -113,7 +116,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     MainWindowSetup setup;
     setup.parameters = parameters_.get();
     setup.record = &images_->Record();
-    setup.moduleManager = moduleManager_;
+    setup.moduleManager = moduleManager_.get();
     setup.callbacks = &callbacks_;
     setup.imageCount = images_->ImageCount();
     setup.images = images_.get();
@@ -127,6 +130,19 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     if (window_) ReadDisplayProfile();
     result.run = true;
     return result;
+}
+
+void HostApplication::CreateFilterModuleManager() {
+    HostFilterRecord* record = &images_->Record();
+    auto manager = std::make_unique<FilterModuleManager>(record, parameters_.get(), HostFilterRecord::GetImageSize(record),
+                                                         HostFilterRecord::GetFilterRect(record), record->imageMode);
+    // Without an edition file every filter is offered.
+    manager->LoadConfig(wxString::FromUTF8(options_.programFolder + "/TLV3Vuvorova.config"));
+    const wxString texts = wxString::FromUTF8(options_.programFolder + "/loc/qelTVVuvorova.loc");
+    if (wxFileName::FileExists(texts)) LoadLocalizationFile(texts, "@qelTV");
+    manager->SetKeyPrefix("@qelTV");
+    if (manager->LoadFilterModule(wxString(), true) == 0) moduleManager_ = std::move(manager);
+    else std::cerr << "talvane: the filters could not be loaded\n";
 }
 
 void HostApplication::ReadDisplayProfile() {

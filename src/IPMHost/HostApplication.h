@@ -60,6 +60,7 @@ public:
     HostImages& Images() { return *images_; }
     const ImageSourceCallbacks& Callbacks() const { return callbacks_; }
     DynamicParametersHostIPM* Parameters() { return parameters_.get(); }
+    FilterModuleManager* ModuleManager() { return moduleManager_.get(); }
     bool IsFirstInstance() const { return channel_ && channel_->IsFirst(); }
     const std::string& ProgramFolder() const { return options_.programFolder; }
 
@@ -70,9 +71,9 @@ public:
 private:
     void OpenChannel();
     void CreateSettingsStore();
-    // The filter host's module manager is made here once that subsystem exists; until
-    // then the main window is built without one, as for a module that did not load.
-    void CreateFilterModuleManager() {}
+    // The filters' manager, limited by the edition file when there is one; a module that
+    // does not load leaves the window without one.
+    void CreateFilterModuleManager();
     // The display's colour profile, for the monitor that shows the main window.
     void ReadDisplayProfile();
     void AddFailure(const std::string& path, int code);
@@ -84,7 +85,7 @@ private:
     std::unique_ptr<HostImages> images_;
     std::unique_ptr<DynamicParametersHostIPM> parameters_;
     std::unique_ptr<wxConfigBase> settings_;
-    FilterModuleManager* moduleManager_ = nullptr;  // none yet: see CreateFilterModuleManager
+    std::unique_ptr<FilterModuleManager> moduleManager_;  // null when the module did not load
     bool localization_ = false;
     ImageSourceCallbacks callbacks_;
     MainWindowPort* window_ = nullptr;  // set once the window is shown

@@ -6,6 +6,7 @@
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
+#include "filter_host/FilterModuleManager.h"
 #include "platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,27 @@ TEST(HostApplication, ImagesSizeThePoolAndFailuresAreReportedOnceShown) {
         EXPECT_TRUE(Exists(app.Images().List()[0]->workingCopyPath));
     }
     EXPECT_FALSE(Exists(folder));  // exit leaves no working copy
+}
+
+// Every filter is offered unless the program folder holds an edition file naming some.
+TEST(HostApplication, TheModuleManagerOffersTheFiltersTheEditionAdmits) {
+    for (const bool edition : {false, true}) {
+        SCOPED_TRACE(edition ? "edition file" : "no edition file");
+        Places p;
+        if (edition) {
+            ::mkdir(p.dir.File("program").c_str(), 0700);
+            std::ofstream(p.dir.File("program/TLV3Vuvorova.config"))
+                << "<edition><twirler><tab><group><param name=\"tlv3::Sunshine\"/><param name=\"tlv3::Fog\"/>"
+                   "</group></tab></twirler></edition>";
+        }
+        RecordingPort port;
+        HostApplication app(p.Options());
+        ASSERT_TRUE(app.Start({}, &port).run);
+        ASSERT_NE(app.ModuleManager(), nullptr);
+        EXPECT_EQ(app.ModuleManager()->GetFilterCount(), edition ? 2 : 52);
+        EXPECT_TRUE(app.ModuleManager()->HasFilter("tlv3::Fog"));
+        EXPECT_EQ(app.ModuleManager()->HasFilter("tlv3::Ink"), !edition);
+    }
 }
 
 TEST(HostApplication, FailureCodesCombine) {
