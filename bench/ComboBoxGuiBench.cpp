@@ -11,6 +11,7 @@
 
 #include "controls/ComboBox.h"
 #include "controls/SkinArt.h"
+#include "support/GuiBenchMain.h"
 
 namespace {
 
@@ -54,29 +55,12 @@ void BM_OpenPopup200(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(s.combo->GetCount());
 }
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 BENCHMARK(BM_OpenPopup200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    SkinArt::Build();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheScene().frame->Destroy();
-    wxEntryCleanup();
-    return 0;
+    tlv::bench::GuiBenchSetup setup;
+    setup.tidy = [] { TheScene().frame->Destroy(); };
+    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
 }

@@ -22,6 +22,7 @@
 #include "controls/SmallControls.h"
 #include "controls/TextCtrl.h"
 #include "controls/Twirler.h"
+#include "support/GuiBenchMain.h"
 
 namespace {
 
@@ -94,14 +95,8 @@ void BM_Panel(benchmark::State& state) {
 }
 
 // A GUI application object, so that starting the toolkit opens the display.
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 // Sixty controls of one kind.
 template <int Kind>
 wxPanel* BuildKind(wxWindow* parent) {
@@ -138,17 +133,7 @@ BENCHMARK(BM_Panel<BuildOwnerDrawn>)->Name("BM_OwnerDrawnPanel60")->Unit(benchma
 BENCHMARK(BM_Panel<BuildNative>)->Name("BM_NativePanel60")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    SkinArt::Build();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheFrame()->Destroy();
-    wxEntryCleanup();
-    return 0;
+    tlv::bench::GuiBenchSetup setup;
+    setup.tidy = [] { TheFrame()->Destroy(); };
+    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
 }

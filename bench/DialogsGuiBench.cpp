@@ -14,6 +14,7 @@
 #include "core/NotificationEvent.h"
 #include "dialogs/HistogramDisplay.h"
 #include "dialogs/SplineControl.h"
+#include "support/GuiBenchMain.h"
 
 // One motion of a drag: the model moves the point, the control repaints at once (Update)
 // and its notice is queued and delivered.
@@ -79,27 +80,6 @@ static void BM_HistogramRender(benchmark::State& state) {
 }
 BENCHMARK(BM_HistogramRender)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-namespace {
-// A GUI application object, so that starting the toolkit opens the display.
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-}  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    SkinArt::Build();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+    return tlv::bench::RunGuiBenchmarks(argc, argv);
 }

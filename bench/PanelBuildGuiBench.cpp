@@ -20,6 +20,7 @@
 #include "filter_host/IPMHost.h"
 #include "filter_host/XMLUIBuilder.h"
 #include "filter_interface/FilterRegistry.h"
+#include "support/GuiBenchMain.h"
 
 namespace {
 
@@ -64,43 +65,35 @@ void BM_PanelBuild(benchmark::State& state, Filter* f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);  // windows need the GUI application, not the console one
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    SkinArt::Build();
-    InitLocalization("en", "us", false);
-    static std::vector<Filter> filters;
-    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
-        filters.push_back({n->classId, {}, 0});
-    // Descriptions and the one-time pictures, timed once per filter.
-    for (Filter& f : filters) {
-        DynamicParametersHostIPM parameters;
-        ControlParamNameMap names;
-        XMLUIBuilder builder(nullptr, nullptr, names, parameters, nullptr);
-        IPMHost host(nullptr, f.id, &parameters);
-        FilterInterface* instance = GetModuleTable()->createfilter(host.GetInterface(), f.id.c_str());
-        const char* xml = nullptr;
-        if (instance != nullptr && instance->getuidescription(instance, &xml) == 0 && xml != nullptr)
-            f.description = wxString::FromUTF8(xml);
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "first", wxPoint(0, 0), wxSize(300, 900));
-        frame->SetSizer(new wxBoxSizer(wxVERTICAL));
-        frame->Show();
-        const auto start = std::chrono::steady_clock::now();
-        BuildOnce(builder, frame, f);
-        f.firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        if (instance != nullptr) instance->destroy(instance, nullptr);
-    }
-    for (Filter& f : filters)
-        benchmark::RegisterBenchmark(("BM_PanelBuild/" + f.id.substr(f.id.rfind(':') + 1)).c_str(), BM_PanelBuild, &f)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+    tlv::bench::GuiBenchSetup setup;
+    setup.prepare = [] {
+        InitLocalization("en", "us", false);
+        static std::vector<Filter> filters;
+        for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+            filters.push_back({n->classId, {}, 0});
+        // Descriptions and the one-time pictures, timed once per filter.
+        for (Filter& f : filters) {
+            DynamicParametersHostIPM parameters;
+            ControlParamNameMap names;
+            XMLUIBuilder builder(nullptr, nullptr, names, parameters, nullptr);
+            IPMHost host(nullptr, f.id, &parameters);
+            FilterInterface* instance = GetModuleTable()->createfilter(host.GetInterface(), f.id.c_str());
+            const char* xml = nullptr;
+            if (instance != nullptr && instance->getuidescription(instance, &xml) == 0 && xml != nullptr)
+                f.description = wxString::FromUTF8(xml);
+            auto* frame = new wxFrame(nullptr, wxID_ANY, "first", wxPoint(0, 0), wxSize(300, 900));
+            frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+            frame->Show();
+            const auto start = std::chrono::steady_clock::now();
+            BuildOnce(builder, frame, f);
+            f.firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            frame->Destroy();
+            wxTheApp->ProcessPendingEvents();
+            if (instance != nullptr) instance->destroy(instance, nullptr);
+        }
+        for (Filter& f : filters)
+            benchmark::RegisterBenchmark(("BM_PanelBuild/" + f.id.substr(f.id.rfind(':') + 1)).c_str(), BM_PanelBuild, &f)
+                ->Unit(benchmark::kMillisecond);
+    };
+    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
 }

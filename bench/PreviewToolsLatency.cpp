@@ -18,6 +18,7 @@
 #include "preview/PreviewArt.h"
 #include "preview/PreviewChildGenericControlPoint.h"
 #include "../tests/preview/PreviewTestSupport.h"
+#include "support/GuiBenchMain.h"
 
 namespace {
 
@@ -149,20 +150,8 @@ BENCHMARK(BM_NavigatorFollowsScroll)->UseManualTime()->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxInitAllImageHandlers();
-    wxTheApp->CallOnInit();
-    PreviewArt::Register();
-    SkinArt::Build();
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+    tlv::bench::GuiBenchSetup setup;
+    setup.registerPainters = PreviewArt::Register;
+    setup.activeLoop = true;
+    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
 }

@@ -17,6 +17,7 @@
 #include "preview/Preview.h"
 #include "preview/PreviewBufferFiltered.h"
 #include "../tests/preview/PreviewTestSupport.h"
+#include "support/GuiBenchMain.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ bool Pump(const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
+        // The worker's job-done events are queued to the owner: deliver them too.
+        wxTheApp->ProcessPendingEvents();
         if (wxTheApp->Pending()) wxTheApp->Dispatch();
         else wxTheApp->ProcessIdle();
     }
@@ -101,8 +104,8 @@ void BM_SliderMoveToLastTile(benchmark::State& state) {
     preview->GetZoom(&num, &den);
     state.counters["den"] = den;
     state.counters["tiles"] = static_cast<double>(preview->GetTiles().size());
-    frame->Destroy();
-    Pump([] { return !wxTheApp->Pending(); });
+    // At once, not at idle time: the preview refers to the buffer set and manager above.
+    delete frame;
 }
 BENCHMARK(BM_SliderMoveToLastTile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
     ->Repetitions(1);
@@ -110,16 +113,8 @@ BENCHMARK(BM_SliderMoveToLastTile)->UseManualTime()->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);  // windows need the GUI application, not the console one
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxInitAllImageHandlers();
-    wxTheApp->CallOnInit();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+    tlv::bench::GuiBenchSetup setup;
+    setup.buildSkins = false;
+    setup.activeLoop = true;
+    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
 }

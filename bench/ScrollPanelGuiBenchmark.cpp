@@ -15,6 +15,7 @@
 #include "controls/ScrollPanel.h"
 #include "controls/SkinArt.h"
 #include "controls/SmallControls.h"
+#include "support/GuiBenchMain.h"
 
 namespace {
 
@@ -86,30 +87,13 @@ void BM_ScrollStepAndRepaint(benchmark::State& state) {
     state.counters["controls"] = s.controls;
 }
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollStepAndRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    SkinArt::Build();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheScene().frame->Destroy();
-    wxEntryCleanup();
-    return 0;
+    tlv::bench::GuiBenchSetup setup;
+    setup.tidy = [] { TheScene().frame->Destroy(); };
+    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "controls/SkinArt.h"
+#include "support/GuiBenchMain.h"
 
 static void BM_BuildAllSkins(benchmark::State& state) {
     for (auto _ : state) {
@@ -19,14 +20,7 @@ static void BM_BuildAllSkins(benchmark::State& state) {
 BENCHMARK(BM_BuildAllSkins)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxInitAllImageHandlers();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+    tlv::bench::GuiBenchSetup setup;
+    setup.buildSkins = false;
+    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
 }

@@ -14,6 +14,7 @@
 #include "controls/SkinArt.h"
 #include "controls/SkinSource.h"
 #include "controls/Slider.h"
+#include "support/GuiBenchMain.h"
 
 namespace {
 
@@ -71,27 +72,10 @@ void BM_DragStep(benchmark::State& state) {
 BENCHMARK(BM_DragStep<false>)->Name("BM_DragStepPlain")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStep<true>)->Name("BM_DragStepImage")->Unit(benchmark::kMicrosecond);
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit: run under xvfb-run\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    SkinArt::Build();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheFrame()->Destroy();
-    wxEntryCleanup();
-    return 0;
+    tlv::bench::GuiBenchSetup setup;
+    setup.tidy = [] { TheFrame()->Destroy(); };
+    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
 }
