@@ -49,6 +49,9 @@ Navigator::Navigator(wxWindow* parent, wxWindowID id, wxWindowID previewId, cons
 Navigator::~Navigator() {
     if (main_ && main_->GetNavigator() == this) main_->ClearNavigator();
     list_->RemoveListener(this);
+    // The navigator's own preview watches the list: it goes first, or it would leave a
+    // list already freed.
+    DestroyChildren();
     rect_ = nullptr;
     list_.reset();  // deletes the rectangle
 }

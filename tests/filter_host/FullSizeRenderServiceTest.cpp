@@ -2,6 +2,8 @@
 // workers, for every filter of the module.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -159,7 +161,8 @@ TEST(FullSizeRenderServiceTest, EveryFilterRendersTheSameBytesOnOneAndOnSeveralW
                 DynamicParametersHostIPM params;
                 if (variant & 1)  // one changed set: every integer of the table a third of the way
                     for (const ParamInfo& pi : node->params)
-                        params.SetInt(wxString::FromUTF8(id) + "." + pi.name, pi.min + (pi.max - pi.min) / 3, false);
+                        params.SetInt(wxString::FromUTF8(id) + "." + pi.name,
+                                  static_cast<int>(pi.min + (std::int64_t{pi.max} - pi.min) / 3), false);
                 if (variant & 2) AddControlPoints(params, id);
                 int tiles = 0;
                 const std::vector<uint8_t> one = RenderAll(1, id, params, picture, &tiles);

@@ -59,6 +59,7 @@ TEST(XMLUILayout, Rows) {
         EXPECT_EQ(row->stackingHint, 8);
         EXPECT_EQ(row->placement, 0);
         EXPECT_EQ(row->leadingMargin, 6);
+        delete row->sizer;
     }
     // Only the second pushes right: a stretching space between them.
     XMLUIItemPtr row = LayoutRow(Items({{0, 0, 0, 0, 4}, {0, 3, 0, 512, 8}}));
