@@ -176,7 +176,7 @@ void Preview::SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* buffe
 
 // ---- Zoom, placement, layout ----
 
-void Preview::ComputeAvailableSize() {
+PreviewGeometry::LayoutInput Preview::CurrentLayoutInput() const {
     G::LayoutInput in;
     in.client = GetClientSize();
     in.captions = captions_;
@@ -185,8 +185,10 @@ void Preview::ComputeAvailableSize() {
     in.displayMode = displayMode_;
     in.viewMode = viewMode_;
     in.orientation = orientation_;
-    available_ = G::AvailableSize(in);
+    return in;
 }
+
+void Preview::ComputeAvailableSize() { available_ = G::AvailableSize(CurrentLayoutInput()); }
 
 int Preview::FitDenominator() const {
     if (!imageOpen_) return 1;
@@ -214,16 +216,8 @@ void Preview::PlaceView(double x, double y, int flags) {
 }
 
 void Preview::LayoutPanes() {
-    G::LayoutInput in;
-    in.client = GetClientSize();
-    in.captions = captions_;
-    in.caption1 = caption1Shown_;
-    in.caption2 = caption2Shown_;
-    in.displayMode = displayMode_;
-    in.viewMode = viewMode_;
-    in.orientation = orientation_;
     const G::PaneLayout l =
-        G::LayoutPanes(in, visibleRect_.GetSize(), available_, {num_, den_}, displayFactor_, wxSize(15, 15));
+        G::LayoutPanes(CurrentLayoutInput(), visibleRect_.GetSize(), available_, {num_, den_}, displayFactor_, wxSize(15, 15));
     pane1_ = l.pane1;
     pane2_ = l.pane2;
     toggle_ = l.toggle;

@@ -182,6 +182,8 @@ private:
     void FollowOnNavigator(wxPoint client);
     void DrawRubberBandAndMarker(wxDC& dc, bool firstPane);
 
+    // What the layout arithmetic needs of the window's present state.
+    PreviewGeometry::LayoutInput CurrentLayoutInput() const;
     void ComputeAvailableSize();
     int FitDenominator() const;
     void NormaliseZoom(int num, int den);
