@@ -37,7 +37,7 @@ struct ControlEventFacts {
 };
 
 // The cursors of the picking tools.
-enum class PickingCursor { ColourEyedropper, CoordinatePicker, AddPoint };
+enum class PickingCursor { ColourEyedropper, CoordinatePicker, AddPoint, Pin };
 
 // What only the window can do.
 class ControlChangeWindow {

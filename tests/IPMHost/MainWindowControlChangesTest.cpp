@@ -2,6 +2,7 @@
 // control hears it back), what the filter's notify callback hears, when the preview
 // recomputes, and how picking tools and the add-point mode start and end.
 #include "IPMHost/MainWindowControlChanges.h"
+#include "IPMHost/PickingCursors.h"
 #include "core/DynamicControlInterface.h"
 #include "core/DynamicParameters.h"
 #include "filter_interface/FilterInterface.h"
@@ -361,4 +362,26 @@ TEST_F(ControlChangesTest, TheCallbackSendsUnmappedQuickSaveEventsToTheSlots) {
                   {"QSS_Other", 1},         {"", 1}};
     for (const auto& e : events) changes.OnControlEvent(Event(Kind::Notification, e.slot, e.string), nullptr);
     EXPECT_EQ(window.calls, (std::vector<std::string>{"store 2", "load 3", "load 0"}));
+}
+
+TEST(PickingCursors, SizesHotSpotsAndTransparentCorners) {
+    const struct {
+        PickingCursor cursor;
+        int size;
+        wxPoint hot;
+    } cases[] = {{PickingCursor::ColourEyedropper, 16, {1, 13}},
+                 {PickingCursor::CoordinatePicker, 17, {8, 8}},
+                 {PickingCursor::AddPoint, 21, {10, 10}},
+                 {PickingCursor::Pin, 16, {4, 11}}};
+    for (const auto& c : cases) {
+        const PickingCursorPicture picture = PickingCursorImage(c.cursor);
+        ASSERT_TRUE(picture.image.IsOk());
+        EXPECT_EQ(picture.image.GetSize(), wxSize(c.size, c.size));
+        EXPECT_EQ(picture.hotSpot, c.hot);
+        ASSERT_TRUE(picture.image.HasAlpha());
+        // The hot spot is drawn (the user sees where the click lands); the corners away
+        // from it are clear.
+        EXPECT_GT(picture.image.GetAlpha(c.hot.x, c.hot.y), 128) << static_cast<int>(c.cursor);
+        EXPECT_EQ(picture.image.GetAlpha(c.size - 1, c.size - 1), 0) << static_cast<int>(c.cursor);
+    }
 }
