@@ -85,6 +85,7 @@ public:
     void Disarm();
     // Arms the add-point button `name`: it and its partner show pressed.
     void Arm(const wxString& name);
+    const wxString& Armed() const { return armed_; }
 
 private:
     // Returns whether the filter is to hear of the change.
