@@ -236,6 +236,8 @@ public:
     // The source image's values at an image point, 8 bits each; a grey image repeats the first.
     bool SampleImageColour(const wxPoint& imagePoint, std::uint16_t values[4]);
     MainWindowControlChanges& GetControlChanges();
+    // The filter's control-point type of that name, or null when the filter or type is missing.
+    ControlPointType* GetSliderDescriptors(const wxString& classId, const wxString& typeName) const;
     // Tests answer the colour dialog: the hook gets the dialog as it would be shown and
     // answers its end code. Without a hook the dialog is shown modally.
     using ColourDialogHook = std::function<int(wxColourDialog&)>;

@@ -141,6 +141,13 @@ void IPMHostDialog::ApplyControlChange(wxCommandEvent& event, const wxString& na
     GetControlChanges().Apply(facts, name);
 }
 
+ControlPointType* IPMHostDialog::GetSliderDescriptors(const wxString& classId, const wxString& typeName) const {
+    ControlPointTypeMap* types = moduleManager_ ? moduleManager_->GetControlPointTypes(classId) : nullptr;
+    if (types == nullptr) return nullptr;
+    const auto found = types->find(typeName);
+    return found != types->end() ? found->second : nullptr;
+}
+
 bool IPMHostDialog::SampleImageColour(const wxPoint& imagePoint, std::uint16_t values[4]) {
     if (!preview_ || !preview_->GetPixelValues(imagePoint, values)) return false;
     if (colourModel_ == 2) values[1] = values[2] = values[3] = values[0];

@@ -184,6 +184,10 @@ TEST_F(ControlChangesWindow, ASliderMoveIsWrittenWithoutPushBackAndTheFilterHear
     ASSERT_EQ(spy.Heard_().size(), 2u);
     EXPECT_EQ(spy.Heard_()[1].name, "pressMe");
     EXPECT_FALSE(spy.Heard_()[1].hasOld || spy.Heard_()[1].hasNew);
+    // The filter's control-point types by name.
+    EXPECT_NE(w_->GetSliderDescriptors("tlv3::Sunshine", "selection"), nullptr);
+    EXPECT_EQ(w_->GetSliderDescriptors("tlv3::Sunshine", "noSuchType"), nullptr);
+    EXPECT_EQ(w_->GetSliderDescriptors("tlv3::NoSuchFilter", "selection"), nullptr);
     // An unknown class id: nothing at all.
     wxCommandEvent other(wxEVT_SLIDER, wxID_ANY);
     other.SetInt(3);
