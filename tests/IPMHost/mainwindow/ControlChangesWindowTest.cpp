@@ -114,15 +114,17 @@ void Click(wxWindow* button) {
     }
 }
 
-// The preview's custom-tool notification as the window's notification handlers pass it on.
+// The preview's custom-tool notification (press 4, drag 5, release 6) at an image point,
+// sent as the preview sends it.
 void PreviewClick(IPMHostDialog* w, const wxString& tool, int code, wxPoint point, bool onImage = true) {
-    NotificationEvent event(EVT_NOTIFICATION, 1001);
-    event.SetEventObject(w->GetPreview());
+    Preview* preview = w->GetPreview();
+    NotificationEvent event(EVT_NOTIFICATION, preview->GetId());
+    event.SetEventObject(preview);
     event.SetInt(code);
     event.SetExtraLong(onImage ? 1 : 0);
     event.SetClientData(&point);
     event.SetString(tool);
-    w->ApplyControlChange(event, tool);
+    preview->ProcessWindowEvent(event);
 }
 
 void Key(IPMHostDialog* w, int code, bool ctrl = false) {
@@ -271,8 +273,19 @@ TEST_F(ControlChangesWindow, AnArmedAddPointButtonIsDisarmedByAnotherClickAndTwi
     EXPECT_TRUE(Params().GetBool(armed));
     EXPECT_TRUE(Params().GetBool(armed.BeforeLast('S')));
 
-    // Another click on the panel (the position picker) disarms first: no add-point button
-    // shows pressed, and the picker's tool takes over.
+    // A press on the image adds a point there; the release ends the mode.
+    const wxString tool = "tlv3::Vignette.controlpointSmall";
+    PreviewClick(w_, tool, 4, {40, 30});
+    EXPECT_EQ(Params().GetInt("tlv3::Vignette.ControlPointCount"), 1);
+    EXPECT_FALSE(Params().GetBool(armed));
+    PreviewClick(w_, tool, 6, {40, 30});
+    EXPECT_FALSE(w_->GetPreview()->IsCustomTool());
+    EXPECT_TRUE(w_->GetControlChanges().Armed().empty());
+
+    // Armed again, another click on the panel (the position picker) disarms first: no
+    // add-point button shows pressed, and the picker's tool takes over.
+    Click(add);
+    ASSERT_EQ(w_->GetControlChanges().Armed(), armed);
     auto* other = Named<BaseButton>(Panel(), "positionPicker.eyedropper");
     ASSERT_NE(other, nullptr);
     Click(other);
