@@ -177,3 +177,45 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
         EXPECT_NE(written.pixels, originals[i].data);
     }
 }
+
+// A filter job in flight is never cut short: OK and Cancel take effect when it has ended.
+TEST(OkWindow, OkAndCancelWithAJobInFlightActAfterIt) {
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        auto s = std::make_unique<ImagesScene>();
+        IPMHostDialog* w = s->Window();
+        std::vector<std::vector<uint8_t>> before;
+        for (const std::string& p : s->Paths()) before.push_back(ReadBytes(p));
+        s->Params().SetInt(kFilter + ".slider1val", 90, true);
+        w->Invalidate(true);
+        // The job's end comes back as an event; until it is handled the job is in flight.
+        ASSERT_TRUE(w->GetJobManager()->IsBusy());
+        Press(w, ok ? kIdOK : kIdCancel);
+        EXPECT_EQ(w->GetOkSequence().GetState(), ok ? OkSequence::kWaiting : OkSequence::kIdle);
+        EXPECT_EQ(w->GetPendingEndCode(), ok ? 5100 : 5101);
+        EXPECT_TRUE(w->GetJobManager()->IsBusy());
+        EXPECT_NE(s->Window(), nullptr);
+        // The job's end, then the sequence, go on without a further click.
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }, 20000));
+        for (size_t i = 0; i < 3; ++i)
+            if (ok)
+                EXPECT_NE(ReadBytes(s->Paths()[i]), before[i]) << i;
+            else
+                EXPECT_EQ(ReadBytes(s->Paths()[i]), before[i]) << i;
+    }
+}
+
+TEST(OkWindow, CancelDuringALoadWaitsForTheLoader) {
+    ImagesScene s;
+    IPMHostDialog* w = s.Window();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 5000));
+    Press(w, kIdNextImage);
+    ASSERT_TRUE(w->IsImageLoading());
+    Press(w, kIdCancel);
+    // The loader still writes into the image: the window is neither closed nor going.
+    ASSERT_NE(s.Window(), nullptr);
+    EXPECT_TRUE(w->IsShown());
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(w));
+    EXPECT_EQ(w->GetPendingEndCode(), 5101);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 5000));
+}
