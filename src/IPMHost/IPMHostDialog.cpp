@@ -14,9 +14,12 @@
 #include "IPMHost/TLV3App.h"
 #include "controls/ColourConverter.h"
 #include "controls/FoldPanel.h"
+#include "controls/FontHelper.h"
 #include "controls/Localization.h"
 #include "controls/RoundEdgeControls.h"
 #include "controls/SmallControls.h"
+#include "controls/ComboBox.h"
+#include "controls/TextCtrl.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
@@ -39,6 +42,7 @@
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
 #include <algorithm>
@@ -390,11 +394,14 @@ FoldPanel* IPMHostDialog::BuildSidePanel(const wxString& name) {
     } else {
         // No module, or an edition that admits no filter: one line says so.
         auto* panel = new wxPanel(this, wxID_ANY);
+        panel->SetBackgroundColour(wxColour(41, 41, 41));
         noFilters_ = new wxStaticText(panel, wxID_ANY, Translate("@IPMHost.WarningsErrors.NoFilters"));
         noFilters_->SetForegroundColour(wxColour(224, 224, 224));
+        noFilters_->SetFont(FontHelper::DefaultControlFont());
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(noFilters_, 0, wxALL, 10);
-        panel->SetSizerAndFit(sizer);
+        sizer->Add(noFilters_, 0, wxALL, 12);
+        panel->SetSizer(sizer);
+        panel->SetMinSize(sizer->GetMinSize());
         content = panel;
     }
     side->AddSection(wxString(), content, false, 0, nullptr, SectionImage(), false);
@@ -756,6 +763,19 @@ void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     (void)event;
 }
 
+namespace {
+// The focused window as the key decision sees it: a field being edited and a combo box
+// take Enter and Escape first.
+KeyFocus FocusKind(wxWindow* focus) {
+    for (wxWindow* w = focus; w && !w->IsTopLevel(); w = w->GetParent()) {
+        if (dynamic_cast<TextField*>(w) || dynamic_cast<TextCtrl*>(w) || dynamic_cast<wxTextCtrl*>(w))
+            return KeyFocus::TextField;
+        if (dynamic_cast<ComboBox*>(w) || dynamic_cast<wxComboCtrl*>(w)) return KeyFocus::ComboBox;
+    }
+    return focus && !focus->IsTopLevel() ? KeyFocus::Other : KeyFocus::Window;
+}
+}  // namespace
+
 // Escape closes and Enter confirms here; the other keys are handled with the controls.
 void IPMHostDialog::OnKey(wxKeyEvent& event) {
     KeyPress key;
@@ -764,6 +784,7 @@ void IPMHostDialog::OnKey(wxKeyEvent& event) {
     key.alt = event.AltDown();
     key.shift = event.ShiftDown();
     key.customTool = preview_ && preview_->IsCustomTool();
+    key.focus = FocusKind(wxWindow::FindFocus());
     const KeyAction action = DecideKey(key);
     switch (action) {
     case KeyAction::Close: CloseDialog(); return;
