@@ -51,6 +51,7 @@ public:
                                                              wxRect(0, 0, options_.width, options_.height), 3);
             manager_->LoadFilterModule("", true);
         }
+        params_.SetBool("disable_brush", true, false);  // as the application starts
         if (options_.parameters) options_.parameters(params_);
         HostImages::Options o;
         o.factory = &factory_;
