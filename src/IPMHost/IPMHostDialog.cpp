@@ -40,6 +40,7 @@
 
 #include <wx/config.h>
 #include <wx/dcmemory.h>
+#include <wx/icon.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -96,6 +97,25 @@ wxBitmap TitleLogo() {
         dc.DrawText(kTitle, 8, (30 - text.y) / 2);
     }
     return logo;
+}
+
+// The window's icon: a light aperture ring on the program's dark grey.
+wxIcon WindowIcon() {
+    wxBitmap bitmap(32, 32, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(wxColour(53, 53, 53)));
+        dc.Clear();
+        dc.SetPen(wxPen(wxColour(224, 224, 224), 3));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawCircle(16, 16, 11);
+        dc.SetBrush(wxBrush(wxColour(240, 160, 40)));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawCircle(16, 16, 5);
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(bitmap);
+    return icon;
 }
 
 // A bar 1 pixel wide and 8 high in the side panel's colour, marking the panel section.
@@ -236,6 +256,7 @@ void IPMHostDialog::BuildInterface() {
 
     BindCommands();
     InstallAccelerators();
+    SetIcon(WindowIcon());
     Bind(wxEVT_CLOSE_WINDOW, &IPMHostDialog::OnCloseWindow, this);
 }
 
@@ -672,7 +693,10 @@ void IPMHostDialog::CloseDialog() {
     if (action == WindowClosing::Action::None) return;
     SaveSettings(true);
     if (auto* app = dynamic_cast<TLV3App*>(wxTheApp); app && app->Host()) app->Host()->SetClosing();
-    if (action == WindowClosing::Action::Defer) return;  // the job's end closes the window
+    if (action == WindowClosing::Action::Defer) {
+        jobManager_->Pause();  // no further job starts; the one in flight closes the window
+        return;
+    }
     StopTimers();
     Close(true);
 }
@@ -751,7 +775,7 @@ void IPMHostDialog::ShowLoadFailures() {
 
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());
-    if (buffer) jobManager_->OnJobDone(buffer, !okSequence_.PauseJobs());
+    if (buffer) jobManager_->OnJobDone(buffer, closing_.PendingEndCode() == 0);
     // A close that waited for the job in flight happens now.
     if (closing_.JobEnded() && !jobManager_->IsBusy()) {
         StopTimers();
