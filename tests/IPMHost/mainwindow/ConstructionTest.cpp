@@ -9,6 +9,7 @@
 #include "controls/Localization.h"
 #include "controls/RoundEdgeControls.h"
 #include "dialogs/DialogButtonPanel.h"
+#include "dialogs/QuickSaveSlotPanel.h"
 #include "filter_host/IPMHostFilterDialog.h"
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "preview/Navigator.h"
@@ -227,4 +228,29 @@ TEST(MainWindowConstruction, WithoutFiltersTheWindowSaysSoAndOffersNoOK) {
     w->GetEventHandler()->ProcessEvent(ok);
     EXPECT_EQ(w->GetPendingEndCode(), 0);
     tlv::test::SaveScreenshot(w, "mainwindow-no-filters");
+}
+
+// The side column as stored: the quick-save section's state and slot count (clamped to
+// 1-100), the navigator section's state.
+TEST(MainWindowConstruction, SideSectionsAndSlotCountFollowTheSettings) {
+    struct Case {
+        long slots;  // -1: not stored
+        long showQss, showLoupe;
+        int expectedSlots;
+    };
+    const Case cases[] = {{-1, 0, 1, 4}, {0, 1, 0, 1}, {500, 1, 1, 100}, {7, 0, 0, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slots);
+        SceneOptions o;
+        o.settings = [c](wxConfigBase& config) {
+            if (c.slots != -1) config.Write("QuickSaveSlotCount", c.slots);
+            config.Write("ShowQSS", c.showQss);
+            config.Write("ShowLoupe", c.showLoupe);
+        };
+        Scene scene(o);
+        IPMHostDialog* w = scene.Window();
+        EXPECT_EQ(w->GetQuickSavePanel()->GetSlotCount(), c.expectedSlots);
+        EXPECT_EQ(w->GetSidePanel()->IsSectionShown(w->GetQuickSavePanel()), c.showQss == 1);
+        EXPECT_EQ(w->GetNavigatorSection()->IsSectionShown(w->GetNavigator()), c.showLoupe == 1);
+    }
 }
