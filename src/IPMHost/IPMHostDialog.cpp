@@ -18,8 +18,6 @@
 #include "controls/Localization.h"
 #include "controls/RoundEdgeControls.h"
 #include "controls/SmallControls.h"
-#include "controls/ComboBox.h"
-#include "controls/TextCtrl.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
@@ -43,7 +41,6 @@
 #include <wx/icon.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
 #include <algorithm>
@@ -328,6 +325,7 @@ void IPMHostDialog::BuildButtonRow() {
 }
 
 void IPMHostDialog::OnImageCountChanged(int count) {
+    const int old = imageCount_;
     imageCount_ = count;
     if (!buttonRow_) return;
     const OkButtonTexts ok = OkButtonTextsFor(count);
@@ -337,6 +335,10 @@ void IPMHostDialog::OnImageCountChanged(int count) {
     if (count > 1) buttonRow_->SetImageNavigation(false, true, ImageNumberText(1, count));
     buttonRow_->Layout();
     buttonRow_->Refresh();
+    // Added images take the shown settings and the first of them is shown; a removed one
+    // gives way to its neighbour.
+    if (count > old) OnImagesAdded(old, count);
+    else if (count < old) OnImagesRemoved(count);
 }
 
 wxSizer* IPMHostDialog::BuildMainArea(const wxString& namePrefix) {
@@ -689,7 +691,9 @@ void IPMHostDialog::OnOK(wxCommandEvent&) {
 void IPMHostDialog::OnCancel(wxCommandEvent&) { CloseDialog(); }
 
 void IPMHostDialog::CloseDialog() {
-    const WindowClosing::Action action = closing_.RequestClose(HasTopLevelChild(), jobManager_ && jobManager_->IsBusy());
+    // A load in flight writes into the image: the close waits for its end as for a job's.
+    const WindowClosing::Action action =
+        closing_.RequestClose(HasTopLevelChild(), (jobManager_ && jobManager_->IsBusy()) || loading_);
     if (action == WindowClosing::Action::None) return;
     SaveSettings(true);
     if (auto* app = dynamic_cast<TLV3App*>(wxTheApp); app && app->Host()) app->Host()->SetClosing();
@@ -775,52 +779,20 @@ void IPMHostDialog::ShowLoadFailures() {
 
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());
-    if (buffer) jobManager_->OnJobDone(buffer, closing_.PendingEndCode() == 0);
-    // A close that waited for the job in flight happens now.
-    if (closing_.JobEnded() && !jobManager_->IsBusy()) {
+    if (buffer) {
+        if (bufferSet_ && buffer == bufferSet_->GetFilteredBuffer()) UpdateHistogramFromBuffer(buffer);
+        // A closing window starts no further job.
+        jobManager_->OnJobDone(buffer, !okSequence_.PauseJobs() && closing_.PendingEndCode() == 0);
+        if (!jobManager_->IsBusy() && preview_) preview_->SetWorking(false);
+    }
+    // A close that waited for the job in flight (and for a load) happens now.
+    if (closing_.JobEnded() && !jobManager_->IsBusy() && !loading_) {
         StopTimers();
         Close(true);
         return;
     }
-    // The OK sequence's further steps (the run over every image and the close after it)
-    // are driven in IPMHostDialogImages.cpp.
-    (void)event;
-}
-
-namespace {
-// The focused window as the key decision sees it: a field being edited and a combo box
-// take Enter and Escape first.
-KeyFocus FocusKind(wxWindow* focus) {
-    for (wxWindow* w = focus; w && !w->IsTopLevel(); w = w->GetParent()) {
-        if (dynamic_cast<TextField*>(w) || dynamic_cast<TextCtrl*>(w) || dynamic_cast<wxTextCtrl*>(w))
-            return KeyFocus::TextField;
-        if (dynamic_cast<ComboBox*>(w) || dynamic_cast<wxComboCtrl*>(w)) return KeyFocus::ComboBox;
-    }
-    return focus && !focus->IsTopLevel() ? KeyFocus::Other : KeyFocus::Window;
-}
-}  // namespace
-
-// Escape closes and Enter confirms here; the other keys are handled with the controls.
-void IPMHostDialog::OnKey(wxKeyEvent& event) {
-    KeyPress key;
-    key.keyCode = event.GetKeyCode();
-    key.ctrl = event.ControlDown();
-    key.alt = event.AltDown();
-    key.shift = event.ShiftDown();
-    key.customTool = preview_ && preview_->IsCustomTool();
-    key.focus = FocusKind(wxWindow::FindFocus());
-    const KeyAction action = DecideKey(key);
-    switch (action) {
-    case KeyAction::Close: CloseDialog(); return;
-    case KeyAction::EndCustomTool: controlPanel_->ApplyTool(); return;
-    case KeyAction::Confirm: {
-        wxCommandEvent ok(wxEVT_BUTTON, kIdOK);
-        ok.SetEventObject(this);
-        ProcessWindowEvent(ok);
-        return;
-    }
-    default: event.Skip(); return;
-    }
+    // Image switching that waited for the job, and the OK sequence's steps.
+    ContinueAfterJob(event, buffer != nullptr);
 }
 
 void IPMHostDialog::OnZoomCommand(wxCommandEvent& event) {
@@ -894,34 +866,3 @@ IPMHostDialog* MainWindow::GetWindow() const { return window_.get(); }
 // commands) in IPMHostDialogPoints.cpp; image switching (activation, the first-load timer,
 // previous/next, the fetched image) in IPMHostDialogImages.cpp.
 
-void IPMHostDialog::OnControlEvent(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent&, PreviewChildObject*, const wxRect&) {}
-
-void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnNavigatorNotification(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnToolChosen(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnSelectAllControlPoints(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnDuplicateControlPoints(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnAddControlPointCommand(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnActivate(wxActivateEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnFirstLoadTimer(wxTimerEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnImagePrevious(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnImageNext(wxCommandEvent& event) { event.Skip(); }
-
-// The load's end: a load-failure message that waited for it is shown now.
-void IPMHostDialog::OnImageLoaded(wxCommandEvent&) {
-    loading_ = false;
-    if (loadFailures_.LoadingEnded()) ShowLoadFailures();
-}

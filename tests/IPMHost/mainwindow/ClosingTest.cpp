@@ -85,16 +85,17 @@ TEST(MainWindowClosing, OkStoresTheViewTheSectionsAndTheFavourites) {
     EXPECT_EQ(scene.Settings().ReadLong("ShowLoupe", -1), 0);
     EXPECT_EQ(scene.Settings().Read("FavoriteFilters"), "tlv3::Ink,tlv3::Fog,");
 
-    // The end is under way: a second OK and a Cancel do nothing, not even write.
+    // The end is under way: a second OK, a Cancel and the window manager do nothing, not
+    // even write.
     scene.Settings().DeleteAll();
     Press(w, kIdOK);
     Press(w, kIdCancel);
-    EXPECT_FALSE(WindowManagerClose(w) == false);
-    tlv::test::PumpPending();
+    EXPECT_TRUE(WindowManagerClose(w));
     EXPECT_FALSE(scene.Closed());
     EXPECT_TRUE(Keys(scene.Settings()).empty());
     EXPECT_EQ(w->GetPendingEndCode(), 5100);
-    EXPECT_EQ(w->GetOkSequence().GetState(), OkSequence::kWaiting);
+    // The OK run then writes the image and closes the window.
+    EXPECT_TRUE(tlv::test::PumpUntil([&] { return scene.Closed(); }, 20000));
 }
 
 TEST(MainWindowClosing, TheWindowManagersCloseGoesTheWayOfCancel) {

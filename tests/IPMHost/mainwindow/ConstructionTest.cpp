@@ -176,8 +176,9 @@ TEST(MainWindowConstruction, ImageLabelsShowSizeOrMegapixelsWithIsoAndCamera) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.info);
         SceneOptions o;
-        o.width = c.width;
-        o.height = c.height;
+        o.fakeInfo = true;
+        o.infoWidth = c.width;
+        o.infoHeight = c.height;
         o.iso = c.iso;
         o.camera = c.camera;
         Scene scene(o);
