@@ -30,6 +30,7 @@
 
 class ColourConverter;
 class ControlPoint;
+struct ControlPointChange;
 class ControlPointType;
 class PreviewBuffer;
 class PreviewChildGenericControlPoint;
@@ -325,6 +326,7 @@ private:
     void StartFullSizeRun();
 
     std::vector<PreviewChildPosition> positions_;
+    std::vector<std::shared_ptr<ControlPointChange>> pointChanges_;  // posted, not yet handled
     QuestionHook questionHook_;
     int currentImage_ = 0;
     int requestedImage_ = 0;
