@@ -2,6 +2,10 @@
 // paths to the running program and ends with 0 when every one was taken, else 1.
 #include "IPMHost/TLV3App.h"
 
+#ifdef TLV_TEST_DRIVER
+#include "TestDriver.h"
+#endif
+
 #include <wx/init.h>
 
 #include <cstdio>
@@ -14,10 +18,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     int code = 0;
-    if (app->CallOnInit())
+    if (app->CallOnInit()) {
+#ifdef TLV_TEST_DRIVER
+        testdriver::Install(app);
+#endif
         code = app->OnRun();
-    else
+    } else {
         code = app->ExitCode();
+    }
+#ifdef TLV_TEST_DRIVER
+    testdriver::Finish(app);
+#endif
     app->OnExit();
     wxEntryCleanup();
     return code;
