@@ -28,7 +28,7 @@ cmake --build build -j"$(nproc)" --target talvane make_samples
 
 if ((${#images[@]} == 0)); then
   samples="$repo/build/samples"
-  [ -f "$samples/landscape.jpg" ] || build/tests/e2e/make_samples "$samples" run >/dev/null
+  [ -f "$samples/landscape.jpg" ] || build/tests/e2e/samples/make_samples "$samples" run >/dev/null
   cache="${XDG_CACHE_HOME:-$HOME/.cache}/talvane"
   mkdir -p "$cache"
   scratch="$(mktemp -d "$cache/samples-XXXXXX")"

@@ -312,8 +312,8 @@ void ExpectMetadataKept(const std::string& written, const std::string& original)
     EXPECT_EQ(fixtures::RunTool("identify -format '%x %y %U' '" + written + "'"),
               fixtures::RunTool("identify -format '%x %y %U' '" + original + "'"));
     const std::string before = Exiv2Lines(original), after = Exiv2Lines(written);
-    for (const char* key : {"Exif.Image.Model", "Exif.GPSInfo.GPSLatitude", "Exif.Photo.ISOSpeedRatings",
-                            "Iptc.Application2.Caption", "Xmp.dc.title"}) {
+    for (const char* key : {"Exif.Image.Model ", "Exif.GPSInfo.GPSLatitude ", "Exif.Photo.ISOSpeedRatings ",
+                            "Iptc.Application2.Caption ", "Xmp.dc.title "}) {
         const size_t at = before.find(key);
         if (at == std::string::npos) continue;  // the sample has none of it
         const std::string line = before.substr(at, before.find('\n', at) - at);
@@ -364,7 +364,7 @@ namespace {
 // The main window's name, the filter the driver picks, its slider and the ids of the
 // window's OK and Cancel (the batch dialog's OK shares the first).
 const std::string kWindow = "IPMHostDialog";
-const std::string kFilter = "ContrastOnly";
+const std::string kFilter = "tlv3::ContrastOnly";
 const std::string kSlider = "slider1val";
 constexpr const char* kOk = "#5100";
 constexpr const char* kCancel = "#5101";
