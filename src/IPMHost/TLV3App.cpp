@@ -41,7 +41,9 @@ bool TLV3App::OnInit() {
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) paths.push_back(argv[i].utf8_string());
 
-    host_ = std::make_unique<HostApplication>(HostApplication::Options{});
+    HostApplication::Options options;
+    options.saveFaults = saveFaults_;
+    host_ = std::make_unique<HostApplication>(options);
     if (factory_) window_ = factory_();
     const HostApplication::StartResult r = host_->Start(paths, window_.get());
     if (!r.run) {

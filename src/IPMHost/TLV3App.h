@@ -44,6 +44,8 @@ public:
     // over every image, 1 otherwise.
     int ExitCode() const { return exitCode_; }
     HostApplication* Host() { return host_.get(); }
+    // The writer's faults the OK run is to meet; only the program's test build sets them.
+    void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
 
 private:
     void ReportNotTaken(const HostApplication::StartResult& r);
@@ -52,4 +54,5 @@ private:
     std::unique_ptr<MainWindowPort> window_;
     std::unique_ptr<HostApplication> host_;
     int exitCode_ = 0;
+    const SaveFaults* saveFaults_ = nullptr;
 };

@@ -13,6 +13,9 @@
 int main(int argc, char** argv) {
     auto* app = new TLV3App;
     wxApp::SetInstance(app);
+#ifdef TLV_TEST_DRIVER
+    app->SetSaveFaults(testdriver::Faults());
+#endif
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "talvane: the toolkit cannot start (is there a display?)\n");
         return 1;
