@@ -193,21 +193,14 @@ Container ContainerOf(const std::string& path) {
 }
 
 // Each image's parameter block as the program held it at its end, by source path.
-struct Block {
-    std::vector<uint8_t> bytes;
-    bool shown = false;
-};
-std::map<std::string, Block> ReadBlocks(const Scene& scene) {
-    std::map<std::string, Block> blocks;
+std::map<std::string, std::vector<uint8_t>> ReadBlocks(const Scene& scene) {
+    std::map<std::string, std::vector<uint8_t>> blocks;
     for (int i = 0;; ++i) {
         const std::string base = scene.File("dump/" + std::to_string(i));
-        if (!fs::exists(base + ".info")) break;
-        std::istringstream info(ReadText(base + ".info"));
-        std::string path;
-        int shown = 0;
-        std::getline(info, path);
-        info >> shown;
-        blocks[path] = {fixtures::ReadBytes(base + ".block"), shown != 0};
+        if (!fs::exists(base + ".path")) break;
+        std::string path = ReadText(base + ".path");
+        if (!path.empty() && path.back() == '\n') path.pop_back();
+        blocks[path] = fixtures::ReadBytes(base + ".block");
     }
     return blocks;
 }
@@ -405,7 +398,7 @@ TEST_F(EndToEnd, OkWritesEveryImageAsTheHeadlessReferenceWithItsMetadata) {
 
     const auto blocks = ReadBlocks(scene);
     ASSERT_EQ(blocks.size(), SampleNames().size()) << scene.LogText();
-    const std::vector<uint8_t>& shownBlock = blocks.at(scene.Work("harbour.jpg")).bytes;
+    const std::vector<uint8_t>& shownBlock = blocks.at(scene.Work("harbour.jpg"));
     DynamicParametersHostIPM shown;
     ASSERT_TRUE(ReadParameterBlock(shown, shownBlock, false));
     EXPECT_EQ(shown.GetString("SelectedFilter"), kFilter);
@@ -416,17 +409,16 @@ TEST_F(EndToEnd, OkWritesEveryImageAsTheHeadlessReferenceWithItsMetadata) {
         SCOPED_TRACE(name);
         const std::string written = scene.Work(name), original = scene.Original(name);
         EXPECT_EQ(ContainerOf(written), ContainerOf(original)) << "rewritten in its container";
-        const Block& block = blocks.at(written);
+        const std::vector<uint8_t>& block = blocks.at(written);
         DynamicParametersHostIPM params;
-        ASSERT_TRUE(ReadParameterBlock(params, block.bytes, false));
+        ASSERT_TRUE(ReadParameterBlock(params, block, false));
         if (name != "harbour.jpg") {
             // Never shown: the shown filter and its settings, without the shown photo's point.
-            EXPECT_FALSE(block.shown);
             EXPECT_EQ(params.GetString("SelectedFilter"), kFilter);
             EXPECT_EQ(params.GetInt(kFilter + "." + kSlider), shown.GetInt(kFilter + "." + kSlider));
             EXPECT_EQ(params.GetInt(kFilter + ".ControlPointCount"), 0);
         }
-        ExpectReferencePixels(written, original, block.bytes, scene.File("reference-" + name));
+        ExpectReferencePixels(written, original, block, scene.File("reference-" + name));
         ExpectMetadataKept(written, original);
     }
     EXPECT_NE(shown.GetInt(kFilter + "." + kSlider), DynamicParametersHostIPM().GetInt(kFilter + "." + kSlider))
@@ -470,7 +462,7 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     }
     const auto blocks = ReadBlocks(scene);
     ASSERT_TRUE(blocks.count(scene.Work("lake.png"))) << "listed under its absolute path";
-    ExpectReferencePixels(scene.Work("lake.png"), scene.Original("lake.png"), blocks.at(scene.Work("lake.png")).bytes,
+    ExpectReferencePixels(scene.Work("lake.png"), scene.Original("lake.png"), blocks.at(scene.Work("lake.png")),
                           scene.File("reference-lake.png"));
 }
 

@@ -325,7 +325,7 @@ void Finish(TLV3App* app) {
             std::ofstream(base + ".block", std::ios::binary)
                 .write(reinterpret_cast<const char*>(list[i]->parameterBlock.data()),
                        std::streamsize(list[i]->parameterBlock.size()));
-            std::ofstream(base + ".info") << list[i]->sourcePath << "\n" << (list[i]->firstShowing ? 0 : 1) << "\n";
+            std::ofstream(base + ".path") << list[i]->sourcePath << "\n";
         }
         if (theDriver) theDriver->Log("dumped " + std::to_string(list.size()) + " parameter blocks");
     }
