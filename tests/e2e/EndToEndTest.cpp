@@ -445,25 +445,43 @@ TEST_F(EndToEnd, CancelLeavesEveryFileByteIdenticalAndWritesOnlyTheGeometry) {
 
 TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     const std::string ready = scene.File("ready"), go = scene.File("go");
+    // A name beyond ASCII must arrive intact.
+    const std::string handed = "Ålesund fjørd.png";
+    fs::copy_file(scene.Work("lake.png"), scene.Work(handed));
     const Child first = scene.Start(kDriven, {scene.Work("harbour.jpg")}, scene.File("other"),
                                     "wait " + kWindow + "; touch " + ready + "; waitfile " + go + "; click " + kOk);
     ASSERT_TRUE(scene.WaitForFile(ready, first)) << scene.LogText();
     // The shipped program, with a path relative to a folder that is not the first one's.
     std::chrono::milliseconds took{};
-    const Child second = scene.Start(kProgram, {"../work/lake.png"}, scene.File("home"));
+    const Child second = scene.Start(kProgram, {"../work/" + handed}, scene.File("home"));
     EXPECT_EQ(scene.Wait(second, std::chrono::seconds(10), &took), 0) << ReadText(second.output);
     EXPECT_LT(took.count(), 2000);
     EXPECT_EQ(ReadText(second.output), "") << "no window and no message";
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_EQ(scene.Wait(first, kRunLimit), 0) << scene.LogText();
-    for (const std::string& name : SampleNames()) {
-        const bool handed = name == "harbour.jpg" || name == "lake.png";
-        EXPECT_EQ(SameFile(scene.Work(name), scene.Original(name)), !handed) << name;
-    }
+    for (const std::string& name : SampleNames())
+        EXPECT_EQ(SameFile(scene.Work(name), scene.Original(name)), name != "harbour.jpg") << name;
+    EXPECT_FALSE(SameFile(scene.Work(handed), scene.Original("lake.png")));
     const auto blocks = ReadBlocks(scene);
-    ASSERT_TRUE(blocks.count(scene.Work("lake.png"))) << "listed under its absolute path";
-    ExpectReferencePixels(scene.Work("lake.png"), scene.Original("lake.png"), blocks.at(scene.Work("lake.png")),
-                          scene.File("reference-lake.png"));
+    ASSERT_TRUE(blocks.count(scene.Work(handed))) << "listed under its absolute path";
+    ExpectReferencePixels(scene.Work(handed), scene.Original("lake.png"), blocks.at(scene.Work(handed)),
+                          scene.File("reference-handed.png"));
+}
+
+TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWorkingCopies) {
+    const Child killed = scene.Start(kProgram, {scene.Work("lake.png")}, scene.File("other"));
+    const std::string found = fixtures::RunTool("timeout 20 xdotool search --sync --onlyvisible --pid " +
+                                                std::to_string(killed.pid) + " 2>/dev/null | head -n 1");
+    ASSERT_FALSE(found.empty()) << "its window";
+    ::kill(killed.pid, SIGKILL);
+    EXPECT_EQ(scene.Wait(killed, std::chrono::seconds(10)), 128 + SIGKILL);
+    EXPECT_FALSE(scene.LeftoverWorkingCopies().empty()) << "a killed program leaves its working copy";
+    const std::string ready = scene.File("ready");
+    const Child next = scene.Start(kDriven, {scene.Work("grey16.png")}, scene.File("other"),
+                                   "wait " + kWindow + "; touch " + ready + "; click " + kCancel);
+    EXPECT_TRUE(scene.WaitForFile(ready, next)) << "it shows its own window\n" << scene.LogText();
+    EXPECT_GE(scene.Wait(next, kRunLimit), 0);
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
 
 TEST_F(EndToEnd, AFailedWriteLeavesThatOriginalSaysSoAndWritesTheRest) {
