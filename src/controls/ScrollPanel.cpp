@@ -94,7 +94,8 @@ bool ScrollPanel::ArrangeChildren() {
     if (IsScrollBarShown()) {
         const int bar = BarWidth();
         const int h = m_fill ? room : std::min(ch, room);
-        if (m_contentWindow) m_contentWindow->SetSize(0, 0, size.x - bar, h);
+        // A panel laid out before it has a width keeps its content at zero, not below.
+        if (m_contentWindow) m_contentWindow->SetSize(0, 0, std::max(size.x - bar, 0), h);
         if (m_footerWindow) m_footerWindow->SetSize(0, h, size.x, footer);
         m_scrollBar->SetSize(size.x - bar, 0, bar, room);
         return ch <= room;

@@ -1,6 +1,11 @@
 // The program's entry point: every argument is an image path. A later start hands its
 // paths to the running program and ends with 0 when every one was taken, else 1.
+#include "IPMHost/HostPictures.h"
+#include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/TLV3App.h"
+#include "controls/SkinArt.h"
+#include "filter_host/ControlPointAreaArt.h"
+#include "preview/PreviewArt.h"
 
 #ifdef TLV_TEST_DRIVER
 #include "TestDriver.h"
@@ -11,7 +16,14 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    auto* app = new TLV3App;
+    auto* app = new TLV3App([] {
+        // The pictures are painted once, before the first window needs them.
+        PreviewArt::Register();
+        ControlPointAreaArt::Register();
+        RegisterHostPictures();
+        SkinArt::Build();
+        return std::unique_ptr<MainWindowPort>(std::make_unique<MainWindow>());
+    });
     wxApp::SetInstance(app);
 #ifdef TLV_TEST_DRIVER
     app->SetSaveFaults(testdriver::Faults());

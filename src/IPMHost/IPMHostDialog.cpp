@@ -1,0 +1,882 @@
+// The main window: construction and layout, filter selection with the category tabs and
+// the browser, and the commands that end or configure the window.
+#include "IPMHost/IPMHostDialog.h"
+
+#include "IPMHost/CategoryTabs.h"
+#include "IPMHost/FilterBrowser.h"
+#include "IPMHost/FilterCategories.h"
+#include "IPMHost/HelpPage.h"
+#include "IPMHost/HostImages.h"
+#include "IPMHost/ImageSourceCallbacks.h"
+#include "IPMHost/ImageStates.h"
+#include "IPMHost/MainWindowTexts.h"
+#include "IPMHost/SettingsDialog.h"
+#include "IPMHost/TLV3App.h"
+#include "controls/ColourConverter.h"
+#include "controls/FoldPanel.h"
+#include "controls/Localization.h"
+#include "controls/RoundEdgeControls.h"
+#include "controls/SmallControls.h"
+#include "core/DynamicParameters.h"
+#include "core/HostFilterRecord.h"
+#include "core/NotificationEvent.h"
+#include "dialogs/DialogButtonPanel.h"
+#include "dialogs/MessageDialog.h"
+#include "dialogs/QuickSaveSlotPanel.h"
+#include "filter_host/FilterModuleManager.h"
+#include "filter_host/IPMFilterObject.h"
+#include "filter_host/IPMHostFilterDialog.h"
+#include "filter_host/IPMHostFilterNamePanel.h"
+#include "platform/AppFolders.h"
+#include "preview/ControlPointType.h"
+#include "preview/FilterThreadManager.h"
+#include "preview/ImageBufferSet.h"
+#include "preview/Navigator.h"
+#include "preview/Preview.h"
+#include "preview/PreviewControlPanel.h"
+
+#include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/tooltip.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kTitle[] = "Talvane Pro 3.0";
+constexpr int kMinWidth = 640, kMinHeight = 480;
+
+long ReadSetting(wxConfigBase* settings, const char* key, long fallback) {
+    return settings ? settings->ReadLong(key, fallback) : fallback;
+}
+
+wxString ReadSettingText(wxConfigBase* settings, const char* key, const wxString& fallback) {
+    return settings ? settings->Read(key, fallback) : fallback;
+}
+
+std::vector<int> CategoryOrder(wxConfigBase* settings) {
+    return ParseCategoryTabs(ReadSettingText(settings, "CategoryTabs", kDefaultCategoryTabs));
+}
+
+// 1 and 10 grey, 4 and 13 CMYK, 9 and 12 Lab, everything else RGB.
+int ColourModelOf(int imageMode) {
+    switch (imageMode) {
+    case 1: case 10: return 2;
+    case 4: case 13: return 1;
+    case 9: case 12: return 3;
+    default: return 0;
+    }
+}
+
+// The dark engraved line between the main area and the side column.
+wxImage VerticalSeparatorImage() {
+    static const unsigned char grey[5] = {0x1f, 0x25, 0x25, 0x29, 0x43};
+    wxImage image(5, 1);
+    for (int x = 0; x < 5; ++x) image.SetRGB(x, 0, grey[x], grey[x], grey[x]);
+    return image;
+}
+
+// The title row's logo: the program's name in light letters on the title's dark band.
+wxBitmap TitleLogo() {
+    wxBitmap logo(192, 30, 32);
+    logo.UseAlpha();
+    {
+        wxMemoryDC dc(logo);
+        dc.SetBackground(wxBrush(wxColour(37, 37, 37)));
+        dc.Clear();
+        dc.SetTextForeground(wxColour(224, 224, 224));
+        dc.SetFont(wxFont(wxFontInfo(11).Bold().FaceName("Liberation Sans")));
+        const wxSize text = dc.GetTextExtent(kTitle);
+        dc.DrawText(kTitle, 8, (30 - text.y) / 2);
+    }
+    return logo;
+}
+
+// A bar 1 pixel wide and 8 high in the side panel's colour, marking the panel section.
+wxImage* SectionImage() {
+    auto* image = new wxImage(1, 8);
+    for (int y = 0; y < 8; ++y) image->SetRGB(0, y, 41, 41, 41);
+    return image;
+}
+
+}  // namespace
+
+IPMHostDialog::IPMHostDialog(wxWindow* parent, const MainWindowSetup& setup)
+    : parameters_(setup.parameters),
+      record_(setup.record),
+      moduleManager_(setup.moduleManager),
+      callbacks_(setup.callbacks),
+      images_(setup.images),
+      imageCount_(setup.imageCount) {
+    (void)parent;  // the application passes none: the window is a top-level frame
+    BuildInterface();
+    // Every image starts with the parameters as they are when the window opens.
+    if (images_ && parameters_) {
+        ImageStates states(parameters_, &images_->List());
+        for (int i = 0; i < imageCount_; ++i) states.StoreBlock(i);
+    }
+}
+
+IPMHostDialog::~IPMHostDialog() {
+    StopTimers();
+    if (auto* app = dynamic_cast<qelAppPreview*>(wxTheApp)) app->SetPreviewTarget(nullptr);
+    zoomSteps_.clear();
+    if (preview_) preview_->ClearNavigator();
+    valueListener_.reset();
+    selectListener_.reset();
+    for (auto& list : pointLists_)
+        if (list) list->RemoveListener(this);
+    // The buffers go before the job manager, which waits for a job in flight; the lists
+    // outlive the preview's and navigator's windows, which the toolkit destroys after us,
+    // so they are kept until then by the children being destroyed first.
+    DestroyChildren();
+    pointListPointers_.clear();
+    pointLists_.clear();
+    bufferSet_.reset();
+    jobManager_.reset();
+    converter_.reset();
+    builder_.reset();
+}
+
+// ---------------------------------------------------------------- construction
+
+wxString IPMHostDialog::ChooseStartFilter() {
+    if (filterIds_.IsEmpty()) return wxString();
+    wxString id;
+    if (parameters_) parameters_->ReadString("SelectedFilter", &id);
+    if (filterIds_.Index(id, true) == wxNOT_FOUND) {
+        id = filterIds_[0];
+        if (parameters_) parameters_->SetString("SelectedFilter", id, false);
+    }
+    return id;
+}
+
+void IPMHostDialog::BuildInterface() {
+    settings_ = wxConfigBase::Get(false);
+    favorites_ = ParseFavorites(ReadSettingText(settings_, "FavoriteFilters", wxString()));
+
+    const wxSize imageSize = record_ ? HostFilterRecord::GetImageSize(record_) : wxSize();
+    imageHasSize_ = imageSize.x >= 1 && imageSize.y >= 1;
+    if (record_) {
+        const wxRect rect = HostFilterRecord::GetFilterRect(record_);
+        SetSizeSliderMaximum(0.9 * double(std::max(rect.width, rect.height)));
+    }
+    if (moduleManager_) moduleManager_->GetFilterNames(filterIds_, true);
+    currentFilter_ = ChooseStartFilter();
+    if (!currentFilter_.empty()) filterObject_ = moduleManager_->GetFilterObject(currentFilter_);
+    if (filterObject_ && record_) {
+        filterObject_->SetImageSize(imageSize);
+        filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
+        filterObject_->SelectPixelType(record_->imageMode);
+    }
+    converter_ = std::make_unique<ColourConverterSimple>();
+
+    FrameBase::Create(TitleLogo(), kTitle, wxPoint(0, 0), wxSize(300, 200), 0);
+    SetName("IPMHostDialog");
+
+    CreateControlPointLists();
+    if (parameters_)
+        builder_ = std::make_unique<XMLUIBuilder>(GetEventHandler(),
+                                                  wxCommandEventHandler(IPMHostDialog::OnControlEvent), controlNames_,
+                                                  *parameters_, &pointListPointers_);
+    colourModel_ = record_ ? ColourModelOf(record_->imageMode) : 0;
+
+    jobManager_ = std::make_unique<FilterThreadManager>(kIdFilterJob, GetEventHandler(), nullptr);
+    if (filterObject_ && record_ && imageHasSize_) {
+        bufferSet_ = std::make_unique<ImageBufferSet>(record_, converter_.get(), filterObject_, 8, nullptr);
+        bufferSet_->SetThreadManager(jobManager_.get());
+        jobManager_->SetLowResBuffer(bufferSet_->GetFilteredBuffer());
+    }
+
+    BuildButtonRow();
+    wxSizer* mainArea = BuildMainArea("TLV_3_0");
+
+    if (ReadSetting(settings_, "ShowFilterbrowser", 1) == 0 && categoryTabs_ && browserPanel_) {
+        categoryTabs_->Hide();
+        browserPanel_->Hide();
+        controlPanel_->SetFilterbrowserMode(0);
+    }
+    if (preview_ && navigator_) {
+        preview_->SetNavigator(navigator_);
+        navigator_->SetMainPreview(preview_);
+    }
+
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->SetMinSize(wxSize(kMinWidth, kMinHeight));
+    frameSizer->Add(mainArea, 1, wxEXPAND);
+    frameSizer->Add(buttonRow_, 0, wxEXPAND);
+    SetContentSizer(frameSizer);
+    Layout();
+
+    wxToolTip::Enable(true);
+    wxToolTip::SetDelay(500);
+
+    if (settings_) {
+        int x = 0, y = 0, width = 0, height = 0;
+        RestoreGeometry(*settings_, wxString(), frameSizer->GetMinSize(), 0.8, 0.8, &x, &y, &width, &height);
+        SetSize(x, y, width, height, wxSIZE_AUTO);
+    } else {
+        SetSize(wxSize(1000, 700));
+    }
+
+    if (!currentFilter_.empty()) {
+        nameBar_->SetFilter(currentFilter_);
+        filterHost_->ShowFilter(currentFilter_);
+        FitFilterHost();
+    }
+    sidePanel_->UpdateLayout();
+    // The current filter's control points are rebuilt from the parameters by the
+    // control-point side of the window once the image is shown.
+
+    BindCommands();
+    InstallAccelerators();
+    Bind(wxEVT_CLOSE_WINDOW, &IPMHostDialog::OnCloseWindow, this);
+}
+
+void IPMHostDialog::CreateControlPointLists() {
+    if (!moduleManager_) return;
+    const int count = moduleManager_->GetFilterCount();
+    pointLists_.resize(std::size_t(std::max(count, 0)));
+    for (std::size_t j = 0; j < filterIds_.size(); ++j) {
+        const int index = moduleManager_->GetFilterIndex(filterIds_[j]);
+        if (index < 0 || index >= count) continue;
+        pointLists_[std::size_t(index)] = std::make_unique<PreviewChildObjectList>(index, filterIds_[j]);
+        pointLists_[std::size_t(index)]->AddListener(this);
+    }
+    pointListPointers_.clear();
+    for (auto& list : pointLists_) pointListPointers_.push_back(list.get());
+}
+
+PreviewChildObjectList* IPMHostDialog::GetControlPointList(const wxString& classId) const {
+    if (!moduleManager_) return nullptr;
+    const int index = moduleManager_->GetFilterIndex(classId);
+    if (index < 0 || std::size_t(index) >= pointLists_.size()) return nullptr;
+    return pointLists_[std::size_t(index)].get();
+}
+
+void IPMHostDialog::BuildButtonRow() {
+    const bool brush = parameters_ && !parameters_->GetBool("disable_brush") && parameters_->Has("disable_brush")
+                           ? true
+                           : false;
+    const wxString total = wxString::Format("%d", imageCount_);
+    auto spec = [](int kind, int id, const wxString& label, const wxString& tooltip) {
+        DialogButtonSpec s;
+        s.kind = kind;
+        s.id = id;
+        s.label = label;
+        s.tooltip = tooltip;
+        return s;
+    };
+    auto withTotal = [&](const char* key) {
+        wxString text = Translate(key);
+        text.Replace("%total", total);
+        return text;
+    };
+    wxString numberText = Translate("@IPMHost.DialogButtons.ImageNrInfo");
+    numberText.Replace("%total", "1000");
+    numberText.Replace("%current", "1000");
+    std::vector<DialogButtonSpec> specs = {
+        spec(DialogButtonPanel::kOK, kIdOK, withTotal("@IPMHost.DialogButtons.MultiOK.Label"),
+             withTotal("@IPMHost.DialogButtons.MultiOK.Tooltip")),
+        spec(DialogButtonPanel::kCancel, kIdCancel, Translate("@IPMHost.DialogButtons.Cancel.Label"),
+             Translate("@IPMHost.DialogButtons.Cancel.Tooltip")),
+        spec(DialogButtonPanel::kHelp, kIdHelp, Translate("@IPMHost.DialogButtons.Help.Label"),
+             Translate("@IPMHost.DialogButtons.Help.Tooltip")),
+        spec(DialogButtonPanel::kPrefs, kIdSettingsButton, Translate("@IPMHost.DialogButtons.Settings.Label"),
+             Translate("@IPMHost.DialogButtons.Settings.Tooltip")),
+        spec(DialogButtonPanel::kSize, -1, wxString(), wxString()),
+        spec(DialogButtonPanel::kPrev, kIdPreviousImage, Translate("@IPMHost.DialogButtons.Previous.Label"),
+             Translate("@IPMHost.DialogButtons.Previous.Tooltip")),
+        spec(DialogButtonPanel::kImageNumber, -1, numberText, wxString()),
+        spec(DialogButtonPanel::kNext, kIdNextImage, Translate("@IPMHost.DialogButtons.Next.Label"),
+             Translate("@IPMHost.DialogButtons.Next.Tooltip")),
+    };
+    if (brush)
+        specs.push_back(spec(DialogButtonPanel::kBrush, kIdBrush, Translate("@IPMHost.DialogButtons.Brush.Label"),
+                             Translate("@IPMHost.DialogButtons.Brush.Tooltip")));
+    DialogButtonSpecMap map;
+    for (auto& s : specs) map[s.kind] = &s;
+    buttonRow_ = new DialogButtonPanel(this, map, 0);
+    OnImageCountChanged(imageCount_);
+}
+
+void IPMHostDialog::OnImageCountChanged(int count) {
+    imageCount_ = count;
+    if (!buttonRow_) return;
+    const OkButtonTexts ok = OkButtonTextsFor(count);
+    // Without a filter there is nothing to apply.
+    buttonRow_->UpdateButton("OK", ok.label, ok.tooltip, ok.enabled && !currentFilter_.empty());
+    buttonRow_->ShowImageNavigation(count > 1);
+    if (count > 1) buttonRow_->SetImageNavigation(false, true, ImageNumberText(1, count));
+    buttonRow_->Layout();
+    buttonRow_->Refresh();
+}
+
+wxSizer* IPMHostDialog::BuildMainArea(const wxString& namePrefix) {
+    controlPanel_ = new PreviewControlPanel(this, kIdControlPanel, colourModel_, settings_);
+    const bool zoomFit = controlPanel_->IsZoomFit();
+    sidePanel_ = BuildSidePanel(namePrefix + ".Ctrl");
+
+    navigatorSection_ = new FoldPanel(this, 0, true);
+    navigatorSection_->AddSection(Translate(zoomFit ? "@IPMHost.CtrlPanel.View.Loupe.Title"
+                                                    : "@IPMHost.CtrlPanel.View.Navigator.Title"),
+                                  navigator_, true, 7, nullptr, nullptr, false);
+    navigator_->SetLoupeMode(zoomFit, false);
+    navigatorSection_->OpenSection(navigator_, ReadSetting(settings_, "ShowLoupe", 1) != 0);
+    controlPanel_->EnableMaskViews(true);
+
+    selectListener_ = std::make_unique<PreviewChildSelectListener>(pointListPointers_.data(),
+                                                                   int(pointListPointers_.size()));
+    valueListener_ = std::make_unique<PreviewChildValueListener>(pointListPointers_.data(),
+                                                                 int(pointListPointers_.size()));
+    int zoomNum = 0, zoomDen = 0;
+    if (!zoomFit) controlPanel_->GetScale(&zoomNum, &zoomDen);
+    zoomSteps_ = {{0, 0}, {1, 1}, {3, 1}};
+
+    nameBar_ = new IPMHostFilterNamePanel(this, kIdFilterNameBar, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                                          "FilterNamePanel");
+    const std::vector<wxString> names = CategoryNames();
+    browserPanel_ = new IPMHostFilterbrowserPanel(
+        this, kIdFilterBrowser, moduleManager_ ? FilterbrowserItemsOf(*moduleManager_) : std::vector<FilterbrowserItem>{},
+        favorites_, names);
+    categoryTabs_ = CreateCategoryTabStrip(this, kIdCategoryTabs, names);
+    if (!currentFilter_.empty()) UpdateCategoryTabs();
+
+    UpdateImageLabels();
+    preview_ = new Preview(this, kIdPreview, zoomNum, zoomDen, controlPanel_->GetPreviewMode(), record_,
+                           converter_.get(), filterObject_, nullptr, bufferSet_.get(), jobManager_.get(),
+                           pointListPointers_.data(), unsigned(pointListPointers_.size()), wxDefaultPosition,
+                           wxSize(400, 400), true, zoomFit ? 1 : 0, true, controlPanel_->GetAppearance(), &zoomSteps_,
+                           fileNameLabel_, infoLabel_);
+    controlPanel_->SetPreview(preview_);
+    controlPanel_->ApplyTool();
+    if (auto* app = dynamic_cast<qelAppPreview*>(wxTheApp)) app->SetPreviewTarget(this);
+
+    auto* vertical = new Separator(this, wxID_ANY, 0, wxVERTICAL, wxDefaultPosition, wxSize(5, -1), wxNullColour,
+                                   VerticalSeparatorImage(), "separator");
+    auto* horizontal = new Separator(this, wxID_ANY, 0, wxHORIZONTAL, wxDefaultPosition, wxSize(-1, 1),
+                                     wxColour(0, 0, 0, 255), wxImage(), "separator");
+
+    auto* browserRow = new wxBoxSizer(wxHORIZONTAL);
+    browserRow->Add(categoryTabs_, 0, wxEXPAND);
+    browserRow->Add(browserPanel_, 0, wxEXPAND);
+    browserRow->Add(preview_, 1, wxEXPAND);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(controlPanel_, 0, wxEXPAND);
+    left->Add(horizontal, 0, wxEXPAND);
+    left->Add(browserRow, 1, wxEXPAND);
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(nameBar_, 0, wxEXPAND);
+    right->Add(sidePanel_, 1, wxEXPAND);
+    right->Add(navigatorSection_, 0, wxEXPAND);  // last in the column: at its bottom
+    right->Layout();
+    auto* root = new wxBoxSizer(wxHORIZONTAL);
+    root->Add(left, 1, wxEXPAND);
+    root->Add(vertical, 0, wxEXPAND);
+    root->Add(right, 0, wxEXPAND);
+    return root;
+}
+
+FoldPanel* IPMHostDialog::BuildSidePanel(const wxString& name) {
+    auto* side = new FoldPanel(this, 0, false);
+    wxWindow* content = nullptr;
+    if (!currentFilter_.empty() && builder_) {
+        filterHost_ = new IPMHostFilterDialog(this, wxID_ANY, moduleManager_, builder_.get(), wxDefaultPosition,
+                                              wxDefaultSize, 0x20001800, "TLV3.0 Filtertest");
+        FitFilterHost();
+        content = filterHost_;
+    } else {
+        // No module, or an edition that admits no filter: one line says so.
+        auto* panel = new wxPanel(this, wxID_ANY);
+        noFilters_ = new wxStaticText(panel, wxID_ANY, Translate("@IPMHost.WarningsErrors.NoFilters"));
+        noFilters_->SetForegroundColour(wxColour(224, 224, 224));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(noFilters_, 0, wxALL, 10);
+        panel->SetSizerAndFit(sizer);
+        content = panel;
+    }
+    side->AddSection(wxString(), content, false, 0, nullptr, SectionImage(), false);
+    CreateNavigator(100, name + ".View");
+
+    const wxString title = Translate("@IPMHost.Toolbar.QuickSaveSlotsCtrl.Title.Label");
+    const wxString defaultText = Translate("@IPMHost.Toolbar.QuickSaveSlotsCtrl.DefaultText.Label");
+    const wxString available = Translate("@IPMHost.Toolbar.QuickSaveSlotsCtrl.availableText.Label");
+    const wxString button = Translate("@IPMHost.Toolbar.QuickSaveSlotsCtrl.setButton.Label");
+    const int slots = int(std::clamp(ReadSetting(settings_, "QuickSaveSlotCount", 4), 1L, 100L));
+    const wxWindowID slotId = wxWindow::NewControlId();
+    quickSavePanel_ = new QuickSaveSlotPanel(this, slotId, slots, true, wxDefaultPosition, wxDefaultSize, 0,
+                                             "QuickSaveSlotPanel", true, defaultText, available, button);
+    QuickSaveController::Context context;
+    context.window = this;
+    context.parameters = parameters_;
+    context.currentFilter = [this] { return currentFilter_; };
+    context.instanceOf = [this](const wxString& id) {
+        return moduleManager_ ? moduleManager_->GetInstance(id) : nullptr;
+    };
+    context.invalidate = [this] { Invalidate(true); };
+    quickSave_ = std::make_unique<QuickSaveController>(std::move(context));
+    if (!currentFilter_.empty()) quickSave_->Fill(*quickSavePanel_);
+    Connect(slotId, EVT_NOTIFICATION, wxCommandEventHandler(IPMHostDialog::OnControlEvent));
+    side->AddSection(title, quickSavePanel_, true, 7, nullptr, nullptr, false);
+    side->OpenSection(quickSavePanel_, ReadSetting(settings_, "ShowQSS", 0) != 0);
+    return side;
+}
+
+// The host takes its panel's best height, so no row of a panel stretches in a tall side
+// column (the column scrolls instead); Italian labels need at least 285 pixels.
+void IPMHostDialog::FitFilterHost() {
+    if (!filterHost_) return;
+    filterHost_->InvalidateBestSize();
+    if (GetLocalizationLanguage() == "it")
+        filterHost_->SetSizeHints(285, -1, -1, -1);
+    else
+        filterHost_->SetMinSize(filterHost_->GetBestSize());
+}
+
+void IPMHostDialog::CreateNavigator(int width, const wxString& name) {
+    navigator_ = new Navigator(this, wxID_ANY, kIdNavigatorPreview, wxDefaultPosition, wxSize(width, 186), record_,
+                               converter_.get(), filterObject_, bufferSet_.get(), jobManager_.get(), name,
+                               GetEventHandler(), wxCommandEventHandler(IPMHostDialog::OnControlEvent),
+                               &controlNames_, false);
+}
+
+void IPMHostDialog::UpdateImageLabels() {
+    fileNameLabel_.clear();
+    infoLabel_.clear();
+    if (!record_ || !imageHasSize_ || !callbacks_ || !callbacks_->GetImageInfo) return;
+    wxString fileName, camera;
+    double iso = 0;
+    int width = 0, height = 0;
+    callbacks_->GetImageInfo(callbacks_->context, &fileName, &iso, &camera, &width, &height);
+    const wxString isoText = int(iso) != 0 ? wxString::Format("%d", int(iso)) : wxString();
+    fileNameLabel_ = fileName;
+    infoLabel_ = FormatImageInfo(isoText, camera, wxSize(width, height));
+}
+
+// ---------------------------------------------------------------- the command table
+
+void IPMHostDialog::Dispatch(MainCommand command, wxEvent& event) {
+    if (probe_ && probe_(command, event)) return;
+    auto& c = static_cast<wxCommandEvent&>(event);
+    switch (command) {
+    case MainCommand::Help: OnHelp(c); break;
+    case MainCommand::Settings: OnSettings(c); break;
+    case MainCommand::OK: OnOK(c); break;
+    case MainCommand::Cancel: OnCancel(c); break;
+    case MainCommand::LoadProgressTimer: OnLoadProgressTimer(static_cast<wxTimerEvent&>(event)); break;
+    case MainCommand::LoadFailed: OnLoadFailed(c); break;
+    case MainCommand::PreviewNotification: OnPreviewNotification(c); break;
+    case MainCommand::NavigatorNotification: OnNavigatorNotification(c); break;
+    case MainCommand::ToolChosen: OnToolChosen(c); break;
+    case MainCommand::FilterJobEvent: OnFilterJobEvent(c); break;
+    case MainCommand::Key: OnKey(static_cast<wxKeyEvent&>(event)); break;
+    case MainCommand::ZoomCommand: OnZoomCommand(c); break;
+    case MainCommand::SelectAllControlPoints: OnSelectAllControlPoints(c); break;
+    case MainCommand::DuplicateControlPoints: OnDuplicateControlPoints(c); break;
+    case MainCommand::AddControlPointCommand: OnAddControlPointCommand(c); break;
+    case MainCommand::ToolCommand: OnToolCommand(c); break;
+    case MainCommand::ToggleFilterBrowser: OnToggleFilterBrowser(c); break;
+    case MainCommand::SelectFilterCommand: OnSelectFilterCommand(c); break;
+    case MainCommand::CategorySelected: OnCategorySelected(c); break;
+    case MainCommand::BrowserNotification: OnBrowserNotification(c); break;
+    case MainCommand::ControlPointEvent: OnControlPointEvent(c); break;
+    case MainCommand::Activate: OnActivate(static_cast<wxActivateEvent&>(event)); break;
+    case MainCommand::FirstLoadTimer: OnFirstLoadTimer(static_cast<wxTimerEvent&>(event)); break;
+    case MainCommand::ImagePrevious: OnImagePrevious(c); break;
+    case MainCommand::ImageNext: OnImageNext(c); break;
+    case MainCommand::ImageLoaded: OnImageLoaded(c); break;
+    }
+}
+
+void IPMHostDialog::BindCommands() {
+    for (const MainCommandEntry& e : MainCommandTable()) {
+        const MainCommand command = e.handler;
+        const int id = e.id;
+        const int last = e.id;
+        auto command_ = [this, command](auto& event) { Dispatch(command, event); };
+        switch (e.kind) {
+        case MainEventKind::Button: Bind(wxEVT_BUTTON, command_, id, last); break;
+        case MainEventKind::Menu: Bind(wxEVT_MENU, command_, id, last); break;
+        case MainEventKind::Timer: Bind(wxEVT_TIMER, command_, id, last); break;
+        case MainEventKind::Notification: Bind(EVT_NOTIFICATION, command_, id, last); break;
+        case MainEventKind::Choice: Bind(wxEVT_CHOICE, command_, id, last); break;
+        case MainEventKind::RadioBox: Bind(wxEVT_RADIOBOX, command_, id, last); break;
+        case MainEventKind::CharHook: Bind(wxEVT_CHAR_HOOK, command_); break;
+        case MainEventKind::Activate: Bind(wxEVT_ACTIVATE, command_); break;
+        }
+    }
+}
+
+void IPMHostDialog::InstallAccelerators() {
+    accelerators_.clear();
+    for (const MainAccelerator& a : MainAcceleratorTable())
+        accelerators_.emplace_back(a.flags, a.keyCode, a.command);
+    wxAcceleratorTable table(int(accelerators_.size()), accelerators_.data());
+    SetAcceleratorTable(table);
+}
+
+// ---------------------------------------------------------------- filter selection
+
+void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
+    if (!moduleManager_ || filterIds_.Index(classId, true) == wxNOT_FOUND) return;
+    controlPanel_->ApplyTool();
+    if (navigator_) navigator_->UpdateViewMode();
+    if (PreviewChildObjectList* old = GetControlPointList(currentFilter_)) old->HideAll();
+
+    currentFilter_ = classId;
+    if (parameters_) parameters_->SetString("SelectedFilter", classId, false);
+    filterHost_->ShowFilter(classId);
+    FitFilterHost();
+    sidePanel_->UpdateLayout();
+    quickSave_->Fill(*quickSavePanel_);
+    if (PreviewChildObjectList* list = GetControlPointList(classId)) list->SetAllVisible(true);
+
+    // An armed add-point button belongs to the filter being left.
+    if (!armedAddPoint_.empty() && parameters_) {
+        parameters_->SetBool(armedAddPoint_, false, true);
+        if (armedAddPoint_.Contains("BtnAddSelectionCP")) {
+            wxString partner = armedAddPoint_;
+            if (partner.Replace("BtnAddSelectionCPPlus", "BtnAddSelectionCPMinus") == 0)
+                partner.Replace("BtnAddSelectionCPMinus", "BtnAddSelectionCPPlus");
+            if (partner != armedAddPoint_) parameters_->SetBool(partner, false, true);
+        }
+        armedAddPoint_.clear();
+    }
+
+    filterObject_ = moduleManager_->GetFilterObject(classId);
+    if (filterObject_ && record_) {
+        filterObject_->SetImageSize(HostFilterRecord::GetImageSize(record_));
+        filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
+        filterObject_->SelectPixelType(record_->imageMode);
+    }
+    ReplaceBufferSet();
+
+    nameBar_->SelectFilter(classId);
+    if (browserPanel_ && categoryTabs_) {
+        GetBrowser()->SetSelectedFilter(classId);
+        if (hideBrowser) {
+            browserPanel_->Hide();
+            categoryTabs_->Hide();
+            controlPanel_->SetFilterbrowserMode(0);
+        }
+    }
+    Layout();
+}
+
+void IPMHostDialog::ReplaceBufferSet() {
+    std::unique_ptr<ImageBufferSet> fresh;
+    if (filterObject_ && record_ && imageHasSize_)
+        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filterObject_, 8, jobManager_.get());
+    jobManager_->SetLowResBuffer(fresh ? fresh->GetFilteredBuffer() : nullptr);
+    if (preview_) preview_->SetFilterObject(filterObject_, fresh.get());
+    if (navigator_) navigator_->SetFilterObject(filterObject_, fresh.get());
+    bufferSet_ = std::move(fresh);
+}
+
+IPMHostFilterbrowser* IPMHostDialog::GetBrowser() const { return browserPanel_ ? browserPanel_->GetBrowser() : nullptr; }
+
+void IPMHostDialog::OnSelectFilterCommand(wxCommandEvent& event) { SelectFilter(event.GetString(), event.GetInt() == 1); }
+
+void IPMHostDialog::OnBrowserNotification(wxCommandEvent&) {
+    // A favourite mark was clicked: the browser keeps its list itself; OK stores it.
+}
+
+void IPMHostDialog::UpdateCategoryTabs() {
+    if (!categoryTabs_ || !browserPanel_) return;
+    RelabelCategoryTabs(*categoryTabs_, CategoryOrder(settings_));
+    wxCommandEvent chosen(wxEVT_CHOICE, kIdCategoryTabs);
+    OnCategorySelected(chosen);
+    categoryTabs_->Refresh();
+    browserPanel_->Refresh();
+}
+
+void IPMHostDialog::OnCategorySelected(wxCommandEvent&) {
+    if (!categoryTabs_ || !browserPanel_) return;
+    const CategoryView view =
+        ShowCategoryOfTab(categoryTabs_->GetSelection(), CategoryOrder(settings_), *GetBrowser(), currentFilter_);
+    if (!view.ids.empty()) {
+        wxArrayString ids, names;
+        for (const auto& id : view.ids) ids.Add(id);
+        for (const auto& name : view.names) names.Add(name);
+        nameBar_->SetFilterList(ids, names, view.name);
+        if (!view.select.empty()) {
+            wxCommandEvent select(wxEVT_BUTTON, kIdFilterBrowser);
+            select.SetString(view.select);
+            select.SetInt(0);
+            OnSelectFilterCommand(select);
+        }
+    }
+    nameBar_->SelectFilter(currentFilter_);
+    GetBrowser()->SetSelectedFilter(currentFilter_);
+}
+
+void IPMHostDialog::OnToggleFilterBrowser(wxCommandEvent& event) {
+    bool show = event.GetInt() != 0;
+    if (event.GetId() == kIdHideBrowser) show = false;
+    if (event.GetId() == kIdShowBrowser) show = true;
+    if (!browserPanel_ || !categoryTabs_) return;
+    browserPanel_->Show(show);
+    categoryTabs_->Show(show);
+    controlPanel_->SetFilterbrowserMode(show ? 1 : 0);
+    Layout();
+}
+
+void IPMHostDialog::Invalidate(bool restart) {
+    if (bufferSet_) bufferSet_->InvalidateFiltered();
+    if (navigator_) navigator_->InvalidateFiltered();
+    if (preview_) preview_->InvalidateFilteredBuffers(restart);
+}
+
+// ---------------------------------------------------------------- commands
+
+void IPMHostDialog::OnHelp(wxCommandEvent&) { ShowHelp(this, wxString::FromUTF8(platform::ProgramFolder())); }
+
+void IPMHostDialog::OnSettings(wxCommandEvent&) {
+    std::vector<int> order = CategoryOrder(settings_);
+    int result = wxID_CANCEL;
+    {
+        SettingsDialog dialog(this, order);
+        result = dialog.ShowModal();
+    }
+    if (result == kIdOK && browserPanel_) UpdateCategoryTabs();
+}
+
+void IPMHostDialog::OnOK(wxCommandEvent&) {
+    const long layer = ReadSetting(settings_, "Layer", 1);
+    const bool disableBrush = parameters_ && parameters_->GetBool("disable_brush");
+    if (currentFilter_.empty()) return;  // nothing to apply
+    if (closing_.RequestOk(loading_, int(layer), disableBrush) != WindowClosing::Action::StartOk) return;
+    SaveSettings(false);
+    okSequence_.PressOk();
+    jobManager_->Pause();
+    StopTimers();
+    if (auto* app = dynamic_cast<TLV3App*>(wxTheApp); app && app->Host()) app->Host()->SetClosing();
+    NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
+    next.SetInt(1);
+    wxQueueEvent(GetEventHandler(), next.Clone());
+}
+
+void IPMHostDialog::OnCancel(wxCommandEvent&) { CloseDialog(); }
+
+void IPMHostDialog::CloseDialog() {
+    const WindowClosing::Action action = closing_.RequestClose(HasTopLevelChild(), jobManager_ && jobManager_->IsBusy());
+    if (action == WindowClosing::Action::None) return;
+    SaveSettings(true);
+    if (auto* app = dynamic_cast<TLV3App*>(wxTheApp); app && app->Host()) app->Host()->SetClosing();
+    if (action == WindowClosing::Action::Defer) return;  // the job's end closes the window
+    StopTimers();
+    Close(true);
+}
+
+void IPMHostDialog::OnCloseWindow(wxCloseEvent& event) {
+    // The window manager's close goes the same way as Cancel; only a forced close, which
+    // the window issues itself when it may, destroys the window.
+    if (event.CanVeto() && WindowClosing::VetoWindowManagerClose(true)) {
+        event.Veto();
+        CloseDialog();
+        return;
+    }
+    Destroy();
+}
+
+void IPMHostDialog::SaveSettings(bool closing) {
+    if (!settings_) return;
+    SaveGeometry(*settings_, wxString());
+    if (!closing) {
+        settings_->Write("ShowQSS", long(sidePanel_->IsSectionShown(quickSavePanel_) ? 1 : 0));
+        settings_->Write("ShowLoupe", long(navigatorSection_->IsSectionShown(navigator_) ? 1 : 0));
+        controlPanel_->SaveSettings(settings_);
+        if (browserPanel_) settings_->Write("FavoriteFilters", FormatFavorites(favorites_));
+    }
+    settings_->Flush();
+}
+
+void IPMHostDialog::StopTimers() {
+    if (firstLoadTimer_) firstLoadTimer_->Stop();
+    firstLoadTimer_.reset();
+    if (loadProgressTimer_) loadProgressTimer_->Stop();
+    loadProgressTimer_.reset();
+}
+
+bool IPMHostDialog::HasTopLevelChild() const {
+    for (const wxWindow* child : GetChildren())
+        if (child->IsTopLevel()) return true;
+    return false;
+}
+
+void IPMHostDialog::ShowError(const wxString& message) { ShowErrorMessage(this, message); }
+
+void IPMHostDialog::OnLoadProgressTimer(wxTimerEvent&) {
+    if (!callbacks_ || !callbacks_->GetLoadProgress) return;
+    double progress = 0;
+    const bool still = callbacks_->GetLoadProgress(callbacks_->context, &progress, 0);
+    if (!loadProgressTimer_) return;
+    if (still) {
+        if (preview_) preview_->SetProgress(progress);
+        loadProgressTimer_->StartOnce(300);
+        return;
+    }
+    if (preview_) preview_->SetProgress(1.0);
+    loadProgressTimer_->Stop();
+    loadProgressTimer_.reset();
+}
+
+void IPMHostDialog::ReportLoadFailure(const wxString& fileName, int loadResult, bool last) {
+    loadFailures_.Add(fileName);
+    if (!last) return;
+    NotificationEvent notice(EVT_NOTIFICATION, kIdLoadFailed);
+    notice.SetInt(loadResult);
+    wxQueueEvent(GetEventHandler(), notice.Clone());
+}
+
+void IPMHostDialog::OnLoadFailed(wxCommandEvent& event) {
+    // While an image loads the message waits for the load's end (the image switching calls
+    // ShowLoadFailures then) instead of posting itself again and again.
+    if (loadFailures_.Notify(event.GetInt(), loading_)) ShowLoadFailures();
+}
+
+void IPMHostDialog::ShowLoadFailures() {
+    const int result = loadFailures_.Result();
+    ShowError(LoadFailedMessage(result, loadFailures_.TakeNames()));
+}
+
+void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
+    auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());
+    if (buffer) jobManager_->OnJobDone(buffer, !okSequence_.PauseJobs());
+    // A close that waited for the job in flight happens now.
+    if (closing_.JobEnded() && !jobManager_->IsBusy()) {
+        StopTimers();
+        Close(true);
+        return;
+    }
+    // The OK sequence's further steps (the run over every image and the close after it)
+    // are driven in IPMHostDialogImages.cpp.
+    (void)event;
+}
+
+// Escape closes and Enter confirms here; the other keys are handled with the controls.
+void IPMHostDialog::OnKey(wxKeyEvent& event) {
+    KeyPress key;
+    key.keyCode = event.GetKeyCode();
+    key.ctrl = event.ControlDown();
+    key.alt = event.AltDown();
+    key.shift = event.ShiftDown();
+    key.customTool = preview_ && preview_->IsCustomTool();
+    const KeyAction action = DecideKey(key);
+    switch (action) {
+    case KeyAction::Close: CloseDialog(); return;
+    case KeyAction::EndCustomTool: controlPanel_->ApplyTool(); return;
+    case KeyAction::Confirm: {
+        wxCommandEvent ok(wxEVT_BUTTON, kIdOK);
+        ok.SetEventObject(this);
+        ProcessWindowEvent(ok);
+        return;
+    }
+    default: event.Skip(); return;
+    }
+}
+
+void IPMHostDialog::OnZoomCommand(wxCommandEvent& event) {
+    if (!preview_) return;
+    if (event.GetId() == kIdZoomFit) {
+        preview_->ZoomToFit();
+    } else {
+        const wxRealPoint centre = preview_->GetViewCentre();
+        preview_->ZoomActualPixels(centre.x, centre.y);
+    }
+}
+
+void IPMHostDialog::OnToolCommand(wxCommandEvent& event) {
+    if (!controlPanel_) return;
+    switch (event.GetId()) {
+    case kIdToolArrow: controlPanel_->SetTool(0); break;
+    case kIdToolHand: controlPanel_->SetTool(2); break;
+    case kIdToolLoupe: controlPanel_->SetTool(1); break;
+    default: break;
+    }
+}
+
+void IPMHostDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+    if (width != -1 || height != -1) {
+        wxSize minimum = GetMinSize();
+        if (wxSizer* sizer = GetSizer()) minimum = sizer->GetMinSize() + (GetSize() - GetClientSize());
+        if (width != -1) width = std::max(width, minimum.x);
+        if (height != -1) height = std::max(height, minimum.y);
+    } else if (sizeFlags & wxSIZE_ALLOW_MINUS_ONE) {
+        return;
+    }
+    FrameBase::DoSetSize(x, y, width, height, sizeFlags);
+}
+
+void IPMHostDialog::SetModifierKeys(int bits) {
+    if (preview_) preview_->SetModifierKeys(bits);
+}
+
+// ---------------------------------------------------------------- the application's port
+
+MainWindow::~MainWindow() {
+    if (window_) window_->Destroy();
+}
+
+void MainWindow::Show(const MainWindowSetup& setup) {
+    auto* window = new IPMHostDialog(nullptr, setup);
+    window_ = window;
+    window->Show();
+}
+
+void MainWindow::ReportLoadFailure(const std::string& path, int loadResult, bool last) {
+    if (window_) window_->ReportLoadFailure(wxString::FromUTF8(path), loadResult, last);
+}
+
+void MainWindow::OnImageCountChanged(int count) {
+    if (window_) window_->OnImageCountChanged(count);
+}
+
+void MainWindow::Raise() {
+    if (!window_) return;
+    if (window_->IsIconized()) window_->Iconize(false);
+    window_->Raise();
+}
+
+IPMHostDialog* MainWindow::GetWindow() const { return window_.get(); }
+
+// ---------------------------------------------------------------- handlers completed elsewhere
+// What construction, selection and closing need of these handlers is here. The control
+// changes (OnControlEvent) are completed in IPMHostDialogControls.cpp; the control points
+// (the preview's, navigator's and control panel's notifications, OnUpdate, the point
+// commands) in IPMHostDialogPoints.cpp; image switching (activation, the first-load timer,
+// previous/next, the fetched image) in IPMHostDialogImages.cpp.
+
+void IPMHostDialog::OnControlEvent(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent&, PreviewChildObject*, const wxRect&) {}
+
+void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnNavigatorNotification(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnToolChosen(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnSelectAllControlPoints(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnDuplicateControlPoints(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnAddControlPointCommand(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnActivate(wxActivateEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnFirstLoadTimer(wxTimerEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnImagePrevious(wxCommandEvent& event) { event.Skip(); }
+
+void IPMHostDialog::OnImageNext(wxCommandEvent& event) { event.Skip(); }
+
+// The load's end: a load-failure message that waited for it is shown now.
+void IPMHostDialog::OnImageLoaded(wxCommandEvent&) {
+    loading_ = false;
+    if (loadFailures_.LoadingEnded()) ShowLoadFailures();
+}

@@ -1,0 +1,247 @@
+// The program's one main window: the filter browser with its category tabs, the current
+// filter's panel with the quick-save slots, the preview with navigator and control panel,
+// and the button row. Its construction, layout, filter selection and commands live in
+// IPMHostDialog.cpp; control changes, quick-save slots and keys in IPMHostDialogControls.cpp;
+// control points, image switching and the OK run in IPMHostDialogPoints.cpp and
+// IPMHostDialogImages.cpp.
+#pragma once
+
+#include "IPMHost/MainWindowCommands.h"
+#include "IPMHost/MainWindowPort.h"
+#include "IPMHost/ModifierKeys.h"
+#include "IPMHost/OkSequence.h"
+#include "IPMHost/QuickSaveController.h"
+#include "IPMHost/WindowClosing.h"
+#include "dialogs/SkinnedWindow.h"
+#include "filter_host/XMLUIBuilder.h"
+#include "preview/PreviewChildObject.h"
+#include "preview/PreviewGeometry.h"
+
+#include <wx/accel.h>
+#include <wx/arrstr.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ColourConverter;
+class DialogButtonPanel;
+class DynamicParametersHostIPM;
+class FilterModuleManager;
+class FilterThreadManager;
+class FoldPanel;
+class IPMFilterObject;
+class IPMHostFilterDialog;
+class IPMHostFilterNamePanel;
+class IPMHostFilterbrowser;
+class IPMHostFilterbrowserPanel;
+class ImageBufferSet;
+class Navigator;
+class Preview;
+class PreviewControlPanel;
+class QuickSaveSlotPanel;
+class RoundEdgeControl;
+class wxConfigBase;
+class wxStaticText;
+struct HostFilterRecord;
+struct ImageSourceCallbacks;
+class HostImages;
+
+class IPMHostDialog : public FrameBase, public PreviewUpdateListener, public ModifierKeysTarget {
+public:
+    // Built completely but not shown. Without a module manager, or with one that admits no
+    // filter, the browser and the name bar stay empty, the panel area says so and OK is off.
+    IPMHostDialog(wxWindow* parent, const MainWindowSetup& setup);
+    ~IPMHostDialog() override;
+
+    // --- filter selection, category tabs, the browser's visibility ---
+    void SelectFilter(const wxString& classId, bool hideBrowser);
+    void UpdateCategoryTabs();
+    // After a parameter change: the buffers recompute.
+    void Invalidate(bool restart);
+
+    // --- commands ---
+    // Every way of closing (Cancel, Escape, the window manager) comes here.
+    void CloseDialog();
+    void SaveSettings(bool closing);
+    void ShowError(const wxString& message);
+    bool HasTopLevelChild() const;
+    // Collects a file that failed to load; `last` posts the message's notification.
+    void ReportLoadFailure(const wxString& fileName, int loadResult, bool last);
+    // The button row and its labels follow the image list.
+    void OnImageCountChanged(int count);
+
+    // The preview follows the modifier keys the application tracks.
+    void SetModifierKeys(int bits) override;
+    // The overlay lists' changes (control points).
+    void OnUpdate(PreviewChildObjectList* list, const PreviewChildEvent& event, PreviewChildObject* child,
+                  const wxRect& rect) override;
+
+    // --- parts, for the other files of the window and for tests ---
+    Preview* GetPreview() const { return preview_; }
+    Navigator* GetNavigator() const { return navigator_; }
+    PreviewControlPanel* GetControlPanel() const { return controlPanel_; }
+    IPMHostFilterDialog* GetFilterHost() const { return filterHost_; }
+    IPMHostFilterNamePanel* GetNameBar() const { return nameBar_; }
+    IPMHostFilterbrowserPanel* GetBrowserPanel() const { return browserPanel_; }
+    IPMHostFilterbrowser* GetBrowser() const;
+    RoundEdgeControl* GetCategoryTabs() const { return categoryTabs_; }
+    DialogButtonPanel* GetButtonRow() const { return buttonRow_; }
+    FoldPanel* GetSidePanel() const { return sidePanel_; }
+    FoldPanel* GetNavigatorSection() const { return navigatorSection_; }
+    QuickSaveSlotPanel* GetQuickSavePanel() const { return quickSavePanel_; }
+    wxStaticText* GetNoFiltersLine() const { return noFilters_; }
+    ImageBufferSet* GetBufferSet() const { return bufferSet_.get(); }
+    FilterThreadManager* GetJobManager() const { return jobManager_.get(); }
+    IPMFilterObject* GetFilterObject() const { return filterObject_; }
+    const wxString& GetCurrentFilterId() const { return currentFilter_; }
+    const wxArrayString& GetFilterIds() const { return filterIds_; }
+    const std::vector<wxString>& GetFavorites() const { return favorites_; }
+    const wxString& GetFileNameLabel() const { return fileNameLabel_; }
+    const wxString& GetInfoLabel() const { return infoLabel_; }
+    int GetImageCount() const { return imageCount_; }
+    int GetPendingEndCode() const { return closing_.PendingEndCode(); }
+    const WindowClosing& GetClosing() const { return closing_; }
+    const OkSequence& GetOkSequence() const { return okSequence_; }
+    PreviewChildObjectList* GetControlPointList(const wxString& classId) const;
+    DynamicParametersHostIPM* GetParameters() const { return parameters_; }
+    // The accelerators as installed.
+    const std::vector<wxAcceleratorEntry>& GetAccelerators() const { return accelerators_; }
+
+    // Every event of the command table passes here; a probe that answers true takes the
+    // event instead of the handler (tests prove the bindings without running commands).
+    using CommandProbe = std::function<bool(MainCommand, wxEvent&)>;
+    void SetCommandProbe(CommandProbe probe) { probe_ = std::move(probe); }
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
+
+private:
+    // --- construction (IPMHostDialog.cpp) ---
+    void BuildInterface();
+    wxSizer* BuildMainArea(const wxString& namePrefix);
+    FoldPanel* BuildSidePanel(const wxString& name);
+    void CreateNavigator(int width, const wxString& name);
+    void FitFilterHost();
+    void BuildButtonRow();
+    void BindCommands();
+    void InstallAccelerators();
+    void Dispatch(MainCommand command, wxEvent& event);
+    void CreateControlPointLists();
+    void ReplaceBufferSet();
+    void ShowNoFilters();
+    void StopTimers();
+    void OnCloseWindow(wxCloseEvent& event);
+    // The first filter id when the stored one is not admitted; empty without filters.
+    wxString ChooseStartFilter();
+
+    // --- handlers of the command table (IPMHostDialog.cpp) ---
+    void OnHelp(wxCommandEvent& event);
+    void OnSettings(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnLoadProgressTimer(wxTimerEvent& event);
+    void OnLoadFailed(wxCommandEvent& event);
+    void OnToggleFilterBrowser(wxCommandEvent& event);
+    void OnSelectFilterCommand(wxCommandEvent& event);
+    void OnCategorySelected(wxCommandEvent& event);
+    void OnBrowserNotification(wxCommandEvent& event);
+    // Handed back preview jobs, and the OK sequence's and deferred close's steps.
+    void OnFilterJobEvent(wxCommandEvent& event);
+    // Closes and OK through the key hook; the other keys are the controls' file's.
+    void OnKey(wxKeyEvent& event);
+    void OnZoomCommand(wxCommandEvent& event);
+    void OnToolCommand(wxCommandEvent& event);
+    void OnPreviewNotification(wxCommandEvent& event);
+    void OnNavigatorNotification(wxCommandEvent& event);
+    void OnToolChosen(wxCommandEvent& event);
+    void OnSelectAllControlPoints(wxCommandEvent& event);
+    void OnDuplicateControlPoints(wxCommandEvent& event);
+    void OnAddControlPointCommand(wxCommandEvent& event);
+    void OnControlPointEvent(wxCommandEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnFirstLoadTimer(wxTimerEvent& event);
+    void OnImagePrevious(wxCommandEvent& event);
+    void OnImageNext(wxCommandEvent& event);
+    void OnImageLoaded(wxCommandEvent& event);
+    // Every control of a filter panel, the navigator and the quick-save panel.
+    void OnControlEvent(wxCommandEvent& event);
+
+    // The image's file name and information labels.
+    void UpdateImageLabels();
+    void ShowLoadFailures();
+
+    // --- what the window is built with ---
+    DynamicParametersHostIPM* parameters_ = nullptr;
+    HostFilterRecord* record_ = nullptr;
+    FilterModuleManager* moduleManager_ = nullptr;
+    const ImageSourceCallbacks* callbacks_ = nullptr;
+    HostImages* images_ = nullptr;
+    int imageCount_ = 0;
+    wxConfigBase* settings_ = nullptr;
+
+    // --- child windows ---
+    Preview* preview_ = nullptr;
+    IPMHostFilterbrowserPanel* browserPanel_ = nullptr;
+    RoundEdgeControl* categoryTabs_ = nullptr;
+    FoldPanel* sidePanel_ = nullptr;
+    FoldPanel* navigatorSection_ = nullptr;
+    Navigator* navigator_ = nullptr;
+    PreviewControlPanel* controlPanel_ = nullptr;
+    QuickSaveSlotPanel* quickSavePanel_ = nullptr;
+    DialogButtonPanel* buttonRow_ = nullptr;
+    IPMHostFilterDialog* filterHost_ = nullptr;
+    IPMHostFilterNamePanel* nameBar_ = nullptr;
+    wxStaticText* noFilters_ = nullptr;
+
+    // --- state ---
+    std::vector<wxString> favorites_;
+    std::vector<std::unique_ptr<PreviewChildObjectList>> pointLists_;  // by the manager's filter index
+    std::vector<PreviewChildObjectList*> pointListPointers_;           // the same, as the panels take them
+    std::unique_ptr<PreviewChildSelectListener> selectListener_;
+    std::unique_ptr<PreviewChildValueListener> valueListener_;
+    std::vector<PreviewGeometry::Zoom> zoomSteps_;
+    int colourModel_ = 0;
+    std::unique_ptr<ColourConverter> converter_;
+    std::unique_ptr<FilterThreadManager> jobManager_;
+    std::unique_ptr<ImageBufferSet> bufferSet_;
+    IPMFilterObject* filterObject_ = nullptr;  // the manager's
+    ControlParamNameMap controlNames_;
+    std::unique_ptr<XMLUIBuilder> builder_;
+    std::unique_ptr<QuickSaveController> quickSave_;
+    wxString armedAddPoint_;
+    wxString currentFilter_;
+    wxArrayString filterIds_;
+    bool imageHasSize_ = false;
+    wxString fileNameLabel_, infoLabel_;
+    std::unique_ptr<wxTimer> firstLoadTimer_;
+    std::unique_ptr<wxTimer> loadProgressTimer_;
+    WindowClosing closing_;
+    OkSequence okSequence_;
+    LoadFailures loadFailures_;
+    bool loading_ = false;  // an image is being fetched (set by the image switching)
+    std::vector<wxAcceleratorEntry> accelerators_;
+    CommandProbe probe_;
+
+    // --- control changes, quick-save slots, keys (IPMHostDialogControls.cpp) ---
+
+    // --- control points, image switching, the OK run (IPMHostDialogPoints.cpp, IPMHostDialogImages.cpp) ---
+};
+
+// The application's port onto the main window: builds it on Show.
+class MainWindow : public MainWindowPort {
+public:
+    MainWindow() = default;
+    ~MainWindow() override;
+    void Show(const MainWindowSetup& setup) override;
+    void ReportLoadFailure(const std::string& path, int loadResult, bool last) override;
+    void OnImageCountChanged(int count) override;
+    void Raise() override;
+    IPMHostDialog* GetWindow() const;
+
+private:
+    wxWeakRef<IPMHostDialog> window_;  // null again once the toolkit destroyed it
+};
