@@ -365,7 +365,7 @@ constexpr const char* kCancel = "#5101";
 // Picks the filter, moves its slider and adds a 100 % control point on the preview.
 std::string ChooseSettingsScript() {
     return "wait " + kWindow + "; filter " + kFilter + "; click " + kSlider + " 0.85 0.5; pause 5;" +
-           "click BtnAddControlPoint100; click #1001 0.3 0.4; pause 10";
+           "click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.3 0.4; pause 10";
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -430,7 +430,7 @@ TEST_F(EndToEnd, CancelLeavesEveryFileByteIdenticalAndWritesOnlyTheGeometry) {
     const auto before = SettingsEntries(scene.Settings());
     const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"),
                                 ChooseSettingsScript() + "; click " + std::string(kCancel));
-    ASSERT_GE(scene.Wait(c, kRunLimit), 0) << scene.LogText();
+    EXPECT_EQ(scene.Wait(c, kRunLimit), 0) << scene.LogText();
     for (const std::string& name : SampleNames()) EXPECT_TRUE(SameFile(scene.Work(name), scene.Original(name))) << name;
     const std::set<std::string> geometry = {"DialogX",      "DialogY",       "DialogWidth", "DialogHeight",
                                             "DisplayWidth", "DisplayHeight", "DialogState"};

@@ -66,9 +66,12 @@ wxWindow* FindIn(wxWindow* w, const std::string& target) {
 }
 
 // The newest top-level window first: a dialog over the main window may reuse its ids.
-wxWindow* Find(const std::string& target) {
-    for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
-        if (wxWindow* found = FindIn(*it, target)) return found;
+// "A|B" finds A, else B.
+wxWindow* Find(const std::string& targets) {
+    std::istringstream in(targets);
+    for (std::string target; std::getline(in, target, '|');)
+        for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
+            if (wxWindow* found = FindIn(*it, target)) return found;
     return nullptr;
 }
 

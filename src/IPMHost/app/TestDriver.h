@@ -10,7 +10,8 @@
 //   TLV_DRIVE_FAULTS  the writer's faults, "name=value" separated by ','
 //                     (failEncodeAtRow=N, failMetadata=1, failBeforeReplace=1, writeProtected=N)
 //
-// Steps (a target is a window name, or '#' and a window id; the newest shown window wins):
+// Steps (a target is a window name, or '#' and a window id; the newest shown window wins;
+// "A|B" names B for when no A is shown):
 //   wait T                 until T is shown
 //   gone T                 until no T is shown
 //   click T [fx fy]        a left click at that fraction of T (its centre by default)
