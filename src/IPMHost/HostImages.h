@@ -77,6 +77,8 @@ public:
     // Allocates the pool at start-up: the largest need recorded, else `defaultBytes`.
     bool AllocatePool(uint64_t defaultBytes);
     uint64_t PoolSize() const { return imagePoolSize_; }
+    // The imaging component the images are read with (the OK run writes with it).
+    const imaging::ImagingFactory* Factory() const { return options_.factory; }
     bool HasPool() const { return imagePool_ != nullptr; }
     int ImageCount() const { return imageCount_; }
     ImageParametersList& List() { return imageList_; }

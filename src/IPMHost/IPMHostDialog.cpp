@@ -303,6 +303,7 @@ void IPMHostDialog::BuildButtonRow() {
 }
 
 void IPMHostDialog::OnImageCountChanged(int count) {
+    const int old = imageCount_;
     imageCount_ = count;
     if (!buttonRow_) return;
     const OkButtonTexts ok = OkButtonTextsFor(count);
@@ -312,6 +313,10 @@ void IPMHostDialog::OnImageCountChanged(int count) {
     if (count > 1) buttonRow_->SetImageNavigation(false, true, ImageNumberText(1, count));
     buttonRow_->Layout();
     buttonRow_->Refresh();
+    // Added images take the shown settings and the first of them is shown; a removed one
+    // gives way to its neighbour.
+    if (count > old) OnImagesAdded(old, count);
+    else if (count < old) OnImagesRemoved(count);
 }
 
 wxSizer* IPMHostDialog::BuildMainArea(const wxString& namePrefix) {
@@ -661,7 +666,9 @@ void IPMHostDialog::OnOK(wxCommandEvent&) {
 void IPMHostDialog::OnCancel(wxCommandEvent&) { CloseDialog(); }
 
 void IPMHostDialog::CloseDialog() {
-    const WindowClosing::Action action = closing_.RequestClose(HasTopLevelChild(), jobManager_ && jobManager_->IsBusy());
+    // A load in flight writes into the image: the close waits for its end as for a job's.
+    const WindowClosing::Action action =
+        closing_.RequestClose(HasTopLevelChild(), (jobManager_ && jobManager_->IsBusy()) || loading_);
     if (action == WindowClosing::Action::None) return;
     SaveSettings(true);
     if (auto* app = dynamic_cast<TLV3App*>(wxTheApp); app && app->Host()) app->Host()->SetClosing();
@@ -744,16 +751,20 @@ void IPMHostDialog::ShowLoadFailures() {
 
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());
-    if (buffer) jobManager_->OnJobDone(buffer, !okSequence_.PauseJobs());
-    // A close that waited for the job in flight happens now.
-    if (closing_.JobEnded() && !jobManager_->IsBusy()) {
+    if (buffer) {
+        if (bufferSet_ && buffer == bufferSet_->GetFilteredBuffer()) UpdateHistogramFromBuffer(buffer);
+        // A closing window starts no further job.
+        jobManager_->OnJobDone(buffer, !okSequence_.PauseJobs() && closing_.PendingEndCode() == 0);
+        if (!jobManager_->IsBusy() && preview_) preview_->SetWorking(false);
+    }
+    // A close that waited for the job in flight (and for a load) happens now.
+    if (closing_.JobEnded() && !jobManager_->IsBusy() && !loading_) {
         StopTimers();
         Close(true);
         return;
     }
-    // The OK sequence's further steps (the run over every image and the close after it)
-    // are driven in IPMHostDialogImages.cpp.
-    (void)event;
+    // Image switching that waited for the job, and the OK sequence's steps.
+    ContinueAfterJob(event, buffer != nullptr);
 }
 
 // Escape closes and Enter confirms here; the other keys are handled with the controls.
@@ -822,6 +833,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Show(const MainWindowSetup& setup) {
     auto* window = new IPMHostDialog(nullptr, setup);
+    window->SetSaveFaults(setup.saveFaults);
     window_ = window;
     window->Show();
 }
@@ -851,32 +863,3 @@ IPMHostDialog* MainWindow::GetWindow() const { return window_.get(); }
 
 void IPMHostDialog::OnControlEvent(wxCommandEvent& event) { event.Skip(); }
 
-void IPMHostDialog::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent&, PreviewChildObject*, const wxRect&) {}
-
-void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnNavigatorNotification(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnToolChosen(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnSelectAllControlPoints(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnDuplicateControlPoints(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnAddControlPointCommand(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnActivate(wxActivateEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnFirstLoadTimer(wxTimerEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnImagePrevious(wxCommandEvent& event) { event.Skip(); }
-
-void IPMHostDialog::OnImageNext(wxCommandEvent& event) { event.Skip(); }
-
-// The load's end: a load-failure message that waited for it is shown now.
-void IPMHostDialog::OnImageLoaded(wxCommandEvent&) {
-    loading_ = false;
-    if (loadFailures_.LoadingEnded()) ShowLoadFailures();
-}

@@ -28,6 +28,11 @@
 #include <vector>
 
 class ColourConverter;
+class ControlPoint;
+class ControlPointType;
+class PreviewBuffer;
+class PreviewChildGenericControlPoint;
+struct SaveFaults;
 class DialogButtonPanel;
 class DynamicParametersHostIPM;
 class FilterModuleManager;
@@ -229,6 +234,80 @@ private:
     // --- control changes, quick-save slots, keys (IPMHostDialogControls.cpp) ---
 
     // --- control points, image switching, the OK run (IPMHostDialogPoints.cpp, IPMHostDialogImages.cpp) ---
+public:
+    // Control points: the parameters are the truth, each filter's overlay list follows them.
+    void AddControlPoint(const wxString& classId, const wxPoint& point, int opacity);
+    void AddFilterControlPoint(const wxString& classId, const wxString& buttonName, const wxPoint& point);
+    // The overlay object of stored point n; null when its type or position is missing or
+    // its type is not the filter's.
+    PreviewChildGenericControlPoint* CreateControlPointObject(const wxString& classId, int n);
+    PreviewChildGenericControlPoint* DuplicateControlPoint(const wxString& classId, int n, int offset);
+    // A dragged point's geometry and values into the parameters (the filter hears each change).
+    void WriteControlPoint(const wxString& classId, ControlPoint& point);
+    // All or the selected points of one filter, or of every filter ("allFilters"); more than
+    // one asks first unless silent.
+    void DeleteControlPoints(const wxString& classId, bool all, bool silent);
+    void DuplicateSelectedControlPoints(const wxString& classId);
+    void SelectAllControlPoints();
+    void ArmAddSelectionPoint();
+    void DisarmAddPoint(bool keepArmed, bool keepPin, bool keepViewMode);
+    // 5103 yes or 5104 no; a "don't ask again" answer stores the flag false.
+    int AskQuestion(const wxString& message, const wxString& flagKey, bool show);
+    // Tests answer the questions in place of the modal dialog.
+    using QuestionHook = std::function<int(const wxString& message, bool withFlag)>;
+    void SetQuestionHook(QuestionHook hook) { questionHook_ = std::move(hook); }
+    const wxString& GetArmedAddPoint() const { return armedAddPoint_; }
+
+    // Image switching.
+    int GetCurrentImageIndex() const { return currentImage_; }
+    int GetRequestedImageIndex() const { return requestedImage_; }
+    bool IsPreviewReady() const { return previewReady_; }
+    bool IsImageLoading() const { return loading_; }
+    bool IsSwitchInProgress() const { return switchInProgress_; }
+    // The OK run's exit status (0 every image written, 1 otherwise); -1 before a run.
+    int GetRunExitStatus() const { return runExitStatus_; }
+    // The writer's test seam for the OK run (not owned).
+    void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
+
+private:
+    // Control points (IPMHostDialogPoints.cpp).
+    ControlPointType* PointType(const wxString& classId, const wxString& typeName) const;
+    PreviewChildGenericControlPoint* FinishNewControlPoint(const wxString& classId, int n, const wxPoint& point);
+    // The overlay objects of a filter's stored points, when its list is empty.
+    void RebuildControlPoints(const wxString& classId);
+    void SetArmedButton(const wxString& name, bool on);
+    void RelayoutSidePanel();
+
+    // Image switching and the OK run (IPMHostDialogImages.cpp).
+    void PreparePreview();
+    void ResetPreviewForImage();
+    void ShowImage();
+    void SaveImageState(int index);
+    void ShowImageState(int index);
+    void StepImage(int direction);
+    void UpdateImageNumber(int shown);
+    void ShowLoadingIndicator(bool show);
+    void EnableOk();
+    void OnImagesAdded(int oldCount, int newCount);
+    void OnImagesRemoved(int newCount);
+    void UpdateHistogramFromBuffer(PreviewBuffer* buffer);
+    // The job-done event's image switching and OK sequence steps.
+    void ContinueAfterJob(wxCommandEvent& event, bool carriesBuffer);
+    void StartFullSizeRun();
+
+    std::vector<PreviewChildPosition> positions_;
+    QuestionHook questionHook_;
+    int currentImage_ = 0;
+    int requestedImage_ = 0;
+    bool previewReady_ = false;
+    bool switchInProgress_ = true;  // until the first image's state is applied
+    bool switchRequested_ = false;
+    bool loadDeferred_ = false;
+    bool preparationDeferred_ = false;
+    bool loadingIndicator_ = false;
+    bool firstActivation_ = true;
+    int runExitStatus_ = -1;
+    const SaveFaults* saveFaults_ = nullptr;
 };
 
 // The application's port onto the main window: builds it on Show.

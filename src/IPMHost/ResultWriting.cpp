@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using imaging::Container;
@@ -77,6 +79,57 @@ bool ReadsBack(const imaging::ImagingFactory& factory, const std::string& path, 
         if (std::memcmp(got.data(), src, n) != 0) return false;
     }
     return true;
+}
+
+// A JPEG's segments before its image data: APPn and COM, which the metadata writer
+// rebuilds. Answers the offset of the first other marker (the tables, the frame and
+// the scan, which it copies as they are), or 0 when the chain of segment lengths does
+// not hold. `colour` collects the APP0 and APP14 segments, which steer a decoder's
+// colour transform.
+size_t JpegImageDataStart(const uint8_t* p, size_t n, std::vector<std::pair<const uint8_t*, size_t>>* colour) {
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return 0;
+    size_t at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const uint8_t m = p[at + 1];
+        if (m == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (!((m >= 0xE0 && m <= 0xEF) || m == 0xFE)) return at;
+        const size_t len = size_t(p[at + 2]) << 8 | p[at + 3];
+        if (len < 2 || at + 2 + len > n) return 0;
+        if (m == 0xE0 || m == 0xEE) colour->emplace_back(p + at, len + 2);
+        at += 2 + len;
+    }
+    return 0;
+}
+
+// The written JPEG is the encoder's output with other metadata segments: its segment
+// chain holds, its colour-steering segments are the encoder's, and every byte from the
+// tables to the end is the encoder's own. That is the picture the encoder made, byte
+// for byte.
+bool JpegWrittenAsEncoded(const std::string& path, const uint8_t* encoded, size_t encodedSize) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = false;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+            const auto* written = static_cast<const uint8_t*>(m);
+            const size_t n = size_t(st.st_size);
+            std::vector<std::pair<const uint8_t*, size_t>> wc, ec;
+            const size_t w0 = JpegImageDataStart(written, n, &wc);
+            const size_t e0 = JpegImageDataStart(encoded, encodedSize, &ec);
+            same = w0 > 0 && e0 > 0 && n - w0 == encodedSize - e0 && wc.size() == ec.size() &&
+                   std::memcmp(written + w0, encoded + e0, n - w0) == 0;
+            for (size_t i = 0; same && i < wc.size(); ++i)
+                same = wc[i].second == ec[i].second && std::memcmp(wc[i].first, ec[i].first, wc[i].second) == 0;
+            ::munmap(m, n);
+        }
+    }
+    ::close(fd);
+    return same;
 }
 
 // The encoder's output, held in memory (a memory file, so every encoder writes it as it
@@ -191,13 +244,24 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     if (r.container == Container::Tiff) options.tiffCompressionMethod = 4;  // LZW
     if (r.container == Container::Jpeg) options.imageQuality = 1.0f;
 
+    // The thumbnail reads the result while the encoder does: it is made beside the encode.
     std::vector<uint8_t> thumbnail;
+    std::thread thumbnailMaker;
     if (r.container == Container::Jpeg && !(faults && faults->failMetadata)) {
-        int tw = 0, th = 0;
-        const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
-                                                  r.bytesPerSample, kThumbnailSide, &tw, &th);
-        thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+        thumbnailMaker = std::thread([&r, &thumbnail] {
+            int tw = 0, th = 0;
+            const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
+                                                      r.bytesPerSample, kThumbnailSide, &tw, &th);
+            thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+        });
     }
+    // Joined on every way out of here.
+    struct Joiner {
+        std::thread& t;
+        ~Joiner() {
+            if (t.joinable()) t.join();
+        }
+    } joinThumbnail{thumbnailMaker};
 
     if (faults && faults->failClose) file.SetCloseForTesting(FailingClose);
 
@@ -214,6 +278,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         if (!encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
         if (const Status s = factory->Encode(r.container, encoded.fd, frame, options); s != Status::Ok)
             return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
+        if (thumbnailMaker.joinable()) thumbnailMaker.join();
         // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
         std::vector<uint8_t> skeleton;
         if (r.container == Container::Tiff) {
@@ -229,6 +294,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         // what the container cannot take is left out, the pixels are always written. A
         // failed write is no such case: it fails the save.
         bool first = true;
+        const bool jpeg = r.container == Container::Jpeg;
         for (int attempt = thumbnail.empty() ? 1 : 0; attempt < 3; ++attempt) {
             const bool withMetadata = attempt < 2;
             if (!first && file.Restart(&why) != platform::ReplaceError::None) return Fail(message, why);
@@ -248,8 +314,12 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             if (faults && faults->damageFirstWrite && first) DamageMiddle(file.TempPath());
             first = false;
             // Whatever wrote the new file (the metadata writer rebuilds a TIFF's structure), it
-            // must read back as this image before it replaces the old.
-            if (!ReadsBack(*factory, file.TempPath(), r, requested, rowFormat)) {
+            // must read back as this image before it replaces the old. A JPEG must be the
+            // encoder's bytes behind its metadata, which is checked without the cost of a
+            // decode (as much as the encode's).
+            const bool readsBack = jpeg ? encoded.Map() && JpegWrittenAsEncoded(file.TempPath(), encoded.data, encoded.size)
+                                        : ReadsBack(*factory, file.TempPath(), r, requested, rowFormat);
+            if (!readsBack) {
                 if (withMetadata) continue;
                 return Fail(message, "the written file does not read back as the result");
             }

@@ -74,6 +74,11 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
     wxMessageBox(text, GetAppDisplayName(), wxOK | wxICON_WARNING);
 }
 
+int TLV3App::OnRun() {
+    const int code = qelAppPreview::OnRun();
+    return code != 0 ? code : runExitCode_;
+}
+
 int TLV3App::OnExit() {
     host_.reset();  // the shutdown sequence
     window_.reset();

@@ -39,7 +39,11 @@ public:
     explicit TLV3App(MainWindowFactory factory = {}) : factory_(std::move(factory)) {}
 
     bool OnInit() override;
+    // The event loop's end code, or, when it ended normally, the OK run's exit status.
+    int OnRun() override;
     int OnExit() override;
+    // After an OK run: 0 when every image was written, 1 otherwise.
+    void SetRunExitCode(int code) { runExitCode_ = code; }
     // The process's exit code when OnInit answered false: 0 when a later start handed
     // over every image, 1 otherwise.
     int ExitCode() const { return exitCode_; }
@@ -54,5 +58,6 @@ private:
     std::unique_ptr<MainWindowPort> window_;
     std::unique_ptr<HostApplication> host_;
     int exitCode_ = 0;
+    int runExitCode_ = 0;
     const SaveFaults* saveFaults_ = nullptr;
 };

@@ -116,6 +116,8 @@ public:
     void Clear();
 
     bool IsLoaded() const { return moduleTable_ != nullptr; }
+    // The loaded module's table (the OK run renders with it); null when none is loaded.
+    const ModuleTable* GetModuleTable() const { return moduleTable_; }
     const wxArrayString& GetOrderedNames() const { return orderedNames_; }
 
 private:

@@ -251,6 +251,21 @@ TEST(SaveResult, AWrittenFileThatDoesNotReadBackNeverReplacesTheOriginal) {
     }
 }
 
+// A written JPEG is checked by its bytes against the encoder's: a damaged scan is caught
+// there and the clean second write goes in.
+TEST(SaveResult, ADamagedJpegScanNeverReplacesTheOriginal) {
+    Scene s(Container::Jpeg, 3, 1, ".jpg", {}, true, 640, 480);
+    SaveFaults f;
+    f.damageFirstWrite = true;
+    ASSERT_EQ(s.Save(&f), SaveOutcome::Saved);
+    const std::vector<uint8_t> written = ReadBytes(s.source);
+    const uint8_t junk[8] = {0xFF, 0x00, 0xAA, 0x55, 0xFF, 0x00, 0xAA, 0x55};
+    EXPECT_EQ(std::search(written.begin(), written.end(), std::begin(junk), std::end(junk)), written.end());
+    EXPECT_EQ(DecodeAll(s.source, PixelFormat::Rgb24).status, imaging::Status::Ok);
+    EXPECT_EQ(ReadMetadata(s.source).count("Exif.Photo.ISOSpeedRatings"), 1u);  // the second write kept it
+    EXPECT_EQ(s.FilesInFolder(), 2u);
+}
+
 // The chunk types of a PNG file, in order.
 std::vector<std::string> ChunkTypes(const std::string& path) {
     const auto b = ReadBytes(path);

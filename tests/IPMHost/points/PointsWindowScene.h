@@ -1,0 +1,74 @@
+// The real application with its real main window over three small photos in a private
+// folder: the image list, pool, loader thread, module manager and settings as a start of
+// the program makes them.
+#pragma once
+
+#include "IPMHost/HostApplication.h"
+#include "IPMHost/IPMHostDialog.h"
+#include "core/DynamicParameters.h"
+#include "platform/ImageFixtures.h"
+#include "support/GuiTest.h"
+
+#include <wx/config.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace points {
+
+inline constexpr int kWidth = 120, kHeight = 80;
+
+class AppScene {
+public:
+    explicit AppScene(int images = 3) {
+        for (int i = 0; i < images; ++i) paths_.push_back(AddFile(i));
+        HostApplication::Options o;
+        o.programFolder = dir_.File("program");
+        o.runtimeFolder = dir_.File("run");
+        o.configFolder = dir_.File("config");
+        o.machineConfigFolder = dir_.File("etc");
+        o.tempRoot = dir_.Path();
+        o.instanceName = "TLV3Vuvorova-points-test";
+        o.memoryStatus = [] { return platform::MemoryStatus{uint64_t(1) << 40, uint64_t(1) << 40}; };
+        app_ = std::make_unique<HostApplication>(o);
+        app_->Start(paths_, &port_);
+    }
+    ~AppScene() {
+        if (IPMHostDialog* w = port_.GetWindow()) w->Destroy();
+        tlv::test::PumpPending();
+        tlv::test::DestroyLeftoverWindows();
+        app_.reset();
+    }
+    AppScene(const AppScene&) = delete;
+    AppScene& operator=(const AppScene&) = delete;
+
+    // A photo of its own for image i: a gradient that differs per image.
+    std::string AddFile(int i) {
+        const std::string file = dir_.File("photo" + std::to_string(i) + ".png");
+        fixtures::Encode(file, imaging::Container::Png, fixtures::Gradient(kWidth, kHeight, 3, 1, i * 7));
+        return file;
+    }
+    // Waits until the shown image's state is applied.
+    bool WaitShown(int timeoutMs = 5000) {
+        return tlv::test::PumpUntil(
+            [&] {
+                IPMHostDialog* w = Window();
+                return w && w->IsPreviewReady() && !w->IsSwitchInProgress() && !w->IsImageLoading();
+            },
+            timeoutMs);
+    }
+    IPMHostDialog* Window() const { return port_.GetWindow(); }
+    HostApplication& App() { return *app_; }
+    DynamicParametersHostIPM& Params() { return *app_->Parameters(); }
+    const std::vector<std::string>& Paths() const { return paths_; }
+    const std::string& Folder() const { return dir_.Path(); }
+
+private:
+    fixtures::TempDir dir_;
+    std::vector<std::string> paths_;
+    MainWindow port_;
+    std::unique_ptr<HostApplication> app_;
+};
+
+}  // namespace points

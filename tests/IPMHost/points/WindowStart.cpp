@@ -1,0 +1,20 @@
+// The windows start as in the program: every painter registered, the skins painted once,
+// and the English texts loaded.
+#include "IPMHost/HostPictures.h"
+#include "controls/Localization.h"
+#include "controls/SkinArt.h"
+#include "filter_host/ControlPointAreaArt.h"
+#include "preview/PreviewArt.h"
+#include "support/GuiTest.h"
+
+namespace {
+const tlv::test::GuiStartHook start([] {
+    PreviewArt::Register();
+    ControlPointAreaArt::Register();
+    RegisterHostPictures();
+    SkinArt::Build();
+    InitLocalization("en", "us", false);
+    LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+    LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
+});
+}
