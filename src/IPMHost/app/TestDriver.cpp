@@ -11,6 +11,7 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <cstdio>
 #include <functional>
@@ -112,17 +113,26 @@ SaveFaults* ParseFaults() {
 
 // Runs the script one phase per timer tick. The step counters move on before an action is
 // taken: a click may start a modal loop that delivers the next ticks from inside it.
-class Driver : public wxEvtHandler {
+class Driver : public wxEvtHandler, public wxEventFilter {
 public:
     explicit Driver(std::vector<Words> steps) : steps_(std::move(steps)), timer_(this) {
         if (const char* path = std::getenv("TLV_DRIVE_LOG")) log_ = std::fopen(path, "a");
         Bind(wxEVT_TIMER, &Driver::OnTick, this);
+        wxEvtHandler::AddFilter(this);
         clock_.Start();
         timer_.Start(kTickMs);
     }
     ~Driver() override {
         timer_.Stop();
+        wxEvtHandler::RemoveFilter(this);
         if (log_) std::fclose(log_);
+    }
+    // Notes the window the toolkit last saw the pointer over.
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType t = event.GetEventType();
+        if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
+            if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
+        return Event_Skip;
     }
     void Log(const std::string& text) {
         FILE* f = log_ ? log_ : stderr;
@@ -152,6 +162,8 @@ private:
             Log("step " + std::to_string(next_ + 1) + " done: " + Join(step, 0));
             ++next_;
             phase_ = 0;
+            arrived_ = false;
+            arrivalTicks_ = 0;
             clock_.Start();
             if (next_ == steps_.size()) timer_.Stop();
         } else if (clock_.Time() > kStepLimitMs) {
@@ -171,6 +183,26 @@ private:
         return wxPoint(r.x + int(fx * (r.width - 1) + 0.5), r.y + int(fy * (r.height - 1) + 0.5));
     }
 
+    // Moves the pointer to `p` over `w` until the toolkit reports it there: a window shown
+    // but not yet mapped by the X server would miss a click. The move is repeated, one pixel
+    // to and fro, every few ticks.
+    bool Arrived(wxWindow* w, const wxPoint& p, std::function<void()>* action) {
+        if (arrived_) return true;
+        if (arrivalTicks_ > 0)
+            for (wxWindow* at = pointerWindow_.get(); at; at = at->GetParent())
+                if (at == w) {
+                    arrived_ = true;
+                    arrivalTicks_ = 0;
+                    return true;
+                }
+        if (arrivalTicks_++ % 10 == 0) {
+            pointerWindow_ = nullptr;
+            const wxPoint q = p + wxPoint(arrivalTicks_ / 10 % 2, 0);
+            *action = [this, q] { sim_.MouseMove(q); };
+        }
+        return false;
+    }
+
     // Decides what the current phase of `s` does: `action` is taken after the counters moved
     // on; `done` ends the step.
     void Run(const Words& s, std::function<void()>* action, bool* done, std::string* failure) {
@@ -185,23 +217,18 @@ private:
             if (!need(2)) return;
             wxWindow* w = Find(s[1]);
             if (!w) return;  // waits for it
-            const wxPoint p = At(w, s, 2);
-            if (phase_++ == 0) {
-                *action = [this, p] { sim_.MouseMove(p); };
-            } else {
-                *done = true;
-                const bool twice = verb == "dclick";
-                *action = [this, twice] { twice ? sim_.MouseDblClick() : sim_.MouseClick(); };
-            }
+            if (!Arrived(w, At(w, s, 2), action)) return;
+            *done = true;
+            const bool twice = verb == "dclick";
+            *action = [this, twice] { twice ? sim_.MouseDblClick() : sim_.MouseClick(); };
         } else if (verb == "drag") {
             if (!need(6)) return;
             wxWindow* w = Find(s[1]);
             if (!w) return;
             const wxPoint from = At(w, s, 2), to = At(w, s, 4);
-            const int phase = phase_++;
-            if (phase == 0) {
-                *action = [this, from] { sim_.MouseMove(from); };
-            } else if (phase == 1) {
+            if (!Arrived(w, from, action)) return;
+            const int phase = ++phase_;
+            if (phase == 1) {
                 *action = [this] { sim_.MouseDown(); };
             } else if (phase <= 1 + kDragMoves) {
                 const int k = phase - 1;
@@ -290,17 +317,17 @@ private:
             *failure = id + " is scrolled out of sight";
             return;
         }
-        if (phase_++ == 0) {
-            *action = [this, p] { sim_.MouseMove(p); };
-        } else {
-            *done = true;
-            *action = [this] { sim_.MouseClick(); };
-        }
+        if (!Arrived(browser, p, action)) return;
+        *done = true;
+        *action = [this] { sim_.MouseClick(); };
     }
 
     std::vector<Words> steps_;
     size_t next_ = 0;
     int phase_ = 0;
+    bool arrived_ = false;
+    int arrivalTicks_ = 0;
+    wxWeakRef<wxWindow> pointerWindow_;
     bool inTick_ = false;
     wxTimer timer_;
     wxStopWatch clock_;
