@@ -39,7 +39,10 @@ bool TLV3App::OnInit() {
     SetAppName("Talvane Pro 3.0");
     SetVendorName("Qel Software");
     std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) paths.push_back(argv[i].utf8_string());
+    if (imagePaths_)
+        paths = *imagePaths_;
+    else
+        for (int i = 1; i < argc; ++i) paths.push_back(argv[i].utf8_string());
 
     HostApplication::Options options;
     options.saveFaults = saveFaults_;

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         return std::unique_ptr<MainWindowPort>(std::make_unique<MainWindow>());
     });
     wxApp::SetInstance(app);
+    app->SetImagePaths(std::vector<std::string>(argv + 1, argv + argc));
 #ifdef TLV_TEST_DRIVER
     app->SetSaveFaults(testdriver::Faults());
 #endif
