@@ -192,7 +192,8 @@ Container ContainerOf(const std::string& path) {
     return imaging::SniffContainer(b.data(), b.size(), &unsupported);
 }
 
-// Each image's parameter block as the program held it at its end, by source path.
+// Each image's parameter block as the program held it at its end, by its file's canonical
+// path.
 std::map<std::string, std::vector<uint8_t>> ReadBlocks(const Scene& scene) {
     std::map<std::string, std::vector<uint8_t>> blocks;
     for (int i = 0;; ++i) {
@@ -200,7 +201,7 @@ std::map<std::string, std::vector<uint8_t>> ReadBlocks(const Scene& scene) {
         if (!fs::exists(base + ".path")) break;
         std::string path = ReadText(base + ".path");
         if (!path.empty() && path.back() == '\n') path.pop_back();
-        blocks[path] = fixtures::ReadBytes(base + ".block");
+        blocks[fs::weakly_canonical(path).string()] = fixtures::ReadBytes(base + ".block");
     }
     return blocks;
 }
@@ -365,7 +366,7 @@ constexpr const char* kCancel = "#5101";
 // Picks the filter, moves its slider and adds a 100 % control point on the preview.
 std::string ChooseSettingsScript() {
     return "wait " + kWindow + "; filter " + kFilter + "; click " + kSlider + " 0.85 0.5; pause 5;" +
-           "click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.3 0.4; pause 10";
+           "click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.42 0.45; pause 10";
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

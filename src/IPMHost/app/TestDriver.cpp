@@ -76,9 +76,21 @@ wxWindow* Find(const std::string& targets) {
     return nullptr;
 }
 
+// Runs of blanks and line breaks as one blank: a wrapped label still matches its text.
+std::string Collapsed(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 void CollectLabels(wxWindow* w, std::vector<std::string>* out) {
     if (!w->IsShownOnScreen()) return;
-    const std::string label = w->GetLabel().utf8_string();
+    const std::string label = Collapsed(w->GetLabel().utf8_string());
     if (!label.empty()) out->push_back(w->GetName().utf8_string() + ": " + label);
     for (wxWindow* child : w->GetChildren()) CollectLabels(child, out);
 }
@@ -256,7 +268,7 @@ private:
             if (!w) return;
             std::vector<std::string> labels;
             CollectLabels(w, &labels);
-            const std::string text = Join(s, 2);
+            const std::string text = Collapsed(Join(s, 2));
             for (const std::string& l : labels) {
                 if (verb == "texts") Log("text " + l);
                 else if (l.find(text) != std::string::npos) *done = true;

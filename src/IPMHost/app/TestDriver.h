@@ -19,7 +19,7 @@
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
 //   filter ID              a click on filter ID's row of the filter browser
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus
-//   waittext T TEXT...     until a label under T holds TEXT
+//   waittext T TEXT...     until a label under T holds TEXT (blanks and line breaks alike)
 //   texts T                logs every label under T
 //   shot T NAME            saves T as screenshots/NAME.png
 //   touch PATH             creates PATH (tells the test a point was reached)
