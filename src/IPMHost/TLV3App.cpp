@@ -68,11 +68,13 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
     bool refused = false;
     for (const auto& [path, reply] : r.notTaken) {
         std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
-        list += path + "\n";
+        list += (list.empty() ? "" : "\n") + path;
         refused = refused || reply.kind == platform::ForwardReply::Refused;
     }
     host_->PrepareTexts();
-    wxString text = Translate("@IPMHost.SingleInstance.NotTaken", {list});
+    // The list goes in as it is: the text's placeholder is no lookup key.
+    wxString text = Translate("@IPMHost.SingleInstance.NotTaken");
+    text.Replace("%fileList", wxString::FromUTF8(list));
     if (refused) text += "\n" + Translate("@IPMHost.SingleInstance.Refused");
     wxMessageBox(text, GetAppDisplayName(), wxOK | wxICON_WARNING);
 }
