@@ -767,28 +767,6 @@ void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     ContinueAfterJob(event, buffer != nullptr);
 }
 
-// Escape closes and Enter confirms here; the other keys are handled with the controls.
-void IPMHostDialog::OnKey(wxKeyEvent& event) {
-    KeyPress key;
-    key.keyCode = event.GetKeyCode();
-    key.ctrl = event.ControlDown();
-    key.alt = event.AltDown();
-    key.shift = event.ShiftDown();
-    key.customTool = preview_ && preview_->IsCustomTool();
-    const KeyAction action = DecideKey(key);
-    switch (action) {
-    case KeyAction::Close: CloseDialog(); return;
-    case KeyAction::EndCustomTool: controlPanel_->ApplyTool(); return;
-    case KeyAction::Confirm: {
-        wxCommandEvent ok(wxEVT_BUTTON, kIdOK);
-        ok.SetEventObject(this);
-        ProcessWindowEvent(ok);
-        return;
-    }
-    default: event.Skip(); return;
-    }
-}
-
 void IPMHostDialog::OnZoomCommand(wxCommandEvent& event) {
     if (!preview_) return;
     if (event.GetId() == kIdZoomFit) {
@@ -860,6 +838,4 @@ IPMHostDialog* MainWindow::GetWindow() const { return window_.get(); }
 // (the preview's, navigator's and control panel's notifications, OnUpdate, the point
 // commands) in IPMHostDialogPoints.cpp; image switching (activation, the first-load timer,
 // previous/next, the fetched image) in IPMHostDialogImages.cpp.
-
-void IPMHostDialog::OnControlEvent(wxCommandEvent& event) { event.Skip(); }
 

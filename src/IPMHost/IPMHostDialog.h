@@ -7,6 +7,7 @@
 #pragma once
 
 #include "IPMHost/MainWindowCommands.h"
+#include "IPMHost/MainWindowControlChanges.h"
 #include "IPMHost/MainWindowPort.h"
 #include "IPMHost/ModifierKeys.h"
 #include "IPMHost/OkSequence.h"
@@ -49,6 +50,7 @@ class Preview;
 class PreviewControlPanel;
 class QuickSaveSlotPanel;
 class RoundEdgeControl;
+class wxColourDialog;
 class wxConfigBase;
 class wxStaticText;
 struct HostFilterRecord;
@@ -232,6 +234,29 @@ private:
     CommandProbe probe_;
 
     // --- control changes, quick-save slots, keys (IPMHostDialogControls.cpp) ---
+public:
+    // One change of the control (or of the picking tool) bound to parameter `name`; the
+    // preview's and the navigator's notifications come here with the active tool's name.
+    void ApplyControlChange(wxCommandEvent& event, const wxString& name);
+    // The source image's values at an image point, 8 bits each; a grey image repeats the first.
+    bool SampleImageColour(const wxPoint& imagePoint, std::uint16_t values[4]);
+    MainWindowControlChanges& GetControlChanges();
+    // The filter's control-point type of that name, or null when the filter or type is missing.
+    ControlPointType* GetSliderDescriptors(const wxString& classId, const wxString& typeName) const;
+    // Tests answer the colour dialog: the hook gets the dialog as it would be shown and
+    // answers its end code. Without a hook the dialog is shown modally.
+    using ColourDialogHook = std::function<int(wxColourDialog&)>;
+    void SetColourDialogHook(ColourDialogHook hook) { colourDialogHook_ = std::move(hook); }
+
+private:
+    class ControlSide;
+    void StartPickingTool(const wxString& toolName, PickingCursor cursor, bool keepArmed, bool keepPin,
+                          bool keepViewMode);
+    void ShowNoTool();
+    void OnNavigatorControl(const ControlEventFacts& facts, const wxString& prefix, const wxString& rest);
+    std::unique_ptr<ControlChangeWindow> controlSide_;  // made with the first change
+    std::unique_ptr<MainWindowControlChanges> controlChanges_;
+    ColourDialogHook colourDialogHook_;
 
     // --- control points, image switching, the OK run (IPMHostDialogPoints.cpp, IPMHostDialogImages.cpp) ---
 public:

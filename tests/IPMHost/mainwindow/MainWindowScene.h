@@ -44,7 +44,7 @@ public:
                                                  wxCONFIG_USE_LOCAL_FILE);
         oldConfig_ = wxConfigBase::Set(config_.get());
         if (options_.settings) options_.settings(*config_);
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < host_.record.channels; ++c)  // a grey image has one plane
             host_.Fill(c, [c](int x, int y) { return unsigned((x / 3 + y / 2 + c * 70) % 256); });
         if (options_.filters) {
             manager_ = std::make_unique<FilterModuleManager>(nullptr, &params_, wxSize(options_.width, options_.height),

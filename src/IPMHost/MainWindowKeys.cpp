@@ -1,0 +1,33 @@
+#include "IPMHost/MainWindowKeys.h"
+
+#include "controls/ComboBox.h"
+#include "controls/Slider.h"
+#include "controls/TextCtrl.h"
+
+#include <wx/event.h>
+#include <wx/textctrl.h>
+
+KeyFocus ClassifyKeyFocus(const wxWindow* focus, const wxWindow* window) {
+    if (focus == nullptr || focus == window) return KeyFocus::Window;
+    // A combo box's own text part reports the combo box.
+    for (const wxWindow* w = focus; w != nullptr && w != window; w = w->GetParent())
+        if (dynamic_cast<const ComboBox*>(w) != nullptr) return KeyFocus::ComboBox;
+    if (auto* slider = dynamic_cast<const Slider*>(focus))
+        return slider->GetValueField() && slider->GetValueField()->IsFocused() ? KeyFocus::TextField
+                                                                               : KeyFocus::Other;
+    if (auto* field = dynamic_cast<const TextField*>(focus))
+        return field->IsEditing() ? KeyFocus::TextField : KeyFocus::Other;
+    if (dynamic_cast<const TextCtrl*>(focus) != nullptr || dynamic_cast<const wxTextCtrl*>(focus) != nullptr)
+        return KeyFocus::TextField;
+    return KeyFocus::Other;
+}
+
+KeyPress KeyPressOf(const wxKeyEvent& event, KeyFocus focus, bool customTool) {
+    KeyPress k{event.GetKeyCode()};
+    k.ctrl = event.ControlDown();
+    k.alt = event.AltDown();
+    k.shift = event.ShiftDown();
+    k.focus = focus;
+    k.customTool = customTool;
+    return k;
+}

@@ -1,0 +1,13 @@
+// The main window's key hook needs to know what has the focus: a combo box keeps Enter
+// and Escape, a field being edited keeps Enter, Escape, Delete and the letters, so
+// typing a value and pressing Enter never confirms the window.
+#pragma once
+
+#include "IPMHost/MainWindowCommands.h"
+
+class wxKeyEvent;
+class wxWindow;
+
+// `focus` is the window with the keyboard focus (null for none), `window` the main window.
+KeyFocus ClassifyKeyFocus(const wxWindow* focus, const wxWindow* window);
+KeyPress KeyPressOf(const wxKeyEvent& event, KeyFocus focus, bool customTool);
