@@ -8,7 +8,9 @@
 #include "controls/ColourConverter.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
+#include "filter_host/FilterModuleManager.h"
 #include "filter_host/FullSizeRenderService.h"
+#include "filter_host/IPMFilterObject.h"
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
 #include "preview/PreviewTestSupport.h"
@@ -369,6 +371,16 @@ std::string ChooseSettingsScript() {
            "click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.42 0.45; pause 10";
 }
 
+// The value a filter's parameter starts with, as the filter sets its defaults.
+int DefaultOf(const std::string& filter, const std::string& name) {
+    DynamicParametersHostIPM params;
+    FilterModuleManager manager(nullptr, &params, wxSize(64, 48), wxRect(0, 0, 64, 48), kModeRGB);
+    manager.SetKeyPrefix("@qelTV");
+    EXPECT_EQ(manager.LoadFilterModule("", true), IPM_OK);
+    EXPECT_NE(manager.GetInstance(filter), nullptr);
+    return params.GetInt(filter + "." + name);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
 }
@@ -422,8 +434,7 @@ TEST_F(EndToEnd, OkWritesEveryImageAsTheHeadlessReferenceWithItsMetadata) {
         ExpectReferencePixels(written, original, block, scene.File("reference-" + name));
         ExpectMetadataKept(written, original);
     }
-    EXPECT_NE(shown.GetInt(kFilter + "." + kSlider), DynamicParametersHostIPM().GetInt(kFilter + "." + kSlider))
-        << "the slider moved";
+    EXPECT_NE(shown.GetInt(kFilter + "." + kSlider), DefaultOf(kFilter, kSlider)) << "the slider moved";
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
 
