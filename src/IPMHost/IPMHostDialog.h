@@ -291,6 +291,9 @@ public:
     bool IsSwitchInProgress() const { return switchInProgress_; }
     // The OK run's exit status (0 every image written, 1 otherwise); -1 before a run.
     int GetRunExitStatus() const { return runExitStatus_; }
+    // Hears the exit status when the run has ended (the program's application takes it
+    // without a hook).
+    void SetRunEndedHook(std::function<void(int exitStatus)> hook) { runEndedHook_ = std::move(hook); }
     // The writer's test seam for the OK run (not owned).
     void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
 
@@ -333,6 +336,7 @@ private:
     bool firstActivation_ = true;
     int runExitStatus_ = -1;
     const SaveFaults* saveFaults_ = nullptr;
+    std::function<void(int)> runEndedHook_;
 };
 
 // The application's port onto the main window: builds it on Show.

@@ -59,10 +59,13 @@ public:
         if (w_.controlPanel_) w_.controlPanel_->ApplyTool();
         if (w_.navigator_) w_.navigator_->UpdateViewMode();
     }
-    // POINTS-PENDING: the control-point operations (IPMHostDialogPoints.cpp) are called here once they land.
-    void AddControlPoint(const wxString&, const wxPoint&, int) override {}
-    void AddFilterControlPoint(const wxString&, const wxString&, const wxPoint&) override {}
-    void DeleteControlPoints(bool) override {}
+    void AddControlPoint(const wxString& classId, const wxPoint& point, int opacity) override {
+        w_.AddControlPoint(classId, point, opacity);
+    }
+    void AddFilterControlPoint(const wxString& classId, const wxString& controlPart, const wxPoint& point) override {
+        w_.AddFilterControlPoint(classId, controlPart, point);
+    }
+    void DeleteControlPoints(bool all) override { w_.DeleteControlPoints(w_.currentFilter_, all, false); }
     void NavigatorControl(const ControlEventFacts& facts, const wxString& prefix, const wxString& rest) override {
         w_.OnNavigatorControl(facts, prefix, rest);
     }
@@ -109,6 +112,12 @@ void IPMHostDialog::OnControlEvent(wxCommandEvent& event) {
     if (found != controlNames_.end()) name = found->second;
     // A twirler's page change is for its own layout too.
     if (event.GetEventType() == wxEVT_NOTEBOOK_PAGE_CHANGED) event.Skip();
+    // The preview's and the navigator's custom-tool notifications (passed on with the
+    // preview's id) name the active picking tool in their string.
+    if (found == controlNames_.end() && event.GetId() == kIdPreview) {
+        ApplyControlChange(event, event.GetString());
+        return;
+    }
     if (found == controlNames_.end()) {
         ControlEventFacts facts;
         facts.kind = KindOf(event);
@@ -172,8 +181,7 @@ void IPMHostDialog::StartPickingTool(const wxString& toolName, PickingCursor cur
     if (preview_) {
         preview_->SetCustomTool(toolName, picture.image, wxNullImage, hot.x, hot.y);
         ShowNoTool();
-        // POINTS-PENDING DisarmAddPoint(keepArmed, keepPin, keepViewMode);
-        (void)keepArmed, (void)keepPin, (void)keepViewMode;
+        DisarmAddPoint(keepArmed, keepPin, keepViewMode);
     }
     if (navigator_) navigator_->SetLoupeCursors(toolName, picture.image, wxNullImage, hot.x, hot.y, -1, -1);
 }
@@ -204,7 +212,7 @@ void IPMHostDialog::OnNavigatorControl(const ControlEventFacts& facts, const wxS
         const PickingCursorPicture pin = PickingCursorImage(PickingCursor::Pin);
         preview_->SetCustomTool(prefix + ".Pin", pin.image, wxNullImage, pin.hotSpot.x, pin.hotSpot.y);
         ShowNoTool();
-        // POINTS-PENDING DisarmAddPoint(false, true, false);
+        DisarmAddPoint(false, true, false);
     }
 }
 
@@ -228,7 +236,7 @@ void IPMHostDialog::OnKey(wxKeyEvent& event) {
             if (controlPanel_) controlPanel_->ApplyTool();
             return;
         case KeyAction::Close: CloseDialog(); return;
-        case KeyAction::DeletePoints: /* POINTS-PENDING DeleteControlPoints(currentFilter_, false, false); */ return;
+        case KeyAction::DeletePoints: DeleteControlPoints(currentFilter_, false, false); return;
         case KeyAction::ZoomIn:
         case KeyAction::ZoomOut:
             if (preview_) {

@@ -6,6 +6,7 @@
 
 #include "IPMHost/ControlChanges.h"
 #include "IPMHost/ControlPointParameters.h"
+#include "controls/Buttons.h"
 #include "controls/FoldPanel.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
@@ -324,7 +325,12 @@ void IPMHostDialog::ArmAddSelectionPoint() {
     const wxString tool = currentFilter_ + ".controlpoint";
     const wxImage cursor = AddPointCursor();
     if (preview_) preview_->SetCustomTool(tool, cursor, cursor, 10, 10);
-    if (controlPanel_) controlPanel_->SetTool(-1);
+    // No tool button shows pressed (asking the panel for a tool would end the custom one).
+    for (int i = 0; controlPanel_ && i < 3; ++i)
+        if (ToolBarButton* b = controlPanel_->GetToolButton(i)) {
+            b->SetValue(false);
+            b->SetHighlighted(false);
+        }
     DisarmAddPoint(true, false, false);
     if (navigator_) navigator_->SetLoupeCursors(tool, cursor, cursor, 10, 10, -1, -1);
 }

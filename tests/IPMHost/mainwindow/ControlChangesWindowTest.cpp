@@ -114,15 +114,17 @@ void Click(wxWindow* button) {
     }
 }
 
-// The preview's custom-tool notification as the window's notification handlers pass it on.
+// The preview's custom-tool notification (press 4, drag 5, release 6) at an image point,
+// sent as the preview sends it.
 void PreviewClick(IPMHostDialog* w, const wxString& tool, int code, wxPoint point, bool onImage = true) {
-    NotificationEvent event(EVT_NOTIFICATION, 1001);
-    event.SetEventObject(w->GetPreview());
+    Preview* preview = w->GetPreview();
+    NotificationEvent event(EVT_NOTIFICATION, preview->GetId());
+    event.SetEventObject(preview);
     event.SetInt(code);
     event.SetExtraLong(onImage ? 1 : 0);
     event.SetClientData(&point);
     event.SetString(tool);
-    w->ApplyControlChange(event, tool);
+    preview->ProcessWindowEvent(event);
 }
 
 void Key(IPMHostDialog* w, int code, bool ctrl = false) {
@@ -271,8 +273,19 @@ TEST_F(ControlChangesWindow, AnArmedAddPointButtonIsDisarmedByAnotherClickAndTwi
     EXPECT_TRUE(Params().GetBool(armed));
     EXPECT_TRUE(Params().GetBool(armed.BeforeLast('S')));
 
-    // Another click on the panel (the position picker) disarms first: no add-point button
-    // shows pressed, and the picker's tool takes over.
+    // A press on the image adds a point there; the release ends the mode.
+    const wxString tool = "tlv3::Vignette.controlpointSmall";
+    PreviewClick(w_, tool, 4, {40, 30});
+    EXPECT_EQ(Params().GetInt("tlv3::Vignette.ControlPointCount"), 1);
+    EXPECT_FALSE(Params().GetBool(armed));
+    PreviewClick(w_, tool, 6, {40, 30});
+    EXPECT_FALSE(w_->GetPreview()->IsCustomTool());
+    EXPECT_TRUE(w_->GetControlChanges().Armed().empty());
+
+    // Armed again, another click on the panel (the position picker) disarms first: no
+    // add-point button shows pressed, and the picker's tool takes over.
+    Click(add);
+    ASSERT_EQ(w_->GetControlChanges().Armed(), armed);
     auto* other = Named<BaseButton>(Panel(), "positionPicker.eyedropper");
     ASSERT_NE(other, nullptr);
     Click(other);
@@ -486,4 +499,79 @@ TEST_F(ControlChangesWindow, TheLoupesPinPinsAtTheNextClickAndASecondPinClickFol
     Click(pin);
     EXPECT_FALSE(navigator->IsPinned());
     EXPECT_FALSE(navigator->IsPinnedByClick());
+}
+
+namespace {
+
+// A button's click as the button sends it (for a button the layout leaves no room to
+// click: its event is what counts here).
+void SendClick(BaseButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    click.SetString(button->GetEventString());
+    button->ProcessWindowEvent(click);
+}
+
+}  // namespace
+
+TEST_F(ControlChangesWindow, TheColourEyedropperPicksTheImagesColourAtTheClick) {
+    struct Case {
+        int mode;
+        wxColour expected;  // the scene's pixel at (30, 20): (x / 3 + y / 2 + 70 c) % 256
+    };
+    for (const Case& c : {Case{kModeRGB, wxColour(20, 90, 160, 255)}, Case{kModeGrey, wxColour(20, 20, 20, 255)}}) {
+        SceneOptions options;
+        options.mode = c.mode;
+        Open("tlv3::Colorize", options);
+        auto* picker = dynamic_cast<BaseButton*>(AnyNamed(Panel(), "advancedColor1.eyedropper"));
+        ASSERT_NE(picker, nullptr);
+        SendClick(picker);
+        const wxString tool = "tlv3::Colorize.advancedColor1.viewColor";
+        ASSERT_EQ(w_->GetPreview()->GetCustomToolName(), tool);
+        const wxString p = "tlv3::Colorize.advancedColor1";
+        const wxColour before = Params().GetColour(p);
+        NotifySpy spy(Instance());
+        PreviewClick(w_, tool, 4, {30, 20}, false);  // outside the image: nothing
+        EXPECT_EQ(Params().GetColour(p), before);
+        EXPECT_TRUE(spy.Heard_().empty());
+        PreviewClick(w_, tool, 4, {30, 20});
+        EXPECT_EQ(Params().GetColour(p), c.expected) << c.mode;
+        ASSERT_EQ(spy.Heard_().size(), 1u);
+        EXPECT_EQ(spy.Heard_()[0].name, "advancedColor1.viewColor");
+        EXPECT_FALSE(spy.Heard_()[0].hasOld || spy.Heard_()[0].hasNew);
+        PreviewClick(w_, tool, 6, {30, 20});
+        EXPECT_FALSE(w_->GetPreview()->IsCustomTool());
+        scene_.reset();
+    }
+}
+
+TEST_F(ControlChangesWindow, DeleteInAValueFieldEditsTheTextAndDeletesNoPoint) {
+    Open("tlv3::Sunshine");
+    auto* add = FindChild<BaseButton>(Panel(), [](BaseButton* b) { return b->GetEventString() == "controlpointSmall"; });
+    ASSERT_NE(add, nullptr);
+    Click(add);
+    PreviewClick(w_, "tlv3::Sunshine.controlpointSmall", 4, {40, 30});
+    PreviewClick(w_, "tlv3::Sunshine.controlpointSmall", 6, {40, 30});
+    ASSERT_EQ(Params().GetInt("tlv3::Sunshine.ControlPointCount"), 1);
+    w_->SelectAllControlPoints();
+
+    auto* slider = Named<Slider>(Panel(), "slider7val");
+    ASSERT_NE(slider, nullptr);
+    slider->SetFocus();
+    slider->GetValueField()->OnSetFocus(false);
+    tlv::test::PumpPending();
+    ASSERT_EQ(wxWindow::FindFocus(), slider);
+    slider->GetValueField()->SetValue("123");
+    slider->GetValueField()->SetInsertionPoint(3);
+    Key(w_, WXK_BACK);
+    EXPECT_EQ(slider->GetValueField()->GetValue(), "12");
+    Key(w_, WXK_DELETE);  // at the end of the text: still the field's
+    EXPECT_EQ(Params().GetInt("tlv3::Sunshine.ControlPointCount"), 1);
+
+    // With the focus on the window, Delete deletes the selected point.
+    slider->GetValueField()->OnKillFocus();
+    w_->SetFocus();
+    tlv::test::PumpPending();
+    Key(w_, WXK_DELETE);
+    EXPECT_EQ(Params().GetInt("tlv3::Sunshine.ControlPointCount"), 0);
 }

@@ -7,6 +7,7 @@
 #include "controls/Localization.h"
 #include "core/NotificationEvent.h"
 #include "preview/Preview.h"
+#include "preview/FilterThreadManager.h"
 #include "preview/PreviewChildGenericControlPoint.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ int StoredInt(DynamicParameters& p, const wxString& name) {
 
 // The scene on the chosen filter, its first image shown.
 struct PointsScene : AppScene {
-    PointsScene() {
+    explicit PointsScene(int width = points::kWidth, int height = points::kHeight) : AppScene(3, width, height) {
         Window()->SelectFilter(kFilter, false);
         EXPECT_TRUE(WaitShown());
         EXPECT_EQ(Window()->GetCurrentFilterId(), kFilter);
@@ -181,4 +182,37 @@ TEST(ControlPointsWindow, DuplicatesStayInsideTheImageAndTakeTheSelection) {
     EXPECT_FALSE(objects[1]->IsSelected());
     EXPECT_TRUE(objects[2]->IsSelected());
     EXPECT_TRUE(objects[3]->IsSelected());
+}
+
+TEST(ControlPointsWindow, TheAddPointCommandArmsTheToolAndAToolChoiceEndsIt) {
+    PointsScene s;
+    IPMHostDialog* w = s.Window();
+    wxCommandEvent arm(wxEVT_MENU, kIdAddPoint);
+    w->ProcessWindowEvent(arm);
+    EXPECT_EQ(w->GetArmedAddPoint(), kFilter + ".BtnAddSelectionCP100");
+    EXPECT_TRUE(s.Params().GetBool(kFilter + ".BtnAddSelectionCP100"));
+    EXPECT_TRUE(s.Params().GetBool(kFilter + ".BtnAddSelectionCP100Small"));  // both buttons pressed
+    EXPECT_TRUE(w->GetPreview()->IsCustomTool());
+    EXPECT_EQ(w->GetPreview()->GetCustomToolName(), kFilter + ".controlpoint");
+
+    NotificationEvent chosen(EVT_NOTIFICATION, kIdControlPanel);
+    chosen.SetInt(0);
+    w->ProcessWindowEvent(chosen);
+    EXPECT_TRUE(w->GetArmedAddPoint().empty());
+    EXPECT_FALSE(s.Params().GetBool(kFilter + ".BtnAddSelectionCP100"));
+    EXPECT_FALSE(s.Params().GetBool(kFilter + ".BtnAddSelectionCP100Small"));
+}
+
+TEST(ControlPointsWindow, WindowWithPoints) {
+    PointsScene s(600, 400);
+    IPMHostDialog* w = s.Window();
+    w->AddControlPoint(kFilter, wxPoint(180, 150), 100);
+    w->AddControlPoint(kFilter, wxPoint(420, 260), 0);
+    PointsOf(w).at(0)->Select();
+    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 3000);
+    tlv::test::PumpPending();
+    w->GetPreview()->Update();
+    const std::string shot = tlv::test::SaveScreenshot(w, "main_window_with_points");
+    EXPECT_FALSE(shot.empty());
+    EXPECT_EQ(PointsOf(w).size(), 2u);
 }
