@@ -839,6 +839,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Show(const MainWindowSetup& setup) {
     auto* window = new IPMHostDialog(nullptr, setup);
+    window->SetSaveFaults(setup.saveFaults);
     window_ = window;
     window->Show();
 }
