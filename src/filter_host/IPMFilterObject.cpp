@@ -1,4 +1,5 @@
 #include "filter_host/IPMFilterObject.h"
+#include "core/WorkMemoryPool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +57,7 @@ ImageBuffer* NewMask(int width, int height, const TileRect& rect, int bytes, int
     if (memory == nullptr) return nullptr;
     ImageBuffer* mask = NewImageBufferTile(width, height, rect.x, rect.y, rect.w, rect.h, kColourGrey, bytes,
                                            rowStride, planeStride, memory, false);
-    if (mask == nullptr) delete[] memory;
+    if (mask == nullptr) FreeTileMemory(memory);
     return mask;
 }
 
