@@ -64,6 +64,7 @@ void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel
     ProcessRequest rq{src, dst, {0, 0, kWidth, kHeight}, 1.0, 4, 0};
     ScopedKernelLevel use(level);
     int status = f->prepare(f, &prep);
+    if (pooled) status |= f->process(f, &rq);  // fills the pool, as earlier calls of a host's worker have
     for (auto _ : state) status |= f->process(f, &rq);
     if (status != IPM_OK) state.SkipWithError("filter failed");
     state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
