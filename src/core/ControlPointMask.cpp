@@ -1,5 +1,4 @@
 #include "core/ControlPointMask.h"
-#include "core/WorkMemoryPool.h"
 
 #include <immintrin.h>
 
@@ -14,6 +13,7 @@
 
 #include "core/BlurSupport.h"
 #include "core/ImplementationLevel.h"
+#include "core/WorkMemoryPool.h"
 
 namespace {
 

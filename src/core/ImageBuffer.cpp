@@ -1,7 +1,8 @@
 #include "core/ImageBuffer.h"
-#include "core/WorkMemoryPool.h"
 
 #include <cstdint>
+
+#include "core/WorkMemoryPool.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "core/PixelIterators.h"
-#include "core/WorkMemoryPool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "core/WorkMemoryPool.h"
 
 // ---- RowReader ----
 

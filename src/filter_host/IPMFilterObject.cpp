@@ -1,5 +1,4 @@
 #include "filter_host/IPMFilterObject.h"
-#include "core/WorkMemoryPool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "core/DynamicParameters.h"
 #include "core/FileUtils.h"
 #include "core/ImageMeasurements.h"
+#include "core/WorkMemoryPool.h"
 #include "filter_host/IPMFilterBuffer.h"
 #include "preview/PreviewBuffer.h"
 
