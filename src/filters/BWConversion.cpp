@@ -42,6 +42,8 @@ struct ProtectRecipe {
 };
 constexpr ProtectRecipe kProtect[3] = {{6, 6, 4, -180}, {3, 8, 8, -150}, {5, 8, 5, -150}};
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBWConversionXml, .storedRows = RowsAsStored({kMethodTE})};
+
 struct Settings {
     const ToneCurve* protect = nullptr;  // applied to the samples as read
     const ToneCurve* tone = nullptr;     // applied to the grey value
@@ -64,8 +66,6 @@ struct Pixel {
         return {grey, grey, grey};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kBWConversionXml, .storedRows = RowsAsStored({kMethodTE})};
 
 }  // namespace
 

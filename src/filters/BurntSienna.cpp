@@ -18,6 +18,8 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BurntSienna.xml must ag
     {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
     {"slider2adv_2", 0, 100, 0}};
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBurntSiennaXml};
+
 struct Settings {
     const ToneCurve* protect = nullptr;
     const ToneCurve* arch[3] = {};  // red, green, blue
@@ -40,8 +42,6 @@ struct Pixel {
         return {out[0], out[1], out[2]};  // the frame clamps to 0..2047
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kBurntSiennaXml};
 
 }  // namespace
 

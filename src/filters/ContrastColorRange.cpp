@@ -32,6 +32,8 @@ constexpr int kWhite = 2047;
 // inside the int range.
 constexpr double kPowerCap = 1 << 20;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastColorRangeXml};
+
 struct Settings {
     const ToneCurve* tone = nullptr;
     int colourContrast = 100, brightness = 0, contrast = 25;
@@ -61,8 +63,6 @@ struct Pixel {
         return {stretch(power(in.r)), stretch(power(in.g)), stretch(power(in.b))};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastColorRangeXml};
 
 }  // namespace
 

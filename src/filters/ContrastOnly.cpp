@@ -20,6 +20,8 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; ContrastOnly.xml must a
     {"slider2adv_2", 0, 100, 0}};
 constexpr int kMidGrey = 1024;     // middle of the working scale: 8-bit 128
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastOnlyXml};
+
 struct Settings {
     const ToneCurve* luma = nullptr;
     int chromaPct = 100;  // 0 grey, 100 unchanged, 200 twice the colour
@@ -36,8 +38,6 @@ struct Pixel {
         return {shade(in.r), shade(in.g), shade(in.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastOnlyXml};
 
 }  // namespace
 

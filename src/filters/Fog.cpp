@@ -32,6 +32,8 @@ constexpr Look kLooks[] = {{30, 1523}, {30, 1000}, {15, 1300}};
 // value off the list, so such a value still renders a grainy fog, not the flat one.
 const Look& LookOf(int method) { return kLooks[method == 0 || method == 1 ? method : 2]; }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kFogXml, .margin = 150, .storedRows = RowsAsStored({kMethodRow})};
+
 struct Settings {
     const ToneCurve* protect = nullptr;
     int weight = 1024;  // of the fog, out of 2048
@@ -55,8 +57,6 @@ struct Pixel {
         return {mix(src.r, fog.r), mix(src.g, fog.g), mix(src.b, fog.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kFogXml, .margin = 150, .storedRows = RowsAsStored({kMethodRow})};
 
 }  // namespace
 

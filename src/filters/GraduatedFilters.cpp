@@ -47,6 +47,8 @@ constexpr int kCurvePivot = 400;   // the colour curves pivot on a dark tone, 8-
 constexpr int kCurveGamma = 150;   // then darken by a power of 1.5
 constexpr int kOrangeSlopeScale = 15000;  // orange's transition is a third wider
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFiltersXml, .margin = 150};
+
 struct Settings {
     int rotation = 180, opacity = 75;
     const ToneCurve* protect = nullptr;
@@ -92,8 +94,6 @@ void BuildColourCurve(ToneCurve& curve, int slope) {
     curve.ApplyGamma(kCurveGamma);
     curve.Clamp();
 }
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFiltersXml, .margin = 150};
 
 }  // namespace
 

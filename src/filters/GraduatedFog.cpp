@@ -36,6 +36,8 @@ constexpr int kFlatFog = 2000;  // the fourth method's fog colour, 8-bit 250
 constexpr int kFallbackMethod = 2;
 constexpr int kPopupCount = 4;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFogXml, .margin = 150, .storedRows = RowsAsStored({kMethod})};
+
 struct Settings {
     int rotation = 180, opacity = 80, method = 0;
     const ToneCurve* protect = nullptr;
@@ -59,8 +61,6 @@ struct Pixel {
 };
 
 int NoiseRange(double scale, int pct) { return static_cast<int>(std::max(2.0, std::min(scale, 100.0) * pct / 100)); }
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFogXml, .margin = 150, .storedRows = RowsAsStored({kMethod})};
 
 }  // namespace
 

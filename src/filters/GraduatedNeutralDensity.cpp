@@ -24,6 +24,8 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; GraduatedNeutralDensity
 enum Row { kRotation, kShift, kLower, kUpper, kBlend, kProtectShadows, kProtectHighlights, kReadCount };
 constexpr int kArchLift = 100;  // the arch lifts mid-grey by 100, 8-bit 12.5
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedNeutralDensityXml};
+
 struct Settings {
     int rotation = 180, lower = 0, upper = -25;
     const ToneCurve* protect = nullptr;
@@ -47,8 +49,6 @@ struct Pixel {
         return {tone(in.r), tone(in.g), tone(in.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedNeutralDensityXml};
 
 }  // namespace
 

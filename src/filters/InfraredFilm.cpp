@@ -31,6 +31,8 @@ constexpr int kBlackWhiteCount = 4, kColourCount = 5;
 constexpr int kMinMix = -1000, kMaxMix = 3500;  // intermediate values kept within the curves' inputs
 constexpr int kWhiteSum = 7644;      // R + G + B near which lighten highlights grows without bound
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kInfraredFilmXml, .margin = 100};
+
 struct Settings {
     int contrast = 50, brightness = 40, lighten = 33, method = 1;
     const ToneCurve* protect = nullptr;
@@ -89,8 +91,6 @@ struct Pixel {
         }
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kInfraredFilmXml, .margin = 100};
 
 }  // namespace
 

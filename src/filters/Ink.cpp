@@ -40,6 +40,8 @@ constexpr InkSet kSets[kSetCount] = {
     {{0, 0, 0}, {255, 230, 55}, InkSet::Mix::kNone},
     {{0, 0, 0}, {230, 215, 285}, InkSet::Mix::kBlendRedBlue}};
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kInkXml};
+
 struct Settings {
     const ToneCurve* input = nullptr;   // carries the protect sliders
     const ToneCurve* output = nullptr;  // the fixed contrast finish
@@ -73,8 +75,6 @@ struct Pixel {
         return {out[v[0]], out[v[1]], out[v[2]]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kInkXml};
 
 }  // namespace
 

@@ -55,6 +55,8 @@ constexpr Style kStyles[14] = {
     {200, {0, 0, 0}, {95, 100, 108}, 200, 50, 250, 15},
     {550, {1100, 1100, 1100}, {90, 85, 80}, 80, 80, 160, 40}};  // Color 6
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kOldPhotoXml, .margin = 100, .storedRows = RowsAsStored({kStyle})};
+
 struct Settings {
     const ToneCurve* protect = nullptr;
     const ToneCurve* contrast = nullptr;
@@ -87,8 +89,6 @@ struct Pixel {
         return {tone(0, r), tone(1, g), tone(2, b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kOldPhotoXml, .margin = 100, .storedRows = RowsAsStored({kStyle})};
 
 }  // namespace
 

@@ -48,6 +48,8 @@ int EffectiveStrength(int s) {
     return s1 <= 66 ? s1 : 2 * s1 - 66;
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPaperTonerXml};
+
 struct Settings {
     const ToneCurve* tone[3] = {};
 };
@@ -60,8 +62,6 @@ struct Pixel {
         return {(*s.tone[0])[grey], (*s.tone[1])[grey], (*s.tone[2])[grey]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kPaperTonerXml};
 
 }  // namespace
 

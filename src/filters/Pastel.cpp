@@ -30,6 +30,8 @@ constexpr int kContrastPivot = 1300;  // the S-curve's turn: the inverted pictur
 constexpr int kTints[kMethodCount][3] = {{160, 140, 120}, {140, 140, 140}, {120, 140, 160}};
 constexpr double kBlurRadius = 20.0;  // at full size; the margin of 100 covers its reach
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPastelXml, .margin = 100};
+
 struct Settings {
     const ToneCurve* protect = nullptr;
     const ToneCurve* contrast = nullptr;
@@ -63,8 +65,6 @@ struct Pixel {
         return {out[0], out[1], out[2]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kPastelXml, .margin = 100};
 
 }  // namespace
 

@@ -55,6 +55,8 @@ constexpr RussetTone kRussetTones[4] = {{25, {-20, -90, -200}}, {50, {40, -120, 
 
 // Curve 0 is the protect curve; 1..3 the channel curves, 4..6 the toning (Cool Ice:
 // contrast) curves of the planes; Varitone uses 0 and 1 only.
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPhotoStylizerXml};
+
 struct Settings {
     int style = kVaritone;
     int strength = 90;   // percent: Varitone resaturation, the blend of Silver, Copper, Russet
@@ -135,8 +137,6 @@ template <class Sample>
 using SilverPixel = ToningPixel<Sample, false>;
 template <class Sample>
 using CopperPixel = ToningPixel<Sample, true>;
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kPhotoStylizerXml};
 
 }  // namespace
 

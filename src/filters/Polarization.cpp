@@ -25,6 +25,8 @@ constexpr int kRightAngle = 90;
 // and goes beyond the effect above that, with no cap.
 constexpr int kFullEffectMean = 1100;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPolarizationXml};
+
 struct Settings {
     const ToneCurve* output = nullptr;
     int strength = 100, rotation = 90, protectShadows = 0, protectHighlights = 50;
@@ -57,8 +59,6 @@ struct Pixel {
         return {out[0], out[1], out[2]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kPolarizationXml};
 
 }  // namespace
 

@@ -46,6 +46,8 @@ int WhitePoint(const std::array<std::int64_t, ChannelHistograms::kBins>& h, std:
     return -1;
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kProContrastXml};
+
 struct Settings {
     const ToneCurve* curve[3] = {};
     int towardGrey = 100;  // percent of a sample's distance from its pixel's grey that is kept
@@ -61,8 +63,6 @@ struct Pixel {
         return {at(0, in.r), at(1, in.g), at(2, in.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kProContrastXml};
 
 }  // namespace
 

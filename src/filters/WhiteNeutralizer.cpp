@@ -28,6 +28,9 @@ enum Row { kNeutralize, kWholeImage, kProtectShadows, kProtectHighlights, kReadC
 constexpr const char* kCastName = "advancedColor1";
 constexpr double kDefaultCast[3] = {1.0, 235 / 255.0, 160 / 255.0};  // a warm yellowish white
 
+constexpr ColourRow kColours[] = {{kCastName, kDefaultCast, /*writtenAfter=*/2, /*readAfter=*/2}};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kWhiteNeutralizerXml, .colours = kColours};
+
 struct Settings {
     const ToneCurve* protect = nullptr;
     const ToneCurve* channel[3] = {};
@@ -58,40 +61,19 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kWhiteNeutralizerXml};
-
 }  // namespace
 
 class WhiteNeutralizer final : public FilterBase {
 public:
     explicit WhiteNeutralizer(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override {
-        FirstFailure st;
-        st += WriteDefaults(host_, std::span(kParams).first(2));
-        st += host_.SetColor(kCastName, kDefaultCast);
-        st += WriteDefaults(host_, std::span(kParams).subspan(2));
-        return st.Status();
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount], cast[3];
-        if (const int st = ReadParams(host_, std::span(kParams).first(2), v); st != IPM_OK) return st;
-        if (const int st = ReadColorBytes(host_, kCastName, cast); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(2, 2), &v[kProtectShadows]); st != IPM_OK)
-            return st;
-        std::copy(std::begin(cast), std::end(cast), cast_.begin());
-        Configure(v);
-        return IPM_OK;
-    }
-
     void Configure(const int* v) override {
         const int p1 = v[kProtectShadows], p2 = v[kProtectHighlights];
         BuildProtectCurve(protect_, 100 - p1 / 5 - p2 / 5, 4 * p1, /*halfArch=*/true);
         // Cast weights: a weaker component of the cast gets a larger weight, 10000 / (10 + v).
+        const std::array<int, 3> cast = ColorBytesOf(ColourAt(0));  // the cast colour's bytes
         int q[3];
-        for (int k = 0; k < 3; ++k) q[k] = 10000 / (10 + cast_[k]);
+        for (int k = 0; k < 3; ++k) q[k] = 10000 / (10 + cast[k]);
         const int qmin = std::min({q[0], q[1], q[2]});  // at least 37: never 0
         const int s2 = v[kWholeImage];
         const int base = std::max(s2 - 75, 0);  // only the top quarter lifts every channel
@@ -107,7 +89,7 @@ public:
             curves[k]->Clamp();
             curves[k]->Smooth(60);
         }
-        for (int k = 0; k < 3; ++k) settings_.cast[k] = cast_[k];
+        for (int k = 0; k < 3; ++k) settings_.cast[k] = cast[k];
         settings_.neutralize = v[kNeutralize];
     }
 
@@ -122,7 +104,6 @@ public:
     }
 
 private:
-    std::array<int, 3> cast_ = ColorBytesOf(kDefaultCast);  // the cast colour's bytes, set by Prepare
     ToneCurve protect_, red_, green_, blue_;
     Settings settings_{&protect_, {&red_, &green_, &blue_}};
 };
