@@ -38,9 +38,14 @@ template <std::size_t N>
 constexpr std::array<int, N> DefaultsOf(const ParamInfo (&params)[N]) {
     return DefaultsOf(std::span<const ParamInfo, N>(params));
 }
+template <std::size_t N>
+constexpr std::array<int, N> DefaultsOf(const std::array<ParamInfo, N>& params) {
+    return DefaultsOf(std::span<const ParamInfo, N>(params));
+}
 
 // The standard advanced block after a filter's own rows: protect shadows, protect highlights
-// and their twins (the second panel's copies, kept equal by Notify and never read).
+// and their twins (the second panel's copies, kept equal by Notify and never read), with the
+// protect rows' defaults.
 template <std::size_t N>
 constexpr std::array<ParamInfo, N + 4> WithProtectRows(const ParamInfo (&rows)[N], int shadows = 0,
                                                        int highlights = 0) {

@@ -12,16 +12,14 @@ extern const char kBiColorFiltersXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, colours after "popup"; the .xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, colours after "popup"; the .xml must agree
     {"slider1val", 0, 360, 180},  // rotation, degrees (the panel shows it disabled)
     {"slider2val", 0, 100, 45},   // vertical shift: gradient pivot 2047 - 20 x value
     {"slider3val", 0, 100, 50},   // blend: gradient slope 20000 / (value + 5) %
     {"slider4val", 0, 100, 50},   // opacity, %
-    {"popup", 0, 24, 1},          // colour set, in the grouped combobox's numbering
-    {"slider1adv", 0, 100, 0},    // protect shadows
-    {"slider2adv", 0, 100, 0},    // protect highlights
-    {"slider1adv_2", 0, 100, 0},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 24, 1}};         // colour set, in the grouped combobox's numbering
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kSliderCount = 5;  // the sliders and "popup" come before the colours
 
 // Written and read but used by nothing: the panel shows no control for them.

@@ -12,15 +12,13 @@ extern const char kBiColorUserDefinedXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, colours after the sliders; the .xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, colours after the sliders; the .xml must agree
     {"slider1val", 0, 360, 180},  // rotation, degrees
     {"slider2val", 0, 100, 45},   // vertical shift: gradient pivot 2048 - 20 x value
     {"slider3val", 0, 100, 50},   // blend: gradient slope 20000 / (value + 5) %
-    {"slider4val", 0, 100, 50},   // opacity, %
-    {"slider1adv", 0, 100, 0},    // protect shadows
-    {"slider2adv", 0, 100, 0},    // protect highlights
-    {"slider1adv_2", 0, 100, 0},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider4val", 0, 100, 50}};  // opacity, %
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kSliderCount = 4;  // the sliders come before the colours
 
 constexpr const char* kUpper = "advancedColor1";

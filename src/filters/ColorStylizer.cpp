@@ -14,13 +14,11 @@ extern const char kColorStylizerXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, with "advancedColor1" after the first two
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, with "advancedColor1" after the first two
     {"slider1val", 0, 100, 30},    // saturation: share of the colour kept (100 keeps 100/120)
-    {"slider2val", 0, 100, 40},    // contrast: slope 100 + 2 x contrast percent
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider2val", 0, 100, 40}};   // contrast: slope 100 + 2 x contrast percent
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr double kDefaultColour[3] = {100 / 255.0, 80 / 255.0, 50 / 255.0};  // a warm brown
 constexpr int kContrastPivot = 1200;  // a little above mid-grey (1024): the shadows take the steepening
 

@@ -14,13 +14,11 @@ extern const char kColorizeXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, with "advancedColor1" after the first row
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, with "advancedColor1" after the first row
     {"slider1val", 0, 100, 60},    // strength, percent
-    {"popup", 0, 5, 0},            // method: the combobox index
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 5, 0}};           // method: the combobox index
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr double kDefaultColour[3] = {220 / 255.0, 140 / 255.0, 20 / 255.0};  // amber
 constexpr int kPopupCount = 6;
 constexpr int kMidGrey = 1024;     // 8-bit 128: colour byte 128 is the neutral tint

@@ -13,15 +13,13 @@ extern const char kDuplexXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order ("advancedColor1" between the two groups)
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order ("advancedColor1" between the two groups)
     {"slider4val", 0, 100, 50},    // tint strength: (value + 50) / 350 of the colour's spread
     {"slider3val", 0, 100, 50},    // diffusion: multiply-blend weight and gamma of the lift
     {"slider2val", 0, 100, 25},    // saturation: share value / 70 of the pixel's own colour
-    {"slider1val", 0, 100, 50},    // contrast: S-curve amount 3 x (value - 25)
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider1val", 0, 100, 50}};   // contrast: S-curve amount 3 x (value - 25)
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr double kDefaultTint[3] = {200 / 255.0, 140 / 255.0, 80 / 255.0};  // a warm sepia
 
 constexpr double kBlurRadius = 20.0;  // pixels at full size; the margin of 100 covers 3 radii

@@ -16,16 +16,14 @@ extern const char kGraduatedFiltersXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; GraduatedFilters.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; GraduatedFilters.xml must agree
     {"slider1val", 0, 360, 180},      // rotation: at 180 the colour lies at the top
     {"slider2val", 0, 100, 40},       // vertical shift: ramp pivot 2048 - 20 x value
     {"slider3val", 0, 100, 33},       // blend: width of the transition (the panel keeps it fixed)
     {"slider4val", 0, 100, 75},       // opacity
-    {"popup", 0, 19, 1},              // colour preset: a list position, see PresetRow
-    {"slider1adv", 0, 100, 0},        // protect shadows
-    {"slider2adv", 0, 100, 0},        // protect highlights
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 19, 1}};             // colour preset: a list position, see PresetRow
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Row { kRotation, kShift, kBlend, kOpacity, kPreset, kProtectShadows, kProtectHighlights, kReadCount };
 
 enum Set { kBlue, kOlive, kCoffee, kOrange, kSetCount };

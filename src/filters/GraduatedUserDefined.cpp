@@ -17,15 +17,14 @@ namespace {
 
 // SetDefaults order, with the colour written between opacity and the protect values;
 // GraduatedUserDefined.xml must agree.
-constexpr ParamInfo kParams[] = {
+constexpr ParamInfo kOwnRows[] = {
     {"slider1val", 0, 360, 180},      // rotation: at 180 the colour lies at the top
     {"slider2val", 0, 100, 40},       // vertical shift: ramp pivot 2048 - 20 x value
     {"slider3val", 0, 100, 33},       // blend: width of the transition
-    {"slider4val", 0, 100, 75},       // opacity: the offsets are scaled by value / 80
-    {"slider1adv", 0, 100, 0},        // protect shadows: raises every offset step by value / 10
-    {"slider2adv", 0, 100, 0},        // protect highlights: lowers every step by value / 10
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider4val", 0, 100, 75}};      // opacity: the offsets are scaled by value / 80
+// Then protect shadows (raises every offset step by value / 10), protect highlights (lowers every step
+// by value / 10), and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Row { kRotation, kShift, kBlend, kOpacity, kProtectShadows, kProtectHighlights, kReadCount };
 constexpr int kSliderCount = 4;  // the rows before the colour
 constexpr const char* kColourName = "advancedColor1";

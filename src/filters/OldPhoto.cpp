@@ -15,16 +15,14 @@ extern const char kOldPhotoXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; OldPhoto.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; OldPhoto.xml must agree
     {"slider1val", 0, 100, 40},    // brightness: lowers the contrast pivot by 15 per percent
     {"slider2val", 0, 100, 50},    // grain amplitude
     // style, in the combobox's numbering: 0 the "Black and White" header, 1..6 its items,
     // 7 the "Color" header, 8..13 its items
-    {"popup", 0, 13, 1},
-    {"slider1adv", 0, 100, 20},    // protect shadows
-    {"slider2adv", 0, 100, 20},    // protect highlights
-    {"slider1adv_2", 0, 100, 20},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 20}};
+    {"popup", 0, 13, 1}};
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/20, /*highlights=*/20);
 enum Param { kBrightness, kGrain, kStyle, kProtectShadows, kProtectHighlights, kReadCount };
 constexpr int kColourHeader = 7;  // popup values from here on take the colour path
 

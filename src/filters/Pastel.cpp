@@ -12,15 +12,13 @@ extern const char kPastelXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, then the three method pictures
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, then the three method pictures
     {"slider1val", 0, 100, 70},    // contrast
     {"slider2val", 0, 100, 80},    // saturation
     {"slider3val", 0, 100, 50},    // diffusion: the share of the blurred multiply
-    {"popup", 0, 2, 0},            // method: the tint set; any saved value but 0 and 1 is the third
-    {"slider1adv", 0, 100, 25},    // protect shadows
-    {"slider2adv", 0, 100, 25},    // protect highlights
-    {"slider1adv_2", 0, 100, 25},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 25}};
+    {"popup", 0, 2, 0}};           // method: the tint set; any saved value but 0 and 1 is the third
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/25, /*highlights=*/25);
 enum { kContrast, kSaturation, kDiffusion, kMethod, kProtectShadows, kProtectHighlights };
 constexpr int kMethodCount = 3;
 constexpr int kWhite = 2047;

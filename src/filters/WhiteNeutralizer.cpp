@@ -17,13 +17,11 @@ extern const char kWhiteNeutralizerXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, the cast colour after the first two
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, the cast colour after the first two
     {"slider1val", 0, 100, 30},       // neutralize whites: how far cast-like pixels go grey
-    {"slider2val", 0, 100, 30},       // adjust whole image: the per-channel lift
-    {"slider1adv", 0, 100, 0},        // protect shadows
-    {"slider2adv", 0, 100, 0},        // protect highlights
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider2val", 0, 100, 30}};      // adjust whole image: the per-channel lift
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Row { kNeutralize, kWholeImage, kProtectShadows, kProtectHighlights, kReadCount };
 constexpr const char* kCastName = "advancedColor1";
 constexpr double kDefaultCast[3] = {1.0, 235 / 255.0, 160 / 255.0};  // a warm yellowish white
