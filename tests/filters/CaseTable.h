@@ -42,3 +42,22 @@ void ExpectChangedCases(const char* classId, LevelAndDepth kernel, const Uniform
         classId, kernel, cases, [](FilterUnderTest& f, const UniformCase<IntSettings>& c) { f.SetInts(c.settings); },
         scale);
 }
+
+// A row of the filters whose panel holds two values, one colour and the protect pair.
+struct ColourCase {
+    const char* name;
+    int first, second;          // the values the test names, in its order
+    std::array<int, 3> colour;  // bytes
+    int shadows, highlights;
+    Rgb in, out;  // working scale
+};
+
+// A table of colour rows: `values` names first and second, `colour` the colour parameter.
+template <std::size_t M>
+void ExpectColourCases(const char* classId, LevelAndDepth kernel, const char* const (&values)[2], const char* colour,
+                       const ColourCase (&cases)[M]) {
+    ExpectUniformCases(classId, kernel, cases, [&](FilterUnderTest& f, const ColourCase& c) {
+        f.SetInts({{values[0], c.first}, {values[1], c.second}, {"slider1adv", c.shadows}, {"slider2adv", c.highlights}});
+        SetColour(f, colour, c.colour[0], c.colour[1], c.colour[2]);
+    });
+}
