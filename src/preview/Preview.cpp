@@ -17,6 +17,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/Navigator.h"
+#include "preview/PreviewArt.h"
 #include "preview/PreviewBufferPS.h"
 #include "preview/PreviewSeparator.h"
 
@@ -792,6 +793,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         mem.SetDeviceOrigin(0, 0);
         dc.Blit(part.GetTopLeft(), part.GetSize(), &mem, wxPoint(0, 0));
     }
+    if (viewMode_ == 4 && DrawGap(dc)) return;
     if (G::PanesSideBySide(viewMode_)) {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(BackgroundColour()));
@@ -870,12 +872,58 @@ void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
     }
 }
 
+bool Preview::DrawGap(wxDC& dc) {
+    const std::string set = "Preview." + std::to_string(appearance_) + ".";
+    const bool leftRight = G::PanesLeftRight(viewMode_, orientation_);
+    const wxBitmap gradient = PreviewArt::Bitmap(set + (leftRight ? "gap.gradient.2" : "gap.gradient.3"));
+    if (!gradient.IsOk()) return false;
+    const wxImage colours = gradient.ConvertToImage();
+    constexpr int kCap = 10;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    if (leftRight) {
+        wxRect gap(pane1_.GetRight() + 1, pane1_.y, kGap, pane1_.height);
+        if (gap.y > 0) {
+            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.top"), gap.x - kCap, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.bottom"), gap.x - kCap, gap.GetBottom() - kCap + 1, true);
+            gap.Deflate(0, kCap);
+        }
+        for (int i = 0; i < gap.width && i < colours.GetWidth(); ++i) {
+            dc.SetBrush(wxBrush(wxColour(colours.GetRed(i, 0), colours.GetGreen(i, 0), colours.GetBlue(i, 0))));
+            dc.DrawRectangle(gap.x + i, gap.y, 1, gap.height);
+        }
+    } else {
+        wxRect gap(pane1_.x, pane1_.GetBottom() + 1, pane1_.width, kGap);
+        if (gap.x > 0) {
+            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.left"), gap.x - kCap, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.right"), gap.GetRight() - kCap + 1, gap.y - kCap, true);
+            gap.Deflate(kCap, 0);
+        }
+        for (int j = 0; j < gap.height && j < colours.GetHeight(); ++j) {
+            dc.SetBrush(wxBrush(wxColour(colours.GetRed(0, j), colours.GetGreen(0, j), colours.GetBlue(0, j))));
+            dc.DrawRectangle(gap.x, gap.y + j, gap.width, 1);
+        }
+    }
+    const wxBitmap toggle = PreviewArt::Bitmap(set + (toggleHovered_ ? "toggle.1" : "toggle.0"));
+    if (toggle.IsOk()) dc.DrawBitmap(toggle, toggle_.GetTopLeft(), true);
+    return true;
+}
+
 void Preview::DrawZoomLabel(wxDC& dc, int paneWidth) {
     const std::optional<int> percent = G::ZoomLabelPercent(displayMode_, {num_, den_}, displayFactor_, tool_);
     if (!percent) return;
     const wxString text = wxString::Format("%d%%", *percent);
     dc.SetFont(GetFont());
     const wxSize ts = dc.GetTextExtent(text);
+    const wxBitmap cap = PreviewArt::Bitmap("Preview.zoomLabel.cap");
+    const wxBitmap stretch = PreviewArt::Bitmap("Preview.zoomLabel.stretch");
+    if (cap.IsOk() && stretch.IsOk()) {
+        dc.DrawBitmap(cap, paneWidth - (cap.GetWidth() + 4 + ts.x), 0, true);
+        for (int i = 1; i <= ts.x + 4; ++i) dc.DrawBitmap(stretch, paneWidth - i, 0, false);
+        dc.SetTextForeground(*wxWHITE);
+        dc.DrawText(text, paneWidth - ts.x - 4, (cap.GetHeight() - ts.y) / 2);
+        return;
+    }
+    // Before the pictures are painted (a window without skins): the same in plain shapes.
     const int capWidth = 18, height = 15;
     const int x = paneWidth - (capWidth + 4 + ts.x);
     dc.SetPen(*wxTRANSPARENT_PEN);

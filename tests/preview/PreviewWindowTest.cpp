@@ -9,6 +9,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/Preview.h"
+#include "preview/PreviewArt.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/GuiTest.h"
 
@@ -111,6 +112,17 @@ TEST(PreviewWindow, ViewModesShowTheRightPictureInEachPane) {
     SaveScreenshot(f.preview, "preview_mode_4_toggled");
     EXPECT_EQ(f.ProbeWhen(f.Inside(2, 0.5, 0.5), kEffect), kEffect);
     EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kSource), kSource);
+    // The gap between the panes is the appearance's groove, darkest in its middle, and its
+    // toggle sits in its centre.
+    const wxRect p1 = f.preview->GetPaneRect(1), p2 = f.preview->GetPaneRect(2);
+    ASSERT_EQ(p2.x - p1.GetRight() - 1, 25);
+    const wxImage groove = PreviewArt::Bitmap("Preview.0.gap.gradient.2").ConvertToImage();
+    ASSERT_TRUE(groove.IsOk());
+    const int row = p1.y + p1.height / 4;  // clear of the toggle and the end caps
+    EXPECT_EQ(f.ProbeWhen({p1.GetRight() + 13, row}, groove.GetGreen(12, 0)), groove.GetGreen(12, 0));
+    EXPECT_LT(groove.GetGreen(12, 0), groove.GetGreen(0, 0));
+    const wxPoint centre(p1.GetRight() + 13, p1.y + p1.height / 2);
+    EXPECT_NE(f.Probe(centre), groove.GetGreen(12, 0)) << "the toggle covers the groove there";
 }
 
 TEST(PreviewWindow, ModeZeroAsksForNoFilterWork) {
