@@ -773,6 +773,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         if (working_) DrawWorkingIndicator(dc, wxRect(GetClientSize()));
         return;
     }
+    if (captions_) DrawFrame(dc);
     // Each pane is composed once per paint, over the part the update box needs.
     for (int pane = 0; pane < (G::PanesSideBySide(viewMode_) ? 2 : 1); ++pane) {
         const wxRect rect = pane == 0 ? pane1_ : pane2_;
@@ -870,6 +871,45 @@ void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
             }
         list->UnlockList();
     }
+}
+
+void Preview::DrawFrame(wxDC& dc) {
+    const std::string set = "Preview." + std::to_string(appearance_) + ".frame.";
+    if (!PreviewArt::Bitmap(set + "pane.0").IsOk()) return;
+    constexpr int kEdge = 10;
+    // An edge strip: ten one-pixel lines, each the colour of one pixel of its edge image.
+    auto strip = [&](const std::string& name, const wxRect& r, bool rows) {
+        const wxImage colours = PreviewArt::Bitmap(name).ConvertToImage();
+        if (!colours.IsOk() || r.IsEmpty()) return;
+        for (int i = 0; i < kEdge; ++i) {
+            const int cx = rows ? 0 : i, cy = rows ? i : 0;
+            if (cx >= colours.GetWidth() || cy >= colours.GetHeight()) break;
+            dc.SetBrush(wxBrush(wxColour(colours.GetRed(cx, cy), colours.GetGreen(cx, cy), colours.GetBlue(cx, cy))));
+            if (rows) dc.DrawRectangle(r.x, r.y + i, r.width, 1);
+            else dc.DrawRectangle(r.x + i, r.y, 1, r.height);
+        }
+    };
+    auto pieces = [&](const std::string& kind, const wxPoint at[4]) {
+        for (int k = 0; k < 4; ++k) dc.DrawBitmap(PreviewArt::Bitmap(set + kind + std::to_string(k)), at[k], false);
+    };
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    const wxSize c = GetClientSize();
+    const wxPoint clientAt[4] = {{0, 0}, {c.x - kEdge, 0}, {c.x - kEdge, c.y - kEdge}, {0, c.y - kEdge}};
+    strip(set + "client.edge.0", wxRect(kEdge, 0, c.x - 2 * kEdge, kEdge), true);
+    strip(set + "client.edge.1", wxRect(c.x - kEdge, kEdge, kEdge, c.y - 2 * kEdge), false);
+    strip(set + "client.edge.2", wxRect(kEdge, c.y - kEdge, c.x - 2 * kEdge, kEdge), true);
+    strip(set + "client.edge.3", wxRect(0, kEdge, kEdge, c.y - 2 * kEdge), false);
+    pieces("client.", clientAt);
+    // The pane frame only where there is room for it on every side.
+    const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
+    if (f.IsEmpty() || c.x - f.width < 4 * kEdge || c.y - f.height < 4 * kEdge) return;
+    strip(set + "pane.edge.0", wxRect(f.x, f.y - kEdge, f.width, kEdge), true);
+    strip(set + "pane.edge.1", wxRect(f.GetRight() + 1, f.y, kEdge, f.height), false);
+    strip(set + "pane.edge.2", wxRect(f.x, f.GetBottom() + 1, f.width, kEdge), true);
+    strip(set + "pane.edge.3", wxRect(f.x - kEdge, f.y, kEdge, f.height), false);
+    const wxPoint paneAt[4] = {{f.x - kEdge, f.y - kEdge}, {f.GetRight() + 1, f.y - kEdge},
+                               {f.GetRight() + 1, f.GetBottom() + 1}, {f.x - kEdge, f.GetBottom() + 1}};
+    pieces("pane.", paneAt);
 }
 
 bool Preview::DrawGap(wxDC& dc) {

@@ -211,6 +211,8 @@ private:
     void DrawSeparatorView(wxDC& dc);
     void DrawOverlays(wxDC& dc, const wxRect& pane);
     void DrawZoomLabel(wxDC& dc, int paneWidth);
+    // With captions: the shadow frame around the panes and the bevel along the client border.
+    void DrawFrame(wxDC& dc);
     // The view-mode-4 gap: its groove, end caps and orientation toggle; false without the pictures.
     bool DrawGap(wxDC& dc);
     void DrawWorkingIndicator(wxDC& dc, const wxRect& area);

@@ -1,5 +1,6 @@
 #include "preview/PreviewArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -275,6 +276,63 @@ void GapPictures(int a) {
     }
 }
 
+// The frame around the panes (a soft shadow falling outwards) and along the client border
+// (a shallow bevel), per appearance: four 10 x 10 corner pieces each, clockwise from the
+// top left, and four edge images whose ten pixels colour the ten lines of an edge strip
+// (top and bottom 1 x 10, left and right 10 x 1).
+constexpr int kFrame = 10;
+
+// How dark a pixel d pixels away from the pane frame (0 at the frame) is, as a factor.
+float PaneShade(int appearance, float d) {
+    const float t = std::clamp(1.0f - d / kFrame, 0.0f, 1.0f);
+    return 1.0f - (appearance == 2 ? 0.55f : 0.32f) * t * t;
+}
+// The client border's bevel: darkest right at the edge (d = 0).
+float ClientShade(int appearance, float d) {
+    const float t = std::clamp(1.0f - d / 4.0f, 0.0f, 1.0f);
+    return 1.0f - (appearance == 2 ? 0.4f : 0.18f) * t * t;
+}
+
+void FramePictures(int a) {
+    const std::string set = "Preview." + std::to_string(a) + ".frame.";
+    const float back = static_cast<float>(kAppearanceGrey[a]);
+    for (int pane = 0; pane < 2; ++pane) {
+        const std::string kind = pane ? "pane." : "client.";
+        // Distance of pixel (x, y) of corner k from what casts the shade: the frame rect's
+        // corner just inside the piece (pane), or the client's edges (client).
+        auto shade = [&](int k, int x, int y) {
+            const float fx = x + 0.5f, fy = y + 0.5f;
+            if (pane) {
+                const float cx = (k == 1 || k == 2) ? 0 : kFrame, cy = (k >= 2) ? 0 : kFrame;
+                const float dx = std::max(0.0f, k == 1 || k == 2 ? fx - cx : cx - fx);
+                const float dy = std::max(0.0f, k >= 2 ? fy - cy : cy - fy);
+                return PaneShade(a, std::sqrt(dx * dx + dy * dy));
+            }
+            const float ex = k == 1 || k == 2 ? kFrame - fx : fx, ey = k >= 2 ? kFrame - fy : fy;
+            return ClientShade(a, std::min(ex, ey) - 0.5f);
+        };
+        for (int k = 0; k < 4; ++k) {
+            Canvas c(kFrame, kFrame);
+            c.Paint(Box(0, 0, kFrame, kFrame), [&](int x, int y) { return Grey(back * shade(k, x, y)); });
+            SkinArt::Add(set + kind + std::to_string(k), c.Opaque(Grey(back)), SkinKey::Opaque);
+        }
+        // Edges: line i counted outwards from the frame (pane) or inwards from the border
+        // (client), stored in the image's own order, top to bottom and left to right.
+        for (int side = 0; side < 4; ++side) {
+            const bool across = side == 0 || side == 2;  // top and bottom: 1 x 10
+            Canvas c(across ? 1 : kFrame, across ? kFrame : 1);
+            c.Paint(Box(0, 0, float(c.Width()), float(c.Height())), [&](int x, int y) {
+                const int i = across ? y : x;
+                const bool outwardsIsUp = side == 0 || side == 3;  // top and left strips
+                const float fromFrame = outwardsIsUp ? kFrame - 1 - i : i;
+                const float fromBorder = outwardsIsUp ? i : kFrame - 1 - i;
+                return Grey(back * (pane ? PaneShade(a, fromFrame + 0.5f) : ClientShade(a, fromBorder)));
+            });
+            SkinArt::Add(set + kind + "edge." + std::to_string(side), c.Opaque(Grey(back)), SkinKey::Opaque);
+        }
+    }
+}
+
 void PaintPreviewPictures() {
     Hand(false);
     Hand(true);
@@ -286,7 +344,10 @@ void PaintPreviewPictures() {
     PinButton();
     PanelIcons();
     ZoomLabelPictures();
-    for (int a = 0; a < 3; ++a) GapPictures(a);
+    for (int a = 0; a < 3; ++a) {
+        GapPictures(a);
+        FramePictures(a);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ TEST(PreviewArt, PicturesAndCursorsAtTheirSizes) {
         {"Preview.1.gap.cap.2.top", {45, 20}},  {"Preview.1.gap.cap.2.bottom", {45, 20}},
         {"Preview.2.gap.cap.3.left", {20, 45}}, {"Preview.2.gap.cap.3.right", {20, 45}},
         {"Preview.0.toggle.0", {15, 15}},       {"Preview.2.toggle.1", {15, 15}},
+        {"Preview.0.frame.pane.0", {10, 10}},   {"Preview.2.frame.client.3", {10, 10}},
+        {"Preview.1.frame.pane.edge.0", {1, 10}}, {"Preview.1.frame.pane.edge.1", {10, 1}},
+        {"Preview.2.frame.client.edge.2", {1, 10}}, {"Preview.0.frame.client.edge.3", {10, 1}},
     };
     wxImage sheet(45 * 4 * 6, 45 * 4 * 5);
     sheet.SetRGB(wxRect(0, 0, sheet.GetWidth(), sheet.GetHeight()), 255, 255, 255);

@@ -322,3 +322,52 @@ TEST(PreviewWindow, ClosingDuringAFillFreesNothingEarly) {
     frame->Destroy();
     PumpPending();
 }
+
+namespace {
+
+// With captions, each appearance frames the panes with a shadow on its own background;
+// a client only 30 pixels larger than the pane one way gets no pane frame, only the
+// client border's bevel.
+TEST(PreviewWindow, AppearancesFrameThePanes) {
+    struct Case {
+        wxSize client;
+        bool paneFrame;
+    };
+    const wxColour backgrounds[3] = {wxColour(177, 177, 177), wxColour(129, 129, 129), wxColour(48, 46, 52)};
+    for (const Case c : {Case{{700, 400}, true}, Case{{330, 400}, false}}) {
+        PlaneHost host(300, 200, kModeRGB);
+        for (int k = 0; k < 3; ++k) host.Fill(k, [](int, int) { return unsigned(kSource); });
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "appearance", wxPoint(10, 10), c.client);
+        frame->SetClientSize(c.client);
+        auto* preview = new Preview(frame, wxID_ANY, 1, 1, 0, &host.record, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, 0, wxDefaultPosition, c.client, true, 0, false, 0, nullptr);
+        frame->Show();
+        PumpUntil([&] { return preview->IsShownOnScreen(); }, 5000);
+        for (int a = 0; a < 3; ++a) {
+            preview->SetAppearance(a);
+            const wxRect pane = preview->GetPaneRect(1);
+            ASSERT_EQ(pane.width, 300);
+            const wxPoint above(pane.x + pane.width / 2, pane.y - 1), far(pane.x + pane.width / 2, pane.y / 2 + 5);
+            const int background = backgrounds[a].Green();
+            wxImage shot;
+            PumpUntil([&] {
+                shot = CaptureWindow(preview);
+                return shot.IsOk() && shot.GetGreen(far.x, far.y) == background &&
+                       shot.GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2) == kSource;
+            }, 5000);
+            ASSERT_TRUE(shot.IsOk());
+            EXPECT_EQ(shot.GetGreen(far.x, far.y), background) << "appearance " << a;
+            if (c.paneFrame) {
+                EXPECT_LT(shot.GetGreen(above.x, above.y), background) << "the shadow above the pane, appearance " << a;
+                SaveScreenshot(shot, "preview_appearance_" + std::to_string(a));
+            } else {
+                EXPECT_EQ(shot.GetGreen(above.x, above.y), background) << "no pane frame, appearance " << a;
+            }
+            EXPECT_LT(shot.GetGreen(c.client.x / 2, 0), background) << "the client border's bevel, appearance " << a;
+        }
+        frame->Destroy();
+        PumpPending();
+    }
+}
+
+}  // namespace
