@@ -38,6 +38,8 @@ wxBitmap MakeChecker() {
 }
 
 const wxColour kAppearanceBackground[3] = {wxColour(177, 177, 177), wxColour(129, 129, 129), wxColour(48, 46, 52)};
+const wxColour kCaptionText[3] = {wxColour(42, 42, 42), wxColour(42, 42, 42), wxColour(198, 198, 198)};
+const wxColour kCaptionShadow[3] = {wxColour(208, 208, 208), wxColour(157, 157, 157), wxColour(0, 0, 0)};
 }  // namespace
 
 Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int viewMode, HostFilterRecord* record,
@@ -90,6 +92,7 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     ownList_ = std::make_unique<PreviewChildObjectList>(0, wxString());
     ownList_->AddListener(this);
     if (imageOpen_) CreateSeparator();
+    BuildCaptionBitmap();
     separatorActive_ = imageOpen_ && viewMode_ >= 5 && viewMode_ <= 8;
     UpdateSeparatorForMode();
 
@@ -156,6 +159,7 @@ void Preview::CloseImage() {
     caption1_.clear();
     caption2_.clear();
     caption1Shown_ = caption2Shown_ = false;
+    captionBitmap_ = wxBitmap();
     Refresh(false);
 }
 
@@ -365,7 +369,78 @@ void Preview::SetChannelView(int view) {
 
 void Preview::SetAppearance(int appearance) {
     appearance_ = std::clamp(appearance, 0, 2);
+    BuildCaptionBitmap();
     Refresh(false);
+}
+
+void Preview::SetPaneLabels(const wxString& caption1, const wxString& caption2) {
+    caption1_ = caption1;
+    caption2_ = caption2;
+    caption1Shown_ = captions_ && !caption1_.empty();
+    caption2Shown_ = caption1Shown_ && !caption2_.empty();
+    BuildCaptionBitmap();
+    // The caption rows change the room the panes have at fit zoom.
+    const wxRealPoint centre = GetViewCentre();
+    const int oldDen = den_;
+    ComputeAvailableSize();
+    if (displayMode_ == G::kFitZoom) NormaliseZoom(0, 0);
+    PlaceView(centre.x, centre.y, G::kAlignCentreH | G::kAlignCentreV);
+    RebuildBuffers(den_ != oldDen);
+    Refresh(false);
+}
+
+void Preview::BuildCaptionBitmap() {
+    captionBitmap_ = wxBitmap();
+    if (!caption1Shown_) return;
+    const wxFont font1 = FontHelper::MakeFont(11, true), font2 = FontHelper::MakeFont(10, false);
+    wxBitmap coverage(1, 1, 24);
+    wxMemoryDC dc(coverage);
+    dc.SetFont(font1);
+    const wxSize s1 = dc.GetTextExtent(caption1_);
+    wxSize s2;
+    if (caption2Shown_) {
+        dc.SetFont(font2);
+        s2 = dc.GetTextExtent(caption2_);
+    }
+    const int width = std::max({s1.x, s2.x, 1});
+    const int height = s1.y + 8 + (caption2Shown_ ? 1 + s2.y : 0);
+    dc.SelectObject(wxNullBitmap);
+    coverage = wxBitmap(width, height, 24);
+    dc.SelectObject(coverage);
+    // White on black: the red channel is each pixel's coverage by the text.
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetFont(font1);
+    dc.DrawText(caption1_, width - s1.x, 5);
+    if (caption2Shown_) {
+        dc.SetFont(font2);
+        dc.DrawText(caption2_, width - s2.x, s1.y + 6);
+    }
+    dc.SelectObject(wxNullBitmap);
+    const wxImage cover = coverage.ConvertToImage();
+    wxImage out(width, height);
+    out.InitAlpha();
+    const wxColour text = kCaptionText[appearance_], shadow = kCaptionShadow[appearance_];
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int s = cover.GetRed(x, y), b = y > 0 ? cover.GetRed(x, y - 1) : 0;
+            const G::CaptionPixel r = G::CaptionShadowPixel(s, b, text.Red(), shadow.Red());
+            const G::CaptionPixel g = G::CaptionShadowPixel(s, b, text.Green(), shadow.Green());
+            const G::CaptionPixel bl = G::CaptionShadowPixel(s, b, text.Blue(), shadow.Blue());
+            // The formula gives colour over nothing (premultiplied); the toolkit reads it straight.
+            auto straight = [&](int c) { return r.alpha ? std::min(255, c * 255 / r.alpha) : 0; };
+            out.SetRGB(x, y, straight(r.channel), straight(g.channel), straight(bl.channel));
+            out.SetAlpha(x, y, static_cast<unsigned char>(r.alpha));
+        }
+    captionBitmap_ = wxBitmap(out, 32);
+}
+
+void Preview::DrawCaptions(wxDC& dc) {
+    if (!caption1Shown_ || displayMode_ != G::kFitZoom || !captionBitmap_.IsOk()) return;
+    const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
+    if (f.IsEmpty()) return;
+    dc.DrawBitmap(captionBitmap_, f.GetRight() + 1 - captionBitmap_.GetWidth(), f.GetBottom() + 1, true);
 }
 
 void Preview::SetWorking(bool working) {
@@ -773,7 +848,10 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         if (working_) DrawWorkingIndicator(dc, wxRect(GetClientSize()));
         return;
     }
-    if (captions_) DrawFrame(dc);
+    if (captions_) {
+        DrawFrame(dc);
+        DrawCaptions(dc);
+    }
     // Each pane is composed once per paint, over the part the update box needs.
     for (int pane = 0; pane < (G::PanesSideBySide(viewMode_) ? 2 : 1); ++pane) {
         const wxRect rect = pane == 0 ? pane1_ : pane2_;

@@ -370,4 +370,41 @@ TEST(PreviewWindow, AppearancesFrameThePanes) {
     }
 }
 
+// At fit zoom the captions sit under the frame's right end, dark strokes on the light
+// appearance; without caption 1 neither caption is shown, whatever caption 2 says.
+TEST(PreviewWindow, CaptionsUnderThePanes) {
+    PlaneHost host(600, 400, kModeRGB);
+    for (int k = 0; k < 3; ++k) host.Fill(k, [](int, int) { return unsigned(kSource); });
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "captions", wxPoint(10, 10), wxSize(700, 500));
+    auto* preview = new Preview(frame, wxID_ANY, 0, 0, 0, &host.record, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), true, 1, false, 0, nullptr,
+                                "Sunset over the bay", "IMG_0042.jpg");
+    frame->Show();
+    PumpUntil([&] { return preview->IsShownOnScreen(); }, 5000);
+    EXPECT_TRUE(preview->IsCaption1Shown());
+    EXPECT_TRUE(preview->IsCaption2Shown());
+    auto strokes = [&] {
+        const wxRect pane = preview->GetPaneRect(1);
+        const wxRect below(pane.GetRight() - 150, pane.GetBottom() + 1, 150, 30);
+        int dark = 0;
+        PumpUntil([&] {
+            const wxImage shot = CaptureWindow(preview);
+            if (!shot.IsOk() || shot.GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2) != kSource) return false;
+            dark = 0;
+            for (int y = below.y; y < below.GetBottom() && y < shot.GetHeight(); ++y)
+                for (int x = below.x; x < below.GetRight(); ++x) dark += shot.GetGreen(x, y) < 100;
+            return true;
+        }, 5000);
+        return dark;
+    };
+    EXPECT_GT(strokes(), 30);
+    SaveScreenshot(preview, "preview_captions");
+    preview->SetPaneLabels("", "IMG_0042.jpg");
+    EXPECT_FALSE(preview->IsCaption1Shown());
+    EXPECT_FALSE(preview->IsCaption2Shown());
+    EXPECT_EQ(strokes(), 0);
+    frame->Destroy();
+    PumpPending();
+}
+
 }  // namespace
