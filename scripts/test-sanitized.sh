@@ -29,7 +29,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # leaks of our own code still fail.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# Reports inside the toolkit's own libraries (not built with the sanitizer) are suppressed
+# there; ours still fail the run.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/IPMHost/tsan.supp"
 
 t=$(seconds)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_SANITIZE=ON -DTLV_BUILD_BENCH=OFF
