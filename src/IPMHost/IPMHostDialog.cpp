@@ -859,11 +859,3 @@ void MainWindow::Raise() {
 }
 
 IPMHostDialog* MainWindow::GetWindow() const { return window_.get(); }
-
-// ---------------------------------------------------------------- handlers completed elsewhere
-// What construction, selection and closing need of these handlers is here. The control
-// changes (OnControlEvent) are completed in IPMHostDialogControls.cpp; the control points
-// (the preview's, navigator's and control panel's notifications, OnUpdate, the point
-// commands) in IPMHostDialogPoints.cpp; image switching (activation, the first-load timer,
-// previous/next, the fetched image) in IPMHostDialogImages.cpp.
-

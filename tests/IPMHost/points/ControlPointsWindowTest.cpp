@@ -216,3 +216,30 @@ TEST(ControlPointsWindow, WindowWithPoints) {
     EXPECT_FALSE(shot.empty());
     EXPECT_EQ(PointsOf(w).size(), 2u);
 }
+
+// The user's way: Ctrl+Shift+A arms the tool, a click on the picture places the point there.
+TEST(ControlPointsWindow, AClickWithTheArmedToolAddsAPointWhereItWasClicked) {
+    PointsScene s(600, 400);
+    IPMHostDialog* w = s.Window();
+    wxCommandEvent arm(wxEVT_MENU, kIdAddPoint);
+    w->ProcessWindowEvent(arm);
+    Preview* preview = w->GetPreview();
+    const wxRect pane = preview->GetPaneRect(1);
+    ASSERT_FALSE(pane.IsEmpty());
+    const wxPoint client(pane.x + pane.width / 3, pane.y + pane.height / 2);
+    const wxPoint image = preview->PaneToImage(preview->ClientToPane(client));
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent mouse(type);
+        mouse.SetPosition(client);
+        mouse.m_leftDown = type == wxEVT_LEFT_DOWN;
+        mouse.SetEventObject(preview);
+        preview->ProcessWindowEvent(mouse);
+    }
+    tlv::test::PumpPending();
+    const auto objects = PointsOf(w);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->GetPosition(), image);
+    EXPECT_EQ(StoredPos(s.Params(), 0), image);
+    EXPECT_EQ(StoredInt(s.Params(), ControlPointParameters::BaseName(kFilter)), 0);  // a 100 % point
+    EXPECT_TRUE(w->GetArmedAddPoint().empty());  // one point per arming
+}
