@@ -104,13 +104,15 @@ public:
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
         const std::vector<std::string> env = Environment(script, faults);
+        // Everything the child needs is made before the fork: this process has threads, so
+        // the child may only make plain system calls.
+        std::vector<char*> a, e;
+        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        e.push_back(nullptr);
         c.pid = ::fork();
         if (c.pid == 0) {
-            std::vector<char*> a, e;
-            for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-            for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
-            a.push_back(nullptr);
-            e.push_back(nullptr);
             const int fd = ::open(c.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
