@@ -36,10 +36,12 @@ const OwnedImageBuffer& Image(int bytes) {
 using BoxLevel = IPMResult (*)(const BoxBlurArgs&);
 using GaussianLevel = IPMResult (*)(const GaussianBlurArgs&);
 constexpr BoxLevel kBoxLevels[] = {BoxBlurColorPlain, BoxBlurColorSse, BoxBlurColorSse2};
-constexpr GaussianLevel kGaussianLevels[] = {GaussianBlurPlain, GaussianBlurSse, GaussianBlurSse2};
-const char* const kLevelNames[] = {"plain", "sse", "sse2"};
+constexpr GaussianLevel kGaussianLevels[] = {GaussianBlurPlain, GaussianBlurSse, GaussianBlurSse2,
+                                             GaussianBlurSse2Wide};
+const char* const kLevelNames[] = {"plain", "sse", "sse2", "sse2 wide"};
 
-// Arguments: sample bytes, radius or sigma, level (0 plain, 1 SSE, 2 SSE2).
+// Arguments: sample bytes, radius or sigma, level (0 plain, 1 SSE, 2 SSE2, 3 SSE2 eight
+// lanes wide: the Gaussian only).
 template <bool Box>
 void BM_Blur(benchmark::State& state) {
     const int bytes = static_cast<int>(state.range(0));
@@ -58,14 +60,15 @@ void BM_Blur(benchmark::State& state) {
         benchmark::Counter(kWidth * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+template <int Levels>
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"bytes", "radius", "level"})->Unit(benchmark::kMillisecond)->UseRealTime();
     for (int bytes : {1, 2})
-        for (int radius : {2, 10, 50})
-            for (int level : {0, 1, 2}) b->Args({bytes, radius, level});
+        for (int radius : {2, 10, 40, 50})
+            for (int level = 0; level < Levels; ++level) b->Args({bytes, radius, level});
 }
 
-BENCHMARK(BM_Blur<true>)->Name("BoxBlur")->Apply(Args);
-BENCHMARK(BM_Blur<false>)->Name("GaussianBlur")->Apply(Args);
+BENCHMARK(BM_Blur<true>)->Name("BoxBlur")->Apply(Args<3>);
+BENCHMARK(BM_Blur<false>)->Name("GaussianBlur")->Apply(Args<4>);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DynamicParameters.h"
+#include "core/WorkMemoryPool.h"
 #include "filter_host/IPMHost.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
@@ -45,7 +46,12 @@ std::pair<ImageBuffer*, ImageBuffer*> Images(int bytesPerSample) {
     return {pair[0]->buffer, pair[1]->buffer};
 }
 
-void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel level, int bytesPerSample) {
+// With `pooled`, the thread's work memory is kept from one call to the next, as the render
+// service's workers keep theirs (the pool is large enough for full-size work buffers).
+void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel level, int bytesPerSample,
+               bool pooled) {
+    WorkMemoryPool pool(std::size_t{6} << 30);
+    const WorkMemoryPool::Scope bound(pooled ? &pool : nullptr);
     DynamicParameters params;
     IPMHost host(nullptr, wxString::FromUTF8(classId), &params);
     FilterInterface* f = GetModuleTable()->createfilter(host.GetInterface(), classId.c_str());
@@ -58,6 +64,7 @@ void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel
     ProcessRequest rq{src, dst, {0, 0, kWidth, kHeight}, 1.0, 4, 0};
     ScopedKernelLevel use(level);
     int status = f->prepare(f, &prep);
+    if (pooled) status |= f->process(f, &rq);  // fills the pool, as earlier calls of a host's worker have
     for (auto _ : state) status |= f->process(f, &rq);
     if (status != IPM_OK) state.SkipWithError("filter failed");
     state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
@@ -115,10 +122,17 @@ int main(int argc, char** argv) {
         for (int bps : {1, 2})
             for (const auto& l : kLevels) {
                 const std::string name = std::string(n->classId).substr(6) + "/" + std::to_string(8 * bps) + "bit/" + l.name;
-                benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), l.level, bps)
+                benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), l.level, bps, false)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
+    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+        for (int bps : {1, 2}) {
+            const std::string name = "Pooled/" + std::string(n->classId).substr(6) + "/" + std::to_string(8 * bps) + "bit/SSE2";
+            benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), kImplSse2, bps, true)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     for (int bps : {1, 2}) {
         const std::string depth = std::to_string(8 * bps) + "bit";
         benchmark::RegisterBenchmark(("Yardstick/LookupTable/" + depth).c_str(), LookupTableLoop, bps)

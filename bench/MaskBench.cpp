@@ -8,6 +8,7 @@
 
 #include "core/ControlPointMask.h"
 #include "core/ImageBuffer.h"
+#include "core/WorkMemoryPool.h"
 
 namespace {
 
@@ -40,15 +41,22 @@ std::vector<MaskControlPoint> Points(int count) {
 const TileRect kRect{0, 0, kWidth, kHeight};
 const RegionSize kRegion{kWidth, kHeight};
 
-// Args: level, bytes per sample, control points.
+// Args: level, bytes per sample, control points. Pooled: the thread keeps its work memory
+// from a first call, as the render service's workers do.
+template <bool Pooled>
 void BM_ControlPointMask(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0)), bytes = static_cast<int>(state.range(1));
     const std::vector<MaskControlPoint> points = Points(static_cast<int>(state.range(2)));
     Image src(bytes, kColourRgb, 3), mask(bytes, kColourGrey, 1);
+    WorkMemoryPool pool(std::size_t{1} << 30);
+    const WorkMemoryPool::Scope bound(Pooled ? &pool : nullptr);
+    const auto run = [&] {
+        return ControlPointMaskAtLevel(level, static_cast<int>(points.size()), points.data(), 0.8f, 1.0, &kRegion,
+                                       &kRect, src.buffer, src.buffer, mask.buffer);
+    };
+    if (Pooled && run() != IPM_OK) state.SkipWithError("ControlPointMask failed");
     for (auto _ : state) {
-        const IPMResult status = ControlPointMaskAtLevel(level, static_cast<int>(points.size()), points.data(), 0.8f,
-                                                         1.0, &kRegion, &kRect, src.buffer, src.buffer, mask.buffer);
-        if (status != IPM_OK) state.SkipWithError("ControlPointMask failed");
+        if (run() != IPM_OK) state.SkipWithError("ControlPointMask failed");
         benchmark::ClobberMemory();
     }
     state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6,
@@ -85,5 +93,6 @@ void BlendArgs(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_ControlPointMask)->Apply(MaskArgs);
+BENCHMARK(BM_ControlPointMask<false>)->Name("BM_ControlPointMask")->Apply(MaskArgs);
+BENCHMARK(BM_ControlPointMask<true>)->Name("BM_ControlPointMaskPooled")->Apply(MaskArgs);
 BENCHMARK(BM_BlendByMask)->Apply(BlendArgs);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/unix/evtloop.h>
 
 #include "../tests/preview/PreviewTestSupport.h"
 #include "core/NotificationEvent.h"
@@ -128,7 +130,12 @@ void BM_JobsQueued(benchmark::State& state) {
             manager.Enqueue(b.get());
         }
         manager.ScheduleNext();
-        tlv::test::PumpUntil([&] { return !manager.IsBusy() && manager.GetQueueLength() == 0; });
+        // Waits for the worker's notices as a main loop does: spinning here would take the
+        // processor from the lower-priority worker and time the machine's load instead.
+        while (manager.IsBusy() || manager.GetQueueLength() > 0) {
+            wxTheApp->ProcessPendingEvents();
+            if (manager.IsBusy() || manager.GetQueueLength() > 0) wxEventLoopBase::GetActive()->DispatchTimeout(1);
+        }
     }
     state.counters["per_job_us"] = benchmark::Counter(24, benchmark::Counter::kIsIterationInvariantRate |
                                                               benchmark::Counter::kInvert);
@@ -162,6 +169,8 @@ BENCHMARK(BM_BufferSetScale8)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     wxInitializer wx;  // the job queue's notifications need wx's event machinery
+    wxConsoleEventLoop loop;  // woken by the worker's queued notices
+    wxEventLoopActivator active(&loop);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

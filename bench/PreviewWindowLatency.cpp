@@ -1,15 +1,25 @@
 // How long a slider move takes to reach the screen: a 6000 x 4000 image at fit in a
 // 1600 x 1000 preview (1:4, 24 tiles), sources filled, a per-pixel tone curve as the filter,
 // filled by the job queue's worker. Each run invalidates the filtered buffers as a slider
-// move does and pumps events until every visible tile has finished its pass and the window
-// has painted. Needs a display: run it under xvfb-run (see bench/CMakeLists.txt).
+// move does and runs the event loop until every visible tile has finished its pass and the
+// window has painted after the last one. Also: opening an image into the window.
+// Needs a display: run it under xvfb-run (see bench/CMakeLists.txt).
+//
+// Counters (milliseconds, medians of the runs; the time column is their mean):
+//   first_ms  to the first paint after a tile showed the new effect
+//   last_ms   to the paint after the last visible tile's pass
+//   fills_ms  to the queue's last fill (the worker's share)
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/NotificationEvent.h"
 #include "preview/FilterThreadManager.h"
@@ -21,14 +31,26 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 // A tone curve: out = table[in], the table rebuilt from the "slider" before each fill.
 class CurveFilter : public tlv::test::OffsetFilter {
 public:
     using OffsetFilter::OffsetFilter;
     int FillBuffer(PreviewBufferFiltered* buffer, FilterData*) override {
-        unsigned char table[256];
+        const bool wide = buffer->GetImageMode() == kModeRGB16;
+        const int top = wide ? 65535 : 255;
         const int lift = offset.load();
-        for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(std::min(255, i + lift * (255 - i) / 255));
+        std::vector<std::uint16_t> table(std::size_t(top) + 1);
+        for (int i = 0; i <= top; ++i) table[std::size_t(i)] = std::uint16_t(std::min(top, i + lift * (top - i) / 255));
         PreviewBuffer* source = buffer->GetSource();
         unsigned char *src = nullptr, *dst = nullptr;
         int sp, sr, spl, dp, dr, dpl;
@@ -37,7 +59,17 @@ public:
         const wxRect s = buffer->GetScaledRect();
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x)
-                for (int c = 0; c < 3; ++c) dst[y * dr + x * dp + c * dpl] = table[src[y * sr + x * sp + c * spl]];
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned char* in = src + y * sr + x * sp + c * spl;
+                    unsigned char* out = dst + y * dr + x * dp + c * dpl;
+                    if (wide) {
+                        std::uint16_t v;
+                        std::memcpy(&v, in, 2);
+                        std::memcpy(out, &table[v], 2);
+                    } else {
+                        *out = static_cast<unsigned char>(table[*in]);
+                    }
+                }
         return 0;
     }
 };
@@ -52,63 +84,156 @@ struct Owner : wxEvtHandler {
     FilterThreadManager* manager = nullptr;
 };
 
-bool Pump(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// As the application's main loop does: pending events (the worker's job-done notices among
+// them) delivered, then a wait for the next event. A loop that spins here instead takes the
+// processor from the lower-priority worker it waits for, and the figures then say more
+// about the machine's load than about the preview.
+bool Pump(const std::function<bool()>& done, Clock::duration limit = std::chrono::seconds(10)) {
+    const auto end = Clock::now() + limit;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        // The worker's job-done events are queued to the owner: deliver them too.
+        if (Clock::now() > end) return false;
         wxTheApp->ProcessPendingEvents();
-        if (wxTheApp->Pending()) wxTheApp->Dispatch();
-        else wxTheApp->ProcessIdle();
+        if (done()) break;
+        loop->DispatchTimeout(1);
+        wxTheApp->ProcessIdle();
     }
     return true;
 }
 
-void BM_SliderMoveToLastTile(benchmark::State& state) {
-    tlv::test::PlaneHost host(6000, 4000, kModeRGB);
-    for (int c = 0; c < 3; ++c) host.Fill(c, [c](int x, int y) { return unsigned((x / 7 + y / 5 + c * 40) % 256); });
-    CurveFilter filter(6000, 4000, kModeRGB);
-    Owner owner;
-    FilterThreadManager manager(kNotifyFilterJobDone, &owner);
-    owner.manager = &manager;
-    ImageBufferSet set(&host.record, nullptr, &filter, 16, &manager);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "latency", wxPoint(0, 0), wxSize(1600, 1000));
-    auto* preview = new Preview(frame, wxID_ANY, 0, 0, 1, &host.record, nullptr, &filter, nullptr, &set, &manager,
-                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false, 1, false, 0, nullptr);
-    frame->Show();
-    int paints = 0;
-    preview->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        ++paints;
-        e.Skip();
-    });
-    auto settled = [&] {
-        if (manager.IsBusy() || manager.GetQueueLength() > 0) return false;
+// The window, its image and the filter's queue, with watches on the preview's paints and
+// tile render events (bound after the preview's own handlers, so they run first and pass
+// the events on).
+struct Scene {
+    Scene(int mode, int viewMode) : host(6000, 4000, mode), filter(6000, 4000, mode) {
+        const unsigned full = mode == kModeRGB16 ? 65535 : 255;
+        for (int c = 0; c < 3; ++c)
+            host.Fill(c, [=](int x, int y) { return unsigned((x / 7 + y / 5 + c * 40) * (full / 255) % (full + 1)); });
+        manager = std::make_unique<FilterThreadManager>(kNotifyFilterJobDone, &owner);
+        owner.manager = manager.get();
+        set = std::make_unique<ImageBufferSet>(&host.record, nullptr, &filter, 16, manager.get());
+        frame = new wxFrame(nullptr, wxID_ANY, "latency", wxPoint(0, 0), wxSize(1600, 1000));
+        preview = new Preview(frame, wxID_ANY, 0, 0, viewMode, &host.record, nullptr, &filter, nullptr, set.get(),
+                              manager.get(), nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false, 1, false, 0,
+                              nullptr);
+        preview->Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
+            rendersAtPaint = renders;
+            e.Skip();
+        });
+        preview->Bind(EVT_NOTIFICATION, [this](NotificationEvent& e) {
+            ++renders;
+            e.Skip();
+        }, kNotifyTileRender);
+        frame->Show();
+        Settle();
+        Pump([] { return false; }, std::chrono::milliseconds(200));  // the first paints
+    }
+    ~Scene() {
+        // At once, not at idle time: the preview refers to the buffer set and manager.
+        delete frame;
+    }
+
+    bool QueueIdle() const { return !manager->IsBusy() && manager->GetQueueLength() == 0; }
+    bool Settled() const {
+        if (!QueueIdle()) return false;
         for (const auto& t : preview->GetTiles())
             if (t->IsRendering()) return false;
         return true;
-    };
-    Pump(settled);
+    }
+    void Settle() { Pump([this] { return Settled(); }); }
+
+    // Runs the loop from `start` until the window has painted after the last tile's pass.
+    bool Measure(Clock::time_point start) {
+        Clock::time_point filled{}, shown{};
+        const bool ok = Pump([&] {
+            if (filled == Clock::time_point{} && QueueIdle()) filled = Clock::now();
+            if (shown == Clock::time_point{} && rendersAtPaint > 0) shown = Clock::now();
+            return Settled() && renders > 0 && rendersAtPaint == renders;
+        });
+        const auto end = Clock::now();
+        fills.push_back(Ms(filled - start));
+        first.push_back(Ms(shown - start));
+        last.push_back(Ms(end - start));
+        return ok;
+    }
+    void Reset() {
+        renders = 0;
+        rendersAtPaint = -1;
+    }
+    void Report(benchmark::State& state) {
+        int num = 0, den = 0;
+        preview->GetZoom(&num, &den);
+        state.counters["den"] = den;
+        state.counters["tiles"] = static_cast<double>(preview->GetTiles().size());
+        state.counters["fills_ms"] = Median(fills);
+        state.counters["first_ms"] = Median(first);
+        state.counters["last_ms"] = Median(last);
+        state.counters["max_ms"] = last.empty() ? 0 : *std::max_element(last.begin(), last.end());
+    }
+
+    tlv::test::PlaneHost host;
+    CurveFilter filter;
+    Owner owner;
+    std::unique_ptr<FilterThreadManager> manager;
+    std::unique_ptr<ImageBufferSet> set;
+    wxFrame* frame = nullptr;
+    Preview* preview = nullptr;
+    int renders = 0, rendersAtPaint = -1;
+    std::vector<double> fills, first, last;
+};
+
+// Arguments: the image mode (8- or 16-bit RGB) and the view mode (1 the effect alone, 2 side
+// by side).
+void BM_SliderMove(benchmark::State& state) {
+    Scene scene(int(state.range(0)), int(state.range(1)));
     int lift = 0;
     for (auto _ : state) {
-        filter.offset = (lift = (lift + 37) % 200);
-        const auto start = std::chrono::steady_clock::now();
-        set.InvalidateFiltered();
-        preview->InvalidateFilteredBuffers(true);
-        Pump(settled);
-        const int before = paints;
-        preview->Update();
-        Pump([&] { return paints > before || !preview->IsShownOnScreen(); });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        scene.filter.offset = (lift = (lift + 37) % 200);
+        scene.Reset();
+        const auto start = Clock::now();
+        scene.set->InvalidateFiltered();
+        scene.preview->InvalidateFilteredBuffers(true);
+        if (!scene.Measure(start)) {
+            state.SkipWithError("the preview did not settle within 10 s");
+            break;
+        }
+        state.SetIterationTime(scene.last.back() / 1000);
     }
-    int num = 0, den = 0;
-    preview->GetZoom(&num, &den);
-    state.counters["den"] = den;
-    state.counters["tiles"] = static_cast<double>(preview->GetTiles().size());
-    // At once, not at idle time: the preview refers to the buffer set and manager above.
-    delete frame;
+    scene.Report(state);
+    state.SetLabel(std::string(state.range(0) == kModeRGB16 ? "16-bit" : "8-bit") +
+                   (state.range(1) == 2 ? ", side by side" : ""));
 }
-BENCHMARK(BM_SliderMoveToLastTile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
-    ->Repetitions(1);
+BENCHMARK(BM_SliderMove)
+    ->Args({kModeRGB, 1})
+    ->Args({kModeRGB16, 1})
+    ->Args({kModeRGB, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// Opening an image into the window: from OpenImage, with a new buffer set as a filter switch
+// makes it, to the first paint showing a tile and to the whole picture.
+void BM_OpenImage(benchmark::State& state) {
+    Scene scene(kModeRGB, 1);
+    for (auto _ : state) {
+        scene.preview->CloseImage();
+        scene.Settle();
+        scene.Reset();
+        const auto start = Clock::now();
+        scene.preview->SetFilterObject(nullptr, nullptr);
+        scene.set = std::make_unique<ImageBufferSet>(&scene.host.record, nullptr, &scene.filter, 16,
+                                                     scene.manager.get());
+        scene.preview->SetFilterObject(&scene.filter, scene.set.get());
+        scene.preview->OpenImage();
+        if (!scene.Measure(start)) {
+            state.SkipWithError("the preview did not settle within 10 s");
+            break;
+        }
+        state.SetIterationTime(scene.last.back() / 1000);
+    }
+    scene.Report(state);
+}
+BENCHMARK(BM_OpenImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

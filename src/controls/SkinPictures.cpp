@@ -381,13 +381,16 @@ void Frames() {
         SkinArt::Add(open ? "FoldPanel.arrow.open" : "FoldPanel.arrow.closed", c.Opaque(Grey(236)), SkinKey::Opaque);
     }
 
-    // NotebookArea: the light page's frame, open to the right, on the dark tab column.
+    // NotebookArea: the page's light rounded-left border, open to the right. Its outer band
+    // is the tab strip's light ground, so the selected tab runs on into the page's frame
+    // (a dark band there cut the tab off from its page on the dialog).
     {
+        constexpr int kStripGround = 233, kStripLine = 201;
         Canvas c(20, 20);
-        c.Paint(Box(0, 0, 20, 20), Grey(49));
-        c.Paint(RoundBox(5, 6, 30, 17, 5), Grey(31));
-        c.Paint(RoundBox(6, 7, 30, 16, 4), [](int, int y) { return Grey(y == 7 ? 236 : palette::kLightPanel); });
-        const wxImage whole = c.Opaque(Grey(49));
+        c.Paint(Box(0, 0, 20, 20), Grey(kStripGround));
+        c.Paint(RoundBox(5, 6, 30, 17, 5), Grey(kStripLine));
+        c.Paint(RoundBox(6, 7, 30, 16, 4), [](int, int y) { return Grey(y == 7 ? 240 : palette::kLightPanel); });
+        const wxImage whole = c.Opaque(Grey(kStripGround));
         SkinArt::Add("NotebookArea.topLeft", whole.GetSubImage(wxRect(0, 0, 7, 8)), SkinKey::Opaque);
         SkinArt::Add("NotebookArea.top", whole.GetSubImage(wxRect(12, 0, 1, 8)), SkinKey::Opaque);
         SkinArt::Add("NotebookArea.left", whole.GetSubImage(wxRect(0, 11, 7, 1)), SkinKey::Opaque);

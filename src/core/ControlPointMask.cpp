@@ -13,6 +13,7 @@
 
 #include "core/BlurSupport.h"
 #include "core/ImplementationLevel.h"
+#include "core/WorkMemoryPool.h"
 
 namespace {
 
@@ -405,10 +406,10 @@ IPMResult ControlPointMaskBody(int count, const MaskControlPoint* points, float 
     // The temporary: one tile over G with packed rows and memory of its own.
     const int rowStride = Bytes * g.w;
     const int planeStride = rowStride * g.h;
-    std::unique_ptr<std::uint8_t[]> memory(AllocateTileMemory(static_cast<std::size_t>(planeStride) + 15));
+    std::uint8_t* memory = AllocateTileMemory(static_cast<std::size_t>(planeStride) + 15);
     OwnedImageBuffer temp(NewImageBufferTile(grid.width, grid.height, g.x, g.y, g.w, g.h, kColourGrey, Bytes,
-                                        rowStride, planeStride, memory.get(), false));
-    memory.release();  // the temporary owns it now
+                                        rowStride, planeStride, memory, false));
+    if (!temp) FreeTileMemory(memory);  // else the temporary owns it
 
     std::vector<PreparedMaskPoint> prepared;
     prepared.reserve(static_cast<std::size_t>(count));

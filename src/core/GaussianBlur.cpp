@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+#include <immintrin.h>
 
 #include "core/BlurArithmetic.h"
 #include "core/BlurSupport.h"
@@ -18,24 +21,56 @@ float* Floats(AlignedBuffer& b) { return reinterpret_cast<float*>(b.aligned); }
 inline const float* Tap(const float* taps, int, int m) { return taps + m; }
 inline const float* Tap(const float* const* window, int offset, int m) { return window[m] + offset; }
 
+// The lanes of the wide body: eight floats, convolved by ConvolveWide only.
+struct FloatX8 {
+    static constexpr int kLanes = 8;
+};
+
+// Convolve for eight lanes, compiled for AVX2 and called where the processor has it. The
+// build enables no fused multiply-add: every product and every sum is rounded as in the
+// plain body, in the same order.
+template <int Groups, class Taps>
+__attribute__((target("avx2"))) void ConvolveWide(Taps taps, int offset, const float* weights, int R, float* out) {
+    __m256 acc[Groups];
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g) acc[g] = _mm256_setzero_ps();
+    for (int m = 0; m <= 2 * R; ++m) {
+        const __m256 weight = _mm256_set1_ps(weights[m < R ? R - m : m - R]);
+        const float* in = Tap(taps, offset, m);
+#pragma GCC unroll 8
+        for (int g = 0; g < Groups; ++g) acc[g] = _mm256_add_ps(acc[g], _mm256_mul_ps(_mm256_loadu_ps(in + g * 8), weight));
+    }
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g) _mm256_storeu_ps(out + g * 8, acc[g]);
+}
+
 // Convolves Groups neighbouring groups of lanes with the 2R + 1 taps, writing them to out.
 // The groups' sums are independent, which keeps the float unit busy; each one adds its
 // products in the order m = -R .. R, as a single group does.
 template <class Float, int Groups, class Taps>
 void Convolve(Taps taps, int offset, const float* weights, int R, float* out) {
-    constexpr int kLanes = LanesOf<Float>();
-    Float acc[Groups];  // unrolled so that the sums live in registers
+    if constexpr (std::is_same_v<Float, FloatX8>) {
+        ConvolveWide<Groups>(taps, offset, weights, R, out);
+    } else {
+        constexpr int kLanes = LanesOf<Float>();
+        Float acc[Groups];  // unrolled so that the sums live in registers
 #pragma GCC unroll 8
-    for (int g = 0; g < Groups; ++g) acc[g] = Float(0.0f);
-    for (int m = 0; m <= 2 * R; ++m) {
-        const Float weight(weights[m < R ? R - m : m - R]);
-        const float* in = Tap(taps, offset, m);
+        for (int g = 0; g < Groups; ++g) acc[g] = Float(0.0f);
+        for (int m = 0; m <= 2 * R; ++m) {
+            const Float weight(weights[m < R ? R - m : m - R]);
+            const float* in = Tap(taps, offset, m);
 #pragma GCC unroll 8
-        for (int g = 0; g < Groups; ++g) acc[g] += Float::Load(in + g * kLanes) * weight;
+            for (int g = 0; g < Groups; ++g) acc[g] += Float::Load(in + g * kLanes) * weight;
+        }
+#pragma GCC unroll 8
+        for (int g = 0; g < Groups; ++g) acc[g].Store(out + g * kLanes);
     }
-#pragma GCC unroll 8
-    for (int g = 0; g < Groups; ++g) acc[g].Store(out + g * kLanes);
 }
+
+// The SSE2 level's readers and writers with eight lanes to a vector.
+struct Sse2WideBlurLevel : Sse2BlurLevel {
+    using Float = FloatX8;
+};
 
 constexpr int kRowGroups = 8;
 constexpr int kColumnGroups = 8;
@@ -61,8 +96,8 @@ IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
     using Writer = typename Level::template Writer<DstBytes, Planes>;
 
     const TileRect rect = *args.rect;
-    // A vector body computes whole groups of four columns; a plane of the line has room for
-    // the taps of the last group.
+    // A vector body computes whole groups of four (or eight) columns; a plane of the line has
+    // room for the taps of the last group.
     const int span = RoundUp(rect.w, kLanes);
     const int linePlane = RoundUp(span + 2 * R, kLanes);
     AlignedBuffer line(static_cast<std::size_t>(Planes) * linePlane * sizeof(float), 64);
@@ -154,11 +189,15 @@ IPMResult GaussianBlurByDepth(const GaussianBlurArgs& args) {
 IPMResult GaussianBlurPlain(const GaussianBlurArgs& args) { return GaussianBlurByDepth<PlainBlurLevel>(args); }
 IPMResult GaussianBlurSse(const GaussianBlurArgs& args) { return GaussianBlurByDepth<SseBlurLevel>(args); }
 IPMResult GaussianBlurSse2(const GaussianBlurArgs& args) { return GaussianBlurByDepth<Sse2BlurLevel>(args); }
+IPMResult GaussianBlurSse2Wide(const GaussianBlurArgs& args) {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? GaussianBlurByDepth<Sse2WideBlurLevel>(args) : GaussianBlurSse2(args);
+}
 
 IPMResult GaussianBlurByLevel(const GaussianBlurArgs& args) {
     switch (SelectImplementation()) {
         case kImplSse: return GaussianBlurSse(args);
-        case kImplSse2: return GaussianBlurSse2(args);
+        case kImplSse2: return GaussianBlurSse2Wide(args);
         default: return GaussianBlurPlain(args);
     }
 }

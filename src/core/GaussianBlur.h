@@ -30,3 +30,6 @@ IPMResult GaussianBlurByLevel(const GaussianBlurArgs& args);
 IPMResult GaussianBlurPlain(const GaussianBlurArgs& args);
 IPMResult GaussianBlurSse(const GaussianBlurArgs& args);
 IPMResult GaussianBlurSse2(const GaussianBlurArgs& args);
+// The SSE2 level eight lanes wide where the processor has AVX2 (else GaussianBlurSse2): the
+// same bytes; the SSE2 level's choice.
+IPMResult GaussianBlurSse2Wide(const GaussianBlurArgs& args);

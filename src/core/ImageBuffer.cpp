@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/WorkMemoryPool.h"
+
 namespace {
 
 int ChannelsOf(int colourType) {
@@ -61,8 +63,6 @@ int BytesPerSample(const ImageBuffer* buffer) {
     const int n = buffer->channels > 0 ? buffer->bitsPerPixel / 8 / buffer->channels : 0;
     return n == 0 ? 1 : n;
 }
-
-std::uint8_t* AllocateTileMemory(std::size_t bytes) { return new std::uint8_t[bytes]; }
 
 ImageBuffer* NewImageBuffer(int tileCount, int width, int height, int colourType, int bytesPerSample,
                             const TileRect* tileRects, const int* rowStrides, const int* planeStrides,
@@ -124,7 +124,7 @@ ImageBuffer* NewWorkBuffer(const ImageBuffer* buffer, const TileRect& rect) {
     ImageBuffer* b = NewImageBufferTile(buffer->width, buffer->height, rect.x, rect.y, rect.w, rect.h,
                                         buffer->colourType, bps, static_cast<int>(padded) * bps,
                                         static_cast<int>(plane) * bps, raw, false);
-    if (b == nullptr) delete[] raw;
+    if (b == nullptr) FreeTileMemory(raw);
     return b;
 }
 
@@ -133,7 +133,7 @@ void FreeImageBuffer(ImageBuffer* buffer) {
     if (buffer->tileCount >= 1) {
         // Owned tile memory is freed whatever the sample size, so no buffer leaks its pixels.
         for (int i = 0; i < buffer->tileCount; ++i)
-            if (!buffer->borrowed[i]) delete[] buffer->tileRawData[i];
+            if (!buffer->borrowed[i]) FreeTileMemory(buffer->tileRawData[i]);
         delete[] buffer->rowStrides;
         delete[] buffer->planeStrides;
         delete[] buffer->borrowed;

@@ -4,6 +4,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/WorkMemoryPool.h"
+
 // ---- RowReader ----
 
 void RowReader::ReadZeros() {
@@ -293,13 +295,13 @@ void PixelAccessor::Advance(int bytes) {
 void AlignedBuffer::Allocate(std::size_t size, std::size_t alignment) {
     Free();
     if (alignment == 0) alignment = 1;
-    raw = new std::uint8_t[size + alignment];
+    raw = AllocateTileMemory(size + alignment);  // a worker's pool serves blur rings again
     // Always above raw: a raw block already on a boundary moves a whole alignment up.
     aligned = raw + alignment - reinterpret_cast<std::uintptr_t>(raw) % alignment;
 }
 
 void AlignedBuffer::Free() {
-    delete[] raw;
+    FreeTileMemory(raw);
     raw = nullptr;
     aligned = nullptr;
 }

@@ -150,6 +150,65 @@ void Choose(FilterInterface* f, IPMHost& host, const std::string& name, int oldV
     (void)f->notify(f, &n);
 }
 
+// Words some pictures carry over the rendered scene, as the filter's own artwork has them:
+// Sunshine's fourth light is no light at all, which the picture alone would not tell.
+struct Caption {
+    const char* classId;
+    const char* image;
+    const char* text;
+};
+constexpr Caption kCaptions[] = {{"tlv3::Sunshine", "popupa4", "(off)"}};
+
+// A 7-pixel-high face for those few words: each glyph's rows, '#' inked.
+struct Glyph {
+    char c;
+    const char* rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'(', {".#", "#.", "#.", "#.", "#.", "#.", ".#"}},
+    {')', {"#.", ".#", ".#", ".#", ".#", ".#", "#."}},
+    {'o', {"....", "....", ".##.", "#..#", "#..#", "#..#", ".##."}},
+    {'f', {".##", "#..", "###", "#..", "#..", "#..", "#.."}},
+};
+
+// White letters with a dark rim, centred on the picture; characters without a glyph are
+// left out.
+void DrawCaption(std::vector<std::uint32_t>& pixels, std::string_view text) {
+    std::vector<const Glyph*> glyphs;
+    int width = -1;
+    for (const char c : text)
+        for (const Glyph& g : kGlyphs)
+            if (g.c == c) {
+                glyphs.push_back(&g);
+                width += static_cast<int>(std::strlen(g.rows[0])) + 1;
+            }
+    if (glyphs.empty()) return;
+    std::vector<char> ink(static_cast<std::size_t>(kW) * kH, 0);
+    int x0 = (kW - width) / 2;
+    const int y0 = (kH - 7) / 2;
+    for (const Glyph* g : glyphs) {
+        const int w = static_cast<int>(std::strlen(g->rows[0]));
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < w; ++x)
+                if (g->rows[y][x] == '#' && x0 + x >= 0 && x0 + x < kW)
+                    ink[static_cast<std::size_t>(y0 + y) * kW + x0 + x] = 1;
+        x0 += w + 1;
+    }
+    auto inked = [&](int x, int y) { return x >= 0 && y >= 0 && x < kW && y < kH && ink[static_cast<std::size_t>(y) * kW + x]; };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            std::uint32_t& p = pixels[static_cast<std::size_t>(y) * kW + x];
+            if (inked(x, y)) {
+                p = 0xffffffffu;
+                continue;
+            }
+            bool rim = false;
+            for (int dy = -1; dy <= 1 && !rim; ++dy)
+                for (int dx = -1; dx <= 1 && !rim; ++dx) rim = inked(x + dx, y + dy);
+            if (rim) p = 0xff000000u | ((p >> 2) & 0x3f3f3fu);  // a quarter of the colour below
+        }
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> PaintPictureScene() {
@@ -210,8 +269,11 @@ std::vector<FilterPicture> RenderFilterPictures(const std::string& classId) {
         if (hadValue) Choose(f, host, item.parameter, item.value, oldValue);
         if (hadPage) Choose(f, host, item.page, item.pageValue, oldPage);
         if (!ok || bitmap->width != kW || bitmap->height != kH) continue;
+        std::vector<std::uint32_t> pixels = Store(destination);
+        for (const Caption& c : kCaptions)
+            if (classId == c.classId && item.image == c.image) DrawCaption(pixels, c.text);
         pictures.push_back({bitmap->id, item.image, item.parameter, item.value, item.page, item.pageValue,
-                            Store(destination)});
+                            std::move(pixels)});
     }
     f->destroy(f, nullptr);
     return pictures;

@@ -115,7 +115,9 @@ int FilterTileRenderer::Render(const TileRect& tile, uint8_t* out, size_t rowByt
 // ---------------------------------------------------------------- the pool
 
 FullSizeRenderService::FullSizeRenderService(int workers)
-    : workers_(workers > 0 ? workers : std::max(1, int(std::thread::hardware_concurrency()))) {}
+    : workers_(workers > 0 ? workers : std::max(1, int(std::thread::hardware_concurrency()))) {
+    for (int i = 0; i < workers_; ++i) pools_.push_back(std::make_unique<WorkMemoryPool>());
+}
 
 FullSizeRenderService::~FullSizeRenderService() { Finish(); }
 
@@ -157,11 +159,13 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     for (int i = 0; i < grid.Count(); ++i) tiles_[size_t(i)].rect = grid.Tile(i, source.width, source.height);
     nextToTake_ = nextToHand_ = 0;
     stop_ = false;
-    for (auto& r : renderers_) threads_.emplace_back([this, p = r.get()] { Work(p); });
+    for (size_t i = 0; i < renderers_.size(); ++i)
+        threads_.emplace_back([this, r = renderers_[i].get(), pool = pools_[i].get()] { Work(r, pool); });
     return true;
 }
 
-void FullSizeRenderService::Work(FilterTileRenderer* renderer) {
+void FullSizeRenderService::Work(FilterTileRenderer* renderer, WorkMemoryPool* pool) {
+    const WorkMemoryPool::Scope bound(pool);
     // Workers run ahead of the caller by a few tiles only: finished tiles hold memory.
     const int lookahead = 2 * workers_;
     for (;;) {

@@ -16,6 +16,7 @@
 #include "core/ControlPointMask.h"
 #include "core/DynamicParameters.h"
 #include "core/ImageBuffer.h"
+#include "core/WorkMemoryPool.h"
 #include "filter_host/IPMFilterObject.h"
 #include "filter_host/IPMHost.h"
 
@@ -125,12 +126,15 @@ private:
         uint8_t* data = nullptr;
         size_t rowBytes = 0, planeBytes = 0;
     };
-    void Work(FilterTileRenderer* renderer);
+    void Work(FilterTileRenderer* renderer, WorkMemoryPool* pool);
 
     int workers_;
     RenderSource source_;
     std::vector<std::unique_ptr<FilterTileRenderer>> renderers_;
     std::vector<std::thread> threads_;
+    // One per worker, kept from one Start to the next: a filter's work buffers, blur rings
+    // and masks of one tile serve the next tiles without page faults.
+    std::vector<std::unique_ptr<WorkMemoryPool>> pools_;
     std::vector<Slot> tiles_;
     // Tile memory handed back, for the next tiles: fresh memory costs a page fault per page.
     std::vector<std::unique_ptr<uint8_t[]>> spare_;

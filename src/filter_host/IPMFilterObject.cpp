@@ -7,6 +7,7 @@
 #include "core/DynamicParameters.h"
 #include "core/FileUtils.h"
 #include "core/ImageMeasurements.h"
+#include "core/WorkMemoryPool.h"
 #include "filter_host/IPMFilterBuffer.h"
 #include "preview/PreviewBuffer.h"
 
@@ -56,7 +57,7 @@ ImageBuffer* NewMask(int width, int height, const TileRect& rect, int bytes, int
     if (memory == nullptr) return nullptr;
     ImageBuffer* mask = NewImageBufferTile(width, height, rect.x, rect.y, rect.w, rect.h, kColourGrey, bytes,
                                            rowStride, planeStride, memory, false);
-    if (mask == nullptr) delete[] memory;
+    if (mask == nullptr) FreeTileMemory(memory);
     return mask;
 }
 

@@ -126,6 +126,8 @@ FilterBase::FilterBase(HostInterface* host, const FilterShape& shape)
                 (shape.twins == FilterShape::Twins::kWhereTabled && HasRow(shape.params, "slider1adv_2") &&
                  HasRow(shape.params, "slider2adv_2"))) {
     CheckHost();
+    for (std::size_t k = 0; k < ColourCount(); ++k)
+        std::copy(shape_.colours[k].def, shape_.colours[k].def + 3, colours_[k]);
     if (shape_.hasHistogram)
         for (const char* name : kIntegralNames) (void)host_.SetString(name, "");
     logo_ = LoadBitmapResource(kLogoBitmap);
@@ -152,11 +154,28 @@ void FilterBase::ConfigureDefaults() {
     Configure(v);
 }
 
-bool FilterBase::BeginPrepare(const PrepareRequest* rq, int* v, int* status) const {
+bool FilterBase::BeginPrepare(const PrepareRequest* rq, int* v, int* status) {
     *status = IPM_OK;
     if (rq->skip != 0) return false;
     const std::span<const ParamInfo> rows = LeadingRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    double read[kMaxColours][3] = {};
+    // The colours that stand after the first `at` rows, in the shape's order.
+    auto readColours = [&](std::size_t at) {
+        for (std::size_t k = 0; k < ColourCount(); ++k) {
+            const ColourRow& c = shape_.colours[k];
+            const bool here = static_cast<std::size_t>(c.readAfter) == at ||
+                              (at == rows.size() && static_cast<std::size_t>(c.readAfter) > at);
+            if (!here) continue;
+            if (const int st = host_.GetColor(c.name, read[k]); st != IPM_OK) return st;
+        }
+        return IPM_OK;
+    };
+    for (std::size_t i = 0; i <= rows.size(); ++i) {
+        if (const int st = readColours(i); st != IPM_OK) {
+            *status = st;
+            return true;
+        }
+        if (i == rows.size()) break;
         int value = 0;
         if (const int st = host_.GetInt(rows[i].name, &value); st != IPM_OK) {
             *status = st;
@@ -165,6 +184,7 @@ bool FilterBase::BeginPrepare(const PrepareRequest* rq, int* v, int* status) con
         const bool stored = i < 32 && (shape_.storedRows >> i & 1u) != 0;
         v[i] = stored ? value : rows[i].Clamp(value);
     }
+    std::copy(&read[0][0], &read[0][0] + 3 * ColourCount(), &colours_[0][0]);
     return true;
 }
 
@@ -177,7 +197,14 @@ int FilterBase::Prepare(const PrepareRequest* rq) {
 
 int FilterBase::SetDefaults() {
     FirstFailure st;
-    st += WriteDefaults(host_, shape_.params);
+    const std::span<const ParamInfo> rows = shape_.params;
+    for (std::size_t i = 0; i <= rows.size(); ++i) {
+        for (const ColourRow& c : shape_.colours.first(ColourCount())) {
+            const auto at = static_cast<std::size_t>(c.writtenAfter);
+            if (at == i || (i == rows.size() && at > i)) st += host_.SetColor(c.name, c.def);
+        }
+        if (i < rows.size()) st += host_.SetInt(rows[i].name, rows[i].def);
+    }
     st += PublishPopups();
     return st.Status();
 }

@@ -3,6 +3,7 @@
 // (margins, protect-slider twins, parameter tables).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +38,14 @@ template <std::size_t N>
 constexpr std::array<int, N> DefaultsOf(const ParamInfo (&params)[N]) {
     return DefaultsOf(std::span<const ParamInfo, N>(params));
 }
+template <std::size_t N>
+constexpr std::array<int, N> DefaultsOf(const std::array<ParamInfo, N>& params) {
+    return DefaultsOf(std::span<const ParamInfo, N>(params));
+}
 
 // The standard advanced block after a filter's own rows: protect shadows, protect highlights
-// and their twins (the second panel's copies, kept equal by Notify and never read).
+// and their twins (the second panel's copies, kept equal by Notify and never read), with the
+// protect rows' defaults.
 template <std::size_t N>
 constexpr std::array<ParamInfo, N + 4> WithProtectRows(const ParamInfo (&rows)[N], int shadows = 0,
                                                        int highlights = 0) {
@@ -96,6 +102,16 @@ public:
     [[nodiscard]] virtual int Publish(const HostProxy& host) const = 0;
 };
 
+// A colour the panel shows among the table's rows, kept by the frame: SetDefaults writes its
+// default after the first `writtenAfter` rows, Prepare reads it after the first `readAfter`
+// leading rows (the panel's order, which may differ from the writing order).
+struct ColourRow {
+    const char* name;
+    const double* def;  // red, green, blue in 0..1
+    int writtenAfter;
+    int readAfter;
+};
+
 // What the frame knows of a filter: its parameter table, its panel, its histogram and its
 // margin. The frame gives SetDefaults, GetUIXml, Notify, GetMargin and Prepare from it.
 struct FilterShape {
@@ -111,6 +127,8 @@ struct FilterShape {
     // When Notify keeps the protect twins equal: where the table has them, always (twins
     // that only the panel holds) or never (the filter keeps them itself, or leaves them).
     enum class Twins { kWhereTabled, kAlways, kNever } twins = Twins::kWhereTabled;
+    // Colours among the rows (at most FilterBase::kMaxColours).
+    std::span<const ColourRow> colours = {};
 };
 
 // The bit set of FilterShape::storedRows for the listed rows.
@@ -161,6 +179,8 @@ public:
                                                       "BlueIntegral"};
 
     static constexpr int kMaxRows = 64;  // the longest leading block any table may have
+    static constexpr int kMaxColours = 2;
+    using ColourValue = double[3];
 
     FilterBase(HostInterface* host, const FilterShape& shape);
     ~FilterBase() override;
@@ -201,10 +221,13 @@ protected:
 
     // Prepare's opening for a filter that reads more than the leading rows: false when the
     // request asks to skip (Prepare then answers IPM_OK and changes nothing); else reads the
-    // leading rows into v and leaves the read's status in *status.
-    [[nodiscard]] bool BeginPrepare(const PrepareRequest* rq, int* v, int* status) const;
+    // leading rows into v, and the shape's colours among them, and leaves the read's status
+    // in *status. The colours change only when every read succeeds.
+    [[nodiscard]] bool BeginPrepare(const PrepareRequest* rq, int* v, int* status);
     // The leading rows of the table (see FilterShape::readRows).
     std::span<const ParamInfo> LeadingRows() const;
+    // The shape's colour k as last read: its default until a Prepare reads it.
+    const ColourValue& ColourAt(std::size_t k) const { return colours_[k]; }
 
     // SetDefaults shows these pictures after the table; each must outlive the filter's use.
     template <class... Sets>
@@ -231,10 +254,12 @@ protected:
 private:
     static int MarginScaled(int out[2], int k, double scale);
     void CheckHost();
+    std::size_t ColourCount() const { return std::min<std::size_t>(shape_.colours.size(), kMaxColours); }
 
     FilterShape shape_;
     bool hasTwins_ = false;
     std::vector<const PopupPictureSet*> popups_;
+    double colours_[kMaxColours][3] = {};
     bool standaloneHost_ = false;
     char integrals_[4][32] = {};
     HBITMAP logo_, highlights_, shadows_;

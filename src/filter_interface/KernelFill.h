@@ -10,14 +10,21 @@
 template <class V, class Fn>
 int FillKernelRows(ImageBuffer* dst, const TileRect& r, Fn&& fn) {
     using Sample = typename V::Sample;
+    using namespace kernel_detail;
     typename V::Writer out;
     if (const int st = out.Open(dst, r); st != IPM_OK) return st;
+    // A chunk of a row at a time, held as 16-bit values first (as the row loop does): byte
+    // stores may alias anything, so fn's tables and row terms would be reloaded every pixel.
+    ResultChunk<Sample> local;
+    SampleChunk<Sample> result;
     for (int y = r.y; y < r.y + r.h; ++y) {
         out.MoveTo(r.x, y);
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            const Rgb v = fn(x, y);
-            out.Put(FromWorking<Sample>(ClampWorking(v.r)), FromWorking<Sample>(ClampWorking(v.g)),
-                    FromWorking<Sample>(ClampWorking(v.b)));
+        for (int done = 0; done < r.w; done += kChunk) {
+            const int n = r.w - done < kChunk ? r.w - done : kChunk;
+            const int x0 = r.x + done;
+            for (int i = 0; i < n; ++i) local.Put(i, fn(x0 + i, y));
+            local.template MoveTo<0>(result, n);
+            out.PutRun(result.p[0], result.p[1], result.p[2], n);
         }
     }
     return IPM_OK;

@@ -243,6 +243,19 @@ int RunPointKernels(const ProcessRequest& rq, const HostProxy& host, const Setti
     });
 }
 
+// The opening of a Process over a blurred copy of the source: an empty request blurs and
+// writes nothing; else the copy is made and run(variant, reader of the copy) renders the rows.
+template <class Run>
+int RunOverBlurredSource(const ProcessRequest& rq, const HostProxy& host, BlurredWorkCopy::Blur blur, double amount,
+                         Run run) {
+    return DispatchKernel(rq, [&](auto variant) {
+        if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;
+        BlurredSourceReader blurred(host);
+        if (const int st = blurred.Open(rq, blur, amount); st != IPM_OK) return st;
+        return run(variant, blurred.Reader());
+    });
+}
+
 // Process of a filter whose pixels also read a blurred copy of the source: Px<Sample>{settings}
 // maps (source pixel, blurred pixel) to the output pixel. An empty request blurs and writes
 // nothing. Settings must come from the filter's unnamed namespace, as Px does: g++ would
@@ -250,11 +263,8 @@ int RunPointKernels(const ProcessRequest& rq, const HostProxy& host, const Setti
 template <template <class> class Px, class Settings>
 int RunBlurredKernels(const ProcessRequest& rq, const HostProxy& host, const Settings& settings,
                       BlurredWorkCopy::Blur blur, double amount) {
-    return DispatchKernel(rq, [&](auto variant) {
+    return RunOverBlurredSource(rq, host, blur, amount, [&](auto variant, KernelRowReader& blurred) {
         using V = decltype(variant);
-        if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;
-        BlurredSourceReader blurred(host);
-        if (const int st = blurred.Open(rq, blur, amount); st != IPM_OK) return st;
-        return KernelRows<V>(rq, host, Px<typename V::Sample>{settings}, blurred.Reader());
+        return KernelRows<V>(rq, host, Px<typename V::Sample>{settings}, blurred);
     });
 }

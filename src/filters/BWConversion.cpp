@@ -14,7 +14,7 @@ extern const char kBWConversionXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; BWConversion.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; BWConversion.xml must agree
     {"TLVTab", 0, 2, 0},            // style: the style combobox and the page it shows
     {"slider1val", 0, 360, 60},     // B/W Conversion: filter colour, degrees
     {"slider2val", 0, 200, 100},    //   strength of the filter colour, %
@@ -27,11 +27,9 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BWConversion.xml must a
     {"slider1valDC", 0, 360, 60},   // Dynamic Contrast: filter colour
     {"slider2valDC", 0, 200, 100},  //   strength
     {"slider3valDC", -100, 100, 0}, //   brightness
-    {"slider4valDC", 0, 100, 25},   //   contrast enhancer
-    {"slider1adv", 0, 100, 0},      // protect shadows
-    {"slider2adv", 0, 100, 0},      // protect highlights
-    {"slider1adv_2", 0, 100, 0},    // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider4valDC", 0, 100, 25}};  //   contrast enhancer
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Read { kStyle = 0, kContrastBW = 4, kMethodTE = 8, kEnhancerDC = 12, kP1 = 13, kP2 = 14 };  // in v[]
 constexpr int kFirstOfStyle[3] = {1, 5, 9};  // each style's hue, strength and brightness in turn
 constexpr int kMethods = 3;
@@ -41,6 +39,8 @@ struct ProtectRecipe {
     int shadowsDiv, highlightsDiv, offsetPerShadow, offset;
 };
 constexpr ProtectRecipe kProtect[3] = {{6, 6, 4, -180}, {3, 8, 8, -150}, {5, 8, 5, -150}};
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBWConversionXml, .storedRows = RowsAsStored({kMethodTE})};
 
 struct Settings {
     const ToneCurve* protect = nullptr;  // applied to the samples as read
@@ -64,8 +64,6 @@ struct Pixel {
         return {grey, grey, grey};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kBWConversionXml, .storedRows = RowsAsStored({kMethodTE})};
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 // one of twenty preset colour sets, like a graduated two-colour lens filter.
 // Panel: BiColorFilters.xml.
 #include <array>
-#include <utility>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -13,16 +12,14 @@ extern const char kBiColorFiltersXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, colours after "popup"; the .xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, colours after "popup"; the .xml must agree
     {"slider1val", 0, 360, 180},  // rotation, degrees (the panel shows it disabled)
     {"slider2val", 0, 100, 45},   // vertical shift: gradient pivot 2047 - 20 x value
     {"slider3val", 0, 100, 50},   // blend: gradient slope 20000 / (value + 5) %
     {"slider4val", 0, 100, 50},   // opacity, %
-    {"popup", 0, 24, 1},          // colour set, in the grouped combobox's numbering
-    {"slider1adv", 0, 100, 0},    // protect shadows
-    {"slider2adv", 0, 100, 0},    // protect highlights
-    {"slider1adv_2", 0, 100, 0},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 24, 1}};         // colour set, in the grouped combobox's numbering
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kSliderCount = 5;  // the sliders and "popup" come before the colours
 
 // Written and read but used by nothing: the panel shows no control for them.
@@ -54,7 +51,10 @@ constexpr BiColorSet kSets[kGroups * kItemsPerGroup] = {
     {{{10, -10, -5}, {6, -6, -5}, {10, -3, -12}}},
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kBiColorFiltersXml};
+// Nothing uses the colours, but a failed read is still a failure.
+constexpr ColourRow kColours[] = {{"advancedColor1", kColour1, /*writtenAfter=*/kSliderCount, /*readAfter=*/7},
+                                  {"advancedColor2", kColour2, /*writtenAfter=*/kSliderCount, /*readAfter=*/7}};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBiColorFiltersXml, .colours = kColours};
 
 }  // namespace
 
@@ -65,26 +65,7 @@ public:
         // This host's grouped combobox counts a header entry before each group: the items
         // of group k are 5k + 1 .. 5k + 4. Other hosts number the twenty items 0..19.
         for (int k = 0; k < kGroups; ++k) groupStart_[k] = StandaloneHost() ? 5 * k + 1 : kItemsPerGroup * k;
-    }
-
-    int SetDefaults() override {
-        FirstFailure st;
-        st += WriteDefaults(host_, std::span(kParams).first(kSliderCount));
-        for (const auto& [name, colour] : {std::pair{"advancedColor1", kColour1}, std::pair{"advancedColor2", kColour2}})
-            st += host_.SetColor(name, colour);
-        st += WriteDefaults(host_, std::span(kParams).subspan(kSliderCount));
-        st += swatches_.Publish(host_);
-        return st.Status();
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        int v[kMaxRows], st = IPM_OK;
-        if (!BeginPrepare(rq, v, &st) || st != IPM_OK) return st;
-        double colour[3];  // nothing uses the colours, but a failed read is still a failure
-        for (const char* name : {"advancedColor1", "advancedColor2"})
-            if (const int r = host_.GetColor(name, colour); r != IPM_OK) return r;
-        Configure(v);
-        return IPM_OK;
+        ShowPopups(swatches_);
     }
 
     void Configure(const int* v) override {

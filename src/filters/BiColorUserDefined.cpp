@@ -12,17 +12,14 @@ extern const char kBiColorUserDefinedXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, colours after the sliders; the .xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, colours after the sliders; the .xml must agree
     {"slider1val", 0, 360, 180},  // rotation, degrees
     {"slider2val", 0, 100, 45},   // vertical shift: gradient pivot 2048 - 20 x value
     {"slider3val", 0, 100, 50},   // blend: gradient slope 20000 / (value + 5) %
-    {"slider4val", 0, 100, 50},   // opacity, %
-    {"slider1adv", 0, 100, 0},    // protect shadows
-    {"slider2adv", 0, 100, 0},    // protect highlights
-    {"slider1adv_2", 0, 100, 0},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider4val", 0, 100, 50}};  // opacity, %
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kSliderCount = 4;  // the sliders come before the colours
-constexpr int kReadCount = 6;    // Prepare reads the table up to the twins
 
 constexpr const char* kUpper = "advancedColor1";
 constexpr const char* kLower = "advancedColor2";
@@ -42,7 +39,10 @@ BiColorSet OffsetsOf(const double upper[3], const double lower[3]) {
     return set;
 }
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kBiColorUserDefinedXml};
+constexpr ColourRow kColours[] = {{kUpper, kUpperDefault, /*writtenAfter=*/kSliderCount, /*readAfter=*/kSliderCount},
+                                  {kLower, kLowerDefault, /*writtenAfter=*/kSliderCount, /*readAfter=*/kSliderCount}};
+// SetDefaults writes the twins too, so a Reset leaves the expanded page showing the values in use.
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBiColorUserDefinedXml, .colours = kColours};
 
 }  // namespace
 
@@ -50,33 +50,8 @@ class BiColorUserDefined final : public FilterBase {
 public:
     explicit BiColorUserDefined(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override {
-        FirstFailure st;
-        st += WriteDefaults(host_, std::span(kParams).first(kSliderCount));
-        st += host_.SetColor(kUpper, kUpperDefault);
-        st += host_.SetColor(kLower, kLowerDefault);
-        // The twins too, so a Reset leaves the expanded page showing the values in use.
-        st += WriteDefaults(host_, std::span(kParams).subspan(kSliderCount));
-        return st.Status();
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount];
-        double upper[3], lower[3];
-        const auto sliders = std::span(kParams).first(kReadCount);
-        if (const int st = ReadParams(host_, sliders.first(kSliderCount), v); st != IPM_OK) return st;
-        if (const int st = host_.GetColor(kUpper, upper); st != IPM_OK) return st;
-        if (const int st = host_.GetColor(kLower, lower); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, sliders.subspan(kSliderCount), v + kSliderCount); st != IPM_OK) return st;
-        std::copy(std::begin(upper), std::end(upper), upper_);
-        std::copy(std::begin(lower), std::end(lower), lower_);
-        Configure(v);
-        return IPM_OK;
-    }
-
     void Configure(const int* v) override {
-        BiColorSet set = OffsetsOf(upper_, lower_);
+        BiColorSet set = OffsetsOf(ColourAt(0), ColourAt(1));
         ShiftBiColorSet(set, v[4], v[5]);
         gradient_.Build(set, {2048 - 20 * v[1], v[2], v[0], v[3], 100, 50});
     }
@@ -84,9 +59,6 @@ public:
     int Process(const ProcessRequest* rq) override { return gradient_.Render(*rq, host_); }
 
 private:
-    // The two colours, set by Prepare; the defaults SetDefaults writes until then.
-    double upper_[3] = {kUpperDefault[0], kUpperDefault[1], kUpperDefault[2]};
-    double lower_[3] = {kLowerDefault[0], kLowerDefault[1], kLowerDefault[2]};
     BiColorGradient gradient_;
 };
 

@@ -15,6 +15,8 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; BrillianceWarmth.xml mu
     {"slider2val", 0, 100, 50}};   // brilliance: 50 neutral, 0 grey, 100 twice the saturation
 constexpr int kNeutral = 50;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBrillianceWarmthXml, .hasHistogram = false};
+
 struct Settings {
     const ToneCurve *red = nullptr, *green = nullptr, *blue = nullptr;  // the warmth gains
     int brilliance = kNeutral;
@@ -32,8 +34,6 @@ struct Pixel {
         return {(*s.red)[saturate(r)], (*s.green)[saturate(g)], (*s.blue)[saturate(b)]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kBrillianceWarmthXml, .hasHistogram = false};
 
 }  // namespace
 

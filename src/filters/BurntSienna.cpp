@@ -10,13 +10,13 @@ extern const char kBurntSiennaXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; BurntSienna.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; BurntSienna.xml must agree
     {"slider1val", 0, 100, 40},    // brightness: pivot of the contrast line
-    {"slider2val", 0, 100, 50},    // contrast: slope of the contrast line
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider2val", 0, 100, 50}};   // contrast: slope of the contrast line
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kBurntSiennaXml};
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -40,8 +40,6 @@ struct Pixel {
         return {out[0], out[1], out[2]};  // the frame clamps to 0..2047
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kBurntSiennaXml};
 
 }  // namespace
 

@@ -50,6 +50,8 @@ Method MethodOf(int value, bool standalone) {
     return {a > 2, kVariants[m == 0 ? 0 : m == 1 ? 1 : 2]};
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kClassicalSoftFocusXml, .margin = 150};
+
 struct Settings {
     const ToneCurve* protect = nullptr;  // on the soft layer
     const ToneCurve* gain = nullptr;     // on the blended result
@@ -92,8 +94,6 @@ struct Pixel {
         return {soften(src.r, blur.r), soften(src.g, blur.g), soften(src.b, blur.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kClassicalSoftFocusXml, .margin = 150};
 
 }  // namespace
 

@@ -14,16 +14,16 @@ extern const char kColorStylizerXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, with "advancedColor1" after the first two
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, with "advancedColor1" after the first two
     {"slider1val", 0, 100, 30},    // saturation: share of the colour kept (100 keeps 100/120)
-    {"slider2val", 0, 100, 40},    // contrast: slope 100 + 2 x contrast percent
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 4;
+    {"slider2val", 0, 100, 40}};   // contrast: slope 100 + 2 x contrast percent
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr double kDefaultColour[3] = {100 / 255.0, 80 / 255.0, 50 / 255.0};  // a warm brown
 constexpr int kContrastPivot = 1200;  // a little above mid-grey (1024): the shadows take the steepening
+
+constexpr ColourRow kColours[] = {{"advancedColor1", kDefaultColour, /*writtenAfter=*/2, /*readAfter=*/2}};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kColorStylizerXml, .colours = kColours};
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -44,32 +44,11 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kColorStylizerXml};
-
 }  // namespace
 
 class ColorStylizer final : public FilterBase {
 public:
     explicit ColorStylizer(HostInterface* host) : FilterBase(host, kShape) {}
-
-    int SetDefaults() override {
-        FirstFailure st;
-        st += WriteDefaults(host_, std::span(kParams).first(2));
-        st += host_.SetColor("advancedColor1", kDefaultColour);
-        st += WriteDefaults(host_, std::span(kParams).subspan(2));
-        return st.Status();
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount], colour[3];
-        if (const int st = ReadParams(host_, std::span(kParams).first(2), v); st != IPM_OK) return st;
-        if (const int st = ReadColorBytes(host_, "advancedColor1", colour); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(2, 2), v + 2); st != IPM_OK) return st;
-        std::copy(std::begin(colour), std::end(colour), colour_.begin());
-        Configure(v);
-        return IPM_OK;
-    }
 
     void Configure(const int* v) override {
         const int saturation = v[0], contrast = v[1], shadows = v[2], highlights = v[3];
@@ -79,15 +58,15 @@ public:
         contrast_.SetLine(kContrastPivot, 2 * contrast + 100);
         contrast_.Clamp();
         contrast_.Smooth(3 * std::min(contrast, 130 - contrast) + 10);  // no clamp after: the kernel's does
-        const int grey = (colour_[0] + colour_[1] + colour_[2]) / 3;
+        const std::array<int, 3> colour = ColorBytesOf(ColourAt(0));  // the style colour's bytes
+        const int grey = (colour[0] + colour[1] + colour[2]) / 3;
         settings_.saturation = saturation;
-        for (int k = 0; k < 3; ++k) settings_.offset[k] = 8 * (2 * colour_[k] - grey) / 3;
+        for (int k = 0; k < 3; ++k) settings_.offset[k] = 8 * (2 * colour[k] - grey) / 3;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
 
 private:
-    std::array<int, 3> colour_ = ColorBytesOf(kDefaultColour);  // the style colour's bytes, set by Prepare
     ToneCurve protect_, contrast_;
     Settings settings_{&protect_, &contrast_};
 };

@@ -2,6 +2,8 @@
 // a multiply of the grey value, an additive shift, a mix with a contrast boost, and two
 // toners through colour curves. The protect sliders compress the tones first.
 // Panel: Colorize.xml.
+#include <array>
+
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFrame.h"
@@ -12,17 +14,18 @@ extern const char kColorizeXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, with "advancedColor1" after the first row
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, with "advancedColor1" after the first row
     {"slider1val", 0, 100, 60},    // strength, percent
-    {"popup", 0, 5, 0},            // method: the combobox index
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
-constexpr int kReadCount = 4;
+    {"popup", 0, 5, 0}};           // method: the combobox index
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr double kDefaultColour[3] = {220 / 255.0, 140 / 255.0, 20 / 255.0};  // amber
 constexpr int kPopupCount = 6;
 constexpr int kMidGrey = 1024;     // 8-bit 128: colour byte 128 is the neutral tint
+
+// Written after strength, read in the panel's order: strength, method, colour, protect shadows, highlights.
+constexpr ColourRow kColours[] = {{"advancedColor1", kDefaultColour, /*writtenAfter=*/1, /*readAfter=*/2}};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kColorizeXml, .colours = kColours};
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -66,30 +69,16 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kColorizeXml};
-
 }  // namespace
 
 class Colorize final : public FilterBase {
 public:
-    explicit Colorize(HostInterface* host) : FilterBase(host, kShape), popups_(kColorizePopupBitmaps) {}
-
-    int SetDefaults() override {
-        FirstFailure st;
-        st += WriteDefaults(host_, std::span(kParams).first(1));
-        st += host_.SetColor("advancedColor1", kDefaultColour);
-        st += WriteDefaults(host_, std::span(kParams).subspan(1));
-        st += popups_.Publish(host_);
-        return st.Status();
+    explicit Colorize(HostInterface* host) : FilterBase(host, kShape), popups_(kColorizePopupBitmaps) {
+        ShowPopups(popups_);
     }
 
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount], colour[3];
-        // Read order of the panel: strength, method, colour, protect shadows, highlights.
-        if (const int st = ReadParams(host_, std::span(kParams).first(2), v); st != IPM_OK) return st;
-        if (const int st = ReadColorBytes(host_, "advancedColor1", colour); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(2, 2), v + 2); st != IPM_OK) return st;
+    void Configure(const int* v) override {
+        const std::array<int, 3> colour = ColorBytesOf(ColourAt(0));
         const int strength = v[0], method = v[1], shadows = v[2], highlights = v[3];
         BuildProtectCurve(protect_, 100 - shadows / 6 - highlights / 6, 3 * shadows, /*halfArch=*/true);
         if (method >= 4)
@@ -102,7 +91,6 @@ public:
         settings_.strength = strength;
         settings_.method = method;
         for (int k = 0; k < 3; ++k) settings_.colour[k] = colour[k];
-        return IPM_OK;
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

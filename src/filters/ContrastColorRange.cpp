@@ -15,22 +15,22 @@ extern const char kContrastColorRangeXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; ContrastColorRange.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; ContrastColorRange.xml must agree
     {"slider1val", 0, 360, 60},    // hue in degrees: the colour range to brighten
     {"slider2val", 0, 200, 100},   // colour contrast, percent
     {"slider3val", -100, 100, 0},  // brightness, percent
     {"slider4val", 0, 100, 25},    // contrast, percent
-    {"slider5val", 0, 100, 25},    // kept with its default; no control shows it, nothing uses it
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider5val", 0, 100, 25}};   // kept with its default; no control shows it, nothing uses it
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kWhite = 2047;
 // At an exponent of 0 every channel's power is 1 (black too turns white); below 0 the power
 // grows past white, without bound for a channel of 0. Held here before it becomes an int:
 // the stretch of a channel this far above white still ends at white, and its products stay
 // inside the int range.
 constexpr double kPowerCap = 1 << 20;
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastColorRangeXml};
 
 struct Settings {
     const ToneCurve* tone = nullptr;
@@ -61,8 +61,6 @@ struct Pixel {
         return {stretch(power(in.r)), stretch(power(in.g)), stretch(power(in.b))};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastColorRangeXml};
 
 }  // namespace
 

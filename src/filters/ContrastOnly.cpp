@@ -10,15 +10,15 @@ extern const char kContrastOnlyXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; ContrastOnly.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; ContrastOnly.xml must agree
     {"slider1val", -100, 100, 50},    // contrast
     {"slider2val", -100, 100, 50},    // brightness
-    {"slider3val", -100, 100, 0},     // saturation
-    {"slider1adv", 0, 100, 0},        // protect shadows
-    {"slider2adv", 0, 100, 0},        // protect highlights
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider3val", -100, 100, 0}};    // saturation
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kMidGrey = 1024;     // middle of the working scale: 8-bit 128
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastOnlyXml};
 
 struct Settings {
     const ToneCurve* luma = nullptr;
@@ -36,8 +36,6 @@ struct Pixel {
         return {shade(in.r), shade(in.g), shade(in.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastOnlyXml};
 
 }  // namespace
 

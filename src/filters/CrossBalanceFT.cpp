@@ -33,21 +33,8 @@ constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
 
 class CrossBalanceFT final : public FilmTypeDesigner {
 public:
-    // The first option's values on the panel: best effort, as SetDefaults writes them again
-    // and answers for them.
-    explicit CrossBalanceFT(HostInterface* host) : FilmTypeDesigner(host, kOptions[0], kParams[0].def) {
-        (void)host_.SetInt("filmtypecombobox", 0);
-        (void)ApplyFilmType(0);
-        (void)UpdateCurves();
-    }
-
-    int SetDefaults() override {
-        FirstFailure st;
-        st += FilmTypeDesigner::SetDefaults();
-        st += host_.SetInt("filmtypecombobox", 0);
-        st += ApplyFilmType(0);
-        st += WriteDefaults(host_, kParams);
-        return st.Status();
+    explicit CrossBalanceFT(HostInterface* host) : FilmTypeDesigner(host, kOptions[0], 0, kParams[0].def) {
+        ShowDefaultFilm();
     }
 
     int Notify(const NotifyRequest* n) override {
@@ -63,7 +50,7 @@ public:
 
 private:
     // The strength survives a change of option; a value that names no option resets the filter.
-    [[nodiscard]] int ApplyFilmType(int option) {
+    [[nodiscard]] int ApplyFilmType(int option) override {
         if (option < 0 || option >= kOptionCount) return SetDefaults();
         FirstFailure st;
         st += WritePreset(kOptions[option]);

@@ -77,18 +77,10 @@ int MethodRow(int value) {
 class CrossProcessingFT final : public FilmTypeDesigner {
 public:
     explicit CrossProcessingFT(HostInterface* host)
-        : FilmTypeDesigner(host, kMethods[MethodRow(kDefaultMethod)], kParams[0].def), bitmaps_(kMethodBitmap0, "popupa", /*digits=*/2, /*firstNumber=*/0) {
+        : FilmTypeDesigner(host, kMethods[MethodRow(kDefaultMethod)], kDefaultMethod, kParams[0].def),
+          bitmaps_(kMethodBitmap0, "popupa", /*digits=*/2, /*firstNumber=*/0) {  // "popupa00" .. "popupa18"
+        ShowPopups(bitmaps_);
         (void)UpdateCurves();  // best effort: SetDefaults publishes the curves and answers for it
-    }
-
-    int SetDefaults() override {
-        FirstFailure st;
-        st += FilmTypeDesigner::SetDefaults();
-        st += host_.SetInt("filmtypecombobox", kDefaultMethod);
-        st += ApplyFilmType(kDefaultMethod);
-        st += host_.SetInt("strength", kParams[0].def);
-        st += bitmaps_.Publish(host_);  // "popupa00" .. "popupa18"
-        return st.Status();
     }
 
     int Notify(const NotifyRequest* n) override {
@@ -107,7 +99,7 @@ public:
 private:
     // Strength and the protect sliders survive a change of method; a header or a value that
     // names no method resets the filter.
-    [[nodiscard]] int ApplyFilmType(int value) {
+    [[nodiscard]] int ApplyFilmType(int value) override {
         const int row = MethodRow(value);
         if (row < 0) return SetDefaults();
         FirstFailure st;

@@ -30,6 +30,8 @@ constexpr int kMaxDistance = 2547;   // where the transition curve has long reac
 constexpr int kDitherSteps = 10;     // the distance is dithered by 0..9 to hide banding
 constexpr int kMaxLift = 26;         // f reaches +-1300 at a slider end: about five arch heights (f / 256)
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDarkenLightenCenterXml, .hasHistogram = false};
+
 struct Settings {
     const ToneCurve* transition = nullptr;  // distance -> border weight 0..2047
     const ToneCurve* arch = nullptr;        // B(v) - v: how much a tone may move, 100 at mid-grey
@@ -83,8 +85,6 @@ struct Pixel {
         return {shade(in.r), shade(in.g), shade(in.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kDarkenLightenCenterXml, .hasHistogram = false};
 
 }  // namespace
 

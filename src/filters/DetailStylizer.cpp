@@ -63,6 +63,8 @@ inline int Fine(int coarse) { return 8 * coarse; }
 
 // Stairs: the sum of the blurred channels brought down to a grid of stairs; within a stair
 // the brightness climbs, and it drops back over the stair's last six steps.
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDetailStylizerXml, .margin = 150, .storedRows = RowsAsStored({kStyle, kSetPA, kSetWD})};
+
 template <class Sample>
 struct Stairs {
     const StyleSettings& s;
@@ -174,8 +176,6 @@ struct PopArt {
         return {out[0], out[1], out[2]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kDetailStylizerXml, .margin = 150, .storedRows = RowsAsStored({kStyle, kSetPA, kSetWD})};
 
 }  // namespace
 

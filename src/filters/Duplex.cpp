@@ -13,17 +13,13 @@ extern const char kDuplexXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order ("advancedColor1" between the two groups)
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order ("advancedColor1" between the two groups)
     {"slider4val", 0, 100, 50},    // tint strength: (value + 50) / 350 of the colour's spread
     {"slider3val", 0, 100, 50},    // diffusion: multiply-blend weight and gamma of the lift
     {"slider2val", 0, 100, 25},    // saturation: share value / 70 of the pixel's own colour
-    {"slider1val", 0, 100, 50},    // contrast: S-curve amount 3 x (value - 25)
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
-constexpr auto kSliders = std::span(kParams).first(4);
-constexpr auto kTwins = std::span(kParams).subspan(4);
+    {"slider1val", 0, 100, 50}};   // contrast: S-curve amount 3 x (value - 25)
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr double kDefaultTint[3] = {200 / 255.0, 140 / 255.0, 80 / 255.0};  // a warm sepia
 
 constexpr double kBlurRadius = 20.0;  // pixels at full size; the margin of 100 covers 3 radii
@@ -35,6 +31,9 @@ constexpr std::array<int, 3> TintBytes(const double colour[3]) {
     return {static_cast<int>(colour[0] * 255.0), static_cast<int>(colour[1] * 255.0),
             static_cast<int>(colour[2] * 255.0)};
 }
+
+constexpr ColourRow kColours[] = {{"advancedColor1", kDefaultTint, /*writtenAfter=*/4, /*readAfter=*/6}};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kDuplexXml, .margin = 100, .colours = kColours};
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -68,31 +67,11 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kDuplexXml, .margin = 100};
-
 }  // namespace
 
 class Duplex final : public FilterBase {
 public:
     explicit Duplex(HostInterface* host) : FilterBase(host, kShape) {}
-
-    int SetDefaults() override {
-        FirstFailure st;
-        st += WriteDefaults(host_, kSliders);
-        st += host_.SetColor("advancedColor1", kDefaultTint);
-        st += WriteDefaults(host_, kTwins);
-        return st.Status();
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        int v[kMaxRows], st = IPM_OK;  // strength, diffusion, saturation, contrast, protect shadows, highlights
-        if (!BeginPrepare(rq, v, &st) || st != IPM_OK) return st;
-        double colour[3];
-        if (const int r = host_.GetColor("advancedColor1", colour); r != IPM_OK) return r;
-        tint_ = TintBytes(colour);
-        Configure(v);
-        return IPM_OK;
-    }
 
     void Configure(const int* v) override {
         const int p[2] = {v[4], v[5]};
@@ -107,8 +86,7 @@ public:
         diffusion_.Clamp();
 
         // The tint keeps the colour's mean and spreads it by (strength + 50) / 350.
-        int rgb[3];
-        for (int k = 0; k < 3; ++k) rgb[k] = tint_[k];
+        const std::array<int, 3> rgb = TintBytes(ColourAt(0));
         const int mean = (rgb[0] + rgb[1] + rgb[2]) / 3, spread = v[0] + 50;
         settings_ = {&protect_, &contrast_, &diffusion_, v[1], v[2], {}};
         for (int k = 0; k < 3; ++k) settings_.tint[k] = mean + (rgb[k] - mean) * spread / 350;
@@ -120,7 +98,6 @@ public:
 
 private:
     ToneCurve protect_, contrast_, diffusion_;
-    std::array<int, 3> tint_ = TintBytes(kDefaultTint);  // the colour as last read
     Settings settings_;
 };
 

@@ -1,8 +1,11 @@
 // Smooths skin and keeps the rest: the image is split into a wide blur and fine, medium and
 // large detail bands; where the locally blurred colour is near the chosen skin colour the
 // fine band is attenuated and the other two are soft-thresholded. Panel: DynamicSkinSoftener.xml.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -42,9 +45,34 @@ struct Settings {
 // larger ones lose up to d x pi / 2.
 int SoftThreshold(int x, int d) { return static_cast<int>(x - d * std::atan(static_cast<double>(x) / d)); }
 
+// SoftThreshold remembered for each (difference, d) pair once a pixel has asked for it: six
+// calls of atan a pixel were most of the kernel's time, and blurred bands repeat few pairs.
+// One per Process call, so calls on other threads never share it.
+class SoftThresholdMemo {
+public:
+    int operator()(int x, int d) {
+        if (x < -kSpan || x > kSpan || d < 0 || d > kMaxD) return SoftThreshold(x, d);
+        std::unique_ptr<int[]>& row = rows_[static_cast<std::size_t>(d)];
+        if (!row) {
+            row = std::make_unique<int[]>(2 * kSpan + 1);
+            std::fill_n(row.get(), 2 * kSpan + 1, kUnset);
+        }
+        int& v = row[static_cast<std::size_t>(x + kSpan)];
+        if (v == kUnset) v = SoftThreshold(x, d);
+        return v;
+    }
+
+private:
+    static constexpr int kSpan = 2047;              // band differences of working values 0..2047
+    static constexpr int kMaxD = 100 * 66 / 20 + 1; // the largest d the sliders give
+    static constexpr int kUnset = std::numeric_limits<int>::min();
+    std::unique_ptr<int[]> rows_[kMaxD + 1];
+};
+
 template <class Sample>
 struct Pixel {
     const Settings& s;
+    SoftThresholdMemo* soft;
     Rgb operator()(Rgb in, Rgb fine, Rgb medium, Rgb large) const {
         // Distance of the locally blurred colour from the skin colour, in 8-bit units:
         // brightness, and the red-green and red-blue differences counted twice.
@@ -58,7 +86,7 @@ struct Pixel {
         const int keepFine = 100 - w * s.small / 100;
         const int dMedium = w * s.medium / 20 + 1, dLarge = w * s.large / 20 + 1;
         auto channel = [&](int src, int b1, int b2, int b3) {
-            return b3 + (src - b1) * keepFine / 100 + SoftThreshold(b1 - b2, dMedium) + SoftThreshold(b2 - b3, dLarge);
+            return b3 + (src - b1) * keepFine / 100 + (*soft)(b1 - b2, dMedium) + (*soft)(b2 - b3, dLarge);
         };
         return {channel(in.r, fine.r, medium.r, large.r), channel(in.g, fine.g, medium.g, large.g),
                 channel(in.b, fine.b, medium.b, large.b)};
@@ -109,8 +137,9 @@ public:
             const double radii[3] = {kFineRadius * rq->scale, kMediumRadius * rq->scale, kLargeRadius * rq->scale};
             for (int i = 0; i < 3; ++i)
                 if (const int st = copies[i]->Open(*rq, BlurredWorkCopy::Blur::kBox, radii[i]); st != IPM_OK) return st;
-            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_}, fine.Reader(), medium.Reader(),
-                                 large.Reader());
+            SoftThresholdMemo soft;
+            return KernelRows<V>(*rq, host_, Pixel<typename V::Sample>{settings_, &soft}, fine.Reader(),
+                                 medium.Reader(), large.Reader());
         });
     }
 

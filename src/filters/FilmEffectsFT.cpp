@@ -98,22 +98,7 @@ constexpr int kFilmCount = static_cast<int>(std::size(kFilms));
 
 class FilmEffectsFT final : public FilmTypeDesigner {
 public:
-    // The first film's values on the panel: best effort, as SetDefaults writes them again
-    // and answers for them.
-    explicit FilmEffectsFT(HostInterface* host) : FilmTypeDesigner(host, kFilms[0], kStrength) {
-        (void)host_.SetInt("filmtypecombobox", 0);
-        (void)ApplyFilmType(0);
-        (void)UpdateCurves();
-    }
-
-    int SetDefaults() override {
-        FirstFailure st;
-        st += FilmTypeDesigner::SetDefaults();
-        st += host_.SetInt("filmtypecombobox", 0);
-        st += ApplyFilmType(0);
-        st += host_.SetInt("strength", kStrength);
-        return st.Status();
-    }
+    explicit FilmEffectsFT(HostInterface* host) : FilmTypeDesigner(host, kFilms[0], 0, kStrength) { ShowDefaultFilm(); }
 
     int Notify(const NotifyRequest* n) override {
         if (std::strcmp(n->name, "filmtypecombobox") == 0 && n->newValue != nullptr) {
@@ -138,7 +123,7 @@ public:
 private:
     // Brightness, contrast, strength, the channel and the protect sliders survive a change
     // of film; a value that names no film resets the whole filter.
-    [[nodiscard]] int ApplyFilmType(int film) {
+    [[nodiscard]] int ApplyFilmType(int film) override {
         return film < 0 || film >= kFilmCount ? SetDefaults() : WritePreset(kFilms[film]);
     }
 };

@@ -226,8 +226,10 @@ FilmTypeDesigner::ZoneWeights FilmTypeDesigner::ZoneWeightsOf(int L) {
 
 // ---- lifecycle ----
 
-FilmTypeDesigner::FilmTypeDesigner(HostInterface* host, const FilmPreset& defaultPreset, int defaultStrength)
-    : FilterBase(host, kShape), defaultPreset_(defaultPreset), defaultStrength_(defaultStrength),
+FilmTypeDesigner::FilmTypeDesigner(HostInterface* host, const FilmPreset& defaultPreset, int defaultFilm,
+                                   int defaultStrength)
+    : FilterBase(host, kShape), defaultPreset_(defaultPreset), defaultFilm_(defaultFilm),
+      defaultStrength_(defaultStrength),
       noise_(new int[kNoiseSize]) {
     // The same noise in every object and every run: grain is a property of the picture.
     KernelRandom rnd;
@@ -346,7 +348,17 @@ int FilmTypeDesigner::SetDefaults() {
             st += host_.SetPoint(PointName(kChannelWords[ch], i + 1).c_str(), kIdentityFilmCurve.points[i]);
     for (const char* word : kChannelWords) st += host_.SetInt(CountName(word).c_str(), 2);
     st += WriteDefaults(host_, kTrailParams);
+    st += host_.SetInt("filmtypecombobox", defaultFilm_);
+    st += ApplyFilmType(defaultFilm_);
+    st += host_.SetInt("strength", defaultStrength_);
+    st += PublishPopups();
     return st.Status();
+}
+
+void FilmTypeDesigner::ShowDefaultFilm() {
+    (void)host_.SetInt("filmtypecombobox", defaultFilm_);
+    (void)ApplyFilmType(defaultFilm_);
+    (void)UpdateCurves();
 }
 
 int FilmTypeDesigner::Notify(const NotifyRequest* n) {

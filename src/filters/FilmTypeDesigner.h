@@ -39,10 +39,13 @@ public:
     static constexpr int kNoiseSize = 16384;  // grain noise entries, -300..297
     static constexpr int kMaxCurvePoints = 161;  // one per whole x of the curve box
 
-    // The derived filter's default preset and strength: the look before the first Prepare.
-    FilmTypeDesigner(HostInterface* host, const FilmPreset& defaultPreset, int defaultStrength);
+    // The derived filter's default preset, the chooser's value that names it, and the default
+    // strength: the look before the first Prepare.
+    FilmTypeDesigner(HostInterface* host, const FilmPreset& defaultPreset, int defaultFilm, int defaultStrength);
     ~FilmTypeDesigner() override;
 
+    // The designer's rows, then the derived filter's chooser ("filmtypecombobox") at the
+    // default film with that film's values, the strength, and the popup pictures.
     int SetDefaults() override;
     int Notify(const NotifyRequest* n) override;
     int GetMargin(int out[2], double scale) override;
@@ -77,6 +80,12 @@ protected:
     void Configure(const int* v) override;
     // Writes every value of a preset through the host; "asymmetricgrain" becomes 0.
     [[nodiscard]] int WritePreset(const FilmPreset& preset) const;
+    // Writes the values that the chooser's value names (a preset and what goes with it); a
+    // value that names nothing resets the filter.
+    [[nodiscard]] virtual int ApplyFilmType(int value) = 0;
+    // For a derived constructor: the default film's values and the curves on the panel, best
+    // effort, as SetDefaults writes them again and answers for them.
+    void ShowDefaultFilm();
     int SelectKernelImplementation(const ProcessRequest* rq) const;
 
 private:
@@ -100,6 +109,7 @@ private:
     int grainSaturation_ = 0;
     int strength_ = 100;
     const FilmPreset& defaultPreset_;
+    int defaultFilm_;
     int defaultStrength_;
 
     std::unique_ptr<int[]> noise_;

@@ -36,6 +36,8 @@ int GaussianReach(double sigma) {
     return r;
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kFluxXml, .hasHistogram = false, .storedRows = RowsAsStored({kMethodRow})};
+
 struct Settings {
     int size = 25, strength = 50, method = 0;
 };
@@ -93,8 +95,6 @@ template <class Sample>
 struct PassThrough {
     Rgb operator()(Rgb in) const { return in; }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kFluxXml, .hasHistogram = false, .storedRows = RowsAsStored({kMethodRow})};
 
 }  // namespace
 

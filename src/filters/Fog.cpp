@@ -11,13 +11,11 @@ extern const char kFogXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; Fog.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; Fog.xml must agree
     {"slider1val", 0, 100, 50},    // intensity: weight of the fog in the mix
-    {"popup", 0, 3, 0},            // method: blur radius and base level; 3 is a flat fog
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 3, 0}};           // method: blur radius and base level; 3 is a flat fog
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kMethodRow = 1;  // read as stored: see LookOf
 constexpr int kFlatMethod = 3;
 constexpr int kFlatFog = 2000;  // near white: 8-bit 250
@@ -31,6 +29,8 @@ constexpr Look kLooks[] = {{30, 1523}, {30, 1000}, {15, 1300}};
 // Methods 0 and 1 have looks of their own; the third look serves method 2 and any stored
 // value off the list, so such a value still renders a grainy fog, not the flat one.
 const Look& LookOf(int method) { return kLooks[method == 0 || method == 1 ? method : 2]; }
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kFogXml, .margin = 150, .storedRows = RowsAsStored({kMethodRow})};
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -55,8 +55,6 @@ struct Pixel {
         return {mix(src.r, fog.r), mix(src.g, fog.g), mix(src.b, fog.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kFogXml, .margin = 150, .storedRows = RowsAsStored({kMethodRow})};
 
 }  // namespace
 

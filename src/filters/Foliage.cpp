@@ -10,15 +10,11 @@ extern const char kFoliageXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; Foliage.xml must agree
-    {"slider1val", 0, 100, 50},    // strength, percent
-    {"popup", 0, 2, 0}};           // method: how the shift splits over red, green, blue
-constexpr int kMethod = 1;  // the popup's row: read as stored
+constexpr auto kParams = VegetationParams(/*lastMethod=*/2);  // Foliage.xml must agree
+struct Look;
+using Settings = VegetationSettings<Look>;
 
-struct Settings {
-    int strength = 50;
-    int method = 0;  // kept as stored: a method past the list leaves pixels unchanged
-};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kFoliageXml, .hasHistogram = false, .storedRows = RowsAsStored({kVegetationMethodRow})};
 
 template <class Sample>
 struct Pixel {
@@ -34,23 +30,16 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kFoliageXml, .hasHistogram = false, .storedRows = RowsAsStored({kMethod})};
+struct Look {
+    template <class Sample>
+    using Kernel = Pixel<Sample>;
+};
 
 }  // namespace
 
-class Foliage final : public FilterBase {
+class Foliage final : public VegetationFilter<Look, 3> {
 public:
-    explicit Foliage(HostInterface* host) : FilterBase(host, kShape), popups_(kFoliagePopupBitmaps) { ShowPopups(popups_); }
-
-    void Configure(const int* v) override {
-        settings_ = {v[0], v[kMethod]};
-    }
-
-    int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
-
-private:
-    PopupBitmaps<3> popups_;
-    Settings settings_;
+    explicit Foliage(HostInterface* host) : VegetationFilter(host, kShape, kFoliagePopupBitmaps) {}
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::Foliage", "@qelTV.filtername.Foliage"}, Create<Foliage>,

@@ -23,6 +23,8 @@ enum Row { kGlow, kSaturation, kTemperature, kProtectHighlights, kProtectShadows
 constexpr double kBlurRadius = 28.0;  // at full size
 constexpr int kMidGrey = 1024;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGlamourGlowXml, .margin = 150};
+
 struct Settings {
     int glow = 50, glowChroma = 50, pixelChroma = 130;  // chroma factors in 64ths and 128ths
     int shadowKeep = 128, highlightKeep = 128;           // share of the headroom, in 128ths
@@ -52,8 +54,6 @@ struct Pixel {
         return {r[0], r[1], r[2]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kGlamourGlowXml, .margin = 150};
 
 }  // namespace
 

@@ -16,16 +16,14 @@ extern const char kGraduatedFiltersXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; GraduatedFilters.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; GraduatedFilters.xml must agree
     {"slider1val", 0, 360, 180},      // rotation: at 180 the colour lies at the top
     {"slider2val", 0, 100, 40},       // vertical shift: ramp pivot 2048 - 20 x value
     {"slider3val", 0, 100, 33},       // blend: width of the transition (the panel keeps it fixed)
     {"slider4val", 0, 100, 75},       // opacity
-    {"popup", 0, 19, 1},              // colour preset: a list position, see PresetRow
-    {"slider1adv", 0, 100, 0},        // protect shadows
-    {"slider2adv", 0, 100, 0},        // protect highlights
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 19, 1}};             // colour preset: a list position, see PresetRow
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Row { kRotation, kShift, kBlend, kOpacity, kPreset, kProtectShadows, kProtectHighlights, kReadCount };
 
 enum Set { kBlue, kOlive, kCoffee, kOrange, kSetCount };
@@ -46,6 +44,8 @@ constexpr Preset kNeutral = {100, 100, 100, 100, 100, 100};
 constexpr int kCurvePivot = 400;   // the colour curves pivot on a dark tone, 8-bit 50
 constexpr int kCurveGamma = 150;   // then darken by a power of 1.5
 constexpr int kOrangeSlopeScale = 15000;  // orange's transition is a third wider
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFiltersXml, .margin = 150};
 
 struct Settings {
     int rotation = 180, opacity = 75;
@@ -92,8 +92,6 @@ void BuildColourCurve(ToneCurve& curve, int slope) {
     curve.ApplyGamma(kCurveGamma);
     curve.Clamp();
 }
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFiltersXml, .margin = 150};
 
 }  // namespace
 

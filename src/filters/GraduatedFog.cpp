@@ -14,16 +14,14 @@ extern const char kGraduatedFogXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; GraduatedFog.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; GraduatedFog.xml must agree
     {"slider1val", 0, 360, 180},      // rotation: at 180 the fog lies at the top
     {"slider2val", 0, 100, 50},       // vertical shift: ramp pivot 2048 - 20 x value
     {"slider3val", 0, 100, 25},       // blend: width of the transition
     {"slider4val", 0, 100, 80},       // opacity: share of the ramp the fog takes
-    {"popup", 0, 3, 0},               // fog method: the combobox index
-    {"slider1adv", 0, 100, 0},        // protect shadows: brightens the fog
-    {"slider2adv", 0, 100, 0},        // protect highlights: caps the fog
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 3, 0}};              // fog method: the combobox index
+// Then protect shadows (brightens the fog), protect highlights (caps the fog), and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Row { kRotation, kShift, kBlend, kOpacity, kMethod, kProtectShadows, kProtectHighlights, kReadCount };
 
 struct FogMethod {
@@ -35,6 +33,8 @@ constexpr int kFlatFog = 2000;  // the fourth method's fog colour, 8-bit 250
 // A saved method beyond the list takes the third, the one in the middle of the range.
 constexpr int kFallbackMethod = 2;
 constexpr int kPopupCount = 4;
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFogXml, .margin = 150, .storedRows = RowsAsStored({kMethod})};
 
 struct Settings {
     int rotation = 180, opacity = 80, method = 0;
@@ -59,8 +59,6 @@ struct Pixel {
 };
 
 int NoiseRange(double scale, int pct) { return static_cast<int>(std::max(2.0, std::min(scale, 100.0) * pct / 100)); }
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedFogXml, .margin = 150, .storedRows = RowsAsStored({kMethod})};
 
 }  // namespace
 

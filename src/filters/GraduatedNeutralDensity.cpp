@@ -11,18 +11,18 @@ extern const char kGraduatedNeutralDensityXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; GraduatedNeutralDensity.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; GraduatedNeutralDensity.xml must agree
     {"slider1val", 0, 360, 180},      // rotation: at 180 the upper tonality lies at the top
     {"slider2val", 0, 100, 50},       // vertical shift: ramp pivot 2048 - 20 x value
     {"slider3val", -100, 100, 0},     // lower tonality: arch weight where the ramp is 0
     {"slider4val", -100, 100, -25},   // upper tonality: arch weight where the ramp is full
-    {"slider5val", 0, 100, 25},       // blend: width of the transition
-    {"slider1adv", 0, 100, 0},        // protect shadows
-    {"slider2adv", 0, 100, 0},        // protect highlights
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider5val", 0, 100, 25}};      // blend: width of the transition
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Row { kRotation, kShift, kLower, kUpper, kBlend, kProtectShadows, kProtectHighlights, kReadCount };
 constexpr int kArchLift = 100;  // the arch lifts mid-grey by 100, 8-bit 12.5
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedNeutralDensityXml};
 
 struct Settings {
     int rotation = 180, lower = 0, upper = -25;
@@ -47,8 +47,6 @@ struct Pixel {
         return {tone(in.r), tone(in.g), tone(in.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedNeutralDensityXml};
 
 }  // namespace
 

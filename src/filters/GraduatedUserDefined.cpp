@@ -17,19 +17,21 @@ namespace {
 
 // SetDefaults order, with the colour written between opacity and the protect values;
 // GraduatedUserDefined.xml must agree.
-constexpr ParamInfo kParams[] = {
+constexpr ParamInfo kOwnRows[] = {
     {"slider1val", 0, 360, 180},      // rotation: at 180 the colour lies at the top
     {"slider2val", 0, 100, 40},       // vertical shift: ramp pivot 2048 - 20 x value
     {"slider3val", 0, 100, 33},       // blend: width of the transition
-    {"slider4val", 0, 100, 75},       // opacity: the offsets are scaled by value / 80
-    {"slider1adv", 0, 100, 0},        // protect shadows: raises every offset step by value / 10
-    {"slider2adv", 0, 100, 0},        // protect highlights: lowers every step by value / 10
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider4val", 0, 100, 75}};      // opacity: the offsets are scaled by value / 80
+// Then protect shadows (raises every offset step by value / 10), protect highlights (lowers every step
+// by value / 10), and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Row { kRotation, kShift, kBlend, kOpacity, kProtectShadows, kProtectHighlights, kReadCount };
 constexpr int kSliderCount = 4;  // the rows before the colour
 constexpr const char* kColourName = "advancedColor1";
 constexpr double kDefaultColour[3] = {220 / 255.0, 130 / 255.0, 50 / 255.0};  // a warm orange
+
+constexpr ColourRow kColours[] = {{kColourName, kDefaultColour, /*writtenAfter=*/kSliderCount, /*readAfter=*/kSliderCount}};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedUserDefinedXml, .colours = kColours};
 
 struct Settings {
     int rotation = 0, opacity = 0;
@@ -49,45 +51,18 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kGraduatedUserDefinedXml};
-
 }  // namespace
 
 class GraduatedUserDefined final : public FilterBase {
 public:
     explicit GraduatedUserDefined(HostInterface* host) : FilterBase(host, kShape) {}
 
-    // The protect twins are written too, so a Reset also brings the big sliders back to 0.
-    int SetDefaults() override {
-        const std::span<const ParamInfo> params(kParams);
-        FirstFailure st;
-        st += WriteDefaults(host_, params.first(kSliderCount));
-        st += host_.SetColor(kColourName, kDefaultColour);
-        st += WriteDefaults(host_, params.subspan(kSliderCount));
-        return st.Status();
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        const std::span<const ParamInfo> params(kParams);
-        int v[kReadCount];
-        double colour[3];
-        if (const int st = ReadParams(host_, params.first(kSliderCount), v); st != IPM_OK) return st;
-        if (const int st = host_.GetColor(kColourName, colour); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, params.subspan(kSliderCount, kReadCount - kSliderCount), v + kSliderCount);
-            st != IPM_OK)
-            return st;
-        std::copy(std::begin(colour), std::end(colour), colour_);
-        Configure(v);
-        return IPM_OK;
-    }
-
     void Configure(const int* v) override {
         const int base = v[kProtectShadows] / 10 - v[kProtectHighlights] / 10;
         for (int k = 0; k < 3; ++k) {
             // The colour's 8-bit distance from mid-grey; a fifth for the middle of the
             // transition, a half where it is complete.
-            const double c = 255 * std::clamp(colour_[k], 0.0, 1.0) - 128;
+            const double c = 255 * std::clamp(ColourAt(0)[k], 0.0, 1.0) - 128;
             BuildOffsetTable(offset_[k], base + static_cast<int>(c / 5), base + static_cast<int>(c / 2));
         }
         BuildGradientRamp(ramp_, v[kShift], v[kBlend]);
@@ -104,8 +79,6 @@ public:
     }
 
 private:
-    // The glass colour, set by Prepare; the default SetDefaults writes until then.
-    double colour_[3] = {kDefaultColour[0], kDefaultColour[1], kDefaultColour[2]};
     ToneCurve ramp_, weight_, offset_[3];
     Settings settings_{0, 0, &ramp_, &weight_, {&offset_[0], &offset_[1], &offset_[2]}};
 };

@@ -12,6 +12,8 @@ namespace {
 constexpr std::array<ParamInfo, 8> kParams = KeyToneParams(/*strength=*/33, /*shadows=*/0, /*highlights=*/25);
 constexpr int kWhite = 2047;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kHighKeyXml, .margin = 100};
+
 template <class Sample>
 struct Pixel {
     const KeyTone& k;
@@ -43,23 +45,16 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kHighKeyXml, .margin = 100};
+struct Look {
+    template <class Sample>
+    using Kernel = Pixel<Sample>;
+};
 
 }  // namespace
 
-class HighKey final : public FilterBase {
+class HighKey final : public KeyToneFilter<Look> {
 public:
-    explicit HighKey(HostInterface* host) : FilterBase(host, kShape), tone_(kParams) {}
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        return tone_.Prepare(host_, kParams);
-    }
-
-    int Process(const ProcessRequest* rq) override { return RunKeyToneKernels<Pixel>(*rq, host_, tone_); }
-
-private:
-    KeyTone tone_;
+    explicit HighKey(HostInterface* host) : KeyToneFilter(host, kShape, kParams) {}
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::HighKey", "@qelTV.filtername.HighKey"}, Create<HighKey>,

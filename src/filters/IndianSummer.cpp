@@ -10,15 +10,11 @@ extern const char kIndianSummerXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; IndianSummer.xml must agree
-    {"slider1val", 0, 100, 50},    // strength, percent
-    {"popup", 0, 3, 0}};           // method: how much red comes in, green and blue go out
-constexpr int kMethod = 1;  // the popup's row: read as stored
+constexpr auto kParams = VegetationParams(/*lastMethod=*/3);  // IndianSummer.xml must agree
+struct Look;
+using Settings = VegetationSettings<Look>;
 
-struct Settings {
-    int strength = 50;
-    int method = 0;  // kept as stored: a method past the list leaves pixels unchanged
-};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kIndianSummerXml, .hasHistogram = false, .storedRows = RowsAsStored({kVegetationMethodRow}), .twins = FilterShape::Twins::kAlways};
 
 template <class Sample>
 struct Pixel {
@@ -36,26 +32,17 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kIndianSummerXml, .hasHistogram = false, .storedRows = RowsAsStored({kMethod}), .twins = FilterShape::Twins::kAlways};
+struct Look {
+    template <class Sample>
+    using Kernel = Pixel<Sample>;
+};
 
 }  // namespace
 
-class IndianSummer final : public FilterBase {
+class IndianSummer final : public VegetationFilter<Look, 4> {
 public:
-    explicit IndianSummer(HostInterface* host)
-        : FilterBase(host, kShape), popups_(kIndianSummerPopupBitmaps) { ShowPopups(popups_); }
-
+    explicit IndianSummer(HostInterface* host) : VegetationFilter(host, kShape, kIndianSummerPopupBitmaps) {}
     // No protect sliders on the panel; the twins are kept equal all the same.
-
-    void Configure(const int* v) override {
-        settings_ = {v[0], v[kMethod]};
-    }
-
-    int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
-
-private:
-    PopupBitmaps<4> popups_;
-    Settings settings_;
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::IndianSummer", "@qelTV.filtername.IndianSummer"},

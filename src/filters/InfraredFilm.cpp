@@ -14,22 +14,22 @@ extern const char kInfraredFilmXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; InfraredFilm.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; InfraredFilm.xml must agree
     {"slider1val", 0, 100, 50},    // contrast: weight of the channel differences
     {"slider2val", 0, 100, 40},    // brightness: scales the input and shifts the result
     {"slider3val", 0, 100, 33},    // lighten highlights: grows steeply towards white
-    {"popup", 0, 10, 1},           // method, headers counted: 0 header, 1..4 black and white,
+    {"popup", 0, 10, 1}};          // method, headers counted: 0 header, 1..4 black and white,
                                    // 5 header, 6..10 colour
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kColourHeader = 5;     // the first value of the colour group
 constexpr int kSoftMethod = 2;       // mixes a box-blurred copy in: softer and brighter
 constexpr double kSoftRadius = 20;   // pixels at full size
 constexpr int kBlackWhiteCount = 4, kColourCount = 5;
 constexpr int kMinMix = -1000, kMaxMix = 3500;  // intermediate values kept within the curves' inputs
 constexpr int kWhiteSum = 7644;      // R + G + B near which lighten highlights grows without bound
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kInfraredFilmXml, .margin = 100};
 
 struct Settings {
     int contrast = 50, brightness = 40, lighten = 33, method = 1;
@@ -89,8 +89,6 @@ struct Pixel {
         }
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kInfraredFilmXml, .margin = 100};
 
 }  // namespace
 

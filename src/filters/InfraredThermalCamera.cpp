@@ -24,6 +24,8 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order, after the position
 
 constexpr double kBlurRadius = 10;  // pixels at full size; the margin of 50 covers 3x its reach
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kInfraredThermalCameraXml, .hasHistogram = false, .margin = 50};
+
 struct Settings {
     int color = 50, smear = 40, centerSize = 15, type = 0;
     int position[2] = {-1, -1};
@@ -69,8 +71,6 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kInfraredThermalCameraXml, .hasHistogram = false, .margin = 50};
-
 }  // namespace
 
 class InfraredThermalCamera final : public FilterBase {
@@ -101,15 +101,12 @@ public:
     }
 
     int Process(const ProcessRequest* rq) override {
-        return DispatchKernel(*rq, [&](auto variant) {
+        const double radius = kBlurRadius * rq->scale;
+        return RunOverBlurredSource(*rq, host_, BlurredWorkCopy::Blur::kBox, radius, [&](auto variant, KernelRowReader& work) {
             using V = decltype(variant);
-            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredSourceReader work(host_);
-            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox, kBlurRadius * rq->scale); st != IPM_OK)
-                return st;
             Pixel<typename V::Sample> px{settings_, CentreOf(*rq), {}};
             px.rng.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRowsAt<V>(*rq, host_, px, work.Reader());
+            return KernelRowsAt<V>(*rq, host_, px, work);
         });
     }
 

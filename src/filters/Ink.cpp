@@ -12,13 +12,11 @@ extern const char kInkXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; Ink.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; Ink.xml must agree
     {"slider1val", 0, 100, 80},    // strength: 0 the curved source, 40 the ink, above it past the ink
-    {"popup", 0, 10, 0},           // colour set, items "1".."11"
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 10, 0}};          // colour set, items "1".."11"
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 constexpr int kSetCount = 11;
 
 // Dark and light ink of each channel on the 8-bit scale; ends beyond 0..255 push the
@@ -39,6 +37,8 @@ constexpr InkSet kSets[kSetCount] = {
     {{0, 0, 0}, {255, 255, 185}, InkSet::Mix::kBlendRedGreen},
     {{0, 0, 0}, {255, 230, 55}, InkSet::Mix::kNone},
     {{0, 0, 0}, {230, 215, 285}, InkSet::Mix::kBlendRedBlue}};
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kInkXml};
 
 struct Settings {
     const ToneCurve* input = nullptr;   // carries the protect sliders
@@ -73,8 +73,6 @@ struct Pixel {
         return {out[v[0]], out[v[1]], out[v[2]]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kInkXml};
 
 }  // namespace
 

@@ -58,3 +58,26 @@ static int RunKeyToneKernels(const ProcessRequest& rq, const HostProxy& host, co
         return KernelRows<V>(rq, host, Px<typename V::Sample>{tone}, neighbourhood.Reader());
     });
 }
+
+// The shell both filters share: the table's values into the curves, then the kernels.
+// Look::Kernel<Sample> is the filter's per-pixel arithmetic. Look is a type, not a template
+// template argument, so each filter's instantiation keeps internal linkage (see above).
+template <class Look>
+class KeyToneFilter : public FilterBase {
+public:
+    KeyToneFilter(HostInterface* host, const FilterShape& shape, const std::array<ParamInfo, 8>& params)
+        : FilterBase(host, shape), params_(params), tone_(params) {}
+
+    int Prepare(const PrepareRequest* rq) override {
+        if (rq->skip != 0) return IPM_OK;
+        return tone_.Prepare(host_, params_);
+    }
+
+    int Process(const ProcessRequest* rq) override {
+        return RunKeyToneKernels<Look::template Kernel>(*rq, host_, tone_);
+    }
+
+private:
+    const std::array<ParamInfo, 8>& params_;
+    KeyTone tone_;
+};

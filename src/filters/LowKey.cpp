@@ -12,6 +12,8 @@ namespace {
 constexpr std::array<ParamInfo, 8> kParams = KeyToneParams(/*strength=*/50, /*shadows=*/25, /*highlights=*/25);
 constexpr int kFullScale = 2048;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kLowKeyXml, .margin = 100};
+
 template <class Sample>
 struct Pixel {
     const KeyTone& k;
@@ -35,23 +37,16 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kLowKeyXml, .margin = 100};
+struct Look {
+    template <class Sample>
+    using Kernel = Pixel<Sample>;
+};
 
 }  // namespace
 
-class LowKey final : public FilterBase {
+class LowKey final : public KeyToneFilter<Look> {
 public:
-    explicit LowKey(HostInterface* host) : FilterBase(host, kShape), tone_(kParams) {}
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        return tone_.Prepare(host_, kParams);
-    }
-
-    int Process(const ProcessRequest* rq) override { return RunKeyToneKernels<Pixel>(*rq, host_, tone_); }
-
-private:
-    KeyTone tone_;
+    explicit LowKey(HostInterface* host) : KeyToneFilter(host, kShape, kParams) {}
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::LowKey", "@qelTV.filtername.LowKey"}, Create<LowKey>, kParams};

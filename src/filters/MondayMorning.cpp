@@ -91,20 +91,15 @@ public:
     }
 
     int Process(const ProcessRequest* rq) override {
-        return DispatchKernel(*rq, [&](auto variant) {
+        const double radius = settings_.blurRadius * rq->scale;
+        return RunOverBlurredSource(*rq, host_, BlurredWorkCopy::Blur::kBox, radius, [&](auto variant, KernelRowReader& work) {
             using V = decltype(variant);
-            if (rq->rect.w <= 0 || rq->rect.h <= 0) return IPM_OK;  // nothing to blur or to write
-            BlurredSourceReader work(host_);
-            if (const int st = work.Open(*rq, BlurredWorkCopy::Blur::kBox,
-                                         settings_.blurRadius * rq->scale);
-                st != IPM_OK)
-                return st;
             // Grain on the working scale: even at "Grain" 0 it spans -32..-2.
             const int g = static_cast<int>(settings_.grain * rq->scale);
             Pixel<typename V::Sample> px{settings_, 8 * std::max(g / 4 + 2, 2), 8 * std::max(g / 8 + 1, 2), {}};
             // The grain follows the rectangle: the same request always gets the same grain.
             px.rng.Seed(static_cast<std::uint32_t>(rq->rect.x) + static_cast<std::uint32_t>(rq->rect.y));
-            return KernelRows<V>(*rq, host_, px, work.Reader());
+            return KernelRows<V>(*rq, host_, px, work);
         });
     }
 

@@ -15,16 +15,14 @@ extern const char kOldPhotoXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; OldPhoto.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; OldPhoto.xml must agree
     {"slider1val", 0, 100, 40},    // brightness: lowers the contrast pivot by 15 per percent
     {"slider2val", 0, 100, 50},    // grain amplitude
     // style, in the combobox's numbering: 0 the "Black and White" header, 1..6 its items,
     // 7 the "Color" header, 8..13 its items
-    {"popup", 0, 13, 1},
-    {"slider1adv", 0, 100, 20},    // protect shadows
-    {"slider2adv", 0, 100, 20},    // protect highlights
-    {"slider1adv_2", 0, 100, 20},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 20}};
+    {"popup", 0, 13, 1}};
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/20, /*highlights=*/20);
 enum Param { kBrightness, kGrain, kStyle, kProtectShadows, kProtectHighlights, kReadCount };
 constexpr int kColourHeader = 7;  // popup values from here on take the colour path
 
@@ -54,6 +52,8 @@ constexpr Style kStyles[14] = {
     {350, {1600, 1100, 800}, {80, 80, 80}, 80, 200, 200, 15},
     {200, {0, 0, 0}, {95, 100, 108}, 200, 50, 250, 15},
     {550, {1100, 1100, 1100}, {90, 85, 80}, 80, 80, 160, 40}};  // Color 6
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kOldPhotoXml, .margin = 100, .storedRows = RowsAsStored({kStyle})};
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -87,8 +87,6 @@ struct Pixel {
         return {tone(0, r), tone(1, g), tone(2, b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kOldPhotoXml, .margin = 100, .storedRows = RowsAsStored({kStyle})};
 
 }  // namespace
 

@@ -12,13 +12,11 @@ extern const char kPaperTonerXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, then the eight tone pictures
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, then the eight tone pictures
     {"slider1val", 0, 100, 50},    // strength, percent
-    {"popup", 0, 7, 0},            // paper tone: the combobox index; a saved value outside is no tone
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popup", 0, 7, 0}};           // paper tone: the combobox index; a saved value outside is no tone
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum { kStrength, kTone, kProtectShadows, kProtectHighlights };
 constexpr int kToneCount = 8;
 
@@ -48,6 +46,8 @@ int EffectiveStrength(int s) {
     return s1 <= 66 ? s1 : 2 * s1 - 66;
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPaperTonerXml};
+
 struct Settings {
     const ToneCurve* tone[3] = {};
 };
@@ -60,8 +60,6 @@ struct Pixel {
         return {(*s.tone[0])[grey], (*s.tone[1])[grey], (*s.tone[2])[grey]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kPaperTonerXml};
 
 }  // namespace
 

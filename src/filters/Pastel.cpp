@@ -12,15 +12,13 @@ extern const char kPastelXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, then the three method pictures
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, then the three method pictures
     {"slider1val", 0, 100, 70},    // contrast
     {"slider2val", 0, 100, 80},    // saturation
     {"slider3val", 0, 100, 50},    // diffusion: the share of the blurred multiply
-    {"popup", 0, 2, 0},            // method: the tint set; any saved value but 0 and 1 is the third
-    {"slider1adv", 0, 100, 25},    // protect shadows
-    {"slider2adv", 0, 100, 25},    // protect highlights
-    {"slider1adv_2", 0, 100, 25},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 25}};
+    {"popup", 0, 2, 0}};           // method: the tint set; any saved value but 0 and 1 is the third
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/25, /*highlights=*/25);
 enum { kContrast, kSaturation, kDiffusion, kMethod, kProtectShadows, kProtectHighlights };
 constexpr int kMethodCount = 3;
 constexpr int kWhite = 2047;
@@ -29,6 +27,8 @@ constexpr int kContrastPivot = 1300;  // the S-curve's turn: the inverted pictur
 // (200, 140, 80), (140, 140, 140) or (80, 140, 200); 155 is unit gain.
 constexpr int kTints[kMethodCount][3] = {{160, 140, 120}, {140, 140, 140}, {120, 140, 160}};
 constexpr double kBlurRadius = 20.0;  // at full size; the margin of 100 covers its reach
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPastelXml, .margin = 100};
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -63,8 +63,6 @@ struct Pixel {
         return {out[0], out[1], out[2]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kPastelXml, .margin = 100};
 
 }  // namespace
 

@@ -13,7 +13,7 @@ extern const char kPhotoStylizerXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; PhotoStylizer.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; PhotoStylizer.xml must agree
     {"TLVTab", 0, 4, 0},           // style: Varitone, Cool Ice, Cool Silver, Copper, Russet
     {"slider1valV", 0, 100, 90},   // Varitone strength
     {"popupV", 0, 6, 0},           // Varitone cross-toning
@@ -24,11 +24,9 @@ constexpr ParamInfo kParams[] = {  // SetDefaults order; PhotoStylizer.xml must 
     {"slider1valC", 0, 100, 80},   // Copper strength
     {"slider2valC", 0, 100, 80},   // Copper warmth
     {"slider1valR", 0, 100, 80},   // Russet strength
-    {"popupR", 0, 3, 0},           // Russet variant
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"popupR", 0, 3, 0}};          // Russet variant
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Read { kStyle, kVaritoneStrength, kVaritoneVariant, kCoolIceBrightness, kCoolIceVariant,
             kCoolSilverStrength, kCoolSilverVariant, kCopperStrength, kCopperWarmth, kRussetStrength,
             kRussetVariant, kProtectShadows, kProtectHighlights };
@@ -55,6 +53,8 @@ constexpr RussetTone kRussetTones[4] = {{25, {-20, -90, -200}}, {50, {40, -120, 
 
 // Curve 0 is the protect curve; 1..3 the channel curves, 4..6 the toning (Cool Ice:
 // contrast) curves of the planes; Varitone uses 0 and 1 only.
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPhotoStylizerXml};
+
 struct Settings {
     int style = kVaritone;
     int strength = 90;   // percent: Varitone resaturation, the blend of Silver, Copper, Russet
@@ -135,8 +135,6 @@ template <class Sample>
 using SilverPixel = ToningPixel<Sample, false>;
 template <class Sample>
 using CopperPixel = ToningPixel<Sample, true>;
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kPhotoStylizerXml};
 
 }  // namespace
 

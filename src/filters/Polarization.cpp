@@ -13,17 +13,18 @@ extern const char kPolarizationXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; Polarization.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; Polarization.xml must agree
     {"slider1val", 0, 200, 100},   // strength, percent
-    {"slider2val", 0, 180, 90},    // rotation in degrees: full pull toward red at 90
-    {"slider1adv", 0, 100, 0},     // protect shadows: holds back the darkening
-    {"slider2adv", 0, 100, 50},    // protect highlights: holds back the brightening
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 50}};
+    {"slider2val", 0, 180, 90}};   // rotation in degrees: full pull toward red at 90
+// Then protect shadows (holds back the darkening), protect highlights (holds back the brightening),
+// and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/50);
 constexpr int kRightAngle = 90;
 // The effect grows with brightness: at strength 100 it is whole at a mean of 1100 (8-bit 137)
 // and goes beyond the effect above that, with no cap.
 constexpr int kFullEffectMean = 1100;
+
+constexpr FilterShape kShape{.params = kParams, .uiXml = kPolarizationXml};
 
 struct Settings {
     const ToneCurve* output = nullptr;
@@ -57,8 +58,6 @@ struct Pixel {
         return {out[0], out[1], out[2]};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kPolarizationXml};
 
 }  // namespace
 

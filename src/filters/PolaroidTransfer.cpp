@@ -18,17 +18,15 @@ extern const char kPolaroidTransferXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; PolaroidTransfer.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; PolaroidTransfer.xml must agree
     {"slider1val", 0, 100, 70},    // border: width and waviness of the zone, blur of its boundary
     {"slider2val", 0, 100, 70},    // texture: height of the embossed noise
     {"slider3val", 0, 100, 35},    // outer colour: amount of inverted image in the zone
     {"slider4val", 0, 100, 70},    // saturation: spread about the grey; also in the smear mix
     {"slider5val", 0, 100, 70},    // smear: weight of the blurred copy
-    {"slider6val", 0, 100, 0},     // tear off: brightness limit below which areas are lifted
-    {"slider1adv", 0, 100, 0},     // protect shadows
-    {"slider2adv", 0, 100, 0},     // protect highlights
-    {"slider1adv_2", 0, 100, 0},   // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider6val", 0, 100, 0}};    // tear off: brightness limit below which areas are lifted
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Read { kBorder, kTexture, kOuterColor, kSaturation, kSmear, kTearOff, kProtectShadows, kProtectHighlights };
 
 // The fields are made this far around the request, so their blurs see real neighbours.

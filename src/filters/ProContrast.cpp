@@ -14,13 +14,12 @@ extern const char kProContrastXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order; ProContrast.xml must agree
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order; ProContrast.xml must agree
     {"slider1val", 0, 100, 50},    // correct contrast: 0 full range, 50 the 1.5 % points, 100 the 10 %
-    {"slider2val", 0, 100, 50},    // correct colour cast: 0 shared points, 100 each channel's own
-    {"slider1adv", 0, 100, 25},    // protect shadows: softens the lower knee
-    {"slider2adv", 0, 100, 25},    // protect highlights: softens the upper knee
-    {"slider1adv_2", 0, 100, 25},  // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 25}};
+    {"slider2val", 0, 100, 50}};   // correct colour cast: 0 shared points, 100 each channel's own
+// Then protect shadows (softens the lower knee), protect highlights (softens the upper knee), and
+// their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/25, /*highlights=*/25);
 constexpr int kReadCount = 4;
 constexpr int kWhite = 2047;
 constexpr int kFullScale = 2048;
@@ -46,6 +45,8 @@ int WhitePoint(const std::array<std::int64_t, ChannelHistograms::kBins>& h, std:
     return -1;
 }
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kProContrastXml};
+
 struct Settings {
     const ToneCurve* curve[3] = {};
     int towardGrey = 100;  // percent of a sample's distance from its pixel's grey that is kept
@@ -61,8 +62,6 @@ struct Pixel {
         return {at(0, in.r), at(1, in.g), at(2, in.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kProContrastXml};
 
 }  // namespace
 

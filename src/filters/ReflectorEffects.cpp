@@ -28,6 +28,8 @@ enum ColourSet { kGold, kSilver, kSoftGold };
 constexpr int kColourSets = 3;
 constexpr double kBlurRadius = 20;  // full-size pixels of the blurred copy the gain is judged on
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kReflectorEffectsXml, .hasHistogram = false, .margin = 100};
+
 struct Settings {
     int direction = 90, position = 50, colourSet = kGold, falloff = 50, intensity = 50;
     const ToneCurve* luma = nullptr;                 // gold, soft gold: brightness response
@@ -131,8 +133,6 @@ struct SilverPixel {
         return {in.r + lift(0), in.g + lift(1), in.b + lift(2)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kReflectorEffectsXml, .hasHistogram = false, .margin = 100};
 
 }  // namespace
 

@@ -24,6 +24,8 @@ struct Curves {
     const ToneCurve* c[3] = {};
 };
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kRemoveColorCastXml, .hasHistogram = false};
+
 template <class Sample>
 struct Pixel {
     const Curves& s;
@@ -41,8 +43,6 @@ void ArchHeights(int hueDegrees, int strength, int out[3]) {
         out[k] = (-10 - t) * strength / 20;
     }
 }
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kRemoveColorCastXml, .hasHistogram = false};
 
 }  // namespace
 

@@ -26,6 +26,8 @@ enum Param { kStyle, kLevelRB, kGainRB, kNudgeSB, kGainSB, kBrightSB, kVariant, 
 constexpr int kPopupCount = 6;
 constexpr int kLastVariant = 5;
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kSaturationStylizerXml, .hasHistogram = false, .storedRows = RowsAsStored({kVariant})};
+
 struct Settings {
     int style = 0;
     int level = 1000, gain = 100, variant = 0;  // Remove Brightness
@@ -74,8 +76,6 @@ struct SaturationToBrightness {
         return {v + d0 * s.chroma / 25, v + d1 * s.chroma / 25, v + d2 * s.chroma / 25};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kSaturationStylizerXml, .hasHistogram = false, .storedRows = RowsAsStored({kVariant})};
 
 }  // namespace
 

@@ -13,6 +13,8 @@ namespace {
 
 constexpr ParamInfo kParams[] = {{"slider1val", 0, 100, 25}};  // strength, percent
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kSkylightFilterXml, .hasHistogram = false};
+
 struct Settings {
     const ToneCurve* contrast = nullptr;
     const ToneCurve* warming = nullptr;
@@ -34,8 +36,6 @@ struct Pixel {
         return {blend(r, in.r), blend(g, in.g), blend(b, in.b)};
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kSkylightFilterXml, .hasHistogram = false};
 
 }  // namespace
 

@@ -24,6 +24,8 @@ constexpr int kGreyMethods = 7;      // popup values above 6 are the black-and-w
 constexpr int kColourFoldWidth = 220;  // percent: the tent reaches 0 at 931 from its peak
 constexpr int kKeyShift = 80;        // the fold is read 80 below the key: its peak shows near 1080
 
+constexpr FilterShape kShape{.params = kParams, .uiXml = kSolarizationXml, .hasHistogram = false};
+
 struct Settings {
     const ToneCurve* fold = nullptr;      // T: the tent, squared and smoothed
     const ToneCurve* contrast = nullptr;  // U: 120 % around mid-grey
@@ -57,8 +59,6 @@ struct Pixel {
         return out;
     }
 };
-
-constexpr FilterShape kShape{.params = kParams, .uiXml = kSolarizationXml, .hasHistogram = false};
 
 }  // namespace
 

@@ -17,16 +17,17 @@ extern const char kWhiteNeutralizerXml[];
 
 namespace {
 
-constexpr ParamInfo kParams[] = {  // SetDefaults order, the cast colour after the first two
+constexpr ParamInfo kOwnRows[] = {  // SetDefaults order, the cast colour after the first two
     {"slider1val", 0, 100, 30},       // neutralize whites: how far cast-like pixels go grey
-    {"slider2val", 0, 100, 30},       // adjust whole image: the per-channel lift
-    {"slider1adv", 0, 100, 0},        // protect shadows
-    {"slider2adv", 0, 100, 0},        // protect highlights
-    {"slider1adv_2", 0, 100, 0},      // twins of the protect sliders; never read
-    {"slider2adv_2", 0, 100, 0}};
+    {"slider2val", 0, 100, 30}};      // adjust whole image: the per-channel lift
+// Then protect shadows, protect highlights and their twins.
+constexpr auto kParams = WithProtectRows(kOwnRows, /*shadows=*/0, /*highlights=*/0);
 enum Row { kNeutralize, kWholeImage, kProtectShadows, kProtectHighlights, kReadCount };
 constexpr const char* kCastName = "advancedColor1";
 constexpr double kDefaultCast[3] = {1.0, 235 / 255.0, 160 / 255.0};  // a warm yellowish white
+
+constexpr ColourRow kColours[] = {{kCastName, kDefaultCast, /*writtenAfter=*/2, /*readAfter=*/2}};
+constexpr FilterShape kShape{.params = kParams, .uiXml = kWhiteNeutralizerXml, .colours = kColours};
 
 struct Settings {
     const ToneCurve* protect = nullptr;
@@ -58,40 +59,19 @@ struct Pixel {
     }
 };
 
-constexpr FilterShape kShape{.params = kParams, .uiXml = kWhiteNeutralizerXml};
-
 }  // namespace
 
 class WhiteNeutralizer final : public FilterBase {
 public:
     explicit WhiteNeutralizer(HostInterface* host) : FilterBase(host, kShape) {}
 
-    int SetDefaults() override {
-        FirstFailure st;
-        st += WriteDefaults(host_, std::span(kParams).first(2));
-        st += host_.SetColor(kCastName, kDefaultCast);
-        st += WriteDefaults(host_, std::span(kParams).subspan(2));
-        return st.Status();
-    }
-
-    int Prepare(const PrepareRequest* rq) override {
-        if (rq->skip != 0) return IPM_OK;
-        int v[kReadCount], cast[3];
-        if (const int st = ReadParams(host_, std::span(kParams).first(2), v); st != IPM_OK) return st;
-        if (const int st = ReadColorBytes(host_, kCastName, cast); st != IPM_OK) return st;
-        if (const int st = ReadParams(host_, std::span(kParams).subspan(2, 2), &v[kProtectShadows]); st != IPM_OK)
-            return st;
-        std::copy(std::begin(cast), std::end(cast), cast_.begin());
-        Configure(v);
-        return IPM_OK;
-    }
-
     void Configure(const int* v) override {
         const int p1 = v[kProtectShadows], p2 = v[kProtectHighlights];
         BuildProtectCurve(protect_, 100 - p1 / 5 - p2 / 5, 4 * p1, /*halfArch=*/true);
         // Cast weights: a weaker component of the cast gets a larger weight, 10000 / (10 + v).
+        const std::array<int, 3> cast = ColorBytesOf(ColourAt(0));  // the cast colour's bytes
         int q[3];
-        for (int k = 0; k < 3; ++k) q[k] = 10000 / (10 + cast_[k]);
+        for (int k = 0; k < 3; ++k) q[k] = 10000 / (10 + cast[k]);
         const int qmin = std::min({q[0], q[1], q[2]});  // at least 37: never 0
         const int s2 = v[kWholeImage];
         const int base = std::max(s2 - 75, 0);  // only the top quarter lifts every channel
@@ -107,7 +87,7 @@ public:
             curves[k]->Clamp();
             curves[k]->Smooth(60);
         }
-        for (int k = 0; k < 3; ++k) settings_.cast[k] = cast_[k];
+        for (int k = 0; k < 3; ++k) settings_.cast[k] = cast[k];
         settings_.neutralize = v[kNeutralize];
     }
 
@@ -122,7 +102,6 @@ public:
     }
 
 private:
-    std::array<int, 3> cast_ = ColorBytesOf(kDefaultCast);  // the cast colour's bytes, set by Prepare
     ToneCurve protect_, red_, green_, blue_;
     Settings settings_{&protect_, {&red_, &green_, &blue_}};
 };

@@ -17,6 +17,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/Navigator.h"
+#include "preview/PreviewArt.h"
 #include "preview/PreviewBufferPS.h"
 #include "preview/PreviewSeparator.h"
 
@@ -37,6 +38,8 @@ wxBitmap MakeChecker() {
 }
 
 const wxColour kAppearanceBackground[3] = {wxColour(177, 177, 177), wxColour(129, 129, 129), wxColour(48, 46, 52)};
+const wxColour kCaptionText[3] = {wxColour(42, 42, 42), wxColour(42, 42, 42), wxColour(198, 198, 198)};
+const wxColour kCaptionShadow[3] = {wxColour(208, 208, 208), wxColour(157, 157, 157), wxColour(0, 0, 0)};
 }  // namespace
 
 Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int viewMode, HostFilterRecord* record,
@@ -89,6 +92,7 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     ownList_ = std::make_unique<PreviewChildObjectList>(0, wxString());
     ownList_->AddListener(this);
     if (imageOpen_) CreateSeparator();
+    BuildCaptionBitmap();
     separatorActive_ = imageOpen_ && viewMode_ >= 5 && viewMode_ <= 8;
     UpdateSeparatorForMode();
 
@@ -155,6 +159,7 @@ void Preview::CloseImage() {
     caption1_.clear();
     caption2_.clear();
     caption1Shown_ = caption2Shown_ = false;
+    captionBitmap_ = wxBitmap();
     Refresh(false);
 }
 
@@ -364,7 +369,78 @@ void Preview::SetChannelView(int view) {
 
 void Preview::SetAppearance(int appearance) {
     appearance_ = std::clamp(appearance, 0, 2);
+    BuildCaptionBitmap();
     Refresh(false);
+}
+
+void Preview::SetPaneLabels(const wxString& caption1, const wxString& caption2) {
+    caption1_ = caption1;
+    caption2_ = caption2;
+    caption1Shown_ = captions_ && !caption1_.empty();
+    caption2Shown_ = caption1Shown_ && !caption2_.empty();
+    BuildCaptionBitmap();
+    // The caption rows change the room the panes have at fit zoom.
+    const wxRealPoint centre = GetViewCentre();
+    const int oldDen = den_;
+    ComputeAvailableSize();
+    if (displayMode_ == G::kFitZoom) NormaliseZoom(0, 0);
+    PlaceView(centre.x, centre.y, G::kAlignCentreH | G::kAlignCentreV);
+    RebuildBuffers(den_ != oldDen);
+    Refresh(false);
+}
+
+void Preview::BuildCaptionBitmap() {
+    captionBitmap_ = wxBitmap();
+    if (!caption1Shown_) return;
+    const wxFont font1 = FontHelper::MakeFont(11, true), font2 = FontHelper::MakeFont(10, false);
+    wxBitmap coverage(1, 1, 24);
+    wxMemoryDC dc(coverage);
+    dc.SetFont(font1);
+    const wxSize s1 = dc.GetTextExtent(caption1_);
+    wxSize s2;
+    if (caption2Shown_) {
+        dc.SetFont(font2);
+        s2 = dc.GetTextExtent(caption2_);
+    }
+    const int width = std::max({s1.x, s2.x, 1});
+    const int height = s1.y + 8 + (caption2Shown_ ? 1 + s2.y : 0);
+    dc.SelectObject(wxNullBitmap);
+    coverage = wxBitmap(width, height, 24);
+    dc.SelectObject(coverage);
+    // White on black: the red channel is each pixel's coverage by the text.
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetFont(font1);
+    dc.DrawText(caption1_, width - s1.x, 5);
+    if (caption2Shown_) {
+        dc.SetFont(font2);
+        dc.DrawText(caption2_, width - s2.x, s1.y + 6);
+    }
+    dc.SelectObject(wxNullBitmap);
+    const wxImage cover = coverage.ConvertToImage();
+    wxImage out(width, height);
+    out.InitAlpha();
+    const wxColour text = kCaptionText[appearance_], shadow = kCaptionShadow[appearance_];
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int s = cover.GetRed(x, y), b = y > 0 ? cover.GetRed(x, y - 1) : 0;
+            const G::CaptionPixel r = G::CaptionShadowPixel(s, b, text.Red(), shadow.Red());
+            const G::CaptionPixel g = G::CaptionShadowPixel(s, b, text.Green(), shadow.Green());
+            const G::CaptionPixel bl = G::CaptionShadowPixel(s, b, text.Blue(), shadow.Blue());
+            // The formula gives colour over nothing (premultiplied); the toolkit reads it straight.
+            auto straight = [&](int c) { return r.alpha ? std::min(255, c * 255 / r.alpha) : 0; };
+            out.SetRGB(x, y, straight(r.channel), straight(g.channel), straight(bl.channel));
+            out.SetAlpha(x, y, static_cast<unsigned char>(r.alpha));
+        }
+    captionBitmap_ = wxBitmap(out, 32);
+}
+
+void Preview::DrawCaptions(wxDC& dc) {
+    if (!caption1Shown_ || displayMode_ != G::kFitZoom || !captionBitmap_.IsOk()) return;
+    const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
+    if (f.IsEmpty()) return;
+    dc.DrawBitmap(captionBitmap_, f.GetRight() + 1 - captionBitmap_.GetWidth(), f.GetBottom() + 1, true);
 }
 
 void Preview::SetWorking(bool working) {
@@ -772,6 +848,10 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         if (working_) DrawWorkingIndicator(dc, wxRect(GetClientSize()));
         return;
     }
+    if (captions_) {
+        DrawFrame(dc);
+        DrawCaptions(dc);
+    }
     // Each pane is composed once per paint, over the part the update box needs.
     for (int pane = 0; pane < (G::PanesSideBySide(viewMode_) ? 2 : 1); ++pane) {
         const wxRect rect = pane == 0 ? pane1_ : pane2_;
@@ -792,6 +872,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         mem.SetDeviceOrigin(0, 0);
         dc.Blit(part.GetTopLeft(), part.GetSize(), &mem, wxPoint(0, 0));
     }
+    if (viewMode_ == 4 && DrawGap(dc)) return;
     if (G::PanesSideBySide(viewMode_)) {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(BackgroundColour()));
@@ -870,12 +951,97 @@ void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
     }
 }
 
+void Preview::DrawFrame(wxDC& dc) {
+    const std::string set = "Preview." + std::to_string(appearance_) + ".frame.";
+    if (!PreviewArt::Bitmap(set + "pane.0").IsOk()) return;
+    constexpr int kEdge = 10;
+    // An edge strip: ten one-pixel lines, each the colour of one pixel of its edge image.
+    auto strip = [&](const std::string& name, const wxRect& r, bool rows) {
+        const wxImage colours = PreviewArt::Bitmap(name).ConvertToImage();
+        if (!colours.IsOk() || r.IsEmpty()) return;
+        for (int i = 0; i < kEdge; ++i) {
+            const int cx = rows ? 0 : i, cy = rows ? i : 0;
+            if (cx >= colours.GetWidth() || cy >= colours.GetHeight()) break;
+            dc.SetBrush(wxBrush(wxColour(colours.GetRed(cx, cy), colours.GetGreen(cx, cy), colours.GetBlue(cx, cy))));
+            if (rows) dc.DrawRectangle(r.x, r.y + i, r.width, 1);
+            else dc.DrawRectangle(r.x + i, r.y, 1, r.height);
+        }
+    };
+    auto pieces = [&](const std::string& kind, const wxPoint at[4]) {
+        for (int k = 0; k < 4; ++k) dc.DrawBitmap(PreviewArt::Bitmap(set + kind + std::to_string(k)), at[k], false);
+    };
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    const wxSize c = GetClientSize();
+    const wxPoint clientAt[4] = {{0, 0}, {c.x - kEdge, 0}, {c.x - kEdge, c.y - kEdge}, {0, c.y - kEdge}};
+    strip(set + "client.edge.0", wxRect(kEdge, 0, c.x - 2 * kEdge, kEdge), true);
+    strip(set + "client.edge.1", wxRect(c.x - kEdge, kEdge, kEdge, c.y - 2 * kEdge), false);
+    strip(set + "client.edge.2", wxRect(kEdge, c.y - kEdge, c.x - 2 * kEdge, kEdge), true);
+    strip(set + "client.edge.3", wxRect(0, kEdge, kEdge, c.y - 2 * kEdge), false);
+    pieces("client.", clientAt);
+    // The pane frame only where there is room for it on every side.
+    const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
+    if (f.IsEmpty() || c.x - f.width < 4 * kEdge || c.y - f.height < 4 * kEdge) return;
+    strip(set + "pane.edge.0", wxRect(f.x, f.y - kEdge, f.width, kEdge), true);
+    strip(set + "pane.edge.1", wxRect(f.GetRight() + 1, f.y, kEdge, f.height), false);
+    strip(set + "pane.edge.2", wxRect(f.x, f.GetBottom() + 1, f.width, kEdge), true);
+    strip(set + "pane.edge.3", wxRect(f.x - kEdge, f.y, kEdge, f.height), false);
+    const wxPoint paneAt[4] = {{f.x - kEdge, f.y - kEdge}, {f.GetRight() + 1, f.y - kEdge},
+                               {f.GetRight() + 1, f.GetBottom() + 1}, {f.x - kEdge, f.GetBottom() + 1}};
+    pieces("pane.", paneAt);
+}
+
+bool Preview::DrawGap(wxDC& dc) {
+    const std::string set = "Preview." + std::to_string(appearance_) + ".";
+    const bool leftRight = G::PanesLeftRight(viewMode_, orientation_);
+    const wxBitmap gradient = PreviewArt::Bitmap(set + (leftRight ? "gap.gradient.2" : "gap.gradient.3"));
+    if (!gradient.IsOk()) return false;
+    const wxImage colours = gradient.ConvertToImage();
+    constexpr int kCap = 10;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    if (leftRight) {
+        wxRect gap(pane1_.GetRight() + 1, pane1_.y, kGap, pane1_.height);
+        if (gap.y > 0) {
+            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.top"), gap.x - kCap, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.bottom"), gap.x - kCap, gap.GetBottom() - kCap + 1, true);
+            gap.Deflate(0, kCap);
+        }
+        for (int i = 0; i < gap.width && i < colours.GetWidth(); ++i) {
+            dc.SetBrush(wxBrush(wxColour(colours.GetRed(i, 0), colours.GetGreen(i, 0), colours.GetBlue(i, 0))));
+            dc.DrawRectangle(gap.x + i, gap.y, 1, gap.height);
+        }
+    } else {
+        wxRect gap(pane1_.x, pane1_.GetBottom() + 1, pane1_.width, kGap);
+        if (gap.x > 0) {
+            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.left"), gap.x - kCap, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.right"), gap.GetRight() - kCap + 1, gap.y - kCap, true);
+            gap.Deflate(kCap, 0);
+        }
+        for (int j = 0; j < gap.height && j < colours.GetHeight(); ++j) {
+            dc.SetBrush(wxBrush(wxColour(colours.GetRed(0, j), colours.GetGreen(0, j), colours.GetBlue(0, j))));
+            dc.DrawRectangle(gap.x, gap.y + j, gap.width, 1);
+        }
+    }
+    const wxBitmap toggle = PreviewArt::Bitmap(set + (toggleHovered_ ? "toggle.1" : "toggle.0"));
+    if (toggle.IsOk()) dc.DrawBitmap(toggle, toggle_.GetTopLeft(), true);
+    return true;
+}
+
 void Preview::DrawZoomLabel(wxDC& dc, int paneWidth) {
     const std::optional<int> percent = G::ZoomLabelPercent(displayMode_, {num_, den_}, displayFactor_, tool_);
     if (!percent) return;
     const wxString text = wxString::Format("%d%%", *percent);
     dc.SetFont(GetFont());
     const wxSize ts = dc.GetTextExtent(text);
+    const wxBitmap cap = PreviewArt::Bitmap("Preview.zoomLabel.cap");
+    const wxBitmap stretch = PreviewArt::Bitmap("Preview.zoomLabel.stretch");
+    if (cap.IsOk() && stretch.IsOk()) {
+        dc.DrawBitmap(cap, paneWidth - (cap.GetWidth() + 4 + ts.x), 0, true);
+        for (int i = 1; i <= ts.x + 4; ++i) dc.DrawBitmap(stretch, paneWidth - i, 0, false);
+        dc.SetTextForeground(*wxWHITE);
+        dc.DrawText(text, paneWidth - ts.x - 4, (cap.GetHeight() - ts.y) / 2);
+        return;
+    }
+    // Before the pictures are painted (a window without skins): the same in plain shapes.
     const int capWidth = 18, height = 15;
     const int x = paneWidth - (capWidth + 4 + ts.x);
     dc.SetPen(*wxTRANSPARENT_PEN);

@@ -79,6 +79,10 @@ public:
     void SetChannelView(int view);
     int GetChannelView() const { return channelView_; }
     void SetAppearance(int appearance);
+    // The texts under the panes (with captions enabled, at fit zoom); caption 2 only with caption 1.
+    void SetPaneLabels(const wxString& caption1, const wxString& caption2);
+    bool IsCaption1Shown() const { return caption1Shown_; }
+    bool IsCaption2Shown() const { return caption2Shown_; }
     void SetWorking(bool working);
     void SetProgress(double value, const wxString& text = wxString());
 
@@ -211,6 +215,13 @@ private:
     void DrawSeparatorView(wxDC& dc);
     void DrawOverlays(wxDC& dc, const wxRect& pane);
     void DrawZoomLabel(wxDC& dc, int paneWidth);
+    // With captions: the shadow frame around the panes and the bevel along the client border.
+    void DrawFrame(wxDC& dc);
+    // The captions in the appearance's colours, each stroke over a one-pixel shadow.
+    void BuildCaptionBitmap();
+    void DrawCaptions(wxDC& dc);
+    // The view-mode-4 gap: its groove, end caps and orientation toggle; false without the pictures.
+    bool DrawGap(wxDC& dc);
     void DrawWorkingIndicator(wxDC& dc, const wxRect& area);
     wxColour BackgroundColour() const;
 
@@ -242,6 +253,7 @@ private:
     bool captions_ = false;
     bool caption1Shown_ = false, caption2Shown_ = false;
     wxString caption1_, caption2_;
+    wxBitmap captionBitmap_;
     int appearance_ = 0;
     int channelView_ = 0;
     int displayMode_ = PreviewGeometry::kFixedZoom;

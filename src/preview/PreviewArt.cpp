@@ -1,5 +1,6 @@
 #include "preview/PreviewArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -217,6 +218,121 @@ void PanelIcons() {
     });
 }
 
+// The window's own decoration: the zoom label's cap and stretch (the same everywhere), and
+// for each appearance the view-mode-4 gap (gradient and end caps for either orientation)
+// and its orientation toggle. The greys follow the appearances' window backgrounds.
+constexpr int kAppearanceGrey[3] = {177, 129, 48};
+constexpr int kLabelGrey = 40;
+constexpr int kGapWidth = 25, kGapCapLength = 45, kGapCapDepth = 10;
+
+// How much darker the gap's channel is at position i of its width: a soft groove.
+float GrooveDepth(int appearance, float i) {
+    const float depth = appearance == 2 ? 14.0f : 26.0f;
+    return depth * std::sin(3.14159265f * (i + 0.5f) / kGapWidth);
+}
+
+void ZoomLabelPictures() {
+    Canvas cap(18, 15);
+    cap.Paint(RoundBox(0, 0, 22, 15, 4), Grey(kLabelGrey));
+    cap.Paint(Minus(Disc(8, 6.5f, 4.3f), Disc(8, 6.5f, 3.0f)), Grey(220));
+    cap.Paint(Line(11, 9.5f, 14.5f, 13, 0.9f), Grey(220));
+    SkinArt::Add("Preview.zoomLabel.cap", cap.BlueKeyed(), SkinKey::BlueKey);
+    Canvas stretch(1, 15);
+    stretch.Paint(Box(0, 0, 1, 15), Grey(kLabelGrey));
+    SkinArt::Add("Preview.zoomLabel.stretch", stretch.Opaque(Grey(kLabelGrey)), SkinKey::Opaque);
+}
+
+void GapPictures(int a) {
+    const std::string set = "Preview." + std::to_string(a) + ".";
+    const float back = static_cast<float>(kAppearanceGrey[a]);
+    auto groove = [a, back](float i) { return Grey(back - GrooveDepth(a, i)); };
+    // Gradients: across the gap, one pixel deep.
+    Canvas across(kGapWidth, 1), down(1, kGapWidth);
+    across.Paint(Box(0, 0, kGapWidth, 1), [&](int x, int) { return groove(float(x)); });
+    down.Paint(Box(0, 0, 1, kGapWidth), [&](int, int y) { return groove(float(y)); });
+    SkinArt::Add(set + "gap.gradient.2", across.Opaque(Grey(back)), SkinKey::Opaque);
+    SkinArt::Add(set + "gap.gradient.3", down.Opaque(Grey(back)), SkinKey::Opaque);
+    // End caps: the groove's rounded ends, 10 pixels beyond the panes' edges.
+    // Each reaches 10 pixels beyond the panes and 10 into the gap beside them.
+    const float c0 = kGapCapDepth, c1 = kGapCapDepth + kGapWidth, radius = kGapCapDepth;
+    for (int end = 0; end < 2; ++end) {
+        Canvas horizontal(kGapCapLength, 2 * kGapCapDepth), vertical(2 * kGapCapDepth, kGapCapLength);
+        const float from = end == 0 ? 0 : -2 * radius, to = end == 0 ? 4 * radius : 2 * radius;
+        horizontal.Paint(RoundBox(c0, from, c1, to, radius), [&](int x, int) { return groove(float(x) - c0); });
+        vertical.Paint(RoundBox(from, c0, to, c1, radius), [&](int, int y) { return groove(float(y) - c0); });
+        SkinArt::Add(set + (end == 0 ? "gap.cap.2.top" : "gap.cap.2.bottom"), horizontal.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(set + (end == 0 ? "gap.cap.3.left" : "gap.cap.3.right"), vertical.BlueKeyed(), SkinKey::BlueKey);
+    }
+    // The orientation toggle, 15 x 15: a round button with two opposed arrows.
+    for (int hover = 0; hover < 2; ++hover) {
+        Canvas c(15, 15);
+        const float face = a == 2 ? 78.0f + 22 * hover : back - 40 + 30 * hover;
+        c.Paint(Disc(7.5f, 7.5f, 7.2f), Grey(a == 2 ? 28 : back - 70));
+        c.Paint(Disc(7.5f, 7.5f, 6.2f), [&](int, int y) { return Grey(face + 10 - 2.5f * y); });
+        const skin::Rgb ink = Grey(a == 2 ? 225 : 250);
+        c.Paint(Polygon({{3, 6}, {6.5f, 3}, {6.5f, 5.2f}, {11.5f, 5.2f}, {11.5f, 6.8f}, {6.5f, 6.8f}, {6.5f, 9}}), ink);
+        c.Paint(Polygon({{12, 9}, {8.5f, 6}, {8.5f, 8.2f}, {3.5f, 8.2f}, {3.5f, 9.8f}, {8.5f, 9.8f}, {8.5f, 12}}), ink);
+        SkinArt::Add(set + "toggle." + std::to_string(hover), c.BlueKeyed(), SkinKey::BlueKey);
+    }
+}
+
+// The frame around the panes (a soft shadow falling outwards) and along the client border
+// (a shallow bevel), per appearance: four 10 x 10 corner pieces each, clockwise from the
+// top left, and four edge images whose ten pixels colour the ten lines of an edge strip
+// (top and bottom 1 x 10, left and right 10 x 1).
+constexpr int kFrame = 10;
+
+// How dark a pixel d pixels away from the pane frame (0 at the frame) is, as a factor.
+float PaneShade(int appearance, float d) {
+    const float t = std::clamp(1.0f - d / kFrame, 0.0f, 1.0f);
+    return 1.0f - (appearance == 2 ? 0.55f : 0.32f) * t * t;
+}
+// The client border's bevel: darkest right at the edge (d = 0).
+float ClientShade(int appearance, float d) {
+    const float t = std::clamp(1.0f - d / 4.0f, 0.0f, 1.0f);
+    return 1.0f - (appearance == 2 ? 0.4f : 0.18f) * t * t;
+}
+
+void FramePictures(int a) {
+    const std::string set = "Preview." + std::to_string(a) + ".frame.";
+    const float back = static_cast<float>(kAppearanceGrey[a]);
+    for (int pane = 0; pane < 2; ++pane) {
+        const std::string kind = pane ? "pane." : "client.";
+        // Distance of pixel (x, y) of corner k from what casts the shade: the frame rect's
+        // corner just inside the piece (pane), or the client's edges (client).
+        auto shade = [&](int k, int x, int y) {
+            const float fx = x + 0.5f, fy = y + 0.5f;
+            if (pane) {
+                const float cx = (k == 1 || k == 2) ? 0 : kFrame, cy = (k >= 2) ? 0 : kFrame;
+                const float dx = std::max(0.0f, k == 1 || k == 2 ? fx - cx : cx - fx);
+                const float dy = std::max(0.0f, k >= 2 ? fy - cy : cy - fy);
+                return PaneShade(a, std::sqrt(dx * dx + dy * dy));
+            }
+            const float ex = k == 1 || k == 2 ? kFrame - fx : fx, ey = k >= 2 ? kFrame - fy : fy;
+            return ClientShade(a, std::min(ex, ey) - 0.5f);
+        };
+        for (int k = 0; k < 4; ++k) {
+            Canvas c(kFrame, kFrame);
+            c.Paint(Box(0, 0, kFrame, kFrame), [&](int x, int y) { return Grey(back * shade(k, x, y)); });
+            SkinArt::Add(set + kind + std::to_string(k), c.Opaque(Grey(back)), SkinKey::Opaque);
+        }
+        // Edges: line i counted outwards from the frame (pane) or inwards from the border
+        // (client), stored in the image's own order, top to bottom and left to right.
+        for (int side = 0; side < 4; ++side) {
+            const bool across = side == 0 || side == 2;  // top and bottom: 1 x 10
+            Canvas c(across ? 1 : kFrame, across ? kFrame : 1);
+            c.Paint(Box(0, 0, float(c.Width()), float(c.Height())), [&](int x, int y) {
+                const int i = across ? y : x;
+                const bool outwardsIsUp = side == 0 || side == 3;  // top and left strips
+                const float fromFrame = outwardsIsUp ? kFrame - 1 - i : i;
+                const float fromBorder = outwardsIsUp ? i : kFrame - 1 - i;
+                return Grey(back * (pane ? PaneShade(a, fromFrame + 0.5f) : ClientShade(a, fromBorder)));
+            });
+            SkinArt::Add(set + kind + "edge." + std::to_string(side), c.Opaque(Grey(back)), SkinKey::Opaque);
+        }
+    }
+}
+
 void PaintPreviewPictures() {
     Hand(false);
     Hand(true);
@@ -227,6 +343,11 @@ void PaintPreviewPictures() {
     ControlPointPictures();
     PinButton();
     PanelIcons();
+    ZoomLabelPictures();
+    for (int a = 0; a < 3; ++a) {
+        GapPictures(a);
+        FramePictures(a);
+    }
 }
 
 }  // namespace

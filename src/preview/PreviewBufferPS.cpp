@@ -1,6 +1,7 @@
 #include "preview/PreviewBufferPS.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/HostFilterRecord.h"
@@ -146,10 +147,13 @@ void AverageTile(const unsigned char* src, int srcColumn, int srcRow, int fullWi
         unsigned char* d = dst + std::ptrdiff_t(dy) * dstRow;
         const std::uint32_t rows = std::uint32_t(y1 - y0);
         const std::uint32_t wholeCount = rows * std::uint32_t(scale);
+        // Whole blocks at the usual power-of-two scales divide by a shift.
+        const int shift = std::has_single_bit(wholeCount) ? std::countr_zero(wholeCount) : -1;
         for (int dx = 0; dx < width; ++dx, d += dstColumn) {
             const int x0 = dx * scale, x1 = std::min(x0 + scale, fullWidth);
-            const std::uint32_t count = x1 - x0 == scale ? wholeCount : rows * std::uint32_t(x1 - x0);
-            std::uint32_t mean = count ? sums[dx] / count : 0;
+            const bool whole = x1 - x0 == scale;
+            const std::uint32_t count = whole ? wholeCount : rows * std::uint32_t(x1 - x0);
+            std::uint32_t mean = whole && shift >= 0 ? sums[dx] >> shift : count ? sums[dx] / count : 0;
             if (sizeof(T) == 2 && dstBytes == 1) mean /= 257;
             if (dstBytes == 1) *d = (unsigned char)mean;
             else Store(d, 2, mean);

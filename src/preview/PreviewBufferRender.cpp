@@ -126,6 +126,33 @@ void AnalyseRow(const unsigned char* p, int pixel, int plane, int count, int vie
     }
 }
 
+// The comparison views over one row of same-depth filtered (p) and source (q) samples.
+template <class T, bool kPlain, bool kOverSource>
+[[gnu::always_inline]] inline void CompareRowT(const unsigned char* p, int pixel, int plane, const unsigned char* q, int sPixel, int sPlane,
+                        int count, unsigned char* out) {
+    for (int c = 0; c < count; ++c, p += pixel, q += sPixel, out += 3) {
+        const int f0 = ShownT<T>(p), f1 = ShownT<T>(p + plane), f2 = ShownT<T>(p + 2 * plane);
+        const int s0 = ShownT<T>(q), s1 = ShownT<T>(q + sPlane), s2 = ShownT<T>(q + 2 * sPlane);
+        const int d = std::min(2 * (std::abs(s0 - f0) + std::abs(s1 - f1) + std::abs(s2 - f2)), 255);
+        if constexpr (kPlain) {
+            out[0] = out[1] = out[2] = (unsigned char)d;
+        } else {
+            const unsigned keep = unsigned(255 - d);
+            out[0] = (unsigned char)(d + Div255(unsigned(kOverSource ? s0 : f0) * keep));
+            out[1] = (unsigned char)Div255(unsigned(kOverSource ? s1 : f1) * keep);
+            out[2] = (unsigned char)Div255(unsigned(kOverSource ? s2 : f2) * keep);
+        }
+    }
+}
+// Vectorised where the strides are constant: the view is redrawn for every tile.
+template <class T>
+[[gnu::optimize("O3")]] void CompareRow(int view, const unsigned char* p, int pixel, int plane, const unsigned char* q, int sPixel,
+                       int sPlane, int count, unsigned char* out) {
+    if (view == kViewDifference) CompareRowT<T, true, false>(p, pixel, plane, q, sPixel, sPlane, count, out);
+    else if (view == kViewDifferenceOverSource) CompareRowT<T, false, true>(p, pixel, plane, q, sPixel, sPlane, count, out);
+    else CompareRowT<T, false, false>(p, pixel, plane, q, sPixel, sPlane, count, out);
+}
+
 template <class T>
 void ConvertRowT(const Block& b, const Block* source, Kind kind, int channel, int view, int r, int count,
                  unsigned char* out) {
@@ -140,21 +167,12 @@ void ConvertRowT(const Block& b, const Block* source, Kind kind, int channel, in
         case Kind::RGB:
             if (IsComparison(view) && source && source->bytes == b.bytes) {
                 const unsigned char* q = source->data + std::ptrdiff_t(r) * source->row;
-                const int sPixel = source->pixel, sPlane = source->plane;
-                const bool overSource = view == kViewDifferenceOverSource;
-                for (int c = 0; c < count; ++c, p += pixel, q += sPixel, out += 3) {
-                    const int f0 = ShownT<T>(p), f1 = ShownT<T>(p + plane), f2 = ShownT<T>(p + 2 * plane);
-                    const int s0 = ShownT<T>(q), s1 = ShownT<T>(q + sPlane), s2 = ShownT<T>(q + 2 * sPlane);
-                    const int d = std::min(2 * (std::abs(s0 - f0) + std::abs(s1 - f1) + std::abs(s2 - f2)), 255);
-                    if (view == kViewDifference) {
-                        out[0] = out[1] = out[2] = (unsigned char)d;
-                        continue;
-                    }
-                    const unsigned keep = unsigned(255 - d);
-                    out[0] = (unsigned char)(d + Div255(unsigned(overSource ? s0 : f0) * keep));
-                    out[1] = (unsigned char)Div255(unsigned(overSource ? s1 : f1) * keep);
-                    out[2] = (unsigned char)Div255(unsigned(overSource ? s2 : f2) * keep);
-                }
+                // Interleaved buffers (the usual kind) get constant strides the compiler can use.
+                constexpr int kPlane = int(sizeof(T)), kPixel = 3 * kPlane;
+                if (pixel == kPixel && plane == kPlane && source->pixel == kPixel && source->plane == kPlane)
+                    CompareRow<T>(view, p, kPixel, kPlane, q, kPixel, kPlane, count, out);
+                else
+                    CompareRow<T>(view, p, pixel, plane, q, source->pixel, source->plane, count, out);
             } else if (IsComparison(view) && source) {
                 for (int c = 0; c < count; ++c, p += pixel, out += 3) {
                     const int f[3] = {ShownT<T>(p), ShownT<T>(p + plane), ShownT<T>(p + 2 * plane)};

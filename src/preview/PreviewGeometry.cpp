@@ -118,11 +118,12 @@ wxSize AvailableSize(const LayoutInput& in) {
         if (in.caption2) h -= 6;
     }
     if (PanesSideBySide(in.viewMode)) {
-        const int g = in.captions ? kPaneGap : 1;
+        // The panes are laid out with the full gap between them, captions or not: taking
+        // less here pushed the pair 24 px past the client's edges.
         if (PanesLeftRight(in.viewMode, in.orientation))
-            w = (w - g) / 2;
+            w = (w - kPaneGap) / 2;
         else
-            h = (h - g) / 2;
+            h = (h - kPaneGap) / 2;
     }
     return wxSize(std::max(0, w), std::max(0, h));
 }

@@ -251,6 +251,30 @@ TEST(HorizontalRoundEdgeControl, SeparatorLabelIsASkippedEntry) {
     EXPECT_EQ(strip->GetSelection(), 2);
 }
 
+// A page added as the selected one shows its content at once, in both styles (it used to
+// stay blank until another page had been selected and it was selected again).
+TEST(RoundEdgeNotebookPanel, APageAddedSelectedShowsAtOnce) {
+    for (const long style : {0L, long(RoundEdgeNotebookPanel::kVerticalTabs)}) {
+        Stage stage(wxSize(420, 200));
+        auto* panel = new RoundEdgeNotebookPanel(stage.panel, 57, style);
+        stage.sizer->Add(panel, 1, wxEXPAND);
+        wxPanel* first = LabelPage(stage.panel, "first page", wxColour(219, 219, 219));
+        panel->AddPage(first, "First", true);
+        panel->AddPage(LabelPage(stage.panel, "second page", wxColour(219, 219, 219)), "Second", false);
+        stage.Show();
+        wxWindow* label = first->GetChildren()[0];
+        const wxRect text(label->GetScreenPosition() - stage.panel->GetScreenPosition(), label->GetSize());
+        auto inked = [&](const wxImage& shot) {
+            int dark = 0;
+            for (int y = text.y; y < text.GetBottom(); ++y)
+                for (int x = text.x; x < text.GetRight(); ++x) dark += ctltest::At(shot, x, y).Red() < 128;
+            return dark;
+        };
+        const wxImage shot = ctltest::CaptureWhen(stage.panel, [&](const wxImage& img) { return inked(img) > 20; });
+        EXPECT_GT(inked(shot), 20) << "style " << style;
+    }
+}
+
 TEST(RoundEdgeNotebookPanel, VerticalStyleScreenshot) {
     Stage stage(wxSize(420, 360));
     auto* panel = new RoundEdgeNotebookPanel(stage.panel, 56, RoundEdgeNotebookPanel::kVerticalTabs);

@@ -152,7 +152,8 @@ struct Level {
 };
 const Level kLevels[] = {{"plain", BoxBlurGreyPlain, BoxBlurColorPlain, GaussianBlurPlain},
                          {"sse", BoxBlurGreySse, BoxBlurColorSse, GaussianBlurSse},
-                         {"sse2", BoxBlurGreySse2, BoxBlurColorSse2, GaussianBlurSse2}};
+                         {"sse2", BoxBlurGreySse2, BoxBlurColorSse2, GaussianBlurSse2},
+                         {"sse2 wide", BoxBlurGreySse2, BoxBlurColorSse2, GaussianBlurSse2Wide}};
 
 IPMResult RunBlur(const Level& level, Service s, ImageBuffer* src, ImageBuffer* dst, double radius, const TileRect& rect) {
     switch (s) {
@@ -410,7 +411,7 @@ TEST(Blur, GaussianRefusesANonFiniteSigmaAndWritesNothing) {
     const TileRect rect{2, 2, 30, 10};
     for (const int bytes : {1, 2})
         for (const double sigma : {std::nan(""), HUGE_VAL, -HUGE_VAL})
-            for (const auto level : {GaussianBlurPlain, GaussianBlurSse, GaussianBlurSse2}) {
+            for (const auto level : {GaussianBlurPlain, GaussianBlurSse, GaussianBlurSse2, GaussianBlurSse2Wide}) {
                 SCOPED_TRACE(testing::Message() << bytes << " bytes, sigma " << sigma);
                 const TestImage src = RandomImage(kColourRgb, bytes, 5, 40, 14);
                 TestImage dst = Destination(kColourRgb, bytes, 40, 14);

@@ -131,6 +131,25 @@ TEST(FilterPictures, ItemsTakeTheirValuesFromTheDescription) {
     }
 }
 
+// Sunshine's fourth light is "off": its picture carries the word, white on a dark rim in
+// the middle; the three lights beside it carry nothing there.
+TEST(FilterPictures, TheLightOffPictureSaysSo) {
+    const auto& pictures = Rendered().at("tlv3::Sunshine");
+    auto whiteInMiddle = [&](const char* image) {
+        const auto it = std::find_if(pictures.begin(), pictures.end(),
+                                     [&](const FilterPicture& p) { return p.image == image; });
+        EXPECT_NE(it, pictures.end()) << image;
+        if (it == pictures.end()) return -1;
+        int white = 0;
+        for (int y = 2; y < kFilterPictureHeight - 2; ++y)
+            for (int x = 18; x < 40; ++x)
+                white += it->pixels[static_cast<std::size_t>(y) * kFilterPictureWidth + x] == 0xffffffffu;
+        return white;
+    };
+    EXPECT_GE(whiteInMiddle("popupa4"), 25);  // the strokes of "(off)"
+    for (const char* lit : {"popupa1", "popupa2", "popupa3"}) EXPECT_EQ(whiteInMiddle(lit), 0) << lit;
+}
+
 TEST(FilterPictures, EnsurePaintsTheSharedBitmapsOnce) {
     EXPECT_EQ(EnsureFilterPictures("tlv3::NoSuchFilter"), 0);
     const std::vector<FilterPicture>& vignette = Rendered().at("tlv3::Vignette");

@@ -95,11 +95,11 @@ struct Planes {
     ColourConverterSimple converter;
 };
 
-// Every tile's planes, in grid order, as one byte string (statuses included).
-std::vector<uint8_t> RenderAll(int workers, const std::string& classId, const DynamicParameters& params,
-                               Planes& picture, int* tiles = nullptr) {
+// Every tile's planes, in grid order, as one byte string (statuses included), rendered by
+// `service` (its memory as earlier renders left it).
+std::vector<uint8_t> RenderWith(FullSizeRenderService& service, const std::string& classId,
+                                const DynamicParameters& params, Planes& picture, int* tiles = nullptr) {
     const RenderSource& source = picture.source;
-    FullSizeRenderService service(workers);
     std::vector<uint8_t> out;
     EXPECT_TRUE(service.Start(GetModuleTable(), classId, params, source, &picture.host.record,
                               source.planeBytes == 0 ? &picture.converter : nullptr));
@@ -117,6 +117,12 @@ std::vector<uint8_t> RenderAll(int workers, const std::string& classId, const Dy
     }
     if (tiles) *tiles = n;
     return out;
+}
+
+std::vector<uint8_t> RenderAll(int workers, const std::string& classId, const DynamicParameters& params,
+                               Planes& picture, int* tiles = nullptr) {
+    FullSizeRenderService service(workers);
+    return RenderWith(service, classId, params, picture, tiles);
 }
 
 std::vector<std::string> FilterIds() {
@@ -172,6 +178,21 @@ TEST(FullSizeRenderServiceTest, EveryFilterRendersTheSameBytesOnOneAndOnSeveralW
                 EXPECT_TRUE(one == many) << "the bytes depend on the number of workers";
             }
         }
+    }
+}
+
+// The workers keep their work memory from one render to the next: a filter rendered after
+// another, on memory the other left written, gives the bytes of a fresh service.
+TEST(FullSizeRenderServiceTest, ReusedWorkMemoryLeavesNoTrace) {
+    const std::vector<std::string> ids = FilterIds();
+    Planes picture(2100, 16, 2, false);
+    FullSizeRenderService service(2);
+    DynamicParametersHostIPM params;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        const std::vector<uint8_t> fresh = RenderAll(2, ids[i], params, picture);
+        (void)RenderWith(service, ids[(i + 1) % ids.size()], params, picture);
+        EXPECT_TRUE(RenderWith(service, ids[i], params, picture) == fresh);
     }
 }
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "filters/CaseTable.h"
 #include "filters/PlannedBlur.h"
-#include "filters/SolidRender.h"
 
 namespace {
 
@@ -15,16 +15,10 @@ using Sliders = std::array<int, 6>;
 // the noise's 22 steps of the luminance, so the local term (lum - t') * -1 / 100 is 0 and
 // the result no longer depends on the noise.
 constexpr Sliders kFlat = {0, 40, 15, -15, 0, 0};
-constexpr Sliders With(int index, int value, Sliders s = kFlat) {
-    s[index] = value;
-    return s;
-}
+constexpr Sliders With(int index, int value, Sliders s = kFlat) { return Changed(s, index, value); }
 
-struct Case {
-    const char* name;
-    Sliders sliders;
-    Rgb in, out;  // working scale, on a uniform image
-};
+// in and out: working scale, on a uniform image.
+using Case = UniformCase<Sliders>;
 // Worked through the channel curve (identity without protection), the mix
 // (sat a_k + (c/3 - sat + 100) lum) / 100, the output curve (slope c + 100 around 1024,
 // gamma 125 - b/2) and the cosine shoulder ((1 - cos(pi F / 2047)) 1024 + 2F) / 3.
@@ -49,8 +43,7 @@ const Case kCases[] = {
 class BleachBypassTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(BleachBypassTest, UniformImages) {
-    ExpectUniformCases(kId, GetParam(), kCases,
-                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); });
+    ExpectSliderCases(kId, GetParam(), kSliders, kCases);
 }
 
 // Below 1/64 a cell of the tone map would be 0 pixels wide; it is one pixel, and the map

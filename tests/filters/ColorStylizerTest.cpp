@@ -1,18 +1,13 @@
 #include <array>
 
-#include "filters/SolidRender.h"
+#include "filters/CaseTable.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::ColorStylizer";
 
-struct Case {
-    const char* name;
-    int saturation, contrast;
-    std::array<int, 3> colour;  // bytes
-    int shadows, highlights;
-    Rgb in, out;  // working scale
-};
+// Rows: saturation, contrast, the style colour, protect shadows and highlights.
+using Case = ColourCase;
 // P: line of slope 100 - s1/3 - s2/4 through 0, + 5 s1 - 150, arched halfway back to 1024 at
 // 1024. Channel offsets 8 (2 Kc - mean K) / 3. T: line through 1200 of slope 100 + 2 x
 // contrast, smoothed.
@@ -38,11 +33,7 @@ const Case kCases[] = {
 class ColorStylizerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(ColorStylizerTest, Cases) {
-    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
-        f.SetInts({{"slider1val", c.saturation}, {"slider2val", c.contrast}, {"slider1adv", c.shadows},
-                   {"slider2adv", c.highlights}});
-        SetColour(f, "advancedColor1", c.colour[0], c.colour[1], c.colour[2]);
-    });
+    ExpectColourCases(kId, GetParam(), {"slider1val", "slider2val"}, "advancedColor1", kCases);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, ColorStylizerTest, kAllKernels);

@@ -1,18 +1,13 @@
 #include <array>
 
-#include "filters/SolidRender.h"
+#include "filters/CaseTable.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::Colorize";
 
-struct Case {
-    const char* name;
-    int strength, method;
-    std::array<int, 3> colour;  // bytes
-    int shadows, highlights;
-    Rgb in, out;  // working scale
-};
+// Rows: strength, method, the tint colour, protect shadows and highlights.
+using Case = ColourCase;
 // Kc is the colour byte, a the strength, C the protected sample, L = (Cr + Cg + Cb) / 3.
 const Case kCases[] = {
     {"defaults: grey 1024 x 220, 140, 20 / 255 at 60 %", 60, 0, {220, 140, 20}, 0, 0, {1024, 1024, 1024},
@@ -44,11 +39,7 @@ const Case kCases[] = {
 class ColorizeTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(ColorizeTest, Cases) {
-    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) {
-        f.SetInts({{"slider1val", c.strength}, {"popup", c.method}, {"slider1adv", c.shadows},
-                   {"slider2adv", c.highlights}});
-        SetColour(f, "advancedColor1", c.colour[0], c.colour[1], c.colour[2]);
-    });
+    ExpectColourCases(kId, GetParam(), {"slider1val", "popup"}, "advancedColor1", kCases);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, ColorizeTest, kAllKernels);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filters/CaseTable.h"
 #include "filters/FilmTestSupport.h"
-#include "filters/SolidRender.h"
 
 namespace {
 
@@ -158,11 +158,8 @@ TEST(FilmTypeDesignerTest, OwnDescriptionIsWellFormed) {
 
 // ---- rendering ----
 
-struct Case {
-    const char* name;
-    IntSettings settings;
-    Rgb in, out;  // working scale
-};
+// in and out: working scale.
+using Case = UniformCase<IntSettings>;
 // Neutral base: no sensitivity, saturation or grain; brightness and contrast 0 (the tone is
 // the power curve t = (x + 50) / 2098 x 2048 rounded: 1024 -> 1048, 1536 -> 1548); identity
 // channel curves and the luminance line (0, 120) (160, 40), so o = 511.75 + i / 2.

@@ -1,8 +1,8 @@
 #include <array>
 #include <vector>
 
+#include "filters/CaseTable.h"
 #include "filters/PlannedBlur.h"
-#include "filters/SolidRender.h"
 
 namespace {
 
@@ -10,17 +10,10 @@ constexpr const char* kId = "tlv3::GlamourGlow";
 constexpr const char* kSliders[] = {"slider1val", "slider2val", "slider3val", "slider1adv", "slider2adv"};
 using Sliders = std::array<int, 5>;  // glow, saturation, temperature, protect shadows, protect highlights
 constexpr Sliders kDefaults = {50, 0, 0, 0, 0};
-constexpr Sliders With(int index, int value, Sliders s = kDefaults) {
-    s[index] = value;
-    return s;
-}
+constexpr Sliders With(int index, int value, Sliders s = kDefaults) { return Changed(s, index, value); }
 
-struct Case {
-    const char* name;
-    Sliders sliders;
-    Rgb in, out;  // working scale, on a uniform image
-    bool only16;  // 2047 has no 8-bit sample
-};
+// in and out: working scale, on a uniform image.
+using Case = UniformCase<Sliders>;
 // The output curve is the gamma table at exponent 1 (0 -> 49, 1024 -> 1048); the glow pushes
 // by (T_k[i_k] - 1024) * glow / 33 into the room toward white or black.
 const Case kCases[] = {
@@ -49,9 +42,7 @@ constexpr double kIdentityBlurScale = 1.0 / 32;
 class GlamourGlowTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(GlamourGlowTest, UniformImages) {
-    ExpectUniformCases(
-        kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); },
-        kIdentityBlurScale);
+    ExpectSliderCases(kId, GetParam(), kSliders, kCases, kIdentityBlurScale);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, GlamourGlowTest, kAllKernels);

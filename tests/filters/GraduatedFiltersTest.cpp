@@ -1,16 +1,13 @@
+#include "filters/CaseTable.h"
 #include "filters/GraduatedSupport.h"
 #include "filters/PopupPictures.h"
-#include "filters/SolidRender.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::GraduatedFilters";
 
-struct Case {
-    const char* name;
-    IntSettings settings;
-    Rgb in, out;  // working scale
-};
+// in and out: working scale.
+using Case = UniformCase<IntSettings>;
 // The test host is the stand-alone host: list positions 1..4 Blue, 6..9 Olive, 11..14
 // Coffee, 16..19 Orange, with headers at 0, 5, 10 and 15. Shift 100 saturates the ramp
 // over the whole fixture (w = 2047 x opacity >> 6, 2398 at the default 75), shift 0 empties it.
@@ -58,7 +55,7 @@ const Case kCases[] = {
 class GraduatedFiltersTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(GraduatedFiltersTest, Cases) {
-    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
+    ExpectChangedCases(kId, GetParam(), kCases);
 }
 
 // At the image centre N = 0 and the index is 1021 + r % 6: the ramp reads 92 for r % 6 = 0

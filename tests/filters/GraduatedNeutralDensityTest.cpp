@@ -1,5 +1,5 @@
+#include "filters/CaseTable.h"
 #include "filters/GraduatedSupport.h"
-#include "filters/SolidRender.h"
 
 namespace {
 
@@ -7,11 +7,8 @@ constexpr const char* kId = "tlv3::GraduatedNeutralDensity";
 constexpr const char* kReads[] = {"slider1val", "slider2val", "slider3val", "slider4val",
                                   "slider5val", "slider1adv", "slider2adv"};
 
-struct Case {
-    const char* name;
-    IntSettings settings;
-    Rgb in, out;  // working scale
-};
+// in and out: working scale.
+using Case = UniformCase<IntSettings>;
 // Shift 100 saturates the ramp over the whole fixture, shift 0 empties it. With the ramp
 // full, w = 2047 x upper / 205 (-249 at the default -25); out = v + (arch(v) - v) x w / 100,
 // arch(v) = v + floor(100 (1 - ((v - 1024) / 1024)^2) + 0.5).
@@ -42,7 +39,7 @@ const Case kCases[] = {
 class GraduatedNeutralDensityTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(GraduatedNeutralDensityTest, Cases) {
-    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
+    ExpectChangedCases(kId, GetParam(), kCases);
 }
 
 // A 101 x 101 mid-grey square in one request: the dark upper side, the dithered

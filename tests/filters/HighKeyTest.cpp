@@ -1,7 +1,7 @@
 #include <array>
 
+#include "filters/CaseTable.h"
 #include "filters/PlannedBlur.h"
-#include "filters/SolidRender.h"
 
 namespace {
 
@@ -9,17 +9,10 @@ constexpr const char* kId = "tlv3::HighKey";
 constexpr const char* kSliders[] = {"slider1val", "slider2val", "slider3val", "slider1adv", "slider2adv"};
 using Sliders = std::array<int, 5>;  // strength, saturation, glow, protect shadows, protect highlights
 constexpr Sliders kDefaults = {33, 50, 50, 0, 25};
-constexpr Sliders With(int index, int value, Sliders s = kDefaults) {
-    s[index] = value;
-    return s;
-}
+constexpr Sliders With(int index, int value, Sliders s = kDefaults) { return Changed(s, index, value); }
 
-struct Case {
-    const char* name;
-    Sliders sliders;
-    Rgb in, out;  // working scale, on a uniform image
-    bool only16;  // 2047 has no 8-bit sample
-};
+// in and out: working scale, on a uniform image.
+using Case = UniformCase<Sliders>;
 // Worked through the protection curve (slope 100 - ps/6 - ph/6, offset 3 ps, arch back to
 // 1024), the multiply glow, the spread around L = (2R + G + B) / 4 and the S-curve at 375/1300.
 const Case kCases[] = {
@@ -57,9 +50,7 @@ constexpr double kIdentityBlurScale = 1.0 / 32;
 class HighKeyTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(HighKeyTest, UniformImages) {
-    ExpectUniformCases(
-        kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); },
-        kIdentityBlurScale);
+    ExpectSliderCases(kId, GetParam(), kSliders, kCases, kIdentityBlurScale);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, HighKeyTest, kAllKernels);

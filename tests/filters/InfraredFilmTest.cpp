@@ -1,16 +1,13 @@
 #include <vector>
 
-#include "filters/SolidRender.h"
+#include "filters/CaseTable.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::InfraredFilm";
 
-struct Case {
-    const char* name;
-    IntSettings settings;  // on top of the defaults
-    Rgb in, out;           // working scale; 8-bit sample x 8
-};
+// in and out: working scale; 8-bit sample x 8.
+using Case = UniformCase<IntSettings>;
 // Defaults: method 1, contrast 50, brightness 40, lighten highlights 33, protect 0 and 0.
 const Case kCases[] = {
     {"black stays black", {}, {0, 0, 0}, {0, 0, 0}},
@@ -57,7 +54,7 @@ const Case kCases[] = {
 class InfraredFilmTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(InfraredFilmTest, Cases) {
-    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
+    ExpectChangedCases(kId, GetParam(), kCases);
 }
 
 // Every method on a varied picture: the three levels agree byte for byte, the blurred

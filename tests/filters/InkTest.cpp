@@ -1,5 +1,5 @@
+#include "filters/CaseTable.h"
 #include "filters/PopupPictures.h"
-#include "filters/SolidRender.h"
 
 namespace {
 
@@ -9,11 +9,7 @@ using Settings = IntSettings;  // changes from the defaults
 // Working values. Per channel a = input curve(c), ink = low + (high - low) a / 2048 with the
 // set's ends x 8, v = (strength ink + (40 - strength) a) / 40, the set's mix, then the output
 // curve (a line of 120 % about 532, clamped, smoothed over 100 and 50).
-struct Case {
-    const char* name;
-    Settings settings;
-    Rgb in, out;
-};
+using Case = UniformCase<Settings>;
 constexpr Rgb kSample = {400, 800, 1600};  // 8-bit (50, 100, 200)
 const Case kCases[] = {
     {"defaults: (50, 100, 200) -> (46, 105, 157)", {}, kSample, {370, 844, 1257}},
@@ -48,7 +44,7 @@ const Case kCases[] = {
 class InkTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(InkTest, Cases) {
-    ExpectUniformCases(kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(c.settings); });
+    ExpectChangedCases(kId, GetParam(), kCases);
 }
 
 // Away from the defaults, on an image with every tone, the levels agree byte for byte.

@@ -1,7 +1,7 @@
 #include <array>
 
+#include "filters/CaseTable.h"
 #include "filters/PlannedBlur.h"
-#include "filters/SolidRender.h"
 #include "filters/WorkBufferFailures.h"
 
 namespace {
@@ -10,16 +10,10 @@ constexpr const char* kId = "tlv3::LowKey";
 constexpr const char* kSliders[] = {"slider1val", "slider2val", "slider3val", "slider1adv", "slider2adv"};
 using Sliders = std::array<int, 5>;  // strength, saturation, glow, protect shadows, protect highlights
 constexpr Sliders kDefaults = {50, 50, 50, 25, 25};
-constexpr Sliders With(int index, int value, Sliders s = kDefaults) {
-    s[index] = value;
-    return s;
-}
+constexpr Sliders With(int index, int value, Sliders s = kDefaults) { return Changed(s, index, value); }
 
-struct Case {
-    const char* name;
-    Sliders sliders;
-    Rgb in, out;  // working scale, on a uniform image whose blurred copy is itself
-};
+// in and out: working scale, on a uniform image whose blurred copy is itself.
+using Case = UniformCase<Sliders>;
 // Protection at 25/25 maps 0 -> 75, 1024 -> 1024, 2047 -> 1958; the glow multiplies with the
 // blurred copy, gamma 1.5 at glow 50; L = (2R + G + B) / 4 goes through the S-curve at
 // 375/1300, darkened to 140/155.
@@ -46,9 +40,7 @@ constexpr double kIdentityBlurScale = 1.0 / 32;
 class LowKeyTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(LowKeyTest, UniformImages) {
-    ExpectUniformCases(
-        kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); },
-        kIdentityBlurScale);
+    ExpectSliderCases(kId, GetParam(), kSliders, kCases, kIdentityBlurScale);
 }
 
 // The blurred copy is its own colour: its glow multiplies each channel.

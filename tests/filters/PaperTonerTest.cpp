@@ -1,7 +1,7 @@
 #include <array>
 
+#include "filters/CaseTable.h"
 #include "filters/PopupPictures.h"
-#include "filters/SolidRender.h"
 
 namespace {
 
@@ -10,11 +10,8 @@ constexpr const char* kRead[] = {"slider1val", "popup", "slider1adv", "slider2ad
 using Settings = std::array<int, 4>;  // strength, tone, protect shadows, protect highlights
 constexpr Settings kDefaults = {50, 0, 0, 0};
 
-struct Case {
-    const char* name;
-    Settings settings;
-    Rgb in, out;  // working scale
-};
+// in and out: working scale.
+using Case = UniformCase<Settings>;
 // Every pixel is looked up at y = (R + G + B) / 3 in three curves. Effective strength c:
 // 50 -> 50, 100 -> 168.
 const Case kCases[] = {
@@ -53,8 +50,7 @@ const Case kCases[] = {
 class PaperTonerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PaperTonerTest, UniformImages) {
-    ExpectUniformCases(kId, GetParam(), kCases,
-                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kRead, c.settings); });
+    ExpectSliderCases(kId, GetParam(), kRead, kCases);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, PaperTonerTest, kAllKernels);

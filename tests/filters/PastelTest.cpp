@@ -1,8 +1,8 @@
 #include <array>
 
+#include "filters/CaseTable.h"
 #include "filters/PlannedBlur.h"
 #include "filters/PopupPictures.h"
-#include "filters/SolidRender.h"
 #include "filters/WorkBufferFailures.h"
 
 namespace {
@@ -11,16 +11,10 @@ constexpr const char* kId = "tlv3::Pastel";
 constexpr const char* kRead[] = {"slider1val", "slider2val", "slider3val", "popup", "slider1adv", "slider2adv"};
 using Settings = std::array<int, 6>;  // contrast, saturation, diffusion, method, protect shadows, highlights
 constexpr Settings kDefaults = {70, 80, 50, 0, 25, 25};
-constexpr Settings With(int index, int value, Settings s = kDefaults) {
-    s[index] = value;
-    return s;
-}
+constexpr Settings With(int index, int value, Settings s = kDefaults) { return Changed(s, index, value); }
 
-struct Case {
-    const char* name;
-    Settings settings;
-    Rgb in, out;  // working scale, on a uniform image whose blurred copy is itself
-};
+// in and out: working scale, on a uniform image whose blurred copy is itself.
+using Case = UniformCase<Settings>;
 // Worked by hand: protection 0 -> 75, 1024 -> 1024, 2047 -> 1958 at 25/25; inverted values
 // u (blue from 5/4 of its protected value), the multiply with the inverted blur, the gamma of
 // exponent 125 - diffusion/2, V = (B + 2R + G) >> 2, the S-curve 5 (contrast - 25) at 1300,
@@ -56,9 +50,7 @@ constexpr double kIdentityBlurScale = 1.0 / 32;
 class PastelTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PastelTest, UniformImages) {
-    ExpectUniformCases(
-        kId, GetParam(), kCases, [](FilterUnderTest& f, const Case& c) { f.SetInts(kRead, c.settings); },
-        kIdentityBlurScale);
+    ExpectSliderCases(kId, GetParam(), kRead, kCases, kIdentityBlurScale);
 }
 
 // The blurred copy enters only through the diffusion share: at 0 it changes nothing.

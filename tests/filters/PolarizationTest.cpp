@@ -1,6 +1,6 @@
 #include <array>
 
-#include "filters/SolidRender.h"
+#include "filters/CaseTable.h"
 
 namespace {
 
@@ -8,16 +8,10 @@ constexpr const char* kId = "tlv3::Polarization";
 constexpr const char* kSliders[] = {"slider1val", "slider2val", "slider1adv", "slider2adv"};
 using Sliders = std::array<int, 4>;  // strength, rotation, protect shadows, protect highlights
 constexpr Sliders kDefaults = {100, 90, 0, 50};
-constexpr Sliders With(int index, int value, Sliders s = kDefaults) {
-    s[index] = value;
-    return s;
-}
+constexpr Sliders With(int index, int value, Sliders s = kDefaults) { return Changed(s, index, value); }
 
-struct Case {
-    const char* name;
-    Sliders sliders;
-    Rgb in, out;  // working scale; the 8-bit image sees out >> 3
-};
+// in and out: working scale; the 8-bit image sees out >> 3.
+using Case = UniformCase<Sliders>;
 // 8-bit (50, 100, 200) is (400, 800, 1600): mean 933, target 400 at 90 degrees.
 const Case kCases[] = {
     {"defaults: a blue sky darkens and saturates", kDefaults, {400, 800, 1600}, {240, 616, 1367}},
@@ -43,8 +37,7 @@ const Case kCases[] = {
 class PolarizationTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(PolarizationTest, UniformImages) {
-    ExpectUniformCases(kId, GetParam(), kCases,
-                       [](FilterUnderTest& f, const Case& c) { f.SetInts(kSliders, c.sliders); });
+    ExpectSliderCases(kId, GetParam(), kSliders, kCases);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, PolarizationTest, kAllKernels);

@@ -1,18 +1,13 @@
 #include <array>
 
-#include "filters/SolidRender.h"
+#include "filters/CaseTable.h"
 
 namespace {
 
 constexpr const char* kId = "tlv3::WhiteNeutralizer";
 
-struct Case {
-    const char* name;
-    int neutralize, wholeImage;
-    std::array<int, 3> cast;  // bytes
-    int shadows, highlights;
-    Rgb in, out;  // working scale
-};
+// Rows: neutralize whites, adjust whole image, the cast colour, protect shadows and highlights.
+using Case = ColourCase;
 // The default cast (255, 235, 160) weighs the channels 37, 40, 58: lifts 0, 6, 44, so at
 // "Adjust Whole Image" 30 the curves get h = 0, 3, 26 (blue: slope 104 %, arch 78).
 const Case kCases[] = {
@@ -49,17 +44,7 @@ const Case kCases[] = {
 class WhiteNeutralizerTest : public testing::TestWithParam<LevelAndDepth> {};
 
 TEST_P(WhiteNeutralizerTest, Cases) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FilterUnderTest f(kId);
-        ASSERT_NE(f.Record(), nullptr);
-        f.SetInt("slider1val", c.neutralize);
-        f.SetInt("slider2val", c.wholeImage);
-        f.SetInt("slider1adv", c.shadows);
-        f.SetInt("slider2adv", c.highlights);
-        SetColour(f, "advancedColor1", c.cast[0], c.cast[1], c.cast[2]);
-        ExpectSolidRender(f, GetParam(), c.in, c.out);
-    }
+    ExpectColourCases(kId, GetParam(), {"slider1val", "slider2val"}, "advancedColor1", kCases);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, WhiteNeutralizerTest, kAllKernels);

@@ -16,8 +16,16 @@ TEST(PreviewArt, PicturesAndCursorsAtTheirSizes) {
         {"ControlPoint.label.middle", {1, 12}}, {"ControlPoint.label.right", {3, 12}},
         {"ControlPoint.iconFrame", {9, 9}},     {"Navigator.pin.0", {24, 18}},
         {"Navigator.pin.3", {24, 18}},          {"PreviewControlPanel.tool.hand.normal", {14, 14}},
+        {"Preview.zoomLabel.cap", {18, 15}},    {"Preview.zoomLabel.stretch", {1, 15}},
+        {"Preview.0.gap.gradient.2", {25, 1}},  {"Preview.2.gap.gradient.3", {1, 25}},
+        {"Preview.1.gap.cap.2.top", {45, 20}},  {"Preview.1.gap.cap.2.bottom", {45, 20}},
+        {"Preview.2.gap.cap.3.left", {20, 45}}, {"Preview.2.gap.cap.3.right", {20, 45}},
+        {"Preview.0.toggle.0", {15, 15}},       {"Preview.2.toggle.1", {15, 15}},
+        {"Preview.0.frame.pane.0", {10, 10}},   {"Preview.2.frame.client.3", {10, 10}},
+        {"Preview.1.frame.pane.edge.0", {1, 10}}, {"Preview.1.frame.pane.edge.1", {10, 1}},
+        {"Preview.2.frame.client.edge.2", {1, 10}}, {"Preview.0.frame.client.edge.3", {10, 1}},
     };
-    wxImage sheet(18 * 4 * 6, 24 * 4 * 3);
+    wxImage sheet(45 * 4 * 6, 45 * 4 * 5);
     sheet.SetRGB(wxRect(0, 0, sheet.GetWidth(), sheet.GetHeight()), 255, 255, 255);
     int i = 0;
     for (const auto& [name, size] : sizes) {
@@ -27,7 +35,7 @@ TEST(PreviewArt, PicturesAndCursorsAtTheirSizes) {
         wxImage shown = PreviewArt::Bitmap(name).ConvertToImage();
         if (shown.HasMask()) shown.InitAlpha();  // masked pixels shown as the checker
         const wxImage big = tlv::test::OverChecker(wxBitmap(shown), 4);
-        sheet.Paste(big, (i % 6) * 18 * 4, (i / 6) * 24 * 4);
+        sheet.Paste(big, (i % 6) * 45 * 4, (i / 6) * 45 * 4);
         ++i;
     }
     tlv::test::SaveScreenshot(sheet, "preview_cursors");

@@ -143,7 +143,9 @@ TEST(PreviewLayout, AvailableSize) {
         {"captions at fit", {{900, 700}, true, true, true, kFitZoom, 1, 2, {40, 40}}, {860, 646}},
         {"captions at fixed zoom", {{900, 700}, true, true, true, kFixedZoom, 1, 2, {40, 40}}, {900, 700}},
         {"left/right with captions", {{901, 700}, true, false, false, kFixedZoom, 2, 2, {}}, {438, 700}},
-        {"left/right without", {{901, 700}, false, false, false, kFixedZoom, 2, 2, {}}, {450, 700}},
+        // The same gap without captions: both panes and the gap fit the client.
+        {"left/right without", {{901, 700}, false, false, false, kFixedZoom, 2, 2, {}}, {438, 700}},
+        {"above/below without", {{900, 401}, false, false, false, kFixedZoom, 4, 3, {}}, {900, 188}},
         {"above/below", {{900, 701}, true, false, false, kFixedZoom, 3, 2, {}}, {900, 338}},
         {"mode 4 by orientation 3", {{900, 701}, true, false, false, kFixedZoom, 4, 3, {}}, {900, 338}},
         {"mode 4 by orientation 2", {{901, 700}, true, false, false, kFixedZoom, 4, 2, {}}, {438, 700}},
@@ -177,6 +179,19 @@ TEST(PreviewLayout, Panes) {
     EXPECT_EQ(l.pane1, wxRect(250, 37, 400, 300));
     EXPECT_EQ(l.pane2, wxRect(250, 362, 400, 300));
     EXPECT_EQ(FrameRect(l, 4, 3), wxRect(250, 37, 400, 625));
+    // Without captions a stacked pair taller than the client is cut to what fits: both
+    // panes, their zoom labels at the top edges among them, stay inside.
+    for (const int orientation : {2, 3}) {
+        in = LayoutInput{};
+        in.client = wxSize(700, 400);
+        in.viewMode = 4;
+        in.orientation = orientation;
+        const wxSize available = AvailableSize(in);
+        l = LayoutPanes(in, {800, 500}, available, {1, 1}, 1.0, {15, 15});
+        const wxRect frame = FrameRect(l, 4, orientation);
+        EXPECT_TRUE(wxRect(in.client).Contains(frame)) << orientation << ": " << frame.x << "," << frame.y << " "
+                                                       << frame.width << "x" << frame.height;
+    }
     // A partial pixel at 1:5 still gets its display pixel; capped at the available size.
     l = LayoutPanes(LayoutInput{{900, 700}, false, false, false, kFixedZoom, 1, 2, {}}, {801, 3000}, {900, 500}, {1, 5}, 1.0, {});
     EXPECT_EQ(l.pane1.GetSize(), wxSize(161, 500));

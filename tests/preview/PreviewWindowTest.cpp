@@ -9,6 +9,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/Preview.h"
+#include "preview/PreviewArt.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/GuiTest.h"
 
@@ -111,6 +112,17 @@ TEST(PreviewWindow, ViewModesShowTheRightPictureInEachPane) {
     SaveScreenshot(f.preview, "preview_mode_4_toggled");
     EXPECT_EQ(f.ProbeWhen(f.Inside(2, 0.5, 0.5), kEffect), kEffect);
     EXPECT_EQ(f.ProbeWhen(f.Inside(1, 0.5, 0.5), kSource), kSource);
+    // The gap between the panes is the appearance's groove, darkest in its middle, and its
+    // toggle sits in its centre.
+    const wxRect p1 = f.preview->GetPaneRect(1), p2 = f.preview->GetPaneRect(2);
+    ASSERT_EQ(p2.x - p1.GetRight() - 1, 25);
+    const wxImage groove = PreviewArt::Bitmap("Preview.0.gap.gradient.2").ConvertToImage();
+    ASSERT_TRUE(groove.IsOk());
+    const int row = p1.y + p1.height / 4;  // clear of the toggle and the end caps
+    EXPECT_EQ(f.ProbeWhen({p1.GetRight() + 13, row}, groove.GetGreen(12, 0)), groove.GetGreen(12, 0));
+    EXPECT_LT(groove.GetGreen(12, 0), groove.GetGreen(0, 0));
+    const wxPoint centre(p1.GetRight() + 13, p1.y + p1.height / 2);
+    EXPECT_NE(f.Probe(centre), groove.GetGreen(12, 0)) << "the toggle covers the groove there";
 }
 
 TEST(PreviewWindow, ModeZeroAsksForNoFilterWork) {
@@ -310,3 +322,89 @@ TEST(PreviewWindow, ClosingDuringAFillFreesNothingEarly) {
     frame->Destroy();
     PumpPending();
 }
+
+namespace {
+
+// With captions, each appearance frames the panes with a shadow on its own background;
+// a client only 30 pixels larger than the pane one way gets no pane frame, only the
+// client border's bevel.
+TEST(PreviewWindow, AppearancesFrameThePanes) {
+    struct Case {
+        wxSize client;
+        bool paneFrame;
+    };
+    const wxColour backgrounds[3] = {wxColour(177, 177, 177), wxColour(129, 129, 129), wxColour(48, 46, 52)};
+    for (const Case c : {Case{{700, 400}, true}, Case{{330, 400}, false}}) {
+        PlaneHost host(300, 200, kModeRGB);
+        for (int k = 0; k < 3; ++k) host.Fill(k, [](int, int) { return unsigned(kSource); });
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "appearance", wxPoint(10, 10), c.client);
+        frame->SetClientSize(c.client);
+        auto* preview = new Preview(frame, wxID_ANY, 1, 1, 0, &host.record, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, 0, wxDefaultPosition, c.client, true, 0, false, 0, nullptr);
+        frame->Show();
+        PumpUntil([&] { return preview->IsShownOnScreen(); }, 5000);
+        for (int a = 0; a < 3; ++a) {
+            preview->SetAppearance(a);
+            const wxRect pane = preview->GetPaneRect(1);
+            ASSERT_EQ(pane.width, 300);
+            const wxPoint above(pane.x + pane.width / 2, pane.y - 1), far(pane.x + pane.width / 2, pane.y / 2 + 5);
+            const int background = backgrounds[a].Green();
+            wxImage shot;
+            PumpUntil([&] {
+                shot = CaptureWindow(preview);
+                return shot.IsOk() && shot.GetGreen(far.x, far.y) == background &&
+                       shot.GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2) == kSource;
+            }, 5000);
+            ASSERT_TRUE(shot.IsOk());
+            EXPECT_EQ(shot.GetGreen(far.x, far.y), background) << "appearance " << a;
+            if (c.paneFrame) {
+                EXPECT_LT(shot.GetGreen(above.x, above.y), background) << "the shadow above the pane, appearance " << a;
+                SaveScreenshot(shot, "preview_appearance_" + std::to_string(a));
+            } else {
+                EXPECT_EQ(shot.GetGreen(above.x, above.y), background) << "no pane frame, appearance " << a;
+            }
+            EXPECT_LT(shot.GetGreen(c.client.x / 2, 0), background) << "the client border's bevel, appearance " << a;
+        }
+        frame->Destroy();
+        PumpPending();
+    }
+}
+
+// At fit zoom the captions sit under the frame's right end, dark strokes on the light
+// appearance; without caption 1 neither caption is shown, whatever caption 2 says.
+TEST(PreviewWindow, CaptionsUnderThePanes) {
+    PlaneHost host(600, 400, kModeRGB);
+    for (int k = 0; k < 3; ++k) host.Fill(k, [](int, int) { return unsigned(kSource); });
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "captions", wxPoint(10, 10), wxSize(700, 500));
+    auto* preview = new Preview(frame, wxID_ANY, 0, 0, 0, &host.record, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), true, 1, false, 0, nullptr,
+                                "Sunset over the bay", "IMG_0042.jpg");
+    frame->Show();
+    PumpUntil([&] { return preview->IsShownOnScreen(); }, 5000);
+    EXPECT_TRUE(preview->IsCaption1Shown());
+    EXPECT_TRUE(preview->IsCaption2Shown());
+    auto strokes = [&] {
+        const wxRect pane = preview->GetPaneRect(1);
+        const wxRect below(pane.GetRight() - 150, pane.GetBottom() + 1, 150, 30);
+        int dark = 0;
+        PumpUntil([&] {
+            const wxImage shot = CaptureWindow(preview);
+            if (!shot.IsOk() || shot.GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2) != kSource) return false;
+            dark = 0;
+            for (int y = below.y; y < below.GetBottom() && y < shot.GetHeight(); ++y)
+                for (int x = below.x; x < below.GetRight(); ++x) dark += shot.GetGreen(x, y) < 100;
+            return true;
+        }, 5000);
+        return dark;
+    };
+    EXPECT_GT(strokes(), 30);
+    SaveScreenshot(preview, "preview_captions");
+    preview->SetPaneLabels("", "IMG_0042.jpg");
+    EXPECT_FALSE(preview->IsCaption1Shown());
+    EXPECT_FALSE(preview->IsCaption2Shown());
+    EXPECT_EQ(strokes(), 0);
+    frame->Destroy();
+    PumpPending();
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +84,37 @@ TEST(Render, ComparisonWithTheSourceBuffer) {
     EXPECT_EQ(PixelAt(image, 0, 0), (Rgb{124, 84, 84}));
     filtered.Render(image, wxRect(0, 0, 2, 1), 1, 1, kViewDifferenceOverResult);
     EXPECT_EQ(PixelAt(image, 0, 0), (Rgb{124, 101, 84}));
+}
+
+// Whole rows, long enough for the row loops' wide steps and their ends, against the
+// comparison's formula pixel by pixel.
+TEST(Render, ComparisonViewsOverWholeRows) {
+    auto value = [](int x, int y, int c) { return unsigned((x * 97 + y * 31 + c * 57) * 2654435761u >> 24); };
+    auto shifted = [&](int x, int y, int c) { return x % 5 == 0 ? value(x, y, c) : unsigned((value(x, y, c) + 9 * c + x) % 256); };
+    constexpr int kWidth = 77, kHeight = 3;
+    PatternBuffer source(wxRect(0, 0, kWidth, kHeight), 1, 0, kModeRGB, value);
+    ComparedBuffer filtered(wxRect(0, 0, kWidth, kHeight), kModeRGB, &source, shifted);
+    ASSERT_TRUE(source.Fill());
+    ASSERT_TRUE(filtered.Fill());
+    for (const int view : {kViewDifference, kViewDifferenceOverSource, kViewDifferenceOverResult}) {
+        wxImage image(kWidth, kHeight);
+        filtered.Render(image, wxRect(0, 0, kWidth, kHeight), 1, 1, view);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                int s[3], f[3], sum = 0;
+                for (int c = 0; c < 3; ++c) {
+                    s[c] = int(value(x, y, c));
+                    f[c] = int(shifted(x, y, c));
+                    sum += std::abs(s[c] - f[c]);
+                }
+                const int d = std::min(2 * sum, 255);
+                const int* base = view == kViewDifferenceOverSource ? s : f;
+                const Rgb want = view == kViewDifference
+                                     ? Rgb{d, d, d}
+                                     : Rgb{d + base[0] * (255 - d) / 255, base[1] * (255 - d) / 255, base[2] * (255 - d) / 255};
+                ASSERT_EQ(PixelAt(image, x, y), want) << "view " << view << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(Render, GreyFromTheDisplayCacheComparesCaches) {
