@@ -517,9 +517,9 @@ void SendClick(BaseButton* button) {
 TEST_F(ControlChangesWindow, TheColourEyedropperPicksTheImagesColourAtTheClick) {
     struct Case {
         int mode;
-        wxColour expected;  // the scene's pixel at (30, 20): (x / 3 + y / 2 + 70 c) % 256
+        wxColour expected;  // the scene's first image at (30, 20): (37 x + 11 y + 101 c) % 256
     };
-    for (const Case& c : {Case{kModeRGB, wxColour(20, 90, 160, 255)}, Case{kModeGrey, wxColour(20, 20, 20, 255)}}) {
+    for (const Case& c : {Case{kModeRGB, wxColour(50, 151, 252, 255)}, Case{kModeGrey, wxColour(50, 50, 50, 255)}}) {
         SceneOptions options;
         options.mode = c.mode;
         Open("tlv3::Colorize", options);
