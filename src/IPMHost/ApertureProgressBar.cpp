@@ -35,6 +35,13 @@ ApertureProgressBar::ApertureProgressBar(wxWindow* parent, const BatchRun::Setup
     run_ = std::make_unique<BatchRun>(setup);
     Bind(wxEVT_PAINT, &ApertureProgressBar::OnPaint, this);
     Bind(wxEVT_ACTIVATE, &ApertureProgressBar::OnActivate, this);
+    // Being shown starts the run as well: a window manager may never activate the dialog
+    // (or none runs), and the run must not wait for it.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        wxActivateEvent shown(wxEVT_ACTIVATE, event.IsShown(), GetId());
+        OnActivate(shown);
+        event.Skip();
+    });
     Bind(EVT_NOTIFICATION, &ApertureProgressBar::OnStep, this, kNotifyPreview);
     Bind(wxEVT_BUTTON, &ApertureProgressBar::OnOk, this, wxID_OK);
     Bind(wxEVT_BUTTON, &ApertureProgressBar::OnRetry, this, kBatchRetryId);

@@ -120,6 +120,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     setup.callbacks = &callbacks_;
     setup.imageCount = images_->ImageCount();
     setup.images = images_.get();
+    setup.saveFaults = options_.saveFaults;
     if (port) port->Show(setup);
     window_ = port;
     if (window_)

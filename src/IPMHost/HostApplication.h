@@ -29,6 +29,7 @@ public:
         std::string tempRoot;       // working copies; empty: $TMPDIR
         std::string instanceName;   // empty: "TLV3Vuvorova-<login name>"
         std::function<platform::MemoryStatus()> memoryStatus;  // empty: the system's
+        const SaveFaults* saveFaults = nullptr;  // handed to the window (the program's test build)
     };
     // What became of a start.
     struct StartResult {

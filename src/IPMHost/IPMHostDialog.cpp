@@ -14,6 +14,7 @@
 #include "IPMHost/TLV3App.h"
 #include "controls/ColourConverter.h"
 #include "controls/FoldPanel.h"
+#include "controls/FontHelper.h"
 #include "controls/Localization.h"
 #include "controls/RoundEdgeControls.h"
 #include "controls/SmallControls.h"
@@ -37,6 +38,7 @@
 
 #include <wx/config.h>
 #include <wx/dcmemory.h>
+#include <wx/icon.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
@@ -92,6 +94,25 @@ wxBitmap TitleLogo() {
         dc.DrawText(kTitle, 8, (30 - text.y) / 2);
     }
     return logo;
+}
+
+// The window's icon: a light aperture ring on the program's dark grey.
+wxIcon WindowIcon() {
+    wxBitmap bitmap(32, 32, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(wxColour(53, 53, 53)));
+        dc.Clear();
+        dc.SetPen(wxPen(wxColour(224, 224, 224), 3));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawCircle(16, 16, 11);
+        dc.SetBrush(wxBrush(wxColour(240, 160, 40)));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawCircle(16, 16, 5);
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(bitmap);
+    return icon;
 }
 
 // A bar 1 pixel wide and 8 high in the side panel's colour, marking the panel section.
@@ -232,6 +253,7 @@ void IPMHostDialog::BuildInterface() {
 
     BindCommands();
     InstallAccelerators();
+    SetIcon(WindowIcon());
     Bind(wxEVT_CLOSE_WINDOW, &IPMHostDialog::OnCloseWindow, this);
 }
 
@@ -395,11 +417,14 @@ FoldPanel* IPMHostDialog::BuildSidePanel(const wxString& name) {
     } else {
         // No module, or an edition that admits no filter: one line says so.
         auto* panel = new wxPanel(this, wxID_ANY);
+        panel->SetBackgroundColour(wxColour(41, 41, 41));
         noFilters_ = new wxStaticText(panel, wxID_ANY, Translate("@IPMHost.WarningsErrors.NoFilters"));
         noFilters_->SetForegroundColour(wxColour(224, 224, 224));
+        noFilters_->SetFont(FontHelper::DefaultControlFont());
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(noFilters_, 0, wxALL, 10);
-        panel->SetSizerAndFit(sizer);
+        sizer->Add(noFilters_, 0, wxALL, 12);
+        panel->SetSizer(sizer);
+        panel->SetMinSize(sizer->GetMinSize());
         content = panel;
     }
     side->AddSection(wxString(), content, false, 0, nullptr, SectionImage(), false);
@@ -672,7 +697,10 @@ void IPMHostDialog::CloseDialog() {
     if (action == WindowClosing::Action::None) return;
     SaveSettings(true);
     if (auto* app = dynamic_cast<TLV3App*>(wxTheApp); app && app->Host()) app->Host()->SetClosing();
-    if (action == WindowClosing::Action::Defer) return;  // the job's end closes the window
+    if (action == WindowClosing::Action::Defer) {
+        jobManager_->Pause();  // no further job starts; the one in flight closes the window
+        return;
+    }
     StopTimers();
     Close(true);
 }
@@ -811,6 +839,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Show(const MainWindowSetup& setup) {
     auto* window = new IPMHostDialog(nullptr, setup);
+    window->SetSaveFaults(setup.saveFaults);
     window_ = window;
     window->Show();
 }
@@ -830,11 +859,3 @@ void MainWindow::Raise() {
 }
 
 IPMHostDialog* MainWindow::GetWindow() const { return window_.get(); }
-
-// ---------------------------------------------------------------- handlers completed elsewhere
-// What construction, selection and closing need of these handlers is here. The control
-// changes (OnControlEvent) are completed in IPMHostDialogControls.cpp; the control points
-// (the preview's, navigator's and control panel's notifications, OnUpdate, the point
-// commands) in IPMHostDialogPoints.cpp; image switching (activation, the first-load timer,
-// previous/next, the fetched image) in IPMHostDialogImages.cpp.
-

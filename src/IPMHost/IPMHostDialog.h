@@ -30,6 +30,7 @@
 
 class ColourConverter;
 class ControlPoint;
+struct ControlPointChange;
 class ControlPointType;
 class PreviewBuffer;
 class PreviewChildGenericControlPoint;
@@ -139,13 +140,15 @@ private:
     void Dispatch(MainCommand command, wxEvent& event);
     void CreateControlPointLists();
     void ReplaceBufferSet();
-    void ShowNoFilters();
     void StopTimers();
     void OnCloseWindow(wxCloseEvent& event);
     // The first filter id when the stored one is not admitted; empty without filters.
     wxString ChooseStartFilter();
 
-    // --- handlers of the command table (IPMHostDialog.cpp) ---
+    // --- handlers of the command table: in IPMHostDialog.cpp up to the zoom and tool
+    // commands; OnKey and OnControlEvent in IPMHostDialogControls.cpp; the control points'
+    // in IPMHostDialogPoints.cpp; activation, timer 2030 and the image steps in
+    // IPMHostDialogImages.cpp ---
     void OnHelp(wxCommandEvent& event);
     void OnSettings(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
@@ -158,10 +161,9 @@ private:
     void OnBrowserNotification(wxCommandEvent& event);
     // Handed back preview jobs, and the OK sequence's and deferred close's steps.
     void OnFilterJobEvent(wxCommandEvent& event);
-    // Closes and OK through the key hook; the other keys are the controls' file's.
-    void OnKey(wxKeyEvent& event);
     void OnZoomCommand(wxCommandEvent& event);
     void OnToolCommand(wxCommandEvent& event);
+    void OnKey(wxKeyEvent& event);
     void OnPreviewNotification(wxCommandEvent& event);
     void OnNavigatorNotification(wxCommandEvent& event);
     void OnToolChosen(wxCommandEvent& event);
@@ -291,6 +293,9 @@ public:
     bool IsSwitchInProgress() const { return switchInProgress_; }
     // The OK run's exit status (0 every image written, 1 otherwise); -1 before a run.
     int GetRunExitStatus() const { return runExitStatus_; }
+    // Hears the exit status when the run has ended (the program's application takes it
+    // without a hook).
+    void SetRunEndedHook(std::function<void(int exitStatus)> hook) { runEndedHook_ = std::move(hook); }
     // The writer's test seam for the OK run (not owned).
     void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
 
@@ -321,6 +326,7 @@ private:
     void StartFullSizeRun();
 
     std::vector<PreviewChildPosition> positions_;
+    std::vector<std::shared_ptr<ControlPointChange>> pointChanges_;  // posted, not yet handled
     QuestionHook questionHook_;
     int currentImage_ = 0;
     int requestedImage_ = 0;
@@ -333,6 +339,7 @@ private:
     bool firstActivation_ = true;
     int runExitStatus_ = -1;
     const SaveFaults* saveFaults_ = nullptr;
+    std::function<void(int)> runEndedHook_;
 };
 
 // The application's port onto the main window: builds it on Show.

@@ -328,19 +328,22 @@ void IPMHostDialog::StartFullSizeRun() {
     runExitStatus_ = 1;
     ApertureProgressBar::RunModal(this, setup, &runExitStatus_);
     if (auto* app = dynamic_cast<TLV3App*>(wxTheApp)) app->SetRunExitCode(runExitStatus_);
+    if (runEndedHook_) runEndedHook_(runExitStatus_);
 
     int refetch = 0;
     if (switchRequested_) {
         SaveImageState(currentImage_);
         ShowImage();
-    } else if (!loading_ && callbacks_ && callbacks_->FetchPixels && record_) {
-        // The run wrote the pool over: the shown image is fetched again.
+    } else if (!loading_ && callbacks_ && callbacks_->FetchPixels && callbacks_->SelectImage && record_) {
+        // The run wrote the pool over and left the last image of the list current: the shown
+        // image is selected and fetched again. One that cannot be selected is gone as well.
         loading_ = true;
+        refetch = callbacks_->SelectImage(callbacks_->context, currentImage_) ? callbacks_->FetchPixels(callbacks_->context)
+                                                                              : kFetchNoWorkingCopy;
         if (filterObject_) {
             filterObject_->SetImageSize(HostFilterRecord::GetImageSize(record_));
             filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
         }
-        refetch = callbacks_->FetchPixels(callbacks_->context);
         loading_ = false;
     }
     if (okSequence_.RunEnded(refetch) && callbacks_ && callbacks_->RemoveImage)

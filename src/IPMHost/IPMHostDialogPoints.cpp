@@ -6,6 +6,7 @@
 
 #include "IPMHost/ControlChanges.h"
 #include "IPMHost/ControlPointParameters.h"
+#include "controls/Buttons.h"
 #include "controls/FoldPanel.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
@@ -21,19 +22,21 @@
 
 #include <wx/config.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-namespace {
-
-// An overlay list's change, carried from OnUpdate to OnControlPointEvent.
-struct PointChange {
+// An overlay list's change, carried from OnUpdate to OnControlPointEvent. The window keeps
+// it until it is handled, so a change still queued when the window goes is freed with it.
+struct ControlPointChange {
     PreviewChildObjectList* list = nullptr;
     std::unique_ptr<PreviewChildEvent> event;
     PreviewChildObject* object = nullptr;
     wxRect rect;
 };
+
+namespace {
 
 NotifyValueBlock DoubleBlock(double value) {
     NotifyValueBlock b;
@@ -324,7 +327,12 @@ void IPMHostDialog::ArmAddSelectionPoint() {
     const wxString tool = currentFilter_ + ".controlpoint";
     const wxImage cursor = AddPointCursor();
     if (preview_) preview_->SetCustomTool(tool, cursor, cursor, 10, 10);
-    if (controlPanel_) controlPanel_->SetTool(-1);
+    // No tool button shows pressed (asking the panel for a tool would end the custom one).
+    for (int i = 0; controlPanel_ && i < 3; ++i)
+        if (ToolBarButton* b = controlPanel_->GetToolButton(i)) {
+            b->SetValue(false);
+            b->SetHighlighted(false);
+        }
     DisarmAddPoint(true, false, false);
     if (navigator_) navigator_->SetLoupeCursors(tool, cursor, cursor, 10, 10, -1, -1);
 }
@@ -344,9 +352,11 @@ void IPMHostDialog::DisarmAddPoint(bool keepArmed, bool keepPin, bool keepViewMo
 void IPMHostDialog::OnUpdate(PreviewChildObjectList* list, const PreviewChildEvent& event, PreviewChildObject* child,
                              const wxRect& rect) {
     if (!list || list->GetName() != currentFilter_) return;
-    auto* change = new PointChange{list, std::unique_ptr<PreviewChildEvent>(event.Clone()), child, rect};
+    auto change = std::make_shared<ControlPointChange>(
+        ControlPointChange{list, std::unique_ptr<PreviewChildEvent>(event.Clone()), child, rect});
+    pointChanges_.push_back(change);
     NotificationEvent notice(EVT_NOTIFICATION, kIdControlPointsChanged);
-    notice.SetClientData(change);
+    notice.SetClientData(change.get());
     // A removed object is about to be deleted: its change is handled now.
     if (event.GetCode() == PreviewChildEvent::kRemoved) {
         OnControlPointEvent(notice);
@@ -356,8 +366,12 @@ void IPMHostDialog::OnUpdate(PreviewChildObjectList* list, const PreviewChildEve
 }
 
 void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) {
-    std::unique_ptr<PointChange> change(static_cast<PointChange*>(event.GetClientData()));
-    if (!change || !change->event) return;
+    const auto held = std::find_if(pointChanges_.begin(), pointChanges_.end(),
+                                   [&](const auto& c) { return c.get() == event.GetClientData(); });
+    if (held == pointChanges_.end()) return;
+    const std::shared_ptr<ControlPointChange> change = *held;
+    pointChanges_.erase(held);
+    if (!change->event) return;
     PreviewChildObjectList* list = GetControlPointList(currentFilter_);
     const auto* update = dynamic_cast<const PreviewChildEventUpdate*>(change->event.get());
     // Only the current filter's list writes, and only a geometry change of one of its points

@@ -9,6 +9,7 @@ class FilterModuleManager;
 struct HostFilterRecord;
 struct ImageSourceCallbacks;
 class HostImages;
+struct SaveFaults;
 
 // Everything the main window is built with.
 struct MainWindowSetup {
@@ -18,6 +19,7 @@ struct MainWindowSetup {
     const ImageSourceCallbacks* callbacks = nullptr;
     int imageCount = 0;
     HostImages* images = nullptr;  // the image list with each image's parameter block
+    const SaveFaults* saveFaults = nullptr;  // the writer's test seam for the OK run; null when shipped
 };
 
 class MainWindowPort {

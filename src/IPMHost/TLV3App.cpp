@@ -39,9 +39,14 @@ bool TLV3App::OnInit() {
     SetAppName("Talvane Pro 3.0");
     SetVendorName("Qel Software");
     std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) paths.push_back(argv[i].utf8_string());
+    if (imagePaths_)
+        paths = *imagePaths_;
+    else
+        for (int i = 1; i < argc; ++i) paths.push_back(argv[i].utf8_string());
 
-    host_ = std::make_unique<HostApplication>(HostApplication::Options{});
+    HostApplication::Options options;
+    options.saveFaults = saveFaults_;
+    host_ = std::make_unique<HostApplication>(options);
     if (factory_) window_ = factory_();
     const HostApplication::StartResult r = host_->Start(paths, window_.get());
     if (!r.run) {
@@ -63,11 +68,13 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
     bool refused = false;
     for (const auto& [path, reply] : r.notTaken) {
         std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
-        list += path + "\n";
+        list += (list.empty() ? "" : "\n") + path;
         refused = refused || reply.kind == platform::ForwardReply::Refused;
     }
     host_->PrepareTexts();
-    wxString text = Translate("@IPMHost.SingleInstance.NotTaken", {list});
+    // The list goes in as it is: the text's placeholder is no lookup key.
+    wxString text = Translate("@IPMHost.SingleInstance.NotTaken");
+    text.Replace("%fileList", wxString::FromUTF8(list));
     if (refused) text += "\n" + Translate("@IPMHost.SingleInstance.Refused");
     wxMessageBox(text, GetAppDisplayName(), wxOK | wxICON_WARNING);
 }

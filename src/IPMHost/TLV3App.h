@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // The plain toolkit application; parses no options (every argument is an image).
 class qelApp : public wxApp {
@@ -48,6 +51,12 @@ public:
     // over every image, 1 otherwise.
     int ExitCode() const { return exitCode_; }
     HostApplication* Host() { return host_.get(); }
+    // The image paths as the command line's bytes. Without them the toolkit's arguments
+    // serve, which it decoded in the locale: a locale that is not installed garbles
+    // names beyond ASCII.
+    void SetImagePaths(std::vector<std::string> paths) { imagePaths_ = std::move(paths); }
+    // The writer's faults the OK run is to meet; only the program's test build sets them.
+    void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
 
 private:
     void ReportNotTaken(const HostApplication::StartResult& r);
@@ -57,4 +66,6 @@ private:
     std::unique_ptr<HostApplication> host_;
     int exitCode_ = 0;
     int runExitCode_ = 0;
+    const SaveFaults* saveFaults_ = nullptr;
+    std::optional<std::vector<std::string>> imagePaths_;
 };

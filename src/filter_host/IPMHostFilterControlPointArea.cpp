@@ -118,6 +118,7 @@ void IPMHostFilterControlPointArea::BuildControls(const XMLUIBuildContext& conte
                                       ControlPointAreaArt::Icon(full, small, true), full ? fullTip : noneTip, small);
         b->SetToggle(true);
         b->SetEventString(small ? "controlpointSmall" : "controlpoint");
+        b->SetName(wxString(full ? "BtnAddControlPoint100" : "BtnAddControlPoint0") + (small ? "Small" : ""));
         return b;
     };
 

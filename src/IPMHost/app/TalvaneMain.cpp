@@ -7,6 +7,10 @@
 #include "filter_host/ControlPointAreaArt.h"
 #include "preview/PreviewArt.h"
 
+#ifdef TLV_TEST_DRIVER
+#include "TestDriver.h"
+#endif
+
 #include <wx/init.h>
 
 #include <cstdio>
@@ -21,15 +25,26 @@ int main(int argc, char** argv) {
         return std::unique_ptr<MainWindowPort>(std::make_unique<MainWindow>());
     });
     wxApp::SetInstance(app);
+    app->SetImagePaths(std::vector<std::string>(argv + 1, argv + argc));
+#ifdef TLV_TEST_DRIVER
+    app->SetSaveFaults(testdriver::Faults());
+#endif
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "talvane: the toolkit cannot start (is there a display?)\n");
         return 1;
     }
     int code = 0;
-    if (app->CallOnInit())
+    if (app->CallOnInit()) {
+#ifdef TLV_TEST_DRIVER
+        testdriver::Install(app);
+#endif
         code = app->OnRun();
-    else
+    } else {
         code = app->ExitCode();
+    }
+#ifdef TLV_TEST_DRIVER
+    testdriver::Finish(app);
+#endif
     app->OnExit();
     wxEntryCleanup();
     return code;

@@ -1,7 +1,7 @@
-// The main window as the application builds it, over a test image source: a generated
-// image in a plain record, the image information the callbacks answer, an image list of
-// small real files (one parameter block each), the real module manager with its 52
-// filters, and settings in a private file.
+// The main window as the application builds it, over a test image source: an image list
+// of small real files (one parameter block each) with the first one fetched, the
+// application's table of image callbacks over it (the labels' facts replaceable), the real
+// module manager with its 52 filters, and settings in a private file.
 #pragma once
 
 #include "IPMHost/HostImages.h"
@@ -11,8 +11,8 @@
 #include "filter_host/FilterModuleManager.h"
 #include "filter_interface/FilterInterface.h"
 #include "platform/ImageFixtures.h"
+#include "preview/FilterObject.h"
 #include "preview/Preview.h"
-#include "preview/PreviewTestSupport.h"
 #include "support/GuiTest.h"
 
 #include <wx/fileconf.h>
@@ -24,11 +24,14 @@
 namespace mainwindow {
 
 struct SceneOptions {
-    int images = 1;              // files in the image list
-    int width = 600, height = 400;  // the shown image
-    int mode = kModeRGB;
-    bool filters = true;         // a module manager with every filter
-    double iso = 0;              // what the image source reports
+    int images = 1;                 // files in the image list
+    int width = 120, height = 80;   // each file's size
+    int mode = kModeRGB;            // kModeRGB or kModeGrey
+    bool filters = true;            // a module manager with every filter
+    // What the image source reports for the labels, instead of the file's own facts.
+    bool fakeInfo = false;
+    int infoWidth = 0, infoHeight = 0;
+    double iso = 0;
     wxString camera;
     wxString fileName = "harbour.jpg";
     // Settings written before the window is built.
@@ -38,47 +41,41 @@ struct SceneOptions {
 
 class Scene {
 public:
-    explicit Scene(SceneOptions options = {}) : options_(std::move(options)), host_(options_.width, options_.height, options_.mode) {
+    explicit Scene(SceneOptions options = {}) : options_(std::move(options)) {
         setenv("XDG_DATA_HOME", dir_.Path().c_str(), 1);
         config_ = std::make_unique<wxFileConfig>("", "", wxString::FromUTF8(dir_.File("settings.conf")), "",
                                                  wxCONFIG_USE_LOCAL_FILE);
         oldConfig_ = wxConfigBase::Set(config_.get());
         if (options_.settings) options_.settings(*config_);
-        for (int c = 0; c < host_.record.channels; ++c)  // a grey image has one plane
-            host_.Fill(c, [c](int x, int y) { return unsigned((x / 3 + y / 2 + c * 70) % 256); });
         if (options_.filters) {
             manager_ = std::make_unique<FilterModuleManager>(nullptr, &params_, wxSize(options_.width, options_.height),
                                                              wxRect(0, 0, options_.width, options_.height), 3);
             manager_->LoadFilterModule("", true);
         }
+        params_.SetBool("disable_brush", true, false);  // as the application starts
         if (options_.parameters) options_.parameters(params_);
         HostImages::Options o;
         o.factory = &factory_;
         o.memoryStatus = [] { return platform::MemoryStatus{uint64_t(1) << 40, uint64_t(1) << 40}; };
         o.tempRoot = dir_.Path();
         images_ = std::make_unique<HostImages>(o);
+        const int channels = options_.mode == kModeGrey ? 1 : 3;
         for (int i = 0; i < options_.images; ++i) {
             const std::string file = dir_.File("image" + std::to_string(i) + ".png");
-            fixtures::Encode(file, imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
+            fixtures::Encode(file, imaging::Container::Png,
+                             fixtures::Gradient(options_.width, options_.height, channels, 1, i * 7));
             images_->AddImage(file);
         }
-        callbacks_.context = this;
-        callbacks_.GetImageInfo = [](void* ctx, wxString* name, double* iso, wxString* camera, int* w, int* h) {
-            auto* self = static_cast<Scene*>(ctx);
-            if (name) *name = self->options_.fileName;
-            if (iso) *iso = self->options_.iso;
-            if (camera) *camera = self->options_.camera;
-            if (w) *w = self->options_.width;
-            if (h) *h = self->options_.height;
-        };
-        callbacks_.GetLoadProgress = [](void* ctx, double* progress, int) {
-            auto* self = static_cast<Scene*>(ctx);
-            *progress = self->progress;
-            return self->stillLoading;
-        };
+        // As the application starts: the first image selected and the pool made; the
+        // first image's pixels are fetched here rather than by the loader thread.
+        images_->SelectFirstImage();
+        images_->AllocatePool(1000);
+        images_->SetPreviewActive(true);
+        if (options_.images > 0) images_->FetchPixels();
+        FillCallbacks();
         MainWindowSetup setup;
         setup.parameters = &params_;
-        setup.record = &host_.record;
+        setup.record = &images_->Record();
         setup.moduleManager = manager_.get();
         setup.callbacks = &callbacks_;
         setup.imageCount = options_.images;
@@ -109,17 +106,55 @@ public:
     HostImages& Images() { return *images_; }
     const std::string& Folder() const { return dir_.Path(); }
 
-    double progress = 0;
-    bool stillLoading = false;
-
 private:
+    static Scene& Self(void* context) { return *static_cast<Scene*>(context); }
+    // The application's table over the image list, with the labels' facts replaceable.
+    void FillCallbacks() {
+        ImageSourceCallbacks& c = callbacks_;
+        c.context = this;
+        c.SelectImage = [](void* ctx, int index) { return Self(ctx).images_->SelectImage(index); };
+        c.FetchPixels = [](void* ctx) { return Self(ctx).images_->FetchPixels(); };
+        c.GetImageInfo = [](void* ctx, wxString* name, double* iso, wxString* camera, int* w, int* h) {
+            Scene& s = Self(ctx);
+            if (s.options_.fakeInfo) {
+                if (name) *name = s.options_.fileName;
+                if (iso) *iso = s.options_.iso;
+                if (camera) *camera = s.options_.camera;
+                if (w) *w = s.options_.infoWidth;
+                if (h) *h = s.options_.infoHeight;
+                return;
+            }
+            std::string file, model;
+            int speed = 0;
+            s.images_->GetImageInfo(&file, &speed, &model, w, h);
+            if (name) *name = wxString::FromUTF8(file);
+            if (iso) *iso = speed;
+            if (camera) *camera = wxString::FromUTF8(model);
+        };
+        c.GetSourcePath = [](void* ctx, wxString* out) {
+            const wxString p = wxString::FromUTF8(Self(ctx).images_->GetSourcePath());
+            if (out) *out = p;
+            return p;
+        };
+        c.GetBackupPath = [](void* ctx, wxString* out) {
+            const wxString p = wxString::FromUTF8(Self(ctx).images_->GetBackupPath());
+            if (out) *out = p;
+            return p;
+        };
+        c.LockPool = [](void* ctx) { return Self(ctx).images_->LockPool(); };
+        c.RemoveImage = [](void* ctx, int index) { Self(ctx).images_->RemoveImage(index); };
+        c.SetPreviewActive = [](void* ctx, bool active) { Self(ctx).images_->SetPreviewActive(active); };
+        c.GetLoadProgress = [](void* ctx, double* progress, int) {
+            return Self(ctx).images_->GetLoadProgress(progress);
+        };
+    }
+
     SceneOptions options_;
     fixtures::TempDir dir_;
     std::unique_ptr<wxFileConfig> config_;
     wxConfigBase* oldConfig_ = nullptr;
     DynamicParametersHostIPM params_;
     std::unique_ptr<FilterModuleManager> manager_;
-    tlv::test::PlaneHost host_;
     imaging::ImagingFactory factory_;
     std::unique_ptr<HostImages> images_;
     ImageSourceCallbacks callbacks_;

@@ -7,6 +7,7 @@
 #include "controls/Localization.h"
 #include "core/NotificationEvent.h"
 #include "preview/Preview.h"
+#include "preview/FilterThreadManager.h"
 #include "preview/PreviewChildGenericControlPoint.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ int StoredInt(DynamicParameters& p, const wxString& name) {
 
 // The scene on the chosen filter, its first image shown.
 struct PointsScene : AppScene {
-    PointsScene() {
+    explicit PointsScene(int width = points::kWidth, int height = points::kHeight) : AppScene(3, width, height) {
         Window()->SelectFilter(kFilter, false);
         EXPECT_TRUE(WaitShown());
         EXPECT_EQ(Window()->GetCurrentFilterId(), kFilter);
@@ -181,4 +182,64 @@ TEST(ControlPointsWindow, DuplicatesStayInsideTheImageAndTakeTheSelection) {
     EXPECT_FALSE(objects[1]->IsSelected());
     EXPECT_TRUE(objects[2]->IsSelected());
     EXPECT_TRUE(objects[3]->IsSelected());
+}
+
+TEST(ControlPointsWindow, TheAddPointCommandArmsTheToolAndAToolChoiceEndsIt) {
+    PointsScene s;
+    IPMHostDialog* w = s.Window();
+    wxCommandEvent arm(wxEVT_MENU, kIdAddPoint);
+    w->ProcessWindowEvent(arm);
+    EXPECT_EQ(w->GetArmedAddPoint(), kFilter + ".BtnAddSelectionCP100");
+    EXPECT_TRUE(s.Params().GetBool(kFilter + ".BtnAddSelectionCP100"));
+    EXPECT_TRUE(s.Params().GetBool(kFilter + ".BtnAddSelectionCP100Small"));  // both buttons pressed
+    EXPECT_TRUE(w->GetPreview()->IsCustomTool());
+    EXPECT_EQ(w->GetPreview()->GetCustomToolName(), kFilter + ".controlpoint");
+
+    NotificationEvent chosen(EVT_NOTIFICATION, kIdControlPanel);
+    chosen.SetInt(0);
+    w->ProcessWindowEvent(chosen);
+    EXPECT_TRUE(w->GetArmedAddPoint().empty());
+    EXPECT_FALSE(s.Params().GetBool(kFilter + ".BtnAddSelectionCP100"));
+    EXPECT_FALSE(s.Params().GetBool(kFilter + ".BtnAddSelectionCP100Small"));
+}
+
+TEST(ControlPointsWindow, WindowWithPoints) {
+    PointsScene s(600, 400);
+    IPMHostDialog* w = s.Window();
+    w->AddControlPoint(kFilter, wxPoint(180, 150), 100);
+    w->AddControlPoint(kFilter, wxPoint(420, 260), 0);
+    PointsOf(w).at(0)->Select();
+    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 3000);
+    tlv::test::PumpPending();
+    w->GetPreview()->Update();
+    const std::string shot = tlv::test::SaveScreenshot(w, "main_window_with_points");
+    EXPECT_FALSE(shot.empty());
+    EXPECT_EQ(PointsOf(w).size(), 2u);
+}
+
+// The user's way: Ctrl+Shift+A arms the tool, a click on the picture places the point there.
+TEST(ControlPointsWindow, AClickWithTheArmedToolAddsAPointWhereItWasClicked) {
+    PointsScene s(600, 400);
+    IPMHostDialog* w = s.Window();
+    wxCommandEvent arm(wxEVT_MENU, kIdAddPoint);
+    w->ProcessWindowEvent(arm);
+    Preview* preview = w->GetPreview();
+    const wxRect pane = preview->GetPaneRect(1);
+    ASSERT_FALSE(pane.IsEmpty());
+    const wxPoint client(pane.x + pane.width / 3, pane.y + pane.height / 2);
+    const wxPoint image = preview->PaneToImage(preview->ClientToPane(client));
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent mouse(type);
+        mouse.SetPosition(client);
+        mouse.m_leftDown = type == wxEVT_LEFT_DOWN;
+        mouse.SetEventObject(preview);
+        preview->ProcessWindowEvent(mouse);
+    }
+    tlv::test::PumpPending();
+    const auto objects = PointsOf(w);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->GetPosition(), image);
+    EXPECT_EQ(StoredPos(s.Params(), 0), image);
+    EXPECT_EQ(StoredInt(s.Params(), ControlPointParameters::BaseName(kFilter)), 0);  // a 100 % point
+    EXPECT_TRUE(w->GetArmedAddPoint().empty());  // one point per arming
 }

@@ -4,6 +4,7 @@
 
 #include "IPMHost/ApertureProgressBar.h"
 #include "IPMHost/ControlPointParameters.h"
+#include "controls/Buttons.h"
 #include "controls/ColourConverter.h"
 #include "core/NotificationEvent.h"
 #include "filter_host/FullSizeRenderService.h"
@@ -160,10 +161,13 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { watch(); });
     poll.Start(5);
+    int status = -1;
+    w->SetRunEndedHook([&](int exitStatus) { status = exitStatus; });
     Press(w, kIdOK);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }, 20000));
     poll.Stop();
     EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(status, 0);  // every image written
 
     DynamicParametersHostIPM params;
     params.SetString("SelectedFilter", kFilter, false);
@@ -176,4 +180,100 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
         EXPECT_EQ(written.pixels, Reference(originals[i], params));
         EXPECT_NE(written.pixels, originals[i].data);
     }
+}
+
+// A filter job in flight is never cut short: OK and Cancel take effect when it has ended.
+TEST(OkWindow, OkAndCancelWithAJobInFlightActAfterIt) {
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        auto s = std::make_unique<ImagesScene>();
+        IPMHostDialog* w = s->Window();
+        std::vector<std::vector<uint8_t>> before;
+        for (const std::string& p : s->Paths()) before.push_back(ReadBytes(p));
+        s->Params().SetInt(kFilter + ".slider1val", 90, true);
+        w->Invalidate(true);
+        // The job's end comes back as an event; until it is handled the job is in flight.
+        ASSERT_TRUE(w->GetJobManager()->IsBusy());
+        Press(w, ok ? kIdOK : kIdCancel);
+        EXPECT_EQ(w->GetOkSequence().GetState(), ok ? OkSequence::kWaiting : OkSequence::kIdle);
+        EXPECT_EQ(w->GetPendingEndCode(), ok ? 5100 : 5101);
+        EXPECT_TRUE(w->GetJobManager()->IsBusy());
+        EXPECT_NE(s->Window(), nullptr);
+        // The job's end, then the sequence, go on without a further click.
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }, 20000));
+        for (size_t i = 0; i < 3; ++i)
+            if (ok)
+                EXPECT_NE(ReadBytes(s->Paths()[i]), before[i]) << i;
+            else
+                EXPECT_EQ(ReadBytes(s->Paths()[i]), before[i]) << i;
+    }
+}
+
+TEST(OkWindow, CancelDuringALoadWaitsForTheLoader) {
+    ImagesScene s;
+    IPMHostDialog* w = s.Window();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 5000));
+    Press(w, kIdNextImage);
+    ASSERT_TRUE(w->IsImageLoading());
+    Press(w, kIdCancel);
+    // The loader still writes into the image: the window is neither closed nor going.
+    ASSERT_NE(s.Window(), nullptr);
+    EXPECT_TRUE(w->IsShown());
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(w));
+    EXPECT_EQ(w->GetPendingEndCode(), 5101);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 5000));
+}
+
+// After the run the shown image is fetched again; its file gone meanwhile, it leaves the list.
+TEST(OkWindow, AShownImageWhoseFileWentAwayDuringTheRunLeavesTheList) {
+    ImagesScene s;
+    IPMHostDialog* w = s.Window();
+    const std::string workingCopy = s.App().Images().List()[0]->workingCopyPath;
+    ASSERT_FALSE(workingCopy.empty());
+    // A queued call that queues itself again runs between the run's steps, as a deletion
+    // by another program would come.
+    bool removed = false;
+    std::function<void()> watch = [&] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<ApertureProgressBar*>(top); d && d->Run().ImageIndex() >= 1)
+                removed = ::unlink(workingCopy.c_str()) == 0;
+        if (!removed && s.Window()) wxTheApp->CallAfter(watch);
+    };
+    wxTheApp->CallAfter(watch);
+    Press(w, kIdOK);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 20000));
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(s.App().Images().ImageCount(), 2);
+}
+
+// The program's exit status after OK: 1 when an image was not written (the user
+// acknowledged its message), and every original is as it was.
+TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
+    ImagesScene s;
+    IPMHostDialog* w = s.Window();
+    std::vector<std::vector<uint8_t>> before;
+    for (const std::string& p : s.Paths()) before.push_back(ReadBytes(p));
+    SaveFaults faults;
+    faults.failBeforeReplace = true;
+    w->SetSaveFaults(&faults);
+    int status = -1, acknowledged = 0;
+    w->SetRunEndedHook([&](int exitStatus) { status = exitStatus; });
+    // The user answers each message with OK; the run waits for it meanwhile.
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<ApertureProgressBar*>(top); d && d->Run().MessageState() == BatchRun::kImageFailed) {
+                wxCommandEvent ok(wxEVT_BUTTON, d->GetOkButton()->GetId());
+                ok.SetEventObject(d->GetOkButton());
+                d->ProcessWindowEvent(ok);
+                ++acknowledged;
+            }
+    });
+    user.Start(10);
+    Press(w, kIdOK);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 20000));
+    user.Stop();
+    EXPECT_EQ(acknowledged, 3);
+    EXPECT_EQ(status, 1);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadBytes(s.Paths()[i]), before[i]) << i;
 }

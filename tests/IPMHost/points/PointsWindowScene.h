@@ -21,7 +21,7 @@ inline constexpr int kWidth = 120, kHeight = 80;
 
 class AppScene {
 public:
-    explicit AppScene(int images = 3) {
+    explicit AppScene(int images = 3, int width = kWidth, int height = kHeight) : width_(width), height_(height) {
         for (int i = 0; i < images; ++i) paths_.push_back(AddFile(i));
         HostApplication::Options o;
         o.programFolder = dir_.File("program");
@@ -46,7 +46,7 @@ public:
     // A photo of its own for image i: a gradient that differs per image.
     std::string AddFile(int i) {
         const std::string file = dir_.File("photo" + std::to_string(i) + ".png");
-        fixtures::Encode(file, imaging::Container::Png, fixtures::Gradient(kWidth, kHeight, 3, 1, i * 7));
+        fixtures::Encode(file, imaging::Container::Png, fixtures::Gradient(width_, height_, 3, 1, i * 7));
         return file;
     }
     // Waits until the shown image's state is applied.
@@ -65,6 +65,7 @@ public:
     const std::string& Folder() const { return dir_.Path(); }
 
 private:
+    int width_, height_;
     fixtures::TempDir dir_;
     std::vector<std::string> paths_;
     MainWindow port_;

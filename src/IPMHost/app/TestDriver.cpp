@@ -1,0 +1,382 @@
+#include "TestDriver.h"
+
+#include "IPMHost/FilterBrowser.h"
+#include "IPMHost/ResultWriting.h"
+#include "IPMHost/TLV3App.h"
+#include "support/GuiTest.h"
+
+#include <wx/control.h>
+#include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testdriver {
+namespace {
+
+using Words = std::vector<std::string>;
+
+std::vector<Words> ParseScript(const std::string& text) {
+    std::vector<Words> steps;
+    std::string line;
+    for (const char c : text) {
+        if (c == ';' || c == '\n') {
+            std::istringstream in(line);
+            Words w;
+            for (std::string word; in >> word;) w.push_back(word);
+            if (!w.empty()) steps.push_back(std::move(w));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    std::istringstream in(line);
+    Words w;
+    for (std::string word; in >> word;) w.push_back(word);
+    if (!w.empty()) steps.push_back(std::move(w));
+    return steps;
+}
+
+std::string Join(const Words& w, size_t from) {
+    std::string s;
+    for (size_t i = from; i < w.size(); ++i) s += (i > from ? " " : "") + w[i];
+    return s;
+}
+
+bool Matches(wxWindow* w, const std::string& target) {
+    if (target.size() > 1 && target[0] == '#') return w->GetId() == std::atoi(target.c_str() + 1);
+    return w->GetName().utf8_string() == target;
+}
+
+wxWindow* FindIn(wxWindow* w, const std::string& target) {
+    if (Matches(w, target) && w->IsShownOnScreen()) return w;
+    for (wxWindow* child : w->GetChildren())
+        if (wxWindow* found = FindIn(child, target)) return found;
+    return nullptr;
+}
+
+// The newest top-level window first: a dialog over the main window may reuse its ids.
+// "A|B" finds A, else B.
+wxWindow* Find(const std::string& targets) {
+    std::istringstream in(targets);
+    for (std::string target; std::getline(in, target, '|');)
+        for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
+            if (wxWindow* found = FindIn(*it, target)) return found;
+    return nullptr;
+}
+
+// Runs of blanks and line breaks as one blank: a wrapped label still matches its text.
+std::string Collapsed(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+void CollectLabels(wxWindow* w, std::vector<std::string>* out) {
+    if (!w->IsShownOnScreen()) return;
+    const std::string label = Collapsed(w->GetLabel().utf8_string());
+    if (!label.empty()) out->push_back(w->GetName().utf8_string() + ": " + label);
+    for (wxWindow* child : w->GetChildren()) CollectLabels(child, out);
+}
+
+int KeyCode(const std::string& name) {
+    static const std::pair<const char*, int> keys[] = {
+        {"Return", WXK_RETURN}, {"Escape", WXK_ESCAPE}, {"Tab", WXK_TAB},
+        {"Space", WXK_SPACE},   {"Delete", WXK_DELETE},
+    };
+    for (const auto& [n, code] : keys)
+        if (name == n) return code;
+    return name.size() == 1 ? int(static_cast<unsigned char>(name[0])) : 0;
+}
+
+SaveFaults* ParseFaults() {
+    const char* text = std::getenv("TLV_DRIVE_FAULTS");
+    if (!text) return nullptr;
+    static SaveFaults faults;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        const size_t eq = item.find('=');
+        const std::string name = item.substr(0, eq);
+        const int value = eq == std::string::npos ? 1 : std::atoi(item.c_str() + eq + 1);
+        if (name == "failEncodeAtRow") faults.failEncodeAtRow = value;
+        else if (name == "failMetadata") faults.failMetadata = value != 0;
+        else if (name == "failBeforeReplace") faults.failBeforeReplace = value != 0;
+        else if (name == "writeProtected") faults.writeProtected = value;
+        else std::fprintf(stderr, "driver: unknown fault %s\n", name.c_str());
+    }
+    return &faults;
+}
+
+// Runs the script one phase per timer tick. The step counters move on before an action is
+// taken: a click may start a modal loop that delivers the next ticks from inside it.
+class Driver : public wxEvtHandler, public wxEventFilter {
+public:
+    explicit Driver(std::vector<Words> steps) : steps_(std::move(steps)), timer_(this) {
+        if (const char* path = std::getenv("TLV_DRIVE_LOG")) log_ = std::fopen(path, "a");
+        Bind(wxEVT_TIMER, &Driver::OnTick, this);
+        wxEvtHandler::AddFilter(this);
+        clock_.Start();
+        timer_.Start(kTickMs);
+    }
+    ~Driver() override {
+        timer_.Stop();
+        wxEvtHandler::RemoveFilter(this);
+        if (log_) std::fclose(log_);
+    }
+    // Notes the window the toolkit last saw the pointer over.
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType t = event.GetEventType();
+        if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
+            if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
+        return Event_Skip;
+    }
+    void Log(const std::string& text) {
+        FILE* f = log_ ? log_ : stderr;
+        std::fprintf(f, "driver: %s\n", text.c_str());
+        std::fflush(f);
+    }
+
+private:
+    static constexpr int kTickMs = 20;
+    static constexpr long kStepLimitMs = 20000;
+    static constexpr int kDragMoves = 8;
+
+    void OnTick(wxTimerEvent&) {
+        if (inTick_ || next_ >= steps_.size()) return;
+        inTick_ = true;
+        const Words step = steps_[next_];
+        std::function<void()> action;
+        bool done = false;
+        std::string failure;
+        Run(step, &action, &done, &failure);
+        if (!failure.empty()) {
+            Log("step " + std::to_string(next_ + 1) + " (" + Join(step, 0) + ") failed: " + failure);
+            std::fflush(nullptr);
+            std::_Exit(3);
+        }
+        if (done) {
+            Log("step " + std::to_string(next_ + 1) + " done: " + Join(step, 0));
+            ++next_;
+            phase_ = 0;
+            arrived_ = false;
+            arrivalTicks_ = 0;
+            clock_.Start();
+            if (next_ == steps_.size()) timer_.Stop();
+        } else if (clock_.Time() > kStepLimitMs) {
+            Log("step " + std::to_string(next_ + 1) + " (" + Join(step, 0) + ") timed out");
+            std::fflush(nullptr);
+            std::_Exit(3);
+        }
+        inTick_ = false;
+        if (action) action();
+    }
+
+    // Point at fraction (fx, fy) of the window, on the screen.
+    static wxPoint At(wxWindow* w, const Words& s, size_t i) {
+        double fx = 0.5, fy = 0.5;
+        if (s.size() >= i + 2) fx = std::atof(s[i].c_str()), fy = std::atof(s[i + 1].c_str());
+        const wxRect r = w->GetScreenRect();
+        return wxPoint(r.x + int(fx * (r.width - 1) + 0.5), r.y + int(fy * (r.height - 1) + 0.5));
+    }
+
+    // Moves the pointer to `p` over `w` until the toolkit reports it there: a window shown
+    // but not yet mapped by the X server would miss a click. The move is repeated, one pixel
+    // to and fro, every few ticks.
+    bool Arrived(wxWindow* w, const wxPoint& p, std::function<void()>* action) {
+        if (arrived_) return true;
+        if (arrivalTicks_ > 0)
+            for (wxWindow* at = pointerWindow_.get(); at; at = at->GetParent())
+                if (at == w) {
+                    arrived_ = true;
+                    arrivalTicks_ = 0;
+                    return true;
+                }
+        if (arrivalTicks_++ % 10 == 0) {
+            pointerWindow_ = nullptr;
+            const wxPoint q = p + wxPoint(arrivalTicks_ / 10 % 2, 0);
+            *action = [this, q] { sim_.MouseMove(q); };
+        }
+        return false;
+    }
+
+    // Decides what the current phase of `s` does: `action` is taken after the counters moved
+    // on; `done` ends the step.
+    void Run(const Words& s, std::function<void()>* action, bool* done, std::string* failure) {
+        const std::string& verb = s[0];
+        auto need = [&](size_t n) {
+            if (s.size() < n) *failure = "too few words";
+            return s.size() >= n;
+        };
+        if (verb == "wait" || verb == "gone") {
+            if (need(2)) *done = (Find(s[1]) != nullptr) == (verb == "wait");
+        } else if (verb == "click" || verb == "dclick") {
+            if (!need(2)) return;
+            wxWindow* w = Find(s[1]);
+            if (!w) return;  // waits for it
+            if (!Arrived(w, At(w, s, 2), action)) return;
+            *done = true;
+            const bool twice = verb == "dclick";
+            *action = [this, twice] { twice ? sim_.MouseDblClick() : sim_.MouseClick(); };
+        } else if (verb == "drag") {
+            if (!need(6)) return;
+            wxWindow* w = Find(s[1]);
+            if (!w) return;
+            const wxPoint from = At(w, s, 2), to = At(w, s, 4);
+            if (!Arrived(w, from, action)) return;
+            const int phase = ++phase_;
+            if (phase == 1) {
+                *action = [this] { sim_.MouseDown(); };
+            } else if (phase <= 1 + kDragMoves) {
+                const int k = phase - 1;
+                const wxPoint p = from + wxPoint((to.x - from.x) * k / kDragMoves, (to.y - from.y) * k / kDragMoves);
+                *action = [this, p] { sim_.MouseMove(p); };
+            } else {
+                *done = true;
+                *action = [this] { sim_.MouseUp(); };
+            }
+        } else if (verb == "filter") {
+            if (!need(2)) return;
+            ClickFilter(s[1], action, done, failure);
+        } else if (verb == "key") {
+            if (!need(2)) return;
+            const int code = KeyCode(s[1]);
+            if (!code) {
+                *failure = "unknown key";
+                return;
+            }
+            *done = true;
+            *action = [this, code] { sim_.Char(code); };
+        } else if (verb == "waittext" || verb == "texts") {
+            if (!need(verb == "texts" ? 2 : 3)) return;
+            wxWindow* w = Find(s[1]);
+            if (!w) return;
+            std::vector<std::string> labels;
+            CollectLabels(w, &labels);
+            const std::string text = Collapsed(Join(s, 2));
+            for (const std::string& l : labels) {
+                if (verb == "texts") Log("text " + l);
+                else if (l.find(text) != std::string::npos) *done = true;
+            }
+            if (verb == "texts") *done = true;
+            if (*done && verb == "waittext") {
+                for (const std::string& l : labels) Log("text " + l);
+            }
+        } else if (verb == "shot") {
+            if (!need(3)) return;
+            wxWindow* w = Find(s[1]);
+            if (!w) return;
+            *done = true;
+            const std::string name = s[2];
+            *action = [this, w, name] {
+                const std::string path = tlv::test::SaveScreenshot(wxGetTopLevelParent(w), name);
+                Log("screenshot " + (path.empty() ? std::string("failed: ") + name : path));
+            };
+        } else if (verb == "touch") {
+            if (!need(2)) return;
+            std::ofstream(s[1]).put('\n');
+            *done = true;
+        } else if (verb == "waitfile") {
+            if (!need(2)) return;
+            *done = std::ifstream(s[1]).good();
+        } else if (verb == "pause") {
+            if (!need(2)) return;
+            *done = phase_++ >= std::atoi(s[1].c_str());
+        } else {
+            *failure = "unknown step";
+        }
+    }
+
+    void ClickFilter(const std::string& id, std::function<void()>* action, bool* done, std::string* failure) {
+        IPMHostFilterbrowser* browser = nullptr;
+        for (wxWindow* top : wxTopLevelWindows) {
+            std::vector<wxWindow*> todo{top};
+            while (!todo.empty() && !browser) {
+                wxWindow* w = todo.back();
+                todo.pop_back();
+                if (auto* b = dynamic_cast<IPMHostFilterbrowser*>(w); b && b->IsShownOnScreen()) browser = b;
+                for (wxWindow* c : w->GetChildren()) todo.push_back(c);
+            }
+        }
+        if (!browser || browser->GetLayout().rows.empty()) return;
+        const std::vector<wxString> ids = browser->GetCategoryItemIds();
+        size_t row = 0;
+        while (row < ids.size() && ids[row].utf8_string() != id) ++row;
+        if (row == ids.size() || row >= browser->GetLayout().rows.size()) {
+            *failure = "the shown category has no " + id;
+            return;
+        }
+        const wxRect item = browser->GetLayout().rows[row].item;
+        const wxPoint p = browser->ClientToScreen(item.GetPosition() + wxPoint(4, item.height / 2));
+        // The row must be inside the part of the list its scrolled panel shows.
+        const wxRect seen = browser->GetParent()->GetParent()->GetScreenRect();
+        if (!seen.Contains(p)) {
+            *failure = id + " is scrolled out of sight";
+            return;
+        }
+        if (!Arrived(browser, p, action)) return;
+        *done = true;
+        *action = [this] { sim_.MouseClick(); };
+    }
+
+    std::vector<Words> steps_;
+    size_t next_ = 0;
+    int phase_ = 0;
+    bool arrived_ = false;
+    int arrivalTicks_ = 0;
+    wxWeakRef<wxWindow> pointerWindow_;
+    bool inTick_ = false;
+    wxTimer timer_;
+    wxStopWatch clock_;
+    wxUIActionSimulator sim_;
+    FILE* log_ = nullptr;
+};
+
+std::unique_ptr<Driver> theDriver;
+
+}  // namespace
+
+void Install(TLV3App*) {
+    const char* script = std::getenv("TLV_DRIVE");
+    if (!script) return;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);  // screenshots
+    theDriver = std::make_unique<Driver>(ParseScript(script));
+}
+
+void Finish(TLV3App* app) {
+    const char* folder = std::getenv("TLV_DRIVE_DUMP");
+    if (folder && app->Host()) {
+        const ImageParametersList& list = app->Host()->Images().List();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string base = std::string(folder) + "/" + std::to_string(i);
+            std::ofstream(base + ".block", std::ios::binary)
+                .write(reinterpret_cast<const char*>(list[i]->parameterBlock.data()),
+                       std::streamsize(list[i]->parameterBlock.size()));
+            std::ofstream(base + ".path") << list[i]->sourcePath << "\n";
+        }
+        if (theDriver) theDriver->Log("dumped " + std::to_string(list.size()) + " parameter blocks");
+    }
+    theDriver.reset();
+}
+
+const SaveFaults* Faults() {
+    static const SaveFaults* faults = ParseFaults();
+    return faults;
+}
+
+}  // namespace testdriver

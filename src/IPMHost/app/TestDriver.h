@@ -1,0 +1,43 @@
+// The test driver of the program's test build (talvane_driven): it works the real windows
+// as a user would, with the toolkit's input simulator, from a script of steps. The shipped
+// program has none of this.
+//
+// Environment:
+//   TLV_DRIVE         the script: steps separated by ';' or new lines, words by blanks
+//   TLV_DRIVE_LOG     file the driver logs its steps and the texts it reads to (else stderr)
+//   TLV_DRIVE_DUMP    folder for each image's parameter block after the run ("<n>.block",
+//                     with "<n>.path" holding the image's path)
+//   TLV_DRIVE_FAULTS  the writer's faults, "name=value" separated by ','
+//                     (failEncodeAtRow=N, failMetadata=1, failBeforeReplace=1, writeProtected=N)
+//
+// Steps (a target is a window name, or '#' and a window id; the newest shown window wins;
+// "A|B" names B for when no A is shown):
+//   wait T                 until T is shown
+//   gone T                 until no T is shown
+//   click T [fx fy]        a left click at that fraction of T (its centre by default)
+//   dclick T [fx fy]       a double click
+//   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
+//   filter ID              a click on filter ID's row of the filter browser
+//   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus
+//   waittext T TEXT...     until a label under T holds TEXT (blanks and line breaks alike)
+//   texts T                logs every label under T
+//   shot T NAME            saves T as screenshots/NAME.png
+//   touch PATH             creates PATH (tells the test a point was reached)
+//   waitfile PATH          until PATH exists
+//   pause N                lets N ticks of the driver's timer pass (20 ms each)
+// A step that waits longer than 20 s ends the program with status 3.
+#pragma once
+
+struct SaveFaults;
+class TLV3App;
+
+namespace testdriver {
+
+// Starts the script once the event loop runs (nothing when TLV_DRIVE is unset).
+void Install(TLV3App* app);
+// After the event loop: writes the parameter blocks for TLV_DRIVE_DUMP and ends the driver.
+void Finish(TLV3App* app);
+// The writer's faults from TLV_DRIVE_FAULTS; null when it is unset.
+const SaveFaults* Faults();
+
+}  // namespace testdriver

@@ -1,0 +1,221 @@
+// OK, Cancel and every other way of closing: what each writes to the settings, that an
+// end under way ignores a second OK or Cancel, that a close waits for a filter job in
+// flight and never happens under an open dialog; the settings dialog's OK relabels the
+// tabs; files that failed to load are reported in one message.
+#include "MainWindowScene.h"
+
+#include "IPMHost/SettingsDialog.h"
+#include "IPMHost/windows/ModalDriver.h"
+#include "controls/FoldPanel.h"
+#include "controls/Notebook.h"
+#include "controls/RoundEdgeControls.h"
+#include "dialogs/QuickSaveSlotPanel.h"
+#include "preview/FilterThreadManager.h"
+#include "preview/Navigator.h"
+
+#include <gtest/gtest.h>
+#include <wx/stattext.h>
+
+#include <set>
+
+using mainwindow::Scene;
+using mainwindow::SceneOptions;
+
+namespace {
+
+std::set<std::string> Keys(wxConfigBase& config) {
+    std::set<std::string> keys;
+    wxString name;
+    long cookie = 0;
+    config.SetPath("/");
+    for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie))
+        keys.insert(name.ToStdString());
+    return keys;
+}
+
+const std::set<std::string> kGeometry = {"DialogX", "DialogY", "DialogWidth", "DialogHeight", "DisplayWidth",
+                                         "DisplayHeight"};
+
+void Press(IPMHostDialog* w, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(click);
+}
+
+// The window manager's close button.
+bool WindowManagerClose(IPMHostDialog* w) {
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, w->GetId());
+    close.SetEventObject(w);
+    close.SetCanVeto(true);
+    w->GetEventHandler()->ProcessEvent(close);
+    return close.GetVeto();
+}
+
+}  // namespace
+
+TEST(MainWindowClosing, CancelKeepsOnlyTheGeometry) {
+    Scene scene;
+    scene.Show();
+    scene.Window()->GetSidePanel()->OpenSection(scene.Window()->GetQuickSavePanel(), true);
+    scene.Settings().DeleteAll();
+    Press(scene.Window(), kIdCancel);
+    EXPECT_EQ(Keys(scene.Settings()), kGeometry);
+    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    EXPECT_TRUE(scene.Closed());
+}
+
+TEST(MainWindowClosing, OkStoresTheViewTheSectionsAndTheFavourites) {
+    SceneOptions o;
+    // A stored text without its last comma: the last piece is an id too.
+    o.settings = [](wxConfigBase& c) { c.Write("FavoriteFilters", "tlv3::Ink,tlv3::Fog"); };
+    Scene scene(o);
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    ASSERT_EQ(w->GetFavorites().size(), 2u);
+    w->GetSidePanel()->OpenSection(w->GetQuickSavePanel(), true);
+    w->GetNavigatorSection()->OpenSection(w->GetNavigator(), false);
+    scene.Settings().DeleteAll();
+    Press(w, kIdOK);
+    EXPECT_EQ(w->GetPendingEndCode(), 5100);
+    std::set<std::string> keys = Keys(scene.Settings());
+    for (const char* key : {"ShowQSS", "ShowLoupe", "FavoriteFilters", "Zoom", "PreviewMode", "Tool",
+                            "ShowFilterbrowser", "DialogWidth"})
+        EXPECT_EQ(keys.count(key), 1u) << key;
+    EXPECT_EQ(scene.Settings().ReadLong("ShowQSS", -1), 1);
+    EXPECT_EQ(scene.Settings().ReadLong("ShowLoupe", -1), 0);
+    EXPECT_EQ(scene.Settings().Read("FavoriteFilters"), "tlv3::Ink,tlv3::Fog,");
+
+    // The end is under way: a second OK, a Cancel and the window manager do nothing, not
+    // even write.
+    scene.Settings().DeleteAll();
+    Press(w, kIdOK);
+    Press(w, kIdCancel);
+    EXPECT_TRUE(WindowManagerClose(w));
+    EXPECT_FALSE(scene.Closed());
+    EXPECT_TRUE(Keys(scene.Settings()).empty());
+    EXPECT_EQ(w->GetPendingEndCode(), 5100);
+    // The OK run then writes the image and closes the window.
+    EXPECT_TRUE(tlv::test::PumpUntil([&] { return scene.Closed(); }, 20000));
+}
+
+TEST(MainWindowClosing, TheWindowManagersCloseGoesTheWayOfCancel) {
+    Scene scene;
+    scene.Show();
+    scene.Settings().DeleteAll();
+    EXPECT_TRUE(WindowManagerClose(scene.Window()));  // vetoed: the window closes itself
+    EXPECT_EQ(Keys(scene.Settings()), kGeometry);
+    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    EXPECT_TRUE(scene.Closed());
+}
+
+// A close while the preview's job runs waits for it; OK, Cancel and the window manager
+// meanwhile change nothing; the job's end closes the window.
+TEST(MainWindowClosing, ACloseWaitsForTheJobInFlight) {
+    SceneOptions o;
+    o.width = 3000;
+    o.height = 2000;
+    o.parameters = [](DynamicParameters& p) { p.SetString("SelectedFilter", "tlv3::GlamourGlow", false); };
+    Scene scene(o);
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    FilterThreadManager* jobs = w->GetJobManager();
+    if (!jobs->IsBusy()) {
+        w->Invalidate(true);
+        tlv::test::PumpUntil([&] { return jobs->IsBusy(); }, 5000);
+    }
+    ASSERT_TRUE(jobs->IsBusy());
+    Press(w, kIdCancel);
+    EXPECT_EQ(w->GetPendingEndCode(), 5101);
+    Press(w, kIdOK);
+    Press(w, kIdCancel);
+    EXPECT_TRUE(WindowManagerClose(w));
+    EXPECT_EQ(w->GetPendingEndCode(), 5101);
+    EXPECT_FALSE(scene.Closed());
+    tlv::test::PumpUntil([&] { return scene.Closed(); }, 20000);
+    EXPECT_TRUE(scene.Closed());
+}
+
+TEST(MainWindowClosing, NoCloseUnderAnOpenDialog) {
+    Scene scene;
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    int pendingInside = -1;
+    bool vetoedInside = false;
+    hosttest::ModalDriverOf<SettingsDialog> driver({[&](SettingsDialog* d) {
+        Press(w, kIdCancel);
+        w->CloseDialog();
+        vetoedInside = WindowManagerClose(w);
+        pendingInside = w->GetPendingEndCode();
+        d->EndModal(kIdCancel);
+    }});
+    Press(w, kIdSettingsButton);
+    EXPECT_EQ(driver.Met(), 1);
+    EXPECT_EQ(pendingInside, 0);
+    EXPECT_TRUE(vetoedInside);
+    tlv::test::PumpPending();
+    EXPECT_FALSE(scene.Closed());
+    // Once the dialog is gone, Cancel closes.
+    Press(w, kIdCancel);
+    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    EXPECT_TRUE(scene.Closed());
+}
+
+// The settings dialog's OK relabels the tabs from the order it stored; Cancel leaves them.
+TEST(MainWindowClosing, SettingsOkRelabelsTheTabs) {
+    Scene scene;
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    for (int result : {kIdCancel, kIdOK}) {
+        hosttest::ModalDriverOf<SettingsDialog> driver({[&](SettingsDialog* d) {
+            scene.Settings().Write("CategoryTabs", "3120456");
+            d->EndModal(result);
+        }});
+        Press(w, kIdSettingsButton);
+        EXPECT_EQ(driver.Met(), 1);
+        EXPECT_EQ(w->GetCategoryTabs()->GetTab(1)->GetLabel(), result == kIdOK ? "Portrait" : "Traditional");
+    }
+}
+
+TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessage) {
+    struct Case {
+        std::vector<const char*> names;
+        int result;
+        const char* expected;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {{"a.jpg"}, 2,
+         "The file a.jpg could not be opened because the file is too big or there was not enough memory to process the "
+         "file.",
+         "mainwindow-load-failed"},
+        {{"a.jpg", "b.tif", "c.png"}, 4, "The following files could not be opened:\na.jpg\nb.tif\nc.png",
+         "mainwindow-load-failed-multi"},
+        {{"a.jpg", "b.tif"}, 6,
+         "The image could not be loaded because the program's image reader could not be started. Please reinstall the "
+         "program and try again.",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Scene scene;
+        scene.Show();
+        wxString shown;
+        hosttest::ModalDriver driver({[&](MessageDialog* d) {
+            shown = d->GetMessage()->GetLabel();
+            if (c.screenshot) tlv::test::SaveScreenshot(d, c.screenshot);
+        }});
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            scene.Window()->ReportLoadFailure(c.names[i], c.result, i + 1 == c.names.size());
+        tlv::test::PumpUntil([&] { return driver.Met() > 0 && !shown.empty(); }, 5000);
+        tlv::test::PumpPending();
+        EXPECT_EQ(driver.Met(), 1);
+        // The dialog wraps long lines at spaces; the names keep a line each.
+        wxString flat = shown, expected = c.expected;
+        flat.Replace("\n", " ");
+        expected.Replace("\n", " ");
+        EXPECT_EQ(flat, expected);
+        if (c.names.size() == 3 && c.result != 6) {
+            EXPECT_TRUE(shown.EndsWith("\na.jpg\nb.tif\nc.png")) << shown;
+        }
+    }
+}

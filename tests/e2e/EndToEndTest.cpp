@@ -1,0 +1,566 @@
+// The real program end to end: the shipped executable and its test build (which a driver
+// works from a script, as a user would) run on copies of sample photographs, with HOME,
+// the XDG folders and TMPDIR in a fresh folder; the files they leave are checked with our
+// decoders and with independent tools (exiv2, tiffinfo, identify).
+#include "SampleImages.h"
+
+#include "IPMHost/ImageStates.h"
+#include "controls/ColourConverter.h"
+#include "controls/Localization.h"
+#include "core/DynamicParameters.h"
+#include "filter_host/FilterModuleManager.h"
+#include "filter_host/FullSizeRenderService.h"
+#include "filter_host/IPMFilterObject.h"
+#include "filter_interface/FilterRegistry.h"
+#include "platform/ImageFixtures.h"
+#include "preview/PreviewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <signal.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using imaging::Container;
+using imaging::PixelFormat;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadText(const std::string& path) {
+    const auto b = fixtures::ReadBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+// A started program: its id, and its output in a file of the scene.
+struct Child {
+    pid_t pid = -1;
+    std::string output;
+};
+
+// One run's world: a fresh HOME with its XDG folders and TMPDIR, the original samples and
+// the copies the program works on.
+class Scene {
+public:
+    Scene() {
+        for (const char* d : {"home", "config", "data", "cache", "runtime", "tmp", "originals", "work", "other",
+                              "dump"})
+            fs::create_directories(dir_.File(d));
+        ::chmod(dir_.File("runtime").c_str(), 0700);
+        for (const samples::Sample& s : samples::SmallSet()) {
+            const std::string error = samples::Write(s, dir_.File("originals"));
+            EXPECT_EQ(error, "");
+            fs::copy_file(dir_.File("originals/" + s.name), Work(s.name));
+        }
+    }
+    ~Scene() {
+        for (Child& c : running_)
+            if (c.pid > 0) ::kill(c.pid, SIGKILL), ::waitpid(c.pid, nullptr, 0);
+    }
+
+    std::string Work(const std::string& name) const { return dir_.File("work/" + name); }
+    std::string Original(const std::string& name) const { return dir_.File("originals/" + name); }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+    std::string LogText() const { return ReadText(dir_.File("driver.log")); }
+    std::string Settings() const { return dir_.File("config/talvane/settings.conf"); }
+
+    // The program's environment: the scene's folders, English, the display of the test.
+    std::vector<std::string> Environment(const std::string& script, const std::string& faults) const {
+        std::vector<std::string> env = {
+            "HOME=" + dir_.File("home"),
+            "XDG_CONFIG_HOME=" + dir_.File("config"),
+            "XDG_DATA_HOME=" + dir_.File("data"),
+            "XDG_CACHE_HOME=" + dir_.File("cache"),
+            "XDG_RUNTIME_DIR=" + dir_.File("runtime"),
+            "TMPDIR=" + dir_.File("tmp"),
+            "LANG=en_US.UTF-8",
+            "NO_AT_BRIDGE=1",
+            "TLV_DRIVE_LOG=" + dir_.File("driver.log"),
+            "TLV_DRIVE_DUMP=" + dir_.File("dump"),
+        };
+        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY"})
+            if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+        if (!script.empty()) env.push_back("TLV_DRIVE=" + script);
+        if (!faults.empty()) env.push_back("TLV_DRIVE_FAULTS=" + faults);
+        return env;
+    }
+
+    // Starts `program` with `args` in `cwd`.
+    Child Start(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                const std::string& script = "", const std::string& faults = "") {
+        Child c;
+        c.output = dir_.File("output-" + std::to_string(running_.size()) + ".txt");
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::vector<std::string> env = Environment(script, faults);
+        c.pid = ::fork();
+        if (c.pid == 0) {
+            std::vector<char*> a, e;
+            for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+            for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+            a.push_back(nullptr);
+            e.push_back(nullptr);
+            const int fd = ::open(c.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+            ::execve(program.c_str(), a.data(), e.data());
+            ::_exit(127);
+        }
+        running_.push_back(c);
+        return c;
+    }
+
+    // The exit status, or -1 when the program was still running after `limit` (it is killed).
+    int Wait(const Child& c, std::chrono::milliseconds limit, std::chrono::milliseconds* took = nullptr) {
+        const auto start = Clock::now();
+        int status = 0;
+        for (;;) {
+            const pid_t r = ::waitpid(c.pid, &status, WNOHANG);
+            if (r == c.pid) break;
+            if (Clock::now() - start > limit) {
+                ::kill(c.pid, SIGKILL);
+                ::waitpid(c.pid, nullptr, 0);
+                Forget(c);
+                ADD_FAILURE() << "still running after " << limit.count() << " ms; its output:\n"
+                              << ReadText(c.output) << "\ndriver log:\n" << LogText();
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (took) *took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        Forget(c);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Until `path` exists or `child` ended.
+    bool WaitForFile(const std::string& path, const Child& child) {
+        const auto start = Clock::now();
+        while (!fs::exists(path)) {
+            if (::waitpid(child.pid, nullptr, WNOHANG) == child.pid) {
+                Forget(child);
+                return false;
+            }
+            if (Clock::now() - start > std::chrono::seconds(30)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // Working-copy folders the program left in its TMPDIR.
+    std::vector<std::string> LeftoverWorkingCopies() const {
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir_.File("tmp")))
+            if (e.path().filename().string().rfind("tlv-work-", 0) == 0) left.push_back(e.path().string());
+        return left;
+    }
+
+private:
+    void Forget(const Child& c) {
+        for (Child& r : running_)
+            if (r.pid == c.pid) r.pid = -1;
+    }
+
+    fixtures::TempDir dir_;
+    std::vector<Child> running_;
+};
+
+constexpr auto kRunLimit = std::chrono::seconds(60);
+
+const std::string kProgram = TLV_PROGRAM;
+const std::string kDriven = TLV_DRIVEN;
+
+std::vector<std::string> SampleNames() {
+    std::vector<std::string> names;
+    for (const samples::Sample& s : samples::SmallSet()) names.push_back(s.name);
+    return names;
+}
+
+// The image's container as its first bytes say.
+Container ContainerOf(const std::string& path) {
+    const auto b = fixtures::ReadBytes(path);
+    bool unsupported = false;
+    return imaging::SniffContainer(b.data(), b.size(), &unsupported);
+}
+
+// Each image's parameter block as the program held it at its end, by its file's canonical
+// path.
+std::map<std::string, std::vector<uint8_t>> ReadBlocks(const Scene& scene) {
+    std::map<std::string, std::vector<uint8_t>> blocks;
+    for (int i = 0;; ++i) {
+        const std::string base = scene.File("dump/" + std::to_string(i));
+        if (!fs::exists(base + ".path")) break;
+        std::string path = ReadText(base + ".path");
+        if (!path.empty() && path.back() == '\n') path.pop_back();
+        blocks[fs::weakly_canonical(path).string()] = fixtures::ReadBytes(base + ".block");
+    }
+    return blocks;
+}
+
+// The picture the filter adapter makes of the decoded `path` in one piece with the
+// parameters of `block`, interleaved in the file's own layout (grey averaged from the three
+// results, as the OK run does).
+fixtures::Pixels Reference(const std::string& path, const std::vector<uint8_t>& block) {
+    DynamicParametersHostIPM params;
+    EXPECT_TRUE(ReadParameterBlock(params, block, false));
+    std::unique_ptr<imaging::Decoder> d;
+    EXPECT_EQ(imaging::ImagingFactory().CreateDecoderFromFilename(path, &d), imaging::Status::Ok);
+    const imaging::PixelFormat f = d->GetPixelFormat();
+    const bool grey = f == PixelFormat::Gray8 || f == PixelFormat::Gray16;
+    const bool sixteen = imaging::GetPixelFormatInfo(f).bitsPerPixel / imaging::GetPixelFormatInfo(f).channels == 16;
+    const PixelFormat target =
+        grey ? (sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8) : (sixteen ? PixelFormat::Rgb48 : PixelFormat::Rgb24);
+    const fixtures::Decoded decoded = fixtures::DecodeAll(path, target);
+    fixtures::Pixels original{d->Width(), d->Height(), grey ? 1 : 3, sixteen ? 2 : 1, decoded.pixels};
+
+    const int planes = original.channels;
+    const size_t bps = size_t(original.bytes);
+    const int mode = planes == 1 ? (bps == 2 ? 10 : 1) : (bps == 2 ? 11 : 3);
+    tlv::test::PlaneHost host(original.width, original.height, mode);
+    const size_t rowBytes = (size_t(original.width) * bps + 15) / 16 * 16;
+    const size_t planeBytes = rowBytes * size_t(original.height);
+    std::vector<uint8_t> memory(planeBytes * size_t(planes) + 15);
+    uint8_t* data = memory.data() + (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
+    for (int y = 0; y < original.height; ++y)
+        for (int x = 0; x < original.width; ++x)
+            for (int c = 0; c < planes; ++c) {
+                const uint8_t* s = original.Row(y) + (size_t(x) * size_t(planes) + size_t(c)) * bps;
+                std::memcpy(data + size_t(c) * planeBytes + size_t(y) * rowBytes + size_t(x) * bps, s, bps);
+                host.Set(x, y, c, bps == 1 ? unsigned(*s) : unsigned(s[0] | s[1] << 8));
+            }
+    const RenderSource source{data, rowBytes, planes == 1 ? 0 : planeBytes, original.width, original.height,
+                              original.bytes};
+    FilterTileRenderer r(GetModuleTable(), std::string(params.GetString("SelectedFilter").utf8_str()), params,
+                         wxSize(original.width, original.height), mode);
+    ColourConverterSimple converter;
+    EXPECT_TRUE(r.Prepare(&host.record, planes == 1 ? &converter : nullptr));
+    r.SetSource(source);
+    const size_t outRow = rowBytes, outPlane = planeBytes;
+    std::vector<uint8_t> out(3 * outPlane + 15);
+    uint8_t* o = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
+    EXPECT_EQ(r.Render({0, 0, original.width, original.height}, o, outRow, outPlane), 0);
+    fixtures::Pixels result = original;
+    for (int y = 0; y < original.height; ++y)
+        for (int x = 0; x < original.width; ++x) {
+            unsigned v[3];
+            for (int c = 0; c < 3; ++c) {
+                const uint8_t* s = o + size_t(c) * outPlane + size_t(y) * outRow + size_t(x) * bps;
+                v[c] = bps == 1 ? *s : unsigned(s[0] | s[1] << 8);
+            }
+            for (int c = 0; c < planes; ++c) {
+                const unsigned value = planes == 1 ? (v[0] + v[1] + v[2]) / 3 : v[c];
+                uint8_t* dst = result.data.data() + size_t(y) * original.Stride() + (size_t(x) * size_t(planes) + size_t(c)) * bps;
+                if (bps == 1) *dst = uint8_t(value);
+                else {
+                    const uint16_t w = uint16_t(value);
+                    std::memcpy(dst, &w, 2);
+                }
+            }
+        }
+    return result;
+}
+
+// The written file's pixels against the reference; a JPEG reference goes through the
+// writer's encoder settings (quality 100) first, and both are compared decoded.
+void ExpectReferencePixels(const std::string& written, const std::string& original, const std::vector<uint8_t>& block,
+                           const std::string& scratch) {
+    const fixtures::Pixels ref = Reference(original, block);
+    std::vector<uint8_t> expected = ref.data;
+    if (ContainerOf(written) == Container::Jpeg) {
+        imaging::EncoderOptions opt;
+        opt.imageQuality = 1.0f;
+        fixtures::Encode(scratch, Container::Jpeg, ref, {}, {72, 72}, opt);
+        expected = fixtures::DecodeAll(scratch, ref.Format()).pixels;
+    }
+    const fixtures::Decoded got = fixtures::DecodeAll(written, ref.Format());
+    ASSERT_EQ(got.status, imaging::Status::Ok) << written;
+    EXPECT_EQ(got.decoder->Width(), ref.width);
+    EXPECT_EQ(got.decoder->Height(), ref.height);
+    EXPECT_TRUE(got.pixels == expected) << written << ": the pixels differ from the headless reference";
+    EXPECT_FALSE(got.pixels == fixtures::DecodeAll(original, ref.Format()).pixels) << written << " is unfiltered";
+}
+
+// Every metadata line exiv2 prints for the keys the samples carry.
+std::string Exiv2Lines(const std::string& path) {
+    return fixtures::RunTool("exiv2 -pa '" + path + "' 2>/dev/null");
+}
+
+void ExpectMetadataKept(const std::string& written, const std::string& original) {
+    SCOPED_TRACE(written);
+    const std::string name = fs::path(written).filename().string();
+    // Colour profile: the same bytes as the original's.
+    std::unique_ptr<imaging::Decoder> a, b;
+    ASSERT_EQ(imaging::ImagingFactory().CreateDecoderFromFilename(written, &a), imaging::Status::Ok);
+    ASSERT_EQ(imaging::ImagingFactory().CreateDecoderFromFilename(original, &b), imaging::Status::Ok);
+    EXPECT_TRUE(a->ColorContexts() == b->ColorContexts()) << "colour profile";
+    // Resolution, as an independent reader sees it.
+    EXPECT_EQ(fixtures::RunTool("identify -format '%x %y %U' '" + written + "'"),
+              fixtures::RunTool("identify -format '%x %y %U' '" + original + "'"));
+    const std::string before = Exiv2Lines(original), after = Exiv2Lines(written);
+    for (const char* key : {"Exif.Image.Model ", "Exif.GPSInfo.GPSLatitude ", "Exif.Photo.ISOSpeedRatings ",
+                            "Iptc.Application2.Caption ", "Xmp.dc.title "}) {
+        const size_t at = before.find(key);
+        if (at == std::string::npos) continue;  // the sample has none of it
+        const std::string line = before.substr(at, before.find('\n', at) - at);
+        EXPECT_NE(after.find(line), std::string::npos) << "lost: " << line;
+    }
+    if (ContainerOf(written) == Container::Tiff) {
+        const std::string info = fixtures::RunTool("tiffinfo '" + written + "' 2>/dev/null");
+        EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+        EXPECT_NE(info.find("Bits/Sample: 16"), std::string::npos) << info;
+    }
+    if (ContainerOf(written) == Container::Jpeg) {
+        const auto [w, h] = fixtures::ExifThumbnailSize(written);
+        EXPECT_GT(w, 0) << "a thumbnail";
+        EXPECT_LE(std::max(w, h), 160);
+        // The profile of the sample spans three markers; so does the rewritten one.
+        const std::string segments = fixtures::RunTool("exiv2 -pS '" + written + "'");
+        EXPECT_NE(segments.find("chunk 3/3"), std::string::npos) << segments;
+    }
+}
+
+class EndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        InitLocalization("en", "us", true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        ASSERT_TRUE(fixtures::HaveTool("exiv2") && fixtures::HaveTool("tiffinfo") && fixtures::HaveTool("identify"));
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    }
+    void TearDown() override { FreeLocalization(); }
+
+    std::vector<std::string> WorkPaths() const {
+        std::vector<std::string> paths;
+        for (const std::string& n : SampleNames()) paths.push_back(scene.Work(n));
+        return paths;
+    }
+    void ExpectUntouched(const std::string& name) {
+        EXPECT_TRUE(fixtures::ReadBytes(scene.Work(name)) == fixtures::ReadBytes(scene.Original(name)))
+            << name << " changed";
+    }
+
+    Scene scene;
+};
+
+}  // namespace
+
+namespace {
+
+// The main window's name, the filter the driver picks, its slider and the ids of the
+// window's OK and Cancel (the batch dialog's OK shares the first).
+const std::string kWindow = "IPMHostDialog";
+const std::string kFilter = "tlv3::ContrastOnly";
+const std::string kSlider = "slider1val";
+constexpr const char* kOk = "#5100";
+constexpr const char* kCancel = "#5101";
+
+// Picks the filter, moves its slider and adds a 100 % control point on the preview.
+std::string ChooseSettingsScript() {
+    return "wait " + kWindow + "; filter " + kFilter + "; click " + kSlider + " 0.85 0.5; pause 5;" +
+           "click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.42 0.45; pause 10";
+}
+
+// The value a filter's parameter starts with, as the filter sets its defaults.
+int DefaultOf(const std::string& filter, const std::string& name) {
+    DynamicParametersHostIPM params;
+    FilterModuleManager manager(nullptr, &params, wxSize(64, 48), wxRect(0, 0, 64, 48), kModeRGB);
+    manager.SetKeyPrefix("@qelTV");
+    EXPECT_EQ(manager.LoadFilterModule("", true), IPM_OK);
+    EXPECT_NE(manager.GetInstance(filter), nullptr);
+    return params.GetInt(filter + "." + name);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
+}
+
+std::string FileWriteFailedText(const std::string& name) {
+    wxString text = Translate("@IPMHost.WarningsErrors.FileWriteFailed");
+    text.Replace("%file", wxString::FromUTF8(name));
+    return text.utf8_string();
+}
+
+// Every key=value line of a settings file.
+std::map<std::string, std::string> SettingsEntries(const std::string& path) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(ReadText(path));
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && !line.empty() && line[0] != '[') out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(EndToEnd, OkWritesEveryImageAsTheHeadlessReferenceWithItsMetadata) {
+    const std::string script = ChooseSettingsScript() + "; shot " + kWindow + " e2e-window-driven; click " + kOk;
+    const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"), script);
+    ASSERT_EQ(scene.Wait(c, kRunLimit), 0) << ReadText(c.output) << scene.LogText();
+
+    const auto blocks = ReadBlocks(scene);
+    ASSERT_EQ(blocks.size(), SampleNames().size()) << scene.LogText();
+    const std::vector<uint8_t>& shownBlock = blocks.at(scene.Work("harbour.jpg"));
+    DynamicParametersHostIPM shown;
+    ASSERT_TRUE(ReadParameterBlock(shown, shownBlock, false));
+    EXPECT_EQ(shown.GetString("SelectedFilter"), kFilter);
+    EXPECT_EQ(shown.GetInt(kFilter + ".ControlPointCount"), 1) << "the point the driver added";
+    EXPECT_EQ(shown.GetInt(kFilter + ".SliderBaseEffect"), 0) << "a first 100 % point";
+
+    for (const std::string& name : SampleNames()) {
+        SCOPED_TRACE(name);
+        const std::string written = scene.Work(name), original = scene.Original(name);
+        EXPECT_EQ(ContainerOf(written), ContainerOf(original)) << "rewritten in its container";
+        const std::vector<uint8_t>& block = blocks.at(written);
+        DynamicParametersHostIPM params;
+        ASSERT_TRUE(ReadParameterBlock(params, block, false));
+        if (name != "harbour.jpg") {
+            // Never shown: the shown filter and its settings, without the shown photo's point.
+            EXPECT_EQ(params.GetString("SelectedFilter"), kFilter);
+            EXPECT_EQ(params.GetInt(kFilter + "." + kSlider), shown.GetInt(kFilter + "." + kSlider));
+            EXPECT_EQ(params.GetInt(kFilter + ".ControlPointCount"), 0);
+        }
+        ExpectReferencePixels(written, original, block, scene.File("reference-" + name));
+        ExpectMetadataKept(written, original);
+    }
+    EXPECT_NE(shown.GetInt(kFilter + "." + kSlider), DefaultOf(kFilter, kSlider)) << "the slider moved";
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+TEST_F(EndToEnd, CancelLeavesEveryFileByteIdenticalAndWritesOnlyTheGeometry) {
+    const auto before = SettingsEntries(scene.Settings());
+    const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"),
+                                ChooseSettingsScript() + "; click " + std::string(kCancel));
+    EXPECT_EQ(scene.Wait(c, kRunLimit), 0) << scene.LogText();
+    for (const std::string& name : SampleNames()) EXPECT_TRUE(SameFile(scene.Work(name), scene.Original(name))) << name;
+    const std::set<std::string> geometry = {"DialogX",      "DialogY",       "DialogWidth", "DialogHeight",
+                                            "DisplayWidth", "DisplayHeight", "DialogState"};
+    const auto after = SettingsEntries(scene.Settings());
+    EXPECT_FALSE(after.empty()) << "the geometry is kept";
+    for (const auto& [key, value] : after)
+        if (!before.count(key) || before.at(key) != value) {
+            EXPECT_TRUE(geometry.count(key)) << "written: " << key;
+        }
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
+    const std::string ready = scene.File("ready"), go = scene.File("go");
+    // A name beyond ASCII must arrive intact.
+    const std::string handed = "Ålesund fjørd.png";
+    fs::copy_file(scene.Work("lake.png"), scene.Work(handed));
+    const Child first = scene.Start(kDriven, {scene.Work("harbour.jpg")}, scene.File("other"),
+                                    "wait " + kWindow + "; touch " + ready + "; waitfile " + go + "; click " + kOk);
+    ASSERT_TRUE(scene.WaitForFile(ready, first)) << scene.LogText();
+    // The shipped program, with a path relative to a folder that is not the first one's.
+    std::chrono::milliseconds took{};
+    const Child second = scene.Start(kProgram, {"../work/" + handed}, scene.File("home"));
+    EXPECT_EQ(scene.Wait(second, std::chrono::seconds(10), &took), 0) << ReadText(second.output);
+    EXPECT_LT(took.count(), 2000);
+    EXPECT_EQ(ReadText(second.output), "") << "no window and no message";
+    fixtures::WriteBytes(go, {'\n'});
+    ASSERT_EQ(scene.Wait(first, kRunLimit), 0) << scene.LogText();
+    for (const std::string& name : SampleNames())
+        EXPECT_EQ(SameFile(scene.Work(name), scene.Original(name)), name != "harbour.jpg") << name;
+    EXPECT_FALSE(SameFile(scene.Work(handed), scene.Original("lake.png")));
+    const auto blocks = ReadBlocks(scene);
+    ASSERT_TRUE(blocks.count(scene.Work(handed))) << "listed under its absolute path";
+    ExpectReferencePixels(scene.Work(handed), scene.Original("lake.png"), blocks.at(scene.Work(handed)),
+                          scene.File("reference-handed.png"));
+}
+
+TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWorkingCopies) {
+    const Child killed = scene.Start(kProgram, {scene.Work("lake.png")}, scene.File("other"));
+    const std::string found = fixtures::RunTool("timeout 20 xdotool search --sync --onlyvisible --pid " +
+                                                std::to_string(killed.pid) + " 2>/dev/null | head -n 1");
+    ASSERT_FALSE(found.empty()) << "its window";
+    ::kill(killed.pid, SIGKILL);
+    EXPECT_EQ(scene.Wait(killed, std::chrono::seconds(10)), 128 + SIGKILL);
+    EXPECT_FALSE(scene.LeftoverWorkingCopies().empty()) << "a killed program leaves its working copy";
+    const std::string ready = scene.File("ready");
+    const Child next = scene.Start(kDriven, {scene.Work("grey16.png")}, scene.File("other"),
+                                   "wait " + kWindow + "; touch " + ready + "; click " + kCancel);
+    EXPECT_TRUE(scene.WaitForFile(ready, next)) << "it shows its own window\n" << scene.LogText();
+    EXPECT_GE(scene.Wait(next, kRunLimit), 0);
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+TEST_F(EndToEnd, AFailedWriteLeavesThatOriginalSaysSoAndWritesTheRest) {
+    // Rows past 200 fail to encode: only the 240-row JPEG is that tall.
+    const std::string text = FileWriteFailedText("harbour.jpg");
+    const std::string script = ChooseSettingsScript() + "; click " + kOk + "; waittext Progress " + text +
+                               "; shot Progress e2e-write-failed; click " + kOk;
+    const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"), script, "failEncodeAtRow=200");
+    EXPECT_EQ(scene.Wait(c, kRunLimit), 1) << "not every image was written\n" << scene.LogText();
+    EXPECT_NE(scene.LogText().find(text), std::string::npos) << scene.LogText();
+    EXPECT_TRUE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg")));
+    for (const std::string& name : SampleNames())
+        if (name != "harbour.jpg") {
+            EXPECT_FALSE(SameFile(scene.Work(name), scene.Original(name))) << name;
+        }
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
+    // The first save finds its file write-protected: the run waits at Retry / Skip, the
+    // window is closing, and a later start is refused.
+    const std::string ready = scene.File("ready"), go = scene.File("go");
+    const Child first = scene.Start(kDriven, {scene.Work("harbour.jpg")}, scene.File("other"),
+                                    "wait " + kWindow + "; click " + kOk + "; wait #5117; touch " + ready +
+                                        "; waitfile " + go + "; click #5117",
+                                    "writeProtected=1");
+    ASSERT_TRUE(scene.WaitForFile(ready, first)) << scene.LogText();
+    const Child second = scene.Start(kProgram, {"../work/lake.png"}, scene.File("home"));
+    // The sender's message box: photographed, then closed with Return from outside.
+    const std::string window =
+        fixtures::RunTool("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(second.pid) +
+                          " 2>/dev/null | head -n 1");
+    ASSERT_FALSE(window.empty()) << ReadText(second.output);
+    const std::string id = window.substr(0, window.find('\n'));
+    fs::create_directories(TLV_SCREENSHOTS);
+    EXPECT_EQ(std::system(("import -window " + id + " '" + TLV_SCREENSHOTS + "/forward-refused.png'").c_str()), 0);
+    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
+    EXPECT_EQ(scene.Wait(second, std::chrono::seconds(10)), 1);
+    EXPECT_NE(ReadText(second.output).find("lake.png"), std::string::npos) << "the path not taken is named";
+    fixtures::WriteBytes(go, {'\n'});
+    EXPECT_EQ(scene.Wait(first, kRunLimit), 1) << "the skipped image was not written\n" << scene.LogText();
+    EXPECT_TRUE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg")));
+    EXPECT_TRUE(SameFile(scene.Work("lake.png"), scene.Original("lake.png")));
+}
+
+TEST_F(EndToEnd, FromOutsideReturnRunsOkAndEscapeCancels) {
+    // Return, sent by xdotool to the shipped program's window, writes every image.
+    const std::vector<std::string> paths = WorkPaths();
+    auto keyTo = [&](const Child& c, const std::string& key) {
+        const std::string found = fixtures::RunTool("timeout 20 xdotool search --sync --onlyvisible --pid " +
+                                                    std::to_string(c.pid) + " 2>/dev/null | head -n 1");
+        ASSERT_FALSE(found.empty()) << ReadText(c.output);
+        const std::string id = found.substr(0, found.find('\n'));
+        EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key " + key).c_str()), 0);
+    };
+    const Child ok = scene.Start(kProgram, paths, scene.File("other"));
+    keyTo(ok, "Return");
+    ASSERT_EQ(scene.Wait(ok, kRunLimit), 0) << ReadText(ok.output);
+    std::map<std::string, std::vector<uint8_t>> written;
+    for (const std::string& p : paths) {
+        EXPECT_FALSE(SameFile(p, scene.Original(fs::path(p).filename().string()))) << p;
+        written[p] = fixtures::ReadBytes(p);
+    }
+    // Escape leaves them as they are.
+    const Child cancel = scene.Start(kProgram, paths, scene.File("other"));
+    keyTo(cancel, "Escape");
+    ASSERT_GE(scene.Wait(cancel, kRunLimit), 0) << ReadText(cancel.output);
+    for (const std::string& p : paths) EXPECT_TRUE(fixtures::ReadBytes(p) == written.at(p)) << p;
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
