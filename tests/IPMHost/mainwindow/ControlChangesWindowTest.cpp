@@ -437,8 +437,15 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
     tlv::test::PumpUntil([&] { return cancel.Met() == 1; }, 5000);
     EXPECT_NE(::stat(file.c_str(), &st), 0);
 
-    // A taken name is asked again with the name in the message; then "Warm" is stored.
-    panel->SetSlotName(1, "Cool");
+    // Slot 1 stored as "Cool"; then "Cool" for slot 2 is asked again with the name in the
+    // message, and "Warm" is stored.
+    hosttest::ModalDriver first({[](MessageDialog* d) {
+        d->SetText("Cool");
+        hosttest::Press(d, wxID_YES);
+    }});
+    send("QSS_SetCustomSlot", 1);
+    tlv::test::PumpUntil([&] { return first.Met() == 1; }, 5000);
+    ASSERT_EQ(panel->GetSlotName(1), "Cool");
     std::vector<wxString> seen;
     hosttest::ModalDriver store({
         [&](MessageDialog* d) {
@@ -517,9 +524,9 @@ void SendClick(BaseButton* button) {
 TEST_F(ControlChangesWindow, TheColourEyedropperPicksTheImagesColourAtTheClick) {
     struct Case {
         int mode;
-        wxColour expected;  // the scene's pixel at (30, 20): (x / 3 + y / 2 + 70 c) % 256
+        wxColour expected;  // the scene's image at (30, 20): (37 x + 11 y + 101 c) % 256
     };
-    for (const Case& c : {Case{kModeRGB, wxColour(20, 90, 160, 255)}, Case{kModeGrey, wxColour(20, 20, 20, 255)}}) {
+    for (const Case& c : {Case{kModeRGB, wxColour(50, 151, 252, 255)}, Case{kModeGrey, wxColour(50, 50, 50, 255)}}) {
         SceneOptions options;
         options.mode = c.mode;
         Open("tlv3::Colorize", options);
