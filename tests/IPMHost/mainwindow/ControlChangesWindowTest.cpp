@@ -1,6 +1,6 @@
 // The main window's control changes, quick-save slots, keys and curve writes, driven
-// through the real window: events come from the real panel controls (or, for the preview's
-// clicks, through the window's ApplyControlChange as its notification handlers call it).
+// through the real window: clicks and events of the real panel controls, the preview's
+// custom-tool notifications as the preview sends them, keys through the window's key hook.
 #include "MainWindowScene.h"
 
 #include "IPMHost/ControlChanges.h"
@@ -53,7 +53,7 @@ public:
         heard_.clear();
     }
     ~NotifySpy() { filter_->notify = original_; }
-    const std::vector<Heard>& Heard_() const { return heard_; }
+    const std::vector<Heard>& Got() const { return heard_; }
 
 private:
     static int Record(FilterInterface* f, void* request) {
@@ -173,19 +173,19 @@ TEST_F(ControlChangesWindow, ASliderMoveIsWrittenWithoutPushBackAndTheFilterHear
     slider->GetEventHandler()->ProcessEvent(move);
     EXPECT_EQ(Params().GetInt(p), 25);
     EXPECT_EQ(stand.pushes, 0);
-    ASSERT_EQ(spy.Heard_().size(), 1u);
-    EXPECT_EQ(spy.Heard_()[0].name, "slider7val");
-    EXPECT_EQ(spy.Heard_()[0].oldValue.Int(), 10);
-    EXPECT_EQ(spy.Heard_()[0].newValue.Int(), 25);
+    ASSERT_EQ(spy.Got().size(), 1u);
+    EXPECT_EQ(spy.Got()[0].name, "slider7val");
+    EXPECT_EQ(spy.Got()[0].oldValue.Int(), 10);
+    EXPECT_EQ(spy.Got()[0].newValue.Int(), 25);
     Params().BindControl(p, slider, false);
 
     // A plain push button: the filter hears the press without values; nothing is written.
     const std::size_t count = Params().GetCount();
     wxCommandEvent press(wxEVT_BUTTON, wxID_ANY);
     w_->ApplyControlChange(press, "tlv3::Sunshine.pressMe");
-    ASSERT_EQ(spy.Heard_().size(), 2u);
-    EXPECT_EQ(spy.Heard_()[1].name, "pressMe");
-    EXPECT_FALSE(spy.Heard_()[1].hasOld || spy.Heard_()[1].hasNew);
+    ASSERT_EQ(spy.Got().size(), 2u);
+    EXPECT_EQ(spy.Got()[1].name, "pressMe");
+    EXPECT_FALSE(spy.Got()[1].hasOld || spy.Got()[1].hasNew);
     // The filter's control-point types by name.
     EXPECT_NE(w_->GetSliderDescriptors("tlv3::Sunshine", "selection"), nullptr);
     EXPECT_EQ(w_->GetSliderDescriptors("tlv3::Sunshine", "noSuchType"), nullptr);
@@ -195,7 +195,7 @@ TEST_F(ControlChangesWindow, ASliderMoveIsWrittenWithoutPushBackAndTheFilterHear
     other.SetInt(3);
     w_->ApplyControlChange(other, "tlv3::NoSuchFilter.slider");
     EXPECT_EQ(Params().GetCount(), count);
-    EXPECT_EQ(spy.Heard_().size(), 2u);
+    EXPECT_EQ(spy.Got().size(), 2u);
 }
 
 TEST_F(ControlChangesWindow, TheColourDialogOnAGreyImageWritesTheMean) {
@@ -221,10 +221,10 @@ TEST_F(ControlChangesWindow, TheColourDialogOnAGreyImageWritesTheMean) {
     EXPECT_EQ(shown, (std::vector<wxColour>{wxColour(10, 20, 30), wxColour(10, 20, 30)}));
     EXPECT_TRUE(full);
     EXPECT_EQ(Params().GetColour(p), wxColour(100, 100, 100));
-    ASSERT_EQ(spy.Heard_().size(), 1u);
-    EXPECT_EQ(spy.Heard_()[0].name, "advancedColor1");
-    EXPECT_DOUBLE_EQ(spy.Heard_()[0].oldValue.Colour()[0], 10 / 255.0);
-    EXPECT_DOUBLE_EQ(spy.Heard_()[0].newValue.Colour()[2], 100 / 255.0);
+    ASSERT_EQ(spy.Got().size(), 1u);
+    EXPECT_EQ(spy.Got()[0].name, "advancedColor1");
+    EXPECT_DOUBLE_EQ(spy.Got()[0].oldValue.Colour()[0], 10 / 255.0);
+    EXPECT_DOUBLE_EQ(spy.Got()[0].newValue.Colour()[2], 100 / 255.0);
 
     // Cancel changes nothing.
     w_->SetColourDialogHook([](wxColourDialog& d) {
@@ -233,7 +233,7 @@ TEST_F(ControlChangesWindow, TheColourDialogOnAGreyImageWritesTheMean) {
     });
     Click(swatch);
     EXPECT_EQ(Params().GetColour(p), wxColour(100, 100, 100));
-    EXPECT_EQ(spy.Heard_().size(), 1u);
+    EXPECT_EQ(spy.Got().size(), 1u);
 }
 
 TEST_F(ControlChangesWindow, ACoordinateEyedropperWritesTheClickedPointAndTheReleaseEndsIt) {
@@ -250,10 +250,10 @@ TEST_F(ControlChangesWindow, ACoordinateEyedropperWritesTheClickedPointAndTheRel
     NotifySpy spy(Instance());
     PreviewClick(w_, tool, 4, {123, 77});
     EXPECT_EQ(Params().GetPoint(p), wxPoint(123, 77));
-    ASSERT_EQ(spy.Heard_().size(), 1u);
-    EXPECT_EQ(spy.Heard_()[0].name, "positionPicker.viewCoordinates");
-    EXPECT_EQ(spy.Heard_()[0].oldValue.Point(), before);
-    EXPECT_EQ(spy.Heard_()[0].newValue.Point(), wxPoint(123, 77));
+    ASSERT_EQ(spy.Got().size(), 1u);
+    EXPECT_EQ(spy.Got()[0].name, "positionPicker.viewCoordinates");
+    EXPECT_EQ(spy.Got()[0].oldValue.Point(), before);
+    EXPECT_EQ(spy.Got()[0].newValue.Point(), wxPoint(123, 77));
     PreviewClick(w_, tool, 6, {123, 77});
     EXPECT_FALSE(preview->IsCustomTool());
     EXPECT_EQ(Params().GetPoint(p), wxPoint(123, 77));
@@ -437,8 +437,15 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
     tlv::test::PumpUntil([&] { return cancel.Met() == 1; }, 5000);
     EXPECT_NE(::stat(file.c_str(), &st), 0);
 
-    // A taken name is asked again with the name in the message; then "Warm" is stored.
-    panel->SetSlotName(1, "Cool");
+    // Slot 1 stored as "Cool"; then "Cool" for slot 2 is asked again with the name in the
+    // message, and "Warm" is stored.
+    hosttest::ModalDriver first({[](MessageDialog* d) {
+        d->SetText("Cool");
+        hosttest::Press(d, wxID_YES);
+    }});
+    send("QSS_SetCustomSlot", 1);
+    tlv::test::PumpUntil([&] { return first.Met() == 1; }, 5000);
+    ASSERT_EQ(panel->GetSlotName(1), "Cool");
     std::vector<wxString> seen;
     hosttest::ModalDriver store({
         [&](MessageDialog* d) {
@@ -473,9 +480,9 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
     NotifySpy spy(Instance());
     ::unlink(file.c_str());
     send("QSS_UseDefaultSlot", 0);
-    ASSERT_EQ(spy.Heard_().size(), 1u);
-    EXPECT_EQ(spy.Heard_()[0].name, "Reset");
-    EXPECT_FALSE(spy.Heard_()[0].hasOld || spy.Heard_()[0].hasNew);
+    ASSERT_EQ(spy.Got().size(), 1u);
+    EXPECT_EQ(spy.Got()[0].name, "Reset");
+    EXPECT_FALSE(spy.Got()[0].hasOld || spy.Got()[0].hasNew);
     EXPECT_NE(::stat(file.c_str(), &st), 0);
 }
 
@@ -517,7 +524,7 @@ void SendClick(BaseButton* button) {
 TEST_F(ControlChangesWindow, TheColourEyedropperPicksTheImagesColourAtTheClick) {
     struct Case {
         int mode;
-        wxColour expected;  // the scene's first image at (30, 20): (37 x + 11 y + 101 c) % 256
+        wxColour expected;  // the scene's image at (30, 20): (37 x + 11 y + 101 c) % 256
     };
     for (const Case& c : {Case{kModeRGB, wxColour(50, 151, 252, 255)}, Case{kModeGrey, wxColour(50, 50, 50, 255)}}) {
         SceneOptions options;
@@ -530,15 +537,17 @@ TEST_F(ControlChangesWindow, TheColourEyedropperPicksTheImagesColourAtTheClick) 
         ASSERT_EQ(w_->GetPreview()->GetCustomToolName(), tool);
         const wxString p = "tlv3::Colorize.advancedColor1";
         const wxColour before = Params().GetColour(p);
-        NotifySpy spy(Instance());
-        PreviewClick(w_, tool, 4, {30, 20}, false);  // outside the image: nothing
-        EXPECT_EQ(Params().GetColour(p), before);
-        EXPECT_TRUE(spy.Heard_().empty());
-        PreviewClick(w_, tool, 4, {30, 20});
-        EXPECT_EQ(Params().GetColour(p), c.expected) << c.mode;
-        ASSERT_EQ(spy.Heard_().size(), 1u);
-        EXPECT_EQ(spy.Heard_()[0].name, "advancedColor1.viewColor");
-        EXPECT_FALSE(spy.Heard_()[0].hasOld || spy.Heard_()[0].hasNew);
+        {
+            NotifySpy spy(Instance());  // gone before the filter it watches
+            PreviewClick(w_, tool, 4, {30, 20}, false);  // outside the image: nothing
+            EXPECT_EQ(Params().GetColour(p), before);
+            EXPECT_TRUE(spy.Got().empty());
+            PreviewClick(w_, tool, 4, {30, 20});
+            EXPECT_EQ(Params().GetColour(p), c.expected) << c.mode;
+            ASSERT_EQ(spy.Got().size(), 1u);
+            EXPECT_EQ(spy.Got()[0].name, "advancedColor1.viewColor");
+            EXPECT_FALSE(spy.Got()[0].hasOld || spy.Got()[0].hasNew);
+        }
         PreviewClick(w_, tool, 6, {30, 20});
         EXPECT_FALSE(w_->GetPreview()->IsCustomTool());
         scene_.reset();
