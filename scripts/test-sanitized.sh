@@ -3,6 +3,8 @@
 #   build-asan/  address + undefined-behaviour sanitizers (undefined behaviour halts like a
 #                memory error, leaks of our own code fail): every test that opens no window.
 #   build-tsan/  thread sanitizer: the tests that run threads of their own.
+# --tsan runs only the thread-sanitizer half (what CI runs: the address-sanitizer build of
+# every test takes longer than CI's time allows).
 # With --all, build-asan takes every test, the window tests too (they take the virtual display
 # one at a time and run several times slower under the sanitizers).
 # scripts/test.sh runs this after the plain suite.
@@ -11,7 +13,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 all=0
+asan=1
 [ "${1:-}" = "--all" ] && all=1
+[ "${1:-}" = "--tsan" ] && asan=0
 jobs="$(nproc)"
 display=(xvfb-run -a -s "-screen 0 1600x1200x24")
 
@@ -33,20 +37,22 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 # there; ours still fail the run.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/IPMHost/tsan.supp"
 
-t=$(seconds)
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_SANITIZE=ON -DTLV_BUILD_BENCH=OFF
-if ((all)); then
-  cmake --build build-asan -j"$jobs"
-else
-  cmake --build build-asan -j"$jobs" --target "${unit_targets[@]}"
-fi
-report "build-asan" "$t"
+if ((asan)); then
+  t=$(seconds)
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_SANITIZE=ON -DTLV_BUILD_BENCH=OFF
+  if ((all)); then
+    cmake --build build-asan -j"$jobs"
+  else
+    cmake --build build-asan -j"$jobs" --target "${unit_targets[@]}"
+  fi
+  report "build-asan" "$t"
 
-t=$(seconds)
-label=(-L unit)
-((all)) && label=()
-(cd build-asan && "${display[@]}" ctest "${label[@]}" --output-on-failure --timeout 900 -j"$jobs")
-report "tests under ASan+UBSan" "$t"
+  t=$(seconds)
+  label=(-L unit)
+  ((all)) && label=()
+  (cd build-asan && "${display[@]}" ctest "${label[@]}" --output-on-failure --timeout 900 -j"$jobs")
+  report "tests under ASan+UBSan" "$t"
+fi
 
 t=$(seconds)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_TSAN=ON -DTLV_BUILD_BENCH=OFF
