@@ -9,6 +9,8 @@
 //   first_ms  to the first paint after a tile showed the new effect
 //   last_ms   to the paint after the last visible tile's pass
 //   fills_ms  to the queue's last fill (the worker's share)
+//   gui_cpu_ms  the GUI thread's processor time in a run
+//   run1_*    the same of the first run alone (the first slider move after opening)
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -34,6 +37,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Processor time of the calling (GUI) thread.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -145,12 +155,14 @@ struct Scene {
     // Runs the loop from `start` until the window has painted after the last tile's pass.
     bool Measure(Clock::time_point start) {
         Clock::time_point filled{}, shown{};
+        const double cpu0 = ThreadCpuMs();
         const bool ok = Pump([&] {
             if (filled == Clock::time_point{} && QueueIdle()) filled = Clock::now();
             if (shown == Clock::time_point{} && rendersAtPaint > 0) shown = Clock::now();
             return Settled() && renders > 0 && rendersAtPaint == renders;
         });
         const auto end = Clock::now();
+        gui.push_back(ThreadCpuMs() - cpu0);
         fills.push_back(Ms(filled - start));
         first.push_back(Ms(shown - start));
         last.push_back(Ms(end - start));
@@ -169,6 +181,12 @@ struct Scene {
         state.counters["first_ms"] = Median(first);
         state.counters["last_ms"] = Median(last);
         state.counters["max_ms"] = last.empty() ? 0 : *std::max_element(last.begin(), last.end());
+        // The first run after opening on its own: the one a user meets first.
+        state.counters["run1_first_ms"] = first.empty() ? 0 : first.front();
+        state.counters["run1_last_ms"] = last.empty() ? 0 : last.front();
+        state.counters["gui_cpu_ms"] = Median(gui);
+        state.counters["run1_gui_cpu_ms"] = gui.empty() ? 0 : gui.front();
+        state.counters["run1_fills_ms"] = fills.empty() ? 0 : fills.front();
     }
 
     tlv::test::PlaneHost host;
@@ -179,7 +197,7 @@ struct Scene {
     wxFrame* frame = nullptr;
     Preview* preview = nullptr;
     int renders = 0, rendersAtPaint = -1;
-    std::vector<double> fills, first, last;
+    std::vector<double> fills, first, last, gui;
 };
 
 // Arguments: the image mode (8- or 16-bit RGB) and the view mode (1 the effect alone, 2 side

@@ -98,6 +98,7 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
 
     Bind(wxEVT_PAINT, &Preview::OnPaint, this);
     Bind(wxEVT_SIZE, &Preview::OnSize, this);
+    Bind(wxEVT_IDLE, &Preview::OnIdle, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(EVT_NOTIFICATION, &Preview::OnTileRender, this, kNotifyTileRender);
     for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
@@ -513,15 +514,35 @@ void Preview::RefreshTileRect(const wxRect& imageRect) {
     if (G::PanesSideBySide(viewMode_)) RefreshRect(wxRect(r.GetTopLeft() + pane2_.GetTopLeft(), r.GetSize()), false);
 }
 
-void Preview::RepaintImageArea() {
-    if (G::PanesSideBySide(viewMode_)) {
-        wxRect r = pane1_;
-        if (G::PanesLeftRight(viewMode_, orientation_)) r.width += kGap + pane2_.width;
-        else r.height += kGap + pane2_.height;
-        RefreshRect(r, false);
-    } else {
-        RefreshRect(pane1_, false);
+wxRect Preview::ImageAreaRect() const {
+    if (!G::PanesSideBySide(viewMode_)) return pane1_;
+    wxRect r = pane1_;
+    if (G::PanesLeftRight(viewMode_, orientation_)) r.width += kGap + pane2_.width;
+    else r.height += kGap + pane2_.height;
+    return r;
+}
+
+void Preview::RepaintImageArea() { RefreshRect(ImageAreaRect(), false); }
+
+void Preview::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    // Once the picture is complete, the area a slider move repaints is painted whole once,
+    // so the toolkit sets up its buffers for that size now rather than on the first move.
+    const wxRect area = ImageAreaRect();
+    if (!imageOpen_ || painting_ || area.IsEmpty() || area == wholeAreaPainted_ || !IsShownOnScreen()) return;
+    if (area != wholeAreaAsked_) {
+        wholeAreaAsked_ = area;
+        wholeAreaTries_ = 0;
+        wholeAreaPending_ = false;
     }
+    // A refresh that merged with another paints a larger box: asked again, a few times at most.
+    if (wholeAreaPending_ || wholeAreaTries_ >= 3) return;
+    if (manager_ && (manager_->IsBusy() || manager_->GetQueueLength() > 0)) return;
+    for (const auto& t : tiles_)
+        if (t->IsRendering()) return;
+    ++wholeAreaTries_;
+    wholeAreaPending_ = true;
+    RefreshRect(area, false);
 }
 
 void Preview::UpdateVisibleTiles() {
@@ -833,6 +854,9 @@ void Preview::OnPaint(wxPaintEvent&) {
     painting_ = true;
     const wxRect box = GetUpdateRegion().GetBox();
     PaintInto(dc, box);
+    // The buffers are sized by the update box: only a paint of exactly the area counts.
+    wholeAreaPending_ = false;
+    if (imageOpen_ && box == ImageAreaRect()) wholeAreaPainted_ = box;
     painting_ = false;
     if (paintDropped_) {
         paintDropped_ = false;

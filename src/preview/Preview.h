@@ -195,6 +195,8 @@ private:
     void LayoutPanes();
     PreviewViewInfo MakeViewInfo(const wxRect& pane) const;
     void RepaintImageArea();
+    wxRect ImageAreaRect() const;
+    void OnIdle(wxIdleEvent& event);
 
     void UpdateFilterData(bool forced);
     void CreateSourceBuffers(wxSize block, bool scaleDiffers);
@@ -298,4 +300,11 @@ private:
     bool tilesBusy_ = false;
     long nextTileSerial_ = 0;
     wxBitmap paneBitmap_[2];  // kept between paints: a new bitmap is converted at its first draw
+    // The image area as last painted whole. The toolkit's first paint of an area that size
+    // sets up its drawing buffers (tens of ms); an idle repaint after opening or resizing
+    // pays that before the first slider move has to.
+    wxRect wholeAreaPainted_;
+    wxRect wholeAreaAsked_;
+    int wholeAreaTries_ = 0;
+    bool wholeAreaPending_ = false;
 };
