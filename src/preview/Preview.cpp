@@ -1,6 +1,7 @@
 #include "preview/Preview.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <wx/dcbuffer.h>
@@ -392,6 +393,7 @@ void Preview::SetPaneLabels(const wxString& caption1, const wxString& caption2) 
 
 void Preview::BuildCaptionBitmap() {
     captionBitmap_ = wxBitmap();
+    captionBackground_ = wxBitmap();
     if (!caption1Shown_) return;
     const wxFont font1 = FontHelper::MakeFont(11, true), font2 = FontHelper::MakeFont(10, false);
     wxBitmap coverage(1, 1, 24);
@@ -441,7 +443,38 @@ void Preview::DrawCaptions(wxDC& dc) {
     if (!caption1Shown_ || displayMode_ != G::kFitZoom || !captionBitmap_.IsOk()) return;
     const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
     if (f.IsEmpty()) return;
-    dc.DrawBitmap(captionBitmap_, f.GetRight() + 1 - captionBitmap_.GetWidth(), f.GetBottom() + 1, true);
+    const wxSize c = GetClientSize();
+    const wxPoint under(f.GetRight() + 1, f.GetBottom() + 1);
+    if (G::FrameDecoration(c - f.GetSize(), false).paneFrame) {
+        // On a tab of the frame, as wide as the captions (at most the frame) and as tall as
+        // the room under the frame allows.
+        constexpr int kEdge = 10, kPad = 6;
+        const int room = c.y - under.y - kEdge;
+        BuildCaptionBackground(std::min(captionBitmap_.GetWidth() + 2 * kPad, f.width), room);
+        if (captionBackground_.IsOk()) {
+            const wxPoint at(under.x + kEdge - captionBackground_.GetWidth(), under.y);
+            dc.DrawBitmap(captionBackground_, at, false);
+            wxDCClipper clip(dc, wxRect(at.x + kEdge, at.y, captionBackground_.GetWidth() - 2 * kEdge,
+                                        captionBackground_.GetHeight() - kEdge));
+            dc.DrawBitmap(captionBitmap_, under.x - kPad - captionBitmap_.GetWidth(), under.y, true);
+            return;
+        }
+    }
+    dc.DrawBitmap(captionBitmap_, under.x - captionBitmap_.GetWidth(), under.y, true);
+}
+
+void Preview::BuildCaptionBackground(int width, int height) {
+    const wxSize size(std::max(width, 0), std::min(captionBitmap_.IsOk() ? captionBitmap_.GetHeight() : 0, height));
+    if (size.x <= 0 || size.y <= 0) {
+        captionBackground_ = wxBitmap();
+        captionBackgroundKey_ = wxSize();
+        return;
+    }
+    // Built again only when its size changed (or the captions or appearance did: they reset the key).
+    if (captionBackground_.IsOk() && size == captionBackgroundKey_) return;
+    captionBackgroundKey_ = size;
+    const wxImage tab = PreviewArt::CaptionTab(appearance_, size, BackgroundColour());
+    captionBackground_ = tab.IsOk() ? wxBitmap(tab, 24) : wxBitmap();
 }
 
 void Preview::SetWorking(bool working) {
@@ -876,6 +909,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         DrawFrame(dc);
         DrawCaptions(dc);
     }
+    if (separatorActive_ && viewMode_ == 8) DrawSeparatorOutside(dc);
     // Each pane is composed once per paint, over the part the update box needs.
     for (int pane = 0; pane < (G::PanesSideBySide(viewMode_) ? 2 : 1); ++pane) {
         const wxRect rect = pane == 0 ? pane1_ : pane2_;
@@ -896,6 +930,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         mem.SetDeviceOrigin(0, 0);
         dc.Blit(part.GetTopLeft(), part.GetSize(), &mem, wxPoint(0, 0));
     }
+    if (separatorActive_) DrawSeparatorEnds(dc);
     if (viewMode_ == 4 && DrawGap(dc)) return;
     if (G::PanesSideBySide(viewMode_)) {
         dc.SetPen(*wxTRANSPARENT_PEN);
@@ -979,39 +1014,98 @@ void Preview::DrawFrame(wxDC& dc) {
     const std::string set = "Preview." + std::to_string(appearance_) + ".frame.";
     if (!PreviewArt::Bitmap(set + "pane.0").IsOk()) return;
     constexpr int kEdge = 10;
+    const wxSize c = GetClientSize();
+    const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
+    const G::FramePieces decoration = G::FrameDecoration(c - f.GetSize(), f.IsEmpty());
+    // Where the client border may draw; everywhere for the pane frame.
+    using Areas = std::vector<wxRect>;
+    const Areas everywhere{wxRect(c)};
+    const wxRect exclude = decoration.clipToFrame ? f : wxRect();
+    auto border = [&](int horizontal, int vertical) { return G::ClientBorderArea(c, exclude, horizontal, vertical); };
     // An edge strip: ten one-pixel lines, each the colour of one pixel of its edge image.
-    auto strip = [&](const std::string& name, const wxRect& r, bool rows) {
+    auto strip = [&](const std::string& name, const wxRect& r, bool rows, const Areas& areas) {
         const wxImage colours = PreviewArt::Bitmap(name).ConvertToImage();
         if (!colours.IsOk() || r.IsEmpty()) return;
         for (int i = 0; i < kEdge; ++i) {
             const int cx = rows ? 0 : i, cy = rows ? i : 0;
             if (cx >= colours.GetWidth() || cy >= colours.GetHeight()) break;
             dc.SetBrush(wxBrush(wxColour(colours.GetRed(cx, cy), colours.GetGreen(cx, cy), colours.GetBlue(cx, cy))));
-            if (rows) dc.DrawRectangle(r.x, r.y + i, r.width, 1);
-            else dc.DrawRectangle(r.x + i, r.y, 1, r.height);
+            const wxRect line = rows ? wxRect(r.x, r.y + i, r.width, 1) : wxRect(r.x + i, r.y, 1, r.height);
+            for (const wxRect& area : areas) {
+                const wxRect part = line.Intersect(area);
+                if (!part.IsEmpty()) dc.DrawRectangle(part);
+            }
         }
     };
-    auto pieces = [&](const std::string& kind, const wxPoint at[4]) {
-        for (int k = 0; k < 4; ++k) dc.DrawBitmap(PreviewArt::Bitmap(set + kind + std::to_string(k)), at[k], false);
+    // A corner piece, only its part inside the areas.
+    auto piece = [&](const std::string& name, wxPoint at, const Areas& areas) {
+        const wxBitmap bitmap = PreviewArt::Bitmap(name);
+        if (!bitmap.IsOk()) return;
+        const wxRect whole(at, bitmap.GetSize());
+        for (const wxRect& area : areas) {
+            const wxRect part = whole.Intersect(area);
+            if (part == whole) dc.DrawBitmap(bitmap, at, false);
+            else if (!part.IsEmpty())
+                dc.DrawBitmap(bitmap.GetSubBitmap(wxRect(part.GetTopLeft() - at, part.GetSize())), part.GetTopLeft(),
+                              false);
+        }
     };
     dc.SetPen(*wxTRANSPARENT_PEN);
-    const wxSize c = GetClientSize();
-    const wxPoint clientAt[4] = {{0, 0}, {c.x - kEdge, 0}, {c.x - kEdge, c.y - kEdge}, {0, c.y - kEdge}};
-    strip(set + "client.edge.0", wxRect(kEdge, 0, c.x - 2 * kEdge, kEdge), true);
-    strip(set + "client.edge.1", wxRect(c.x - kEdge, kEdge, kEdge, c.y - 2 * kEdge), false);
-    strip(set + "client.edge.2", wxRect(kEdge, c.y - kEdge, c.x - 2 * kEdge, kEdge), true);
-    strip(set + "client.edge.3", wxRect(0, kEdge, kEdge, c.y - 2 * kEdge), false);
-    pieces("client.", clientAt);
+    // In a client under 20 pixels one way, opposite sides share it half and half.
+    strip(set + "client.edge.0", wxRect(kEdge, 0, c.x - 2 * kEdge, kEdge), true, border(0, -1));
+    strip(set + "client.edge.1", wxRect(c.x - kEdge, kEdge, kEdge, c.y - 2 * kEdge), false, border(1, 0));
+    strip(set + "client.edge.2", wxRect(kEdge, c.y - kEdge, c.x - 2 * kEdge, kEdge), true, border(0, 1));
+    strip(set + "client.edge.3", wxRect(0, kEdge, kEdge, c.y - 2 * kEdge), false, border(-1, 0));
+    piece(set + "client.0", {0, 0}, border(-1, -1));
+    piece(set + "client.1", {c.x - kEdge, 0}, border(1, -1));
+    piece(set + "client.2", {c.x - kEdge, c.y - kEdge}, border(1, 1));
+    piece(set + "client.3", {0, c.y - kEdge}, border(-1, 1));
     // The pane frame only where there is room for it on every side.
-    const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
-    if (f.IsEmpty() || c.x - f.width < 4 * kEdge || c.y - f.height < 4 * kEdge) return;
-    strip(set + "pane.edge.0", wxRect(f.x, f.y - kEdge, f.width, kEdge), true);
-    strip(set + "pane.edge.1", wxRect(f.GetRight() + 1, f.y, kEdge, f.height), false);
-    strip(set + "pane.edge.2", wxRect(f.x, f.GetBottom() + 1, f.width, kEdge), true);
-    strip(set + "pane.edge.3", wxRect(f.x - kEdge, f.y, kEdge, f.height), false);
-    const wxPoint paneAt[4] = {{f.x - kEdge, f.y - kEdge}, {f.GetRight() + 1, f.y - kEdge},
-                               {f.GetRight() + 1, f.GetBottom() + 1}, {f.x - kEdge, f.GetBottom() + 1}};
-    pieces("pane.", paneAt);
+    if (!decoration.paneFrame) return;
+    strip(set + "pane.edge.0", wxRect(f.x, f.y - kEdge, f.width, kEdge), true, everywhere);
+    strip(set + "pane.edge.1", wxRect(f.GetRight() + 1, f.y, kEdge, f.height), false, everywhere);
+    strip(set + "pane.edge.2", wxRect(f.x, f.GetBottom() + 1, f.width, kEdge), true, everywhere);
+    strip(set + "pane.edge.3", wxRect(f.x - kEdge, f.y, kEdge, f.height), false, everywhere);
+    piece(set + "pane.0", {f.x - kEdge, f.y - kEdge}, everywhere);
+    piece(set + "pane.1", {f.GetRight() + 1, f.y - kEdge}, everywhere);
+    piece(set + "pane.2", {f.GetRight() + 1, f.GetBottom() + 1}, everywhere);
+    piece(set + "pane.3", {f.x - kEdge, f.GetBottom() + 1}, everywhere);
+}
+
+void Preview::DrawSeparatorOutside(wxDC& dc) {
+    PreviewSeparator* s = GetSeparator();
+    if (!s) return;
+    // The line runs on from the pane's edges to the window's.
+    const std::array<wxPoint, 2> ends = s->GetLineEnds();
+    if (ends[0] != wxPoint(-1, -1) && ends[1] != wxPoint(-1, -1)) {
+        dc.SetPen(*wxRED_PEN);
+        dc.DrawLine(ends[0], ends[1]);
+    }
+    const wxPoint at = s->GetHandlePosition();
+    if (at == wxPoint(-1, -1)) return;
+    // On the top border the tab hangs down beside the line; on another border it stands out
+    // of the window's side under the line, and is left out where it would run past the client.
+    const bool top = s->Geometry().WindowCuts().entry == 0;
+    const wxBitmap handle = PreviewArt::Bitmap("Preview." + std::to_string(appearance_) + ".separator.handle." +
+                                               (top ? "top." : "side.") + (s->IsHighlighted() ? "1" : "0"));
+    if (!handle.IsOk()) return;
+    if (!top && !wxRect(GetClientSize()).Contains(wxRect(at, handle.GetSize()))) return;
+    dc.DrawBitmap(handle, at, true);
+}
+
+void Preview::DrawSeparatorEnds(wxDC& dc) {
+    PreviewSeparator* s = GetSeparator();
+    if (!s) return;
+    const wxPoint at = s->GetHandlePosition();
+    if (at == wxPoint(-1, -1)) return;
+    // Where the pane reaches the window's edge it hides the handle: the end image over the
+    // picture shows where to click.
+    const wxRect handle(at, wxSize(SeparatorGeometry::kHandleWidth, SeparatorGeometry::kHandleHeight));
+    const std::string state = s->IsHighlighted() ? "1" : "0";
+    if (handle.y <= pane1_.y && pane1_.y <= handle.GetBottom())
+        dc.DrawBitmap(PreviewArt::Bitmap("Preview.separator.end.top." + state), at, true);
+    if (handle.x <= pane1_.GetRight() && pane1_.GetRight() <= handle.GetRight())
+        dc.DrawBitmap(PreviewArt::Bitmap("Preview.separator.end.side." + state), at, true);
 }
 
 bool Preview::DrawGap(wxDC& dc) {

@@ -222,6 +222,13 @@ private:
     // The captions in the appearance's colours, each stroke over a one-pixel shadow.
     void BuildCaptionBitmap();
     void DrawCaptions(wxDC& dc);
+    // The tab under the frame's right end the captions stand on (interior width x height,
+    // the height at most the captions').
+    void BuildCaptionBackground(int width, int height);
+    // View mode 8: the separator line outside the pane and its handle.
+    void DrawSeparatorOutside(wxDC& dc);
+    // Over the panes: the end images where a pane hides the handle.
+    void DrawSeparatorEnds(wxDC& dc);
     // The view-mode-4 gap: its groove, end caps and orientation toggle; false without the pictures.
     bool DrawGap(wxDC& dc);
     void DrawWorkingIndicator(wxDC& dc, const wxRect& area);
@@ -256,6 +263,8 @@ private:
     bool caption1Shown_ = false, caption2Shown_ = false;
     wxString caption1_, caption2_;
     wxBitmap captionBitmap_;
+    wxBitmap captionBackground_;
+    wxSize captionBackgroundKey_;
     int appearance_ = 0;
     int channelView_ = 0;
     int displayMode_ = PreviewGeometry::kFixedZoom;

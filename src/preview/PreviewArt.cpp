@@ -333,6 +333,123 @@ void FramePictures(int a) {
     }
 }
 
+// The split-view separator's pictures. Its handle (17 x 20) turns the line by a quarter
+// turn: a tab hanging from the window's top border beside the line, or standing out of its
+// right border under the line, with a curved arrow; per appearance, normal and hovered. The
+// end images (17 x 14, the same in every appearance) carry the same arrow over the picture
+// where the pane reaches the window's edge and hides the handle. And the line's two move
+// cursors.
+constexpr float kPi = 3.14159265f;
+
+// A ring segment around (cx, cy) from angle a0 to a1 (radians, y downwards, a0 < a1).
+Shape Arc(float cx, float cy, float inner, float outer, float a0, float a1) {
+    return [=](float x, float y) {
+        const float dx = x - cx, dy = y - cy, r = std::sqrt(dx * dx + dy * dy);
+        if (r < inner || r > outer) return false;
+        float a = std::atan2(dy, dx);
+        if (a < a0) a += 2 * kPi;
+        return a >= a0 && a <= a1;
+    };
+}
+
+// A quarter-turn arrow in the box (x, y, size): an arc from the top of its circle round to
+// the right, the head at the right end pointing down. `flip` mirrors it top to bottom.
+std::vector<Shape> TurnArrow(float x, float y, float size, bool flip) {
+    const float r = size * 0.62f, w = std::max(1.3f, size * 0.14f), head = size * 0.3f;
+    const float cx = x + size * 0.22f, cy = y + size * 0.78f;
+    auto fy = [=](float v) { return flip ? 2 * y + size - v : v; };
+    std::vector<Shape> parts;
+    Shape arc = Arc(cx, cy, r - w / 2, r + w / 2, -kPi / 2, -0.05f);
+    if (flip) arc = [arc, y, size](float px, float py) { return arc(px, 2 * y + size - py); };
+    parts.push_back(arc);
+    const float tipX = cx + r, baseY = cy - head * 0.35f;
+    parts.push_back(Polygon({{tipX - head, fy(baseY)}, {tipX + head, fy(baseY)}, {tipX, fy(baseY + head * 1.25f)}}));
+    return parts;
+}
+
+void SeparatorHandles(int a) {
+    const std::string set = "Preview." + std::to_string(a) + ".separator.handle.";
+    const float back = static_cast<float>(kAppearanceGrey[a]);
+    for (int hover = 0; hover < 2; ++hover) {
+        const float rim = a == 2 ? 24 : back - 100;
+        const float top = a == 2 ? 92.0f + 26 * hover : back - 48 + 30 * hover;
+        const skin::Rgb ink = Grey(a == 2 ? 214.0f + 41 * hover : 236.0f + 19 * hover);
+        for (int side = 0; side < 2; ++side) {
+            Canvas c(17, 20);
+            // Top: flat along the window's top border; side: flat along its right border.
+            const Shape outline = side == 0 ? RoundBox(0, -5, 17, 20, 4.5f) : RoundBox(0, 0, 22, 20, 4.5f);
+            const Shape face = side == 0 ? RoundBox(1, -5, 16, 19, 3.5f) : RoundBox(1, 1, 22, 19, 3.5f);
+            c.Paint(outline, Grey(rim));
+            c.Paint(face, [&](int, int y) { return Grey(top - 1.6f * y); });
+            for (const Shape& part : TurnArrow(2.5f, 3.5f, 12, side == 1)) c.Paint(part, ink);
+            SkinArt::Add(set + (side == 0 ? "top." : "side.") + std::to_string(hover), c.BlueKeyed(),
+                         SkinKey::BlueKey);
+        }
+    }
+}
+
+void SeparatorEnds() {
+    for (int side = 0; side < 2; ++side)
+        for (int hover = 0; hover < 2; ++hover) {
+            Canvas c(17, 14);
+            // Over any picture: a light arrow in a dark rim, white while hovered.
+            const std::vector<Shape> arrow = TurnArrow(2.5f, 1.0f, 12, side == 1);
+            for (const Shape& s : arrow)
+                c.Paint([s](float x, float y) {
+                    for (float dy : {-1.0f, 0.0f, 1.0f})
+                        for (float dx : {-1.0f, 0.0f, 1.0f})
+                            if (s(x + dx, y + dy)) return true;
+                    return false;
+                }, Grey(20));
+            for (const Shape& s : arrow) c.Paint(s, Grey(hover ? 255 : 205));
+            SkinArt::Add(std::string("Preview.separator.end.") + (side == 0 ? "top." : "side.") + std::to_string(hover),
+                         c.BlueKeyed(), SkinKey::BlueKey);
+        }
+}
+
+// A cursor drawn pixel by pixel: '.' black, 'X' white, anything else transparent.
+wxImage PixelCursor(const std::vector<const char*>& rows) {
+    Canvas c(16, 16);
+    for (int y = 0; y < 16 && y < int(rows.size()); ++y)
+        for (int x = 0; x < 16 && rows[y][x]; ++x)
+            if (rows[y][x] == '.' || rows[y][x] == 'X') c.Set(x, y, rows[y][x] == '.' ? kBlack : kWhite);
+    return CursorImage(c);
+}
+
+void SeparatorCursors() {
+    // Left-right, hot spot (7, 6): two heads either side of a gap, over a vertical line.
+    SkinArt::Add("Separator.cursor.leftRight", PixelCursor({
+        "                ",
+        "                ",
+        "                ",
+        "     XX XX      ",
+        "    X.X X.X     ",
+        "   X..X X..X    ",
+        "  X...XXX...X   ",
+        " X...........X  ",
+        "  X...XXX...X   ",
+        "   X..X X..X    ",
+        "    X.X X.X     ",
+        "     XX XX      ",
+    }), SkinKey::Mask);
+    // Up-down, hot spot (6, 7): two heads and three rungs, over a horizontal line.
+    SkinArt::Add("Separator.cursor.upDown", PixelCursor({
+        "      X         ",
+        "     X.X        ",
+        "    X...X       ",
+        "   X.....X      ",
+        "  XXXX.XXXX     ",
+        "     X.X        ",
+        "  XXXX.XXXX     ",
+        "     X.X        ",
+        "  XXXX.XXXX     ",
+        "   X.....X      ",
+        "    X...X       ",
+        "     X.X        ",
+        "      X         ",
+    }), SkinKey::Mask);
+}
+
 void PaintPreviewPictures() {
     Hand(false);
     Hand(true);
@@ -344,9 +461,12 @@ void PaintPreviewPictures() {
     PinButton();
     PanelIcons();
     ZoomLabelPictures();
+    SeparatorEnds();
+    SeparatorCursors();
     for (int a = 0; a < 3; ++a) {
         GapPictures(a);
         FramePictures(a);
+        SeparatorHandles(a);
     }
 }
 
@@ -385,6 +505,42 @@ wxCursor ToolCursor(int index) {
 wxBitmap Bitmap(const std::string& name) {
     if (!SkinArt::IsBuilt() || !SkinArt::Find(name)) return wxBitmap();
     return SkinArt::Bitmap(name);
+}
+
+wxImage CaptionTab(int appearance, wxSize interior, const wxColour& background) {
+    constexpr int kEdge = 10;
+    if (!SkinArt::IsBuilt() || interior.x <= 0 || interior.y <= 0) return wxImage();
+    const std::string set = "Preview." + std::to_string(std::clamp(appearance, 0, 2)) + ".frame.pane.";
+    const SkinPicture *right = SkinArt::Find(set + "edge.1"), *bottom = SkinArt::Find(set + "edge.2"),
+                      *left = SkinArt::Find(set + "edge.3"), *cornerRight = SkinArt::Find(set + "2"),
+                      *cornerLeft = SkinArt::Find(set + "3");
+    if (!right || !bottom || !left || !cornerRight || !cornerLeft) return wxImage();
+    const int w = interior.x + 2 * kEdge, h = interior.y + kEdge;
+    wxImage tab(w, h);
+    auto copy = [&](const wxImage& from, int fx, int fy, int x, int y) {
+        tab.SetRGB(x, y, from.GetRed(fx, fy), from.GetGreen(fx, fy), from.GetBlue(fx, fy));
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = x - kEdge - interior.x, j = y - interior.y;  // into the right strip, the bottom strip
+            if (j >= 0 && x < kEdge) copy(cornerLeft->image, x, j, x, y);
+            else if (j >= 0 && i >= 0) copy(cornerRight->image, i, j, x, y);
+            else if (j >= 0) copy(bottom->image, 0, j, x, y);
+            else if (i >= 0) copy(right->image, i, 0, x, y);
+            else if (x < kEdge) {
+                copy(left->image, x, 0, x, y);
+                // Where the tab leaves the frame, its left strip meets the frame's bottom strip.
+                if (y < kEdge) {
+                    const wxImage& b = bottom->image;
+                    tab.SetRGB(x, y, std::min(tab.GetRed(x, y), b.GetRed(0, y)),
+                               std::min(tab.GetGreen(x, y), b.GetGreen(0, y)),
+                               std::min(tab.GetBlue(x, y), b.GetBlue(0, y)));
+                }
+            } else {
+                tab.SetRGB(x, y, background.Red(), background.Green(), background.Blue());
+            }
+        }
+    return tab;
 }
 
 }  // namespace PreviewArt

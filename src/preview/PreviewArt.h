@@ -17,11 +17,22 @@ void Register();
 // control point's "ControlPoint.cursor.move" and "ControlPoint.cursor.duplicate" (12 x 21).
 // A cursor from one of them with its hot spot; the standard arrow before the build.
 wxCursor Cursor(const std::string& name, int hotX, int hotY);
+// The separator's move cursors: "Separator.cursor.leftRight" (hot spot 7, 6) and
+// "Separator.cursor.upDown" (6, 7). Its pictures: "Preview.separator.end.{top,side}.{0,1}"
+// (17 x 14, every appearance) and "Preview.<appearance>.separator.handle.{top,side}.{0,1}"
+// (17 x 20); 1 is the hovered version.
 // Preview cursor `index` 1 … 6 with its hot spot; 0 and others give the standard arrow.
 wxCursor ToolCursor(int index);
 wxPoint ToolCursorHotSpot(int index);
 
 // A picture as a bitmap (grey pictures with their transparency); an empty bitmap before the build.
 wxBitmap Bitmap(const std::string& name);
+
+// The tab the captions stand on under the pane frame's right end, made of the appearance's
+// pane-frame pictures: `interior` of `background` with the frame's shadow strips down its
+// left and right and along its bottom, the two lower corner pieces, and the left strip
+// meeting the frame's bottom strip (the darker of the two) where it leaves the frame.
+// Size: interior plus 10 on the left, right and bottom. An empty image before the build.
+wxImage CaptionTab(int appearance, wxSize interior, const wxColour& background);
 
 }  // namespace PreviewArt

@@ -288,6 +288,30 @@ FramePieces FrameDecoration(wxSize spare, bool frameEmpty) {
     return out;
 }
 
+std::vector<wxRect> SubtractRect(const wxRect& a, const wxRect& b) {
+    if (a.IsEmpty()) return {};
+    const wxRect cut = a.Intersect(b);
+    if (cut.IsEmpty()) return {a};
+    std::vector<wxRect> out;
+    if (cut.y > a.y) out.emplace_back(a.x, a.y, a.width, cut.y - a.y);
+    if (cut.GetBottom() < a.GetBottom()) out.emplace_back(a.x, cut.GetBottom() + 1, a.width, a.GetBottom() - cut.GetBottom());
+    if (cut.x > a.x) out.emplace_back(a.x, cut.y, cut.x - a.x, cut.height);
+    if (cut.GetRight() < a.GetRight()) out.emplace_back(cut.GetRight() + 1, cut.y, a.GetRight() - cut.GetRight(), cut.height);
+    return out;
+}
+
+std::vector<wxRect> ClientBorderArea(wxSize client, const wxRect& exclude, int horizontal, int vertical) {
+    auto span = [](int length, int half, int& from, int& size) {
+        const int middle = length / 2;
+        from = half > 0 ? middle : 0;
+        size = half < 0 ? middle : half > 0 ? length - middle : length;
+    };
+    wxRect side;
+    span(client.x, horizontal, side.x, side.width);
+    span(client.y, vertical, side.y, side.height);
+    return SubtractRect(side, exclude);
+}
+
 int WheelAccumulator::Add(int rotation, int delta) {
     if (delta <= 0) return 0;
     accumulated_ += rotation;

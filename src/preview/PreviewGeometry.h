@@ -218,6 +218,13 @@ struct FramePieces {
 };
 FramePieces FrameDecoration(wxSize spare, bool frameEmpty);
 
+// `a` less `b`: up to four rectangles (bands above and below, then left and right).
+std::vector<wxRect> SubtractRect(const wxRect& a, const wxRect& b);
+// Where a client border piece or strip may draw: the part of the client on its side, per
+// axis -1 the first half, +1 the second, 0 the whole, so opposite pieces never overlap in a
+// small client; less `exclude` (the frame rect when the pieces are clipped to it).
+std::vector<wxRect> ClientBorderArea(wxSize client, const wxRect& exclude, int horizontal, int vertical);
+
 // Mouse wheel: rotations accumulate until they make whole steps of `delta`.
 class WheelAccumulator {
 public:

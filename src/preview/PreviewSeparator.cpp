@@ -3,48 +3,19 @@
 #include <wx/dc.h>
 #include <wx/window.h>
 
+#include "preview/PreviewArt.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(PreviewSeparator, PreviewChildObject);
 
 namespace {
-// 16 x 16 move cursors: left-right over a vertical line, up-down over any other.
-const char* const kLeftRightCursor[] = {
-    "16 16 3 1", "  c None", ". c #000000", "X c #FFFFFF",
-    "                ",
-    "                ",
-    "                ",
-    "     XX XX      ",
-    "    X.X X.X     ",
-    "   X..X X..X    ",
-    "  X...XXX...X   ",
-    " X...........X  ",
-    "  X...XXX...X   ",
-    "   X..X X..X    ",
-    "    X.X X.X     ",
-    "     XX XX      ",
-    "                ",
-    "                ",
-    "                ",
-    "                ",
-};
-const char* const kUpDownCursor[] = {
-    "16 16 3 1", "  c None", ". c #000000", "X c #FFFFFF",
-    "      X         ",
-    "     X.X        ",
-    "    X...X       ",
-    "   X.....X      ",
-    "  XXXX.XXXX     ",
-    "     X.X        ",
-    "  XXXX.XXXX     ",
-    "     X.X        ",
-    "  XXXX.XXXX     ",
-    "   X.....X      ",
-    "    X...X       ",
-    "     X.X        ",
-    "      X         ",
-    "                ",
-    "                ",
-    "                ",
-};
+// The 16 x 16 move cursors of the art: left-right over a vertical line, up-down over any
+// other; the toolkit's sizing arrows before the pictures are painted.
+wxCursor MoveCursor(bool leftRight) {
+    if (!PreviewArt::Bitmap("Separator.cursor.leftRight").IsOk())
+        return wxCursor(leftRight ? wxCURSOR_SIZEWE : wxCURSOR_SIZENS);
+    return leftRight ? PreviewArt::Cursor("Separator.cursor.leftRight", 7, 6)
+                     : PreviewArt::Cursor("Separator.cursor.upDown", 6, 7);
+}
 }  // namespace
 
 PreviewSeparator::PreviewSeparator(PreviewChildObjectList* list, const wxRect& rect, const wxFont& font,
@@ -93,9 +64,9 @@ void PreviewSeparator::UpdateCursor(wxWindow* window, int part) {
             if (freeEnds_)
                 window->SetCursor(wxCursor(wxCURSOR_SIZING));
             else if (geometry_.Start().x == geometry_.End().x)
-                window->SetCursor(CreateCursorFromImage(kLeftRightCursor, 7, 6));
+                window->SetCursor(MoveCursor(true));
             else
-                window->SetCursor(CreateCursorFromImage(kUpDownCursor, 6, 7));
+                window->SetCursor(MoveCursor(false));
             break;
         case SeparatorGeometry::kEntryEnd:
         case SeparatorGeometry::kExitEnd:
