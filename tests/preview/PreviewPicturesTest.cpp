@@ -285,3 +285,17 @@ TEST(PreviewPictures, SeparatorPictureSizesAndCursorHotSpots) {
     }
     SaveScreenshot(sheet.Scale(320, 160, wxIMAGE_QUALITY_NEAREST), "preview_separator_cursors");
 }
+
+// A pane with only a few pixels to spare: the client border's bevel fills the margin and
+// stops at the pane, whose first row and column show the picture.
+TEST(PreviewPictures, NarrowMarginKeepsTheBevelOffThePane) {
+    Window w({600, 300}, {612, 312}, 0, true, false, 1, 1);
+    const wxImage shot = w.Shot();
+    const wxRect pane = w.preview->GetPaneRect(1);
+    ASSERT_EQ(pane.GetSize(), wxSize(600, 300));
+    ASSERT_GT(pane.x, 0);
+    EXPECT_LT(shot.GetGreen(0, 150), 177) << "the bevel at the client's edge";
+    for (const wxPoint p : {pane.GetTopLeft(), pane.GetBottomRight(), wxPoint(pane.x, pane.GetBottom())})
+        EXPECT_EQ(shot.GetGreen(p.x, p.y), kSource) << p.x << "," << p.y;
+    SaveScreenshot(shot, "preview_narrow_margin");
+}
