@@ -5,7 +5,6 @@
 #include "core/HostFilterRecord.h"
 #include "filter_interface/FilterRegistry.h"
 
-#include <cstring>
 
 namespace {
 
@@ -151,8 +150,11 @@ BatchRun::Next BatchRun::OpenNextImage() {
     // A grey image goes to the RGB filter as its one plane read three times.
     const RenderSource source{static_cast<const uint8_t*>(record->inData), size_t(record->inRowBytes),
                               channels_ == 1 ? 0 : size_t(record->inPlaneBytes), size.x, size.y, bytesPerSample_};
-    // A grey image meets an RGB filter through a colour converter, as in the preview.
-    if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr))
+    // A grey image meets an RGB filter through a colour converter, as in the preview. The
+    // workers write their tiles straight into the result.
+    const InterleavedTarget target{pool_, result_.stride, channels_};
+    if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr,
+                        &target))
         return FailImage();
     tileCount_ = service_.TileCount();
     phase_ = Phase::Tiles;
@@ -166,38 +168,6 @@ BatchRun::Next BatchRun::TakeTile() {
         return Next::Step;
     }
     if (t.status != 0) return FailImage();  // a partial picture is never written
-    const size_t bps = size_t(bytesPerSample_);
-    for (int y = 0; y < t.rect.h; ++y) {
-        const uint8_t* p0 = t.data + size_t(y) * t.rowBytes;
-        const uint8_t* p1 = p0 + t.planeBytes;
-        const uint8_t* p2 = p1 + t.planeBytes;
-        uint8_t* out = pool_ + size_t(t.rect.y + y) * result_.stride + size_t(t.rect.x) * size_t(channels_) * bps;
-        if (channels_ == 3 && bps == 1) {
-            for (int x = 0; x < t.rect.w; ++x) {
-                out[3 * x] = p0[x];
-                out[3 * x + 1] = p1[x];
-                out[3 * x + 2] = p2[x];
-            }
-        } else if (channels_ == 3) {
-            const auto* a = reinterpret_cast<const uint16_t*>(p0);
-            const auto* b = reinterpret_cast<const uint16_t*>(p1);
-            const auto* c = reinterpret_cast<const uint16_t*>(p2);
-            for (int x = 0; x < t.rect.w; ++x) {
-                const uint16_t v[3] = {a[x], b[x], c[x]};
-                std::memcpy(out + 6 * size_t(x), v, 6);
-            }
-        } else if (bps == 1) {  // grey: the three results averaged back into one plane
-            for (int x = 0; x < t.rect.w; ++x) out[x] = uint8_t((p0[x] + p1[x] + p2[x]) / 3);
-        } else {
-            const auto* a = reinterpret_cast<const uint16_t*>(p0);
-            const auto* b = reinterpret_cast<const uint16_t*>(p1);
-            const auto* c = reinterpret_cast<const uint16_t*>(p2);
-            for (int x = 0; x < t.rect.w; ++x) {
-                const uint16_t v = uint16_t((unsigned(a[x]) + b[x] + c[x]) / 3);
-                std::memcpy(out + 2 * size_t(x), &v, 2);
-            }
-        }
-    }
     ++tilesDone_;
     progress_ = (index_ + 0.2 + 0.6 * tilesDone_ / tileCount_) / count_;
     if (tilesDone_ == tileCount_) phase_ = Phase::Save;
