@@ -179,7 +179,9 @@ void DecodeEncode(benchmark::State& state, Container c, int bytes) {
     Photo photo(c, bytes, c == Container::Jpeg ? "photo.jpg" : "photo.tif");
     imaging::ImagingFactory factory;
     const std::string out = photo.dir.File(c == Container::Jpeg ? "out.jpg" : "out.tif");
+    double decode = 0, encode = 0;
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         std::unique_ptr<imaging::Decoder> d;
         DecodeLayout layout;
         if (OpenForDecode(factory, photo.path, &d, &layout) != imaging::Status::Ok) return state.SkipWithError("decode");
@@ -187,6 +189,8 @@ void DecodeEncode(benchmark::State& state, Container c, int bytes) {
         AllocatePlanes(layout.width, layout.height, 3, layout.bytesPerSample, &planes);
         DecodeToPlanes(*d, layout, {0, 0, layout.width, layout.height}, planes.data, planes.rowBytes, planes.planeBytes,
                        nullptr);
+        const Clock::time_point t1 = Clock::now();
+        decode += Seconds(t0, t1);
         // Interleave for the encoder, as the run's result in the pool is (the run's own merge).
         std::vector<uint8_t> row(size_t(layout.width) * 3 * size_t(bytes));
         imaging::FrameToEncode f;
@@ -204,7 +208,10 @@ void DecodeEncode(benchmark::State& state, Container c, int bytes) {
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         factory.Encode(c, fd, f, opt);
         ::close(fd);
+        encode += Seconds(t1, Clock::now());
     }
+    state.counters["decode_ms"] = benchmark::Counter(decode * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["encode_ms"] = benchmark::Counter(encode * 1000, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

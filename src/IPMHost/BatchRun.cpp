@@ -35,7 +35,15 @@ BatchRun::BatchRun(const Setup& setup) : setup_(setup), service_(setup.workers),
         pool_ = setup_.images->LockPool(setup_.images->context);
 }
 
-BatchRun::~BatchRun() { service_.Finish(); }
+BatchRun::~BatchRun() {
+    service_.Finish();
+    JoinSaver();
+}
+
+void BatchRun::JoinSaver() {
+    if (saver_.joinable()) saver_.join();
+    result_.rowsReady = nullptr;
+}
 
 void BatchRun::Begin() {
     if (index_ != -2) return;
@@ -158,6 +166,14 @@ BatchRun::Next BatchRun::OpenNextImage() {
         return FailImage();
     tileCount_ = service_.TileCount();
     phase_ = Phase::Tiles;
+    // The save begins now and encodes each band of rows as soon as its tiles are in; a
+    // render that fails leaves it without rows, so it fails and touches nothing.
+    result_.rowsReady = [this](int rows) { return service_.WaitRows(rows); };
+    saved_ = SaveOutcome::WriteFailed;
+    saver_ = std::thread([this] {
+        std::string detail;
+        saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults);
+    });
     return Next::Step;
 }
 
@@ -175,8 +191,14 @@ BatchRun::Next BatchRun::TakeTile() {
 }
 
 BatchRun::Next BatchRun::Save() {
-    std::string detail;
-    const SaveOutcome o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults);
+    SaveOutcome o;
+    if (saver_.joinable()) {  // every tile is in: the save begun beside the render ends
+        JoinSaver();
+        o = saved_;
+    } else {  // Retry: the same rendered result, written again
+        std::string detail;
+        o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults);
+    }
     if (o == SaveOutcome::WriteProtected) {
         ShowMessage(kWriteProtected, "@IPMHost.WarningsErrors.FileWriteProtected");
         return Next::WaitUser;
@@ -197,7 +219,8 @@ BatchRun::Next BatchRun::FailImage() {
 }
 
 void BatchRun::DropImage() {
-    service_.Finish();
+    service_.Finish();  // a save still waiting for rows gets none and fails untouched
+    JoinSaver();
     tileCount_ = tilesDone_ = 0;
 }
 

@@ -223,8 +223,11 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     frame.format = accepted;
     std::vector<uint8_t> converted(size_t(r.width) * imaging::TargetSamplesPerPixel(rowFormat) *
                                    imaging::TargetBytesPerSample(rowFormat));
+    // Rows still being rendered are waited for as they come, a band at a time.
+    int rowsFinal = r.rowsReady ? 0 : r.height;
     frame.row = [&](int y) -> const uint8_t* {
         if (faults && y == faults->failEncodeAtRow) return nullptr;
+        if (y >= rowsFinal && (rowsFinal = r.rowsReady(y + 1)) <= y) return nullptr;
         const uint8_t* src = r.pixels + size_t(y) * r.stride;
         if (rowFormat == requested) return src;
         imaging::ConvertRow(requested, src, rowFormat, converted.data(), r.width);
@@ -249,6 +252,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     std::thread thumbnailMaker;
     if (r.container == Container::Jpeg && !(faults && faults->failMetadata)) {
         thumbnailMaker = std::thread([&r, &thumbnail] {
+            if (r.rowsReady && r.rowsReady(r.height) < r.height) return;
             int tw = 0, th = 0;
             const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
                                                       r.bytesPerSample, kThumbnailSide, &tw, &th);

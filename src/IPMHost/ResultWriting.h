@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The rendered result: interleaved rows (grey or R, G, B; 8 or 16 bits, native order).
@@ -17,6 +18,10 @@ struct ResultImage {
     int bytesPerSample = 1;  // 1 or 2
     size_t stride = 0;       // bytes per row
     const uint8_t* pixels = nullptr;
+    // When the pixels are still being rendered: waits until the first `rows` rows are
+    // final and answers how many are (at least `rows`); negative when they never will be
+    // (the save then fails, the file untouched). Empty: every row is final.
+    std::function<int(int rows)> rowsReady;
 };
 
 enum class SaveOutcome {

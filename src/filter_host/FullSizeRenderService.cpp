@@ -338,6 +338,19 @@ bool FullSizeRenderService::Next(FinishedTile* out) {
     return true;
 }
 
+int FullSizeRenderService::WaitRows(int rows) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Tiles run row by row: the rows above the first tile at or below `rows` are whole
+    // once every tile before it is.
+    for (size_t i = 0;; ++i) {
+        changed_.wait(lock, [&] { return stop_ || i >= tiles_.size() || tiles_[i].done; });
+        if (stop_) return -1;
+        if (i >= tiles_.size()) return source_.height;
+        if (tiles_[i].rect.y >= rows) return tiles_[i].rect.y;
+        if (tiles_[i].status != 0) return -1;
+    }
+}
+
 void FullSizeRenderService::Finish() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -347,6 +360,7 @@ void FullSizeRenderService::Finish() {
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     renderers_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);  // a waiter for rows may still look
     tiles_.clear();
     nextToTake_ = nextToHand_ = 0;
 }

@@ -135,6 +135,11 @@ public:
     // Waits for the next tile in grid order; false once every tile was handed back. The
     // tile's memory stays valid until the next call of Next, Start or Finish.
     bool Next(FinishedTile* out);
+    // Waits, from any thread, until every tile that holds one of the first `rows` rows of
+    // the image is rendered (into the target, when there is one), and answers how many
+    // rows from the top are whole then (at least `rows`). -1 when one of those tiles
+    // failed, or the render was abandoned first: those rows will never be whole.
+    int WaitRows(int rows);
     // Abandons the tiles not handed back yet and waits for the workers.
     void Finish();
 

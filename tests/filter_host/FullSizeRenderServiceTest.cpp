@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/ColourConverter.h"
@@ -381,6 +382,50 @@ TEST(FullSizeRenderServiceTest, TilesWrittenIntoAPictureEqualTheTilesPlanes) {
         }
         EXPECT_TRUE(result == expected);
     }
+}
+
+// Another thread may follow the render row by row: the rows WaitRows answers for are
+// final in the target when it returns, whatever the caller has taken; an abandoned render
+// answers -1.
+TEST(FullSizeRenderServiceTest, RowsAreFinalOnceWaitRowsAnswersForThem) {
+    Planes picture(2100, 2100, 1, false);  // 3 x 3 tiles
+    DynamicParametersHostIPM params;
+    params.SetInt("tlv3::ContrastOnly.slider1val", 80, false);
+    InterleavedTarget target;
+    target.stride = size_t(2100) * 3;
+    std::vector<uint8_t> reference(target.stride * 2100), result(reference.size());
+    {
+        target.pixels = reference.data();
+        FullSizeRenderService service(1);
+        ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record,
+                                  nullptr, &target));
+        EXPECT_EQ(service.WaitRows(2100), 2100);
+    }
+    target.pixels = result.data();
+    FullSizeRenderService service(3);
+    ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record,
+                              nullptr, &target));
+    std::vector<int> answers;
+    bool rowsFinal = true;
+    std::thread follower([&] {
+        for (int rows = 1; rows <= 2100;) {
+            const int whole = service.WaitRows(rows);
+            answers.push_back(whole);
+            if (whole < rows) return;
+            rowsFinal = rowsFinal && std::equal(result.begin(), result.begin() + long(size_t(whole) * target.stride),
+                                                reference.begin());
+            rows = whole + 1;
+        }
+    });
+    FinishedTile t;
+    while (service.Next(&t)) EXPECT_EQ(t.status, 0);
+    follower.join();
+    EXPECT_TRUE(rowsFinal);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.back(), 2100);
+    for (int whole : answers) EXPECT_EQ(whole % 700, 0) << "whole tile rows only";
+    service.Finish();
+    EXPECT_EQ(service.WaitRows(1), -1);
 }
 
 TEST(FullSizeRenderServiceTest, GreyPlaneIsReadAsThreeEqualPlanes) {
