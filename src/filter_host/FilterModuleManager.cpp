@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/xml/xml.h>
@@ -11,6 +12,7 @@
 #include "core/DynamicParameters.h"
 #include "filter_host/IPMFilterObject.h"
 #include "filter_host/IPMHost.h"
+#include "filter_host/PanelPictures.h"
 #include "filter_interface/FilterRegistry.h"
 #include "preview/ControlPointType.h"
 
@@ -103,7 +105,12 @@ FilterModuleManager::FilterModuleManager(HostFilterRecord* progressSink, Dynamic
       imageRect_(imageRect),
       pixelType_(pixelType),
       progressSink_(progressSink),
-      entryPoints_(BuiltInModuleEntryPoints()) {}
+      entryPoints_(BuiltInModuleEntryPoints()) {
+    // A filter publishes its panel pictures when it is created, which can be before the first
+    // panel is built: with a toolkit to draw them they must be toolkit bitmaps from the start.
+    if (const wxAppConsole* app = wxAppConsole::GetInstance(); app != nullptr && app->IsGUI())
+        InstallPanelBitmapConverter();
+}
 
 FilterModuleManager::~FilterModuleManager() {
     Clear();
