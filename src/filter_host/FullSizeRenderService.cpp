@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
 #include <tmmintrin.h>
 
 #include "preview/ImageBufferSet.h"
@@ -256,16 +257,33 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     return true;
 }
 
-std::unique_ptr<uint8_t[]> FullSizeRenderService::TakeTileMemory() {
+namespace {
+constexpr size_t kLargePage = size_t{2} << 20;
+}
+
+void FullSizeRenderService::TileBlockDeleter::operator()(uint8_t* block) const {
+    ::operator delete[](block, std::align_val_t{kLargePage});
+}
+
+FullSizeRenderService::TileBlock FullSizeRenderService::NewTileBlock(size_t bytes) {
+    const size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    auto* block = static_cast<uint8_t*>(::operator new[](whole, std::align_val_t{kLargePage}, std::nothrow));
+    if (block != nullptr && ::madvise(block, whole, MADV_HUGEPAGE) != 0) {
+        // Without large pages the block works the same; its first touch only costs more.
+    }
+    return TileBlock(block);
+}
+
+FullSizeRenderService::TileBlock FullSizeRenderService::TakeTileMemory() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!spare_.empty()) {
-            std::unique_ptr<uint8_t[]> memory = std::move(spare_.back());
+            TileBlock memory = std::move(spare_.back());
             spare_.pop_back();
             return memory;
         }
     }
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[spareBytes_]);
+    return NewTileBlock(spareBytes_);
 }
 
 void FullSizeRenderService::Work(FilterTileRenderer* renderer, WorkMemoryPool* pool) {
@@ -276,7 +294,7 @@ void FullSizeRenderService::Work(FilterTileRenderer* renderer, WorkMemoryPool* p
     const int lookahead = intoTarget ? int(tiles_.size()) : 2 * workers_;
     // Into the target, one block serves all of this worker's tiles, and goes back to the
     // spares for the next image.
-    std::unique_ptr<uint8_t[]> own;
+    TileBlock own;
     for (;;) {
         int index;
         {
@@ -291,7 +309,7 @@ void FullSizeRenderService::Work(FilterTileRenderer* renderer, WorkMemoryPool* p
         int status = 0;
         const size_t rowBytes = PaddedRow(s.rect.w, source_.bytesPerSample);
         const size_t planeBytes = rowBytes * size_t(s.rect.h);
-        std::unique_ptr<uint8_t[]> memory = own ? std::move(own) : TakeTileMemory();
+        TileBlock memory = own ? std::move(own) : TakeTileMemory();
         uint8_t* data = nullptr;
         if (!memory) {
             status = IPM_NO_MEMORY;

@@ -144,16 +144,23 @@ public:
     void Finish();
 
 private:
+    // Tile memory in whole 2 MB pages (where the system has them): a tile's first
+    // writes then fault once per 2 MB, not once per 4 KB.
+    struct TileBlockDeleter {
+        void operator()(uint8_t* block) const;
+    };
+    using TileBlock = std::unique_ptr<uint8_t[], TileBlockDeleter>;
+    static TileBlock NewTileBlock(size_t bytes);
     struct Slot {
         TileRect rect;
         int status = 0;
         bool done = false;
-        std::unique_ptr<uint8_t[]> memory;
+        TileBlock memory;
         uint8_t* data = nullptr;
         size_t rowBytes = 0, planeBytes = 0;
     };
     void Work(FilterTileRenderer* renderer, WorkMemoryPool* pool);
-    std::unique_ptr<uint8_t[]> TakeTileMemory();
+    TileBlock TakeTileMemory();
 
     int workers_;
     RenderSource source_;
@@ -165,7 +172,7 @@ private:
     std::vector<std::unique_ptr<WorkMemoryPool>> pools_;
     std::vector<Slot> tiles_;
     // Tile memory handed back, for the next tiles: fresh memory costs a page fault per page.
-    std::vector<std::unique_ptr<uint8_t[]>> spare_;
+    std::vector<TileBlock> spare_;
     size_t spareBytes_ = 0;  // the size of every spare block
     std::mutex mutex_;
     std::condition_variable changed_;
