@@ -42,7 +42,7 @@ BatchRun::~BatchRun() {
 
 void BatchRun::JoinSaver() {
     if (saver_.joinable()) saver_.join();
-    result_.rowsReady = nullptr;
+    rowsReady_ = nullptr;
 }
 
 void BatchRun::Begin() {
@@ -168,11 +168,11 @@ BatchRun::Next BatchRun::OpenNextImage() {
     phase_ = Phase::Tiles;
     // The save begins now and encodes each band of rows as soon as its tiles are in; a
     // render that fails leaves it without rows, so it fails and touches nothing.
-    result_.rowsReady = [this](int rows) { return service_.WaitRows(rows); };
+    rowsReady_ = [this](int rows) { return service_.WaitRows(rows); };
     saved_ = SaveOutcome::WriteFailed;
     saver_ = std::thread([this] {
         std::string detail;
-        saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults);
+        saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, rowsReady_);
     });
     return Next::Step;
 }

@@ -104,6 +104,7 @@ private:
     // The save of the current image, begun beside its render: the encoder takes the rows
     // as their tiles finish. Its outcome is read once it is joined.
     std::thread saver_;
+    RowsReady rowsReady_;
     SaveOutcome saved_ = SaveOutcome::WriteFailed;
     void JoinSaver();
 };

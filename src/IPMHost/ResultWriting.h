@@ -18,11 +18,12 @@ struct ResultImage {
     int bytesPerSample = 1;  // 1 or 2
     size_t stride = 0;       // bytes per row
     const uint8_t* pixels = nullptr;
-    // When the pixels are still being rendered: waits until the first `rows` rows are
-    // final and answers how many are (at least `rows`); negative when they never will be
-    // (the save then fails, the file untouched). Empty: every row is final.
-    std::function<int(int rows)> rowsReady;
 };
+
+// When the pixels are still being rendered: waits until the first `rows` rows are final
+// and answers how many are (at least `rows`); negative when they never will be (the save
+// then fails, the file untouched). Empty: every row is final.
+using RowsReady = std::function<int(int rows)>;
 
 enum class SaveOutcome {
     Saved,
@@ -52,4 +53,4 @@ struct SaveFaults {
 // and read back, so a failure never touches the original.
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,
                        const std::string& sourcePath, const std::string& backupPath, std::string* message,
-                       const SaveFaults* faults = nullptr);
+                       const SaveFaults* faults = nullptr, const RowsReady& rowsReady = nullptr);

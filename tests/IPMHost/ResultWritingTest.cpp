@@ -59,10 +59,10 @@ struct Scene {
         result.stride = rendered.Stride();
         result.pixels = rendered.data.data();
     }
-    SaveOutcome Save(const SaveFaults* faults = nullptr, std::string* why = nullptr) {
+    SaveOutcome Save(const SaveFaults* faults = nullptr, std::string* why = nullptr, const RowsReady& rows = nullptr) {
         std::string m;
         const imaging::ImagingFactory factory;
-        return SaveResult(&factory, result, source, backup, why ? why : &m, faults);
+        return SaveResult(&factory, result, source, backup, why ? why : &m, faults, rows);
     }
     size_t FilesInFolder() const {
         size_t n = 0;
@@ -195,7 +195,7 @@ TEST(SaveResult, CmykSourceWrittenAsRgbCarriesAnRgbProfile) {
     WriteTiff(source, s, std::vector<uint8_t>(6 * 4 * 4, 20));
     WriteBytes(backup, ReadBytes(source));
     const Pixels rgb = Gradient(6, 4, 3, 1);
-    ResultImage r{Container::Tiff, 6, 4, 72, 72, 3, 1, rgb.Stride(), rgb.data.data(), {}};
+    ResultImage r{Container::Tiff, 6, 4, 72, 72, 3, 1, rgb.Stride(), rgb.data.data()};
     std::string why;
     const imaging::ImagingFactory factory;
     ASSERT_EQ(SaveResult(&factory, r, source, backup, &why), SaveOutcome::Saved) << why;
@@ -246,7 +246,7 @@ TEST(SaveResult, RowsStillBeingRenderedAreWaitedForAndNeverWrittenWhenTheyFail) 
             std::mutex m;
             int ready = 0, asked = 0;
             s.result.pixels = growing.data();
-            s.result.rowsReady = [&](int rows) {
+            const RowsReady rowsReady = [&](int rows) {
                 std::lock_guard<std::mutex> lock(m);
                 ++asked;
                 if (fails && rows > 35) return -1;
@@ -257,11 +257,11 @@ TEST(SaveResult, RowsStillBeingRenderedAreWaitedForAndNeverWrittenWhenTheyFail) 
                 return ready;
             };
             if (fails) {
-                EXPECT_EQ(s.Save(), SaveOutcome::WriteFailed);
+                EXPECT_EQ(s.Save(nullptr, nullptr, rowsReady), SaveOutcome::WriteFailed);
                 EXPECT_EQ(ReadBytes(s.source), before);
                 EXPECT_EQ(s.FilesInFolder(), 2u) << "no new file is left behind";
             } else {
-                ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+                ASSERT_EQ(s.Save(nullptr, nullptr, rowsReady), SaveOutcome::Saved);
                 EXPECT_GT(asked, 1) << "the rows were asked for in bands";
                 const Decoded got = DecodeAll(s.source, c.target);
                 EXPECT_TRUE(got.pixels == expected.pixels);
@@ -353,7 +353,7 @@ TEST(SaveResult, PngTextAndColourChunksAreCarriedChunkByChunk) {
         std::fclose(f);
     }
     const Pixels rgb = Gradient(4, 2, 3, 1);
-    ResultImage r{Container::Png, 4, 2, 72, 72, 3, 1, rgb.Stride(), rgb.data.data(), {}};
+    ResultImage r{Container::Png, 4, 2, 72, 72, 3, 1, rgb.Stride(), rgb.data.data()};
     std::string why;
     const imaging::ImagingFactory factory;
     ASSERT_EQ(SaveResult(&factory, r, source, "", &why), SaveOutcome::Saved) << why;
