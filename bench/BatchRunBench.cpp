@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "IPMHost/BatchRun.h"
 #include "core/DynamicParameters.h"
 #include "core/ParameterBlock.h"
+#include "filter_host/FullSizeRenderService.h"
 #include "filter_interface/FilterRegistry.h"
 
 using imaging::Container;
@@ -23,6 +25,11 @@ using imaging::Container;
 namespace {
 
 HostImages& Images(void* c) { return *static_cast<HostImages*>(c); }
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// The decode's share of the open step (the callback cannot carry it otherwise).
+double fetchSeconds = 0;
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -96,10 +103,18 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points) {
     if (images.AddImage(photo.path) != LoadAdded) return state.SkipWithError("cannot add the photo");
     images.AllocatePool(1000);
     images.SetPreviewActive(true);
+    // As in the application, the photo was shown before OK: it was decoded into the pool,
+    // whose pages the run then writes again.
+    if (!images.SelectImage(0) || images.FetchPixels() != 0) return state.SkipWithError("cannot show the photo");
     ImageSourceCallbacks cb;
     cb.context = &images;
     cb.SelectImage = [](void* x, int i) { return Images(x).SelectImage(i); };
-    cb.FetchPixels = [](void* x) { return Images(x).FetchPixels(); };
+    cb.FetchPixels = [](void* x) {
+        const Clock::time_point t0 = Clock::now();
+        const int16_t status = Images(x).FetchPixels();
+        fetchSeconds += Seconds(t0, Clock::now());
+        return status;
+    };
     cb.GetSourcePath = [](void* x, wxString* out) { return *out = wxString::FromUTF8(Images(x).GetSourcePath()); };
     cb.GetBackupPath = [](void* x, wxString* out) { return *out = wxString::FromUTF8(Images(x).GetBackupPath()); };
     cb.LockPool = [](void* x) { return Images(x).LockPool(); };
@@ -128,16 +143,35 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points) {
     s.imageCount = 1;
     s.poolBytes = images.PoolSize();
     s.factory = &factory;
+    // Where the time goes: opening (select, decode, the filter's prepare), the tiles as the
+    // dialog collects them, and the save (the last step).
+    double open = 0, tiles = 0, save = 0;
+    fetchSeconds = 0;
     for (auto _ : state) {
         BatchRun run(s);
         run.Begin();
         BatchRun::Next n = BatchRun::Next::Step;
-        while (n == BatchRun::Next::Step) n = run.Step();
+        int step = 0;
+        Clock::time_point last = Clock::now();
+        while (n == BatchRun::Next::Step) {
+            n = run.Step();
+            const Clock::time_point now = Clock::now();
+            const double d = Seconds(last, now);
+            last = now;
+            if (step++ < 2) open += d;
+            else if (n == BatchRun::Next::Step) tiles += d;
+            else save += d;
+        }
         if (run.ImagesWritten() != 1) state.SkipWithError("not written");
         state.PauseTiming();
         WriteBytes(photo.path, photo.original);
         state.ResumeTiming();
     }
+    const auto ms = [&](double seconds) { return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations); };
+    state.counters["decode_ms"] = ms(fetchSeconds);
+    state.counters["prepare_ms"] = ms(open - fetchSeconds);
+    state.counters["tiles_ms"] = ms(tiles);
+    state.counters["save_ms"] = ms(save);
 }
 
 // The yardstick: the bare decode of the file into planes and the bare encode of the picture.
@@ -145,7 +179,9 @@ void DecodeEncode(benchmark::State& state, Container c, int bytes) {
     Photo photo(c, bytes, c == Container::Jpeg ? "photo.jpg" : "photo.tif");
     imaging::ImagingFactory factory;
     const std::string out = photo.dir.File(c == Container::Jpeg ? "out.jpg" : "out.tif");
+    double decode = 0, encode = 0;
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         std::unique_ptr<imaging::Decoder> d;
         DecodeLayout layout;
         if (OpenForDecode(factory, photo.path, &d, &layout) != imaging::Status::Ok) return state.SkipWithError("decode");
@@ -153,19 +189,17 @@ void DecodeEncode(benchmark::State& state, Container c, int bytes) {
         AllocatePlanes(layout.width, layout.height, 3, layout.bytesPerSample, &planes);
         DecodeToPlanes(*d, layout, {0, 0, layout.width, layout.height}, planes.data, planes.rowBytes, planes.planeBytes,
                        nullptr);
-        // Interleave for the encoder, as the run's result in the pool is.
+        const Clock::time_point t1 = Clock::now();
+        decode += Seconds(t0, t1);
+        // Interleave for the encoder, as the run's result in the pool is (the run's own merge).
         std::vector<uint8_t> row(size_t(layout.width) * 3 * size_t(bytes));
         imaging::FrameToEncode f;
         f.width = layout.width;
         f.height = layout.height;
         f.format = bytes == 1 ? imaging::PixelFormat::Rgb24 : imaging::PixelFormat::Rgb48;
         f.row = [&](int y) -> const uint8_t* {
-            for (int x = 0; x < layout.width; ++x)
-                for (int k = 0; k < 3; ++k)
-                    std::memcpy(&row[(size_t(x) * 3 + size_t(k)) * size_t(bytes)],
-                                planes.data + size_t(k) * planes.planeBytes + size_t(y) * planes.rowBytes +
-                                    size_t(x) * size_t(bytes),
-                                size_t(bytes));
+            const uint8_t* r = planes.data + size_t(y) * planes.rowBytes;
+            MergeRgb(r, r + planes.planeBytes, r + 2 * planes.planeBytes, bytes, layout.width, row.data());
             return row.data();
         };
         imaging::EncoderOptions opt;
@@ -174,7 +208,10 @@ void DecodeEncode(benchmark::State& state, Container c, int bytes) {
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         factory.Encode(c, fd, f, opt);
         ::close(fd);
+        encode += Seconds(t1, Clock::now());
     }
+    state.counters["decode_ms"] = benchmark::Counter(decode * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["encode_ms"] = benchmark::Counter(encode * 1000, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

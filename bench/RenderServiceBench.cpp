@@ -3,6 +3,8 @@
 //   build/bench/render_service_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -44,13 +46,27 @@ void Render(benchmark::State& state, const char* classId) {
     const int workers = int(state.range(0));
     DynamicParametersHostIPM params;
     FullSizeRenderService service(workers);
+    // The process's CPU time and page faults over the timed runs: on a shared machine the
+    // wall-clock time alone does not say whether the workers had their cores.
+    const auto usage = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u;
+    };
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    const rusage before = usage();
     for (auto _ : state) {
         if (!service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) state.SkipWithError("no such filter");
         FinishedTile t;
         while (service.Next(&t)) benchmark::DoNotOptimize(t.data);
         service.Finish();
     }
+    const rusage after = usage();
+    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
     state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms/worker"] = benchmark::Counter(cpu * 1000 / workers, benchmark::Counter::kAvgIterations);
+    state.counters["faults"] = benchmark::Counter(double(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "core/HostFilterRecord.h"
 #include "filter_interface/FilterRegistry.h"
 
-#include <cstring>
 
 namespace {
 
@@ -36,7 +35,15 @@ BatchRun::BatchRun(const Setup& setup) : setup_(setup), service_(setup.workers),
         pool_ = setup_.images->LockPool(setup_.images->context);
 }
 
-BatchRun::~BatchRun() { service_.Finish(); }
+BatchRun::~BatchRun() {
+    service_.Finish();
+    JoinSaver();
+}
+
+void BatchRun::JoinSaver() {
+    if (saver_.joinable()) saver_.join();
+    rowsReady_ = nullptr;
+}
 
 void BatchRun::Begin() {
     if (index_ != -2) return;
@@ -151,11 +158,22 @@ BatchRun::Next BatchRun::OpenNextImage() {
     // A grey image goes to the RGB filter as its one plane read three times.
     const RenderSource source{static_cast<const uint8_t*>(record->inData), size_t(record->inRowBytes),
                               channels_ == 1 ? 0 : size_t(record->inPlaneBytes), size.x, size.y, bytesPerSample_};
-    // A grey image meets an RGB filter through a colour converter, as in the preview.
-    if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr))
+    // A grey image meets an RGB filter through a colour converter, as in the preview. The
+    // workers write their tiles straight into the result.
+    const InterleavedTarget target{pool_, result_.stride, channels_};
+    if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr,
+                        &target))
         return FailImage();
     tileCount_ = service_.TileCount();
     phase_ = Phase::Tiles;
+    // The save begins now and encodes each band of rows as soon as its tiles are in; a
+    // render that fails leaves it without rows, so it fails and touches nothing.
+    rowsReady_ = [this](int rows) { return service_.WaitRows(rows); };
+    saved_ = SaveOutcome::WriteFailed;
+    saver_ = std::thread([this] {
+        std::string detail;
+        saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, rowsReady_);
+    });
     return Next::Step;
 }
 
@@ -166,38 +184,6 @@ BatchRun::Next BatchRun::TakeTile() {
         return Next::Step;
     }
     if (t.status != 0) return FailImage();  // a partial picture is never written
-    const size_t bps = size_t(bytesPerSample_);
-    for (int y = 0; y < t.rect.h; ++y) {
-        const uint8_t* p0 = t.data + size_t(y) * t.rowBytes;
-        const uint8_t* p1 = p0 + t.planeBytes;
-        const uint8_t* p2 = p1 + t.planeBytes;
-        uint8_t* out = pool_ + size_t(t.rect.y + y) * result_.stride + size_t(t.rect.x) * size_t(channels_) * bps;
-        if (channels_ == 3 && bps == 1) {
-            for (int x = 0; x < t.rect.w; ++x) {
-                out[3 * x] = p0[x];
-                out[3 * x + 1] = p1[x];
-                out[3 * x + 2] = p2[x];
-            }
-        } else if (channels_ == 3) {
-            const auto* a = reinterpret_cast<const uint16_t*>(p0);
-            const auto* b = reinterpret_cast<const uint16_t*>(p1);
-            const auto* c = reinterpret_cast<const uint16_t*>(p2);
-            for (int x = 0; x < t.rect.w; ++x) {
-                const uint16_t v[3] = {a[x], b[x], c[x]};
-                std::memcpy(out + 6 * size_t(x), v, 6);
-            }
-        } else if (bps == 1) {  // grey: the three results averaged back into one plane
-            for (int x = 0; x < t.rect.w; ++x) out[x] = uint8_t((p0[x] + p1[x] + p2[x]) / 3);
-        } else {
-            const auto* a = reinterpret_cast<const uint16_t*>(p0);
-            const auto* b = reinterpret_cast<const uint16_t*>(p1);
-            const auto* c = reinterpret_cast<const uint16_t*>(p2);
-            for (int x = 0; x < t.rect.w; ++x) {
-                const uint16_t v = uint16_t((unsigned(a[x]) + b[x] + c[x]) / 3);
-                std::memcpy(out + 2 * size_t(x), &v, 2);
-            }
-        }
-    }
     ++tilesDone_;
     progress_ = (index_ + 0.2 + 0.6 * tilesDone_ / tileCount_) / count_;
     if (tilesDone_ == tileCount_) phase_ = Phase::Save;
@@ -205,8 +191,14 @@ BatchRun::Next BatchRun::TakeTile() {
 }
 
 BatchRun::Next BatchRun::Save() {
-    std::string detail;
-    const SaveOutcome o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults);
+    SaveOutcome o;
+    if (saver_.joinable()) {  // every tile is in: the save begun beside the render ends
+        JoinSaver();
+        o = saved_;
+    } else {  // Retry: the same rendered result, written again
+        std::string detail;
+        o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults);
+    }
     if (o == SaveOutcome::WriteProtected) {
         ShowMessage(kWriteProtected, "@IPMHost.WarningsErrors.FileWriteProtected");
         return Next::WaitUser;
@@ -227,7 +219,8 @@ BatchRun::Next BatchRun::FailImage() {
 }
 
 void BatchRun::DropImage() {
-    service_.Finish();
+    service_.Finish();  // a save still waiting for rows gets none and fails untouched
+    JoinSaver();
     tileCount_ = tilesDone_ = 0;
 }
 

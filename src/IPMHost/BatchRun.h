@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include <wx/string.h>
 
@@ -100,4 +101,10 @@ private:
     int channels_ = 3, bytesPerSample_ = 1;
     int tilesDone_ = 0, tileCount_ = 0;
     std::string sourcePath_, backupPath_;
+    // The save of the current image, begun beside its render: the encoder takes the rows
+    // as their tiles finish. Its outcome is read once it is joined.
+    std::thread saver_;
+    RowsReady rowsReady_;
+    SaveOutcome saved_ = SaveOutcome::WriteFailed;
+    void JoinSaver();
 };

@@ -186,7 +186,8 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
 }
 
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
-                       const std::string& backupPath, std::string* message, const SaveFaults* faults) {
+                       const std::string& backupPath, std::string* message, const SaveFaults* faults,
+                       const RowsReady& rowsReady) {
     std::string why;
     if (!factory) return Fail(message, imaging::StatusText(Status::NoComponent));
     if (!r.pixels || r.width <= 0 || r.height <= 0 || (r.channels != 1 && r.channels != 3) ||
@@ -223,8 +224,11 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     frame.format = accepted;
     std::vector<uint8_t> converted(size_t(r.width) * imaging::TargetSamplesPerPixel(rowFormat) *
                                    imaging::TargetBytesPerSample(rowFormat));
+    // Rows still being rendered are waited for as they come, a band at a time.
+    int rowsFinal = rowsReady ? 0 : r.height;
     frame.row = [&](int y) -> const uint8_t* {
         if (faults && y == faults->failEncodeAtRow) return nullptr;
+        if (y >= rowsFinal && (rowsFinal = rowsReady(y + 1)) <= y) return nullptr;
         const uint8_t* src = r.pixels + size_t(y) * r.stride;
         if (rowFormat == requested) return src;
         imaging::ConvertRow(requested, src, rowFormat, converted.data(), r.width);
@@ -248,7 +252,8 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     std::vector<uint8_t> thumbnail;
     std::thread thumbnailMaker;
     if (r.container == Container::Jpeg && !(faults && faults->failMetadata)) {
-        thumbnailMaker = std::thread([&r, &thumbnail] {
+        thumbnailMaker = std::thread([&r, &thumbnail, &rowsReady] {
+            if (rowsReady && rowsReady(r.height) < r.height) return;
             int tw = 0, th = 0;
             const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
                                                       r.bytesPerSample, kThumbnailSide, &tw, &th);

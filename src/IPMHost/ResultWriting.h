@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The rendered result: interleaved rows (grey or R, G, B; 8 or 16 bits, native order).
@@ -18,6 +19,11 @@ struct ResultImage {
     size_t stride = 0;       // bytes per row
     const uint8_t* pixels = nullptr;
 };
+
+// When the pixels are still being rendered: waits until the first `rows` rows are final
+// and answers how many are (at least `rows`); negative when they never will be (the save
+// then fails, the file untouched). Empty: every row is final.
+using RowsReady = std::function<int(int rows)>;
 
 enum class SaveOutcome {
     Saved,
@@ -47,4 +53,4 @@ struct SaveFaults {
 // and read back, so a failure never touches the original.
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,
                        const std::string& sourcePath, const std::string& backupPath, std::string* message,
-                       const SaveFaults* faults = nullptr);
+                       const SaveFaults* faults = nullptr, const RowsReady& rowsReady = nullptr);

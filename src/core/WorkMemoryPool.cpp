@@ -1,5 +1,7 @@
 #include "core/WorkMemoryPool.h"
 
+#include <sys/mman.h>
+
 #include <new>
 
 namespace {
@@ -13,6 +15,16 @@ thread_local WorkMemoryPool* tBound = nullptr;
 
 std::size_t& CapacityOf(std::uint8_t* header) { return *reinterpret_cast<std::size_t*>(header); }
 
+// Work buffers of a full-size tile span megabytes: in 2 MB pages their first touch takes
+// a fault per 2 MB instead of one per 4 KB (where the system has such pages; else nothing
+// changes).
+void AdviseLargePages(std::uint8_t* block, std::size_t bytes) {
+    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 std::uint8_t* AllocateTileMemory(std::size_t bytes) {
@@ -21,6 +33,7 @@ std::uint8_t* AllocateTileMemory(std::size_t bytes) {
     if (header == nullptr) {
         header = static_cast<std::uint8_t*>(::operator new(kHeader + bytes));
         new (header) std::size_t(bytes);
+        AdviseLargePages(header, kHeader + bytes);
     }
     return header + kHeader;
 }

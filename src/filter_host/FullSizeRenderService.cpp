@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <tmmintrin.h>
 
 #include "preview/ImageBufferSet.h"
 #include "core/ParameterBlock.h"
@@ -17,7 +19,95 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 // Planes of one tile: rows padded to 16 bytes, the block 16-byte aligned.
 size_t PaddedRow(int width, int bytesPerSample) { return (size_t(width) * size_t(bytesPerSample) + 15) / 16 * 16; }
 
+// Interleaves `n` samples of `bytes` (1 or 2) bytes from three planes: the reference.
+void MergeRgbPlain(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b, int bytes,
+                   int n, uint8_t* __restrict out) {
+    if (bytes == 1) {
+        for (int x = 0; x < n; ++x) {
+            out[3 * x] = r[x];
+            out[3 * x + 1] = g[x];
+            out[3 * x + 2] = b[x];
+        }
+        return;
+    }
+    for (int x = 0; x < n; ++x) {
+        std::memcpy(out + 6 * x, r + 2 * x, 2);
+        std::memcpy(out + 6 * x + 2, g + 2 * x, 2);
+        std::memcpy(out + 6 * x + 4, b + 2 * x, 2);
+    }
+}
+
+// Shuffle masks that place plane c's bytes into output vector v of a 48-byte block of
+// e-byte samples; 0x80 leaves a byte for another plane.
+struct MergeMasks {
+    alignas(16) uint8_t m[2][3][3][16];  // [e - 1][output vector][plane][byte]
+    constexpr MergeMasks() : m{} {
+        for (int e = 1; e <= 2; ++e)
+            for (int v = 0; v < 3; ++v)
+                for (int c = 0; c < 3; ++c)
+                    for (int j = 0; j < 16; ++j) {
+                        const int pos = v * 16 + j, pixel = pos / (3 * e);
+                        m[e - 1][v][c][j] = uint8_t((pos / e) % 3 == c ? pixel * e + pos % e : 0x80);
+                    }
+    }
+};
+constexpr MergeMasks kMergeMasks;
+
+__attribute__((target("ssse3"))) void MergeRgbSsse3(const uint8_t* r, const uint8_t* g, const uint8_t* b, int bytes,
+                                                    int n, uint8_t* out) {
+    const int perBlock = 16 / bytes;  // pixels in one 48-byte block
+    const auto& m = kMergeMasks.m[bytes - 1];
+    __m128i mask[3][3];
+    for (int v = 0; v < 3; ++v)
+        for (int c = 0; c < 3; ++c) mask[v][c] = _mm_load_si128(reinterpret_cast<const __m128i*>(m[v][c]));
+    int x = 0;
+    for (; x + perBlock <= n; x += perBlock) {
+        const size_t at = size_t(x) * size_t(bytes);
+        const __m128i in[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + at)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at))};
+        uint8_t* o = out + 3 * at;
+        for (int v = 0; v < 3; ++v) {
+            const __m128i w = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], mask[v][0]),
+                                                        _mm_shuffle_epi8(in[1], mask[v][1])),
+                                           _mm_shuffle_epi8(in[2], mask[v][2]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * v), w);
+        }
+    }
+    const size_t done = size_t(x) * size_t(bytes);
+    MergeRgbPlain(r + done, g + done, b + done, bytes, n - x, out + 3 * done);
+}
+
 }  // namespace
+
+void MergeRgb(const uint8_t* r, const uint8_t* g, const uint8_t* b, int bytes, int n, uint8_t* out, bool plain) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    (ssse3 && !plain ? MergeRgbSsse3 : MergeRgbPlain)(r, g, b, bytes, n, out);
+}
+
+void WriteInterleaved(const uint8_t* planes, size_t rowBytes, size_t planeBytes, int bytesPerSample,
+                      const TileRect& rect, const InterleavedTarget& target) {
+    const size_t bps = size_t(bytesPerSample), channels = size_t(target.channels);
+    for (int y = 0; y < rect.h; ++y) {
+        const uint8_t* p0 = planes + size_t(y) * rowBytes;
+        const uint8_t* p1 = p0 + planeBytes;
+        const uint8_t* p2 = p1 + planeBytes;
+        uint8_t* out = target.pixels + size_t(rect.y + y) * target.stride + size_t(rect.x) * channels * bps;
+        if (channels == 3) {
+            MergeRgb(p0, p1, p2, bytesPerSample, rect.w, out);
+        } else if (bps == 1) {  // grey: the three results averaged back into one plane
+            for (int x = 0; x < rect.w; ++x) out[x] = uint8_t((p0[x] + p1[x] + p2[x]) / 3);
+        } else {
+            const auto* a = reinterpret_cast<const uint16_t*>(p0);
+            const auto* b = reinterpret_cast<const uint16_t*>(p1);
+            const auto* c = reinterpret_cast<const uint16_t*>(p2);
+            for (int x = 0; x < rect.w; ++x) {
+                const uint16_t v = uint16_t((unsigned(a[x]) + b[x] + c[x]) / 3);
+                std::memcpy(out + 2 * size_t(x), &v, 2);
+            }
+        }
+    }
+}
 
 // ---------------------------------------------------------------- grid
 
@@ -90,7 +180,7 @@ bool FilterTileRenderer::Prepare(HostFilterRecord* record, ColourConverter* conv
             return adapter_->GetPrepareGeneration() > 0;
         }
     }
-    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr);
+    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr, ImageBufferSet::Use::PrepareOnly);
     set.PrepareFilter();
     return adapter_->GetPrepareGeneration() > 0;
 }
@@ -123,7 +213,8 @@ FullSizeRenderService::~FullSizeRenderService() { Finish(); }
 
 bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& classId,
                                   const DynamicParameters& parameters, const RenderSource& source,
-                                  HostFilterRecord* record, ColourConverter* converter) {
+                                  HostFilterRecord* record, ColourConverter* converter,
+                                  const InterleavedTarget* target) {
     Finish();
     const TileGrid grid = MakeTileGrid(source.width, source.height);
     if (module == nullptr || source.data == nullptr || grid.Count() == 0) return false;
@@ -136,7 +227,8 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
                                                       wxSize(source.width, source.height), mode);
         if (r->Valid() && record != nullptr && !shared) {
             // The first worker's buffers: the image at 1/8, which the others prepare on too.
-            shared = std::make_unique<ImageBufferSet>(record, converter, r->Adapter(), 8, nullptr);
+            shared = std::make_unique<ImageBufferSet>(record, converter, r->Adapter(), 8, nullptr,
+                                                      ImageBufferSet::Use::PrepareOnly);
             shared->PrepareFilter();
             if (r->Adapter()->GetPrepareGeneration() == 0) {
                 renderers_.clear();
@@ -150,6 +242,7 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
         renderers_.push_back(std::move(r));
     }
     source_ = source;
+    target_ = target != nullptr && target->pixels != nullptr ? *target : InterleavedTarget{};
     // Every tile's memory is the size of a whole grid tile, so any block serves any tile.
     const size_t bytes = 3 * PaddedRow(grid.tileWidth, source.bytesPerSample) * size_t(grid.tileHeight) + 15;
     if (bytes != spareBytes_) spare_.clear();
@@ -164,10 +257,44 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     return true;
 }
 
+namespace {
+constexpr size_t kLargePage = size_t{2} << 20;
+}
+
+void FullSizeRenderService::TileBlockDeleter::operator()(uint8_t* block) const {
+    ::operator delete[](block, std::align_val_t{kLargePage});
+}
+
+FullSizeRenderService::TileBlock FullSizeRenderService::NewTileBlock(size_t bytes) {
+    const size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    auto* block = static_cast<uint8_t*>(::operator new[](whole, std::align_val_t{kLargePage}, std::nothrow));
+    if (block != nullptr && ::madvise(block, whole, MADV_HUGEPAGE) != 0) {
+        // Without large pages the block works the same; its first touch only costs more.
+    }
+    return TileBlock(block);
+}
+
+FullSizeRenderService::TileBlock FullSizeRenderService::TakeTileMemory() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            TileBlock memory = std::move(spare_.back());
+            spare_.pop_back();
+            return memory;
+        }
+    }
+    return NewTileBlock(spareBytes_);
+}
+
 void FullSizeRenderService::Work(FilterTileRenderer* renderer, WorkMemoryPool* pool) {
     const WorkMemoryPool::Scope bound(pool);
+    const bool intoTarget = target_.pixels != nullptr;
     // Workers run ahead of the caller by a few tiles only: finished tiles hold memory.
-    const int lookahead = 2 * workers_;
+    // Tiles written into the target hold none, so those workers never wait.
+    const int lookahead = intoTarget ? int(tiles_.size()) : 2 * workers_;
+    // Into the target, one block serves all of this worker's tiles, and goes back to the
+    // spares for the next image.
+    TileBlock own;
     for (;;) {
         int index;
         {
@@ -175,39 +302,40 @@ void FullSizeRenderService::Work(FilterTileRenderer* renderer, WorkMemoryPool* p
             changed_.wait(lock, [&] {
                 return stop_ || nextToTake_ >= int(tiles_.size()) || nextToTake_ < nextToHand_ + lookahead;
             });
-            if (stop_ || nextToTake_ >= int(tiles_.size())) return;
+            if (stop_ || nextToTake_ >= int(tiles_.size())) break;
             index = nextToTake_++;
         }
         Slot& s = tiles_[size_t(index)];  // only this worker touches it until it is done
         int status = 0;
         const size_t rowBytes = PaddedRow(s.rect.w, source_.bytesPerSample);
         const size_t planeBytes = rowBytes * size_t(s.rect.h);
-        std::unique_ptr<uint8_t[]> memory;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!spare_.empty()) {
-                memory = std::move(spare_.back());
-                spare_.pop_back();
-            }
-        }
-        if (!memory) memory.reset(new (std::nothrow) uint8_t[spareBytes_]);
+        TileBlock memory = own ? std::move(own) : TakeTileMemory();
         uint8_t* data = nullptr;
         if (!memory) {
             status = IPM_NO_MEMORY;
         } else {
             data = memory.get() + (16 - reinterpret_cast<uintptr_t>(memory.get()) % 16) % 16;
             status = renderer->Render(s.rect, data, rowBytes, planeBytes);
+            if (intoTarget) {
+                if (status == 0) WriteInterleaved(data, rowBytes, planeBytes, source_.bytesPerSample, s.rect, target_);
+                own = std::move(memory);
+                data = nullptr;
+            }
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             s.memory = std::move(memory);
             s.data = data;
-            s.rowBytes = rowBytes;
-            s.planeBytes = planeBytes;
+            s.rowBytes = data ? rowBytes : 0;
+            s.planeBytes = data ? planeBytes : 0;
             s.status = status;
             s.done = true;
         }
         changed_.notify_all();
+    }
+    if (own) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare_.push_back(std::move(own));
     }
 }
 
@@ -228,6 +356,19 @@ bool FullSizeRenderService::Next(FinishedTile* out) {
     return true;
 }
 
+int FullSizeRenderService::WaitRows(int rows) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Tiles run row by row: the rows above the first tile at or below `rows` are whole
+    // once every tile before it is.
+    for (size_t i = 0;; ++i) {
+        changed_.wait(lock, [&] { return stop_ || i >= tiles_.size() || tiles_[i].done; });
+        if (stop_) return -1;
+        if (i >= tiles_.size()) return source_.height;
+        if (tiles_[i].rect.y >= rows) return tiles_[i].rect.y;
+        if (tiles_[i].status != 0) return -1;
+    }
+}
+
 void FullSizeRenderService::Finish() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -237,6 +378,7 @@ void FullSizeRenderService::Finish() {
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     renderers_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);  // a waiter for rows may still look
     tiles_.clear();
     nextToTake_ = nextToHand_ = 0;
 }

@@ -44,6 +44,24 @@ struct FinishedTile {
     size_t rowBytes = 0, planeBytes = 0;
 };
 
+// One interleaved picture the workers write finished tiles into, each its own rectangle:
+// rows of grey or R, G, B samples of the source's depth (native order). A grey picture
+// takes the three planes' average. With it the caller copies nothing itself.
+struct InterleavedTarget {
+    uint8_t* pixels = nullptr;
+    size_t stride = 0;  // bytes per row
+    int channels = 3;   // 1 or 3
+};
+
+// Interleaves `n` samples of `bytes` (1 or 2) bytes each from three planes. `plain` asks
+// for the reference loop; the SSSE3 form, used where the processor has it, gives the
+// same bytes.
+void MergeRgb(const uint8_t* r, const uint8_t* g, const uint8_t* b, int bytes, int n, uint8_t* out, bool plain = false);
+
+// Writes `rect.h` rows of three planes (R, G, B) into `target` at `rect`'s place.
+void WriteInterleaved(const uint8_t* planes, size_t rowBytes, size_t planeBytes, int bytesPerSample,
+                      const TileRect& rect, const InterleavedTarget& target);
+
 // The tile grid of the OK run: tiles of at most 1024 x 1024, the width a multiple of 16.
 struct TileGrid {
     int columns = 0, rows = 0;
@@ -108,28 +126,45 @@ public:
     // the parameters as they are now. Every worker's filter is made and prepared here, on
     // the calling thread, through `record` (the image's host record). A filter the module
     // does not know, or one that refuses to prepare, answers false and starts nothing.
+    // With `target`, every rendered tile goes into it on its worker, and the tiles handed
+    // back carry no planes (data null); workers then run ahead as far as they can.
     bool Start(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
-               const RenderSource& source, HostFilterRecord* record, ColourConverter* converter);
+               const RenderSource& source, HostFilterRecord* record, ColourConverter* converter,
+               const InterleavedTarget* target = nullptr);
     int TileCount() const { return int(tiles_.size()); }
     // Waits for the next tile in grid order; false once every tile was handed back. The
     // tile's memory stays valid until the next call of Next, Start or Finish.
     bool Next(FinishedTile* out);
+    // Waits, from any thread, until every tile that holds one of the first `rows` rows of
+    // the image is rendered (into the target, when there is one), and answers how many
+    // rows from the top are whole then (at least `rows`). -1 when one of those tiles
+    // failed, or the render was abandoned first: those rows will never be whole.
+    int WaitRows(int rows);
     // Abandons the tiles not handed back yet and waits for the workers.
     void Finish();
 
 private:
+    // Tile memory in whole 2 MB pages (where the system has them): a tile's first
+    // writes then fault once per 2 MB, not once per 4 KB.
+    struct TileBlockDeleter {
+        void operator()(uint8_t* block) const;
+    };
+    using TileBlock = std::unique_ptr<uint8_t[], TileBlockDeleter>;
+    static TileBlock NewTileBlock(size_t bytes);
     struct Slot {
         TileRect rect;
         int status = 0;
         bool done = false;
-        std::unique_ptr<uint8_t[]> memory;
+        TileBlock memory;
         uint8_t* data = nullptr;
         size_t rowBytes = 0, planeBytes = 0;
     };
     void Work(FilterTileRenderer* renderer, WorkMemoryPool* pool);
+    TileBlock TakeTileMemory();
 
     int workers_;
     RenderSource source_;
+    InterleavedTarget target_;  // pixels null: tiles are handed back as planes
     std::vector<std::unique_ptr<FilterTileRenderer>> renderers_;
     std::vector<std::thread> threads_;
     // One per worker, kept from one Start to the next: a filter's work buffers, blur rings
@@ -137,7 +172,7 @@ private:
     std::vector<std::unique_ptr<WorkMemoryPool>> pools_;
     std::vector<Slot> tiles_;
     // Tile memory handed back, for the next tiles: fresh memory costs a page fault per page.
-    std::vector<std::unique_ptr<uint8_t[]>> spare_;
+    std::vector<TileBlock> spare_;
     size_t spareBytes_ = 0;  // the size of every spare block
     std::mutex mutex_;
     std::condition_variable changed_;

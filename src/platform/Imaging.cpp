@@ -229,16 +229,30 @@ std::vector<uint8_t> MakeThumbnail(const uint8_t* pixels, size_t stride, int wid
     const int bw = width / f, bh = height / f;
     std::vector<uint8_t> box(size_t(bw) * size_t(bh) * size_t(channels));
     std::vector<uint32_t> acc(size_t(bw) * size_t(channels));
+    // One row's samples summed into the block columns; the depth and the channel count are
+    // fixed per loop so that it stays a plain run of additions.
+    auto addRow = [&]<int C, int B>(const uint8_t* row) {
+        for (int bx = 0; bx < bw; ++bx) {
+            uint32_t sum[C] = {};
+            const uint8_t* p = row + size_t(bx) * size_t(f) * C * B;
+            for (int k = 0; k < f; ++k, p += C * B)
+                for (int c = 0; c < C; ++c)
+                    sum[c] += B == 2 ? (uint32_t(detail::Load16(p + 2 * c)) * 255u + 32767) / 65535 : p[c];
+            for (int c = 0; c < C; ++c) acc[size_t(bx) * C + size_t(c)] += sum[c];
+        }
+    };
     for (int by = 0; by < bh; ++by) {
         std::fill(acc.begin(), acc.end(), 0u);
         for (int y = by * f; y < (by + 1) * f; ++y) {
             const uint8_t* row = pixels + size_t(y) * stride;
-            for (int x = 0; x < bw * f; ++x)
-                for (int c = 0; c < channels; ++c) {
-                    const size_t i = size_t(x) * size_t(channels) + size_t(c);
-                    const uint32_t v = bytesPerSample == 2 ? (detail::Load16(row + 2 * i) * 255u + 32767) / 65535 : row[i];
-                    acc[size_t(x / f) * size_t(channels) + size_t(c)] += v;
-                }
+            if (channels == 3) {
+                if (bytesPerSample == 2) addRow.operator()<3, 2>(row);
+                else addRow.operator()<3, 1>(row);
+            } else if (bytesPerSample == 2) {
+                addRow.operator()<1, 2>(row);
+            } else {
+                addRow.operator()<1, 1>(row);
+            }
         }
         const uint32_t n = uint32_t(f) * uint32_t(f);
         for (size_t i = 0; i < acc.size(); ++i) box[size_t(by) * acc.size() + i] = uint8_t((acc[i] + n / 2) / n);

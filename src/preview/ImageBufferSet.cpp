@@ -10,7 +10,7 @@
 #include "preview/PreviewBufferPS.h"
 
 ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* converter, FilterObjectPreview* filter,
-                               int scale, FilterThreadManager* manager)
+                               int scale, FilterThreadManager* manager, Use use)
     : imageRect_(HostFilterRecord::GetFilterRect(record)),
       filter_(filter),
       record_(record),
@@ -25,12 +25,15 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
     }
     source_ = new PreviewBufferPS(sourceRect, scale_, layout, record_->imageMode, record_, true);
     if (converter_) source_->SetDisplayConverter(converter_);
-    mask_ = new PreviewBufferPS(sourceRect, scale_, record_, true);
+    const bool preview = use == Use::Preview || !filter_;
+    if (preview) mask_ = new PreviewBufferPS(sourceRect, scale_, record_, true);
     source_->Prepare();
     source_->Fill();
-    source_->UpdateDisplayCache();
-    mask_->Prepare();
-    mask_->Fill();
+    if (preview) {
+        source_->UpdateDisplayCache();
+        mask_->Prepare();
+        mask_->Fill();
+    }
     if (!filter_) return;
 
     // What the job in flight reads must not change under it.
@@ -38,6 +41,7 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
     if (!filter_->IsPixelTypeSupported(record_->imageMode))
         source_->SetConvertedMode(filter_->GetPixelType(), converter_);
     filter_->PrepareImage(source_, 0);
+    if (!preview) return;
     data_ = filter_->CreateFilterData(scale_);
     filtered_ = filter_->CreateFilteredBuffer(imageRect_, scale_, record_->imageMode, sourceRect, source_, data_,
                                               converter_);
@@ -53,7 +57,7 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
 ImageBufferSet::~ImageBufferSet() {
     if (filtered_) filtered_->NotifyLinks(PreviewBufferLink::kGoingAway);
     source_->NotifyLinks(PreviewBufferLink::kGoingAway);
-    mask_->NotifyLinks(PreviewBufferLink::kGoingAway);
+    if (mask_) mask_->NotifyLinks(PreviewBufferLink::kGoingAway);
     bool handedOver = false;
     if (filtered_) {
         if (!manager_ || manager_->CancelBuffer(filtered_)) delete filtered_;

@@ -21,10 +21,15 @@ public:
     // A filter that keeps asking for another tiled pass is cut off after this many.
     static constexpr int kMaxPreparePasses = 8;
 
+    // What the set is for: a preview shows the filtered picture; a full-size render only
+    // needs the filter prepared on the scaled source, so it gets no mask and no filtered
+    // buffer (nothing is rendered at this scale).
+    enum class Use { Preview, PrepareOnly };
+
     // Builds and fills the buffers at once; with a manager, the job in flight is made
     // stale and waited for before the filter is prepared.
     ImageBufferSet(HostFilterRecord* record, ColourConverter* converter, FilterObjectPreview* filter, int scale,
-                   FilterThreadManager* manager);
+                   FilterThreadManager* manager, Use use = Use::Preview);
     ~ImageBufferSet();
     ImageBufferSet(const ImageBufferSet&) = delete;
     ImageBufferSet& operator=(const ImageBufferSet&) = delete;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <mutex>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,10 +59,10 @@ struct Scene {
         result.stride = rendered.Stride();
         result.pixels = rendered.data.data();
     }
-    SaveOutcome Save(const SaveFaults* faults = nullptr, std::string* why = nullptr) {
+    SaveOutcome Save(const SaveFaults* faults = nullptr, std::string* why = nullptr, const RowsReady& rows = nullptr) {
         std::string m;
         const imaging::ImagingFactory factory;
-        return SaveResult(&factory, result, source, backup, why ? why : &m, faults);
+        return SaveResult(&factory, result, source, backup, why ? why : &m, faults, rows);
     }
     size_t FilesInFolder() const {
         size_t n = 0;
@@ -223,6 +224,52 @@ TEST(SaveResult, FailuresLeaveTheOriginalByteForByte) {
         EXPECT_EQ(s.Save(&f.faults), f.outcome);
         EXPECT_EQ(ReadBytes(s.source), before);
         EXPECT_EQ(s.FilesInFolder(), 2u);
+    }
+}
+
+// A result still being rendered: the writer asks for rows before it reads them. Here each
+// request renders the rows asked for (a band at a time), so a row read without asking
+// would still be blank. The file equals the one written from the finished result; rows
+// that never come fail the save and leave the original as it was.
+TEST(SaveResult, RowsStillBeingRenderedAreWaitedForAndNeverWrittenWhenTheyFail) {
+    for (const Case& c : {kCases[0], kCases[4], kCases[7]}) {  // TIFF, PNG, JPEG (with the thumbnail)
+        SCOPED_TRACE(c.name);
+        Scene whole(c.c, c.channels, c.bytes, c.ext, {}, true, 48, 70);
+        ASSERT_EQ(whole.Save(), SaveOutcome::Saved);
+        const Decoded expected = DecodeAll(whole.source, c.target);
+
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(fails ? "the render fails half way" : "rows come in bands");
+            Scene s(c.c, c.channels, c.bytes, c.ext, {}, true, 48, 70);
+            const std::vector<uint8_t> before = ReadBytes(s.source);
+            std::vector<uint8_t> growing(s.rendered.data.size(), 0);
+            std::mutex m;
+            int ready = 0, asked = 0;
+            s.result.pixels = growing.data();
+            const RowsReady rowsReady = [&](int rows) {
+                std::lock_guard<std::mutex> lock(m);
+                ++asked;
+                if (fails && rows > 35) return -1;
+                const int upTo = std::min(70, (rows + 7) / 8 * 8);
+                for (; ready < upTo; ++ready)
+                    std::memcpy(growing.data() + size_t(ready) * s.result.stride,
+                                s.rendered.data.data() + size_t(ready) * s.result.stride, s.result.stride);
+                return ready;
+            };
+            if (fails) {
+                EXPECT_EQ(s.Save(nullptr, nullptr, rowsReady), SaveOutcome::WriteFailed);
+                EXPECT_EQ(ReadBytes(s.source), before);
+                EXPECT_EQ(s.FilesInFolder(), 2u) << "no new file is left behind";
+            } else {
+                ASSERT_EQ(s.Save(nullptr, nullptr, rowsReady), SaveOutcome::Saved);
+                EXPECT_GT(asked, 1) << "the rows were asked for in bands";
+                const Decoded got = DecodeAll(s.source, c.target);
+                EXPECT_TRUE(got.pixels == expected.pixels);
+                if (c.c == Container::Jpeg) {
+                    EXPECT_EQ(ExifThumbnailSize(s.source), ExifThumbnailSize(whole.source));
+                }
+            }
+        }
     }
 }
 

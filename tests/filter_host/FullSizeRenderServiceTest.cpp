@@ -8,12 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/ColourConverter.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/FullSizeRenderService.h"
 #include "filter_interface/FilterRegistry.h"
+#include "preview/ImageBufferSet.h"
 #include "preview/PreviewTestSupport.h"
 
 namespace {
@@ -234,6 +236,196 @@ TEST(FullSizeRenderServiceTest, ControlPointsLimitTheEffectOnEveryTile) {
     const size_t near = tile0 + 20 * 704 + (1000 - 704);
     EXPECT_NE(spot[near], source[near]);
     EXPECT_EQ(spot[20 * 704 + 2], source[20 * 704 + 2]);
+}
+
+// The full-size render prepares its filters without rendering the scaled picture the
+// preview shows: every filter, at both depths and in grey, with and without a changed set
+// and control points, renders the bytes it renders after the preview's prepare.
+TEST(FullSizeRenderServiceTest, PreparingWithoutThePreviewGivesThePreviewsBytes) {
+    const std::vector<std::string> ids = FilterIds();
+    struct Depth {
+        int bps;
+        bool grey;
+    };
+    for (const Depth d : {Depth{1, false}, Depth{2, false}, Depth{1, true}}) {
+        Planes picture(700, 90, d.bps, d.grey);
+        const int mode = d.grey ? (d.bps == 2 ? 10 : 1) : (d.bps == 2 ? 11 : 3);
+        ColourConverter* converter = d.grey ? &picture.converter : nullptr;
+        const size_t rowBytes = (size_t(700) * size_t(d.bps) + 15) / 16 * 16, planeBytes = rowBytes * 90;
+        for (const std::string& id : ids) {
+            const FilterRegistryNode* node = nullptr;
+            for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+                if (id == n->classId) node = n;
+            ASSERT_NE(node, nullptr);
+            for (int variant = 0; variant < 4; ++variant) {
+                SCOPED_TRACE(id + " depth " + std::to_string(d.bps) + (d.grey ? " grey" : "") + " variant " +
+                             std::to_string(variant));
+                DynamicParametersHostIPM params;
+                if (variant & 1)
+                    for (const ParamInfo& pi : node->params)
+                        params.SetInt(wxString::FromUTF8(id) + "." + pi.name,
+                                      static_cast<int>(pi.min + (std::int64_t{pi.max} - pi.min) / 3), false);
+                if (variant & 2) {
+                    const wxString f = wxString::FromUTF8(id) + ".";
+                    params.SetInt(f + "SliderBaseEffect", 30, false);
+                    params.SetInt(f + "ControlPointCount", 1, false);
+                    params.SetPoint(f + "ControlPoint[0].pos", wxPoint(350, 40), false);
+                    params.SetDouble(f + "ControlPoint[0].size", 0.3, false);
+                    params.SetInt(f + "ControlPoint[0].opacity", 100, false);
+                }
+                std::vector<uint8_t> out[2];
+                for (int way = 0; way < 2; ++way) {
+                    FilterTileRenderer r(GetModuleTable(), id, params, wxSize(700, 90), mode);
+                    ASSERT_TRUE(r.Valid());
+                    if (way == 0) {
+                        ImageBufferSet set(&picture.host.record, converter, r.Adapter(), 8, nullptr);
+                        set.PrepareFilter();
+                        ASSERT_GT(r.Adapter()->GetPrepareGeneration(), 0);
+                    } else {
+                        ASSERT_TRUE(r.Prepare(&picture.host.record, converter));
+                    }
+                    r.SetSource(picture.source);
+                    out[way].assign(3 * planeBytes + 15, 0);
+                    uint8_t* o = out[way].data() + (16 - reinterpret_cast<uintptr_t>(out[way].data()) % 16) % 16;
+                    EXPECT_EQ(r.Render({0, 0, 700, 90}, o, rowBytes, planeBytes), 0);
+                }
+                EXPECT_TRUE(out[0] == out[1]) << "the prepare without the preview changed the picture";
+            }
+        }
+    }
+}
+
+// The merge of three planes into rows: the SSSE3 form gives the plain loop's bytes at both
+// depths, for lengths around its 48-byte blocks.
+TEST(FullSizeRenderServiceTest, FastMergeGivesThePlainMergesBytes) {
+    uint32_t seed = 5;
+    for (int bytes : {1, 2})
+        for (int n : {0, 1, 7, 8, 15, 16, 17, 33, 1000, 1003}) {
+            SCOPED_TRACE(std::to_string(n) + " samples of " + std::to_string(bytes));
+            std::vector<uint8_t> planes(3 * size_t(n) * size_t(bytes) + 1);
+            for (uint8_t& v : planes) v = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+            const uint8_t* r = planes.data();
+            const uint8_t* g = r + size_t(n) * size_t(bytes);
+            const uint8_t* b = g + size_t(n) * size_t(bytes);
+            std::vector<uint8_t> fast(3 * size_t(n) * size_t(bytes) + 1, 0xEE), plain(fast);
+            MergeRgb(r, g, b, bytes, n, fast.data());
+            MergeRgb(r, g, b, bytes, n, plain.data(), true);
+            EXPECT_TRUE(fast == plain);
+            EXPECT_EQ(fast.back(), 0xEE) << "written past the row";
+            for (int x = 0; x < n; ++x)  // the plain loop itself: R, G, B of each pixel in turn
+                for (int k = 0; k < bytes; ++k) {
+                    const size_t at = size_t(x) * size_t(bytes) + size_t(k);
+                    ASSERT_EQ(plain[3 * size_t(x) * size_t(bytes) + size_t(k)], r[at]);
+                    ASSERT_EQ(plain[(3 * size_t(x) + 1) * size_t(bytes) + size_t(k)], g[at]);
+                    ASSERT_EQ(plain[(3 * size_t(x) + 2) * size_t(bytes) + size_t(k)], b[at]);
+                }
+        }
+}
+
+// Tiles written into an interleaved picture by the workers: the same bytes as the planes
+// the tiles hand back, grey as the planes' average, every pixel written once, and the
+// tiles handed back carry no planes.
+TEST(FullSizeRenderServiceTest, TilesWrittenIntoAPictureEqualTheTilesPlanes) {
+    struct Depth {
+        int bps;
+        bool grey;
+    };
+    for (const Depth d : {Depth{1, false}, Depth{2, false}, Depth{1, true}, Depth{2, true}}) {
+        SCOPED_TRACE(std::to_string(d.bps) + (d.grey ? " grey" : " rgb"));
+        Planes picture(2100, 1030, d.bps, d.grey);  // 3 x 2 tiles
+        DynamicParametersHostIPM params;
+        params.SetInt("tlv3::ContrastOnly.slider1val", 80, false);
+        AddControlPoints(params, "tlv3::ContrastOnly");
+        const std::vector<uint8_t> tiles = RenderAll(1, "tlv3::ContrastOnly", params, picture);
+
+        const int channels = d.grey ? 1 : 3;
+        InterleavedTarget target;
+        target.channels = channels;
+        target.stride = size_t(2100) * size_t(channels) * size_t(d.bps) + 7;
+        std::vector<uint8_t> result(target.stride * 1030, 0xA5);
+        target.pixels = result.data();
+        FullSizeRenderService service(4);
+        ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record,
+                                  d.grey ? &picture.converter : nullptr, &target));
+        FinishedTile t;
+        int n = 0;
+        while (service.Next(&t)) {
+            EXPECT_EQ(t.index, n++);
+            EXPECT_EQ(t.status, 0);
+            EXPECT_EQ(t.data, nullptr);
+        }
+        ASSERT_EQ(n, 6);
+        // The expected picture from the planes of the tiles, in grid order.
+        std::vector<uint8_t> expected(result.size(), 0xA5);
+        const TileGrid g = MakeTileGrid(2100, 1030);
+        const size_t bps = size_t(d.bps);
+        size_t at = 0;
+        for (int i = 0; i < g.Count(); ++i) {
+            const TileRect r = g.Tile(i, 2100, 1030);
+            const size_t plane = size_t(r.w) * size_t(r.h) * bps;
+            for (int y = 0; y < r.h; ++y)
+                for (int x = 0; x < r.w; ++x) {
+                    unsigned v[3];
+                    for (int p = 0; p < 3; ++p) {
+                        const uint8_t* s = &tiles[at + size_t(p) * plane + (size_t(y) * size_t(r.w) + size_t(x)) * bps];
+                        v[p] = bps == 1 ? *s : unsigned(s[0] | s[1] << 8);
+                    }
+                    for (int c = 0; c < channels; ++c) {
+                        const unsigned value = channels == 1 ? (v[0] + v[1] + v[2]) / 3 : v[c];
+                        uint8_t* o = &expected[size_t(r.y + y) * target.stride +
+                                               (size_t(r.x + x) * size_t(channels) + size_t(c)) * bps];
+                        o[0] = uint8_t(value);
+                        if (bps == 2) o[1] = uint8_t(value >> 8);
+                    }
+                }
+            at += 3 * plane;
+        }
+        EXPECT_TRUE(result == expected);
+    }
+}
+
+// Another thread may follow the render row by row: the rows WaitRows answers for are
+// final in the target when it returns, whatever the caller has taken; an abandoned render
+// answers -1.
+TEST(FullSizeRenderServiceTest, RowsAreFinalOnceWaitRowsAnswersForThem) {
+    Planes picture(2100, 2100, 1, false);  // 3 x 3 tiles
+    DynamicParametersHostIPM params;
+    params.SetInt("tlv3::ContrastOnly.slider1val", 80, false);
+    InterleavedTarget target;
+    target.stride = size_t(2100) * 3;
+    std::vector<uint8_t> reference(target.stride * 2100), result(reference.size());
+    {
+        target.pixels = reference.data();
+        FullSizeRenderService service(1);
+        ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record,
+                                  nullptr, &target));
+        EXPECT_EQ(service.WaitRows(2100), 2100);
+    }
+    target.pixels = result.data();
+    FullSizeRenderService service(3);
+    ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record,
+                              nullptr, &target));
+    std::vector<int> answers;
+    bool rowsFinal = true;
+    std::thread follower([&] {
+        for (int rows = 1; rows <= 2100;) {
+            const int whole = service.WaitRows(rows);
+            answers.push_back(whole);
+            if (whole < rows) return;
+            rowsFinal = rowsFinal && std::equal(result.begin(), result.begin() + long(size_t(whole) * target.stride),
+                                                reference.begin());
+            rows = whole + 1;
+        }
+    });
+    FinishedTile t;
+    while (service.Next(&t)) EXPECT_EQ(t.status, 0);
+    follower.join();
+    EXPECT_TRUE(rowsFinal);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.back(), 2100);
+    for (int whole : answers) EXPECT_EQ(whole % 700, 0) << "whole tile rows only";
+    service.Finish();
+    EXPECT_EQ(service.WaitRows(1), -1);
 }
 
 TEST(FullSizeRenderServiceTest, GreyPlaneIsReadAsThreeEqualPlanes) {

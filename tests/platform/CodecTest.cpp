@@ -284,6 +284,48 @@ TEST(Codecs, ThumbnailSizes) {
     }
 }
 
+// The block average in its plain form, sample by sample, as the thumbnail's first stage
+// was written: the thumbnail must keep exactly these bytes at every depth.
+std::vector<uint8_t> ReferenceThumbnail(const uint8_t* pixels, size_t stride, int width, int height, int channels,
+                                        int bytesPerSample, int maxSide) {
+    const double s = std::min(1.0, double(maxSide) / std::max(width, height));
+    const int tw = std::max(1, int(width * s)), th = std::max(1, int(height * s));
+    const int f = std::max(1, std::min(width / (2 * tw), height / (2 * th)));
+    const int bw = width / f, bh = height / f;
+    std::vector<uint8_t> box(size_t(bw) * size_t(bh) * size_t(channels));
+    std::vector<uint32_t> acc(size_t(bw) * size_t(channels));
+    for (int by = 0; by < bh; ++by) {
+        std::fill(acc.begin(), acc.end(), 0u);
+        for (int y = by * f; y < (by + 1) * f; ++y)
+            for (int x = 0; x < bw * f; ++x)
+                for (int c = 0; c < channels; ++c) {
+                    const uint8_t* p = pixels + size_t(y) * stride + (size_t(x) * size_t(channels) + size_t(c)) * size_t(bytesPerSample);
+                    const uint32_t v = bytesPerSample == 2 ? (uint32_t(p[0] | p[1] << 8) * 255u + 32767) / 65535 : *p;
+                    acc[size_t(x / f) * size_t(channels) + size_t(c)] += v;
+                }
+        const uint32_t n = uint32_t(f) * uint32_t(f);
+        for (size_t i = 0; i < acc.size(); ++i) box[size_t(by) * acc.size() + i] = uint8_t((acc[i] + n / 2) / n);
+    }
+    return imaging::ScaleCubic(box.data(), size_t(bw) * size_t(channels), bw, bh, channels, tw, th);
+}
+
+TEST(Codecs, ThumbnailBytesEqualThePlainBlockAverage) {
+    struct Case {
+        int w, h, channels, bytes;
+    } cases[] = {{1003, 517, 3, 1}, {1003, 517, 3, 2}, {651, 1290, 1, 1}, {651, 1290, 1, 2}, {333, 20, 3, 1}, {90, 70, 3, 2}};
+    uint32_t seed = 99;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " x " + std::to_string(c.channels) +
+                     " at " + std::to_string(c.bytes));
+        const size_t stride = size_t(c.w) * size_t(c.channels) * size_t(c.bytes) + 5;  // rows with a tail
+        std::vector<uint8_t> px(stride * size_t(c.h));
+        for (uint8_t& v : px) v = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        int tw = 0, th = 0;
+        const auto t = imaging::MakeThumbnail(px.data(), stride, c.w, c.h, c.channels, c.bytes, 160, &tw, &th);
+        EXPECT_TRUE(t == ReferenceThumbnail(px.data(), stride, c.w, c.h, c.channels, c.bytes, 160));
+    }
+}
+
 }  // namespace
 
 namespace {
