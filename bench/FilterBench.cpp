@@ -12,7 +12,9 @@
 #include "core/WorkMemoryPool.h"
 #include "filter_host/IPMHost.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/ChannelHistograms.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/KernelPass.h"
 
 namespace {
 
@@ -44,6 +46,14 @@ std::pair<ImageBuffer*, ImageBuffer*> Images(int bytesPerSample) {
         pair[1] = std::make_unique<Image>(bytesPerSample);
     }
     return {pair[0]->buffer, pair[1]->buffer};
+}
+
+// A second destination per depth, for the passes that fill two buffers at once.
+ImageBuffer* SecondDestination(int bytesPerSample) {
+    static std::unique_ptr<Image> images[2];
+    auto& image = images[bytesPerSample - 1];
+    if (!image) image = std::make_unique<Image>(bytesPerSample);
+    return image->buffer;
 }
 
 // With `pooled`, the thread's work memory is kept from one call to the next, as the render
@@ -110,6 +120,49 @@ void MemoryCopy(benchmark::State& state, int bytesPerSample) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// The frame's other row loops on their own, with light per-pixel work, so the loop's shape
+// shows: a two-buffer pass over the source (as the transfer filter's field pass) and a
+// read-only visit (the channel histograms).
+void FramePass(benchmark::State& state, int bytesPerSample) {
+    const auto [src, dst] = Images(bytesPerSample);
+    ImageBuffer* second = SecondDestination(bytesPerSample);
+    DynamicParameters params;
+    IPMHost host(nullptr, "tlv3::ContrastOnly", &params);
+    const HostProxy proxy(host.GetInterface());
+    const TileRect all{0, 0, kWidth, kHeight};
+    const ProcessRequest rq{src, dst, all, 1.0, 4, 0};
+    int status = IPM_OK;
+    for (auto _ : state) {
+        status |= DispatchKernel(rq, [&](auto variant) {
+            KernelRowReader in;
+            if (const int st = in.Open(src, all); st != IPM_OK) return st;
+            auto px = [](int x, int y, Rgb s) {
+                return std::array<Rgb, 2>{Rgb{s.g, s.r, s.b}, Rgb{(x + s.r) >> 1, (y + s.g) >> 1, s.b - 100}};
+            };
+            return KernelPass<decltype(variant)>(proxy, all, std::array{dst, second}, px, in);
+        });
+        benchmark::ClobberMemory();
+    }
+    if (status != IPM_OK) state.SkipWithError("pass failed");
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
+void FrameVisit(benchmark::State& state, int bytesPerSample) {
+    ImageBuffer* src = Images(bytesPerSample).first;
+    DynamicParameters params;
+    IPMHost host(nullptr, "tlv3::ContrastOnly", &params);
+    ChannelHistograms h;
+    int status = IPM_OK;
+    for (auto _ : state) {
+        status |= CountChannels(src, HostProxy(host.GetInterface()), h);
+        benchmark::DoNotOptimize(h.pixels);
+    }
+    if (status != IPM_OK) state.SkipWithError("visit failed");
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +192,12 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Yardstick/MemoryCopy/" + depth).c_str(), MemoryCopy, bps)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Frame/Pass/" + depth).c_str(), FramePass, bps)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Frame/Visit/" + depth).c_str(), FrameVisit, bps)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
