@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DynamicParameters.h"
@@ -58,11 +59,13 @@ ImageBuffer* SecondDestination(int bytesPerSample) {
 
 // With `pooled`, the thread's work memory is kept from one call to the next, as the render
 // service's workers keep theirs (the pool is large enough for full-size work buffers).
+// `ints` are set before the filter is made (such as a method other than the default).
 void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel level, int bytesPerSample,
-               bool pooled) {
+               bool pooled, std::vector<std::pair<std::string, int>> ints) {
     WorkMemoryPool pool(std::size_t{6} << 30);
     const WorkMemoryPool::Scope bound(pooled ? &pool : nullptr);
     DynamicParameters params;
+    for (const auto& [name, value] : ints) params.SetInt(wxString::FromUTF8(classId + "." + name), value, false);
     IPMHost host(nullptr, wxString::FromUTF8(classId), &params);
     FilterInterface* f = GetModuleTable()->createfilter(host.GetInterface(), classId.c_str());
     if (f == nullptr) {
@@ -175,14 +178,26 @@ int main(int argc, char** argv) {
         for (int bps : {1, 2})
             for (const auto& l : kLevels) {
                 const std::string name = std::string(n->classId).substr(6) + "/" + std::to_string(8 * bps) + "bit/" + l.name;
-                benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), l.level, bps, false)
+                benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), l.level, bps, false,
+                                             std::vector<std::pair<std::string, int>>{})
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
     for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
         for (int bps : {1, 2}) {
             const std::string name = "Pooled/" + std::string(n->classId).substr(6) + "/" + std::to_string(8 * bps) + "bit/SSE2";
-            benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), kImplSse2, bps, true)
+            benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), kImplSse2, bps, true,
+                                         std::vector<std::pair<std::string, int>>{})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    // Solarization's twelve methods each run their own pixel loop (7 is the group header).
+    for (int method = 1; method <= 13; ++method)
+        for (int bps : {1, 2}) {
+            if (method == 7) continue;
+            const std::string name = "SolarizationMethod/" + std::to_string(method) + "/" + std::to_string(8 * bps) + "bit/SSE2";
+            benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string("tlv3::Solarization"), kImplSse2, bps,
+                                         false, std::vector<std::pair<std::string, int>>{{"popup", method}})
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
