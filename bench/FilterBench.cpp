@@ -6,13 +6,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DynamicParameters.h"
 #include "core/WorkMemoryPool.h"
 #include "filter_host/IPMHost.h"
 #include "filter_interface/FilterRegistry.h"
+#include "filter_interface/ChannelHistograms.h"
 #include "filter_interface/KernelFrame.h"
+#include "filter_interface/KernelPass.h"
 
 namespace {
 
@@ -46,13 +49,23 @@ std::pair<ImageBuffer*, ImageBuffer*> Images(int bytesPerSample) {
     return {pair[0]->buffer, pair[1]->buffer};
 }
 
+// A second destination per depth, for the passes that fill two buffers at once.
+ImageBuffer* SecondDestination(int bytesPerSample) {
+    static std::unique_ptr<Image> images[2];
+    auto& image = images[bytesPerSample - 1];
+    if (!image) image = std::make_unique<Image>(bytesPerSample);
+    return image->buffer;
+}
+
 // With `pooled`, the thread's work memory is kept from one call to the next, as the render
 // service's workers keep theirs (the pool is large enough for full-size work buffers).
+// `ints` are set before the filter is made (such as a method other than the default).
 void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel level, int bytesPerSample,
-               bool pooled) {
+               bool pooled, std::vector<std::pair<std::string, int>> ints) {
     WorkMemoryPool pool(std::size_t{6} << 30);
     const WorkMemoryPool::Scope bound(pooled ? &pool : nullptr);
     DynamicParameters params;
+    for (const auto& [name, value] : ints) params.SetInt(wxString::FromUTF8(classId + "." + name), value, false);
     IPMHost host(nullptr, wxString::FromUTF8(classId), &params);
     FilterInterface* f = GetModuleTable()->createfilter(host.GetInterface(), classId.c_str());
     if (f == nullptr) {
@@ -110,6 +123,49 @@ void MemoryCopy(benchmark::State& state, int bytesPerSample) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// The frame's other row loops on their own, with light per-pixel work, so the loop's shape
+// shows: a two-buffer pass over the source (as the transfer filter's field pass) and a
+// read-only visit (the channel histograms).
+void FramePass(benchmark::State& state, int bytesPerSample) {
+    const auto [src, dst] = Images(bytesPerSample);
+    ImageBuffer* second = SecondDestination(bytesPerSample);
+    DynamicParameters params;
+    IPMHost host(nullptr, "tlv3::ContrastOnly", &params);
+    const HostProxy proxy(host.GetInterface());
+    const TileRect all{0, 0, kWidth, kHeight};
+    const ProcessRequest rq{src, dst, all, 1.0, 4, 0};
+    int status = IPM_OK;
+    for (auto _ : state) {
+        status |= DispatchKernel(rq, [&](auto variant) {
+            KernelRowReader in;
+            if (const int st = in.Open(src, all); st != IPM_OK) return st;
+            auto px = [](int x, int y, Rgb s) {
+                return std::array<Rgb, 2>{Rgb{s.g, s.r, s.b}, Rgb{(x + s.r) >> 1, (y + s.g) >> 1, s.b - 100}};
+            };
+            return KernelPass<decltype(variant)>(proxy, all, std::array{dst, second}, px, in);
+        });
+        benchmark::ClobberMemory();
+    }
+    if (status != IPM_OK) state.SkipWithError("pass failed");
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
+void FrameVisit(benchmark::State& state, int bytesPerSample) {
+    ImageBuffer* src = Images(bytesPerSample).first;
+    DynamicParameters params;
+    IPMHost host(nullptr, "tlv3::ContrastOnly", &params);
+    ChannelHistograms h;
+    int status = IPM_OK;
+    for (auto _ : state) {
+        status |= CountChannels(src, HostProxy(host.GetInterface()), h);
+        benchmark::DoNotOptimize(h.pixels);
+    }
+    if (status != IPM_OK) state.SkipWithError("visit failed");
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,14 +178,26 @@ int main(int argc, char** argv) {
         for (int bps : {1, 2})
             for (const auto& l : kLevels) {
                 const std::string name = std::string(n->classId).substr(6) + "/" + std::to_string(8 * bps) + "bit/" + l.name;
-                benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), l.level, bps, false)
+                benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), l.level, bps, false,
+                                             std::vector<std::pair<std::string, int>>{})
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             }
     for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
         for (int bps : {1, 2}) {
             const std::string name = "Pooled/" + std::string(n->classId).substr(6) + "/" + std::to_string(8 * bps) + "bit/SSE2";
-            benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), kImplSse2, bps, true)
+            benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string(n->classId), kImplSse2, bps, true,
+                                         std::vector<std::pair<std::string, int>>{})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    // Solarization's twelve methods each run their own pixel loop (7 is the group header).
+    for (int method = 1; method <= 13; ++method)
+        for (int bps : {1, 2}) {
+            if (method == 7) continue;
+            const std::string name = "SolarizationMethod/" + std::to_string(method) + "/" + std::to_string(8 * bps) + "bit/SSE2";
+            benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string("tlv3::Solarization"), kImplSse2, bps,
+                                         false, std::vector<std::pair<std::string, int>>{{"popup", method}})
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
@@ -139,6 +207,12 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Yardstick/MemoryCopy/" + depth).c_str(), MemoryCopy, bps)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Frame/Pass/" + depth).c_str(), FramePass, bps)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Frame/Visit/" + depth).c_str(), FrameVisit, bps)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <tuple>
+#include <type_traits>
 
 #include "filter_interface/KernelFrame.h"
 #include "filter_interface/WorkBuffer.h"
@@ -39,29 +41,68 @@ private:
     int dx_, dy_;
 };
 
+namespace kernel_detail {
+
+// px over the first n pixels of a row from column x0, each result k clamped and scaled back
+// into out[k]. Count is n when known at compile time (a whole chunk), so the loop vectorises.
+template <class Sample, int Count, std::size_t N, class Px, class... Chunks>
+void PassChunk(Px& px, int x0, int y, int n, std::array<SampleChunk<Sample>, N>& out, const Chunks&... in) {
+    const int count = Count > 0 ? Count : n;
+    std::array<ResultChunk<Sample>, N> local;
+    for (int i = 0; i < count; ++i) {
+        const std::array<Rgb, N> r = px(x0 + i, y, in.At(i)...);
+        for (std::size_t k = 0; k < N; ++k) local[k].Put(i, r[k]);
+    }
+    for (std::size_t k = 0; k < N; ++k) local[k].template MoveTo<Count>(out[k], n);
+}
+
+// The same over a whole chunk compiled for AVX2 (no fused multiply-add: the same rounding).
+template <class Sample, std::size_t N, class Px, class... Chunks>
+__attribute__((target("avx2"))) void PassChunkAvx2(Px& px, int x0, int y, std::array<SampleChunk<Sample>, N>& out,
+                                                   const Chunks&... in) {
+    std::array<ResultChunk<Sample>, N> local;
+    for (int i = 0; i < kChunk; ++i) {
+        const std::array<Rgb, N> r = px(x0 + i, y, in.At(i)...);
+        for (std::size_t k = 0; k < N; ++k) local[k].Put(i, r[k]);
+    }
+    for (std::size_t k = 0; k < N; ++k) local[k].template MoveTo<kChunk>(out[k], kChunk);
+}
+
+}  // namespace kernel_detail
+
 // The row loop of a pass that fills N buffers at once: every pixel (x, y) of `area` gets
 // px(x, y, pixels of the readers...) -> std::array<Rgb, N>, on the working scale, clamped
 // and scaled back into destinations[k]. The readers are opened by the caller (on any
 // rectangle: they are positioned at the area's pixels with their own edge rules) and step
-// in step. Asks the abort query once per row; an abort keeps the rows done.
+// in step. Asks the abort query once per row; an abort keeps the rows done. px is called
+// once per pixel, left to right; the readers read a chunk of a row ahead of it.
 template <class V, std::size_t N, class Px, class... Readers>
 int KernelPass(const HostProxy& host, const TileRect& area, const std::array<ImageBuffer*, N>& destinations,
                Px px, Readers&... readers) {
     using Sample = typename V::Sample;
+    using namespace kernel_detail;
     std::array<typename V::Writer, N> out;  // declared after the readers: released first
     for (std::size_t k = 0; k < N; ++k)
         if (const int st = out[k].Open(destinations[k], area); st != IPM_OK) return st;
+    std::tuple<ChunkFor<Readers>...> chunks;
+    std::array<SampleChunk<Sample>, N> result;
+    const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
     for (int y = area.y; y < area.y + area.h; ++y) {
         if (host.CheckAbort()) break;
         if (((readers.BeginRow(y, area.x) != IPM_OK) || ...)) return IPM_OUT_OF_BOUNDS;
-        if constexpr (V::kPrefetchLine != 0) (readers.Prefetch(readers.Address()), ...);
         for (auto& o : out) o.MoveTo(area.x, y);
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            const std::array<Rgb, N> r = px(x, y, readers.template Working<Sample>()...);
-            for (std::size_t k = 0; k < N; ++k)
-                out[k].Put(FromWorking<Sample>(ClampWorking(r[k].r)), FromWorking<Sample>(ClampWorking(r[k].g)),
-                           FromWorking<Sample>(ClampWorking(r[k].b)));
-            (readers.template Next<V::kPrefetchLine>(), ...);
+        for (int done = 0; done < area.w; done += kChunk) {
+            const int n = area.w - done < kChunk ? area.w - done : kChunk;
+            const int x0 = area.x + done;
+            std::apply([&](auto&... c) { (ReadChunk<Sample>(readers, c, n), ...); }, chunks);
+            std::apply(
+                [&](const auto&... c) {
+                    if (n == kChunk && wide) PassChunkAvx2<Sample, N>(px, x0, y, result, c...);
+                    else if (n == kChunk) PassChunk<Sample, kChunk, N>(px, x0, y, n, result, c...);
+                    else PassChunk<Sample, 0, N>(px, x0, y, n, result, c...);
+                },
+                chunks);
+            for (std::size_t k = 0; k < N; ++k) out[k].PutRun(result[k].p[0], result[k].p[1], result[k].p[2], n);
         }
         if ((readers.Failed() || ...)) return IPM_OUT_OF_BOUNDS;
     }

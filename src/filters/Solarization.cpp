@@ -26,38 +26,64 @@ constexpr int kKeyShift = 80;        // the fold is read 80 below the key: its p
 
 constexpr FilterShape kShape{.params = kParams, .uiXml = kSolarizationXml, .hasHistogram = false};
 
+// The curves of one method folded together, so each pixel runs one method's arithmetic with
+// no branches: the negative methods fold 2048 - v into the tables.
 struct Settings {
-    const ToneCurve* fold = nullptr;      // T: the tent, squared and smoothed
-    const ToneCurve* contrast = nullptr;  // U: 120 % around mid-grey
+    const ToneCurve* fold = nullptr;   // T: the tent, squared and smoothed
+    const ToneCurve* shade = nullptr;  // U: 120 % around mid-grey, inverted for the negatives
+    const ToneCurve* keyed = nullptr;  // 0..2047: U(T(k)), the channel methods' fold
+    const ToneCurve* grey = nullptr;   // 0..2047: U(T(k - 80)), the black-and-white print
     int sat = 50;
-    int channelMode = 0;  // 0 the weighted mean, 1 red, 2 green is the key
-    bool grey = false, negative = false;
 };
 
+// The key tone: the weighted mean (red counts twice), red or green.
+template <int Key>
+int KeyOf(Rgb in) {
+    if constexpr (Key == 1) return in.r;
+    else if constexpr (Key == 2) return in.g;
+    else return (2 * in.r + in.g + in.b) >> 2;
+}
+
+// Black and white: the folded key in every plane.
+template <int Key>
+struct GreyMethod {
+    template <class Sample>
+    struct Pixel {
+        const Settings& s;
+        Rgb operator()(Rgb in) const {
+            const int v = (*s.grey)[KeyOf<Key>(in)];
+            return {v, v, v};
+        }
+    };
+};
+
+// Colour on the mean: fold the mean, add the colour back behind it.
 template <class Sample>
-struct Pixel {
+struct MeanPixel {
     const Settings& s;
     Rgb operator()(Rgb in) const {
-        const ToneCurve &t = *s.fold, &u = *s.contrast;
-        const int mean = (2 * in.r + in.g + in.b) >> 2;  // red counts twice here
-        const int key = s.channelMode == 1 ? in.r : s.channelMode == 2 ? in.g : mean;
-        auto clampKey = [](int k) { return k < 0 ? 0 : k > 2047 ? 2047 : k; };
-        Rgb out;
-        if (s.grey) {
-            const int v = u[t[key - kKeyShift]];
-            out = {v, v, v};
-        } else if (s.channelMode == 0) {  // fold the mean, add the colour back behind it
-            const int f = t[mean - kKeyShift];
-            auto back = [&](int c) { return u[f + (c - mean) * s.sat / 80]; };
-            out = {back(in.r), back(in.g), back(in.b)};
-        } else {  // draw each channel toward the key (red) or mirror it about the key (green)
-            const int sign = s.channelMode == 1 ? 1 : -1;
-            auto fold = [&](int c) { return u[t[clampKey(key + sign * ((c - key) * s.sat / 140) - kKeyShift)]]; };
-            out = {fold(in.r), fold(in.g), fold(in.b)};
-        }
-        if (s.negative) out = {2048 - out.r, 2048 - out.g, 2048 - out.b};
-        return out;
+        const int mean = KeyOf<0>(in);
+        const int f = (*s.fold)[mean - kKeyShift];
+        auto back = [&](int c) { return (*s.shade)[f + (c - mean) * s.sat / 80]; };
+        return {back(in.r), back(in.g), back(in.b)};
     }
+};
+
+// Colour on red or green: draw each channel toward the key (red) or mirror it about the key
+// (green), then fold.
+template <int Key>
+struct ChannelMethod {
+    template <class Sample>
+    struct Pixel {
+        const Settings& s;
+        Rgb operator()(Rgb in) const {
+            constexpr int sign = Key == 1 ? 1 : -1;
+            const int key = KeyOf<Key>(in);
+            auto clampKey = [](int k) { return k < 0 ? 0 : k > 2047 ? 2047 : k; };
+            auto fold = [&](int c) { return (*s.keyed)[clampKey(key + sign * ((c - key) * s.sat / 140) - kKeyShift)]; };
+            return {fold(in.r), fold(in.g), fold(in.b)};
+        }
+    };
 };
 
 }  // namespace
@@ -90,18 +116,39 @@ public:
         // The group header 7 folds to the black-and-white method "1"; 1..13 only, so every
         // value names a method.
         const int method = (grey ? v[kMethod] - kGreyMethods : v[kMethod]) - 1;  // -1..5
+        const bool negative = method >= 3;
+        for (int x = ToneCurve::kMinInput; x <= ToneCurve::kMaxInput; ++x)
+            shade_[x] = negative ? 2048 - contrast_[x] : contrast_[x];
+        for (int k = 0; k <= 2047; ++k) {
+            keyed_[k] = shade_[fold_[k]];
+            grey_[k] = shade_[fold_[k - kKeyShift]];
+        }
         settings_.sat = v[kSaturation];
-        settings_.channelMode = method < 0 ? 0 : method % 3;
-        settings_.negative = method >= 3;
-        settings_.grey = grey;
+        channelMode_ = method < 0 ? 0 : method % 3;  // 0 the weighted mean, 1 red, 2 green is the key
+        greyPrint_ = grey;
     }
 
-    int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
+    int Process(const ProcessRequest* rq) override {
+        if (greyPrint_) {
+            switch (channelMode_) {
+                case 1: return RunPointKernels<GreyMethod<1>::Pixel>(*rq, host_, settings_);
+                case 2: return RunPointKernels<GreyMethod<2>::Pixel>(*rq, host_, settings_);
+                default: return RunPointKernels<GreyMethod<0>::Pixel>(*rq, host_, settings_);
+            }
+        }
+        switch (channelMode_) {
+            case 1: return RunPointKernels<ChannelMethod<1>::Pixel>(*rq, host_, settings_);
+            case 2: return RunPointKernels<ChannelMethod<2>::Pixel>(*rq, host_, settings_);
+            default: return RunPointKernels<MeanPixel>(*rq, host_, settings_);
+        }
+    }
 
 private:
     PopupBitmaps<kBitmapCount> bitmaps_;
-    ToneCurve fold_, contrast_;
-    Settings settings_{&fold_, &contrast_};
+    ToneCurve fold_, contrast_, shade_, keyed_, grey_;
+    Settings settings_{&fold_, &shade_, &keyed_, &grey_};
+    int channelMode_ = 0;
+    bool greyPrint_ = false;
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::Solarization", "@qelTV.filtername.Solarization"},

@@ -1,14 +1,16 @@
-// The kernel frame's row loop runs in chunks: rows longer than a chunk, tile boundaries
+// The kernel frame's row loops run in chunks: rows longer than a chunk, tile boundaries
 // and edge repeats inside a chunk, an extra reader at an offset and a functor that counts
 // its own pixels must give what one pixel at a time gives, at every level and depth.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 #include <vector>
 
 #include "filter_interface/FrameTestImage.h"
 #include "filter_interface/KernelFrame.h"
 #include "filter_interface/KernelPass.h"
+#include "filter_interface/RowVisitor.h"
 
 namespace {
 
@@ -81,6 +83,82 @@ TEST_P(KernelChunkTest, LongRowsGiveWhatSinglePixelsGive) {
                 const Rgb want{Stored(m.r, bps_), Stored(m.g, bps_), Stored(m.b, bps_)};
                 ASSERT_EQ(dst.GetWorking(x, y), want) << x << "," << y;
             }
+    }
+}
+
+// Two results from the place, the pixel and an offset pixel, with floating-point terms: the
+// wide loop must round them as the plain one does (no fused multiply-add).
+std::array<Rgb, 2> Fields(int x, int y, Rgb in, Rgb near) {
+    const double d = in.r * 0.37 + x / 7.0 - y * 1.3;
+    return {Rgb{static_cast<int>(d), near.b - in.g, 8 * x - 3000},
+            Rgb{static_cast<int>(near.r / 3.0 + in.b * 0.61), 4 * y + (x & 7), 2100 - in.r}};
+}
+
+TEST_P(KernelChunkTest, PassesOverLongRowsFillEveryBufferAsSinglePixelsDo) {
+    constexpr int kW = 700, kH = 4;
+    constexpr int kDx = 5, kDy = -1;
+    struct Case {
+        const char* name;
+        int tileW;
+        TileRect area;
+    };
+    const Case kCases[] = {
+        {"tiles of 300 columns, area from left of the image to past its right edge", 300, {-9, -1, 723, 6}},
+        {"one tile, a whole chunk and a tail inside", 0, {40, 0, 300, 4}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FrameTestImage src(kW, kH, bps_, c.tileW);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) src.SetWorking(x, y, SourceAt(x, y));
+        FrameTestImage a(kW, kH, bps_, std::vector<TileRect>{c.area}), b(kW, kH, bps_, std::vector<TileRect>{c.area});
+        HostInterface h{1, nullptr, kHostId, nullptr, AnswerGoOn, nullptr, nullptr, nullptr, nullptr, nullptr};
+        const ProcessRequest rq{src.Buffer(), a.Buffer(), c.area, 1.0, 4, 0};
+        ASSERT_EQ(DispatchKernel(rq,
+                                 [&](auto v) {
+                                     KernelRowReader in;
+                                     KernelOffsetReader near(kDx, kDy);
+                                     if (in.Open(src.Buffer(), c.area) != IPM_OK ||
+                                         near.Open(src.Buffer(), c.area) != IPM_OK)
+                                         return IPM_OUT_OF_BOUNDS;
+                                     return KernelPass<decltype(v)>(HostProxy(&h), c.area,
+                                                                    std::array{a.Buffer(), b.Buffer()}, Fields, in,
+                                                                    near);
+                                 }),
+                  IPM_OK);
+        for (int y = c.area.y; y < c.area.y + c.area.h; ++y)
+            for (int x = c.area.x; x < c.area.x + c.area.w; ++x) {
+                const Rgb in = SourceAt(Clamp(x, 0, kW - 1), Clamp(y, 0, kH - 1));
+                const Rgb n = SourceAt(Clamp(x + kDx, 0, kW - 1), Clamp(y + kDy, 0, kH - 1));
+                const std::array<Rgb, 2> f = Fields(x, y, in, n);
+                const FrameTestImage* out[2] = {&a, &b};
+                for (int k = 0; k < 2; ++k) {
+                    const Rgb want{Stored(f[k].r, bps_), Stored(f[k].g, bps_), Stored(f[k].b, bps_)};
+                    ASSERT_EQ(out[k]->GetWorking(x, y), want) << "buffer " << k << " at " << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(KernelVisitChunkTest, LongRowsAreVisitedInOrderAcrossTilesAndEdges) {
+    constexpr int kW = 700, kH = 3;
+    const TileRect r{-9, -1, 723, 5};
+    for (int bps : {1, 2}) {
+        SCOPED_TRACE(bps);
+        FrameTestImage src(kW, kH, bps, 300);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) src.SetWorking(x, y, SourceAt(x, y));
+        HostInterface h{1, nullptr, kHostId, nullptr, AnswerGoOn, nullptr, nullptr, nullptr, nullptr, nullptr};
+        int x = r.x, y = r.y, bad = 0;
+        auto visit = [&](int vx, int vy, Rgb in) {
+            if (vx != x || vy != y || in != SourceAt(Clamp(x, 0, kW - 1), Clamp(y, 0, kH - 1))) ++bad;
+            if (++x == r.x + r.w) x = r.x, ++y;
+        };
+        const int st = bps == 1 ? KernelVisitRows<std::uint8_t>(src.Buffer(), r, HostProxy(&h), visit)
+                                : KernelVisitRows<std::uint16_t>(src.Buffer(), r, HostProxy(&h), visit);
+        EXPECT_EQ(st, IPM_OK);
+        EXPECT_EQ(bad, 0);
+        EXPECT_EQ(y, r.y + r.h) << "every row visited";
     }
 }
 

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
+#include "filter_interface/ToneCurve.h"
 #include "filters/PopupPictures.h"
 #include "filters/SolidRender.h"
 
@@ -80,6 +83,67 @@ TEST(SolarizationNegativesTest, EveryOutputIsTheInverseOfItsPositiveMethod) {
             auto inverse = [](int v) { return std::min(2048 - v, 2047); };  // 0 inverts to 2048, written as 2047
             EXPECT_EQ(n, (Rgb{inverse(p.r), inverse(p.g), inverse(p.b)})) << i;
         }
+    }
+}
+
+// Each method runs its own pixel loop over tables folded in advance; over rows longer than a
+// chunk, every level and depth must give what the method's formula gives pixel by pixel.
+struct Curves {
+    ToneCurve t, u;
+    Curves(int elapsed, int saturation, bool grey) {
+        const int width = grey ? saturation + 140 : 220, peak = 20 * elapsed;
+        for (int x = 0; x <= 2047; ++x) {
+            const int e = 2048 - width * std::abs(x - peak) / 100;
+            t[x] = e < 0 ? 0 : e;
+        }
+        t.ApplyGamma(200);
+        t.Clamp();
+        t.Smooth(25);
+        u.SetLine(1024, 120);
+        u.Clamp();
+        u.Smooth(120);
+    }
+};
+
+Rgb ByFormula(const Curves& c, int method, int sat, Rgb in) {
+    const bool grey = method > 6;
+    const int m = (grey ? method - 7 : method) - 1, mode = m < 0 ? 0 : m % 3;
+    const int mean = (2 * in.r + in.g + in.b) >> 2, key = mode == 1 ? in.r : mode == 2 ? in.g : mean;
+    Rgb out;
+    if (grey) {
+        const int v = c.u[c.t[key - 80]];
+        out = {v, v, v};
+    } else if (mode == 0) {
+        const int f = c.t[mean - 80];
+        auto back = [&](int v) { return c.u[f + (v - mean) * sat / 80]; };
+        out = {back(in.r), back(in.g), back(in.b)};
+    } else {
+        const int sign = mode == 1 ? 1 : -1;
+        auto fold = [&](int v) { return c.u[c.t[std::clamp(key + sign * ((v - key) * sat / 140) - 80, 0, 2047)]]; };
+        out = {fold(in.r), fold(in.g), fold(in.b)};
+    }
+    if (m >= 3) out = {2048 - out.r, 2048 - out.g, 2048 - out.b};
+    return {std::clamp(out.r, 0, 2047), std::clamp(out.g, 0, 2047), std::clamp(out.b, 0, 2047)};
+}
+
+TEST_P(SolarizationTest, EveryMethodOverLongRowsFollowsItsFormula) {
+    const auto [level, bps] = GetParam();
+    constexpr int kW = 600, kH = 3, kElapsed = 35, kSat = 70;
+    FrameTestImage src(kW, kH, bps);
+    FillRamps(src, kW, kH);
+    for (int method = 1; method <= 13; ++method) {
+        SCOPED_TRACE(method);
+        FilterUnderTest f(kId);
+        f.SetInt("slider1val", kElapsed);
+        f.SetInt("slider2val", kSat);
+        f.SetInt("popup", method);
+        FrameTestImage dst(kW, kH, bps);
+        ASSERT_EQ(f.Render(src, dst, {0, 0, kW, kH}, level), IPM_OK);
+        const Curves c(kElapsed, kSat, method > 6);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(dst.GetWorking(x, y), AtDepth(ByFormula(c, method, kSat, src.GetWorking(x, y)), bps))
+                    << x << "," << y;
     }
 }
 
