@@ -545,4 +545,34 @@ TEST(FilterThreadManagerSets, BuildingASetWaitsForTheJobInFlightAndMakesItStale)
     a->RemoveLink(&link);
 }
 
+TEST(FilterThreadManagerSets, ANewSetCopiesTheSourceTheJobInFlightReadsAndOutlivesTheOldSet) {
+    Queue q;
+    auto* old = new ImageBufferSet(&q.host.record, nullptr, &q.filter, 2, q.manager.get());
+    Latch latch;
+    q.filter.latch = &latch;
+    old->InvalidateFiltered();
+    q.manager->SetLowResBuffer(nullptr);
+    q.manager->Enqueue(old->GetFilteredBuffer());
+    q.manager->ScheduleNext();
+    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));  // the worker reads the old source now
+    std::atomic<bool> building{false};
+    std::thread opener([&] {
+        while (!building) std::this_thread::yield();
+        q.filter.latch = nullptr;
+        latch.Open();
+    });
+    const int advances = q.host.advances;
+    building = true;
+    // Copies the old source while the worker reads it, then waits for the job.
+    ImageBufferSet fresh(&q.host.record, nullptr, &q.filter, 2, q.manager.get(), old);
+    opener.join();
+    EXPECT_EQ(q.host.advances, advances);
+    EXPECT_TRUE(static_cast<PreviewBufferPS*>(fresh.GetSourceBuffer())->FilledFromDonor());
+    delete old;
+    ASSERT_TRUE(q.Idle());
+    std::uint16_t v[4];
+    ASSERT_TRUE(fresh.GetFilteredBuffer()->ReadPixel(wxPoint(10, 0), v));
+    EXPECT_EQ(v[0], 10 + 10);  // x = 10, 11 averaged and truncated, plus the offset
+}
+
 }  // namespace
