@@ -107,12 +107,13 @@ void BM_FirstSwitchToEachFilter(benchmark::State& state) {
         const double cpu = ThreadSeconds() - cpuBegin;
         cpuTotal += cpu;
         if (cpu > cpuSlowest) cpuSlowest = cpu, cpuSlowestId = id;
-        state.SetIterationTime(seconds);
-        if (seconds > slowest) slowest = seconds, slowestId = id;
         if (seconds > 0.150) {
             ++over;
-            overGoal += wxString::Format(" %s=%.0f", id.AfterFirst(':').AfterFirst(':'), seconds * 1000);
+            overGoal += wxString::Format(" %s=%.0f(cpu %.0f)", id.AfterFirst(':').AfterFirst(':'), seconds * 1000,
+                                         cpu * 1000);
         }
+        state.SetIterationTime(seconds);
+        if (seconds > slowest) slowest = seconds, slowestId = id;
         Pump();
     }
     state.counters["slowest_ms"] = slowest * 1000;

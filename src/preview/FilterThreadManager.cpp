@@ -276,8 +276,12 @@ void FilterThreadManager::Delivered(PreviewBuffer* buffer) {
     handler_->ProcessEvent(event);
 }
 
-void FilterThreadManager::SettleJobInFlight() {
+void FilterThreadManager::SettleJobInFlight(const FilterObject* filter) {
     if (!job_) return;
+    if (filter) {
+        const auto* filtered = dynamic_cast<PreviewBufferFiltered*>(job_);
+        if (filtered && filtered->GetFilterObject() && filtered->GetFilterObject() != filter) return;
+    }
     jobStale_ = true;
     std::unique_lock<std::mutex> lock(workLock_);
     workChanged_.wait(lock, [this] { return !workBusy_; });

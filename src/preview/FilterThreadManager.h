@@ -18,6 +18,7 @@
 #include "core/WorkMemoryPool.h"
 
 class FilterData;
+class FilterObject;
 class PreviewBuffer;
 class wxEvtHandler;
 
@@ -46,8 +47,10 @@ public:
     void SetLowResBuffer(PreviewBuffer* buffer) { lowRes_ = buffer; }
     PreviewBuffer* GetLowResBuffer() const { return lowRes_; }
     // Before the filter is prepared anew outside the queue: makes the job in flight
-    // stale and waits until its fill has ended.
-    void SettleJobInFlight();
+    // stale and waits until its fill has ended. Given the filter about to be prepared, a
+    // job filling with another filter object is left to run: nothing it reads changes
+    // (a switch to another filter need not wait for the old filter's job).
+    void SettleJobInFlight(const FilterObject* filter = nullptr);
 
     bool IsPaused() const { return paused_; }
     int GetQueuedCost() const { return queuedCost_; }

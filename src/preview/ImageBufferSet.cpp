@@ -40,7 +40,7 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
     if (!filter_) return;
 
     // What the job in flight reads must not change under it.
-    if (manager_) manager_->SettleJobInFlight();
+    if (manager_) manager_->SettleJobInFlight(filter_);
     if (!filter_->IsPixelTypeSupported(record_->imageMode))
         source_->SetConvertedMode(filter_->GetPixelType(), converter_);
     filter_->PrepareImage(source_, 0);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -543,6 +544,39 @@ TEST(FilterThreadManagerSets, BuildingASetWaitsForTheJobInFlightAndMakesItStale)
     ASSERT_TRUE(PumpUntil([&] { return link.changes[0] == 1 && !q.manager->IsBusy(); }));
     EXPECT_EQ(q.owner.done.size(), 2u);  // the stale result, then the refill
     a->RemoveLink(&link);
+}
+
+TEST(FilterThreadManagerSets, ASetForAnotherFilterDoesNotWaitForTheJobInFlight) {
+    Queue q;
+    Latch latch;
+    q.filter.latch = &latch;
+    auto source = q.Source();
+    auto a = q.Filtered(source.get());
+    q.manager->Enqueue(a.get());
+    q.manager->ScheduleNext();
+    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));
+    // Opens the latch late, so that a wrong wait ends instead of hanging the test.
+    std::atomic<bool> built{false}, openedFirst{false};
+    std::thread opener([&] {
+        for (int i = 0; i < 500 && !built; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        openedFirst = !built;
+        latch.Open();
+    });
+    OffsetFilter other(32, 16, kModeRGB);
+    other.offset = 30;
+    {
+        ImageBufferSet set(&q.host.record, nullptr, &other, 2, q.manager.get());
+        built = true;
+        EXPECT_EQ(other.imagePrepares, 1);
+        EXPECT_EQ(other.lastUsed, 30);  // built and filled beside the held job
+    }
+    opener.join();
+    EXPECT_FALSE(openedFirst);
+    q.filter.latch = nullptr;
+    // The old filter's job was not made stale: its result is announced once.
+    ASSERT_TRUE(PumpUntil([&] { return !q.manager->IsBusy() && a->IsReady(); }));
+    EXPECT_EQ(q.owner.done.size(), 1u);
+    EXPECT_EQ(q.filter.lastUsed, 10);
 }
 
 TEST(FilterThreadManagerSets, ANewSetCopiesTheSourceTheJobInFlightReadsAndOutlivesTheOldSet) {
