@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include "IPMHost/HostPictures.h"
 #include "IPMHost/IPMHostDialog.h"
@@ -27,6 +28,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The GUI thread's processor time: on a loaded machine the wall time of a switch also
+// holds the time its thread waited for a processor.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void Pump() {
     wxTheApp->ProcessPendingEvents();
@@ -84,19 +93,36 @@ void BM_FirstSwitchToEachFilter(benchmark::State& state) {
     const wxArrayString ids = window->GetFilterIds();
     std::size_t next = 0;
     double slowest = 0;
-    wxString slowestId;
+    wxString slowestId, overGoal;
+    int over = 0;
+    double cpuTotal = 0, cpuSlowest = 0;
+    wxString cpuSlowestId;
     for (auto _ : state) {
         const wxString id = ids[next++ % ids.size()];
         const auto begin = Clock::now();
+        const double cpuBegin = ThreadSeconds();
         window->SelectFilter(id, false);
         window->GetFilterHost()->Update();  // the panel on the screen
         const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        const double cpu = ThreadSeconds() - cpuBegin;
+        cpuTotal += cpu;
+        if (cpu > cpuSlowest) cpuSlowest = cpu, cpuSlowestId = id;
+        if (seconds > 0.150) {
+            ++over;
+            overGoal += wxString::Format(" %s=%.0f(cpu %.0f)", id.AfterFirst(':').AfterFirst(':'), seconds * 1000,
+                                         cpu * 1000);
+        }
         state.SetIterationTime(seconds);
         if (seconds > slowest) slowest = seconds, slowestId = id;
         Pump();
     }
     state.counters["slowest_ms"] = slowest * 1000;
-    state.SetLabel(slowestId.ToStdString());
+    state.counters["over_150ms"] = over;  // filters whose first switch missed the goal
+    state.counters["cpu_avg_ms"] = cpuTotal * 1000 / double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["cpu_slowest_ms"] = cpuSlowest * 1000;
+    state.SetLabel((slowestId + (over ? " over 150 ms:" + overGoal : wxString()) + "; most processor time: " +
+                    cpuSlowestId)
+                       .ToStdString());
     window->Destroy();
     Pump();
 }

@@ -165,6 +165,19 @@ void BM_BufferSetScale8(benchmark::State& state) {
 }
 BENCHMARK(BM_BufferSetScale8)->Unit(benchmark::kMillisecond);
 
+// The same on a switch to another filter over the same image: the new set copies the
+// previous set's source and mask instead of fetching the image again.
+void BM_BufferSetScale8AfterSwitch(benchmark::State& state) {
+    PlaneHost& host = Photo(kModeRGB);
+    OffsetFilter filter(6000, 4000, kModeRGB);
+    const ImageBufferSet previous(&host.record, nullptr, &filter, 8, nullptr);
+    for (auto _ : state) {
+        ImageBufferSet set(&host.record, nullptr, &filter, 8, nullptr, &previous);
+        benchmark::DoNotOptimize(set.GetFilteredBuffer());
+    }
+}
+BENCHMARK(BM_BufferSetScale8AfterSwitch)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -23,7 +23,7 @@ display=(xvfb-run -a -s "-screen 0 1600x1200x24")
 unit_targets=(core_tests platform_tests filter_interface_tests filters_tests ipmhost_tests)
 # Executables with threaded tests, and those tests (ctest names, a regular expression).
 tsan_targets=(filter_interface_tests ipmhost_tests filter_host_tests tlv_preview_tests)
-tsan_tests='^(MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer)\.'
+tsan_tests='^(MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|PreviewWorkerMemory|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer)\.'
 
 seconds() { date +%s; }
 report() { echo "== $1: $(($(seconds) - $2)) s"; }

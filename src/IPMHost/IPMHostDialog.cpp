@@ -581,7 +581,7 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
         filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
         filterObject_->SelectPixelType(record_->imageMode);
     }
-    ReplaceBufferSet();
+    ReplaceBufferSet(true);
 
     nameBar_->SelectFilter(classId);
     if (browserPanel_ && categoryTabs_) {
@@ -595,10 +595,11 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
     Layout();
 }
 
-void IPMHostDialog::ReplaceBufferSet() {
+void IPMHostDialog::ReplaceBufferSet(bool sameImage) {
     std::unique_ptr<ImageBufferSet> fresh;
     if (filterObject_ && record_ && imageHasSize_)
-        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filterObject_, 8, jobManager_.get());
+        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filterObject_, 8, jobManager_.get(),
+                                                 sameImage ? bufferSet_.get() : nullptr);
     jobManager_->SetLowResBuffer(fresh ? fresh->GetFilteredBuffer() : nullptr);
     if (preview_) preview_->SetFilterObject(filterObject_, fresh.get());
     if (navigator_) navigator_->SetFilterObject(filterObject_, fresh.get());

@@ -139,7 +139,9 @@ private:
     void InstallAccelerators();
     void Dispatch(MainCommand command, wxEvent& event);
     void CreateControlPointLists();
-    void ReplaceBufferSet();
+    // sameImage: the host image is the one the current set was built on; its source pixels
+    // are then reused instead of fetched again.
+    void ReplaceBufferSet(bool sameImage = false);
     void StopTimers();
     void OnCloseWindow(wxCloseEvent& event);
     // The first filter id when the stored one is not admitted; empty without filters.

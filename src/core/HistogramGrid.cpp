@@ -10,11 +10,8 @@ void HistogramGrid::Reset() {
     }
 }
 
-namespace {
-
 // One running sum per row, so the cost does not grow with the width.
-void SmoothRow(const std::vector<float>& s, std::vector<float>& out, int h) {
-    const int bins = static_cast<int>(s.size());
+void SmoothHistogramRow(const float* s, float* out, int bins, int h) {
     float sum = 0.0f;
     float count = 0.0f;
     for (int i = 0; i < h && i < bins; ++i) {
@@ -38,14 +35,12 @@ void SmoothRow(const std::vector<float>& s, std::vector<float>& out, int h) {
     }
 }
 
-}  // namespace
-
 void HistogramGrid::Smooth(int n) {
     const int h = n / 2;
     std::vector<float> smoothed;
     for (HistogramGridRow& row : rows) {
         smoothed.resize(row.bins.size());
-        SmoothRow(row.bins, smoothed, h);
+        SmoothHistogramRow(row.bins.data(), smoothed.data(), static_cast<int>(row.bins.size()), h);
         row.bins.swap(smoothed);
     }
 }

@@ -5,6 +5,10 @@
 #include <climits>
 #include <vector>
 
+// One row's moving average as HistogramGrid::Smooth works it, from `in` into `out` (two
+// arrays of `bins` floats that do not overlap), with half-width h.
+void SmoothHistogramRow(const float* in, float* out, int bins, int h);
+
 struct HistogramGridRow {
     std::vector<float> bins;
     int low = 0;  // carried for the kernels; the grid never reads low or high

@@ -180,7 +180,8 @@ bool FilterTileRenderer::Prepare(HostFilterRecord* record, ColourConverter* conv
             return adapter_->GetPrepareGeneration() > 0;
         }
     }
-    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr, ImageBufferSet::Use::PrepareOnly);
+    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr, nullptr,
+                       ImageBufferSet::Use::PrepareOnly);
     set.PrepareFilter();
     return adapter_->GetPrepareGeneration() > 0;
 }
@@ -227,7 +228,7 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
                                                       wxSize(source.width, source.height), mode);
         if (r->Valid() && record != nullptr && !shared) {
             // The first worker's buffers: the image at 1/8, which the others prepare on too.
-            shared = std::make_unique<ImageBufferSet>(record, converter, r->Adapter(), 8, nullptr,
+            shared = std::make_unique<ImageBufferSet>(record, converter, r->Adapter(), 8, nullptr, nullptr,
                                                       ImageBufferSet::Use::PrepareOnly);
             shared->PrepareFilter();
             if (r->Adapter()->GetPrepareGeneration() == 0) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/HistogramGrid.h"
+
 namespace {
 
 constexpr int kFullSizeCell = 64;
@@ -35,32 +37,22 @@ ToneMapGeometry ToneMapGeometry::For(const TileRect& request, double scale, int 
     return g;
 }
 
-ToneMapHistograms::ToneMapHistograms(const ToneMapGeometry& g) : g_(g) {
-    for (HistogramGrid* grid : {&weighted_, &count_}) {
-        grid->rowCount = g.columns * g.rows;
-        grid->binCount = kBins;
-        grid->Reset();
-    }
-}
+ToneMapHistograms::ToneMapHistograms(const ToneMapGeometry& g)
+    : g_(g), grid_(static_cast<std::size_t>(g.columns * g.rows) * kBins, 0.0f) {}
 
 bool ToneMapHistograms::Finish(const HostProxy& host) {
-    for (std::size_t c = 0; c < weighted_.rows.size(); ++c) {
+    std::vector<float> weighted(kBins), count(kBins), scratch(kBins);
+    const std::size_t cells = grid_.size() / kBins;
+    for (std::size_t c = 0; c < cells; ++c) {
         if (host.CheckAbort()) return false;
-        const std::vector<float>& n = count_.rows[c].bins;
-        std::vector<float>& w = weighted_.rows[c].bins;
-        for (int k = 0; k < kBins; ++k) w[k] = n[k] * static_cast<float>(k);
-    }
-    // Wide, then narrow: weighted / count becomes the mean bin of a tonal window.
-    weighted_.Smooth(300);
-    weighted_.Smooth(75);
-    count_.Smooth(300);
-    count_.Smooth(75);
-    table_.resize(count_.rows.size() * kBins);
-    for (std::size_t c = 0; c < count_.rows.size(); ++c) {
-        const std::vector<float>& n = count_.rows[c].bins;
-        const std::vector<float>& w = weighted_.rows[c].bins;
-        Bin* out = &table_[c * kBins];
-        for (int k = 0; k < kBins; ++k) out[k] = {n[k], n[k] > kEmpty ? w[k] / n[k] : 0.0f};
+        float* bins = &grid_[c * kBins];
+        for (int k = 0; k < kBins; ++k) weighted[k] = bins[k] * static_cast<float>(k);
+        // Wide, then narrow: weighted / count becomes the mean bin of a tonal window.
+        SmoothHistogramRow(weighted.data(), scratch.data(), kBins, 300 / 2);
+        SmoothHistogramRow(scratch.data(), weighted.data(), kBins, 75 / 2);
+        SmoothHistogramRow(bins, scratch.data(), kBins, 300 / 2);
+        SmoothHistogramRow(scratch.data(), count.data(), kBins, 75 / 2);
+        for (int k = 0; k < kBins; ++k) bins[k] = count[k] > kEmpty ? weighted[k] / count[k] : kNoTone;
     }
     return true;
 }
@@ -89,13 +81,13 @@ float ToneMapHistograms::MeanBin(int x, int y, int bin) const {
 float ToneMapHistograms::MeanBinAt(const Axis& column, const Axis& row, int bin) const {
     const int columns = g_.columns;
     auto cellAt = [&](int c, int r) { return r * columns + c; };  // both already clamped
-    const Bin& ownBin = At(cellAt(ClampIndex(column.cell, columns - 1), ClampIndex(row.cell, g_.rows - 1)), bin);
+    const float own = At(cellAt(ClampIndex(column.cell, columns - 1), ClampIndex(row.cell, g_.rows - 1)), bin);
     // Only an incomplete count leaves the own cell without the pixel's tone; its own bin
     // is then the best guess.
-    const float v = ownBin.count > kEmpty ? ownBin.mean : static_cast<float>(bin);
+    const float v = own != kNoTone ? own : static_cast<float>(bin);
     auto neighbour = [&](int c, int r) {
-        const Bin& b = At(cellAt(c, r), bin);
-        return b.count > kEmpty ? b.mean : v;  // no similar tones there: no pull
+        const float b = At(cellAt(c, r), bin);
+        return b != kNoTone ? b : v;  // no similar tones there: no pull
     };
     const double ax = column.weight, ay = row.weight;
     // Bilinear between the four nearest cell centres: a, b' share one column, c', d the other.

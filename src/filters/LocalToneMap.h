@@ -9,7 +9,6 @@
 #include <span>
 #include <vector>
 
-#include "core/HistogramGrid.h"
 #include "filter_interface/HostProxy.h"
 #include "filter_interface/KernelAccess.h"
 #include "filter_interface/WorkBuffer.h"
@@ -26,7 +25,11 @@ struct ToneMapGeometry {
     int CellOf(int x, int y) const { return (y - grid.y) / cell * columns + (x - grid.x) / cell; }
 };
 
-// The two grids of a call: per cell, k x count and count of bin k, both smoothed.
+// The histograms of a call: per cell, the count of each brightness bin; Finish turns each
+// cell's counts into the mean bin of every tonal window. One grid of cells x bins floats
+// serves both steps: the weighted counts and the smoothing are worked a cell at a time in
+// rows of their own, so no second grid of that size is made (fresh memory costs a page
+// fault per page on every call).
 class ToneMapHistograms {
 public:
     static constexpr int kBins = 768;
@@ -43,10 +46,10 @@ public:
     static std::vector<Axis> Axes(int from, int count, int origin, int cell, int middle, int cells);
 
     explicit ToneMapHistograms(const ToneMapGeometry& g);
-    // Until Finish both grids hold the same counts, so only one is counted.
-    void Count(int cell, int bin) { count_.rows[cell].bins[bin] += 1.0f; }
-    // Weights each bin by its index and smooths both grids along the bins, wide then narrow;
-    // false when the abort query answered true.
+    void Count(int cell, int bin) { grid_[static_cast<std::size_t>(cell) * kBins + static_cast<std::size_t>(bin)] += 1.0f; }
+    // Per cell: weights each bin by its index, smooths the weighted and the plain counts
+    // along the bins, wide then narrow, and keeps weighted / count; false when the abort
+    // query answered true.
     bool Finish(const HostProxy& host);
     // The tone of brightness bin b around the pixel (x, y): the mean bin of its tonal window,
     // interpolated between the four nearest cell centres.
@@ -55,14 +58,15 @@ public:
     float MeanBinAt(const Axis& column, const Axis& row, int bin) const;
 
 private:
-    struct Bin {
-        float count, mean;  // mean = weighted / count, divided once per bin instead of per use
-    };
-    const Bin& At(int cell, int bin) const { return table_[static_cast<std::size_t>(cell) * kBins + bin]; }
+    // After Finish: the mean bin, or kNoTone where the smoothed count holds no pixels of
+    // that tone (means are never negative).
+    static constexpr float kNoTone = -1.0f;
+    float At(int cell, int bin) const {
+        return grid_[static_cast<std::size_t>(cell) * kBins + static_cast<std::size_t>(bin)];
+    }
 
     const ToneMapGeometry& g_;
-    HistogramGrid weighted_, count_;
-    std::vector<Bin> table_;  // cell by cell, filled by Finish
+    std::vector<float> grid_;  // cell by cell, kBins each
 };
 
 // The noise the map adds: 16384 draws of the kernels' generator from state 0, each mod 220,

@@ -231,6 +231,7 @@ void FilterThreadManager::WorkerLoop() {
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, tid);
     if (errno == 0) ::setpriority(PRIO_PROCESS, tid, std::min(nice + 10, 19));
+    const WorkMemoryPool::Scope bound(&workMemory_);
     for (;;) {
         PreviewBuffer* buffer;
         {
@@ -248,6 +249,13 @@ void FilterThreadManager::WorkerLoop() {
         workChanged_.notify_all();
         PostDone(buffer);
     }
+}
+
+std::size_t FilterThreadManager::GetKeptWorkMemory() {
+    // The worker changes its pool only inside a fill, which ends before it lets go of this lock.
+    std::unique_lock<std::mutex> lock(workLock_);
+    workChanged_.wait(lock, [this] { return !workBusy_; });
+    return workMemory_.KeptBytes();
 }
 
 void FilterThreadManager::PostDone(PreviewBuffer* buffer) {
@@ -268,8 +276,12 @@ void FilterThreadManager::Delivered(PreviewBuffer* buffer) {
     handler_->ProcessEvent(event);
 }
 
-void FilterThreadManager::SettleJobInFlight() {
+void FilterThreadManager::SettleJobInFlight(const FilterObject* filter) {
     if (!job_) return;
+    if (filter) {
+        const auto* filtered = dynamic_cast<PreviewBufferFiltered*>(job_);
+        if (filtered && filtered->GetFilterObject() && filtered->GetFilterObject() != filter) return;
+    }
     jobStale_ = true;
     std::unique_lock<std::mutex> lock(workLock_);
     workChanged_.wait(lock, [this] { return !workBusy_; });

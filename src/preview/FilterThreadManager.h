@@ -15,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/WorkMemoryPool.h"
+
 class FilterData;
+class FilterObject;
 class PreviewBuffer;
 class wxEvtHandler;
 
@@ -44,14 +47,21 @@ public:
     void SetLowResBuffer(PreviewBuffer* buffer) { lowRes_ = buffer; }
     PreviewBuffer* GetLowResBuffer() const { return lowRes_; }
     // Before the filter is prepared anew outside the queue: makes the job in flight
-    // stale and waits until its fill has ended.
-    void SettleJobInFlight();
+    // stale and waits until its fill has ended. Given the filter about to be prepared, a
+    // job filling with another filter object is left to run: nothing it reads changes
+    // (a switch to another filter need not wait for the old filter's job).
+    void SettleJobInFlight(const FilterObject* filter = nullptr);
 
     bool IsPaused() const { return paused_; }
     int GetQueuedCost() const { return queuedCost_; }
     std::size_t GetQueueLength() const { return queue_.size(); }
     PreviewBuffer* GetJob() const { return job_; }
     int GetLowResRuns() const { return lowResRuns_; }
+    // Bytes of work memory the worker keeps for its next fills (read between its jobs).
+    std::size_t GetKeptWorkMemory();
+
+    // What the worker's pool keeps at most: the work buffers of a few preview fills.
+    static constexpr std::size_t kKeptWorkMemory = std::size_t{128} << 20;
 
 protected:
     // Starts the worker thread; false when it cannot run (the job then runs here).
@@ -90,7 +100,10 @@ private:
     int queuedCost_ = 0;
     std::unique_ptr<Relay> relay_;
 
-    // The worker: one thread for the manager's lifetime, started with the first job.
+    // The worker: one thread for the manager's lifetime, started with the first job. Its
+    // work buffers come from a pool of its own, so a fill reuses memory already touched
+    // instead of taking a page fault per page of fresh memory.
+    WorkMemoryPool workMemory_{kKeptWorkMemory};
     std::thread worker_;
     std::mutex workLock_;
     std::condition_variable workChanged_;

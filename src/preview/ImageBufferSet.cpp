@@ -10,13 +10,15 @@
 #include "preview/PreviewBufferPS.h"
 
 ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* converter, FilterObjectPreview* filter,
-                               int scale, FilterThreadManager* manager, Use use)
+                               int scale, FilterThreadManager* manager, const ImageBufferSet* previous,
+                               Use use)
     : imageRect_(HostFilterRecord::GetFilterRect(record)),
       filter_(filter),
       record_(record),
       manager_(manager),
       scale_(scale < 1 ? 1 : scale),
-      converter_(converter) {
+      converter_(converter),
+      key_(KeyOf(record)) {
     wxRect sourceRect = imageRect_;
     int layout = kLayoutInterleaved;
     if (filter_) {
@@ -27,6 +29,11 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
     if (converter_) source_->SetDisplayConverter(converter_);
     const bool preview = use == Use::Preview || !filter_;
     if (preview) mask_ = new PreviewBufferPS(sourceRect, scale_, record_, true);
+    if (previous && previous->key_ == key_) {
+        // A buffer the job in flight reads is only read here as well.
+        source_->FillNextFrom(previous->source_);
+        if (mask_ && previous->mask_) mask_->FillNextFrom(previous->mask_);
+    }
     source_->Prepare();
     source_->Fill();
     if (preview) {
@@ -37,7 +44,7 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
     if (!filter_) return;
 
     // What the job in flight reads must not change under it.
-    if (manager_) manager_->SettleJobInFlight();
+    if (manager_) manager_->SettleJobInFlight(filter_);
     if (!filter_->IsPixelTypeSupported(record_->imageMode))
         source_->SetConvertedMode(filter_->GetPixelType(), converter_);
     filter_->PrepareImage(source_, 0);
@@ -68,6 +75,22 @@ ImageBufferSet::~ImageBufferSet() {
     delete mask_;
     if (handedOver) manager_->DeferDeleteFilterData(data_);
     else delete data_;
+}
+
+ImageBufferSet::ImageKey ImageBufferSet::KeyOf(const HostFilterRecord* r) {
+    ImageKey key;
+    key.record = r;
+    key.advanceState = reinterpret_cast<const void*>(r->advanceState);
+    key.setFetchState = reinterpret_cast<const void*>(r->setFetchState);
+    key.hostData = r->hostData;
+    key.imageSize = HostFilterRecord::GetImageSize(r);
+    key.filterRect = HostFilterRecord::GetFilterRect(r);
+    key.imageMode = r->imageMode;
+    key.channels = r->channels;
+    key.depth = r->depth;
+    key.hasTransparency = r->hasTransparency;
+    key.transparencyKind = r->transparencyKind;
+    return key;
 }
 
 PreviewBuffer* ImageBufferSet::GetSourceBuffer() const {

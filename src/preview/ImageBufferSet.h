@@ -27,9 +27,14 @@ public:
     enum class Use { Preview, PrepareOnly };
 
     // Builds and fills the buffers at once; with a manager, the job in flight is made
-    // stale and waited for before the filter is prepared.
+    // stale and waited for before the filter is prepared. With `previous`, a set built on
+    // the same host image (the caller's to know: pass none after the image changed), its
+    // source and mask pixels are copied instead of fetched again when the host's delivery
+    // and the image's geometry and format are unchanged and its buffers were not
+    // invalidated since: they do not depend on the filter.
     ImageBufferSet(HostFilterRecord* record, ColourConverter* converter, FilterObjectPreview* filter, int scale,
-                   FilterThreadManager* manager, Use use = Use::Preview);
+                   FilterThreadManager* manager, const ImageBufferSet* previous = nullptr,
+                   Use use = Use::Preview);
     ~ImageBufferSet();
     ImageBufferSet(const ImageBufferSet&) = delete;
     ImageBufferSet& operator=(const ImageBufferSet&) = delete;
@@ -45,6 +50,19 @@ public:
     void PrepareFilter();
 
 private:
+    // What a fetch of the host image depends on besides the image's content.
+    struct ImageKey {
+        const HostFilterRecord* record = nullptr;
+        const void* advanceState = nullptr;
+        const void* setFetchState = nullptr;
+        const void* hostData = nullptr;
+        wxSize imageSize;
+        wxRect filterRect;
+        int imageMode = 0, channels = 0, depth = 0, hasTransparency = 0, transparencyKind = 0;
+        bool operator==(const ImageKey&) const = default;
+    };
+    static ImageKey KeyOf(const HostFilterRecord* record);
+
     PreviewBufferPS* MakeSourceBuffer(const wxRect& rect, int scale);
 
     wxRect imageRect_;
@@ -57,4 +75,5 @@ private:
     FilterThreadManager* manager_;
     int scale_;
     ColourConverter* converter_;
+    ImageKey key_;
 };

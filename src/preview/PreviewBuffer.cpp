@@ -110,6 +110,18 @@ bool PreviewBuffer::AllocateStorage() {
     return true;
 }
 
+bool PreviewBuffer::CopyPixelsFrom(const PreviewBuffer& other) {
+    if (&other == this || !other.data_ || !other.IsValid() || !other.IsPrepared() || other.filling_.load())
+        return false;
+    if (other.rect_ != rect_ || other.scale_ != scale_ || other.layout_ != layout_ || other.imageMode_ != imageMode_)
+        return false;
+    if (!data_ && !AllocateStorage()) return false;
+    if (other.allocationSize_ != allocationSize_) return false;
+    // Both data pointers sit at most 15 bytes into allocations of this size.
+    std::memcpy(data_, other.data_, std::size_t(allocationSize_ - 15));
+    return true;
+}
+
 void PreviewBuffer::SetConvertedMode(int mode, ColourConverter* converter) {
     if (mode == imageMode_) return;
     Plane plane;

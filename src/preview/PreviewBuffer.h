@@ -115,6 +115,9 @@ public:
     void UpdateDisplayCache();
     void UpdateConverted();
     void WriteBackConverted();
+    // Copies the first plane of a buffer of the same rectangle, scale, layout and mode that
+    // holds a finished fill; false, with nothing changed, for any other buffer.
+    bool CopyPixelsFrom(const PreviewBuffer& other);
 
     // Pixel access. Data points at the rect's top-left pixel; strides in bytes.
     bool GetData(const wxRect& rect, int scale, unsigned char** data, int* pixelStride, int* rowStride,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
@@ -192,6 +193,14 @@ wxSize PreviewBufferPS::TileSize(const HostFilterRecord* record, int scale) {
 
 bool PreviewBufferPS::DoFill() {
     failedBusy_ = false;
+    filledFromDonor_ = false;
+    const PreviewBufferPS* donor = std::exchange(donor_, nullptr);
+    if (donor && donor->record_ == record_ && donor->maskPlane_ == maskPlane_ &&
+        donor->transparencyAsMask_ == transparencyAsMask_ && donor->maskBytes_ == maskBytes_ &&
+        CopyPixelsFrom(*donor)) {
+        filledFromDonor_ = true;
+        return true;
+    }
     if (!GetPlaneData() && !AllocateStorage()) return false;
     if (maskPlane_ && !transparencyAsMask_) {
         // No transparency: the mask is fully set, nothing is fetched.

@@ -53,6 +53,14 @@ public:
     // 256, rounded up to a multiple of the scale.
     static wxSize TileSize(const HostFilterRecord* record, int scale);
 
+    // The next fill copies the pixels of `donor` instead of fetching them, when it holds a
+    // finished fetch of the same kind over the same rectangle; else it fetches. Whether the
+    // host's image is still the one the donor fetched is the caller's to know. The donor
+    // must outlive that fill; it is used once.
+    void FillNextFrom(const PreviewBufferPS* donor) { donor_ = donor; }
+    // The last successful fill copied a donor's pixels.
+    bool FilledFromDonor() const { return filledFromDonor_; }
+
     bool DoFill() override;
     void DoPrepare() override {}
     int EstimateCost() override;
@@ -68,4 +76,6 @@ private:
     int maskBytes_ = 1;
     bool tiledFetch_ = false;
     bool failedBusy_ = false;
+    const PreviewBufferPS* donor_ = nullptr;
+    bool filledFromDonor_ = false;
 };

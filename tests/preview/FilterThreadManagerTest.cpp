@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -543,6 +544,69 @@ TEST(FilterThreadManagerSets, BuildingASetWaitsForTheJobInFlightAndMakesItStale)
     ASSERT_TRUE(PumpUntil([&] { return link.changes[0] == 1 && !q.manager->IsBusy(); }));
     EXPECT_EQ(q.owner.done.size(), 2u);  // the stale result, then the refill
     a->RemoveLink(&link);
+}
+
+TEST(FilterThreadManagerSets, ASetForAnotherFilterDoesNotWaitForTheJobInFlight) {
+    Queue q;
+    Latch latch;
+    q.filter.latch = &latch;
+    auto source = q.Source();
+    auto a = q.Filtered(source.get());
+    q.manager->Enqueue(a.get());
+    q.manager->ScheduleNext();
+    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));
+    // Opens the latch late, so that a wrong wait ends instead of hanging the test.
+    std::atomic<bool> built{false}, openedFirst{false};
+    std::thread opener([&] {
+        for (int i = 0; i < 500 && !built; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        openedFirst = !built;
+        latch.Open();
+    });
+    OffsetFilter other(32, 16, kModeRGB);
+    other.offset = 30;
+    {
+        ImageBufferSet set(&q.host.record, nullptr, &other, 2, q.manager.get());
+        built = true;
+        EXPECT_EQ(other.imagePrepares, 1);
+        EXPECT_EQ(other.lastUsed, 30);  // built and filled beside the held job
+    }
+    opener.join();
+    EXPECT_FALSE(openedFirst);
+    q.filter.latch = nullptr;
+    // The old filter's job was not made stale: its result is announced once.
+    ASSERT_TRUE(PumpUntil([&] { return !q.manager->IsBusy() && a->IsReady(); }));
+    EXPECT_EQ(q.owner.done.size(), 1u);
+    EXPECT_EQ(q.filter.lastUsed, 10);
+}
+
+TEST(FilterThreadManagerSets, ANewSetCopiesTheSourceTheJobInFlightReadsAndOutlivesTheOldSet) {
+    Queue q;
+    auto* old = new ImageBufferSet(&q.host.record, nullptr, &q.filter, 2, q.manager.get());
+    Latch latch;
+    q.filter.latch = &latch;
+    old->InvalidateFiltered();
+    q.manager->SetLowResBuffer(nullptr);
+    q.manager->Enqueue(old->GetFilteredBuffer());
+    q.manager->ScheduleNext();
+    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));  // the worker reads the old source now
+    std::atomic<bool> building{false};
+    std::thread opener([&] {
+        while (!building) std::this_thread::yield();
+        q.filter.latch = nullptr;
+        latch.Open();
+    });
+    const int advances = q.host.advances;
+    building = true;
+    // Copies the old source while the worker reads it, then waits for the job.
+    ImageBufferSet fresh(&q.host.record, nullptr, &q.filter, 2, q.manager.get(), old);
+    opener.join();
+    EXPECT_EQ(q.host.advances, advances);
+    EXPECT_TRUE(static_cast<PreviewBufferPS*>(fresh.GetSourceBuffer())->FilledFromDonor());
+    delete old;
+    ASSERT_TRUE(q.Idle());
+    std::uint16_t v[4];
+    ASSERT_TRUE(fresh.GetFilteredBuffer()->ReadPixel(wxPoint(10, 0), v));
+    EXPECT_EQ(v[0], 10 + 10);  // x = 10, 11 averaged and truncated, plus the offset
 }
 
 }  // namespace

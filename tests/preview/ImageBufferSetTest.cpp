@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,136 @@ TEST(ImageBufferSet, OneRegionAtTheSetsScalePreparesTheImage) {
     filter.status = 1;  // a failing answer skips the preparation
     set.PrepareFilter();
     EXPECT_EQ(filter.imagePrepares, 2);
+}
+
+// Every sample of both buffers' first planes, row by row.
+std::vector<unsigned char> Samples(PreviewBuffer* b) {
+    std::vector<unsigned char> out;
+    unsigned char* p = nullptr;
+    int pixel = 0, row = 0, plane = 0;
+    const wxRect s = b->GetScaledRect();
+    if (!b->GetDataNoFill(b->GetRect(), b->GetScale(), &p, &pixel, &row, &plane)) return out;
+    for (int c = 0; c < b->GetChannelCount(); ++c)
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width * b->GetBytesPerSample(); ++x)
+                out.push_back(p[c * plane + y * row + (x / b->GetBytesPerSample()) * pixel + x % b->GetBytesPerSample()]);
+    return out;
+}
+
+TEST(ImageBufferSet, ASwitchOfFilterReusesTheSourceAndMaskOfTheSameImage) {
+    for (const bool transparency : {false, true}) {
+        SCOPED_TRACE(transparency ? "with transparency" : "opaque");
+        PlaneHost host(200, 120, kModeRGB, transparency);
+        for (int c = 0; c < 4; ++c) host.Fill(c, [c](int x, int y) { return unsigned(x * 3 + y * 5 + c * 40) & 255u; });
+        OffsetFilter first(200, 120, kModeRGB), second(200, 120, kModeRGB);
+        second.offset = 20;
+        ImageBufferSet a(&host.record, nullptr, &first, 8, nullptr);
+        const int advances = host.advances;
+        ImageBufferSet b(&host.record, nullptr, &second, 8, nullptr, &a);
+        EXPECT_EQ(host.advances, advances);  // nothing fetched again
+        auto* source = static_cast<PreviewBufferPS*>(b.GetSourceBuffer());
+        EXPECT_TRUE(source->FilledFromDonor());
+        EXPECT_TRUE(source->IsValid());
+        EXPECT_NE(source, a.GetSourceBuffer());  // its own buffer: the old set may go first
+        EXPECT_EQ(Samples(source), Samples(a.GetSourceBuffer()));
+        EXPECT_EQ(Samples(b.GetMaskBuffer()), Samples(a.GetMaskBuffer()));
+        // The new filter ran over the copied source.
+        std::uint16_t v[4], f[4];
+        ASSERT_TRUE(source->ReadPixel(wxPoint(40, 16), v));
+        ASSERT_TRUE(b.GetFilteredBuffer()->ReadPixel(wxPoint(40, 16), f));
+        EXPECT_EQ(f[1], std::min(255, v[1] + 20));
+        EXPECT_EQ(second.imagePrepares, 1);
+    }
+}
+
+TEST(ImageBufferSet, TheSourceIsFetchedAgainWhenTheImageOrItsDeliveryChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(PlaneHost& host, ImageBufferSet& previous)> change;
+    };
+    const Case cases[] = {
+        {"the previous source was invalidated (the image was edited)",
+         [](PlaneHost&, ImageBufferSet& p) { p.GetSourceBuffer()->Invalidate(false); }},
+        {"the image is another size",
+         [](PlaneHost& h, ImageBufferSet&) {
+             h.record.imageSize.h = 190;
+             h.record.filterRect.right = 190;
+         }},
+        {"the image has another format", [](PlaneHost& h, ImageBufferSet&) { h.record.depth = 16; }},
+        {"the image gained transparency",
+         [](PlaneHost& h, ImageBufferSet&) {
+             h.record.hasTransparency = 1;
+             h.record.transparencyKind = kTransparencyPlane;
+         }},
+        {"another host delivers", [](PlaneHost& h, ImageBufferSet&) { h.record.hostData = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaneHost host(200, 120, kModeRGB);
+        PlaneHost other(200, 120, kModeRGB);  // serves the "another host" case
+        host.Fill(0, [](int, int) { return 30u; });
+        other.Fill(0, [](int, int) { return 90u; });
+        OffsetFilter first(200, 120, kModeRGB), second(200, 120, kModeRGB);
+        ImageBufferSet a(&host.record, nullptr, &first, 8, nullptr);
+        host.Fill(0, [](int, int) { return 60u; });  // the pixels change with it
+        c.change(host, a);
+        if (!host.record.hostData) host.record.hostData = &other;
+        const int advances = host.advances + other.advances;
+        ImageBufferSet b(&host.record, nullptr, &second, 8, nullptr, &a);
+        EXPECT_GT(host.advances + other.advances, advances);
+        EXPECT_FALSE(static_cast<PreviewBufferPS*>(b.GetSourceBuffer())->FilledFromDonor());
+        std::uint16_t v[4];
+        ASSERT_TRUE(b.GetSourceBuffer()->ReadPixel(wxPoint(8, 8), v));
+        EXPECT_EQ(v[0], host.record.hostData == &other ? 90 : 60);
+    }
+    // Without a previous set (the caller knows the image changed) the source is fetched.
+    PlaneHost host(200, 120, kModeRGB);
+    OffsetFilter filter(200, 120, kModeRGB);
+    ImageBufferSet a(&host.record, nullptr, &filter, 8, nullptr);
+    const int advances = host.advances;
+    ImageBufferSet b(&host.record, nullptr, &filter, 8, nullptr);
+    EXPECT_GT(host.advances, advances);
+}
+
+TEST(PreviewBuffer, CopyingPixelsNeedsTheSameKindOfBufferWithAFinishedFill) {
+    PlaneHost host(64, 32, kModeRGB);
+    host.Fill(1, [](int x, int) { return unsigned(x); });
+    auto fetched = [&](const wxRect& r, int scale, int layout, int mode) {
+        auto b = std::make_unique<PreviewBufferPS>(r, scale, layout, mode, &host.record, true);
+        b->Prepare();
+        b->Fill();
+        return b;
+    };
+    const auto donor = fetched(wxRect(0, 0, 64, 32), 2, kLayoutPlanar, kModeRGB);
+    const struct {
+        const char* what;
+        wxRect rect;
+        int scale, layout, mode;
+        bool copies;
+    } cases[] = {
+        {"same kind", wxRect(0, 0, 64, 32), 2, kLayoutPlanar, kModeRGB, true},
+        {"other rectangle", wxRect(0, 0, 64, 30), 2, kLayoutPlanar, kModeRGB, false},
+        {"other scale", wxRect(0, 0, 64, 32), 4, kLayoutPlanar, kModeRGB, false},
+        {"other layout", wxRect(0, 0, 64, 32), 2, kLayoutInterleaved, kModeRGB, false},
+        {"other mode", wxRect(0, 0, 64, 32), 2, kLayoutPlanar, kModeRGB16, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreviewBufferPS b(c.rect, c.scale, c.layout, c.mode, &host.record, true);
+        EXPECT_EQ(b.CopyPixelsFrom(*donor), c.copies);
+        if (c.copies) {
+            EXPECT_EQ(Samples(&b), Samples(donor.get()));
+        }
+    }
+    // A mask never takes a colour buffer's pixels, and an invalidated donor gives none.
+    PreviewBufferPS mask(wxRect(0, 0, 64, 32), 2, &host.record, true);
+    mask.FillNextFrom(donor.get());
+    mask.Prepare();
+    mask.Fill();
+    EXPECT_FALSE(mask.FilledFromDonor());
+    donor->Invalidate(false);
+    PreviewBufferPS late(wxRect(0, 0, 64, 32), 2, kLayoutPlanar, kModeRGB, &host.record, true);
+    EXPECT_FALSE(late.CopyPixelsFrom(*donor));
 }
 
 TEST(ImageBufferSet, DeletingWithAnIdleManagerDeletesEverything) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -109,6 +110,42 @@ TEST(PreviewBufferPS, TiledFetchAtTheEdgesAveragesWhatLiesInside) {
     EXPECT_EQ(b.GetScaledRect(), wxRect(0, 0, 6, 3));
     EXPECT_EQ(Sample(b, 5, 2, 0), 20000u + 9u);  // a 1 x 3 block: x 20, y 8..10
     EXPECT_EQ(Sample(b, 0, 0, 0), 1500u + 1u);
+}
+
+TEST(PreviewBufferPS, TiledFetchMatchesAPlainBlockMean) {
+    // Sizes across tile edges, odd scales, partial last blocks, samples near the top of
+    // their range (column sums must not overflow), 8 and 16 bits, a rectangle off the origin.
+    const struct {
+        int width, height, mode, scale;
+        wxRect rect;
+    } cases[] = {
+        {600, 300, kModeRGB, 8, wxRect(0, 0, 600, 300)},    {600, 300, kModeRGB, 2, wxRect(0, 0, 600, 300)},
+        {530, 270, kModeGrey, 3, wxRect(0, 0, 530, 270)},   {530, 270, kModeRGB, 5, wxRect(7, 3, 500, 261)},
+        {530, 270, kModeRGB, 16, wxRect(0, 0, 530, 270)},   {530, 270, kModeRGB, 4, wxRect(16, 8, 514, 262)},
+        {300, 280, kModeRGB16, 8, wxRect(0, 0, 300, 280)},  {300, 280, kModeGrey16, 3, wxRect(1, 2, 298, 277)},
+        {300, 280, kModeRGB16, 16, wxRect(0, 0, 300, 280)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " mode " << c.mode << " scale " << c.scale);
+        PlaneHost host(c.width, c.height, c.mode);
+        const unsigned top = c.mode == kModeRGB16 || c.mode == kModeGrey16 ? 65535 : 255;
+        const int channels = c.mode == kModeGrey || c.mode == kModeGrey16 ? 1 : 3;
+        auto value = [top](int x, int y, int ch) { return top - unsigned((x * 13 + y * 7 + ch * 29) % 37); };
+        for (int ch = 0; ch < channels; ++ch) host.Fill(ch, [&](int x, int y) { return value(x, y, ch); });
+        PreviewBufferPS b(c.rect, c.scale, kLayoutPlanar, c.mode, &host.record, true);
+        ASSERT_TRUE(b.Fill());
+        const wxRect s = b.GetScaledRect();
+        for (int by = 0; by < s.height; ++by)
+            for (int bx = 0; bx < s.width; ++bx)
+                for (int ch = 0; ch < channels; ++ch) {
+                    std::uint64_t sum = 0, count = 0;
+                    for (int y = c.rect.y + by * c.scale; y < std::min(c.rect.y + (by + 1) * c.scale, c.rect.GetBottom() + 1); ++y)
+                        for (int x = c.rect.x + bx * c.scale; x < std::min(c.rect.x + (bx + 1) * c.scale, c.rect.GetRight() + 1);
+                             ++x, ++count)
+                            sum += value(x, y, ch);
+                    ASSERT_EQ(Sample(b, bx, by, ch), unsigned(sum / count)) << bx << "," << by << "," << ch;
+                }
+    }
 }
 
 TEST(PreviewBufferPS, FailedDeliveriesFailTheFill) {

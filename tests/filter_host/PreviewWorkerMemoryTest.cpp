@@ -1,0 +1,103 @@
+// The preview's worker renders real filters on work memory its pool kept from earlier
+// fills: the bytes equal a fill on fresh memory. Run under ThreadSanitizer too.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/DynamicControlInterface.h"
+#include "core/DynamicParameters.h"
+#include "core/NotificationEvent.h"
+#include "filter_host/FilterModuleManager.h"
+#include "filter_host/IPMFilterObject.h"
+#include "preview/FilterThreadManager.h"
+#include "preview/ImageBufferSet.h"
+#include "preview/PreviewTestSupport.h"
+#include "support/GuiTest.h"
+
+namespace {
+
+using tlv::test::PlaneHost;
+using tlv::test::PumpUntil;
+
+std::vector<unsigned char> Samples(PreviewBuffer* b) {
+    std::vector<unsigned char> out;
+    unsigned char* p = nullptr;
+    int pixel = 0, row = 0, plane = 0;
+    const wxRect s = b->GetScaledRect();
+    if (!b->GetDataNoFill(b->GetRect(), b->GetScale(), &p, &pixel, &row, &plane)) return out;
+    for (int c = 0; c < b->GetChannelCount(); ++c)
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) out.push_back(p[c * plane + y * row + x * pixel]);
+    return out;
+}
+
+// A slider the parameter is linked to, so that a change prepares the filter anew.
+struct NullControl : DynamicControlInterface {
+    void SetValue(const wxString&, int, const void*) override {}
+    bool GetValue(const wxString&, int, void*) override { return false; }
+    void Enable(bool) override {}
+};
+
+class JobOwner : public wxEvtHandler {
+public:
+    JobOwner() {
+        Bind(EVT_NOTIFICATION, [this](NotificationEvent& event) {
+            if (event.GetId() == kNotifyFilterJobDone && manager)
+                manager->OnJobDone(static_cast<PreviewBuffer*>(event.GetClientData()), true);
+        });
+    }
+    FilterThreadManager* manager = nullptr;
+};
+
+TEST(PreviewWorkerMemory, FiltersRenderedOnReusedMemoryGiveTheSameBytes) {
+    constexpr int kW = 640, kH = 480;
+    PlaneHost host(kW, kH, kModeRGB);
+    for (int c = 0; c < 3; ++c)
+        host.Fill(c, [c](int x, int y) { return unsigned((x * 5 + y * 3 + c * 70 + (x * y) % 23) % 256); });
+    DynamicParametersHostIPM params;
+    FilterModuleManager modules(nullptr, &params, wxSize(kW, kH), wxRect(0, 0, kW, kH), 3);
+    modules.LoadFilterModule("", true);
+    JobOwner owner;
+    FilterThreadManager manager(kNotifyFilterJobDone, &owner);
+    owner.manager = &manager;
+    manager.SetRunning(true);
+    NullControl slider;
+    // Filters whose fills take work buffers, blur rings and tone maps from the pool.
+    for (const char* id : {"tlv3::BleachBypass", "tlv3::GlamourGlow", "tlv3::TonalContrast", "tlv3::VignetteBlur"}) {
+        SCOPED_TRACE(id);
+        IPMFilterObject* filter = modules.GetFilterObject(id);
+        ASSERT_NE(filter, nullptr);
+        filter->SetImageSize(wxSize(kW, kH));
+        filter->SetRegion(wxRect(0, 0, kW, kH));
+        filter->SelectPixelType(kModeRGB);
+        const wxString sliderName = wxString(id) + ".slider1val";
+        params.SetInt(sliderName, 0, false);
+        params.BindControl(sliderName, &slider, false);
+        ImageBufferSet set(&host.record, nullptr, filter, 2, &manager);
+        PreviewBuffer* worked = set.GetFilteredBuffer();
+        ASSERT_NE(worked, nullptr);
+        // Two rounds with other settings: the second finds the first's memory in the pool,
+        // written with other values.
+        for (int value : {80, -30}) {
+            SCOPED_TRACE(value);
+            params.SetInt(sliderName, value, false);
+            const int generation = filter->GetPrepareGeneration();
+            manager.SettleJobInFlight();
+            ASSERT_EQ(filter->PrepareImage(set.GetSourceBuffer(), 0), IPM_OK);
+            ASSERT_GT(filter->GetPrepareGeneration(), generation);  // the worker filters anew
+            set.InvalidateFiltered();
+            manager.SetLowResBuffer(nullptr);
+            manager.Enqueue(worked);
+            manager.ScheduleNext();
+            ASSERT_TRUE(PumpUntil([&] { return worked->IsReady() && !manager.IsBusy(); }, 20000));
+            EXPECT_GT(manager.GetKeptWorkMemory(), 0u);
+            // The same filter on fresh memory, on this thread (no pool bound here).
+            ImageBufferSet fresh(&host.record, nullptr, filter, 2, nullptr);
+            EXPECT_EQ(Samples(worked), Samples(fresh.GetFilteredBuffer()));
+        }
+    }
+}
+
+}  // namespace
