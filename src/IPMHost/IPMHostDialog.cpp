@@ -458,11 +458,13 @@ FoldPanel* IPMHostDialog::BuildSidePanel(const wxString& name) {
 // column (the column scrolls instead); Italian labels need at least 285 pixels.
 void IPMHostDialog::FitFilterHost() {
     if (!filterHost_) return;
+    // The host's best size counts its own minimum, which holds the last panel's height: it
+    // goes first, or a short panel would be stretched to the tallest one shown before it.
+    filterHost_->SetMinSize(wxDefaultSize);
     filterHost_->InvalidateBestSize();
-    if (GetLocalizationLanguage() == "it")
-        filterHost_->SetSizeHints(285, -1, -1, -1);
-    else
-        filterHost_->SetMinSize(filterHost_->GetBestSize());
+    wxSize best = filterHost_->GetBestSize();
+    if (GetLocalizationLanguage() == "it") best.x = 285;
+    filterHost_->SetMinSize(best);
 }
 
 void IPMHostDialog::CreateNavigator(int width, const wxString& name) {
