@@ -12,6 +12,7 @@
 #include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/SettingsDialog.h"
 #include "IPMHost/TLV3App.h"
+#include "IPMHost/UnfilteredPreview.h"
 #include "controls/ColourConverter.h"
 #include "controls/FoldPanel.h"
 #include "controls/FontHelper.h"
@@ -192,6 +193,9 @@ void IPMHostDialog::BuildInterface() {
         filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
         filterObject_->SelectPixelType(record_->imageMode);
     }
+    if (!filterObject_ && record_)
+        unfiltered_ = std::make_unique<UnfilteredPreview>(imageSize, HostFilterRecord::GetFilterRect(record_),
+                                                          record_->imageMode);
     converter_ = std::make_unique<ColourConverterSimple>();
 
     FrameBase::Create(TitleLogo(), kTitle, wxPoint(0, 0), wxSize(300, 200), 0);
@@ -205,8 +209,8 @@ void IPMHostDialog::BuildInterface() {
     colourModel_ = record_ ? ColourModelOf(record_->imageMode) : 0;
 
     jobManager_ = std::make_unique<FilterThreadManager>(kIdFilterJob, GetEventHandler(), nullptr);
-    if (filterObject_ && record_ && imageHasSize_) {
-        bufferSet_ = std::make_unique<ImageBufferSet>(record_, converter_.get(), filterObject_, 8, nullptr);
+    if (PreviewFilter() && record_ && imageHasSize_) {
+        bufferSet_ = std::make_unique<ImageBufferSet>(record_, converter_.get(), PreviewFilter(), 8, nullptr);
         bufferSet_->SetThreadManager(jobManager_.get());
         jobManager_->SetLowResBuffer(bufferSet_->GetFilteredBuffer());
     }
@@ -373,7 +377,7 @@ wxSizer* IPMHostDialog::BuildMainArea(const wxString& namePrefix) {
 
     UpdateImageLabels();
     preview_ = new Preview(this, kIdPreview, zoomNum, zoomDen, controlPanel_->GetPreviewMode(), record_,
-                           converter_.get(), filterObject_, nullptr, bufferSet_.get(), jobManager_.get(),
+                           converter_.get(), PreviewFilter(), nullptr, bufferSet_.get(), jobManager_.get(),
                            pointListPointers_.data(), unsigned(pointListPointers_.size()), wxDefaultPosition,
                            wxSize(400, 400), true, zoomFit ? 1 : 0, true, controlPanel_->GetAppearance(), &zoomSteps_,
                            fileNameLabel_, infoLabel_);
@@ -469,7 +473,7 @@ void IPMHostDialog::FitFilterHost() {
 
 void IPMHostDialog::CreateNavigator(int width, const wxString& name) {
     navigator_ = new Navigator(this, wxID_ANY, kIdNavigatorPreview, wxDefaultPosition, wxSize(width, 186), record_,
-                               converter_.get(), filterObject_, bufferSet_.get(), jobManager_.get(), name,
+                               converter_.get(), PreviewFilter(), bufferSet_.get(), jobManager_.get(), name,
                                GetEventHandler(), wxCommandEventHandler(IPMHostDialog::OnControlEvent),
                                &controlNames_, false);
 }
@@ -599,12 +603,18 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
 
 void IPMHostDialog::ReplaceBufferSet() {
     std::unique_ptr<ImageBufferSet> fresh;
-    if (filterObject_ && record_ && imageHasSize_)
-        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filterObject_, 8, jobManager_.get());
+    FilterObjectPreview* filter = PreviewFilter();
+    if (filter && record_ && imageHasSize_)
+        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filter, 8, jobManager_.get());
     jobManager_->SetLowResBuffer(fresh ? fresh->GetFilteredBuffer() : nullptr);
-    if (preview_) preview_->SetFilterObject(filterObject_, fresh.get());
-    if (navigator_) navigator_->SetFilterObject(filterObject_, fresh.get());
+    if (preview_) preview_->SetFilterObject(filter, fresh.get());
+    if (navigator_) navigator_->SetFilterObject(filter, fresh.get());
     bufferSet_ = std::move(fresh);
+}
+
+FilterObjectPreview* IPMHostDialog::PreviewFilter() const {
+    if (filterObject_) return filterObject_;
+    return unfiltered_.get();
 }
 
 IPMHostFilterbrowser* IPMHostDialog::GetBrowser() const { return browserPanel_ ? browserPanel_->GetBrowser() : nullptr; }

@@ -38,6 +38,7 @@ struct SaveFaults;
 class DialogButtonPanel;
 class DynamicParametersHostIPM;
 class FilterModuleManager;
+class FilterObjectPreview;
 class FilterThreadManager;
 class FoldPanel;
 class IPMFilterObject;
@@ -218,6 +219,9 @@ private:
     std::unique_ptr<FilterThreadManager> jobManager_;
     std::unique_ptr<ImageBufferSet> bufferSet_;
     IPMFilterObject* filterObject_ = nullptr;  // the manager's
+    // Without any filter the preview shows the photo through this one.
+    std::unique_ptr<FilterObjectPreview> unfiltered_;
+    FilterObjectPreview* PreviewFilter() const;
     ControlParamNameMap controlNames_;
     std::unique_ptr<XMLUIBuilder> builder_;
     std::unique_ptr<QuickSaveController> quickSave_;
