@@ -5,10 +5,12 @@
 #include "MainWindowScene.h"
 
 #include "controls/Localization.h"
+#include "controls/Twirler.h"
 #include "filter_host/IPMHostFilterDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,4 +91,42 @@ TEST(MainWindowPanelLayout, ItalianPanelsKeepEachControlWholeAndApart) {
         WalkAllPanels(scene.Window(), {wxSize(1280, 960), wxSize(640, 480)}, "mainwindow-panel-it-");
     }
     UseLanguage("en", "us");
+}
+
+// Opening a panel's sections by their headers makes the panel taller: the host follows, so
+// the opened content is whole and nothing below it is pushed under it.
+TEST(MainWindowPanelLayout, OpenedSectionsGetTheirRoom) {
+    Scene scene;
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    for (const char* id : {"tlv3::ContrastOnly", "tlv3::FilmEffectsFT", "tlv3::Sunshine"}) {
+        SCOPED_TRACE(id);
+        w->SelectFilter(id, false);
+        tlv::test::PumpPending();
+        wxWindow* panel = w->GetFilterHost()->GetCurrentPanel();
+        const int closedHeight = panel->GetSize().y;
+        std::vector<Twirler*> twirlers;
+        std::function<void(wxWindow*)> collect = [&](wxWindow* parent) {
+            for (wxWindow* child : parent->GetChildren()) {
+                if (auto* t = dynamic_cast<Twirler*>(child)) twirlers.push_back(t);
+                collect(child);
+            }
+        };
+        collect(panel);
+        ASSERT_FALSE(twirlers.empty());
+        for (Twirler* t : twirlers) {
+            if (t->IsOpen()) continue;
+            wxCommandEvent click(wxEVT_BUTTON, Twirler::kHeaderId);
+            click.SetEventObject(t->GetHeader());
+            t->GetEventHandler()->ProcessEvent(click);
+            tlv::test::PumpPending();
+            EXPECT_TRUE(t->IsOpen());
+        }
+        EXPECT_GT(panel->GetSize().y, closedHeight);
+        EXPECT_EQ(panel->GetSize().y, panel->GetBestSize().y);
+        std::vector<std::string> faults;
+        CollectLayoutFaults(panel, faults);
+        for (const std::string& fault : faults) ADD_FAILURE() << fault;
+        tlv::test::SaveScreenshot(w, "mainwindow-sections-open-" + wxString(id).AfterLast(':').ToStdString());
+    }
 }
