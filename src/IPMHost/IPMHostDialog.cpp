@@ -610,6 +610,7 @@ void IPMHostDialog::ReplaceBufferSet() {
     if (preview_) preview_->SetFilterObject(filter, fresh.get());
     if (navigator_) navigator_->SetFilterObject(filter, fresh.get());
     bufferSet_ = std::move(fresh);
+    histogramStale_ = true;
 }
 
 FilterObjectPreview* IPMHostDialog::PreviewFilter() const {
@@ -666,6 +667,7 @@ void IPMHostDialog::OnToggleFilterBrowser(wxCommandEvent& event) {
 }
 
 void IPMHostDialog::Invalidate(bool restart) {
+    histogramStale_ = true;
     if (bufferSet_) bufferSet_->InvalidateFiltered();
     if (navigator_) navigator_->InvalidateFiltered();
     if (preview_) preview_->InvalidateFilteredBuffers(restart);
@@ -792,7 +794,13 @@ void IPMHostDialog::ShowLoadFailures() {
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());
     if (buffer) {
-        if (bufferSet_ && buffer == bufferSet_->GetFilteredBuffer()) UpdateHistogramFromBuffer(buffer);
+        // The 1/8 buffer may also have been filled on this thread (a view asked for it before
+        // its job ran): the histogram is then taken at the next job's end.
+        PreviewBuffer* filtered = bufferSet_ ? bufferSet_->GetFilteredBuffer() : nullptr;
+        if (filtered && (buffer == filtered || (histogramStale_ && filtered->IsReady()))) {
+            UpdateHistogramFromBuffer(filtered);
+            histogramStale_ = false;
+        }
         // A closing window starts no further job.
         jobManager_->OnJobDone(buffer, !okSequence_.PauseJobs() && closing_.PendingEndCode() == 0);
         if (!jobManager_->IsBusy() && preview_) preview_->SetWorking(false);

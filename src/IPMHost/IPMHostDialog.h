@@ -236,6 +236,8 @@ private:
     OkSequence okSequence_;
     LoadFailures loadFailures_;
     bool loading_ = false;  // an image is being fetched (set by the image switching)
+    // The 1/8 filtered buffer changed since the histogram was last taken from it.
+    bool histogramStale_ = true;
     std::vector<wxAcceleratorEntry> accelerators_;
     CommandProbe probe_;
 

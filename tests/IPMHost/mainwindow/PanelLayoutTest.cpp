@@ -6,7 +6,9 @@
 
 #include "controls/Localization.h"
 #include "controls/Twirler.h"
+#include "dialogs/HistogramDisplay.h"
 #include "filter_host/IPMHostFilterDialog.h"
+#include "preview/FilterThreadManager.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +96,8 @@ TEST(MainWindowPanelLayout, ItalianPanelsKeepEachControlWholeAndApart) {
 }
 
 // Opening a panel's sections by their headers makes the panel taller: the host follows, so
-// the opened content is whole and nothing below it is pushed under it.
+// the opened content is whole and nothing below it is pushed under it; the advanced
+// section's histogram shows the filtered picture, whichever way its buffer was filled.
 TEST(MainWindowPanelLayout, OpenedSectionsGetTheirRoom) {
     Scene scene;
     scene.Show();
@@ -127,6 +130,12 @@ TEST(MainWindowPanelLayout, OpenedSectionsGetTheirRoom) {
         std::vector<std::string> faults;
         CollectLayoutFaults(panel, faults);
         for (const std::string& fault : faults) ADD_FAILURE() << fault;
+        // The opened advanced section's histogram shows the filtered picture.
+        auto* histogram = dynamic_cast<HistogramDisplay*>(panel->FindWindow("AdvancedHistogram"));
+        ASSERT_NE(histogram, nullptr);
+        EXPECT_TRUE(tlv::test::PumpUntil([&] { return histogram->GetModel().total > 0; }, 5000));
+        tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 3000);
+        tlv::test::PumpPending();
         tlv::test::SaveScreenshot(w, "mainwindow-sections-open-" + wxString(id).AfterLast(':').ToStdString());
     }
 }
