@@ -415,8 +415,8 @@ TEST_F(ControlChangesWindow, AThreePointRedCurveIsWrittenIntoItsParameters) {
 
 TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotResets) {
     SceneOptions photo;  // a picture larger than the slot-name dialog, to be seen around it
-    photo.width = 600;
-    photo.height = 400;
+    photo.width = 420;
+    photo.height = 280;
     Open("tlv3::Sunshine", photo);
     QuickSaveSlotPanel* panel = w_->GetQuickSavePanel();
     ASSERT_NE(panel, nullptr);

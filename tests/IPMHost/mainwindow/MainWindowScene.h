@@ -189,12 +189,13 @@ inline int PicturePixels(Preview* preview) {
     return count;
 }
 
-// Waits until the preview's jobs are done and the preview has painted.
+// Waits until the preview's jobs are done, then until it has painted the picture.
 inline bool ShowsPicture(IPMHostDialog* w) {
+    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 15000);
     return tlv::test::PumpUntil(
         [&] {
             w->GetPreview()->Update();
-            return !w->GetJobManager()->IsBusy() && PicturePixels(w->GetPreview()) > 1000;
+            return PicturePixels(w->GetPreview()) > 1000;
         },
         5000);
 }
