@@ -12,6 +12,7 @@
 #include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/SettingsDialog.h"
 #include "IPMHost/TLV3App.h"
+#include "IPMHost/UnfilteredPreview.h"
 #include "controls/ColourConverter.h"
 #include "controls/FoldPanel.h"
 #include "controls/FontHelper.h"
@@ -192,6 +193,9 @@ void IPMHostDialog::BuildInterface() {
         filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
         filterObject_->SelectPixelType(record_->imageMode);
     }
+    if (!filterObject_ && record_)
+        unfiltered_ = std::make_unique<UnfilteredPreview>(imageSize, HostFilterRecord::GetFilterRect(record_),
+                                                          record_->imageMode);
     converter_ = std::make_unique<ColourConverterSimple>();
 
     FrameBase::Create(TitleLogo(), kTitle, wxPoint(0, 0), wxSize(300, 200), 0);
@@ -205,8 +209,8 @@ void IPMHostDialog::BuildInterface() {
     colourModel_ = record_ ? ColourModelOf(record_->imageMode) : 0;
 
     jobManager_ = std::make_unique<FilterThreadManager>(kIdFilterJob, GetEventHandler(), nullptr);
-    if (filterObject_ && record_ && imageHasSize_) {
-        bufferSet_ = std::make_unique<ImageBufferSet>(record_, converter_.get(), filterObject_, 8, nullptr);
+    if (PreviewFilter() && record_ && imageHasSize_) {
+        bufferSet_ = std::make_unique<ImageBufferSet>(record_, converter_.get(), PreviewFilter(), 8, nullptr);
         bufferSet_->SetThreadManager(jobManager_.get());
         jobManager_->SetLowResBuffer(bufferSet_->GetFilteredBuffer());
     }
@@ -373,7 +377,7 @@ wxSizer* IPMHostDialog::BuildMainArea(const wxString& namePrefix) {
 
     UpdateImageLabels();
     preview_ = new Preview(this, kIdPreview, zoomNum, zoomDen, controlPanel_->GetPreviewMode(), record_,
-                           converter_.get(), filterObject_, nullptr, bufferSet_.get(), jobManager_.get(),
+                           converter_.get(), PreviewFilter(), nullptr, bufferSet_.get(), jobManager_.get(),
                            pointListPointers_.data(), unsigned(pointListPointers_.size()), wxDefaultPosition,
                            wxSize(400, 400), true, zoomFit ? 1 : 0, true, controlPanel_->GetAppearance(), &zoomSteps_,
                            fileNameLabel_, infoLabel_);
@@ -458,16 +462,18 @@ FoldPanel* IPMHostDialog::BuildSidePanel(const wxString& name) {
 // column (the column scrolls instead); Italian labels need at least 285 pixels.
 void IPMHostDialog::FitFilterHost() {
     if (!filterHost_) return;
+    // The host's best size counts its own minimum, which holds the last panel's height: it
+    // goes first, or a short panel would be stretched to the tallest one shown before it.
+    filterHost_->SetMinSize(wxDefaultSize);
     filterHost_->InvalidateBestSize();
-    if (GetLocalizationLanguage() == "it")
-        filterHost_->SetSizeHints(285, -1, -1, -1);
-    else
-        filterHost_->SetMinSize(filterHost_->GetBestSize());
+    wxSize best = filterHost_->GetBestSize();
+    if (GetLocalizationLanguage() == "it") best.x = 285;
+    filterHost_->SetMinSize(best);
 }
 
 void IPMHostDialog::CreateNavigator(int width, const wxString& name) {
     navigator_ = new Navigator(this, wxID_ANY, kIdNavigatorPreview, wxDefaultPosition, wxSize(width, 186), record_,
-                               converter_.get(), filterObject_, bufferSet_.get(), jobManager_.get(), name,
+                               converter_.get(), PreviewFilter(), bufferSet_.get(), jobManager_.get(), name,
                                GetEventHandler(), wxCommandEventHandler(IPMHostDialog::OnControlEvent),
                                &controlNames_, false);
 }
@@ -597,13 +603,20 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
 
 void IPMHostDialog::ReplaceBufferSet(bool sameImage) {
     std::unique_ptr<ImageBufferSet> fresh;
-    if (filterObject_ && record_ && imageHasSize_)
-        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filterObject_, 8, jobManager_.get(),
+    FilterObjectPreview* filter = PreviewFilter();
+    if (filter && record_ && imageHasSize_)
+        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filter, 8, jobManager_.get(),
                                                  sameImage ? bufferSet_.get() : nullptr);
     jobManager_->SetLowResBuffer(fresh ? fresh->GetFilteredBuffer() : nullptr);
-    if (preview_) preview_->SetFilterObject(filterObject_, fresh.get());
-    if (navigator_) navigator_->SetFilterObject(filterObject_, fresh.get());
+    if (preview_) preview_->SetFilterObject(filter, fresh.get());
+    if (navigator_) navigator_->SetFilterObject(filter, fresh.get());
     bufferSet_ = std::move(fresh);
+    histogramStale_ = true;
+}
+
+FilterObjectPreview* IPMHostDialog::PreviewFilter() const {
+    if (filterObject_) return filterObject_;
+    return unfiltered_.get();
 }
 
 IPMHostFilterbrowser* IPMHostDialog::GetBrowser() const { return browserPanel_ ? browserPanel_->GetBrowser() : nullptr; }
@@ -655,6 +668,7 @@ void IPMHostDialog::OnToggleFilterBrowser(wxCommandEvent& event) {
 }
 
 void IPMHostDialog::Invalidate(bool restart) {
+    histogramStale_ = true;
     if (bufferSet_) bufferSet_->InvalidateFiltered();
     if (navigator_) navigator_->InvalidateFiltered();
     if (preview_) preview_->InvalidateFilteredBuffers(restart);
@@ -781,7 +795,13 @@ void IPMHostDialog::ShowLoadFailures() {
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());
     if (buffer) {
-        if (bufferSet_ && buffer == bufferSet_->GetFilteredBuffer()) UpdateHistogramFromBuffer(buffer);
+        // The 1/8 buffer may also have been filled on this thread (a view asked for it before
+        // its job ran): the histogram is then taken at the next job's end.
+        PreviewBuffer* filtered = bufferSet_ ? bufferSet_->GetFilteredBuffer() : nullptr;
+        if (filtered && (buffer == filtered || (histogramStale_ && filtered->IsReady()))) {
+            UpdateHistogramFromBuffer(filtered);
+            histogramStale_ = false;
+        }
         // A closing window starts no further job.
         jobManager_->OnJobDone(buffer, !okSequence_.PauseJobs() && closing_.PendingEndCode() == 0);
         if (!jobManager_->IsBusy() && preview_) preview_->SetWorking(false);

@@ -38,6 +38,7 @@ struct SaveFaults;
 class DialogButtonPanel;
 class DynamicParametersHostIPM;
 class FilterModuleManager;
+class FilterObjectPreview;
 class FilterThreadManager;
 class FoldPanel;
 class IPMFilterObject;
@@ -220,6 +221,9 @@ private:
     std::unique_ptr<FilterThreadManager> jobManager_;
     std::unique_ptr<ImageBufferSet> bufferSet_;
     IPMFilterObject* filterObject_ = nullptr;  // the manager's
+    // Without any filter the preview shows the photo through this one.
+    std::unique_ptr<FilterObjectPreview> unfiltered_;
+    FilterObjectPreview* PreviewFilter() const;
     ControlParamNameMap controlNames_;
     std::unique_ptr<XMLUIBuilder> builder_;
     std::unique_ptr<QuickSaveController> quickSave_;
@@ -234,6 +238,8 @@ private:
     OkSequence okSequence_;
     LoadFailures loadFailures_;
     bool loading_ = false;  // an image is being fetched (set by the image switching)
+    // The 1/8 filtered buffer changed since the histogram was last taken from it.
+    bool histogramStale_ = true;
     std::vector<wxAcceleratorEntry> accelerators_;
     CommandProbe probe_;
 

@@ -118,6 +118,8 @@ void IPMHostDialog::OnControlEvent(wxCommandEvent& event) {
         ApplyControlChange(event, event.GetString());
         return;
     }
+    // An opened or closed section changes the panel's height: the host follows it.
+    if (event.GetEventType() == wxEVT_NOTEBOOK_PAGE_CHANGED) CallAfter([this] { RelayoutSidePanel(); });
     if (found == controlNames_.end()) {
         ControlEventFacts facts;
         facts.kind = KindOf(event);

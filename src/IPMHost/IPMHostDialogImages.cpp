@@ -17,6 +17,7 @@
 #include "filter_host/FilterModuleManager.h"
 #include "filter_host/IPMFilterObject.h"
 #include "preview/ControlPointType.h"
+#include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/Navigator.h"
@@ -106,10 +107,10 @@ void IPMHostDialog::PreparePreview() {
     colourModel_ = record_->imageMode == 1 || record_->imageMode == 10 ? 2 : 0;
     controlPanel_->SetColourSpaceValue(colourModel_);
     imageHasSize_ = true;
-    if (filterObject_) {
-        filterObject_->SetImageSize(size);
-        filterObject_->SetRegion(rect);
-        filterObject_->SelectPixelType(record_->imageMode);
+    if (FilterObjectPreview* filter = PreviewFilter()) {
+        filter->SetImageSize(size);
+        filter->SetRegion(rect);
+        filter->SelectPixelType(record_->imageMode);
     }
     ReplaceBufferSet();
     previewReady_ = true;
@@ -123,9 +124,9 @@ void IPMHostDialog::ResetPreviewForImage() {
     previewReady_ = preparationDeferred_ = false;
     imageHasSize_ = false;
     SetSizeSliderMaximum(0);
-    if (filterObject_) {
-        filterObject_->SetImageSize(wxSize(0, 0));
-        filterObject_->SetRegion(wxRect(0, 0, 0, 0));
+    if (FilterObjectPreview* filter = PreviewFilter()) {
+        filter->SetImageSize(wxSize(0, 0));
+        filter->SetRegion(wxRect(0, 0, 0, 0));
     }
     jobManager_->Pause();
     if (preview_) preview_->CloseImage();
@@ -340,9 +341,9 @@ void IPMHostDialog::StartFullSizeRun() {
         loading_ = true;
         refetch = callbacks_->SelectImage(callbacks_->context, currentImage_) ? callbacks_->FetchPixels(callbacks_->context)
                                                                               : kFetchNoWorkingCopy;
-        if (filterObject_) {
-            filterObject_->SetImageSize(HostFilterRecord::GetImageSize(record_));
-            filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
+        if (FilterObjectPreview* filter = PreviewFilter()) {
+            filter->SetImageSize(HostFilterRecord::GetImageSize(record_));
+            filter->SetRegion(HostFilterRecord::GetFilterRect(record_));
         }
         loading_ = false;
     }

@@ -96,6 +96,7 @@ ControlPointType* IPMHostDialog::PointType(const wxString& classId, const wxStri
 
 void IPMHostDialog::RelayoutSidePanel() {
     if (!sidePanel_) return;
+    FitFilterHost();
     sidePanel_->UpdateLayout();
 }
 

@@ -187,7 +187,9 @@ void Twirler::SetOpen(bool open) {
 
 bool Twirler::IsOpen() const { return m_content && m_content->IsShown(); }
 
-void Twirler::OnButton(wxCommandEvent&) {
+void Twirler::OnButton(wxCommandEvent&) { Toggle(); }
+
+void Twirler::Toggle() {
     if (m_header) m_header->SetValue(!m_header->GetValue());
     if (m_content) {
         const bool shown = m_content->IsShown();

@@ -47,6 +47,8 @@ public:
     void Build(const wxString& label, wxWindow* content, wxWindow* alternative, bool fit, bool open,
                bool contentAfter);
     void SetOpen(bool open);
+    // Opens or closes as a click on the header does: the owner hears the page change.
+    void Toggle();
     bool IsOpen() const;
     bool AcceptsFocusFromKeyboard() const override { return false; }
 

@@ -256,6 +256,7 @@ void IPMHostFilterControlPointArea::RebuildList() {
         for (PreviewChildObject* object : ObjectsOf(list)) points.push_back({OpacityOf(object), object->IsSelected()});
     }
     const ControlPointListLook look = ControlPointListFor(points, rowFormat_, emptyText_);
+    const bool firstRows = !points.empty() && !list_->IsEnabled();
     list_->Clear();
     for (std::size_t i = 0; i < look.rows.size(); ++i) {
         list_->Append(look.rows[i]);
@@ -266,6 +267,9 @@ void IPMHostFilterControlPointArea::RebuildList() {
     if (list != nullptr) list->UnlockList();
     reset_->Enable(look.resetEnabled);
     UpdateDeleteButton();
+    // The rows live in the open section: the first point opens it, as a click on its header
+    // would, so the owner keeps the state and lays the panel out again.
+    if (firstRows && !twirler_->IsOpen()) twirler_->Toggle();
     Layout();
     Refresh();
 }

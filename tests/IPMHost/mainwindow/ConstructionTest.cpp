@@ -151,8 +151,12 @@ TEST(MainWindowConstruction, PanelRowsKeepTheirHeightInATallWindow) {
     Scene scene(o);
     scene.Show();
     IPMHostDialog* w = scene.Window();
+    const int before = w->GetPreview()->GetSize().y;
     w->SetSize(0, 0, 1200, 1150);
+    // The server resizes the window later: the picture waits for the taller layout.
+    tlv::test::PumpUntil([&] { return w->GetPreview()->GetSize().y > before; }, 3000);
     tlv::test::PumpPending();
+    w->Update();
     wxWindow* panel = w->GetFilterHost()->GetCurrentPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(w->GetFilterHost()->GetSize().y, w->GetFilterHost()->GetBestSize().y);

@@ -414,7 +414,10 @@ TEST_F(ControlChangesWindow, AThreePointRedCurveIsWrittenIntoItsParameters) {
 }
 
 TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotResets) {
-    Open("tlv3::Sunshine");
+    SceneOptions photo;  // a picture larger than the slot-name dialog, to be seen around it
+    photo.width = 420;
+    photo.height = 280;
+    Open("tlv3::Sunshine", photo);
     QuickSaveSlotPanel* panel = w_->GetQuickSavePanel();
     ASSERT_NE(panel, nullptr);
     auto send = [&](const char* string, int slot) {
@@ -458,6 +461,8 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
         },
         [&](MessageDialog* d) {
             d->SetText("Warm");
+            // The preview under the dialog goes on taking its tiles.
+            EXPECT_TRUE(mainwindow::ShowsPicture(w_));
             tlv::test::CaptureWindow(d);  // the dialog repaints with its text first
             tlv::test::SaveScreenshot(w_, "mainwindow-slot-name");
             hosttest::Press(d, wxID_YES);

@@ -12,14 +12,18 @@
 #include "filter_interface/FilterInterface.h"
 #include "platform/ImageFixtures.h"
 #include "preview/FilterObject.h"
+#include "preview/FilterThreadManager.h"
 #include "preview/Preview.h"
 #include "support/GuiTest.h"
 
 #include <wx/fileconf.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mainwindow {
 
@@ -160,5 +164,40 @@ private:
     ImageSourceCallbacks callbacks_;
     wxWeakRef<IPMHostDialog> window_;
 };
+
+// How many pixels of the preview's middle third differ clearly from its empty ground (the
+// colour at its top left corner, outside the picture); what a dialog over it covers does
+// not count.
+inline int PicturePixels(Preview* preview) {
+    const wxImage shot = tlv::test::CaptureWindow(preview);
+    if (!shot.IsOk()) return -1;
+    const wxPoint origin = preview->GetScreenPosition();
+    std::vector<wxRect> covered;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top != wxGetTopLevelParent(preview) && top->IsShownOnScreen()) covered.push_back(top->GetScreenRect());
+    const int r0 = shot.GetRed(2, 2), g0 = shot.GetGreen(2, 2), b0 = shot.GetBlue(2, 2);
+    int count = 0;
+    for (int y = shot.GetHeight() / 3; y < 2 * shot.GetHeight() / 3; ++y)
+        for (int x = shot.GetWidth() / 3; x < 2 * shot.GetWidth() / 3; ++x) {
+            const wxPoint at = origin + wxPoint(x, y);
+            if (std::any_of(covered.begin(), covered.end(), [&](const wxRect& r) { return r.Contains(at); }))
+                continue;
+            if (std::abs(shot.GetRed(x, y) - r0) + std::abs(shot.GetGreen(x, y) - g0) +
+                    std::abs(shot.GetBlue(x, y) - b0) > 24)
+                ++count;
+        }
+    return count;
+}
+
+// Waits until the preview's jobs are done, then until it has painted the picture.
+inline bool ShowsPicture(IPMHostDialog* w) {
+    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 15000);
+    return tlv::test::PumpUntil(
+        [&] {
+            w->GetPreview()->Update();
+            return PicturePixels(w->GetPreview()) > 1000;
+        },
+        5000);
+}
 
 }  // namespace mainwindow
