@@ -38,9 +38,15 @@ function(tlv_test name)
   set(lock "")
   if(ARG_GUI)
     set(labels gui)
-    # All window tests share one virtual display and read their pixels back from it:
-    # two at once would overlap each other's windows.
-    set(lock RESOURCE_LOCK display)
+    if(TLV_TEST_DISPLAY)
+      # Each window test (and the listing of them) gets a virtual display of its own, so they
+      # run side by side like the others.
+      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${TLV_TEST_DISPLAY})
+    else()
+      # All window tests share the caller's display and read their pixels back from it:
+      # two at once would overlap each other's windows.
+      set(lock RESOURCE_LOCK display)
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
