@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds the tests with the sanitizers and runs them; any sanitizer report fails the run.
 #   build-asan/  address + undefined-behaviour sanitizers (undefined behaviour halts like a
-#                memory error, leaks of our own code fail): the whole suite, window tests too.
+#                memory error, leaks of our own code fail): every test that opens no window,
+#                and the window tests whose code is pointer work (label "gui-asan": the
+#                preview, the filter host, the real program end to end). The other window
+#                tests drive controls through the toolkit; each costs a sanitized toolkit
+#                start, so they run in the plain suite only.
 #   build-tsan/  thread sanitizer: the tests that run threads of their own.
 # With --asan or --tsan only that half runs (both by default). TLV_JOBS sets how many
 # compilers and tests run at once (all cores by default). scripts/test.sh runs both halves
@@ -45,8 +49,8 @@ if ((asan)); then
   report "build-asan" "$t"
 
   t=$(seconds)
-  (cd build-asan && ctest --output-on-failure --timeout 900 -j"$jobs")
-  report "the whole suite under ASan+UBSan" "$t"
+  (cd build-asan && ctest -L '^(unit|gui-asan)$' --output-on-failure --timeout 900 -j"$jobs")
+  report "tests under ASan+UBSan" "$t"
 fi
 
 if ((tsan)); then

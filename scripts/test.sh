@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and tests three trees side by side, each sharing
 # all the cores with the others (a tree waiting on its slowest tests leaves them to the rest):
 #   build/       everything, plain (RelWithDebInfo): the whole suite
-#   build-asan/  the whole suite with the address and undefined-behaviour sanitizers
+#   build-asan/  the address and undefined-behaviour sanitizers: every test that opens no
+#                window and the window tests labelled "gui-asan"
 #   build-tsan/  the threaded tests with the thread sanitizer
 # (scripts/test-sanitized.sh runs the two sanitizer halves on their own.) Window tests take a
 # virtual display each (scripts/with-display.sh), so they run side by side too. Each tree's
