@@ -39,6 +39,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Sanitized builds of the program run several times slower: every time limit stretches.
+#ifdef TLV_SANITIZED_BUILD
+constexpr int kSlowdown = 5;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 std::string ReadText(const std::string& path) {
     const auto b = fixtures::ReadBytes(path);
     return std::string(b.begin(), b.end());
@@ -155,7 +162,7 @@ public:
                 Forget(child);
                 return false;
             }
-            if (Clock::now() - start > std::chrono::seconds(30)) return false;
+            if (Clock::now() - start > kSlowdown * std::chrono::seconds(30)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
@@ -179,7 +186,7 @@ private:
     std::vector<Child> running_;
 };
 
-constexpr auto kRunLimit = std::chrono::seconds(60);
+constexpr auto kRunLimit = kSlowdown * std::chrono::seconds(60);
 
 const std::string kProgram = TLV_PROGRAM;
 const std::string kDriven = TLV_DRIVEN;
@@ -424,8 +431,8 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     // The shipped program, with a path relative to a folder that is not the first one's.
     std::chrono::milliseconds took{};
     const Child second = scene.Start(kProgram, {"../work/" + handed}, scene.File("home"));
-    EXPECT_EQ(scene.Wait(second, std::chrono::seconds(10), &took), 0) << ReadText(second.output);
-    EXPECT_LT(took.count(), 2000);
+    EXPECT_EQ(scene.Wait(second, kSlowdown * std::chrono::seconds(10), &took), 0) << ReadText(second.output);
+    EXPECT_LT(took.count(), kSlowdown * 2000);
     EXPECT_EQ(ReadText(second.output), "") << "no window and no message";
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_EQ(scene.Wait(first, kRunLimit), 0) << scene.LogText();
@@ -444,7 +451,7 @@ TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWork
                                                 std::to_string(killed.pid) + " 2>/dev/null | head -n 1");
     ASSERT_FALSE(found.empty()) << "its window";
     ::kill(killed.pid, SIGKILL);
-    EXPECT_EQ(scene.Wait(killed, std::chrono::seconds(10)), 128 + SIGKILL);
+    EXPECT_EQ(scene.Wait(killed, kSlowdown * std::chrono::seconds(10)), 128 + SIGKILL);
     EXPECT_FALSE(scene.LeftoverWorkingCopies().empty()) << "a killed program leaves its working copy";
     const std::string ready = scene.File("ready");
     const Child next = scene.Start(kDriven, {scene.Work("grey16.png")}, scene.File("other"),
@@ -489,7 +496,7 @@ TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
     fs::create_directories(TLV_SCREENSHOTS);
     EXPECT_EQ(std::system(("import -window " + id + " '" + TLV_SCREENSHOTS + "/forward-refused.png'").c_str()), 0);
     EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
-    EXPECT_EQ(scene.Wait(second, std::chrono::seconds(10)), 1);
+    EXPECT_EQ(scene.Wait(second, kSlowdown * std::chrono::seconds(10)), 1);
     EXPECT_NE(ReadText(second.output).find("lake.png"), std::string::npos) << "the path not taken is named";
     fixtures::WriteBytes(go, {'\n'});
     EXPECT_EQ(scene.Wait(first, kRunLimit), 1) << "the skipped image was not written\n" << scene.LogText();
