@@ -83,7 +83,8 @@ public:
     std::string LogText() const { return ReadText(dir_.File("driver.log")); }
     std::string Settings() const { return dir_.File("config/talvane/settings.conf"); }
 
-    // The program's environment: the scene's folders, English, the display of the test.
+    // The program's environment: the scene's folders, English, the display of the test, and
+    // the sanitizers' settings (their suppressions of the toolkit's own leaks) in a sanitized build.
     std::vector<std::string> Environment(const std::string& script, const std::string& faults) const {
         std::vector<std::string> env = {
             "HOME=" + dir_.File("home"),
@@ -97,7 +98,8 @@ public:
             "TLV_DRIVE_LOG=" + dir_.File("driver.log"),
             "TLV_DRIVE_DUMP=" + dir_.File("dump"),
         };
-        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY"})
+        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
+                                 "TSAN_OPTIONS"})
             if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
         if (!script.empty()) env.push_back("TLV_DRIVE=" + script);
         if (!faults.empty()) env.push_back("TLV_DRIVE_FAULTS=" + faults);
