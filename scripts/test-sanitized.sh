@@ -45,7 +45,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 if ((asan)); then
   t=$(seconds)
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_SANITIZE=ON -DTLV_BUILD_BENCH=OFF
-  cmake --build build-asan -j"$jobs"
+  cmake --build build-asan -j"$jobs" --target asan_tests
   report "build-asan" "$t"
 
   t=$(seconds)
