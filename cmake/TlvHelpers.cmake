@@ -19,10 +19,11 @@ function(tlv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tlv_test(name [GUI] LIBS ...): one GoogleTest executable of every .cpp in the
-# calling folder. GUI tests carry the ctest label "gui" and run under xvfb-run.
+# tlv_test(name [GUI [ASAN]] LIBS ...): one GoogleTest executable of every .cpp in the
+# calling folder. GUI tests carry the ctest label "gui" and run on a virtual display; with
+# ASAN their label is "gui-asan": the address-sanitizer run takes them beside the "unit" tests.
 function(tlv_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ASAN" "TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
@@ -34,13 +35,29 @@ function(tlv_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  if(TLV_SANITIZE OR TLV_TSAN)
+    # Sanitized programs run several times slower.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
+  if(NOT ARG_GUI OR ARG_ASAN)
+    set_property(GLOBAL APPEND PROPERTY TLV_ASAN_TEST_TARGETS ${name})
+  endif()
   set(labels unit)
   set(lock "")
   if(ARG_GUI)
     set(labels gui)
-    # All window tests share one virtual display and read their pixels back from it:
-    # two at once would overlap each other's windows.
-    set(lock RESOURCE_LOCK display)
+    if(ARG_ASAN)
+      set(labels gui-asan)
+    endif()
+    if(TLV_TEST_DISPLAY)
+      # Each window test (and the listing of them) gets a virtual display of its own, so they
+      # run side by side like the others.
+      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${TLV_TEST_DISPLAY})
+    else()
+      # All window tests share the caller's display and read their pixels back from it:
+      # two at once would overlap each other's windows.
+      set(lock RESOURCE_LOCK display)
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

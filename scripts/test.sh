@@ -1,12 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then the threaded tests
-# under the thread sanitizer (scripts/test-sanitized.sh --tsan). The address-sanitizer run
-# (scripts/test-sanitized.sh without options) takes longer than CI allows: run it by hand.
-# Tests that open windows need a display: the whole suite runs under xvfb-run.
+# Installs what is missing, then builds and tests three trees side by side, each sharing
+# all the cores with the others (a tree waiting on its slowest tests leaves them to the rest):
+#   build/       everything, plain (RelWithDebInfo): the whole suite
+#   build-asan/  the address and undefined-behaviour sanitizers: every test that opens no
+#                window and the window tests labelled "gui-asan"
+#   build-tsan/  the threaded tests with the thread sanitizer
+# (scripts/test-sanitized.sh runs the two sanitizer halves on their own.) Window tests take a
+# virtual display each (scripts/with-display.sh), so they run side by side too. Each tree's
+# output goes to build-logs/<tree>.log; a failed tree's log is printed whole at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-(cd build && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout 600 -j"$(nproc)")
-bash scripts/test-sanitized.sh --tsan
+export TLV_SKIP_DEPS=1
+jobs="$(nproc)"
+mkdir -p build-logs
+
+plain() {
+  local t
+  t=$(date +%s)
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j"$jobs"
+  echo "== build: $(($(date +%s) - t)) s"
+  t=$(date +%s)
+  (cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
+  echo "== the whole suite: $(($(date +%s) - t)) s"
+}
+
+start=$(date +%s)
+plain >build-logs/plain.log 2>&1 &
+plain_pid=$!
+TLV_JOBS="$jobs" bash scripts/test-sanitized.sh --asan >build-logs/asan.log 2>&1 &
+asan_pid=$!
+# The thread sanitizer's share is small: four test programs.
+TLV_JOBS="$(((jobs + 1) / 2))" bash scripts/test-sanitized.sh --tsan >build-logs/tsan.log 2>&1 &
+tsan_pid=$!
+
+failed=()
+for tree in plain asan tsan; do
+  pid_var="${tree}_pid"
+  if wait "${!pid_var}"; then
+    echo "== $tree: passed"
+  else
+    echo "== $tree: FAILED"
+    failed+=("$tree")
+  fi
+  grep -E '^== |tests passed|Total Test time' "build-logs/$tree.log" | sed "s/^/   $tree: /"
+done
+
+for tree in "${failed[@]}"; do
+  echo
+  echo "======== build-logs/$tree.log ========"
+  cat "build-logs/$tree.log"
+done
+echo "== all: $(($(date +%s) - start)) s"
+((${#failed[@]} == 0))

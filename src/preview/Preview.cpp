@@ -315,14 +315,20 @@ void Preview::SetMarker(wxPoint imagePoint, bool centre) {
     else RepaintImageArea();
 }
 
-void Preview::OnSize(wxSizeEvent& event) {
-    event.Skip();
+// The room for the panes changed: lay the view out again around the same centre, with new
+// buffers only where the fit zoom changed.
+void Preview::RelayoutAroundCentre() {
     const wxRealPoint centre = GetViewCentre();
     const int oldDen = den_;
     ComputeAvailableSize();
     if (displayMode_ == G::kFitZoom) NormaliseZoom(0, 0);
     PlaceView(centre.x, centre.y, G::kAlignCentreH | G::kAlignCentreV);
     RebuildBuffers(den_ != oldDen);
+}
+
+void Preview::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    RelayoutAroundCentre();
     Refresh(false);
 }
 
@@ -334,14 +340,7 @@ void Preview::SetViewMode(int mode) {
     const bool oldSeparator = old >= 5 && old <= 8;
     const bool oldSide = G::PanesSideBySide(old), newSide = G::PanesSideBySide(mode);
     viewMode_ = mode;
-    if (oldSide || newSide) {
-        const wxRealPoint centre = GetViewCentre();
-        const int oldDen = den_;
-        ComputeAvailableSize();
-        if (displayMode_ == G::kFitZoom) NormaliseZoom(0, 0);
-        PlaceView(centre.x, centre.y, G::kAlignCentreH | G::kAlignCentreV);
-        RebuildBuffers(den_ != oldDen);
-    }
+    if (oldSide || newSide) RelayoutAroundCentre();
     // Tiles link the filtered buffers only outside view mode 0, which asks for no filter work.
     if ((old == 0) != (mode == 0)) {
         DeleteAllTiles();
@@ -382,12 +381,7 @@ void Preview::SetPaneLabels(const wxString& caption1, const wxString& caption2) 
     caption2Shown_ = caption1Shown_ && !caption2_.empty();
     BuildCaptionBitmap();
     // The caption rows change the room the panes have at fit zoom.
-    const wxRealPoint centre = GetViewCentre();
-    const int oldDen = den_;
-    ComputeAvailableSize();
-    if (displayMode_ == G::kFitZoom) NormaliseZoom(0, 0);
-    PlaceView(centre.x, centre.y, G::kAlignCentreH | G::kAlignCentreV);
-    RebuildBuffers(den_ != oldDen);
+    RelayoutAroundCentre();
     Refresh(false);
 }
 

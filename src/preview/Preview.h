@@ -189,6 +189,7 @@ private:
     // What the layout arithmetic needs of the window's present state.
     PreviewGeometry::LayoutInput CurrentLayoutInput() const;
     void ComputeAvailableSize();
+    void RelayoutAroundCentre();
     int FitDenominator() const;
     void NormaliseZoom(int num, int den);
     void PlaceView(double x, double y, int flags);

@@ -7,6 +7,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
 #include "preview/PreviewTestSupport.h"
+#include "support/HeadlessRender.h"
 
 #include <gtest/gtest.h>
 
@@ -115,55 +116,9 @@ BatchRun::Next StepUntilStop(BatchRun& run, int* steps = nullptr) {
 }
 
 // The picture the adapter makes of `original` in one piece, with the same parameters and
-// the same prepare (through a record serving the picture).
+// the same prepare.
 std::vector<uint8_t> Reference(const Pixels& original, const DynamicParameters& params) {
-    const int planes = original.channels;
-    const size_t bps = size_t(original.bytes);
-    const int mode = planes == 1 ? (bps == 2 ? 10 : 1) : (bps == 2 ? 11 : 3);
-    tlv::test::PlaneHost host(original.width, original.height, mode);
-    const size_t rowBytes = (size_t(original.width) * bps + 15) / 16 * 16;
-    const size_t planeBytes = rowBytes * size_t(original.height);
-    std::vector<uint8_t> memory(planeBytes * size_t(planes) + 15);
-    uint8_t* data = memory.data() + (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
-    for (int y = 0; y < original.height; ++y)
-        for (int x = 0; x < original.width; ++x)
-            for (int c = 0; c < planes; ++c) {
-                const uint8_t* s = original.Row(y) + (size_t(x) * size_t(planes) + size_t(c)) * bps;
-                std::memcpy(data + size_t(c) * planeBytes + size_t(y) * rowBytes + size_t(x) * bps, s, bps);
-                host.Set(x, y, c, bps == 1 ? unsigned(*s) : unsigned(s[0] | s[1] << 8));
-            }
-    const RenderSource source{data, rowBytes, planes == 1 ? 0 : planeBytes, original.width, original.height,
-                              original.bytes};
-    FilterTileRenderer r(GetModuleTable(), std::string(params.GetString("SelectedFilter").utf8_str()), params,
-                         wxSize(original.width, original.height), mode);
-    ColourConverterSimple converter;
-    EXPECT_TRUE(r.Prepare(&host.record, planes == 1 ? &converter : nullptr));
-    r.SetSource(source);
-    const size_t outRow = (size_t(original.width) * bps + 15) / 16 * 16, outPlane = outRow * size_t(original.height);
-    std::vector<uint8_t> out(3 * outPlane + 15);
-    uint8_t* o = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
-    EXPECT_EQ(r.Render({0, 0, original.width, original.height}, o, outRow, outPlane), 0);
-    // Interleaved, grey averaged from the three results.
-    std::vector<uint8_t> result(original.Stride() * size_t(original.height));
-    for (int y = 0; y < original.height; ++y)
-        for (int x = 0; x < original.width; ++x) {
-            unsigned v[3];
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t* s = o + size_t(c) * outPlane + size_t(y) * outRow + size_t(x) * bps;
-                v[c] = bps == 1 ? *s : unsigned(s[0] | s[1] << 8);
-            }
-            for (int c = 0; c < planes; ++c) {
-                const unsigned value = planes == 1 ? (v[0] + v[1] + v[2]) / 3 : v[c];
-                uint8_t* d = result.data() + size_t(y) * original.Stride() + (size_t(x) * size_t(planes) + size_t(c)) * bps;
-                if (bps == 1)
-                    *d = uint8_t(value);
-                else {
-                    const uint16_t w = uint16_t(value);
-                    std::memcpy(d, &w, 2);
-                }
-            }
-        }
-    return result;
+    return tlv::test::HeadlessRender(original, params).data;
 }
 
 TEST_F(BatchRunTest, RendersEveryImageInTilesAndWritesItInItsContainer) {

@@ -14,6 +14,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
 #include "preview/PreviewTestSupport.h"
+#include "support/HeadlessRender.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Sanitized builds of the program run several times slower: every time limit stretches.
+#ifdef TLV_SANITIZED_BUILD
+constexpr int kSlowdown = 5;
+#else
+constexpr int kSlowdown = 1;
+#endif
 
 std::string ReadText(const std::string& path) {
     const auto b = fixtures::ReadBytes(path);
@@ -75,7 +83,8 @@ public:
     std::string LogText() const { return ReadText(dir_.File("driver.log")); }
     std::string Settings() const { return dir_.File("config/talvane/settings.conf"); }
 
-    // The program's environment: the scene's folders, English, the display of the test.
+    // The program's environment: the scene's folders, English, the display of the test, and
+    // the sanitizers' settings (their suppressions of the toolkit's own leaks) in a sanitized build.
     std::vector<std::string> Environment(const std::string& script, const std::string& faults) const {
         std::vector<std::string> env = {
             "HOME=" + dir_.File("home"),
@@ -89,7 +98,8 @@ public:
             "TLV_DRIVE_LOG=" + dir_.File("driver.log"),
             "TLV_DRIVE_DUMP=" + dir_.File("dump"),
         };
-        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY"})
+        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
+                                 "TSAN_OPTIONS"})
             if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
         if (!script.empty()) env.push_back("TLV_DRIVE=" + script);
         if (!faults.empty()) env.push_back("TLV_DRIVE_FAULTS=" + faults);
@@ -154,7 +164,7 @@ public:
                 Forget(child);
                 return false;
             }
-            if (Clock::now() - start > std::chrono::seconds(30)) return false;
+            if (Clock::now() - start > kSlowdown * std::chrono::seconds(30)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
@@ -178,7 +188,7 @@ private:
     std::vector<Child> running_;
 };
 
-constexpr auto kRunLimit = std::chrono::seconds(60);
+constexpr auto kRunLimit = kSlowdown * std::chrono::seconds(60);
 
 const std::string kProgram = TLV_PROGRAM;
 const std::string kDriven = TLV_DRIVEN;
@@ -225,52 +235,7 @@ fixtures::Pixels Reference(const std::string& path, const std::vector<uint8_t>& 
         grey ? (sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8) : (sixteen ? PixelFormat::Rgb48 : PixelFormat::Rgb24);
     const fixtures::Decoded decoded = fixtures::DecodeAll(path, target);
     fixtures::Pixels original{d->Width(), d->Height(), grey ? 1 : 3, sixteen ? 2 : 1, decoded.pixels};
-
-    const int planes = original.channels;
-    const size_t bps = size_t(original.bytes);
-    const int mode = planes == 1 ? (bps == 2 ? 10 : 1) : (bps == 2 ? 11 : 3);
-    tlv::test::PlaneHost host(original.width, original.height, mode);
-    const size_t rowBytes = (size_t(original.width) * bps + 15) / 16 * 16;
-    const size_t planeBytes = rowBytes * size_t(original.height);
-    std::vector<uint8_t> memory(planeBytes * size_t(planes) + 15);
-    uint8_t* data = memory.data() + (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
-    for (int y = 0; y < original.height; ++y)
-        for (int x = 0; x < original.width; ++x)
-            for (int c = 0; c < planes; ++c) {
-                const uint8_t* s = original.Row(y) + (size_t(x) * size_t(planes) + size_t(c)) * bps;
-                std::memcpy(data + size_t(c) * planeBytes + size_t(y) * rowBytes + size_t(x) * bps, s, bps);
-                host.Set(x, y, c, bps == 1 ? unsigned(*s) : unsigned(s[0] | s[1] << 8));
-            }
-    const RenderSource source{data, rowBytes, planes == 1 ? 0 : planeBytes, original.width, original.height,
-                              original.bytes};
-    FilterTileRenderer r(GetModuleTable(), std::string(params.GetString("SelectedFilter").utf8_str()), params,
-                         wxSize(original.width, original.height), mode);
-    ColourConverterSimple converter;
-    EXPECT_TRUE(r.Prepare(&host.record, planes == 1 ? &converter : nullptr));
-    r.SetSource(source);
-    const size_t outRow = rowBytes, outPlane = planeBytes;
-    std::vector<uint8_t> out(3 * outPlane + 15);
-    uint8_t* o = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
-    EXPECT_EQ(r.Render({0, 0, original.width, original.height}, o, outRow, outPlane), 0);
-    fixtures::Pixels result = original;
-    for (int y = 0; y < original.height; ++y)
-        for (int x = 0; x < original.width; ++x) {
-            unsigned v[3];
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t* s = o + size_t(c) * outPlane + size_t(y) * outRow + size_t(x) * bps;
-                v[c] = bps == 1 ? *s : unsigned(s[0] | s[1] << 8);
-            }
-            for (int c = 0; c < planes; ++c) {
-                const unsigned value = planes == 1 ? (v[0] + v[1] + v[2]) / 3 : v[c];
-                uint8_t* dst = result.data.data() + size_t(y) * original.Stride() + (size_t(x) * size_t(planes) + size_t(c)) * bps;
-                if (bps == 1) *dst = uint8_t(value);
-                else {
-                    const uint16_t w = uint16_t(value);
-                    std::memcpy(dst, &w, 2);
-                }
-            }
-        }
-    return result;
+    return tlv::test::HeadlessRender(original, params);
 }
 
 // The written file's pixels against the reference; a JPEG reference goes through the
@@ -468,8 +433,8 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     // The shipped program, with a path relative to a folder that is not the first one's.
     std::chrono::milliseconds took{};
     const Child second = scene.Start(kProgram, {"../work/" + handed}, scene.File("home"));
-    EXPECT_EQ(scene.Wait(second, std::chrono::seconds(10), &took), 0) << ReadText(second.output);
-    EXPECT_LT(took.count(), 2000);
+    EXPECT_EQ(scene.Wait(second, kSlowdown * std::chrono::seconds(10), &took), 0) << ReadText(second.output);
+    EXPECT_LT(took.count(), kSlowdown * 2000);
     EXPECT_EQ(ReadText(second.output), "") << "no window and no message";
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_EQ(scene.Wait(first, kRunLimit), 0) << scene.LogText();
@@ -488,7 +453,7 @@ TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWork
                                                 std::to_string(killed.pid) + " 2>/dev/null | head -n 1");
     ASSERT_FALSE(found.empty()) << "its window";
     ::kill(killed.pid, SIGKILL);
-    EXPECT_EQ(scene.Wait(killed, std::chrono::seconds(10)), 128 + SIGKILL);
+    EXPECT_EQ(scene.Wait(killed, kSlowdown * std::chrono::seconds(10)), 128 + SIGKILL);
     EXPECT_FALSE(scene.LeftoverWorkingCopies().empty()) << "a killed program leaves its working copy";
     const std::string ready = scene.File("ready");
     const Child next = scene.Start(kDriven, {scene.Work("grey16.png")}, scene.File("other"),
@@ -533,7 +498,7 @@ TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
     fs::create_directories(TLV_SCREENSHOTS);
     EXPECT_EQ(std::system(("import -window " + id + " '" + TLV_SCREENSHOTS + "/forward-refused.png'").c_str()), 0);
     EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
-    EXPECT_EQ(scene.Wait(second, std::chrono::seconds(10)), 1);
+    EXPECT_EQ(scene.Wait(second, kSlowdown * std::chrono::seconds(10)), 1);
     EXPECT_NE(ReadText(second.output).find("lake.png"), std::string::npos) << "the path not taken is named";
     fixtures::WriteBytes(go, {'\n'});
     EXPECT_EQ(scene.Wait(first, kRunLimit), 1) << "the skipped image was not written\n" << scene.LogText();

@@ -1,5 +1,6 @@
-// The windows start as in the program: every painter registered, the skins painted once,
-// and the English texts loaded.
+// Window tests of the whole program start its windows as the program does: every painter
+// registered, the skins painted once, and the English texts loaded. Linked into each such
+// test executable (its CMake list adds this file).
 #include "IPMHost/HostPictures.h"
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
