@@ -434,7 +434,10 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     std::chrono::milliseconds took{};
     const Child second = scene.Start(kProgram, {"../work/" + handed}, scene.File("home"));
     EXPECT_EQ(scene.Wait(second, kSlowdown * std::chrono::seconds(10), &took), 0) << ReadText(second.output);
-    EXPECT_LT(took.count(), kSlowdown * 2000);
+    // It hands over and leaves without waiting for the first, which is still held before OK.
+    // (How fast is a figure, not a check: a loaded machine would fail it.)
+    EXPECT_EQ(::waitpid(first.pid, nullptr, WNOHANG), 0) << "the first instance is still running";
+    RecordProperty("second_start_ms", static_cast<int>(took.count()));
     EXPECT_EQ(ReadText(second.output), "") << "no window and no message";
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_EQ(scene.Wait(first, kRunLimit), 0) << scene.LogText();
