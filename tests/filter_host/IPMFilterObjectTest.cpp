@@ -580,20 +580,7 @@ TEST(IPMFilterBuffer, WrapperBorrowsThePixels) {
 
 // ---- On the preview's worker ----
 
-namespace {
-
-class JobOwner : public wxEvtHandler {
-public:
-    JobOwner() {
-        Bind(EVT_NOTIFICATION, [this](NotificationEvent& event) {
-            if (event.GetId() == kNotifyFilterJobDone && manager)
-                manager->OnJobDone(static_cast<PreviewBuffer*>(event.GetClientData()), true);
-        });
-    }
-    FilterThreadManager* manager = nullptr;
-};
-
-}  // namespace
+using tlv::test::JobOwner;
 
 // Fills on the worker while the GUI thread prepares between jobs; the bytes equal fills on
 // the GUI thread. Run under ThreadSanitizer too.

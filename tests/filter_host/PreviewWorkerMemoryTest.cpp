@@ -18,37 +18,16 @@
 
 namespace {
 
+using tlv::test::BufferSamples;
+using tlv::test::JobOwner;
 using tlv::test::PlaneHost;
 using tlv::test::PumpUntil;
-
-std::vector<unsigned char> Samples(PreviewBuffer* b) {
-    std::vector<unsigned char> out;
-    unsigned char* p = nullptr;
-    int pixel = 0, row = 0, plane = 0;
-    const wxRect s = b->GetScaledRect();
-    if (!b->GetDataNoFill(b->GetRect(), b->GetScale(), &p, &pixel, &row, &plane)) return out;
-    for (int c = 0; c < b->GetChannelCount(); ++c)
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) out.push_back(p[c * plane + y * row + x * pixel]);
-    return out;
-}
 
 // A slider the parameter is linked to, so that a change prepares the filter anew.
 struct NullControl : DynamicControlInterface {
     void SetValue(const wxString&, int, const void*) override {}
     bool GetValue(const wxString&, int, void*) override { return false; }
     void Enable(bool) override {}
-};
-
-class JobOwner : public wxEvtHandler {
-public:
-    JobOwner() {
-        Bind(EVT_NOTIFICATION, [this](NotificationEvent& event) {
-            if (event.GetId() == kNotifyFilterJobDone && manager)
-                manager->OnJobDone(static_cast<PreviewBuffer*>(event.GetClientData()), true);
-        });
-    }
-    FilterThreadManager* manager = nullptr;
 };
 
 TEST(PreviewWorkerMemory, FiltersRenderedOnReusedMemoryGiveTheSameBytes) {
@@ -95,7 +74,7 @@ TEST(PreviewWorkerMemory, FiltersRenderedOnReusedMemoryGiveTheSameBytes) {
             EXPECT_GT(manager.GetKeptWorkMemory(), 0u);
             // The same filter on fresh memory, on this thread (no pool bound here).
             ImageBufferSet fresh(&host.record, nullptr, filter, 2, nullptr);
-            EXPECT_EQ(Samples(worked), Samples(fresh.GetFilteredBuffer()));
+            EXPECT_EQ(BufferSamples(worked), BufferSamples(fresh.GetFilteredBuffer()));
         }
     }
 }

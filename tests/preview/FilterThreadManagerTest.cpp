@@ -495,15 +495,21 @@ TEST_F(MidFill, DestroyingTheManagerWaitsForTheFill) {
     delete data;
 }
 
-TEST(FilterThreadManagerSets, DeletingTheSetMidFillLeavesItsBuffersToTheManager) {
-    Queue q;
-    ImageBufferSet* set = new ImageBufferSet(&q.host.record, nullptr, &q.filter, 2, q.manager.get());
-    Latch latch;
+// A new set whose filtered buffer's fill is on the worker, held at `latch`.
+ImageBufferSet* StartHeldSetFill(Queue& q, Latch& latch) {
+    auto* set = new ImageBufferSet(&q.host.record, nullptr, &q.filter, 2, q.manager.get());
     q.filter.latch = &latch;
     set->InvalidateFiltered();
     q.manager->SetLowResBuffer(nullptr);
     q.manager->Enqueue(set->GetFilteredBuffer());
     q.manager->ScheduleNext();
+    return set;
+}
+
+TEST(FilterThreadManagerSets, DeletingTheSetMidFillLeavesItsBuffersToTheManager) {
+    Queue q;
+    Latch latch;
+    ImageBufferSet* set = StartHeldSetFill(q, latch);
     ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));
     const int fills = q.filter.fills;
     delete set;  // mask at once; filtered, source and data after the job
@@ -581,13 +587,8 @@ TEST(FilterThreadManagerSets, ASetForAnotherFilterDoesNotWaitForTheJobInFlight) 
 
 TEST(FilterThreadManagerSets, ANewSetCopiesTheSourceTheJobInFlightReadsAndOutlivesTheOldSet) {
     Queue q;
-    auto* old = new ImageBufferSet(&q.host.record, nullptr, &q.filter, 2, q.manager.get());
     Latch latch;
-    q.filter.latch = &latch;
-    old->InvalidateFiltered();
-    q.manager->SetLowResBuffer(nullptr);
-    q.manager->Enqueue(old->GetFilteredBuffer());
-    q.manager->ScheduleNext();
+    ImageBufferSet* old = StartHeldSetFill(q, latch);
     ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));  // the worker reads the old source now
     std::atomic<bool> building{false};
     std::thread opener([&] {

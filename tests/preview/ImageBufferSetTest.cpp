@@ -13,6 +13,7 @@
 
 namespace {
 
+using tlv::test::BufferSamples;
 using tlv::test::OffsetFilter;
 using tlv::test::PlaneHost;
 
@@ -149,20 +150,6 @@ TEST(ImageBufferSet, OneRegionAtTheSetsScalePreparesTheImage) {
     EXPECT_EQ(filter.imagePrepares, 2);
 }
 
-// Every sample of both buffers' first planes, row by row.
-std::vector<unsigned char> Samples(PreviewBuffer* b) {
-    std::vector<unsigned char> out;
-    unsigned char* p = nullptr;
-    int pixel = 0, row = 0, plane = 0;
-    const wxRect s = b->GetScaledRect();
-    if (!b->GetDataNoFill(b->GetRect(), b->GetScale(), &p, &pixel, &row, &plane)) return out;
-    for (int c = 0; c < b->GetChannelCount(); ++c)
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width * b->GetBytesPerSample(); ++x)
-                out.push_back(p[c * plane + y * row + (x / b->GetBytesPerSample()) * pixel + x % b->GetBytesPerSample()]);
-    return out;
-}
-
 TEST(ImageBufferSet, ASwitchOfFilterReusesTheSourceAndMaskOfTheSameImage) {
     for (const bool transparency : {false, true}) {
         SCOPED_TRACE(transparency ? "with transparency" : "opaque");
@@ -178,8 +165,8 @@ TEST(ImageBufferSet, ASwitchOfFilterReusesTheSourceAndMaskOfTheSameImage) {
         EXPECT_TRUE(source->FilledFromDonor());
         EXPECT_TRUE(source->IsValid());
         EXPECT_NE(source, a.GetSourceBuffer());  // its own buffer: the old set may go first
-        EXPECT_EQ(Samples(source), Samples(a.GetSourceBuffer()));
-        EXPECT_EQ(Samples(b.GetMaskBuffer()), Samples(a.GetMaskBuffer()));
+        EXPECT_EQ(BufferSamples(source), BufferSamples(a.GetSourceBuffer()));
+        EXPECT_EQ(BufferSamples(b.GetMaskBuffer()), BufferSamples(a.GetMaskBuffer()));
         // The new filter ran over the copied source.
         std::uint16_t v[4], f[4];
         ASSERT_TRUE(source->ReadPixel(wxPoint(40, 16), v));
@@ -265,7 +252,7 @@ TEST(PreviewBuffer, CopyingPixelsNeedsTheSameKindOfBufferWithAFinishedFill) {
         PreviewBufferPS b(c.rect, c.scale, c.layout, c.mode, &host.record, true);
         EXPECT_EQ(b.CopyPixelsFrom(*donor), c.copies);
         if (c.copies) {
-            EXPECT_EQ(Samples(&b), Samples(donor.get()));
+            EXPECT_EQ(BufferSamples(&b), BufferSamples(donor.get()));
         }
     }
     // A mask never takes a colour buffer's pixels, and an invalidated donor gives none.

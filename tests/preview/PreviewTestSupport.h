@@ -14,6 +14,8 @@
 #include <wx/app.h>
 
 #include "core/HostFilterRecord.h"
+#include "core/NotificationEvent.h"
+#include "preview/FilterThreadManager.h"
 #include "preview/FilterObject.h"
 #include "preview/PreviewBufferFiltered.h"
 
@@ -249,5 +251,32 @@ inline bool PumpUntil(const std::function<bool()>& done) {
     }
     return done();
 }
+
+// Every byte of a buffer's planes as they are stored, plane by plane and row by row.
+inline std::vector<unsigned char> BufferSamples(PreviewBuffer* b) {
+    std::vector<unsigned char> out;
+    unsigned char* p = nullptr;
+    int pixel = 0, row = 0, plane = 0;
+    const wxRect s = b->GetScaledRect();
+    if (!b->GetDataNoFill(b->GetRect(), b->GetScale(), &p, &pixel, &row, &plane)) return out;
+    const int bytes = b->GetBytesPerSample();
+    for (int c = 0; c < b->GetChannelCount(); ++c)
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width * bytes; ++x)
+                out.push_back(p[c * plane + y * row + (x / bytes) * pixel + x % bytes]);
+    return out;
+}
+
+// Hands the worker's job-done notices back to the manager, as the preview window does.
+class JobOwner : public wxEvtHandler {
+public:
+    JobOwner() {
+        Bind(EVT_NOTIFICATION, [this](NotificationEvent& event) {
+            if (event.GetId() == kNotifyFilterJobDone && manager)
+                manager->OnJobDone(static_cast<PreviewBuffer*>(event.GetClientData()), true);
+        });
+    }
+    FilterThreadManager* manager = nullptr;
+};
 
 }  // namespace tlv::test
