@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and tests three trees side by side, each sharing
+# Installs what is missing, then builds and tests these trees side by side, each sharing
 # all the cores with the others (a tree waiting on its slowest tests leaves them to the rest):
 #   build/       everything, plain (RelWithDebInfo): the whole suite
-#   build-asan/  the address and undefined-behaviour sanitizers: every test that opens no
-#                window and the window tests labelled "gui-asan"
 #   build-tsan/  the threaded tests with the thread sanitizer
+#   build-asan/  with --asan only: the address and undefined-behaviour sanitizers, every test
+#                that opens no window and the window tests labelled "gui-asan" (it more than
+#                doubles the run: about 30 minutes on 8 cores, so CI leaves it out)
 # (scripts/test-sanitized.sh runs the two sanitizer halves on their own.) Window tests take a
 # virtual display each (scripts/with-display.sh), so they run side by side too. Each tree's
 # output goes to build-logs/<tree>.log; a failed tree's log is printed whole at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+trees=(plain tsan)
+case "${1:-}" in
+  --asan) trees=(plain asan tsan) ;;
+  "") ;;
+  *) echo "usage: $0 [--asan]" >&2; exit 2 ;;
+esac
 bash scripts/install-deps.sh
 export TLV_SKIP_DEPS=1
 jobs="$(nproc)"
@@ -29,14 +36,16 @@ plain() {
 start=$(date +%s)
 plain >build-logs/plain.log 2>&1 &
 plain_pid=$!
-TLV_JOBS="$jobs" bash scripts/test-sanitized.sh --asan >build-logs/asan.log 2>&1 &
-asan_pid=$!
+if [[ " ${trees[*]} " == *" asan "* ]]; then
+  TLV_JOBS="$jobs" bash scripts/test-sanitized.sh --asan >build-logs/asan.log 2>&1 &
+  asan_pid=$!
+fi
 # The thread sanitizer's share is small: four test programs.
 TLV_JOBS="$(((jobs + 1) / 2))" bash scripts/test-sanitized.sh --tsan >build-logs/tsan.log 2>&1 &
 tsan_pid=$!
 
 failed=()
-for tree in plain asan tsan; do
+for tree in "${trees[@]}"; do
   pid_var="${tree}_pid"
   if wait "${!pid_var}"; then
     echo "== $tree: passed"
