@@ -5,7 +5,7 @@
 #   build-tsan/  the threaded tests with the thread sanitizer
 #   build-asan/  with --asan only: the address and undefined-behaviour sanitizers, every test
 #                that opens no window and the window tests labelled "gui-asan" (it more than
-#                doubles the run: about 30 minutes on 8 cores, so CI leaves it out)
+#                doubles the run: 36 minutes on 8 cores, so CI leaves it out)
 # (scripts/test-sanitized.sh runs the two sanitizer halves on their own.) Window tests take a
 # virtual display each (scripts/with-display.sh), so they run side by side too. Each tree's
 # output goes to build-logs/<tree>.log; a failed tree's log is printed whole at the end.
