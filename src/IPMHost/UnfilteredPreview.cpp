@@ -2,6 +2,7 @@
 
 #include "preview/PreviewBufferFiltered.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -9,9 +10,10 @@ namespace {
 // Copies a rectangle of `width` x `height` pixels, sample by sample, between two layouts.
 void CopyPixels(int width, int height, int channels, int bytes, const unsigned char* source, int sourcePixel,
                 int sourceRow, int sourcePlane, unsigned char* dest, int destPixel, int destRow, int destPlane) {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < channels; ++c)
+    // Offsets in the pointer's width: a full-size plane passes what an int holds.
+    for (std::ptrdiff_t y = 0; y < height; ++y)
+        for (std::ptrdiff_t x = 0; x < width; ++x)
+            for (std::ptrdiff_t c = 0; c < channels; ++c)
                 std::memcpy(dest + y * destRow + x * destPixel + c * destPlane,
                             source + y * sourceRow + x * sourcePixel + c * sourcePlane, std::size_t(bytes));
 }

@@ -134,6 +134,12 @@ std::vector<std::string> FilterIds() {
     return ids;
 }
 
+const FilterRegistryNode* RegistryNode(const std::string& id) {
+    for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
+        if (id == n->classId) return n;
+    return nullptr;
+}
+
 void AddControlPoints(DynamicParameters& p, const std::string& id) {
     const wxString f = wxString::FromUTF8(id) + ".";
     p.SetInt(f + "SliderBaseEffect", 30, false);
@@ -160,9 +166,7 @@ TEST(FullSizeRenderServiceTest, EveryFilterRendersTheSameBytesOnOneAndOnSeveralW
     for (int bps : {1, 2}) {
         Planes picture(2100, 16, bps, false);
         for (const std::string& id : ids) {
-            const FilterRegistryNode* node = nullptr;
-            for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
-                if (id == n->classId) node = n;
+            const FilterRegistryNode* node = RegistryNode(id);
             ASSERT_NE(node, nullptr);
             for (int variant = 0; variant < 4; ++variant) {
                 SCOPED_TRACE(id + " depth " + std::to_string(bps) + " variant " + std::to_string(variant));
@@ -253,9 +257,7 @@ TEST(FullSizeRenderServiceTest, PreparingWithoutThePreviewGivesThePreviewsBytes)
         ColourConverter* converter = d.grey ? &picture.converter : nullptr;
         const size_t rowBytes = (size_t(700) * size_t(d.bps) + 15) / 16 * 16, planeBytes = rowBytes * 90;
         for (const std::string& id : ids) {
-            const FilterRegistryNode* node = nullptr;
-            for (const FilterRegistryNode* n = GetModuleTable()->getinfo()->head; n != nullptr; n = n->next)
-                if (id == n->classId) node = n;
+            const FilterRegistryNode* node = RegistryNode(id);
             ASSERT_NE(node, nullptr);
             for (int variant = 0; variant < 4; ++variant) {
                 SCOPED_TRACE(id + " depth " + std::to_string(d.bps) + (d.grey ? " grey" : "") + " variant " +

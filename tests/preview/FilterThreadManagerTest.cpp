@@ -495,6 +495,15 @@ TEST_F(MidFill, DestroyingTheManagerWaitsForTheFill) {
     delete data;
 }
 
+// Releases the held fill from another thread once `set` turns true (a set being built).
+std::thread OpenOnceSet(Queue& q, Latch& latch, const std::atomic<bool>& set) {
+    return std::thread([&q, &latch, &set] {
+        while (!set) std::this_thread::yield();
+        q.filter.latch = nullptr;
+        latch.Open();
+    });
+}
+
 // A new set whose filtered buffer's fill is on the worker, held at `latch`.
 ImageBufferSet* StartHeldSetFill(Queue& q, Latch& latch) {
     auto* set = new ImageBufferSet(&q.host.record, nullptr, &q.filter, 2, q.manager.get());
@@ -534,11 +543,7 @@ TEST(FilterThreadManagerSets, BuildingASetWaitsForTheJobInFlightAndMakesItStale)
     q.manager->ScheduleNext();
     ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));
     std::atomic<bool> building{false};
-    std::thread opener([&] {
-        while (!building) std::this_thread::yield();
-        q.filter.latch = nullptr;
-        latch.Open();
-    });
+    std::thread opener = OpenOnceSet(q, latch, building);
     const int before = q.filter.imagePrepares;
     building = true;
     {
@@ -591,11 +596,7 @@ TEST(FilterThreadManagerSets, ANewSetCopiesTheSourceTheJobInFlightReadsAndOutliv
     ImageBufferSet* old = StartHeldSetFill(q, latch);
     ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));  // the worker reads the old source now
     std::atomic<bool> building{false};
-    std::thread opener([&] {
-        while (!building) std::this_thread::yield();
-        q.filter.latch = nullptr;
-        latch.Open();
-    });
+    std::thread opener = OpenOnceSet(q, latch, building);
     const int advances = q.host.advances;
     building = true;
     // Copies the old source while the worker reads it, then waits for the job.
