@@ -28,8 +28,13 @@ jobs="${TLV_JOBS:-$(nproc)}"
 tsan_targets=(filter_interface_tests ipmhost_tests filter_host_tests tlv_preview_tests)
 tsan_tests='^(MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|PreviewWorkerMemory|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer)\.'
 
-seconds() { date +%s; }
-report() { echo "== $1: $(($(seconds) - $2)) s"; }
+# Each phase reports its wall time and the CPU time of everything it ran.
+phase() {
+  local label=$1
+  shift
+  local TIMEFORMAT="== $label: %0R s (CPU %0U s user + %0S s sys)"
+  time "$@"
+}
 
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The toolkit's libraries keep process-lifetime caches that the leak checker would report;
@@ -43,23 +48,14 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 # Window tests take a virtual display each (scripts/with-display.sh), so every ctest below
 # runs as many tests at once as it has jobs.
 if ((asan)); then
-  t=$(seconds)
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_SANITIZE=ON -DTLV_BUILD_BENCH=OFF
-  cmake --build build-asan -j"$jobs" --target asan_tests
-  report "build-asan" "$t"
-
-  t=$(seconds)
-  (cd build-asan && ctest -L '^(unit|gui-asan)$' --output-on-failure --timeout 900 -j"$jobs")
-  report "tests under ASan+UBSan" "$t"
+  phase "build-asan" cmake --build build-asan -j"$jobs" --target asan_tests
+  # Each test program runs as a few shards here (cmake/TlvHelpers.cmake), the longest first.
+  (cd build-asan && phase "tests under ASan+UBSan" ctest -L '^(unit|gui-asan)$' --output-on-failure -j"$jobs")
 fi
 
 if ((tsan)); then
-  t=$(seconds)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_TSAN=ON -DTLV_BUILD_BENCH=OFF
-  cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
-  report "build-tsan" "$t"
-
-  t=$(seconds)
-  (cd build-tsan && ctest -R "$tsan_tests" --output-on-failure --timeout 900 -j"$jobs")
-  report "threaded tests under TSan" "$t"
+  phase "build-tsan" cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
+  (cd build-tsan && phase "threaded tests under TSan" ctest -R "$tsan_tests" --output-on-failure --timeout 900 -j"$jobs")
 fi

@@ -22,18 +22,21 @@ export TLV_SKIP_DEPS=1
 jobs="$(nproc)"
 mkdir -p build-logs
 
-plain() {
-  local t
-  t=$(date +%s)
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build -j"$jobs"
-  echo "== build: $(($(date +%s) - t)) s"
-  t=$(date +%s)
-  (cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
-  echo "== the whole suite: $(($(date +%s) - t)) s"
+# Each phase reports its wall time and the CPU time of everything it ran.
+phase() {
+  local label=$1
+  shift
+  local TIMEFORMAT="== $label: %0R s (CPU %0U s user + %0S s sys)"
+  time "$@"
 }
 
-start=$(date +%s)
+plain() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  phase "build" cmake --build build -j"$jobs"
+  (cd build && phase "the whole suite" ctest --output-on-failure --timeout 600 -j"$jobs")
+}
+
+echo "== load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 plain >build-logs/plain.log 2>&1 &
 plain_pid=$!
 if [[ " ${trees[*]} " == *" asan "* ]]; then
@@ -61,5 +64,7 @@ for tree in "${failed[@]}"; do
   echo "======== build-logs/$tree.log ========"
   cat "build-logs/$tree.log"
 done
-echo "== all: $(($(date +%s) - start)) s"
+cpu=$(times | tail -1)
+echo "== all: $SECONDS s (CPU of every tree, user and sys: $cpu)"
+echo "   load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 ((${#failed[@]} == 0))

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+// environ: declared by <unistd.h> (the compiler defines _GNU_SOURCE).
 
 namespace {
 
