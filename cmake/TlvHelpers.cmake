@@ -19,14 +19,15 @@ function(tlv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tlv_test(name [GUI [ASAN]] [SHARDS n] LIBS ...): one GoogleTest executable of every .cpp in
+# tlv_test(name [GUI [ASAN]] [SHARDS n] [NO_UNITY] LIBS ...): one GoogleTest executable of every .cpp in
 # the calling folder. GUI tests carry the ctest label "gui" and run on a virtual display; with
 # ASAN their label is "gui-asan": the address-sanitizer run takes them beside the "unit" tests.
 # SHARDS: how many processes the program's tests are split into in the address-sanitizer tree.
+# NO_UNITY: its files are always compiled one by one (see tlv_test_unity).
 function(tlv_test name)
-  cmake_parse_arguments(ARG "GUI;ASAN" "TIMEOUT;SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ASAN;NO_UNITY" "TIMEOUT;SHARDS" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(TLV_TEST_UNITY)
+  if(TLV_TEST_UNITY AND NOT ARG_NO_UNITY)
     tlv_test_unity(${name} sources)
   endif()
   add_executable(${name} ${sources})
