@@ -190,6 +190,12 @@ private:
 
 constexpr auto kRunLimit = kSlowdown * std::chrono::seconds(60);
 
+// The first visible window of a process (xdotool's id), waited for as long as every limit stretches.
+std::string FindWindow(pid_t pid) {
+    return fixtures::RunTool("timeout " + std::to_string(20 * kSlowdown) + " xdotool search --sync --onlyvisible --pid " +
+                             std::to_string(pid) + " 2>/dev/null | head -n 1");
+}
+
 const std::string kProgram = TLV_PROGRAM;
 const std::string kDriven = TLV_DRIVEN;
 
@@ -452,8 +458,7 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
 
 TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWorkingCopies) {
     const Child killed = scene.Start(kProgram, {scene.Work("lake.png")}, scene.File("other"));
-    const std::string found = fixtures::RunTool("timeout 20 xdotool search --sync --onlyvisible --pid " +
-                                                std::to_string(killed.pid) + " 2>/dev/null | head -n 1");
+    const std::string found = FindWindow(killed.pid);
     ASSERT_FALSE(found.empty()) << "its window";
     ::kill(killed.pid, SIGKILL);
     EXPECT_EQ(scene.Wait(killed, kSlowdown * std::chrono::seconds(10)), 128 + SIGKILL);
@@ -493,9 +498,7 @@ TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
     ASSERT_TRUE(scene.WaitForFile(ready, first)) << scene.LogText();
     const Child second = scene.Start(kProgram, {"../work/lake.png"}, scene.File("home"));
     // The sender's message box: photographed, then closed with Return from outside.
-    const std::string window =
-        fixtures::RunTool("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(second.pid) +
-                          " 2>/dev/null | head -n 1");
+    const std::string window = FindWindow(second.pid);
     ASSERT_FALSE(window.empty()) << ReadText(second.output);
     const std::string id = window.substr(0, window.find('\n'));
     fs::create_directories(TLV_SCREENSHOTS);
@@ -513,8 +516,7 @@ TEST_F(EndToEnd, FromOutsideReturnRunsOkAndEscapeCancels) {
     // Return, sent by xdotool to the shipped program's window, writes every image.
     const std::vector<std::string> paths = WorkPaths();
     auto keyTo = [&](const Child& c, const std::string& key) {
-        const std::string found = fixtures::RunTool("timeout 20 xdotool search --sync --onlyvisible --pid " +
-                                                    std::to_string(c.pid) + " 2>/dev/null | head -n 1");
+        const std::string found = FindWindow(c.pid);
         ASSERT_FALSE(found.empty()) << ReadText(c.output);
         const std::string id = found.substr(0, found.find('\n'));
         EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key " + key).c_str()), 0);
