@@ -78,6 +78,12 @@ function(tlv_test name)
     endif()
     # A shard runs many tests: its limit is that of a few of them.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
+    # Shards of window tests (the real program, the render service) take longest: with no
+    # timings from an earlier run, ctest starts them first.
+    set(cost 10)
+    if(ARG_GUI)
+      set(cost 100)
+    endif()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(index RANGE ${last})
       math(EXPR number "${index} + 1")
@@ -86,7 +92,7 @@ function(tlv_test name)
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${test} PROPERTIES
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
-        TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" ${lock})
+        TIMEOUT ${ARG_TIMEOUT} COST ${cost} LABELS "${labels}" ${lock})
     endforeach()
     return()
   endif()
