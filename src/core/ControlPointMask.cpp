@@ -391,15 +391,18 @@ public:
     void Read(int y, int* L, int* Ca, int* Cb) {
         const int w = g_.w;
         if (lock_.tile != nullptr) {
-            const Sample<Bytes>* r = TileSamples<Bytes>(*lock_.tile, g_.x, y, 0);
-            const Sample<Bytes>* gr = TileSamples<Bytes>(*lock_.tile, g_.x, y, 1);
-            const Sample<Bytes>* b = TileSamples<Bytes>(*lock_.tile, g_.x, y, 2);
+            const Sample<Bytes>* __restrict r = TileSamples<Bytes>(*lock_.tile, g_.x, y, 0);
+            const Sample<Bytes>* __restrict gr = TileSamples<Bytes>(*lock_.tile, g_.x, y, 1);
+            const Sample<Bytes>* __restrict b = TileSamples<Bytes>(*lock_.tile, g_.x, y, 2);
+            int* __restrict l = L;
+            int* __restrict ca = Ca;
+            int* __restrict cb = Cb;
             constexpr int kShift = Bytes == 1 ? 8 : 0;  // 8-bit samples on the 16-bit scale
             for (int i = 0; i < w; ++i) {
                 const int R = r[i] << kShift, G = gr[i] << kShift, B = b[i] << kShift;
-                L[i] = (R + G + B) / 2;
-                Ca[i] = 2 * (G - R);
-                Cb[i] = G - B;
+                l[i] = static_cast<int>(static_cast<unsigned>(R + G + B) >> 1);  // never negative: (R + G + B) / 2
+                ca[i] = 2 * (G - R);
+                cb[i] = G - B;
             }
             return;
         }
@@ -478,7 +481,7 @@ void BoxMeanRows(const MaskTemp<Bytes>& temp, const TileRect& r, int a, Emit&& e
     const int w = r.w, span = r.w + 2 * a;
     const auto spanz = static_cast<std::size_t>(span);
     std::vector<std::uint16_t> ring(static_cast<std::size_t>(c) * spanz, 0);
-    std::vector<std::int32_t> columns(spanz, 0);
+    std::vector<std::int32_t> columns(spanz, 0), sums(static_cast<std::size_t>(w));
     std::vector<Sample<Bytes>> means(static_cast<std::size_t>(w));
     // The source columns of the line: inside G from `first` for `inner` samples, the edges repeated.
     const int left = r.x - a;
@@ -505,11 +508,13 @@ void BoxMeanRows(const MaskTemp<Bytes>& temp, const TileRect& r, int a, Emit&& e
         if (s < c - 1) continue;
         std::int32_t sum = 0;
         for (int i = 0; i < c; ++i) sum += columns[i];
-        means[0] = static_cast<Sample<Bytes>>(static_cast<unsigned>(sum * rho));
+        sums[0] = sum;
         for (int x = 1; x < w; ++x) {
             sum += columns[x + 2 * a] - columns[x - 1];
-            means[x] = static_cast<Sample<Bytes>>(static_cast<unsigned>(sum * rho));
+            sums[x] = sum;
         }
+        // The truncated window means, apart from the running sum so that this loop widens.
+        for (int x = 0; x < w; ++x) means[x] = static_cast<Sample<Bytes>>(static_cast<int>(sums[x] * rho));
         emit(r.y + s - 2 * a, means.data());
     }
 }
