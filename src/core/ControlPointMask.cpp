@@ -585,9 +585,43 @@ IPMResult ControlPointMaskBody(int count, const MaskControlPoint* points, float 
     return IPM_OK;
 }
 
+// One row of the blend, samples of one plane. In place (filtered == out) every sample is
+// read before it is written; rows apart from each other let the compiler widen the loop.
+template <int Bytes>
+void BlendRow(const Sample<Bytes>* __restrict s, const Sample<Bytes>* f, const Sample<Bytes>* __restrict m,
+              Sample<Bytes>* out, int n) {
+    constexpr std::uint32_t V = kFullScale<Bytes>;
+    auto blend = [](std::uint32_t k, std::uint32_t a, std::uint32_t b) {
+        return static_cast<Sample<Bytes>>(((V - k) * a + k * b) / V);  // 65535 x 65535 at most: fits 32 bits
+    };
+    if (f == out) {
+        for (int i = 0; i < n; ++i) out[i] = blend(m[i], s[i], out[i]);
+    } else {
+        for (int i = 0; i < n; ++i) out[i] = blend(m[i], s[i], f[i]);
+    }
+}
+
+// The blend on the tiles' own rows, where one tile of each image holds rect; false (nothing
+// written) otherwise.
+template <int Bytes>
+bool BlendInTiles(const TileRect& rect, ImageBuffer* source, ImageBuffer* filtered, ImageBuffer* mask,
+                  ImageBuffer* out) {
+    const TileLock src(source, rect, kAccessRead, Bytes), flt(filtered, rect, kAccessRead, Bytes),
+        msk(mask, rect, kAccessRead, Bytes), dst(out, rect, kAccessWrite, Bytes);
+    if (src.tile == nullptr || flt.tile == nullptr || msk.tile == nullptr || dst.tile == nullptr) return false;
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        const Sample<Bytes>* m = TileSamples<Bytes>(*msk.tile, rect.x, y);
+        for (int p = 0; p < 3; ++p)
+            BlendRow<Bytes>(TileSamples<Bytes>(*src.tile, rect.x, y, p), TileSamples<Bytes>(*flt.tile, rect.x, y, p), m,
+                            TileSamples<Bytes>(*dst.tile, rect.x, y, p), rect.w);
+    }
+    return true;
+}
+
 template <class Level, int Bytes>
 void BlendByMaskBody(const TileRect& rect, ImageBuffer* source, ImageBuffer* filtered, ImageBuffer* mask,
                      ImageBuffer* out) {
+    if (BlendInTiles<Bytes>(rect, source, filtered, mask, out)) return;
     constexpr std::uint32_t V = kFullScale<Bytes>;
     typename Level::template Reader<Bytes, 3> src, flt;
     typename Level::template Reader<Bytes, 1> msk;
