@@ -78,7 +78,8 @@ TileRect AlignSourceRect(TileRect source);
 
 // One worker's filter: its own instance and adapter over its own copy of the filter's
 // parameters (creating an instance writes the defaults, so the copy is applied afterwards).
-// It is made and prepared on the calling thread; only Render runs on a worker.
+// One thread at a time uses it: the service makes and prepares it on the calling thread or
+// on its worker before that worker renders with it.
 class FilterTileRenderer {
 public:
     // `parameters` is read here only. `imageMode` is the host record's (1, 3, 10, 11).
