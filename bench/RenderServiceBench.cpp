@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -55,8 +56,12 @@ void Render(benchmark::State& state, const char* classId) {
     };
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
     const rusage before = usage();
+    // Start's own time: the filters made and prepared before any tile renders.
+    double startSeconds = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         if (!service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) state.SkipWithError("no such filter");
+        startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         FinishedTile t;
         while (service.Next(&t)) benchmark::DoNotOptimize(t.data);
         service.Finish();
@@ -66,6 +71,7 @@ void Render(benchmark::State& state, const char* classId) {
     state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
     state.counters["cpu_ms/worker"] = benchmark::Counter(cpu * 1000 / workers, benchmark::Counter::kAvgIterations);
+    state.counters["start_ms"] = benchmark::Counter(startSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["faults"] = benchmark::Counter(double(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
 }
 

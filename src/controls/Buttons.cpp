@@ -186,6 +186,31 @@ ColorExt FromColour(const wxColour& c) {
     e.model = kColorModelRgb;
     return e;
 }
+
+// A colour button's value: a wxColour (type 7) or a ColorExt (type 20), kept in both forms.
+// False when the value is of neither kind.
+bool TakeColourValue(int type, const void* value, wxColour& colour, ColorExt& ext) {
+    if (!value) return false;
+    if (type == 7) {
+        colour = *static_cast<const wxColour*>(value);
+        ext = FromColour(colour);
+        return true;
+    }
+    if (type == 20) {
+        ext = *static_cast<const ColorExt*>(value);
+        colour = wxColour(ext.red & 0xFF, ext.green & 0xFF, ext.blue & 0xFF);
+        return true;
+    }
+    return false;
+}
+
+void ShowColourTooltip(wxWindow* button, const ColorExt& ext) {
+    const wxString text = controls::ColourTooltip(ext);
+    if (text.empty())
+        button->UnsetToolTip();
+    else
+        button->SetToolTip(text);
+}
 }  // namespace
 
 ColourButton::ColourButton(wxWindow* parent, wxWindowID id, const wxColour& colour, const wxPoint& pos,
@@ -196,25 +221,11 @@ ColourButton::ColourButton(wxWindow* parent, wxWindowID id, const wxColour& colo
 }
 
 void ColourButton::SetValue(const wxString&, int type, const void* value) {
-    if (value && type == 7) {
-        m_colour = *static_cast<const wxColour*>(value);
-        m_ext = FromColour(m_colour);
-        Refresh(false);
-    } else if (value && type == 20) {
-        m_ext = *static_cast<const ColorExt*>(value);
-        m_colour = wxColour(m_ext.red & 0xFF, m_ext.green & 0xFF, m_ext.blue & 0xFF);
-        Refresh(false);
-    }
+    if (TakeColourValue(type, value, m_colour, m_ext)) Refresh(false);
     UpdateTooltip();
 }
 
-void ColourButton::UpdateTooltip() {
-    const wxString text = controls::ColourTooltip(m_ext);
-    if (text.empty())
-        UnsetToolTip();
-    else
-        SetToolTip(text);
-}
+void ColourButton::UpdateTooltip() { ShowColourTooltip(this, m_ext); }
 
 wxSize ColourButton::DoGetBestSize() const {
     CacheBestSize(wxSize(10, 10));
@@ -375,25 +386,12 @@ void IconicColourButton::Init() {
             m_skin.right[s] = set.right[s];
         }
     }
-    const wxString text = controls::ColourTooltip(m_ext);
-    if (!text.empty()) SetToolTip(text);
+    ShowColourTooltip(this, m_ext);
 }
 
 void IconicColourButton::SetValue(const wxString&, int type, const void* value) {
-    if (value && type == 7) {
-        m_colour = *static_cast<const wxColour*>(value);
-        m_ext = FromColour(m_colour);
-        Refresh(false);
-    } else if (value && type == 20) {
-        m_ext = *static_cast<const ColorExt*>(value);
-        m_colour = wxColour(m_ext.red & 0xFF, m_ext.green & 0xFF, m_ext.blue & 0xFF);
-        Refresh(false);
-    }
-    const wxString text = controls::ColourTooltip(m_ext);
-    if (text.empty())
-        UnsetToolTip();
-    else
-        SetToolTip(text);
+    if (TakeColourValue(type, value, m_colour, m_ext)) Refresh(false);
+    ShowColourTooltip(this, m_ext);
 }
 
 wxSize IconicColourButton::DoGetBestSize() const {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -239,69 +240,6 @@ __attribute__((target("avx2"))) int RawWeightedStrengthRow8(const PreparedMaskPo
     return whole;
 }
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-// The raw mask over g into the temporary, and over rect (inside g) into the mask too.
-template <class Level, int Bytes>
-void ComputeRawMask(ImageBuffer* source, ImageBuffer* temp, const TileRect& g, ImageBuffer* mask,
-                    const TileRect& rect, const std::vector<PreparedMaskPoint>& points, float baseStrength,
-                    const float* falloff) {
-    constexpr bool kFourLanes = std::is_base_of_v<Sse2BlurLevel, Level>;
-    typename Level::template Reader<Bytes, 3> in;
-    in.Open(source, g);
-    typename Level::template Writer<Bytes, 1> out, raw;
-    out.Open(temp, g);
-    raw.Open(mask, rect);
-    const int count = static_cast<int>(points.size());
-    const auto w = static_cast<std::size_t>(g.w);
-    std::vector<int> L(w), Ca(w), Cb(w);
-    std::vector<float> m(w);
-    std::vector<unsigned> samples(w);
-    const bool avx2 = kFourLanes && HasAvx2();
-    for (int y = g.y; y < g.y + g.h; ++y) {
-        in.MoveTo(g.x, y);
-        for (std::size_t i = 0; i < w; ++i, in.Next()) {
-            int rgb[3];
-            for (int p = 0; p < 3; ++p) rgb[p] = static_cast<int>(Bytes == 1 ? in.GetScaled8Plane(p) : in.Get16Plane(p));
-            const ColorCoordinates c = ToColorCoordinates(rgb[0], rgb[1], rgb[2]);
-            L[i] = c.L;
-            Ca[i] = c.Ca;
-            Cb[i] = c.Cb;
-        }
-        std::size_t i = 0;
-        if constexpr (kFourLanes)
-            if (avx2)
-                i = static_cast<std::size_t>(RawWeightedStrengthRow8(points.data(), count, baseStrength, g.x,
-                                                                  static_cast<float>(y), L.data(), Ca.data(),
-                                                                  Cb.data(), g.w, falloff, m.data()));
-        if constexpr (kFourLanes)
-            for (; i + 4 <= w; i += 4)
-                RawWeightedStrength4(points.data(), count, baseStrength, g.x + static_cast<int>(i),
-                                     static_cast<float>(y), &L[i], &Ca[i], &Cb[i], falloff, &m[i]);
-        for (; i < w; ++i)
-            m[i] = RawWeightedStrength(points.data(), count, baseStrength, static_cast<float>(g.x + static_cast<int>(i)),
-                                       static_cast<float>(y), {L[i], Ca[i], Cb[i]}, falloff);
-        out.MoveTo(g.x, y);
-        for (std::size_t j = 0; j < w; ++j, out.Next()) {
-            const auto v = static_cast<unsigned>(ClampToMax(static_cast<double>(m[j]) * kFullScale<Bytes>,
-                                                            kFullScale<Bytes>));
-            if constexpr (Bytes == 1) out.Set8(v);
-            else out.Set16(v);
-            samples[j] = v;
-        }
-        if (y < rect.y || y >= rect.y + rect.h) continue;
-        raw.MoveTo(rect.x, y);
-        for (int x = rect.x; x < rect.x + rect.w; ++x, raw.Next()) {
-            const unsigned v = samples[static_cast<std::size_t>(x - g.x)];
-            if constexpr (Bytes == 1) raw.Set8(v);
-            else raw.Set16(v);
-        }
-    }
-}
-
 // Box mean by running sums: per source row the horizontal window sums, then a per-column
 // vertical sum over a ring of the last c + 1 rows. Each row is read `radius` rows before it
 // is rewritten, so the blur runs in place.
@@ -344,56 +282,265 @@ void BoxBlurMaskBody(ImageBuffer* buffer, const TileRect& r, int radius) {
     }
 }
 
-template <class Level, int Bytes>
-void SmoothMask(ImageBuffer* temp, const TileRect& rect, double scale) {
-    const int r1 = static_cast<int>(kFirstSmoothRadius * scale);
-    const int r2 = static_cast<int>(kSecondSmoothRadius * scale);
-    // The second blur reads only inside P, which the first one has smoothed; both read only
-    // inside the temporary, since trunc(6s) + trunc(18s) <= trunc(24s).
-    TileRect p = rect;
-    InflateRect(p, r2, r2);
-    ClipRectToSize(p, temp->width, temp->height);
-    BoxBlurMaskBody<Level, Bytes>(temp, p, r1);
-    BoxBlurMaskBody<Level, Bytes>(temp, rect, r2);
-}
-
-template <class Level, int Bytes>
-void MergeSmoothedMask(ImageBuffer* smoothed, const TileRect& rect, ImageBuffer* mask) {
-    const MergeCurve curve = MakeMergeCurve(Bytes == 1 ? kMergeThreshold8 : kMergeThreshold16);
-    // MergeSample's move for each size of difference, filled as differences turn up (a
-    // power per sample would cost more than the rest of the merge).
-    std::vector<int> moves(static_cast<std::size_t>(kFullScale<Bytes>) + 1, -1);
-    auto merge = [&](int r, int s) {
-        const int d = s - r;
-        const auto e = static_cast<std::size_t>(d >= 0 ? d : -d);
-        if (moves[e] < 0) moves[e] = MergeSample(curve, 0, static_cast<int>(e));
-        return d >= 0 ? r + moves[e] : r - moves[e];
-    };
-    std::vector<unsigned> row(static_cast<std::size_t>(rect.w));
-    typename Level::template Reader<Bytes, 1> raw, soft;
-    raw.Open(mask, rect);
-    soft.Open(smoothed, rect);
-    typename Level::template Writer<Bytes, 1> out;
-    out.Open(mask, rect);
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        raw.MoveTo(rect.x, y);
-        soft.MoveTo(rect.x, y);
-        // The whole row is read before any of it is written back.
-        for (auto& v : row) {
-            const int r = static_cast<int>(Bytes == 1 ? raw.Get8() : raw.Get16());
-            const int s = static_cast<int>(Bytes == 1 ? soft.Get8() : soft.Get16());
-            v = static_cast<unsigned>(merge(r, s));
-            raw.Next();
-            soft.Next();
+// The raw weighted strength of n neighbouring pixels of one row, a point at a time over the
+// whole row: each pixel's sums still take the points in order, and every operation is
+// RawWeightedStrength's, so every sample has its bits. A point's per-row terms are formed
+// once per row, and the pixel loop has no branch, so the compiler can widen it.
+void RawWeightedStrengthRow(const PreparedMaskPoint* points, int count, float base, int x0, float y,
+                            const int* L, const int* Ca, const int* Cb, int n, const float* falloff, float* sumW,
+                            float* sumWO, int* index, float* out) {
+    // Measures from the last entry's start on all take it (a NaN too); negative ones the first.
+    constexpr double kHi = static_cast<double>(MaskFalloffTable::kSize - 2) * 32768.0;
+    constexpr double kWeightL = kMaskColorWeights[0], kWeightCa = kMaskColorWeights[1],
+                     kWeightCb = kMaskColorWeights[2];
+    for (int i = 0; i < n; ++i) {
+        sumW[i] = kBaseWeight;
+        sumWO[i] = kBaseWeight * base;
+    }
+    for (int k = 0; k < count; ++k) {
+        const PreparedMaskPoint& p = points[k];
+        const float dy = y - p.py;
+        const float dy2 = dy * dy, px = p.px, opacity = p.opacity;
+        const double reach = p.radiusFactor;
+        const int pL = p.L, pCa = p.Ca, pCb = p.Cb;
+        for (int i = 0; i < n; ++i) {
+            const float dx = static_cast<float>(x0 + i) - px;
+            const float dist = std::sqrt(dx * dx + dy2);
+            double v = static_cast<double>(dist) * reach;
+            v = v + kWeightL * std::abs(L[i] - pL);
+            v = v + kWeightCa * std::abs(Ca[i] - pCa);
+            v = v + kWeightCb * std::abs(Cb[i] - pCb);
+            v = v < kHi ? v : kHi;
+            v = v > 0.0 ? v : 0.0;
+            index[i] = (static_cast<int>(v) >> 15) + 1;
         }
-        out.MoveTo(rect.x, y);
-        for (const unsigned v : row) {
-            if constexpr (Bytes == 1) out.Set8(v);
-            else out.Set16(v);
-            out.Next();
+        // The table look-ups apart, so that the loop above has none.
+        for (int i = 0; i < n; ++i) {
+            const float w = falloff[index[i]];
+            sumW[i] += w;
+            sumWO[i] += w * opacity;
         }
     }
+    for (int i = 0; i < n; ++i) out[i] = sumWO[i] / sumW[i];
 }
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+template <int Bytes>
+using Sample = std::conditional_t<Bytes == 1, std::uint8_t, std::uint16_t>;
+
+// Work memory of the engine's own, given back to the thread's pool.
+struct TileMemoryRelease {
+    void operator()(std::uint8_t* p) const { FreeTileMemory(p); }
+};
+using TileMemory = std::unique_ptr<std::uint8_t, TileMemoryRelease>;
+
+// Row `y` of plane `plane` from column x of a tile that holds it.
+template <int Bytes>
+Sample<Bytes>* TileSamples(const TileInfo& t, int x, int y, int plane = 0) {
+    return reinterpret_cast<Sample<Bytes>*>(t.data + static_cast<std::ptrdiff_t>(plane) * t.planeStride +
+                                            static_cast<std::ptrdiff_t>(y - t.y) * t.rowStride +
+                                            static_cast<std::ptrdiff_t>(x - t.x) * Bytes);
+}
+
+// A region of a buffer locked for the engine's call; `tile` is null unless one tile holds
+// the whole rectangle with its samples of `bytes` bytes on their natural boundaries.
+class TileLock {
+public:
+    TileLock(ImageBuffer* buffer, const TileRect& rect, int mode, int bytes) : buffer_(buffer) {
+        buffer_->access->acquire(buffer_, &rect, mode, &region_);
+        if (region_.tiles == nullptr) return;
+        const TileInfo& t = region_.tiles[0];
+        const auto misaligned = (reinterpret_cast<std::uintptr_t>(t.data) | static_cast<std::uintptr_t>(t.rowStride) |
+                                 static_cast<std::uintptr_t>(t.planeStride)) % static_cast<std::uintptr_t>(bytes);
+        if (misaligned == 0 && RectContains({t.x, t.y, t.w, t.h}, rect)) tile = &t;
+    }
+    ~TileLock() { buffer_->access->release(buffer_, &region_); }
+    TileLock(const TileLock&) = delete;
+    TileLock& operator=(const TileLock&) = delete;
+
+    const TileInfo* tile = nullptr;
+
+private:
+    ImageBuffer* buffer_;
+    RegionDescriptor region_;
+};
+
+// The packed temporary over G: the raw mask, smoothed in place.
+template <int Bytes>
+struct MaskTemp {
+    TileRect g;
+    Sample<Bytes>* samples;
+    Sample<Bytes>* Row(int y) const {
+        return samples + static_cast<std::ptrdiff_t>(y - g.y) * g.w;
+    }
+};
+
+// The source's colour coordinates of one row over G: straight from the tile where one tile
+// holds G, else through the level's reader (which repeats edges and reads zeros where no
+// tile is).
+template <class Level, int Bytes>
+class ColourRows {
+public:
+    ColourRows(ImageBuffer* source, const TileRect& g) : lock_(source, g, kAccessRead, Bytes), g_(g) {
+        if (lock_.tile == nullptr) in_.Open(source, g);
+    }
+    void Read(int y, int* L, int* Ca, int* Cb) {
+        const int w = g_.w;
+        if (lock_.tile != nullptr) {
+            const Sample<Bytes>* __restrict r = TileSamples<Bytes>(*lock_.tile, g_.x, y, 0);
+            const Sample<Bytes>* __restrict gr = TileSamples<Bytes>(*lock_.tile, g_.x, y, 1);
+            const Sample<Bytes>* __restrict b = TileSamples<Bytes>(*lock_.tile, g_.x, y, 2);
+            int* __restrict l = L;
+            int* __restrict ca = Ca;
+            int* __restrict cb = Cb;
+            constexpr int kShift = Bytes == 1 ? 8 : 0;  // 8-bit samples on the 16-bit scale
+            for (int i = 0; i < w; ++i) {
+                const int R = r[i] << kShift, G = gr[i] << kShift, B = b[i] << kShift;
+                l[i] = static_cast<int>(static_cast<unsigned>(R + G + B) >> 1);  // never negative: (R + G + B) / 2
+                ca[i] = 2 * (G - R);
+                cb[i] = G - B;
+            }
+            return;
+        }
+        in_.MoveTo(g_.x, y);
+        for (int i = 0; i < w; ++i, in_.Next()) {
+            int rgb[3];
+            for (int p = 0; p < 3; ++p) rgb[p] = static_cast<int>(Bytes == 1 ? in_.GetScaled8Plane(p) : in_.Get16Plane(p));
+            const ColorCoordinates c = ToColorCoordinates(rgb[0], rgb[1], rgb[2]);
+            L[i] = c.L;
+            Ca[i] = c.Ca;
+            Cb[i] = c.Cb;
+        }
+    }
+
+private:
+    TileLock lock_;
+    TileRect g_;
+    typename Level::template Reader<Bytes, 3> in_;
+};
+
+// The raw mask over G into the temporary, and over rect (inside G) into the mask too.
+template <class Level, int Bytes>
+void ComputeRawMask(ImageBuffer* source, const MaskTemp<Bytes>& temp, const TileInfo& maskTile,
+                    const TileRect& rect, const std::vector<PreparedMaskPoint>& points, float baseStrength,
+                    const float* falloff) {
+    constexpr bool kWide = std::is_base_of_v<Sse2BlurLevel, Level>;
+    constexpr double kV = kFullScale<Bytes>;
+    const TileRect& g = temp.g;
+    ColourRows<Level, Bytes> colours(source, g);
+    const int count = static_cast<int>(points.size());
+    const auto w = static_cast<std::size_t>(g.w);
+    std::vector<int> L(w), Ca(w), Cb(w), index(w);
+    std::vector<float> m(w), sumW(w), sumWO(w);
+    const bool avx2 = kWide && HasAvx2();
+    for (int y = g.y; y < g.y + g.h; ++y) {
+        colours.Read(y, L.data(), Ca.data(), Cb.data());
+        const auto fy = static_cast<float>(y);
+        std::size_t i = 0;
+        if constexpr (kWide) {
+            if (avx2)
+                i = static_cast<std::size_t>(RawWeightedStrengthRow8(points.data(), count, baseStrength, g.x, fy,
+                                                                     L.data(), Ca.data(), Cb.data(), g.w, falloff,
+                                                                     m.data()));
+            for (; i + 4 <= w; i += 4)
+                RawWeightedStrength4(points.data(), count, baseStrength, g.x + static_cast<int>(i), fy, &L[i],
+                                     &Ca[i], &Cb[i], falloff, &m[i]);
+        }
+        if (i < w)
+            RawWeightedStrengthRow(points.data(), count, baseStrength, g.x + static_cast<int>(i), fy, &L[i], &Ca[i],
+                                   &Cb[i], static_cast<int>(w - i), falloff, &sumW[i], &sumWO[i], &index[i], &m[i]);
+        Sample<Bytes>* out = temp.Row(y);
+        for (std::size_t j = 0; j < w; ++j) {
+            // ClampToMax without branches: NaN and negatives give 0.
+            double v = static_cast<double>(m[j]) * kV;
+            v = v < kV ? v : kV;
+            v = v > 0.0 ? v : 0.0;
+            out[j] = static_cast<Sample<Bytes>>(static_cast<int>(v));
+        }
+        if (y >= rect.y && y < rect.y + rect.h)
+            std::memcpy(TileSamples<Bytes>(maskTile, rect.x, y), out + (rect.x - g.x),
+                        static_cast<std::size_t>(rect.w) * Bytes);
+    }
+}
+
+// In-place box mean of radius a over r of the temporary, reading outside G its nearest edge
+// sample (as BoxBlurMaskBody's reader does inside one tile). Integer window sums are exact
+// in any order, so the sums are taken column-wise first over a ring of the last c source
+// rows, then along the row; the mean is BoxBlurMaskBody's truncated product. Each source row
+// is read before the row `a` above it is written, so the blur runs in place. emit(y, means)
+// takes each finished row.
+template <int Bytes, class Emit>
+void BoxMeanRows(const MaskTemp<Bytes>& temp, const TileRect& r, int a, Emit&& emit) {
+    const TileRect& g = temp.g;
+    const int c = 2 * a + 1;
+    const double rho = 1.0 / (static_cast<double>(c) * c);
+    const int w = r.w, span = r.w + 2 * a;
+    const auto spanz = static_cast<std::size_t>(span);
+    std::vector<std::uint16_t> ring(static_cast<std::size_t>(c) * spanz, 0);
+    std::vector<std::int32_t> columns(spanz, 0), sums(static_cast<std::size_t>(w));
+    std::vector<Sample<Bytes>> means(static_cast<std::size_t>(w));
+    // The source columns of the line: inside G from `first` for `inner` samples, the edges repeated.
+    const int left = r.x - a;
+    const int first = std::max(left, g.x), last = std::min(left + span, g.x + g.w);
+    const int before = first - left, inner = last - first;
+    for (int s = 0; s < r.h + 2 * a; ++s) {
+        const int sy = std::clamp(r.y - a + s, g.y, g.y + g.h - 1);
+        const Sample<Bytes>* row = temp.Row(sy);
+        std::uint16_t* slot = &ring[static_cast<std::size_t>(s % c) * spanz];
+        auto add = [&](int i, unsigned v) {
+            columns[i] += static_cast<std::int32_t>(v) - slot[i];
+            slot[i] = static_cast<std::uint16_t>(v);
+        };
+        for (int i = 0; i < before; ++i) add(i, row[0]);
+        const Sample<Bytes>* in = row + (first - g.x);
+        std::int32_t* col = columns.data() + before;
+        std::uint16_t* old = slot + before;
+        for (int i = 0; i < inner; ++i) {
+            const unsigned v = in[i];
+            col[i] += static_cast<std::int32_t>(v) - old[i];
+            old[i] = static_cast<std::uint16_t>(v);
+        }
+        for (int i = before + inner; i < span; ++i) add(i, row[g.w - 1]);
+        if (s < c - 1) continue;
+        std::int32_t sum = 0;
+        for (int i = 0; i < c; ++i) sum += columns[i];
+        sums[0] = sum;
+        for (int x = 1; x < w; ++x) {
+            sum += columns[x + 2 * a] - columns[x - 1];
+            sums[x] = sum;
+        }
+        // The truncated window means, apart from the running sum so that this loop widens.
+        for (int x = 0; x < w; ++x) means[x] = static_cast<Sample<Bytes>>(static_cast<int>(sums[x] * rho));
+        emit(r.y + s - 2 * a, means.data());
+    }
+}
+
+// Merges the smoothed row into the mask's raw row over rect.
+template <int Bytes>
+class MergeRows {
+public:
+    MergeRows() : curve_(MakeMergeCurve(Bytes == 1 ? kMergeThreshold8 : kMergeThreshold16)),
+                  moves_(static_cast<std::size_t>(kFullScale<Bytes>) + 1, -1) {}
+    void Merge(Sample<Bytes>* raw, const Sample<Bytes>* smoothed, int n) {
+        for (int i = 0; i < n; ++i) {
+            const int r = raw[i];
+            const int d = static_cast<int>(smoothed[i]) - r;
+            const auto e = static_cast<std::size_t>(d >= 0 ? d : -d);
+            // MergeSample's move for each size of difference, filled as differences turn up
+            // (a power per sample would cost more than the rest of the merge).
+            if (moves_[e] < 0) moves_[e] = MergeSample(curve_, 0, static_cast<int>(e));
+            raw[i] = static_cast<Sample<Bytes>>(d >= 0 ? r + moves_[e] : r - moves_[e]);
+        }
+    }
+
+private:
+    MergeCurve curve_;
+    std::vector<int> moves_;
+};
 
 template <class Level, int Bytes>
 IPMResult ControlPointMaskBody(int count, const MaskControlPoint* points, float baseStrength,
@@ -402,27 +549,79 @@ IPMResult ControlPointMaskBody(int count, const MaskControlPoint* points, float 
     const RegionSize grid{(region.width + n - 1) / n, (region.height + n - 1) / n};
     TileRect g;
     InflateAndClipRect(&rect, &grid, scale, &g);
+    const TileLock maskLock(mask, rect, kAccessWrite, Bytes);
+    if (maskLock.tile == nullptr) return IPM_OUT_OF_BOUNDS;  // checked by the caller; a host may still refuse
 
-    // The temporary: one tile over G with packed rows and memory of its own.
-    const int rowStride = Bytes * g.w;
-    const int planeStride = rowStride * g.h;
-    std::uint8_t* memory = AllocateTileMemory(static_cast<std::size_t>(planeStride) + 15);
-    OwnedImageBuffer temp(NewImageBufferTile(grid.width, grid.height, g.x, g.y, g.w, g.h, kColourGrey, Bytes,
-                                        rowStride, planeStride, memory, false));
-    if (!temp) FreeTileMemory(memory);  // else the temporary owns it
+    // The temporary: packed rows over G, from the thread's pool where it has one.
+    const TileMemory memory(AllocateTileMemory(static_cast<std::size_t>(g.w) * g.h * Bytes));
+    const MaskTemp<Bytes> temp{g, reinterpret_cast<Sample<Bytes>*>(memory.get())};
 
     std::vector<PreparedMaskPoint> prepared;
     prepared.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) prepared.push_back(PrepareMaskPoint(points[i], scale, region));
-    ComputeRawMask<Level, Bytes>(source, temp.get(), g, mask, rect, prepared, baseStrength, BuildMaskTables());
-    SmoothMask<Level, Bytes>(temp.get(), rect, scale);
-    MergeSmoothedMask<Level, Bytes>(temp.get(), rect, mask);
+    ComputeRawMask<Level, Bytes>(source, temp, *maskLock.tile, rect, prepared, baseStrength, BuildMaskTables());
+
+    // Two box means; the second reads only inside P, which the first has smoothed, and both
+    // read only inside the temporary, since trunc(6s) + trunc(18s) <= trunc(24s).
+    const int r1 = static_cast<int>(kFirstSmoothRadius * scale);
+    const int r2 = static_cast<int>(kSecondSmoothRadius * scale);
+    TileRect p = rect;
+    InflateRect(p, r2, r2);
+    ClipRectToSize(p, grid.width, grid.height);
+    if (r1 > 0)
+        BoxMeanRows<Bytes>(temp, p, r1, [&](int y, const Sample<Bytes>* means) {
+            std::memcpy(temp.Row(y) + (p.x - g.x), means, static_cast<std::size_t>(p.w) * Bytes);
+        });
+    // The smoothed rows are not read again: each merges into the mask as it is finished.
+    MergeRows<Bytes> merge;
+    auto mergeRow = [&](int y, const Sample<Bytes>* smoothed) {
+        merge.Merge(TileSamples<Bytes>(*maskLock.tile, rect.x, y), smoothed, rect.w);
+    };
+    if (r2 > 0) {
+        BoxMeanRows<Bytes>(temp, rect, r2, mergeRow);
+    } else {
+        for (int y = rect.y; y < rect.y + rect.h; ++y) mergeRow(y, temp.Row(y) + (rect.x - g.x));
+    }
     return IPM_OK;
+}
+
+// One row of the blend, samples of one plane. In place (filtered == out) every sample is
+// read before it is written; rows apart from each other let the compiler widen the loop.
+template <int Bytes>
+void BlendRow(const Sample<Bytes>* __restrict s, const Sample<Bytes>* f, const Sample<Bytes>* __restrict m,
+              Sample<Bytes>* out, int n) {
+    constexpr std::uint32_t V = kFullScale<Bytes>;
+    auto blend = [](std::uint32_t k, std::uint32_t a, std::uint32_t b) {
+        return static_cast<Sample<Bytes>>(((V - k) * a + k * b) / V);  // 65535 x 65535 at most: fits 32 bits
+    };
+    if (f == out) {
+        for (int i = 0; i < n; ++i) out[i] = blend(m[i], s[i], out[i]);
+    } else {
+        for (int i = 0; i < n; ++i) out[i] = blend(m[i], s[i], f[i]);
+    }
+}
+
+// The blend on the tiles' own rows, where one tile of each image holds rect; false (nothing
+// written) otherwise.
+template <int Bytes>
+bool BlendInTiles(const TileRect& rect, ImageBuffer* source, ImageBuffer* filtered, ImageBuffer* mask,
+                  ImageBuffer* out) {
+    const TileLock src(source, rect, kAccessRead, Bytes), flt(filtered, rect, kAccessRead, Bytes),
+        msk(mask, rect, kAccessRead, Bytes), dst(out, rect, kAccessWrite, Bytes);
+    if (src.tile == nullptr || flt.tile == nullptr || msk.tile == nullptr || dst.tile == nullptr) return false;
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        const Sample<Bytes>* m = TileSamples<Bytes>(*msk.tile, rect.x, y);
+        for (int p = 0; p < 3; ++p)
+            BlendRow<Bytes>(TileSamples<Bytes>(*src.tile, rect.x, y, p), TileSamples<Bytes>(*flt.tile, rect.x, y, p), m,
+                            TileSamples<Bytes>(*dst.tile, rect.x, y, p), rect.w);
+    }
+    return true;
 }
 
 template <class Level, int Bytes>
 void BlendByMaskBody(const TileRect& rect, ImageBuffer* source, ImageBuffer* filtered, ImageBuffer* mask,
                      ImageBuffer* out) {
+    if (BlendInTiles<Bytes>(rect, source, filtered, mask, out)) return;
     constexpr std::uint32_t V = kFullScale<Bytes>;
     typename Level::template Reader<Bytes, 3> src, flt;
     typename Level::template Reader<Bytes, 1> msk;

@@ -149,6 +149,67 @@ bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint) {
 
 }  // namespace window_chrome
 
+// ---- SkinnedTopLevel --------------------------------------------------------------------
+
+template <class Base>
+void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBitmap& iconBitmap) {
+    skin = &windowSkin;
+    icon = iconBitmap;
+    this->SetShape(window_chrome::Shape(*skin, this->GetSize().x, this->GetSize().y));
+    storedRect = this->GetRect();
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
+                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+        this->Bind(type, &SkinnedTopLevel::OnMouse, this);
+    this->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
+    this->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, [this](wxMouseCaptureChangedEvent&) { dragging = false; });
+    this->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    this->Bind(wxEVT_PAINT, &SkinnedTopLevel::OnPaint, this);
+}
+
+template <class Base>
+void SkinnedTopLevel<Base>::SetContentSizer(wxSizer* content) {
+    this->SetSizer(window_chrome::WrapContent(*skin, content), true);
+}
+
+template <class Base>
+void SkinnedTopLevel<Base>::DrawContent(wxDC&, const wxRect&) {}
+
+template <class Base>
+void SkinnedTopLevel<Base>::SaveGeometry(wxConfigBase& config, const wxString& prefix) const {
+    geometry::Write(config, prefix, storedRect, geometry::Measure().primary);
+}
+
+template <class Base>
+void SkinnedTopLevel<Base>::RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize,
+                                            double fractionWidth, double fractionHeight, int* x, int* y, int* width,
+                                            int* height) const {
+    const wxRect r = geometry::Restore(geometry::Read(config, prefix), geometry::Measure(), minSize, fractionWidth,
+                                       fractionHeight);
+    if (x) *x = r.x;
+    if (y) *y = r.y;
+    if (width) *width = r.width;
+    if (height) *height = r.height;
+}
+
+template <class Base>
+void SkinnedTopLevel<Base>::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+    const wxSize old = this->GetSize();
+    Base::DoSetSize(x, y, width, height, sizeFlags);
+    if (skin) {
+        lastRefresh = window_chrome::ResizeRefresh(*skin, old, width, height);
+        if (!lastRefresh.empty()) {
+            const wxSize now = this->GetSize();
+            this->SetShape(window_chrome::Shape(*skin, now.x, now.y));
+            for (const wxRect& r : lastRefresh) this->RefreshRect(r, false);
+        }
+    }
+    storedRect = this->GetRect();
+}
+
+template class SkinnedTopLevel<wxDialog>;
+template class SkinnedTopLevel<wxFrame>;
+
 // ---- DialogBase -------------------------------------------------------------------------
 
 DialogBase::DialogBase() = default;
@@ -161,58 +222,14 @@ bool DialogBase::Create(wxWindow* parent, wxWindowID id, const wxBitmap& iconBit
     titleStyle = style_;
     SetFont(window_chrome::WindowFont());
     if (titleStyle == 0) {
-        skin = &WindowSkin::Large();
-        icon = iconBitmap;
+        InitChrome(WindowSkin::Large(), iconBitmap);
     } else {
-        skin = &WindowSkin::Dialog();
         if (!title.empty())
             titleText = std::make_unique<TextBitmap>(title, wxColour(53, 53, 53, 255), GetFont(), false, 10.5, 4, 5,
                                                      6, false);
+        InitChrome(WindowSkin::Dialog(), wxBitmap());
     }
-    SetShape(window_chrome::Shape(*skin, GetSize().x, GetSize().y));
-    storedRect = GetRect();
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &DialogBase::OnMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &DialogBase::OnCaptureLost, this);
-    Bind(wxEVT_MOUSE_CAPTURE_CHANGED, &DialogBase::OnCaptureChanged, this);
-    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    Bind(wxEVT_PAINT, &DialogBase::OnPaint, this);
     return true;
-}
-
-void DialogBase::SetContentSizer(wxSizer* content) { SetSizer(window_chrome::WrapContent(*skin, content), true); }
-
-void DialogBase::DrawContent(wxDC&, const wxRect&) {}
-
-void DialogBase::SaveGeometry(wxConfigBase& config, const wxString& prefix) const {
-    geometry::Write(config, prefix, storedRect, geometry::Measure().primary);
-}
-
-void DialogBase::RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize,
-                                 double fractionWidth, double fractionHeight, int* x, int* y, int* width,
-                                 int* height) const {
-    const wxRect r = geometry::Restore(geometry::Read(config, prefix), geometry::Measure(), minSize, fractionWidth,
-                                       fractionHeight);
-    if (x) *x = r.x;
-    if (y) *y = r.y;
-    if (width) *width = r.width;
-    if (height) *height = r.height;
-}
-
-void DialogBase::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
-    const wxSize old = GetSize();
-    wxDialog::DoSetSize(x, y, width, height, sizeFlags);
-    if (skin) {
-        lastRefresh = window_chrome::ResizeRefresh(*skin, old, width, height);
-        if (!lastRefresh.empty()) {
-            const wxSize now = GetSize();
-            SetShape(window_chrome::Shape(*skin, now.x, now.y));
-            for (const wxRect& r : lastRefresh) RefreshRect(r, false);
-        }
-    }
-    storedRect = GetRect();
 }
 
 void DialogBase::OnMouse(wxMouseEvent& event) {
@@ -230,9 +247,6 @@ void DialogBase::OnMouse(wxMouseEvent& event) {
         dragging = false;
     }
 }
-
-void DialogBase::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging = false; }
-void DialogBase::OnCaptureChanged(wxMouseCaptureChangedEvent&) { dragging = false; }
 
 void DialogBase::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
@@ -253,53 +267,9 @@ bool FrameBase::Create(const wxBitmap& iconBitmap, const wxString& title, const 
                          style | wxBORDER_NONE | wxFRAME_SHAPED | wxMINIMIZE_BOX | wxMAXIMIZE_BOX, "frame"))
         return false;
     SetFont(window_chrome::WindowFont());
-    skin = &WindowSkin::Large();
-    icon = iconBitmap;
-    SetShape(window_chrome::Shape(*skin, GetSize().x, GetSize().y));
-    storedRect = GetRect();
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &FrameBase::OnMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &FrameBase::OnCaptureLost, this);
-    Bind(wxEVT_MOUSE_CAPTURE_CHANGED, &FrameBase::OnCaptureChanged, this);
-    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    Bind(wxEVT_PAINT, &FrameBase::OnPaint, this);
+    InitChrome(WindowSkin::Large(), iconBitmap);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(true); }, wxID_EXIT);
     return true;
-}
-
-void FrameBase::SetContentSizer(wxSizer* content) { SetSizer(window_chrome::WrapContent(*skin, content), true); }
-
-void FrameBase::DrawContent(wxDC&, const wxRect&) {}
-
-void FrameBase::SaveGeometry(wxConfigBase& config, const wxString& prefix) const {
-    geometry::Write(config, prefix, storedRect, geometry::Measure().primary);
-}
-
-void FrameBase::RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize,
-                                double fractionWidth, double fractionHeight, int* x, int* y, int* width,
-                                int* height) const {
-    const wxRect r = geometry::Restore(geometry::Read(config, prefix), geometry::Measure(), minSize, fractionWidth,
-                                       fractionHeight);
-    if (x) *x = r.x;
-    if (y) *y = r.y;
-    if (width) *width = r.width;
-    if (height) *height = r.height;
-}
-
-void FrameBase::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
-    const wxSize old = GetSize();
-    wxFrame::DoSetSize(x, y, width, height, sizeFlags);
-    if (skin) {
-        lastRefresh = window_chrome::ResizeRefresh(*skin, old, width, height);
-        if (!lastRefresh.empty()) {
-            const wxSize now = GetSize();
-            SetShape(window_chrome::Shape(*skin, now.x, now.y));
-            for (const wxRect& r : lastRefresh) RefreshRect(r, false);
-        }
-    }
-    storedRect = GetRect();
 }
 
 bool FrameBase::InMoveArea(const wxPoint& p) const {
@@ -327,9 +297,6 @@ void FrameBase::OnMouse(wxMouseEvent& event) {
         dragging = false;
     }
 }
-
-void FrameBase::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging = false; }
-void FrameBase::OnCaptureChanged(wxMouseCaptureChangedEvent&) { dragging = false; }
 
 void FrameBase::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);

@@ -56,80 +56,73 @@ wxFont WindowFont();
 bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint);
 }  // namespace window_chrome
 
-class DialogBase : public wxDialog {
+// What the dialog and the frame share: the skin, the stored geometry, the repaint and reshape
+// on a resize and the mouse capture. Base is wxDialog or wxFrame.
+template <class Base>
+class SkinnedTopLevel : public Base {
+public:
+    void SetContentSizer(wxSizer* content);
+    virtual void DrawContent(wxDC& dc, const wxRect& content);
+
+    void SaveGeometry(wxConfigBase& config, const wxString& prefix) const;
+    void RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize, double fractionWidth,
+                         double fractionHeight, int* x, int* y, int* width, int* height) const;
+
+    const wxRect& GetStoredRect() const { return storedRect; }
+    const WindowSkin& GetSkin() const { return *skin; }
+    bool IsDragging() const { return dragging; }
+    // The rectangles the last resize asked to repaint.
+    const std::vector<wxRect>& LastResizeRefresh() const { return lastRefresh; }
+
+protected:
+    // Called once the native window exists: font, skin, shape and the event handlers.
+    void InitChrome(const WindowSkin& windowSkin, const wxBitmap& iconBitmap);
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
+    virtual void OnMouse(wxMouseEvent& event) = 0;
+    virtual void OnPaint(wxPaintEvent& event) = 0;
+
+    const WindowSkin* skin = nullptr;
+    wxBitmap icon;
+    bool dragging = false;
+
+private:
+    wxRect storedRect;
+    std::vector<wxRect> lastRefresh;
+};
+
+extern template class SkinnedTopLevel<wxDialog>;
+extern template class SkinnedTopLevel<wxFrame>;
+
+class DialogBase : public SkinnedTopLevel<wxDialog> {
 public:
     DialogBase();
     ~DialogBase() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxBitmap& icon, const wxString& title, int titleStyle,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0);
 
-    void SetContentSizer(wxSizer* content);
     bool IsIconized() const override { return false; }
-    virtual void DrawContent(wxDC& dc, const wxRect& content);
-
-    void SaveGeometry(wxConfigBase& config, const wxString& prefix) const;
-    void RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize, double fractionWidth,
-                         double fractionHeight, int* x, int* y, int* width, int* height) const;
-
-    const wxRect& GetStoredRect() const { return storedRect; }
-    const WindowSkin& GetSkin() const { return *skin; }
-    bool IsDragging() const { return dragging; }
     const TextBitmap* GetTitleText() const { return titleText.get(); }
-    // The rectangles the last resize asked to repaint.
-    const std::vector<wxRect>& LastResizeRefresh() const { return lastRefresh; }
-
-protected:
-    void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
 
 private:
-    void OnMouse(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnCaptureChanged(wxMouseCaptureChangedEvent& event);
-    void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event) final;
+    void OnPaint(wxPaintEvent& event) final;
 
     int titleStyle = 1;
-    const WindowSkin* skin = nullptr;
-    wxBitmap icon;
     std::unique_ptr<TextBitmap> titleText;
-    bool dragging = false;
     wxPoint dragStartMouse, dragStartWindow;
-    wxRect storedRect;
-    std::vector<wxRect> lastRefresh;
 };
 
-class FrameBase : public wxFrame {
+class FrameBase : public SkinnedTopLevel<wxFrame> {
 public:
     FrameBase();
     ~FrameBase() override;
     bool Create(const wxBitmap& icon, const wxString& title, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = 0);
 
-    void SetContentSizer(wxSizer* content);
-    virtual void DrawContent(wxDC& dc, const wxRect& content);
-
-    void SaveGeometry(wxConfigBase& config, const wxString& prefix) const;
-    void RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize, double fractionWidth,
-                         double fractionHeight, int* x, int* y, int* width, int* height) const;
-
-    const wxRect& GetStoredRect() const { return storedRect; }
-    const WindowSkin& GetSkin() const { return *skin; }
-    bool IsDragging() const { return dragging; }
-    const std::vector<wxRect>& LastResizeRefresh() const { return lastRefresh; }
-
-protected:
-    void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
-
 private:
-    void OnMouse(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnCaptureChanged(wxMouseCaptureChangedEvent& event);
-    void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event) final;
+    void OnPaint(wxPaintEvent& event) final;
     bool InMoveArea(const wxPoint& p) const;
 
-    const WindowSkin* skin = nullptr;
-    wxBitmap icon;
-    bool dragging = false;
     wxPoint dragStart;  // window coordinates of the press
-    wxRect storedRect;
-    std::vector<wxRect> lastRefresh;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include <sys/mman.h>
 #include <tmmintrin.h>
@@ -163,27 +164,38 @@ FilterTileRenderer::~FilterTileRenderer() {
     if (record_ != nullptr) record_->destroy(record_, nullptr);
 }
 
+FilterTileRenderer::SharedPrepare FilterTileRenderer::PrepareOnShared(ImageBufferSet* shared) {
+    if (!adapter_ || shared == nullptr) return SharedPrepare::kRefused;
+    // As a set of its own would: the filter prepares on the 1/8 source, and only a filter
+    // that asks for other regions needs buffers of its own.
+    wxRect* regions = nullptr;
+    int regionScale = shared->GetScale(), count = 1;
+    bool tileable = false;
+    const int status = adapter_->GetRequiredRegions(shared->GetScale(), 1, &regions, &regionScale, &count, &tileable);
+    delete[] regions;
+    const bool plain = regionScale == shared->GetScale() && count == 1;
+    if (status != 0 || count == 0 || plain) {
+        adapter_->PrepareImage(shared->GetSourceBuffer(), 0);
+        if (status == 0 && count == 0) adapter_->PrepareRegion(nullptr, 0, 0, 1);  // what the set would ask
+        return adapter_->GetPrepareGeneration() > 0 ? SharedPrepare::kPrepared : SharedPrepare::kRefused;
+    }
+    return SharedPrepare::kNeedsOwnSet;
+}
+
+bool FilterTileRenderer::PrepareOwnSet(HostFilterRecord* record, ColourConverter* converter) {
+    if (!adapter_ || record == nullptr) return false;
+    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr, nullptr, ImageBufferSet::Use::PrepareOnly);
+    set.PrepareFilter();
+    return adapter_->GetPrepareGeneration() > 0;
+}
+
 bool FilterTileRenderer::Prepare(HostFilterRecord* record, ColourConverter* converter, ImageBufferSet* shared) {
     if (!adapter_ || record == nullptr) return false;
     if (shared != nullptr) {
-        // As a set of its own would: the filter prepares on the 1/8 source, and only a filter
-        // that asks for other regions needs buffers of its own.
-        wxRect* regions = nullptr;
-        int regionScale = shared->GetScale(), count = 1;
-        bool tileable = false;
-        const int status = adapter_->GetRequiredRegions(shared->GetScale(), 1, &regions, &regionScale, &count, &tileable);
-        delete[] regions;
-        const bool plain = regionScale == shared->GetScale() && count == 1;
-        if (status != 0 || count == 0 || plain) {
-            adapter_->PrepareImage(shared->GetSourceBuffer(), 0);
-            if (status == 0 && count == 0) adapter_->PrepareRegion(nullptr, 0, 0, 1);  // what the set would ask
-            return adapter_->GetPrepareGeneration() > 0;
-        }
+        const SharedPrepare done = PrepareOnShared(shared);
+        if (done != SharedPrepare::kNeedsOwnSet) return done == SharedPrepare::kPrepared;
     }
-    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr, nullptr,
-                       ImageBufferSet::Use::PrepareOnly);
-    set.PrepareFilter();
-    return adapter_->GetPrepareGeneration() > 0;
+    return PrepareOwnSet(record, converter);
 }
 
 TileRect FilterTileRenderer::SourceRectFor(const TileRect& tile) {
@@ -218,30 +230,11 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
                                   const InterleavedTarget* target) {
     Finish();
     const TileGrid grid = MakeTileGrid(source.width, source.height);
-    if (module == nullptr || source.data == nullptr || grid.Count() == 0) return false;
-    renderers_.clear();
-    std::unique_ptr<ImageBufferSet> shared;
-    for (int i = 0; i < workers_ && i < grid.Count(); ++i) {
-        const int mode = source.planeBytes == 0 ? (source.bytesPerSample == 2 ? 10 : 1)
-                                                : (source.bytesPerSample == 2 ? 11 : 3);
-        auto r = std::make_unique<FilterTileRenderer>(module, classId, parameters,
-                                                      wxSize(source.width, source.height), mode);
-        if (r->Valid() && record != nullptr && !shared) {
-            // The first worker's buffers: the image at 1/8, which the others prepare on too.
-            shared = std::make_unique<ImageBufferSet>(record, converter, r->Adapter(), 8, nullptr, nullptr,
-                                                      ImageBufferSet::Use::PrepareOnly);
-            shared->PrepareFilter();
-            if (r->Adapter()->GetPrepareGeneration() == 0) {
-                renderers_.clear();
-                return false;
-            }
-        } else if (!r->Valid() || !r->Prepare(record, converter, shared.get())) {
-            renderers_.clear();
-            return false;
-        }
-        r->SetSource(source);
-        renderers_.push_back(std::move(r));
-    }
+    if (module == nullptr || source.data == nullptr || record == nullptr || grid.Count() == 0) return false;
+    const int workers = std::min(workers_, grid.Count());
+    const int mode = source.planeBytes == 0 ? (source.bytesPerSample == 2 ? 10 : 1)
+                                            : (source.bytesPerSample == 2 ? 11 : 3);
+    const wxSize imageSize(source.width, source.height);
     source_ = source;
     target_ = target != nullptr && target->pixels != nullptr ? *target : InterleavedTarget{};
     // Every tile's memory is the size of a whole grid tile, so any block serves any tile.
@@ -253,8 +246,61 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     for (int i = 0; i < grid.Count(); ++i) tiles_[size_t(i)].rect = grid.Tile(i, source.width, source.height);
     nextToTake_ = nextToHand_ = 0;
     stop_ = false;
-    for (size_t i = 0; i < renderers_.size(); ++i)
-        threads_.emplace_back([this, r = renderers_[i].get(), pool = pools_[i].get()] { Work(r, pool); });
+    phase_ = Phase::kMaking;
+    shared_ = nullptr;
+    readyCount_ = 0;
+    setup_.assign(size_t(workers), Setup::kPending);
+    renderers_.clear();
+    renderers_.resize(size_t(workers));
+
+    // The other workers make their filters, and later prepare them on the first one's
+    // buffers, while this thread makes and prepares the first: preparing is the part of a
+    // render that no second core can share, so it is kept as short as it can be.
+    for (int i = 1; i < workers; ++i)
+        threads_.emplace_back([this, i, module, &classId, &parameters, imageSize, mode] {
+            Work(i, [&] { return std::make_unique<FilterTileRenderer>(module, classId, parameters, imageSize, mode); });
+        });
+    bool ok = false;
+    auto first = std::make_unique<FilterTileRenderer>(module, classId, parameters, imageSize, mode);
+    std::unique_ptr<ImageBufferSet> shared;
+    if (first->Valid()) {
+        // The first worker's buffers: the image at 1/8, which the others prepare on too.
+        shared = std::make_unique<ImageBufferSet>(record, converter, first->Adapter(), 8, nullptr, nullptr,
+                                                  ImageBufferSet::Use::PrepareOnly);
+        shared->PrepareFilter();
+        ok = first->Adapter()->GetPrepareGeneration() > 0;
+    }
+    first->SetSource(source);
+    std::vector<int> ownSets;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        renderers_[0] = std::move(first);
+        setup_[0] = ok ? Setup::kPrepared : Setup::kFailed;
+        shared_ = shared.get();
+        phase_ = ok ? Phase::kPreparing : Phase::kAbandoned;
+        changed_.notify_all();
+        // Every worker's answer; those that need buffers of their own are prepared here, in
+        // turn, since they read the image through the host record.
+        changed_.wait(lock, [&] { return readyCount_ == workers - 1; });
+        for (int i = 1; i < workers; ++i) {
+            if (setup_[size_t(i)] == Setup::kNeedsOwnSet) ownSets.push_back(i);
+            else if (setup_[size_t(i)] != Setup::kPrepared) ok = false;
+        }
+    }
+    for (const int i : ownSets)
+        if (ok && !renderers_[size_t(i)]->PrepareOwnSet(record, converter)) ok = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shared_ = nullptr;
+        phase_ = ok ? Phase::kRendering : Phase::kAbandoned;
+    }
+    changed_.notify_all();
+    if (!ok) {
+        Finish();
+        return false;
+    }
+    // The first worker renders with the filter this thread prepared.
+    threads_.emplace_back([this] { Work(0, nullptr); });
     return true;
 }
 
@@ -287,8 +333,33 @@ FullSizeRenderService::TileBlock FullSizeRenderService::TakeTileMemory() {
     return NewTileBlock(spareBytes_);
 }
 
-void FullSizeRenderService::Work(FilterTileRenderer* renderer, WorkMemoryPool* pool) {
-    const WorkMemoryPool::Scope bound(pool);
+template <class Make>
+void FullSizeRenderService::Work(int worker, Make&& make) {
+    const WorkMemoryPool::Scope bound(pools_[size_t(worker)].get());
+    if constexpr (!std::is_same_v<std::decay_t<Make>, std::nullptr_t>) {
+        // Made here, prepared here on the first worker's buffers once they exist.
+        std::unique_ptr<FilterTileRenderer> made = make();
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return phase_ != Phase::kMaking; });
+        Setup setup = Setup::kFailed;
+        if (phase_ == Phase::kPreparing && made->Valid()) {
+            ImageBufferSet* shared = shared_;
+            lock.unlock();
+            const FilterTileRenderer::SharedPrepare done = made->PrepareOnShared(shared);
+            made->SetSource(source_);
+            lock.lock();
+            setup = done == FilterTileRenderer::SharedPrepare::kPrepared      ? Setup::kPrepared
+                    : done == FilterTileRenderer::SharedPrepare::kNeedsOwnSet ? Setup::kNeedsOwnSet
+                                                                              : Setup::kFailed;
+        }
+        renderers_[size_t(worker)] = std::move(made);
+        setup_[size_t(worker)] = setup;
+        ++readyCount_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return phase_ == Phase::kRendering || phase_ == Phase::kAbandoned || stop_; });
+        if (phase_ != Phase::kRendering || stop_) return;
+    }
+    FilterTileRenderer* renderer = renderers_[size_t(worker)].get();
     const bool intoTarget = target_.pixels != nullptr;
     // Workers run ahead of the caller by a few tiles only: finished tiles hold memory.
     // Tiles written into the target hold none, so those workers never wait.

@@ -78,7 +78,8 @@ TileRect AlignSourceRect(TileRect source);
 
 // One worker's filter: its own instance and adapter over its own copy of the filter's
 // parameters (creating an instance writes the defaults, so the copy is applied afterwards).
-// It is made and prepared on the calling thread; only Render runs on a worker.
+// One thread at a time uses it: the service makes and prepares it on the calling thread or
+// on its worker before that worker renders with it.
 class FilterTileRenderer {
 public:
     // `parameters` is read here only. `imageMode` is the host record's (1, 3, 10, 11).
@@ -96,6 +97,12 @@ public:
     // the filter asks for nothing else (the image is not fetched once per worker).
     // False when the filter refused.
     bool Prepare(HostFilterRecord* record, ColourConverter* converter, ImageBufferSet* shared = nullptr);
+    // The two halves of Prepare with `shared`. The first reads only the shared buffers, so
+    // workers can run it side by side; a filter that asks for other regions than the shared
+    // set's needs a set of its own, fetched through the record (on one thread at a time).
+    enum class SharedPrepare { kPrepared, kRefused, kNeedsOwnSet };
+    SharedPrepare PrepareOnShared(ImageBufferSet* shared);
+    bool PrepareOwnSet(HostFilterRecord* record, ColourConverter* converter);
     void SetSource(const RenderSource& source) { source_ = source; }
     // The source rectangle the filter and the mask need for `tile`, aligned for the source memory.
     TileRect SourceRectFor(const TileRect& tile);
@@ -123,9 +130,11 @@ public:
     int Workers() const { return workers_; }
 
     // Starts rendering every tile of the grid of `source` with the filter `classId` and
-    // the parameters as they are now. Every worker's filter is made and prepared here, on
-    // the calling thread, through `record` (the image's host record). A filter the module
-    // does not know, or one that refuses to prepare, answers false and starts nothing.
+    // the parameters as they are now. Every worker's filter is made and prepared before
+    // this returns: the first on the calling thread through `record` (the image's host
+    // record; only this thread uses it), the others on their workers at the same time, on
+    // the first one's buffers. A filter the module does not know, or one that refuses to
+    // prepare, answers false and renders nothing.
     // With `target`, every rendered tile goes into it on its worker, and the tiles handed
     // back carry no planes (data null); workers then run ahead as far as they can.
     bool Start(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
@@ -159,7 +168,10 @@ private:
         uint8_t* data = nullptr;
         size_t rowBytes = 0, planeBytes = 0;
     };
-    void Work(FilterTileRenderer* renderer, WorkMemoryPool* pool);
+    // Worker `worker`'s life: with `make` (a callable) it first makes its filter and
+    // prepares it on the shared buffers; with null its filter is made already.
+    template <class Make>
+    void Work(int worker, Make&& make);
     TileBlock TakeTileMemory();
 
     int workers_;
@@ -176,6 +188,14 @@ private:
     size_t spareBytes_ = 0;  // the size of every spare block
     std::mutex mutex_;
     std::condition_variable changed_;
+    // Setting up a Start: workers make their filters, then prepare them on the shared
+    // buffers, then render, unless the start is abandoned.
+    enum class Phase { kMaking, kPreparing, kRendering, kAbandoned };
+    enum class Setup { kPending, kPrepared, kNeedsOwnSet, kFailed };
+    Phase phase_ = Phase::kAbandoned;
+    ImageBufferSet* shared_ = nullptr;  // while preparing
+    std::vector<Setup> setup_;           // per worker
+    int readyCount_ = 0;                 // workers past their preparing
     int nextToTake_ = 0;     // the next tile a worker takes
     int nextToHand_ = 0;     // the next tile Next hands back
     bool stop_ = false;

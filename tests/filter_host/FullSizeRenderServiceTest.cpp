@@ -450,15 +450,21 @@ TEST(FullSizeRenderServiceTest, GreyPlaneIsReadAsThreeEqualPlanes) {
     EXPECT_EQ(at, one.size());
 }
 
+// Three tiles on three workers: the workers that make their own filters are turned back
+// too, and the service starts cleanly afterwards.
 TEST(FullSizeRenderServiceTest, UnknownFilterStartsNothing) {
-    Planes picture(64, 8, 1, false);
+    Planes picture(2100, 8, 1, false);
     DynamicParametersHostIPM params;
-    FullSizeRenderService service(2);
+    FullSizeRenderService service(3);
     EXPECT_FALSE(service.Start(GetModuleTable(), "tlv3::NoSuchFilter", params, picture.source, &picture.host.record, nullptr));
     EXPECT_FALSE(service.Start(nullptr, "tlv3::ContrastOnly", params, picture.source, &picture.host.record, nullptr));
     EXPECT_FALSE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, nullptr, nullptr));
     FinishedTile t;
     EXPECT_FALSE(service.Next(&t));
+    int tiles = 0;
+    const std::vector<uint8_t> after = RenderWith(service, "tlv3::ContrastOnly", params, picture, &tiles);
+    EXPECT_EQ(tiles, 3);
+    EXPECT_TRUE(after == RenderAll(1, "tlv3::ContrastOnly", params, picture));
 }
 
 TEST(FullSizeRenderServiceTest, FinishingEarlyAbandonsTheRest) {
