@@ -150,8 +150,8 @@ endfunction()
 
 # tlv_test_headers(target): precompiles the headers every test file parses (GoogleTest, the
 # toolkit's base types, the standard containers) once per test program instead of once per
-# file: in a test file they are most of its compile time. TLV_PCH=OFF turns it off.
-option(TLV_PCH "Precompile the common headers of the test programs" ON)
+# file (default: in the sanitizer trees, where compiling costs most).
+option(TLV_PCH "Precompile the common headers of the test programs" ${unity_default})
 function(tlv_test_headers target)
   if(TLV_PCH)
     target_precompile_headers(${target} PRIVATE
