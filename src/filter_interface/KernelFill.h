@@ -1,5 +1,5 @@
 // Fills a work buffer with values that depend only on the position, such as grain or
-// noise tables laid over an image, through the kernel variant's staged writer.
+// noise tables laid over an image, through the kernel variant's writer.
 #pragma once
 
 #include "filter_interface/KernelFrame.h"
