@@ -59,19 +59,20 @@ ImageBuffer* SecondDestination(int bytesPerSample) {
 
 // With `pooled`, the thread's work memory is kept from one call to the next, as the render
 // service's workers keep theirs (the pool is large enough for full-size work buffers).
-// `ints` are set before the filter is made (such as a method other than the default).
+// `ints` are set after the filter is made, which writes its defaults, and before it is
+// prepared (such as a method other than the default).
 void RunFilter(benchmark::State& state, std::string classId, ImplementationLevel level, int bytesPerSample,
                bool pooled, std::vector<std::pair<std::string, int>> ints) {
     WorkMemoryPool pool(std::size_t{6} << 30);
     const WorkMemoryPool::Scope bound(pooled ? &pool : nullptr);
     DynamicParameters params;
-    for (const auto& [name, value] : ints) params.SetInt(wxString::FromUTF8(classId + "." + name), value, false);
     IPMHost host(nullptr, wxString::FromUTF8(classId), &params);
     FilterInterface* f = GetModuleTable()->createfilter(host.GetInterface(), classId.c_str());
     if (f == nullptr) {
         state.SkipWithError("not created");
         return;
     }
+    for (const auto& [name, value] : ints) params.SetInt(wxString::FromUTF8(classId + "." + name), value, false);
     const auto [src, dst] = Images(bytesPerSample);
     PrepareRequest prep{src, 0, 1.0, 1, 0, 1, 0, 0};
     ProcessRequest rq{src, dst, {0, 0, kWidth, kHeight}, 1.0, 4, 0};

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "core/IPMResult.h"
 #include "core/ImageBuffer.h"
@@ -89,42 +90,27 @@ public:
     // Working and Next give, run by run (a run is the pixels up to the next tile or edge).
     template <class Sample>
     void ReadWorking(int* r, int* g, int* b, int n) {
-        while (n > 0) {
-            // This pixel and repeat_ more lie at step_ from one another.
-            const int k = repeat_ >= n - 1 ? n : repeat_ > 0 ? repeat_ + 1 : 1;
-            const auto* p0 = reinterpret_cast<const Sample*>(addr_);
-            const auto* p1 = reinterpret_cast<const Sample*>(addr_ + planeStride_);
-            const auto* p2 = reinterpret_cast<const Sample*>(addr_ + 2 * planeStride_);
-            if (step_ == static_cast<int>(sizeof(Sample)) && k == kWholeRun) {
-                ToWorkingRun<kWholeRun>(p0, r, k);  // a count known here: vectorised
-                ToWorkingRun<kWholeRun>(p1, g, k);
-                ToWorkingRun<kWholeRun>(p2, b, k);
-            } else if (step_ == static_cast<int>(sizeof(Sample))) {
-                ToWorkingRun<0>(p0, r, k);
-                ToWorkingRun<0>(p1, g, k);
-                ToWorkingRun<0>(p2, b, k);
-            } else if (step_ == 0) {
-                const int v0 = ToWorking(*p0), v1 = ToWorking(*p1), v2 = ToWorking(*p2);
-                for (int i = 0; i < k; ++i) r[i] = v0;
-                for (int i = 0; i < k; ++i) g[i] = v1;
-                for (int i = 0; i < k; ++i) b[i] = v2;
-            } else {  // samples of another size than the buffer's: as Working reads them
-                for (int i = 0; i < k; ++i) {
-                    const std::uint8_t* a = addr_ + static_cast<std::ptrdiff_t>(i) * step_;
-                    r[i] = ToWorking(*reinterpret_cast<const Sample*>(a));
-                    g[i] = ToWorking(*reinterpret_cast<const Sample*>(a + planeStride_));
-                    b[i] = ToWorking(*reinterpret_cast<const Sample*>(a + 2 * planeStride_));
-                }
-            }
-            r += k;
-            g += k;
-            b += k;
-            n -= k;
-            addr_ += static_cast<std::ptrdiff_t>(k - 1) * step_;
-            repeat_ -= k - 1;
-            Next();  // the run's last step, onto the next tile when the run ends
-        }
+        ReadInto<Sample>(r, g, b, n, [](Sample s) { return ToWorking(s); });
     }
+    // The same as the samples themselves.
+    template <class Sample>
+    void ReadSamples(Sample* r, Sample* g, Sample* b, int n) {
+        ReadInto<Sample>(r, g, b, n, [](Sample s) { return s; });
+    }
+
+    // When the next n pixels lie side by side in one tile's row, samples of Sample's size:
+    // their address in the first plane (the others follow at PlaneStride()), the reader
+    // standing past them as after n rounds of Next. Else null, and the reader has not moved.
+    template <class Sample>
+    const std::uint8_t* TakeRun(int n) {
+        if (step_ != static_cast<int>(sizeof(Sample)) || repeat_ < n - 1) return nullptr;
+        const std::uint8_t* run = addr_;
+        addr_ += static_cast<std::ptrdiff_t>(n - 1) * step_;
+        repeat_ -= n - 1;
+        Next();  // the run's last step, onto the next tile when the tile ends here
+        return run;
+    }
+    int PlaneStride() const { return planeStride_; }
 
     // The run length the kernel frame reads in one go.
     static constexpr int kWholeRun = 256;
@@ -138,10 +124,48 @@ public:
     bool Failed() const { return failed_; }  // a tile the row needed was missing
 
 private:
-    template <int N, class Sample>
-    static void ToWorkingRun(const Sample* in, int* out, int n) {
+    template <int N, class Sample, class Out, class Convert>
+    static void ConvertRun(const Sample* in, Out* out, int n, Convert convert) {
         const int count = N > 0 ? N : n;
-        for (int i = 0; i < count; ++i) out[i] = ToWorking(in[i]);
+        for (int i = 0; i < count; ++i) out[i] = convert(in[i]);
+    }
+    template <class Sample, class Out, class Convert>
+    void ReadInto(Out* r, Out* g, Out* b, int n, Convert convert) {
+        while (n > 0) {
+            // This pixel and repeat_ more lie at step_ from one another.
+            const int k = repeat_ >= n - 1 ? n : repeat_ > 0 ? repeat_ + 1 : 1;
+            const auto* p0 = reinterpret_cast<const Sample*>(addr_);
+            const auto* p1 = reinterpret_cast<const Sample*>(addr_ + planeStride_);
+            const auto* p2 = reinterpret_cast<const Sample*>(addr_ + 2 * planeStride_);
+            if (step_ == static_cast<int>(sizeof(Sample)) && k == kWholeRun) {
+                ConvertRun<kWholeRun>(p0, r, k, convert);  // a count known here: vectorised
+                ConvertRun<kWholeRun>(p1, g, k, convert);
+                ConvertRun<kWholeRun>(p2, b, k, convert);
+            } else if (step_ == static_cast<int>(sizeof(Sample))) {
+                ConvertRun<0>(p0, r, k, convert);
+                ConvertRun<0>(p1, g, k, convert);
+                ConvertRun<0>(p2, b, k, convert);
+            } else if (step_ == 0) {
+                const Out v0 = convert(*p0), v1 = convert(*p1), v2 = convert(*p2);
+                for (int i = 0; i < k; ++i) r[i] = v0;
+                for (int i = 0; i < k; ++i) g[i] = v1;
+                for (int i = 0; i < k; ++i) b[i] = v2;
+            } else {  // samples of another size than the buffer's: as Working reads them
+                for (int i = 0; i < k; ++i) {
+                    const std::uint8_t* a = addr_ + static_cast<std::ptrdiff_t>(i) * step_;
+                    r[i] = convert(*reinterpret_cast<const Sample*>(a));
+                    g[i] = convert(*reinterpret_cast<const Sample*>(a + planeStride_));
+                    b[i] = convert(*reinterpret_cast<const Sample*>(a + 2 * planeStride_));
+                }
+            }
+            r += k;
+            g += k;
+            b += k;
+            n -= k;
+            addr_ += static_cast<std::ptrdiff_t>(k - 1) * step_;
+            repeat_ -= k - 1;
+            Next();  // the run's last step, onto the next tile when the run ends
+        }
     }
     void NextTile();
     void UseTile(int index, int column);
@@ -162,10 +186,17 @@ private:
 // ---- staged writers ----
 
 // How a flush puts a staged line into a plane. Full lines land on line boundaries.
+// LineFrom puts one whole line straight from 16-bit results of Sample's range (a chunk's).
 struct PlainStore {
     static constexpr int kLineBytes = 64;
     static void Line(std::uint8_t* dst, const std::uint8_t* src, int bytes) { std::memcpy(dst, src, bytes); }
     static void Part(std::uint8_t* dst, const std::uint8_t* src, int bytes) { std::memcpy(dst, src, bytes); }
+    template <class Sample>
+    static void LineFrom(Sample* dst, const std::uint16_t* src) {
+        alignas(16) Sample line[kLineBytes / sizeof(Sample)];  // no store to dst aliases src
+        for (std::size_t i = 0; i < std::size(line); ++i) line[i] = static_cast<Sample>(src[i]);
+        std::memcpy(dst, line, kLineBytes);
+    }
     static void Done() {}
 };
 
@@ -186,11 +217,17 @@ struct SseStore {
         for (; i + 8 <= bytes; i += 8) std::memcpy(dst + i, src + i, 8);
         for (; i < bytes; ++i) dst[i] = src[i];
     }
+    template <class Sample>
+    static void LineFrom(Sample* dst, const std::uint16_t* src) {
+        alignas(16) Sample line[kLineBytes / sizeof(Sample)];
+        for (std::size_t i = 0; i < std::size(line); ++i) line[i] = static_cast<Sample>(src[i]);
+        Line(reinterpret_cast<std::uint8_t*>(dst), reinterpret_cast<const std::uint8_t*>(line), kLineBytes);
+    }
     static void Done() { _mm_sfence(); }
 };
 
 struct Sse2Store {
-    static constexpr int kLineBytes = 128;
+    static constexpr int kLineBytes = 64;  // a cache line: rows of 64-byte strides start on one
     static void Line(std::uint8_t* dst, const std::uint8_t* src, int bytes) {
         for (int i = 0; i < bytes; i += 16)
             _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
@@ -202,6 +239,17 @@ struct Sse2Store {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
                              _mm_load_si128(reinterpret_cast<const __m128i*>(src + i)));
         for (; i < bytes; ++i) dst[i] = src[i];
+    }
+    template <class Sample>
+    static void LineFrom(Sample* dst, const std::uint16_t* src) {
+        auto* d = reinterpret_cast<__m128i*>(dst);
+        const auto* s = reinterpret_cast<const __m128i*>(src);
+        for (int i = 0; i < kLineBytes / 16; ++i) {
+            if constexpr (sizeof(Sample) == 1)  // results of 0..255: the saturating pack is exact
+                _mm_stream_si128(d + i, _mm_packus_epi16(_mm_loadu_si128(s + 2 * i), _mm_loadu_si128(s + 2 * i + 1)));
+            else
+                _mm_stream_si128(d + i, _mm_loadu_si128(s + i));
+        }
     }
     static void Done() { _mm_sfence(); }
 };
@@ -263,6 +311,30 @@ public:
             n -= k;
             if ((staged_ += k) == room_) Flush();
         }
+    }
+
+    // n results a plane (16-bit values of Sample's range, as a chunk holds them) straight
+    // into the destination from the pen on, no staging: the line-aligned whole lines
+    // through the store, the ends plain.
+    void WriteRun(const std::uint16_t* s0, const std::uint16_t* s1, const std::uint16_t* s2, int n) {
+        if (staged_ > 0) Flush();
+        // Planes whose lines do not start alike (or an odd address) take plain stores only.
+        const bool lines = tile_.planeStride % kLineBytes == 0 &&
+                           reinterpret_cast<std::uintptr_t>(addr_) % sizeof(Sample) == 0;
+        const int head = !lines ? n : room_ == kLineSamples ? 0 : room_ < n ? room_ : n;
+        const std::uint16_t* const src[3] = {s0, s1, s2};
+        for (int k = 0; k < 3; ++k) {
+            auto* d = reinterpret_cast<Sample*>(addr_ + static_cast<std::ptrdiff_t>(k) * tile_.planeStride);
+            const std::uint16_t* s = src[k];
+            int i = 0;
+            for (; i < head; ++i) d[i] = static_cast<Sample>(s[i]);
+            for (; i + kLineSamples <= n; i += kLineSamples) Store::LineFrom(d + i, s + i);
+            for (; i < n; ++i) d[i] = static_cast<Sample>(s[i]);
+        }
+        addr_ += static_cast<std::ptrdiff_t>(n) * static_cast<int>(sizeof(Sample));
+        room_ = (kLineBytes - static_cast<int>(reinterpret_cast<std::uintptr_t>(addr_) % kLineBytes)) /
+                static_cast<int>(sizeof(Sample));
+        if (room_ == 0) room_ = 1;
     }
 
     void Flush() {

@@ -1,5 +1,5 @@
 // Fills a work buffer with values that depend only on the position, such as grain or
-// noise tables laid over an image, through the kernel variant's staged writer.
+// noise tables laid over an image, through the kernel variant's writer.
 #pragma once
 
 #include "filter_interface/KernelFrame.h"
@@ -16,15 +16,13 @@ int FillKernelRows(ImageBuffer* dst, const TileRect& r, Fn&& fn) {
     // A chunk of a row at a time, held as 16-bit values first (as the row loop does): byte
     // stores may alias anything, so fn's tables and row terms would be reloaded every pixel.
     ResultChunk<Sample> local;
-    SampleChunk<Sample> result;
     for (int y = r.y; y < r.y + r.h; ++y) {
         out.MoveTo(r.x, y);
         for (int done = 0; done < r.w; done += kChunk) {
             const int n = r.w - done < kChunk ? r.w - done : kChunk;
             const int x0 = r.x + done;
             for (int i = 0; i < n; ++i) local.Put(i, fn(x0 + i, y));
-            local.template MoveTo<0>(result, n);
-            out.PutRun(result.p[0], result.p[1], result.p[2], n);
+            out.WriteRun(local.p[0], local.p[1], local.p[2], n);
         }
     }
     return IPM_OK;

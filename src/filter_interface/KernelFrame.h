@@ -114,32 +114,31 @@ struct ResultChunk {
         p[1][i] = FromWorking<Sample>(ClampWorking(r.g));
         p[2][i] = FromWorking<Sample>(ClampWorking(r.b));
     }
-    template <int N>
-    void MoveTo(SampleChunk<Sample>& out, int n) const {
-        const int count = N > 0 ? N : n;
-        for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < count; ++i) out.p[k][i] = static_cast<Sample>(p[k][i]);
-    }
 };
 
-// px over the first n pixels of the chunks, clamped and scaled back to samples. N is the
-// count when it is known at compile time (a whole chunk), so the loop can be vectorised.
+// A run of source samples, three planes side by side in memory, read on the working scale.
+template <class Sample>
+struct SampleRun {
+    const Sample* p[3];
+    Rgb At(int i) const { return {ToWorking(p[0][i]), ToWorking(p[1][i]), ToWorking(p[2][i])}; }
+};
+
+// px over the first n pixels of the source run and the extra chunks, clamped and scaled
+// back into out. N is the count when it is known at compile time (a whole chunk), so the
+// loop can be vectorised.
 template <class Sample, int N, class Px, class... Chunks>
-void MapChunk(Px& px, int n, SampleChunk<Sample>& out, const WorkingChunk& in, const Chunks&... extra) {
+void MapChunk(Px& px, int n, ResultChunk<Sample>& out, const SampleRun<Sample>& in, const Chunks&... extra) {
     const int count = N > 0 ? N : n;
-    ResultChunk<Sample> local;
-    for (int i = 0; i < count; ++i) local.Put(i, px(in.At(i), extra.At(i)...));
-    local.template MoveTo<N>(out, n);
+    for (int i = 0; i < count; ++i) out.Put(i, px(in.At(i), extra.At(i)...));
 }
 
-// The same loop over a whole chunk compiled for AVX2 (the functor is inlined into it). The
-// build enables no fused multiply-add, so floating-point functors round as in the plain loop.
-template <class Sample, class Px, class... Chunks>
-__attribute__((target("avx2"))) void MapChunkAvx2(Px& px, SampleChunk<Sample>& out, const WorkingChunk& in,
-                                                  const Chunks&... extra) {
-    ResultChunk<Sample> local;
-    for (int i = 0; i < kChunk; ++i) local.Put(i, px(in.At(i), extra.At(i)...));
-    local.template MoveTo<kChunk>(out, kChunk);
+// The same loop compiled for AVX2 (the functor is inlined into it). The build enables no
+// fused multiply-add, so floating-point functors round as in the plain loop.
+template <class Sample, int N, class Px, class... Chunks>
+__attribute__((target("avx2"))) void MapChunkAvx2(Px& px, int n, ResultChunk<Sample>& out,
+                                                  const SampleRun<Sample>& in, const Chunks&... extra) {
+    const int count = N > 0 ? N : n;
+    for (int i = 0; i < count; ++i) out.Put(i, px(in.At(i), extra.At(i)...));
 }
 
 // Chunk storage for each extra reader.
@@ -164,9 +163,9 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
     typename V::Writer out;  // declared after the reader: its region is released first
     if (const int st = out.Open(rq.destination, rq.rect); st != IPM_OK) return st;
     const int x0 = rq.rect.x, w = rq.rect.w, yEnd = rq.rect.y + rq.rect.h;
-    WorkingChunk source;
+    SampleChunk<Sample> gathered;  // source pixels at edges and across tiles
     std::tuple<ChunkFor<Extra>...> extraChunks;
-    SampleChunk<Sample> result;
+    ResultChunk<Sample> result;
     const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
     for (int y = rq.rect.y; y < yEnd; ++y) {
         if (host.CheckAbort()) break;
@@ -176,16 +175,26 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
         out.MoveTo(x0, y);
         for (int done = 0; done < w; done += kChunk) {
             const int n = w - done < kChunk ? w - done : kChunk;
-            ReadChunk<Sample>(in, source, n);
+            // Inside a tile the functor reads the source planes where they lie; at edges
+            // and tile seams the reader gathers the pixels first.
+            SampleRun<Sample> source{};
+            if (const std::uint8_t* run = in.template TakeRun<Sample>(n)) {
+                for (int k = 0; k < 3; ++k)
+                    source.p[k] = reinterpret_cast<const Sample*>(run + static_cast<std::ptrdiff_t>(k) * in.PlaneStride());
+            } else {
+                in.template ReadSamples<Sample>(gathered.p[0], gathered.p[1], gathered.p[2], n);
+                source = {{gathered.p[0], gathered.p[1], gathered.p[2]}};
+            }
             std::apply([&](auto&... chunks) { (ReadChunk<Sample>(extra, chunks, n), ...); }, extraChunks);
             std::apply(
                 [&](const auto&... chunks) {
-                    if (n == kChunk && wide) MapChunkAvx2<Sample>(px, result, source, chunks...);
+                    if (n == kChunk && wide) MapChunkAvx2<Sample, kChunk>(px, n, result, source, chunks...);
+                    else if (wide) MapChunkAvx2<Sample, 0>(px, n, result, source, chunks...);
                     else if (n == kChunk) MapChunk<Sample, kChunk>(px, n, result, source, chunks...);
                     else MapChunk<Sample, 0>(px, n, result, source, chunks...);
                 },
                 extraChunks);
-            out.PutRun(result.p[0], result.p[1], result.p[2], n);
+            out.WriteRun(result.p[0], result.p[1], result.p[2], n);
         }
         if (in.Failed() || (extra.Failed() || ...)) return IPM_OUT_OF_BOUNDS;
     }

@@ -46,26 +46,22 @@ namespace kernel_detail {
 // px over the first n pixels of a row from column x0, each result k clamped and scaled back
 // into out[k]. Count is n when known at compile time (a whole chunk), so the loop vectorises.
 template <class Sample, int Count, std::size_t N, class Px, class... Chunks>
-void PassChunk(Px& px, int x0, int y, int n, std::array<SampleChunk<Sample>, N>& out, const Chunks&... in) {
+void PassChunk(Px& px, int x0, int y, int n, std::array<ResultChunk<Sample>, N>& out, const Chunks&... in) {
     const int count = Count > 0 ? Count : n;
-    std::array<ResultChunk<Sample>, N> local;
     for (int i = 0; i < count; ++i) {
         const std::array<Rgb, N> r = px(x0 + i, y, in.At(i)...);
-        for (std::size_t k = 0; k < N; ++k) local[k].Put(i, r[k]);
+        for (std::size_t k = 0; k < N; ++k) out[k].Put(i, r[k]);
     }
-    for (std::size_t k = 0; k < N; ++k) local[k].template MoveTo<Count>(out[k], n);
 }
 
 // The same over a whole chunk compiled for AVX2 (no fused multiply-add: the same rounding).
 template <class Sample, std::size_t N, class Px, class... Chunks>
-__attribute__((target("avx2"))) void PassChunkAvx2(Px& px, int x0, int y, std::array<SampleChunk<Sample>, N>& out,
+__attribute__((target("avx2"))) void PassChunkAvx2(Px& px, int x0, int y, std::array<ResultChunk<Sample>, N>& out,
                                                    const Chunks&... in) {
-    std::array<ResultChunk<Sample>, N> local;
     for (int i = 0; i < kChunk; ++i) {
         const std::array<Rgb, N> r = px(x0 + i, y, in.At(i)...);
-        for (std::size_t k = 0; k < N; ++k) local[k].Put(i, r[k]);
+        for (std::size_t k = 0; k < N; ++k) out[k].Put(i, r[k]);
     }
-    for (std::size_t k = 0; k < N; ++k) local[k].template MoveTo<kChunk>(out[k], kChunk);
 }
 
 }  // namespace kernel_detail
@@ -85,7 +81,7 @@ int KernelPass(const HostProxy& host, const TileRect& area, const std::array<Ima
     for (std::size_t k = 0; k < N; ++k)
         if (const int st = out[k].Open(destinations[k], area); st != IPM_OK) return st;
     std::tuple<ChunkFor<Readers>...> chunks;
-    std::array<SampleChunk<Sample>, N> result;
+    std::array<ResultChunk<Sample>, N> result;
     const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
     for (int y = area.y; y < area.y + area.h; ++y) {
         if (host.CheckAbort()) break;
@@ -102,7 +98,7 @@ int KernelPass(const HostProxy& host, const TileRect& area, const std::array<Ima
                     else PassChunk<Sample, 0, N>(px, x0, y, n, result, c...);
                 },
                 chunks);
-            for (std::size_t k = 0; k < N; ++k) out[k].PutRun(result[k].p[0], result[k].p[1], result[k].p[2], n);
+            for (std::size_t k = 0; k < N; ++k) out[k].WriteRun(result[k].p[0], result[k].p[1], result[k].p[2], n);
         }
         if ((readers.Failed() || ...)) return IPM_OUT_OF_BOUNDS;
     }

@@ -39,6 +39,16 @@ private:
     int* zero_;  // entry of input 0
 };
 
+// SetLine(0, b) followed by Clamp, as arithmetic: floor((50 + b x) / 100) within 0..2047,
+// for slopes 0..200 and every input of a curve. For kernels whose look-ups cost more than
+// this (it vectorises to a few multiplies and shifts).
+inline int ClampedLineThroughZero(int x, int b) {
+    int n = 50 + b * x;
+    n = n < 0 ? 0 : n > 204799 ? 204799 : n;  // from 204700 on the result is 2047
+    // n / 100 as (n / 4) / 25, the last by a multiply and shift: exact up to 204799
+    return static_cast<int>((static_cast<unsigned>(n) >> 2) * 83887u >> 21);
+}
+
 // The protect-slider recipe that several filters fold their "slider1adv" and "slider2adv"
 // values into: a line through 0 with slope slopePct %, lifted by offset, then an arch
 // that brings mid-grey back to 1024 (halfway with halfArch), clamped to the working scale.

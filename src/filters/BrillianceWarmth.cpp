@@ -17,8 +17,10 @@ constexpr int kNeutral = 50;
 
 constexpr FilterShape kShape{.params = kParams, .uiXml = kBrillianceWarmthXml, .hasHistogram = false};
 
+// The warmth gains are lines through 0 (SetLine(0, slope), clamped), computed rather than
+// looked up: six table look-ups a pixel cost more than the arithmetic, which vectorises.
 struct Settings {
-    const ToneCurve *red = nullptr, *green = nullptr, *blue = nullptr;  // the warmth gains
+    int slope[3] = {100, 100, 100};  // red, green, blue, percent
     int brilliance = kNeutral;
 };
 
@@ -26,12 +28,15 @@ template <class Sample>  // one body for 8 and 16 bits; the frame scales in and 
 struct Pixel {
     const Settings& s;
     Rgb operator()(Rgb in) const {
-        const int r = (*s.red)[in.r], g = (*s.green)[in.g], b = (*s.blue)[in.b];
+        const int sr = s.slope[0], sg = s.slope[1], sb = s.slope[2], br = s.brilliance;
+        const int r = ClampedLineThroughZero(in.r, sr), g = ClampedLineThroughZero(in.g, sg),
+                  b = ClampedLineThroughZero(in.b, sb);
         const int lum = (r + 2 * g + b) >> 2;
         // Truncation toward zero; the results stay within -1535..3583, inside the curves.
-        auto saturate = [&](int c) { return lum + (c - lum) * s.brilliance / kNeutral; };
+        auto saturate = [&](int c) { return lum + (c - lum) * br / kNeutral; };
         // The gains apply once more after the saturation step, so warmth counts twice.
-        return {(*s.red)[saturate(r)], (*s.green)[saturate(g)], (*s.blue)[saturate(b)]};
+        return {ClampedLineThroughZero(saturate(r), sr), ClampedLineThroughZero(saturate(g), sg),
+                ClampedLineThroughZero(saturate(b), sb)};
     }
 };
 
@@ -44,21 +49,16 @@ public:
     void Configure(const int* v) override {
         const int d = v[0] - kNeutral;
         // Gain lines through 0: at warmth 100 red x 1.08, green x 1.02, blue x 0.92.
-        const int slopes[3] = {100 + d / 6, 100 + d / 24, 100 - d / 6};
-        ToneCurve* curves[3] = {&red_, &green_, &blue_};
-        for (int k = 0; k < 3; ++k) {
-            curves[k]->SetIdentity();
-            curves[k]->SetLine(0, slopes[k]);
-            curves[k]->Clamp();
-        }
+        settings_.slope[0] = 100 + d / 6;
+        settings_.slope[1] = 100 + d / 24;
+        settings_.slope[2] = 100 - d / 6;
         settings_.brilliance = v[1];
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }
 
 private:
-    ToneCurve red_, green_, blue_;
-    Settings settings_{&red_, &green_, &blue_, kNeutral};
+    Settings settings_;
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::BrillianceWarmth", "@qelTV.filtername.BrillianceWarmth"},

@@ -56,18 +56,24 @@ TEST_P(KernelChunkTest, LongRowsGiveWhatSinglePixelsGive) {
         const char* name;
         int tileW;
         TileRect rect;
+        TileRect dstTile = {};  // empty: the rect itself
+        int dstPad = 0;         // bytes added to each destination row
     };
     const Case kCases[] = {
         {"one tile, from left of the image to past its right edge", 0, {-9, -1, 723, 7}},
         {"tiles of 300 columns, boundaries inside chunks", 300, {-9, 0, 723, 5}},
         {"a whole chunk and a tail, inside", 130, {17, 1, 259, 3}},
+        // The results go straight into the destination's rows: starts and ends inside lines,
+        // and planes whose lines do not start alike (plain stores only).
+        {"destination rows start and end inside lines", 0, {13, 1, 601, 3}, {0, 0, kW, kH}},
+        {"destination planes out of line with each other", 250, {37, 0, 650, 5}, {0, 0, kW, kH}, 8},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         FrameTestImage src(kW, kH, bps_, c.tileW);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) src.SetWorking(x, y, SourceAt(x, y));
-        FrameTestImage dst(kW, kH, bps_, std::vector<TileRect>{c.rect});
+        FrameTestImage dst(kW, kH, bps_, std::vector<TileRect>{c.dstTile.w > 0 ? c.dstTile : c.rect}, c.dstPad);
         HostInterface h{1, nullptr, kHostId, nullptr, AnswerGoOn, nullptr, nullptr, nullptr, nullptr, nullptr};
         const ProcessRequest rq{src.Buffer(), dst.Buffer(), c.rect, 1.0, 4, 0};
         KernelOffsetReader near(kDx, kDy);

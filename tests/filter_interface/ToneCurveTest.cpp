@@ -75,6 +75,18 @@ TEST(ToneCurveTest, WorkedValues) {
     }
 }
 
+TEST(ToneCurveTest, ClampedLineThroughZeroIsTheClampedLineCurve) {
+    for (int b = 0; b <= 200; ++b) {
+        ToneCurve line;
+        line.SetLine(0, b);
+        line.Clamp();
+        int wrong = 0, first = 0;
+        for (int x = ToneCurve::kMinInput; x <= ToneCurve::kMaxInput; ++x)
+            if (ClampedLineThroughZero(x, b) != line[x] && wrong++ == 0) first = x;
+        EXPECT_EQ(wrong, 0) << "slope " << b << ", first at input " << first;
+    }
+}
+
 TEST(ToneCurveTest, SmoothUpNeverLowersAndSmoothDownNeverRaises) {
     ToneCurve bumpy, up, down;
     for (ToneCurve* c : {&bumpy, &up, &down}) {
