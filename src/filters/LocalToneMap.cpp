@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/HistogramGrid.h"
 #include "filter_interface/KernelFrame.h"
@@ -47,7 +48,7 @@ ToneMapHistograms::ToneMapHistograms(const ToneMapGeometry& g)
       rowSize_(static_cast<std::size_t>((g.columns + kLanes - 1) / kLanes) * kGroupSize),
       // The largest weighted sum of a cell, cell x cell pixels in bin 767, must add up exactly.
       exact_(static_cast<double>(g.cell) * g.cell * (kBins - 1) < 16777216.0),
-      counts_(rowSize_, 0),
+      counts_(rowSize_),
       means_(3 * rowSize_) {}
 
 bool ToneMapHistograms::FinishRow(int row, const HostProxy& host) {
@@ -58,7 +59,7 @@ bool ToneMapHistograms::FinishRow(int row, const HostProxy& host) {
         if (plain) FinishGroupPlain(&counts_[at], means + at);
         else FinishGroupSse(&counts_[at], means + at);
     }
-    std::fill(counts_.begin(), counts_.end(), 0);
+    std::memset(counts_.data(), 0, counts_.size() * sizeof(std::int32_t));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "core/HistogramGrid.h"
 #include "filter_interface/HostProxy.h"
 #include "filter_interface/KernelAccess.h"
 #include "filter_interface/WorkBuffer.h"
@@ -80,8 +81,9 @@ private:
     const ToneMapGeometry& g_;
     std::size_t rowSize_ = 0;  // groups x kGroupSize
     bool exact_ = true;        // the SSE finish gives the plain one's bits at this cell size
-    std::vector<std::int32_t> counts_;
-    std::vector<float> means_;  // three rows of cells, row r at r % 3
+    // In work memory: the pool's pages when the thread has one, not fresh ones.
+    WorkArray<std::int32_t> counts_;
+    WorkArray<float> means_;  // three rows of cells, row r at r % 3
 };
 
 // The noise the map adds: 16384 draws of the kernels' generator from state 0, each mod 220,
