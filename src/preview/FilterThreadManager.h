@@ -62,10 +62,6 @@ public:
 
     // What the worker's pool keeps at most: the work buffers of a few preview fills.
     static constexpr std::size_t kKeptWorkMemory = std::size_t{128} << 20;
-    // The GUI thread's own pool, for the filter runs it makes itself (the 1/8 buffer of a
-    // new buffer set on a filter switch): bound only while such a run lasts.
-    WorkMemoryPool& GuiWorkMemory() { return guiWorkMemory_; }
-    static constexpr std::size_t kKeptGuiWorkMemory = std::size_t{64} << 20;
 
 protected:
     // Starts the worker thread; false when it cannot run (the job then runs here).
@@ -108,7 +104,6 @@ private:
     // work buffers come from a pool of its own, so a fill reuses memory already touched
     // instead of taking a page fault per page of fresh memory.
     WorkMemoryPool workMemory_{kKeptWorkMemory};
-    WorkMemoryPool guiWorkMemory_{kKeptGuiWorkMemory};
     std::thread worker_;
     std::mutex workLock_;
     std::condition_variable workChanged_;

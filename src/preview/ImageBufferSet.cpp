@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/HostFilterRecord.h"
-#include "core/WorkMemoryPool.h"
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/PreviewBufferFiltered.h"
@@ -46,9 +45,6 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
 
     // What the job in flight reads must not change under it.
     if (manager_) manager_->SettleJobInFlight(filter_);
-    // The filter's work memory here comes from the GUI thread's pool: fresh memory would cost
-    // a page fault per page on every switch.
-    const WorkMemoryPool::Scope bound(manager_ ? &manager_->GuiWorkMemory() : nullptr);
     if (!filter_->IsPixelTypeSupported(record_->imageMode))
         source_->SetConvertedMode(filter_->GetPixelType(), converter_);
     filter_->PrepareImage(source_, 0);

@@ -7,7 +7,6 @@
 #include "PreviewTestSupport.h"
 #include "controls/ColourConverter.h"
 #include "core/NotificationEvent.h"
-#include "core/WorkMemoryPool.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/PreviewBufferPS.h"
@@ -280,33 +279,6 @@ TEST(ImageBufferSet, DeletingWithAnIdleManagerDeletesEverything) {
     set.reset();
     EXPECT_EQ(manager.GetLowResBuffer(), nullptr);  // no dangling low-resolution buffer
     EXPECT_FALSE(manager.IsBusy());
-}
-
-// The filter run of a new set takes its work memory from the GUI thread's pool: the block
-// one switch gave back serves the next one, already touched, instead of fresh memory.
-TEST(ImageBufferSet, TheFilterRunOnTheGuiThreadReusesThePoolsWorkMemory) {
-    struct Working : OffsetFilter {
-        using OffsetFilter::OffsetFilter;
-        int FillBuffer(PreviewBufferFiltered* buffer, FilterData* data) override {
-            std::uint8_t* work = AllocateTileMemory(std::size_t{1} << 20);
-            blocks.push_back(work);
-            FreeTileMemory(work);
-            return OffsetFilter::FillBuffer(buffer, data);
-        }
-        std::vector<std::uint8_t*> blocks;
-    };
-    PlaneHost host(64, 32, kModeRGB);
-    Working filter(64, 32, kModeRGB);
-    FilterThreadManager manager(kNotifyFilterJobDone, nullptr);
-    EXPECT_EQ(manager.GuiWorkMemory().KeptBytes(), 0u);
-    auto first = std::make_unique<ImageBufferSet>(&host.record, nullptr, &filter, 8, &manager);
-    EXPECT_EQ(manager.GuiWorkMemory().KeptBytes(), std::size_t{1} << 20);
-    auto second = std::make_unique<ImageBufferSet>(&host.record, nullptr, &filter, 8, &manager, first.get());
-    ASSERT_EQ(filter.blocks.size(), 2u);
-    EXPECT_EQ(filter.blocks[1], filter.blocks[0]);
-    EXPECT_EQ(WorkMemoryPool::Bound(), nullptr);  // bound only while the set is built
-    second.reset();
-    first.reset();
 }
 
 }  // namespace
