@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "IPMHost/HostPictures.h"
 #include "IPMHost/IPMHostDialog.h"
@@ -97,6 +99,7 @@ void BM_FirstSwitchToEachFilter(benchmark::State& state) {
     int over = 0;
     double cpuTotal = 0, cpuSlowest = 0;
     wxString cpuSlowestId;
+    std::vector<std::pair<double, wxString>> times;  // wall seconds per filter
     for (auto _ : state) {
         const wxString id = ids[next++ % ids.size()];
         const auto begin = Clock::now();
@@ -113,6 +116,7 @@ void BM_FirstSwitchToEachFilter(benchmark::State& state) {
                                          cpu * 1000);
         }
         state.SetIterationTime(seconds);
+        times.emplace_back(seconds, id.AfterFirst(':').AfterFirst(':'));
         if (seconds > slowest) slowest = seconds, slowestId = id;
         Pump();
     }
@@ -120,14 +124,45 @@ void BM_FirstSwitchToEachFilter(benchmark::State& state) {
     state.counters["over_150ms"] = over;  // filters whose first switch missed the goal
     state.counters["cpu_avg_ms"] = cpuTotal * 1000 / double(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["cpu_slowest_ms"] = cpuSlowest * 1000;
+    // The three slowest, to follow the ones near the goal from run to run.
+    std::sort(times.begin(), times.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    wxString top;
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, times.size()); ++i)
+        top += wxString::Format(" %s=%.0f", times[i].second, times[i].first * 1000);
     state.SetLabel((slowestId + (over ? " over 150 ms:" + overGoal : wxString()) + "; most processor time: " +
-                    cpuSlowestId)
+                    cpuSlowestId + "; slowest:" + top)
                        .ToStdString());
     window->Destroy();
     Pump();
 }
 // 52 iterations: one first switch to every filter (every panel is built once).
 BENCHMARK(BM_FirstSwitchToEachFilter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(52)->Repetitions(1);
+
+// The first switch to one of the slowest filters, from ContrastOnly, on a fresh window each
+// time (its panel is then built again): a case to profile and to repeat for a median.
+void FirstSwitchTo(benchmark::State& state, const char* id) {
+    Start& s = *g_start;
+    double cpuTotal = 0;
+    for (auto _ : state) {
+        s.params.SetString("SelectedFilter", "tlv3::ContrastOnly", false);
+        auto* window = new IPMHostDialog(nullptr, s.setup);
+        window->Show();
+        for (int i = 0; i < 20; ++i) Pump();
+        const auto begin = Clock::now();
+        const double cpuBegin = ThreadSeconds();
+        window->SelectFilter(id, false);
+        window->GetFilterHost()->Update();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        cpuTotal += ThreadSeconds() - cpuBegin;
+        window->Destroy();
+        Pump();
+    }
+    state.counters["cpu_ms"] = cpuTotal * 1000 / double(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK_CAPTURE(FirstSwitchTo, BleachBypass, "tlv3::BleachBypass")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(FirstSwitchTo, TonalContrast, "tlv3::TonalContrast")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -608,8 +608,8 @@ void IPMHostDialog::ReplaceBufferSet(bool sameImage) {
         fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filter, 8, jobManager_.get(),
                                                  sameImage ? bufferSet_.get() : nullptr);
     jobManager_->SetLowResBuffer(fresh ? fresh->GetFilteredBuffer() : nullptr);
-    if (preview_) preview_->SetFilterObject(filter, fresh.get());
-    if (navigator_) navigator_->SetFilterObject(filter, fresh.get());
+    if (preview_) preview_->SetFilterObject(filter, fresh.get(), sameImage);
+    if (navigator_) navigator_->SetFilterObject(filter, fresh.get(), sameImage);
     bufferSet_ = std::move(fresh);
     histogramStale_ = true;
 }

@@ -78,6 +78,8 @@ bool WorkMemoryPool::Keep(std::uint8_t* header, std::size_t capacity) {
     return true;
 }
 
+WorkMemoryPool* WorkMemoryPool::Bound() { return tBound; }
+
 WorkMemoryPool::Scope::Scope(WorkMemoryPool* pool) : previous_(tBound) { tBound = pool; }
 
 WorkMemoryPool::Scope::~Scope() { tBound = previous_; }

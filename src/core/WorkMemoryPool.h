@@ -27,6 +27,9 @@ public:
     WorkMemoryPool(const WorkMemoryPool&) = delete;
     WorkMemoryPool& operator=(const WorkMemoryPool&) = delete;
 
+    // The pool bound to the calling thread, or null.
+    static WorkMemoryPool* Bound();
+
     std::size_t KeptBytes() const { return keptBytes_; }
     std::size_t KeptBlocks() const { return kept_.size(); }
     // Gives every kept block back to the system.

@@ -1,13 +1,19 @@
 #include "filters/LocalToneMap.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/HistogramGrid.h"
+#include "filter_interface/KernelFrame.h"
 
 namespace {
 
 constexpr int kFullSizeCell = 64;
 constexpr float kEmpty = 0.0001f;  // a count at or below this holds no pixels of that tone
+constexpr int kWide = 300 / 2, kNarrow = 75 / 2;  // half-widths of the two smoothing passes
 
 // Whole cells of size g around [x, x + w), one more on each side: the grid origin and width.
 void CellSpan(int x, int w, int g, int* gx, int* gw) {
@@ -38,23 +44,105 @@ ToneMapGeometry ToneMapGeometry::For(const TileRect& request, double scale, int 
 }
 
 ToneMapHistograms::ToneMapHistograms(const ToneMapGeometry& g)
-    : g_(g), grid_(static_cast<std::size_t>(g.columns * g.rows) * kBins, 0.0f) {}
+    : g_(g),
+      rowSize_(static_cast<std::size_t>((g.columns + kLanes - 1) / kLanes) * kGroupSize),
+      // The largest weighted sum of a cell, cell x cell pixels in bin 767, must add up exactly.
+      exact_(static_cast<double>(g.cell) * g.cell * (kBins - 1) < 16777216.0),
+      counts_(rowSize_),
+      means_(3 * rowSize_) {}
 
-bool ToneMapHistograms::Finish(const HostProxy& host) {
-    std::vector<float> weighted(kBins), count(kBins), scratch(kBins);
-    const std::size_t cells = grid_.size() / kBins;
-    for (std::size_t c = 0; c < cells; ++c) {
+bool ToneMapHistograms::FinishRow(int row, const HostProxy& host) {
+    const bool plain = !exact_ || KernelLevel() == kImplAnsiC;
+    float* means = means_.data() + static_cast<std::size_t>(row % 3) * rowSize_;
+    for (std::size_t at = 0; at < rowSize_; at += kGroupSize) {
         if (host.CheckAbort()) return false;
-        float* bins = &grid_[c * kBins];
+        if (plain) FinishGroupPlain(&counts_[at], means + at);
+        else FinishGroupSse(&counts_[at], means + at);
+    }
+    std::memset(counts_.data(), 0, counts_.size() * sizeof(std::int32_t));
+    return true;
+}
+
+void ToneMapHistograms::FinishGroupPlain(const std::int32_t* counts, float* means) {
+    std::vector<float> bins(kBins), weighted(kBins), count(kBins), scratch(kBins);
+    for (int lane = 0; lane < kLanes; ++lane) {
+        for (int k = 0; k < kBins; ++k) bins[k] = static_cast<float>(counts[k * kLanes + lane]);
         for (int k = 0; k < kBins; ++k) weighted[k] = bins[k] * static_cast<float>(k);
         // Wide, then narrow: weighted / count becomes the mean bin of a tonal window.
-        SmoothHistogramRow(weighted.data(), scratch.data(), kBins, 300 / 2);
-        SmoothHistogramRow(scratch.data(), weighted.data(), kBins, 75 / 2);
-        SmoothHistogramRow(bins, scratch.data(), kBins, 300 / 2);
-        SmoothHistogramRow(scratch.data(), count.data(), kBins, 75 / 2);
-        for (int k = 0; k < kBins; ++k) bins[k] = count[k] > kEmpty ? weighted[k] / count[k] : kNoTone;
+        SmoothHistogramRow(weighted.data(), scratch.data(), kBins, kWide);
+        SmoothHistogramRow(scratch.data(), weighted.data(), kBins, kNarrow);
+        SmoothHistogramRow(bins.data(), scratch.data(), kBins, kWide);
+        SmoothHistogramRow(scratch.data(), count.data(), kBins, kNarrow);
+        for (int k = 0; k < kBins; ++k)
+            means[k * kLanes + lane] = count[k] > kEmpty ? weighted[k] / count[k] : kNoTone;
     }
-    return true;
+}
+
+// The plain finish, four cells a vector, each operation the one the plain row makes. The wide
+// pass sums whole numbers below 2^24, exact in any order, so it slides integer counts; the
+// narrow pass adds the rounded means in the plain order, operation for operation.
+void ToneMapHistograms::FinishGroupSse(const std::int32_t* counts, float* means) {
+    alignas(16) float wideWeighted[kGroupSize], wideCount[kGroupSize];
+    const auto* c = reinterpret_cast<const __m128i*>(counts);
+    auto countAt = [&](int k) { return _mm_loadu_si128(c + k); };
+    auto weightAt = [&](int k) { return _mm_mul_ps(_mm_cvtepi32_ps(countAt(k)), _mm_set1_ps(static_cast<float>(k))); };
+    {
+        __m128i n = _mm_setzero_si128();
+        __m128 w = _mm_setzero_ps();
+        int size = 0;
+        for (int i = 0; i < kWide; ++i, ++size) {
+            n = _mm_add_epi32(n, countAt(i));
+            w = _mm_add_ps(w, weightAt(i));
+        }
+        for (int l = 0; l < kBins; ++l) {
+            if (kBins - l >= kWide) {
+                if (l - kWide >= 0) {
+                    n = _mm_sub_epi32(n, countAt(l - kWide));
+                    w = _mm_sub_ps(w, weightAt(l - kWide));
+                    --size;
+                }
+                if (l + kWide < kBins) {
+                    n = _mm_add_epi32(n, countAt(l + kWide));
+                    w = _mm_add_ps(w, weightAt(l + kWide));
+                    ++size;
+                }
+            }
+            const __m128 d = _mm_set1_ps(static_cast<float>(size));
+            _mm_store_ps(wideWeighted + l * kLanes, _mm_div_ps(w, d));
+            _mm_store_ps(wideCount + l * kLanes, _mm_div_ps(_mm_cvtepi32_ps(n), d));
+        }
+    }
+    __m128 w = _mm_setzero_ps(), n = _mm_setzero_ps();
+    float size = 0.0f;
+    auto at = [](const float* p, int k) { return _mm_load_ps(p + k * kLanes); };
+    for (int i = 0; i < kNarrow; ++i) {
+        w = _mm_add_ps(w, at(wideWeighted, i));
+        n = _mm_add_ps(n, at(wideCount, i));
+        size += 1.0f;
+    }
+    const __m128 zero = _mm_setzero_ps(), empty = _mm_set1_ps(kEmpty), none = _mm_set1_ps(kNoTone);
+    for (int l = 0; l < kBins; ++l) {
+        if (kBins - l >= kNarrow) {
+            if (l - kNarrow >= 0) {
+                w = _mm_sub_ps(w, at(wideWeighted, l - kNarrow));
+                n = _mm_sub_ps(n, at(wideCount, l - kNarrow));
+                size -= 1.0f;
+            }
+            if (l + kNarrow < kBins) {
+                w = _mm_add_ps(w, at(wideWeighted, l + kNarrow));
+                n = _mm_add_ps(n, at(wideCount, l + kNarrow));
+                size += 1.0f;
+            }
+            // A tiny negative sum left by cancellation becomes +0, as in the plain row.
+            w = _mm_andnot_ps(_mm_cmplt_ps(w, zero), w);
+            n = _mm_andnot_ps(_mm_cmplt_ps(n, zero), n);
+        }
+        const __m128 d = _mm_set1_ps(size);
+        const __m128 weighted = _mm_div_ps(w, d), count = _mm_div_ps(n, d);
+        const __m128 held = _mm_cmpgt_ps(count, empty);
+        const __m128 mean = _mm_div_ps(weighted, count);
+        _mm_storeu_ps(means + l * kLanes, _mm_or_ps(_mm_and_ps(held, mean), _mm_andnot_ps(held, none)));
+    }
 }
 
 std::vector<ToneMapHistograms::Axis> ToneMapHistograms::Axes(int from, int count, int origin, int cell, int middle,
@@ -72,21 +160,14 @@ std::vector<ToneMapHistograms::Axis> ToneMapHistograms::Axes(int from, int count
     return out;
 }
 
-float ToneMapHistograms::MeanBin(int x, int y, int bin) const {
-    const Axis column = Axes(x, 1, g_.grid.x, g_.cell, g_.middle, g_.columns)[0];
-    const Axis row = Axes(y, 1, g_.grid.y, g_.cell, g_.middle, g_.rows)[0];
-    return MeanBinAt(column, row, bin);
-}
-
 float ToneMapHistograms::MeanBinAt(const Axis& column, const Axis& row, int bin) const {
-    const int columns = g_.columns;
-    auto cellAt = [&](int c, int r) { return r * columns + c; };  // both already clamped
-    const float own = At(cellAt(ClampIndex(column.cell, columns - 1), ClampIndex(row.cell, g_.rows - 1)), bin);
+    auto at = [&](int c, int r) { return RowMeans(r)[Slot(c, bin)]; };  // both already clamped
+    const float own = at(ClampIndex(column.cell, g_.columns - 1), ClampIndex(row.cell, g_.rows - 1));
     // Only an incomplete count leaves the own cell without the pixel's tone; its own bin
     // is then the best guess.
     const float v = own != kNoTone ? own : static_cast<float>(bin);
     auto neighbour = [&](int c, int r) {
-        const float b = At(cellAt(c, r), bin);
+        const float b = at(c, r);
         return b != kNoTone ? b : v;  // no similar tones there: no pull
     };
     const double ax = column.weight, ay = row.weight;

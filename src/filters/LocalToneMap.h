@@ -5,10 +5,13 @@
 // nearest cell centres, get a little noise, and a small Gaussian softens the result.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "core/HistogramGrid.h"
 #include "filter_interface/HostProxy.h"
 #include "filter_interface/KernelAccess.h"
 #include "filter_interface/WorkBuffer.h"
@@ -22,17 +25,19 @@ struct ToneMapGeometry {
     int columns = 0, rows = 0;
 
     static ToneMapGeometry For(const TileRect& request, double scale, int imageWidth, int imageHeight);
-    int CellOf(int x, int y) const { return (y - grid.y) / cell * columns + (x - grid.x) / cell; }
 };
 
-// The histograms of a call: per cell, the count of each brightness bin; Finish turns each
-// cell's counts into the mean bin of every tonal window. One grid of cells x bins floats
-// serves both steps: the weighted counts and the smoothing are worked a cell at a time in
-// rows of their own, so no second grid of that size is made (fresh memory costs a page
-// fault per page on every call).
+// The histograms of a call, one row of cells at a time: the counts of the row being read,
+// and the means of the last three rows finished (a pixel reads its own cell row and the
+// ones above and below). Rows of the whole grid would take cells x 768 floats (19 MB at
+// 1/8 of a 24-megapixel image) of fresh memory, zeroed and faulted in on every call; a row
+// stays in the caches. Cells are kept four to a group, the group's bins interleaved
+// (bin-major, one lane per cell), so one vector holds the same bin of four cells.
 class ToneMapHistograms {
 public:
     static constexpr int kBins = 768;
+    static constexpr int kLanes = 4;  // cells per group
+    static constexpr int kGroupSize = kBins * kLanes;
 
     // Where a coordinate lies along one axis of the grid: its cell (clamped neighbours on
     // either side), and its weight toward the far neighbour, |offset - middle| / G, with the
@@ -46,27 +51,39 @@ public:
     static std::vector<Axis> Axes(int from, int count, int origin, int cell, int middle, int cells);
 
     explicit ToneMapHistograms(const ToneMapGeometry& g);
-    void Count(int cell, int bin) { grid_[static_cast<std::size_t>(cell) * kBins + static_cast<std::size_t>(bin)] += 1.0f; }
-    // Per cell: weights each bin by its index, smooths the weighted and the plain counts
-    // along the bins, wide then narrow, and keeps weighted / count; false when the abort
-    // query answered true.
-    bool Finish(const HostProxy& host);
-    // The tone of brightness bin b around the pixel (x, y): the mean bin of its tonal window,
-    // interpolated between the four nearest cell centres.
-    float MeanBin(int x, int y, int bin) const;
-    // The same for a pixel whose column and row axes are known (cells as indices, not offsets).
+    // Counts one pixel of the row being read into the cell of grid column `column`.
+    void Count(int column, int bin) { counts_[Slot(column, bin)] += 1; }
+    // Turns the counts read into the means of cell row `row` (the next one) and clears them
+    // for the next row; false when the abort query answered true.
+    bool FinishRow(int row, const HostProxy& host);
+    // The tone of brightness bin b around a pixel whose column and row axes are known: the
+    // mean bin of its tonal window, interpolated between the four nearest cell centres. The
+    // rows row.before .. row.after must be the last three finished, or fewer.
     float MeanBinAt(const Axis& column, const Axis& row, int bin) const;
 
-private:
-    // After Finish: the mean bin, or kNoTone where the smoothed count holds no pixels of
-    // that tone (means are never negative).
+    // Per cell of one group: weights each bin by its index, smooths the weighted and the plain
+    // counts along the bins, wide then narrow, and keeps weighted / count, or kNoTone where
+    // the smoothed count holds no pixels of that tone. Both give the same bits; the plain one
+    // is the reference, the SSE one needs each cell's weighted sum below 2^24 (whole numbers
+    // then add up exactly in any order).
+    static void FinishGroupPlain(const std::int32_t* counts, float* means);
+    static void FinishGroupSse(const std::int32_t* counts, float* means);
+    // After finishing: no pixels of that tone (means are never negative).
     static constexpr float kNoTone = -1.0f;
-    float At(int cell, int bin) const {
-        return grid_[static_cast<std::size_t>(cell) * kBins + static_cast<std::size_t>(bin)];
+
+private:
+    static std::size_t Slot(int column, int bin) {
+        return static_cast<std::size_t>(column / kLanes) * kGroupSize + static_cast<std::size_t>(bin) * kLanes +
+               static_cast<std::size_t>(column % kLanes);
     }
+    const float* RowMeans(int row) const { return means_.data() + static_cast<std::size_t>(row % 3) * rowSize_; }
 
     const ToneMapGeometry& g_;
-    std::vector<float> grid_;  // cell by cell, kBins each
+    std::size_t rowSize_ = 0;  // groups x kGroupSize
+    bool exact_ = true;        // the SSE finish gives the plain one's bits at this cell size
+    // In work memory: the pool's pages when the thread has one, not fresh ones.
+    WorkArray<std::int32_t> counts_;
+    WorkArray<float> means_;  // three rows of cells, row r at r % 3
 };
 
 // The noise the map adds: 16384 draws of the kernels' generator from state 0, each mod 220,
@@ -97,38 +114,58 @@ int MakeLocalToneMap(const HostProxy& host, ImageBuffer* source, const TileRect&
     ToneMapHistograms hist(g);
     KernelRowReader in;
     if (const int st = in.Open(source, g.grid); st != IPM_OK) return st;
-    for (int y = g.grid.y; y < g.grid.y + g.grid.h; ++y) {
-        if ((*aborted = host.CheckAbort())) return IPM_OK;
-        if (const int st = in.BeginRow(y, g.grid.x); st != IPM_OK) return st;
-        for (int x = g.grid.x; x < g.grid.x + g.grid.w; ++x, in.Next())
-            hist.Count(g.CellOf(x, y), ToneMapBin(in.Working<Sample>()));
-    }
-    if (in.Failed()) return IPM_OUT_OF_BOUNDS;  // a tile the rows crossed was missing
-    if ((*aborted = !hist.Finish(host))) return IPM_OK;
-
     ScopedWorkBuffer map(host);
     if (const int st = map.Make(source, g.grown); st != IPM_OK) return st;
     const std::vector<ToneMapHistograms::Axis> columns =
         ToneMapHistograms::Axes(g.grown.x, g.grown.w, g.grid.x, g.cell, g.middle, g.columns);
     const std::vector<ToneMapHistograms::Axis> rows =
         ToneMapHistograms::Axes(g.grown.y, g.grown.h, g.grid.y, g.cell, g.middle, g.rows);
+    std::vector<int> columnCell(static_cast<std::size_t>(g.grid.w));  // grid column of each pixel column
+    for (int i = 0; i < g.grid.w; ++i) columnCell[static_cast<std::size_t>(i)] = i / g.cell;
+    constexpr int kRun = KernelRowReader::kWholeRun;
+    int red[kRun], green[kRun], blue[kRun];
+    // Reads the pixels of cell row `row` into the counts, then finishes the row.
+    auto countRow = [&](int row) {
+        const int top = g.grid.y + row * g.cell, bottom = std::min(top + g.cell, g.grid.y + g.grid.h);
+        for (int y = top; y < bottom; ++y) {
+            if ((*aborted = host.CheckAbort())) return IPM_OK;
+            if (const int st = in.BeginRow(y, g.grid.x); st != IPM_OK) return st;
+            for (int x = 0; x < g.grid.w; x += kRun) {
+                const int n = std::min(kRun, g.grid.w - x);
+                in.ReadWorking<Sample>(red, green, blue, n);
+                for (int i = 0; i < n; ++i)
+                    hist.Count(columnCell[static_cast<std::size_t>(x + i)], ToneMapBin({red[i], green[i], blue[i]}));
+            }
+        }
+        if (in.Failed()) return IPM_OUT_OF_BOUNDS;  // a tile the rows crossed was missing
+        *aborted = !hist.FinishRow(row, host);
+        return IPM_OK;
+    };
     {
         KernelRowWriterT<Sample, PlainStore> out;
         if (const int st = out.Open(map.Buffer(), g.grown); st != IPM_OK) return st;
+        int finished = -1;  // the last cell row finished
         for (int r = 0; r < g.grown.h; ++r) {
+            const ToneMapHistograms::Axis& row = rows[static_cast<std::size_t>(r)];
+            while (finished < row.after) {
+                if (const int st = countRow(++finished); st != IPM_OK || *aborted) return st;
+            }
             if ((*aborted = host.CheckAbort())) return IPM_OK;
             const int y = g.grown.y + r;
             if (const int st = in.BeginRow(y, g.grown.x); st != IPM_OK) return st;
             out.MoveTo(g.grown.x, y);
             std::uint32_t n = ToneMapNoiseStart(r, g.grown.x);
-            const ToneMapHistograms::Axis& row = rows[static_cast<std::size_t>(r)];
-            for (int i = 0; i < g.grown.w; ++i, ++n, in.Next()) {
-                if (n >= 16384) n &= 16383;
-                const float mean =
-                    hist.MeanBinAt(columns[static_cast<std::size_t>(i)], row, ToneMapBin(in.Working<Sample>()));
-                const int t = ToneMapValue(mean, noise[n]);
-                const Sample s = FromWorking<Sample>(ClampWorking(t));
-                out.Put(s, s, s);
+            for (int x = 0; x < g.grown.w; x += kRun) {
+                const int count = std::min(kRun, g.grown.w - x);
+                in.ReadWorking<Sample>(red, green, blue, count);
+                for (int i = 0; i < count; ++i, ++n) {
+                    if (n >= 16384) n &= 16383;
+                    const float mean = hist.MeanBinAt(columns[static_cast<std::size_t>(x + i)], row,
+                                                      ToneMapBin({red[i], green[i], blue[i]}));
+                    const int t = ToneMapValue(mean, noise[n]);
+                    const Sample s = FromWorking<Sample>(ClampWorking(t));
+                    out.Put(s, s, s);
+                }
             }
         }
         if (in.Failed()) return IPM_OUT_OF_BOUNDS;

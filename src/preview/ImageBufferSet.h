@@ -49,8 +49,8 @@ public:
     void InvalidateFiltered();
     void PrepareFilter();
 
-private:
-    // What a fetch of the host image depends on besides the image's content.
+    // What a fetch of the host image depends on besides the image's content (the preview
+    // window keeps its own sources by it too).
     struct ImageKey {
         const HostFilterRecord* record = nullptr;
         const void* advanceState = nullptr;
@@ -63,6 +63,7 @@ private:
     };
     static ImageKey KeyOf(const HostFilterRecord* record);
 
+private:
     PreviewBufferPS* MakeSourceBuffer(const wxRect& rect, int scale);
 
     wxRect imageRect_;

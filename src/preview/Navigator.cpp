@@ -156,8 +156,8 @@ void Navigator::PinByClick() {
 
 void Navigator::InvalidateFiltered() { preview_->InvalidateFilteredBuffers(true); }
 
-void Navigator::SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet) {
-    preview_->SetFilterObject(filter, bufferSet);
+void Navigator::SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet, bool sameImage) {
+    preview_->SetFilterObject(filter, bufferSet, sameImage);
 }
 
 void Navigator::OpenImage() {

@@ -54,7 +54,7 @@ public:
     bool IsFollowing() const { return following_; }
     wxPoint GetLoupeCentre() const { return loupeCentre_; }
     void InvalidateFiltered();
-    void SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet);
+    void SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet, bool sameImage = false);
     void OpenImage();
     void CloseImage();
     bool AcceptsFocusFromKeyboard() const override;

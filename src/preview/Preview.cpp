@@ -165,19 +165,28 @@ void Preview::CloseImage() {
     Refresh(false);
 }
 
-void Preview::SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet) {
+void Preview::SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet, bool sameImage) {
     filter_ = filter;
     bufferSet_ = bufferSet;
     hasFilter_ = filter != nullptr;
     // A new filter's data and buffers replace the old ones whatever their scale.
     DeleteAllTiles();
+    // The image's pixels do not depend on the filter: the old sources stay until the new ones
+    // have copied what they need. A copy, not shared buffers: a job may still read the old.
+    std::vector<PreviewBuffer*> donors;
+    if (sameImage && record_ && imageOpen_ && sourceKey_ == ImageBufferSet::KeyOf(record_)) donors.swap(sources_);
+    // A job in flight holds its filtered buffer as well as its source: whether the filter
+    // data may go now is known from the filtered buffers.
     const bool immediate = DeleteBufferPair(filtered_, sources_, true);
     if (filterData_) {
         if (!immediate && manager_) manager_->DeferDeleteFilterData(filterData_);
         else delete filterData_;
         filterData_ = nullptr;
     }
+    donors_.swap(donors);
     RebuildBuffers(true);
+    donors.swap(donors_);
+    DeleteBuffers(donors, true);
     Refresh(false);
 }
 
@@ -677,6 +686,7 @@ void Preview::CreateSourceBuffers(wxSize block, bool scaleDiffers) {
                 filter_->GetSourceRect(sourceRect, rect, sourceScale_);
                 auto* source = new PreviewBufferPS(sourceRect, sourceScale_, filter_->GetKind(), mode, record_, true);
                 if (!filter_->IsPixelTypeSupported(mode)) source->SetConvertedMode(filter_->GetPixelType(), converter_);
+                FillFromDonor(source);
                 sources_.push_back(source);
                 PreviewBuffer* out =
                     filter_->CreateFilteredBuffer(rect, sourceScale_, mode, sourceRect, source, filterData_, converter_);
@@ -688,9 +698,24 @@ void Preview::CreateSourceBuffers(wxSize block, bool scaleDiffers) {
             } else {
                 auto* source = new PreviewBufferPS(rect, sourceScale_, 0, mode, record_, false);
                 if (converter_) source->SetDisplayConverter(converter_);
+                FillFromDonor(source);
                 sources_.push_back(source);
             }
         }
+    sourceKey_ = ImageBufferSet::KeyOf(record_);
+}
+
+// A new source whose pixels an old one holds is filled from it now, while the old one is
+// still there; any other is fetched when it is first needed.
+void Preview::FillFromDonor(PreviewBufferPS* source) {
+    for (PreviewBuffer* b : donors_) {
+        const auto* donor = dynamic_cast<const PreviewBufferPS*>(b);
+        if (!donor || !source->CanFillFrom(*donor)) continue;
+        source->FillNextFrom(donor);
+        source->Prepare();
+        source->Fill();
+        return;
+    }
 }
 
 void Preview::CreateMaskBuffers(wxSize block, bool scaleDiffers) {

@@ -16,6 +16,7 @@
 #include <wx/control.h>
 #include <wx/cursor.h>
 
+#include "preview/ImageBufferSet.h"
 #include "preview/PreviewChildObject.h"
 #include "preview/PreviewGeometry.h"
 #include "preview/PreviewTile.h"
@@ -26,6 +27,7 @@ class FilterData;
 class FilterObjectPreview;
 class FilterThreadManager;
 class ImageBufferSet;
+class PreviewBufferPS;
 class Navigator;
 class PreviewSeparator;
 class wxDC;
@@ -49,7 +51,10 @@ public:
     void OpenImage();
     void CloseImage();
     bool IsImageOpen() const { return imageOpen_; }
-    void SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet);
+    // With sameImage (the caller's to know: the host still shows the image the sources were
+    // fetched from), the new filter's sources copy the old ones' pixels where the host's
+    // delivery, the geometry and the format are unchanged, instead of fetching them again.
+    void SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* bufferSet, bool sameImage = false);
 
     // Zoom and scrolling.
     void SetZoom(int num, int den, double factor = 1.0);
@@ -201,6 +206,7 @@ private:
 
     void UpdateFilterData(bool forced);
     void CreateSourceBuffers(wxSize block, bool scaleDiffers);
+    void FillFromDonor(PreviewBufferPS* source);
     void CreateMaskBuffers(wxSize block, bool scaleDiffers);
     void CreateTiles(wxSize block);
     void DeleteAllTiles();
@@ -241,6 +247,9 @@ private:
     HostFilterRecord* record_ = nullptr;
     std::vector<std::unique_ptr<PreviewTile>> tiles_;
     std::vector<PreviewBuffer*> sources_, maskSources_, filtered_, masks_;
+    // While SetFilterObject builds the new sources: the old ones, whose pixels they copy.
+    std::vector<PreviewBuffer*> donors_;
+    ImageBufferSet::ImageKey sourceKey_;  // the host state the sources were made under
     ImageBufferSet* bufferSet_ = nullptr;
     FilterThreadManager* manager_ = nullptr;
     FilterData* filterData_ = nullptr;

@@ -110,15 +110,41 @@ bool PreviewBuffer::AllocateStorage() {
     return true;
 }
 
-bool PreviewBuffer::CopyPixelsFrom(const PreviewBuffer& other) {
+bool PreviewBuffer::CanCopyPixelsFrom(const PreviewBuffer& other) const {
     if (&other == this || !other.data_ || !other.IsValid() || !other.IsPrepared() || other.filling_.load())
         return false;
-    if (other.rect_ != rect_ || other.scale_ != scale_ || other.layout_ != layout_ || other.imageMode_ != imageMode_)
-        return false;
+    if (other.scale_ != scale_ || other.layout_ != layout_ || other.imageMode_ != imageMode_) return false;
+    if (!other.rect_.Contains(rect_)) return false;
+    // A pixel is the mean of its block of scale x scale image pixels counted from the
+    // buffer's corner, and the last block of a row or column is cut at the buffer's edge:
+    // the other buffer's pixels are ours only where the blocks line up and end alike.
+    auto lines = [&](int offset, int length, int otherEnd) {
+        return offset % scale_ == 0 && (length % scale_ == 0 || otherEnd == offset + length);
+    };
+    const int dx = rect_.x - other.rect_.x, dy = rect_.y - other.rect_.y;
+    return lines(dx, rect_.width, other.rect_.width) && lines(dy, rect_.height, other.rect_.height);
+}
+
+bool PreviewBuffer::CopyPixelsFrom(const PreviewBuffer& other) {
+    if (!CanCopyPixelsFrom(other)) return false;
     if (!data_ && !AllocateStorage()) return false;
-    if (other.allocationSize_ != allocationSize_) return false;
-    // Both data pointers sit at most 15 bytes into allocations of this size.
-    std::memcpy(data_, other.data_, std::size_t(allocationSize_ - 15));
+    const int dx = rect_.x - other.rect_.x, dy = rect_.y - other.rect_.y;
+    if (other.rect_ == rect_) {
+        if (other.allocationSize_ != allocationSize_) return false;
+        // Both data pointers sit at most 15 bytes into allocations of this size.
+        std::memcpy(data_, other.data_, std::size_t(allocationSize_ - 15));
+        return true;
+    }
+    const int x0 = dx / scale_, y0 = dy / scale_;
+    const bool interleaved = layout_ == kLayoutInterleaved || layout_ == kLayoutInterleaved1;
+    const int planes = interleaved ? 1 : channels_;  // interleaved rows hold every channel
+    const std::size_t rowBytes = std::size_t(scaledRect_.width) * (interleaved ? pixelStride_ : bytes_);
+    for (int p = 0; p < planes; ++p)
+        for (int y = 0; y < scaledRect_.height; ++y)
+            std::memcpy(data_ + std::ptrdiff_t(p) * planeStride_ + std::ptrdiff_t(y) * rowStride_,
+                        other.data_ + std::ptrdiff_t(p) * other.planeStride_ +
+                            std::ptrdiff_t(y + y0) * other.rowStride_ + std::ptrdiff_t(x0) * other.pixelStride_,
+                        rowBytes);
     return true;
 }
 

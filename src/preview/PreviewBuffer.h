@@ -115,9 +115,12 @@ public:
     void UpdateDisplayCache();
     void UpdateConverted();
     void WriteBackConverted();
-    // Copies the first plane of a buffer of the same rectangle, scale, layout and mode that
-    // holds a finished fill; false, with nothing changed, for any other buffer.
+    // Copies the first plane of a buffer of the same scale, layout and mode that holds a
+    // finished fill over this rectangle or one around it whose pixel blocks line up with
+    // ours; false, with nothing changed, for any other buffer.
     bool CopyPixelsFrom(const PreviewBuffer& other);
+    // Whether CopyPixelsFrom would copy the other buffer's pixels (storage aside).
+    bool CanCopyPixelsFrom(const PreviewBuffer& other) const;
 
     // Pixel access. Data points at the rect's top-left pixel; strides in bytes.
     bool GetData(const wxRect& rect, int scale, unsigned char** data, int* pixelStride, int* rowStride,

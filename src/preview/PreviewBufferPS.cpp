@@ -191,13 +191,17 @@ wxSize PreviewBufferPS::TileSize(const HostFilterRecord* record, int scale) {
     return wxSize(side(record ? record->inTileWidth : 0), side(record ? record->inTileHeight : 0));
 }
 
+bool PreviewBufferPS::CanFillFrom(const PreviewBufferPS& donor) const {
+    return donor.record_ == record_ && donor.maskPlane_ == maskPlane_ &&
+           donor.transparencyAsMask_ == transparencyAsMask_ && donor.maskBytes_ == maskBytes_ &&
+           CanCopyPixelsFrom(donor);
+}
+
 bool PreviewBufferPS::DoFill() {
     failedBusy_ = false;
     filledFromDonor_ = false;
     const PreviewBufferPS* donor = std::exchange(donor_, nullptr);
-    if (donor && donor->record_ == record_ && donor->maskPlane_ == maskPlane_ &&
-        donor->transparencyAsMask_ == transparencyAsMask_ && donor->maskBytes_ == maskBytes_ &&
-        CopyPixelsFrom(*donor)) {
+    if (donor && CanFillFrom(*donor) && CopyPixelsFrom(*donor)) {
         filledFromDonor_ = true;
         return true;
     }

@@ -58,6 +58,8 @@ public:
     // host's image is still the one the donor fetched is the caller's to know. The donor
     // must outlive that fill; it is used once.
     void FillNextFrom(const PreviewBufferPS* donor) { donor_ = donor; }
+    // Whether a fill would copy the donor's pixels rather than fetch.
+    bool CanFillFrom(const PreviewBufferPS& donor) const;
     // The last successful fill copied a donor's pixels.
     bool FilledFromDonor() const { return filledFromDonor_; }
 

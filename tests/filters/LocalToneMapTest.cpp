@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -213,6 +214,78 @@ TEST_P(LocalToneMapTest, TwoCallsForOneRectangleGiveTheSameBytes) {
     EXPECT_EQ(first.Samples(), second.Samples());
     // The map follows the picture: a smooth ramp stays within the noise of its own tones.
     EXPECT_NE(first.GetWorking(40, 30), first.GetWorking(200, 160));
+}
+
+
+// The vector finish is the plain one four cells at a time: the same bits for every bin of
+// every cell, whatever the counts (empty cells, lone pixels at either end, a full 64 x 64
+// cell in the last bin, clusters and scatter).
+TEST(ToneMapFinishTest, TheVectorFinishGivesThePlainBits) {
+    constexpr int kLanes = ToneMapHistograms::kLanes;
+    std::uint32_t state = 12345;
+    auto draw = [&](int n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::int32_t> counts(ToneMapHistograms::kGroupSize, 0);
+        auto add = [&](int lane, int bin, int n) { counts[static_cast<std::size_t>(bin * kLanes + lane)] += n; };
+        switch (round) {
+            case 0: break;  // four empty cells
+            case 1: add(0, 1, 1), add(1, 767, 1), add(2, 384, 1), add(3, 150, 1); break;
+            case 2: for (int lane = 0; lane < kLanes; ++lane) add(lane, 767, 4096); break;
+            default:
+                for (int lane = 0; lane < kLanes; ++lane) {
+                    const int pixels = lane == 3 && round % 2 ? 0 : 64 << draw(7);  // up to 4096
+                    const int centre = 1 + draw(767), spread = 1 + draw(round * 40);
+                    for (int p = 0; p < pixels; ++p) {
+                        const int bin = centre + draw(2 * spread + 1) - spread;
+                        add(lane, bin < 1 ? 1 : bin > 767 ? 767 : bin, 1);
+                    }
+                }
+        }
+        std::vector<float> plain(ToneMapHistograms::kGroupSize, 7.0f), vector(ToneMapHistograms::kGroupSize, 9.0f);
+        ToneMapHistograms::FinishGroupPlain(counts.data(), plain.data());
+        ToneMapHistograms::FinishGroupSse(counts.data(), vector.data());
+        ASSERT_EQ(std::memcmp(plain.data(), vector.data(), plain.size() * sizeof(float)), 0);
+        // Not vacuous: a cell with pixels has means, an empty one none.
+        if (round == 1) {
+            EXPECT_FLOAT_EQ(plain[1 * kLanes + 0], 1.0f);
+            EXPECT_EQ(plain[700 * kLanes + 0], ToneMapHistograms::kNoTone);
+        }
+    }
+}
+
+// The whole map, plain finish against the vector one, at the preview's 1/8 with cells of 8
+// pixels and at full size across tiles of the source.
+TEST_P(LocalToneMapTest, PlainAndVectorLevelsGiveTheSameBytes) {
+    const int bps = GetParam();
+    const std::vector<int> noise = NoiseTable();
+    FrameTestImage src(420, 300, bps, 128);
+    std::uint32_t state = 99;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 420; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(state >> 26) * 8;
+            const int edge = (x / 50 + y / 40) % 3 == 0 ? 800 : 0;
+            src.SetWorking(x, y, {(x * 5 + edge + grain) % 2048, (y * 6 + grain) % 2048, (2040 - x * 3 + edge) & 2047});
+        }
+    for (const double scale : {0.125, 1.0}) {
+        SCOPED_TRACE(scale);
+        const TileRect request{30, 20, 360, 250};
+        FrameTestImage plain(420, 300, bps), vector(420, 300, bps);
+        {
+            ScopedKernelLevel use(kImplAnsiC);
+            ASSERT_EQ(MapInto({src, request, scale}, plain, bps, noise), IPM_OK);
+        }
+        {
+            ScopedKernelLevel use(kImplSse2);
+            ASSERT_EQ(MapInto({src, request, scale}, vector, bps, noise), IPM_OK);
+        }
+        EXPECT_EQ(plain.Samples(), vector.Samples());
+        EXPECT_NE(plain.GetWorking(40, 30), plain.GetWorking(300, 200));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDepths, LocalToneMapTest, kBothDepths);

@@ -242,7 +242,9 @@ TEST(PreviewBuffer, CopyingPixelsNeedsTheSameKindOfBufferWithAFinishedFill) {
         bool copies;
     } cases[] = {
         {"same kind", wxRect(0, 0, 64, 32), 2, kLayoutPlanar, kModeRGB, true},
-        {"other rectangle", wxRect(0, 0, 64, 30), 2, kLayoutPlanar, kModeRGB, false},
+        {"a rectangle inside, its blocks lined up", wxRect(2, 4, 60, 26), 2, kLayoutPlanar, kModeRGB, true},
+        {"a rectangle inside, its last block cut short", wxRect(0, 0, 64, 31), 2, kLayoutPlanar, kModeRGB, false},
+        {"a rectangle inside, its blocks astride", wxRect(1, 0, 62, 32), 2, kLayoutPlanar, kModeRGB, false},
         {"other scale", wxRect(0, 0, 64, 32), 4, kLayoutPlanar, kModeRGB, false},
         {"other layout", wxRect(0, 0, 64, 32), 2, kLayoutInterleaved, kModeRGB, false},
         {"other mode", wxRect(0, 0, 64, 32), 2, kLayoutPlanar, kModeRGB16, false},
@@ -251,8 +253,10 @@ TEST(PreviewBuffer, CopyingPixelsNeedsTheSameKindOfBufferWithAFinishedFill) {
         SCOPED_TRACE(c.what);
         PreviewBufferPS b(c.rect, c.scale, c.layout, c.mode, &host.record, true);
         EXPECT_EQ(b.CopyPixelsFrom(*donor), c.copies);
-        if (c.copies) {
+        if (c.copies && c.rect == donor->GetRect()) {
             EXPECT_EQ(BufferSamples(&b), BufferSamples(donor.get()));
+        } else if (c.copies) {
+            EXPECT_EQ(BufferSamples(&b), BufferSamples(fetched(c.rect, c.scale, c.layout, c.mode).get()));
         }
     }
     // A mask never takes a colour buffer's pixels, and an invalidated donor gives none.

@@ -195,4 +195,65 @@ TEST(PreviewBufferPS, MadeByNameHasNoRecordAndFailsToFill) {
     EXPECT_EQ(b->EstimateCost(), 1);
 }
 
+// A buffer inside a finished one copies its pixels where their blocks line up and end alike,
+// and gives the bytes a fetch of its own gives; any other is left to fetch.
+TEST(PreviewBufferPS, ABufferInsideAFilledOneCopiesWhatAFetchWouldGive) {
+    struct Case {
+        const char* what;
+        wxRect donor, rect;
+        int scale, layout;
+        bool copies;
+    };
+    const Case cases[] = {
+        {"same rectangle", {0, 0, 100, 60}, {0, 0, 100, 60}, 4, 0, true},
+        {"inside, blocks aligned", {0, 0, 100, 60}, {8, 4, 64, 48}, 4, 0, true},
+        {"inside, planar rows", {0, 0, 100, 60}, {8, 4, 64, 48}, 4, 5, true},
+        {"inside, row planes", {0, 0, 100, 60}, {8, 4, 64, 48}, 4, 2, true},
+        {"a cut last block at the donor's edge", {4, 0, 95, 59}, {8, 4, 91, 55}, 4, 0, true},
+        {"full size", {3, 1, 90, 50}, {10, 7, 33, 21}, 1, 0, true},
+        {"blocks shifted by half", {0, 0, 100, 60}, {2, 4, 64, 48}, 4, 0, false},
+        {"a cut last block inside the donor", {0, 0, 100, 60}, {8, 4, 62, 48}, 4, 0, false},
+        {"reaching out of the donor", {0, 0, 100, 60}, {40, 4, 64, 48}, 4, 0, false},
+        {"another scale", {0, 0, 100, 60}, {8, 4, 64, 48}, 2, 0, false},
+    };
+    PlaneHost host(100, 60, kModeRGB);
+    for (int c = 0; c < 3; ++c) host.Fill(c, [c](int x, int y) { return unsigned((x * 7 + y * 13 + c * 50) % 256); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int donorScale = c.scale == 2 ? 4 : c.scale;
+        PreviewBufferPS donor(c.donor, donorScale, c.layout, kModeRGB, &host.record, true);
+        donor.Prepare();
+        ASSERT_TRUE(donor.Fill());
+        PreviewBufferPS copied(c.rect, c.scale, c.layout, kModeRGB, &host.record, true);
+        PreviewBufferPS fetched(c.rect, c.scale, c.layout, kModeRGB, &host.record, true);
+        ASSERT_TRUE(fetched.Fill());
+        EXPECT_EQ(copied.CanFillFrom(donor), c.copies);
+        const int advances = host.advances;
+        copied.FillNextFrom(&donor);
+        ASSERT_TRUE(copied.Fill());
+        EXPECT_EQ(copied.FilledFromDonor(), c.copies);
+        EXPECT_EQ(host.advances == advances, c.copies);
+        const wxRect s = fetched.GetScaledRect();
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                for (int k = 0; k < 3; ++k) ASSERT_EQ(Sample(copied, x, y, k), Sample(fetched, x, y, k)) << x << "," << y;
+    }
+}
+
+// A mask plane never serves a source, nor an unfinished or invalidated buffer anything.
+TEST(PreviewBufferPS, OnlyFinishedBuffersOfTheSameKindServe) {
+    PlaneHost host(40, 40, kModeRGB);
+    PreviewBufferPS mask(wxRect(0, 0, 40, 40), 2, &host.record, true);
+    PreviewBufferPS donor(wxRect(0, 0, 40, 40), 2, 0, kModeRGB, &host.record, true);
+    PreviewBufferPS source(wxRect(0, 0, 40, 40), 2, 0, kModeRGB, &host.record, true);
+    ASSERT_TRUE(mask.Fill());
+    EXPECT_FALSE(source.CanFillFrom(mask));
+    EXPECT_FALSE(source.CanFillFrom(donor));  // not filled yet
+    donor.Prepare();
+    ASSERT_TRUE(donor.Fill());
+    EXPECT_TRUE(source.CanFillFrom(donor));
+    donor.Invalidate(false);
+    EXPECT_FALSE(source.CanFillFrom(donor));
+}
+
 }  // namespace

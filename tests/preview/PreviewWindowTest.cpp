@@ -3,6 +3,10 @@
 // by odd amounts, an empty image, and screenshots of the modes and indicators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <wx/frame.h>
 
 #include "core/NotificationEvent.h"
@@ -10,6 +14,7 @@
 #include "preview/ImageBufferSet.h"
 #include "preview/Preview.h"
 #include "preview/PreviewArt.h"
+#include "preview/PreviewBufferPS.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/GuiTest.h"
 
@@ -408,3 +413,54 @@ TEST(PreviewWindow, CaptionsUnderThePanes) {
 }
 
 }  // namespace
+
+// The filter's sources at the view's scale hold the image's pixels whatever the filter: a
+// switch of filter on the same image copies them into the new sources (their own buffers),
+// and fetches them again when the image, its geometry or its format changed.
+TEST(PreviewWindow, AFilterSwitchKeepsTheSourcesOfTheSameImage) {
+    struct Case {
+        const char* what;
+        bool sameImage;
+        std::function<void(PlaneHost&)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a switch of filter", true, [](PlaneHost&) {}, true},
+        {"another image (the caller says so)", false, [](PlaneHost&) {}, false},
+        {"the image is another size", true,
+         [](PlaneHost& h) {
+             h.record.imageSize.h = 230;
+             h.record.filterRect.bottom = 230;
+         },
+         false},
+        {"the image has another format", true, [](PlaneHost& h) { h.record.depth = 16; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(400, 240, 1, true, 1, 2);
+        OffsetFilter second(400, 240, kModeRGB);
+        second.prepared = second.offset = 30;
+        const std::vector<PreviewBuffer*> before = f.preview->GetSourceBuffers();
+        ASSERT_FALSE(before.empty());
+        for (PreviewBuffer* b : before) ASSERT_TRUE(b->IsValid());
+        f.host.Fill(0, [](int, int) { return 90u; });  // what a fetch would now give
+        c.change(f.host);
+        const int advances = f.host.advances;
+        f.preview->SetFilterObject(&second, nullptr, c.sameImage);
+        f.Settle();
+        const std::vector<PreviewBuffer*>& after = f.preview->GetSourceBuffers();
+        ASSERT_FALSE(after.empty());
+        for (PreviewBuffer* b : after) {
+            // Copies, never the old buffers (which stood while the new ones were made).
+            if (c.kept) {
+                EXPECT_EQ(std::count(before.begin(), before.end(), b), 0);
+            }
+            EXPECT_EQ(static_cast<PreviewBufferPS*>(b)->FilledFromDonor(), c.kept);
+            std::uint16_t v[4];
+            ASSERT_TRUE(b->ReadPixel(b->GetRect().GetTopLeft(), v));
+            EXPECT_EQ(v[0], c.kept ? kSource : 90);
+        }
+        EXPECT_EQ(f.host.advances == advances, c.kept);
+        EXPECT_EQ(f.ProbeWhen(f.Inside(0, 0.5, 0.5), kSource + 30), kSource + 30);  // the new filter shows
+    }
+}
