@@ -65,7 +65,9 @@ for tree in "${failed[@]}"; do
   echo "======== build-logs/$tree.log ========"
   cat "build-logs/$tree.log"
 done
-cpu=$(times | tail -1)
+# times runs in this shell (in a command substitution it would count only that subshell's children).
+times >build-logs/times.txt
+cpu=$(tail -n 1 build-logs/times.txt)
 echo "== all: $SECONDS s (CPU of every tree, user and sys: $cpu)"
 echo "   load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 ((${#failed[@]} == 0))
