@@ -117,6 +117,13 @@ struct Queue {
         return b;
     }
     bool Idle() { return PumpUntil([&] { return !manager->IsBusy(); }); }
+    // Starts `job` on the worker and holds it inside the filter until `latch` opens.
+    bool StartHeld(PreviewBufferFiltered* job, Latch& latch) {
+        filter.latch = &latch;
+        manager->Enqueue(job);
+        manager->ScheduleNext();
+        return PumpUntil([&] { return latch.Arrived(); });
+    }
 };
 
 unsigned FirstSample(PreviewBuffer* b) {
@@ -348,12 +355,9 @@ TEST(FilterThreadManager, FilterDataIsDeletedAfterTheJobOrAtOnceWhenIdle) {
     q.manager->DeferDeleteFilterData(new TrackedData(&q.deaths));
     EXPECT_EQ(q.deaths, 1);
     Latch latch;
-    q.filter.latch = &latch;
     auto source = q.Source();
     auto a = q.Filtered(source.get());
-    q.manager->Enqueue(a.get());
-    q.manager->ScheduleNext();
-    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));
+    ASSERT_TRUE(q.StartHeld(a.get(), latch));
     q.manager->DeferDeleteFilterData(new TrackedData(&q.deaths));
     q.manager->DeferDeleteFilterData(new TrackedData(&q.deaths));  // a list, not one slot
     EXPECT_EQ(q.deaths, 1);
@@ -560,12 +564,9 @@ TEST(FilterThreadManagerSets, BuildingASetWaitsForTheJobInFlightAndMakesItStale)
 TEST(FilterThreadManagerSets, ASetForAnotherFilterDoesNotWaitForTheJobInFlight) {
     Queue q;
     Latch latch;
-    q.filter.latch = &latch;
     auto source = q.Source();
     auto a = q.Filtered(source.get());
-    q.manager->Enqueue(a.get());
-    q.manager->ScheduleNext();
-    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));
+    ASSERT_TRUE(q.StartHeld(a.get(), latch));
     // Opens the latch late, so that a wrong wait ends instead of hanging the test.
     std::atomic<bool> built{false}, openedFirst{false};
     std::thread opener([&] {
