@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/HistogramGrid.h"
+#include "core/WorkArray.h"
 #include "filter_interface/HostProxy.h"
 #include "filter_interface/KernelAccess.h"
 #include "filter_interface/WorkBuffer.h"
