@@ -41,13 +41,34 @@ private:
 
 // SetLine(0, b) followed by Clamp, as arithmetic: floor((50 + b x) / 100) within 0..2047,
 // for slopes 0..200 and every input of a curve. For kernels whose look-ups cost more than
-// this (it vectorises to a few multiplies and shifts).
+// this (it vectorises to a multiply, an add, a shift and two clamps; a kernel that calls it
+// with one slope throughout has the magic computed once, outside its loop).
+// Why exact: floor((b x + 50) / 100) = floor((x m + 2^18) / 2^19) with m = ceil(b 2^19 / 100),
+// as x (m - b 2^19 / 100) < x <= 4094 stays under the 2^19 / 100 that separates the
+// fractions of a hundred; the unsigned sum stays below 2^32. Inputs below 0 give 0 either way.
 inline int ClampedLineThroughZero(int x, int b) {
-    int n = 50 + b * x;
-    n = n < 0 ? 0 : n > 204799 ? 204799 : n;  // from 204700 on the result is 2047
-    // n / 100 as (n / 4) / 25, the last by a multiply and shift: exact up to 204799
-    return static_cast<int>((static_cast<unsigned>(n) >> 2) * 83887u >> 21);
+    const unsigned m = (static_cast<unsigned>(b) * 524288u + 99u) / 100u;
+    const unsigned up = static_cast<unsigned>(x < 0 ? 0 : x);
+    const int n = static_cast<int>((up * m + 262144u) >> 19);
+    return n > 2047 ? 2047 : n;
 }
+
+// v x num / den truncated toward zero, as the division in `v * num / den` truncates, by a
+// multiply and shift that vectorises (a signed division by a constant does not). Exact for
+// |v| <= 2047, 1 <= den <= 256 and 0 <= num <= 2 den: the magic ceil(num 2^19 / den) errs by
+// less than 2^19 / den per unit of |v|, below the gap between fractions of den; a negative
+// product adds 2^19 - 1 before the (flooring) shift, so it rounds up, toward zero.
+class TruncatedRatio {
+public:
+    constexpr TruncatedRatio(int num, int den)
+        : magic_(static_cast<int>(((static_cast<long long>(num) << kShift) + den - 1) / den)) {}
+    int operator()(int v) const { return (v * magic_ + ((v >> 31) & kRoundUp)) >> kShift; }
+
+private:
+    static constexpr int kShift = 19;
+    static constexpr int kRoundUp = (1 << kShift) - 1;
+    int magic_;
+};
 
 // The protect-slider recipe that several filters fold their "slider1adv" and "slider2adv"
 // values into: a line through 0 with slope slopePct %, lifted by offset, then an arch

@@ -19,21 +19,22 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kBrillianceWarmthXml, .
 
 // The warmth gains are lines through 0 (SetLine(0, slope), clamped), computed rather than
 // looked up: six table look-ups a pixel cost more than the arithmetic, which vectorises.
+// So does the saturation step's division, as a multiply and shift.
 struct Settings {
     int slope[3] = {100, 100, 100};  // red, green, blue, percent
-    int brilliance = kNeutral;
+    TruncatedRatio brilliance{kNeutral, kNeutral};  // x brilliance / 50
 };
 
 template <class Sample>  // one body for 8 and 16 bits; the frame scales in and out
 struct Pixel {
     const Settings& s;
     Rgb operator()(Rgb in) const {
-        const int sr = s.slope[0], sg = s.slope[1], sb = s.slope[2], br = s.brilliance;
+        const int sr = s.slope[0], sg = s.slope[1], sb = s.slope[2];
         const int r = ClampedLineThroughZero(in.r, sr), g = ClampedLineThroughZero(in.g, sg),
                   b = ClampedLineThroughZero(in.b, sb);
         const int lum = (r + 2 * g + b) >> 2;
         // Truncation toward zero; the results stay within -1535..3583, inside the curves.
-        auto saturate = [&](int c) { return lum + (c - lum) * br / kNeutral; };
+        auto saturate = [&](int c) { return lum + s.brilliance(c - lum); };
         // The gains apply once more after the saturation step, so warmth counts twice.
         return {ClampedLineThroughZero(saturate(r), sr), ClampedLineThroughZero(saturate(g), sg),
                 ClampedLineThroughZero(saturate(b), sb)};
@@ -52,7 +53,7 @@ public:
         settings_.slope[0] = 100 + d / 6;
         settings_.slope[1] = 100 + d / 24;
         settings_.slope[2] = 100 - d / 6;
-        settings_.brilliance = v[1];
+        settings_.brilliance = TruncatedRatio(v[1], kNeutral);
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

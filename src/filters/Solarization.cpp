@@ -33,7 +33,8 @@ struct Settings {
     const ToneCurve* shade = nullptr;  // U: 120 % around mid-grey, inverted for the negatives
     const ToneCurve* keyed = nullptr;  // 0..2047: U(T(k)), the channel methods' fold
     const ToneCurve* grey = nullptr;   // 0..2047: U(T(k - 80)), the black-and-white print
-    int sat = 50;
+    TruncatedRatio meanSat{50, 80};      // x saturation / 80, the mean method's colour
+    TruncatedRatio channelSat{50, 140};  // x saturation / 140, the channel methods' pull
 };
 
 // The key tone: the weighted mean (red counts twice), red or green.
@@ -64,7 +65,7 @@ struct MeanPixel {
     Rgb operator()(Rgb in) const {
         const int mean = KeyOf<0>(in);
         const int f = (*s.fold)[mean - kKeyShift];
-        auto back = [&](int c) { return (*s.shade)[f + (c - mean) * s.sat / 80]; };
+        auto back = [&](int c) { return (*s.shade)[f + s.meanSat(c - mean)]; };
         return {back(in.r), back(in.g), back(in.b)};
     }
 };
@@ -80,7 +81,7 @@ struct ChannelMethod {
             constexpr int sign = Key == 1 ? 1 : -1;
             const int key = KeyOf<Key>(in);
             auto clampKey = [](int k) { return k < 0 ? 0 : k > 2047 ? 2047 : k; };
-            auto fold = [&](int c) { return (*s.keyed)[clampKey(key + sign * ((c - key) * s.sat / 140) - kKeyShift)]; };
+            auto fold = [&](int c) { return (*s.keyed)[clampKey(key + sign * s.channelSat(c - key) - kKeyShift)]; };
             return {fold(in.r), fold(in.g), fold(in.b)};
         }
     };
@@ -123,7 +124,8 @@ public:
             keyed_[k] = shade_[fold_[k]];
             grey_[k] = shade_[fold_[k - kKeyShift]];
         }
-        settings_.sat = v[kSaturation];
+        settings_.meanSat = TruncatedRatio(v[kSaturation], 80);
+        settings_.channelSat = TruncatedRatio(v[kSaturation], 140);
         channelMode_ = method < 0 ? 0 : method % 3;  // 0 the weighted mean, 1 red, 2 green is the key
         greyPrint_ = grey;
     }

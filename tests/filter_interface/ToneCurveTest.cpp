@@ -87,6 +87,23 @@ TEST(ToneCurveTest, ClampedLineThroughZeroIsTheClampedLineCurve) {
     }
 }
 
+// The multiply-and-shift ratio against the plain truncating expression, over its whole
+// stated domain: the saturation steps' denominators with every slider value, and the
+// extremes of denominator and numerator.
+TEST(ToneCurveTest, TruncatedRatioIsTheTruncatingDivision) {
+    const struct {
+        int den, maxNum;
+    } kRatios[] = {{50, 100}, {80, 100}, {140, 100}, {1, 2}, {3, 6}, {256, 512}};
+    for (const auto& r : kRatios)
+        for (int num = 0; num <= r.maxNum; ++num) {
+            const TruncatedRatio ratio(num, r.den);
+            int wrong = 0, first = 0;
+            for (int v = -2047; v <= 2047; ++v)
+                if (ratio(v) != v * num / r.den && wrong++ == 0) first = v;
+            EXPECT_EQ(wrong, 0) << num << " / " << r.den << ", first at " << first;
+        }
+}
+
 TEST(ToneCurveTest, SmoothUpNeverLowersAndSmoothDownNeverRaises) {
     ToneCurve bumpy, up, down;
     for (ToneCurve* c : {&bumpy, &up, &down}) {
