@@ -2,6 +2,7 @@
 // either side fall away, reversing part of the scale. Twelve methods choose what the fold
 // acts on: six keep colour, six give a grey print; the last three of each group are the
 // negatives of the first three. Panel: Solarization.xml.
+#include <array>
 #include <iterator>
 
 #include "filter_interface/FilterBase.h"
@@ -28,11 +29,14 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kSolarizationXml, .hasH
 
 // The curves of one method folded together, so each pixel runs one method's arithmetic with
 // no branches: the negative methods fold 2048 - v into the tables.
+// The look-ups of the mean method take indices that are never negative (a signed one costs
+// a sign extension per lane when the compiler emulates the vector look-up).
 struct Settings {
-    const ToneCurve* fold = nullptr;   // T: the tent, squared and smoothed
-    const ToneCurve* shade = nullptr;  // U: 120 % around mid-grey, inverted for the negatives
-    const ToneCurve* keyed = nullptr;  // 0..2047: U(T(k)), the channel methods' fold
-    const ToneCurve* grey = nullptr;   // 0..2047: U(T(k - 80)), the black-and-white print
+    const int* foldOfMean = nullptr;    // 0..2047: T(m - 80), T the tent, squared and smoothed
+    const int* shadeFromMin = nullptr;  // U(x) at x - kMinInput; U: 120 % around mid-grey,
+                                        // inverted for the negatives
+    const ToneCurve* keyed = nullptr;   // 0..2047: U(T(k)), the channel methods' fold
+    const ToneCurve* grey = nullptr;    // 0..2047: U(T(k - 80)), the black-and-white print
     TruncatedRatio meanSat{50, 80};      // x saturation / 80, the mean method's colour
     TruncatedRatio channelSat{50, 140};  // x saturation / 140, the channel methods' pull
 };
@@ -64,8 +68,10 @@ struct MeanPixel {
     const Settings& s;
     Rgb operator()(Rgb in) const {
         const int mean = KeyOf<0>(in);
-        const int f = (*s.fold)[mean - kKeyShift];
-        auto back = [&](int c) { return (*s.shade)[f + s.meanSat(c - mean)]; };
+        const int f = s.foldOfMean[mean];
+        auto back = [&](int c) {
+            return s.shadeFromMin[static_cast<unsigned>(f + s.meanSat(c - mean) - ToneCurve::kMinInput)];
+        };
         return {back(in.r), back(in.g), back(in.b)};
     }
 };
@@ -121,6 +127,7 @@ public:
         for (int x = ToneCurve::kMinInput; x <= ToneCurve::kMaxInput; ++x)
             shade_[x] = negative ? 2048 - contrast_[x] : contrast_[x];
         for (int k = 0; k <= 2047; ++k) {
+            foldOfMean_[k] = fold_[k - kKeyShift];
             keyed_[k] = shade_[fold_[k]];
             grey_[k] = shade_[fold_[k - kKeyShift]];
         }
@@ -148,7 +155,8 @@ public:
 private:
     PopupBitmaps<kBitmapCount> bitmaps_;
     ToneCurve fold_, contrast_, shade_, keyed_, grey_;
-    Settings settings_{&fold_, &shade_, &keyed_, &grey_};
+    std::array<int, 2048> foldOfMean_{};
+    Settings settings_{foldOfMean_.data(), &shade_[ToneCurve::kMinInput], &keyed_, &grey_};
     int channelMode_ = 0;
     bool greyPrint_ = false;
 };
