@@ -35,7 +35,8 @@ struct Settings {
     const int* foldOfMean = nullptr;    // 0..2047: T(m - 80), T the tent, squared and smoothed
     const int* shadeFromMin = nullptr;  // U(x) at x - kMinInput; U: 120 % around mid-grey,
                                         // inverted for the negatives
-    const ToneCurve* keyed = nullptr;   // 0..2047: U(T(k)), the channel methods' fold
+    const int* keyedFromMin = nullptr;  // U(T(k - 80)) at k - kMinInput, k - 80 clamped to
+                                        // 0..2047: the channel methods' fold
     const ToneCurve* grey = nullptr;    // 0..2047: U(T(k - 80)), the black-and-white print
     TruncatedRatio meanSat{50, 80};      // x saturation / 80, the mean method's colour
     TruncatedRatio channelSat{50, 140};  // x saturation / 140, the channel methods' pull
@@ -86,8 +87,9 @@ struct ChannelMethod {
         Rgb operator()(Rgb in) const {
             constexpr int sign = Key == 1 ? 1 : -1;
             const int key = KeyOf<Key>(in);
-            auto clampKey = [](int k) { return k < 0 ? 0 : k > 2047 ? 2047 : k; };
-            auto fold = [&](int c) { return (*s.keyed)[clampKey(key + sign * s.channelSat(c - key) - kKeyShift)]; };
+            auto fold = [&](int c) {
+                return s.keyedFromMin[static_cast<unsigned>(key + sign * s.channelSat(c - key) - ToneCurve::kMinInput)];
+            };
             return {fold(in.r), fold(in.g), fold(in.b)};
         }
     };
@@ -128,8 +130,12 @@ public:
             shade_[x] = negative ? 2048 - contrast_[x] : contrast_[x];
         for (int k = 0; k <= 2047; ++k) {
             foldOfMean_[k] = fold_[k - kKeyShift];
-            keyed_[k] = shade_[fold_[k]];
             grey_[k] = shade_[fold_[k - kKeyShift]];
+        }
+        // Keys drawn toward or mirrored about a channel stay within -1462..3509.
+        for (int k = ToneCurve::kMinInput; k <= ToneCurve::kMaxInput; ++k) {
+            const int shifted = k - kKeyShift;
+            keyed_[k] = shade_[fold_[shifted < 0 ? 0 : shifted > 2047 ? 2047 : shifted]];
         }
         settings_.meanSat = TruncatedRatio(v[kSaturation], 80);
         settings_.channelSat = TruncatedRatio(v[kSaturation], 140);
@@ -156,7 +162,8 @@ private:
     PopupBitmaps<kBitmapCount> bitmaps_;
     ToneCurve fold_, contrast_, shade_, keyed_, grey_;
     std::array<int, 2048> foldOfMean_{};
-    Settings settings_{foldOfMean_.data(), &shade_[ToneCurve::kMinInput], &keyed_, &grey_};
+    Settings settings_{foldOfMean_.data(), &shade_[ToneCurve::kMinInput], &keyed_[ToneCurve::kMinInput],
+                       &grey_};
     int channelMode_ = 0;
     bool greyPrint_ = false;
 };
