@@ -152,6 +152,32 @@ void FramePass(benchmark::State& state, int bytesPerSample) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// The point filters' row loop with a functor that keeps every pixel: what the frame itself
+// costs (reading, scaling in and out, writing), beside the memory copy.
+template <class Sample>
+struct KeepPixel {
+    Rgb operator()(Rgb in) const { return in; }
+};
+
+void FrameRows(benchmark::State& state, int bytesPerSample) {
+    const auto [src, dst] = Images(bytesPerSample);
+    DynamicParameters params;
+    IPMHost host(nullptr, "tlv3::ContrastOnly", &params);
+    const HostProxy proxy(host.GetInterface());
+    const ProcessRequest rq{src, dst, {0, 0, kWidth, kHeight}, 1.0, 4, 0};
+    int status = IPM_OK;
+    for (auto _ : state) {
+        status |= DispatchKernel(rq, [&](auto variant) {
+            using V = decltype(variant);
+            return KernelRows<V>(rq, proxy, KeepPixel<typename V::Sample>{});
+        });
+        benchmark::ClobberMemory();
+    }
+    if (status != IPM_OK) state.SkipWithError("rows failed");
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
 void FrameVisit(benchmark::State& state, int bytesPerSample) {
     ImageBuffer* src = Images(bytesPerSample).first;
     DynamicParameters params;
@@ -211,6 +237,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Frame/Pass/" + depth).c_str(), FramePass, bps)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Frame/Rows/" + depth).c_str(), FrameRows, bps)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Frame/Visit/" + depth).c_str(), FrameVisit, bps)

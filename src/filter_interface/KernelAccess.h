@@ -200,7 +200,7 @@ struct PlainStore {
     static void Done() {}
 };
 
-// Non-temporal stores keep the output, which is not read again soon, out of the cache.
+// Staged lines go out through non-temporal stores, which keep them out of the cache.
 struct SseStore {
     static constexpr int kLineBytes = 64;
     static void Line(std::uint8_t* dst, const std::uint8_t* src, int bytes) {
@@ -219,9 +219,7 @@ struct SseStore {
     }
     template <class Sample>
     static void LineFrom(Sample* dst, const std::uint16_t* src) {
-        alignas(16) Sample line[kLineBytes / sizeof(Sample)];
-        for (std::size_t i = 0; i < std::size(line); ++i) line[i] = static_cast<Sample>(src[i]);
-        Line(reinterpret_cast<std::uint8_t*>(dst), reinterpret_cast<const std::uint8_t*>(line), kLineBytes);
+        PlainStore::LineFrom(dst, src);  // cached, as Sse2Store::LineFrom says why
     }
     static void Done() { _mm_sfence(); }
 };
@@ -240,15 +238,18 @@ struct Sse2Store {
                              _mm_load_si128(reinterpret_cast<const __m128i*>(src + i)));
         for (; i < bytes; ++i) dst[i] = src[i];
     }
+    // Cached stores, not streaming ones: results are read again soon (the next pass, the
+    // mask's blend, the image writer), and streaming them made the two-buffer pass nearly
+    // twice as slow on a 24 MP image, the point loops a little slower (measured).
     template <class Sample>
     static void LineFrom(Sample* dst, const std::uint16_t* src) {
         auto* d = reinterpret_cast<__m128i*>(dst);
         const auto* s = reinterpret_cast<const __m128i*>(src);
         for (int i = 0; i < kLineBytes / 16; ++i) {
             if constexpr (sizeof(Sample) == 1)  // results of 0..255: the saturating pack is exact
-                _mm_stream_si128(d + i, _mm_packus_epi16(_mm_loadu_si128(s + 2 * i), _mm_loadu_si128(s + 2 * i + 1)));
+                _mm_store_si128(d + i, _mm_packus_epi16(_mm_loadu_si128(s + 2 * i), _mm_loadu_si128(s + 2 * i + 1)));
             else
-                _mm_stream_si128(d + i, _mm_loadu_si128(s + i));
+                _mm_store_si128(d + i, _mm_loadu_si128(s + i));
         }
     }
     static void Done() { _mm_sfence(); }

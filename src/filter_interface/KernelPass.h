@@ -32,6 +32,15 @@ public:
     void ReadWorking(int* r, int* g, int* b, int n) {
         in_.template ReadWorking<Sample>(r, g, b, n);
     }
+    template <class Sample>
+    void ReadSamples(Sample* r, Sample* g, Sample* b, int n) {
+        in_.template ReadSamples<Sample>(r, g, b, n);
+    }
+    template <class Sample>
+    const std::uint8_t* TakeRun(int n) {
+        return in_.template TakeRun<Sample>(n);
+    }
+    int PlaneStride() const { return in_.PlaneStride(); }
     void Prefetch(const std::uint8_t* p) const { in_.Prefetch(p); }
     const std::uint8_t* Address() const { return in_.Address(); }
     bool Failed() const { return in_.Failed(); }
@@ -64,6 +73,42 @@ __attribute__((target("avx2"))) void PassChunkAvx2(Px& px, int x0, int y, std::a
     }
 }
 
+// A chunk of a reader that serves runs in place (a KernelRowReader or KernelOffsetReader):
+// inside a tile the functor reads the pixels where they lie, at edges and tile seams they
+// are gathered first. Converting every chunk into working values first cost the two-buffer
+// pass about a third of its time.
+template <class Sample>
+struct InPlaceChunk {
+    SampleChunk<Sample> gathered;
+    SampleRun<Sample> run{};
+    Rgb At(int i) const { return run.At(i); }
+    template <class Reader>
+    void Read(Reader& reader, int n) {
+        if (const std::uint8_t* p = reader.template TakeRun<Sample>(n)) {
+            for (int k = 0; k < 3; ++k)
+                run.p[k] = reinterpret_cast<const Sample*>(p + static_cast<std::ptrdiff_t>(k) * reader.PlaneStride());
+        } else {
+            reader.template ReadSamples<Sample>(gathered.p[0], gathered.p[1], gathered.p[2], n);
+            run = {{gathered.p[0], gathered.p[1], gathered.p[2]}};
+        }
+    }
+};
+
+template <class Sample, class Reader>
+concept ReadsInPlace = requires(Reader& r, Sample* s) {
+    r.template TakeRun<Sample>(1);
+    r.template ReadSamples<Sample>(s, s, s, 1);
+};
+
+template <class Sample, class Reader>
+using PassChunkFor = std::conditional_t<ReadsInPlace<Sample, Reader>, InPlaceChunk<Sample>, WorkingChunk>;
+
+template <class Sample, class Reader, class Chunk>
+void ReadPassChunk(Reader& reader, Chunk& c, int n) {
+    if constexpr (ReadsInPlace<Sample, Reader>) c.Read(reader, n);
+    else ReadChunk<Sample>(reader, c, n);
+}
+
 }  // namespace kernel_detail
 
 // The row loop of a pass that fills N buffers at once: every pixel (x, y) of `area` gets
@@ -80,7 +125,7 @@ int KernelPass(const HostProxy& host, const TileRect& area, const std::array<Ima
     std::array<typename V::Writer, N> out;  // declared after the readers: released first
     for (std::size_t k = 0; k < N; ++k)
         if (const int st = out[k].Open(destinations[k], area); st != IPM_OK) return st;
-    std::tuple<ChunkFor<Readers>...> chunks;
+    std::tuple<PassChunkFor<Sample, Readers>...> chunks;
     std::array<ResultChunk<Sample>, N> result;
     const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
     for (int y = area.y; y < area.y + area.h; ++y) {
@@ -90,7 +135,7 @@ int KernelPass(const HostProxy& host, const TileRect& area, const std::array<Ima
         for (int done = 0; done < area.w; done += kChunk) {
             const int n = area.w - done < kChunk ? area.w - done : kChunk;
             const int x0 = area.x + done;
-            std::apply([&](auto&... c) { (ReadChunk<Sample>(readers, c, n), ...); }, chunks);
+            std::apply([&](auto&... c) { (ReadPassChunk<Sample>(readers, c, n), ...); }, chunks);
             std::apply(
                 [&](const auto&... c) {
                     if (n == kChunk && wide) PassChunkAvx2<Sample, N>(px, x0, y, result, c...);

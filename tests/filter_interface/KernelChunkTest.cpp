@@ -107,14 +107,20 @@ TEST_P(KernelChunkTest, PassesOverLongRowsFillEveryBufferAsSinglePixelsDo) {
         const char* name;
         int tileW;
         TileRect area;
+        int srcPad = 0;  // bytes added to each source row
     };
+    // Inside a tile both readers serve the functor the source where it lies; at edges and
+    // seams they gather first.
     const Case kCases[] = {
         {"tiles of 300 columns, area from left of the image to past its right edge", 300, {-9, -1, 723, 6}},
         {"one tile, a whole chunk and a tail inside", 0, {40, 0, 300, 4}},
+        {"one tile, an odd width starting and ending inside lines", 0, {13, 1, 601, 2}},
+        {"tiles of 130 columns, seams inside chunks, area inside the image", 130, {17, 0, 559, 4}},
+        {"source planes out of line with each other", 250, {37, 0, 650, 4}, 8},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        FrameTestImage src(kW, kH, bps_, c.tileW);
+        FrameTestImage src(kW, kH, bps_, c.tileW, c.srcPad);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) src.SetWorking(x, y, SourceAt(x, y));
         FrameTestImage a(kW, kH, bps_, std::vector<TileRect>{c.area}), b(kW, kH, bps_, std::vector<TileRect>{c.area});
