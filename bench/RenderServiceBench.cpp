@@ -47,6 +47,16 @@ void Render(benchmark::State& state, const char* classId) {
     const int workers = int(state.range(0));
     DynamicParametersHostIPM params;
     FullSizeRenderService service(workers);
+    // The first image of a batch, untimed: its workers' pools are empty, so its work buffers
+    // fault in page by page. Timed, it made the slow cases (one iteration) pay it in full and
+    // the fast ones a share; the timed runs are the batch's later images, alike for every case.
+    const auto cold = std::chrono::steady_clock::now();
+    if (service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) {
+        FinishedTile t;
+        while (service.Next(&t)) benchmark::DoNotOptimize(t.data);
+        service.Finish();
+    }
+    const double firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - cold).count();
     // The process's CPU time and page faults over the timed runs: on a shared machine the
     // wall-clock time alone does not say whether the workers had their cores.
     const auto usage = [] {
@@ -60,17 +70,24 @@ void Render(benchmark::State& state, const char* classId) {
     double startSeconds = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        if (!service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) state.SkipWithError("no such filter");
+        if (!service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) {
+            state.SkipWithError("no such filter");
+            break;
+        }
         startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         FinishedTile t;
         while (service.Next(&t)) benchmark::DoNotOptimize(t.data);
         service.Finish();
     }
     const rusage after = usage();
-    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+    const double sys = seconds(after.ru_stime) - seconds(before.ru_stime);
+    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + sys;
     state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
     state.counters["cpu_ms/worker"] = benchmark::Counter(cpu * 1000 / workers, benchmark::Counter::kAvgIterations);
+    // Kernel time: page faults, and the threads' start and wake-ups.
+    state.counters["sys_ms"] = benchmark::Counter(sys * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["first_ms"] = firstSeconds * 1000;
     state.counters["start_ms"] = benchmark::Counter(startSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["faults"] = benchmark::Counter(double(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
 }
