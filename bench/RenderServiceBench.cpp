@@ -42,35 +42,56 @@ struct Picture {
     tlv::test::PlaneHost host;  // the picture through a host record, for the filter's prepare
 };
 
+rusage Usage() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u;
+}
+
 void Render(benchmark::State& state, const char* classId) {
     static Picture picture(1);
     const int workers = int(state.range(0));
     DynamicParametersHostIPM params;
     FullSizeRenderService service(workers);
+    // The first image of a batch, untimed: its workers' pools are empty, so its work buffers
+    // fault in page by page. Timed, it made the slow cases (one iteration) pay it in full and
+    // the fast ones a share; the timed runs are the batch's later images, alike for every case.
+    const long coldFaults = Usage().ru_minflt;
+    const auto cold = std::chrono::steady_clock::now();
+    if (service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) {
+        FinishedTile t;
+        while (service.Next(&t)) benchmark::DoNotOptimize(t.data);
+        service.Finish();
+    }
+    const double firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - cold).count();
+    const double firstFaults = double(Usage().ru_minflt - coldFaults);
     // The process's CPU time and page faults over the timed runs: on a shared machine the
     // wall-clock time alone does not say whether the workers had their cores.
-    const auto usage = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return u;
-    };
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    const rusage before = usage();
+    const rusage before = Usage();
     // Start's own time: the filters made and prepared before any tile renders.
     double startSeconds = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        if (!service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) state.SkipWithError("no such filter");
+        if (!service.Start(GetModuleTable(), classId, params, picture.source, &picture.host.record, nullptr)) {
+            state.SkipWithError("no such filter");
+            break;
+        }
         startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         FinishedTile t;
         while (service.Next(&t)) benchmark::DoNotOptimize(t.data);
         service.Finish();
     }
-    const rusage after = usage();
-    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+    const rusage after = Usage();
+    const double sys = seconds(after.ru_stime) - seconds(before.ru_stime);
+    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + sys;
     state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
     state.counters["cpu_ms/worker"] = benchmark::Counter(cpu * 1000 / workers, benchmark::Counter::kAvgIterations);
+    // Kernel time: page faults, and the threads' start and wake-ups.
+    state.counters["sys_ms"] = benchmark::Counter(sys * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["first_ms"] = firstSeconds * 1000;
+    state.counters["first_faults"] = firstFaults;
     state.counters["start_ms"] = benchmark::Counter(startSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["faults"] = benchmark::Counter(double(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
 }

@@ -9,6 +9,7 @@
 #include <tmmintrin.h>
 
 #include "preview/ImageBufferSet.h"
+#include "core/HostFilterRecord.h"
 #include "core/ParameterBlock.h"
 #include "filter_interface/FilterInterface.h"
 #include "filter_interface/FilterRegistry.h"
@@ -78,6 +79,29 @@ __attribute__((target("ssse3"))) void MergeRgbSsse3(const uint8_t* r, const uint
     const size_t done = size_t(x) * size_t(bytes);
     MergeRgbPlain(r + done, g + done, b + done, bytes, n - x, out + 3 * done);
 }
+
+// The image at 1/8 is read in the host's tiles, 256 x 256 where the host states no size of
+// its own: rows of 256 bytes each, too short for the processor to read ahead, so the fetch
+// waits on memory (a third of its time). Where the host states no tile width, the prepare's
+// fetch asks for strips the image's width instead; the blocks averaged are the same. The
+// host's record is its own again afterwards.
+class StripFetch {
+public:
+    explicit StripFetch(HostFilterRecord* record) : record_(record), width_(record ? record->inTileWidth : 0) {
+        if (record_ == nullptr || width_ != 0) return;
+        const int width = HostFilterRecord::GetFilterRect(record_).width;
+        record_->inTileWidth = std::int16_t(std::clamp((width + 15) / 16 * 16, 0, 32752));
+    }
+    ~StripFetch() {
+        if (record_ != nullptr) record_->inTileWidth = width_;
+    }
+    StripFetch(const StripFetch&) = delete;
+    StripFetch& operator=(const StripFetch&) = delete;
+
+private:
+    HostFilterRecord* record_;
+    std::int16_t width_;
+};
 
 }  // namespace
 
@@ -184,6 +208,7 @@ FilterTileRenderer::SharedPrepare FilterTileRenderer::PrepareOnShared(ImageBuffe
 
 bool FilterTileRenderer::PrepareOwnSet(HostFilterRecord* record, ColourConverter* converter) {
     if (!adapter_ || record == nullptr) return false;
+    const StripFetch strips(record);
     ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr, nullptr, ImageBufferSet::Use::PrepareOnly);
     set.PrepareFilter();
     return adapter_->GetPrepareGeneration() > 0;
@@ -265,6 +290,7 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     std::unique_ptr<ImageBufferSet> shared;
     if (first->Valid()) {
         // The first worker's buffers: the image at 1/8, which the others prepare on too.
+        const StripFetch strips(record);
         shared = std::make_unique<ImageBufferSet>(record, converter, first->Adapter(), 8, nullptr, nullptr,
                                                   ImageBufferSet::Use::PrepareOnly);
         shared->PrepareFilter();

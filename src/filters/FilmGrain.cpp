@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/BlurArithmetic.h"
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
 #include "filter_interface/KernelFill.h"
@@ -141,9 +142,24 @@ private:
         TileRect e = rq.rect;
         InflateRect(e, kLayerMargin, kLayerMargin);
         ClipRectToSize(e, rq.source->width, rq.source->height);
+        // A blur too narrow to reach a neighbour is the host's plain copy: the kernel then reads
+        // the layer (or the source) itself, and the copy's buffer is never made or filled.
+        const auto blurs = [](double sigma) {
+            GaussianKernel kernel;
+            MakeGaussianKernel(sigma, kernel);
+            return kernel.radius > 0;
+        };
+        const double fineSigma = size.fineSigma * sc * 0.5, coarseSigma = size.coarseSigma * sc * 0.5;
+        // Midtone and shadow grain soften the picture beneath them.
+        const double softSigma = (size.fineSigma + size.coarseSigma) * 0.5 * (values_[1] + values_[2]) / 120.0 * sc;
+        const bool blurFine = blurs(fineSigma), blurCoarse = blurs(coarseSigma);
+        const bool soften = softSigma > 0 && blurs(softSigma);
         BlurredWorkCopy fine(host_), coarse(host_), soft(host_), fineBlurred(host_), coarseBlurred(host_);
-        for (BlurredWorkCopy* b : {&fine, &coarse, &soft, &fineBlurred, &coarseBlurred})
+        for (BlurredWorkCopy* b : {&fine, &coarse, blurFine ? &fineBlurred : nullptr,
+                                   blurCoarse ? &coarseBlurred : nullptr, soften ? &soft : nullptr}) {
+            if (b == nullptr) continue;
             if (const int st = b->Allocate(rq.source, e); st != IPM_OK) return st;
+        }
 
         const int colourPct = 2 * values_[3];
         const NoiseLayer fineNoise{table_.get(), sc, size.amplitude, colourPct, false};
@@ -152,20 +168,16 @@ private:
         if (const int st = FillKernelRows<V>(coarse.Buffer(), e, coarseNoise); st != IPM_OK) return st;
 
         const TileRect* r = &rq.rect;
-        int st = host_.GaussianBlur(fine.Buffer(), fineBlurred.Buffer(), size.fineSigma * sc * 0.5, r);
-        if (st == IPM_OK) st = host_.GaussianBlur(coarse.Buffer(), coarseBlurred.Buffer(), size.coarseSigma * sc * 0.5, r);
-        // Midtone and shadow grain soften the picture beneath them.
-        const double sigma = (size.fineSigma + size.coarseSigma) * 0.5 * (values_[1] + values_[2]) / 120.0;
-        if (st == IPM_OK)
-            st = sigma > 0 ? host_.GaussianBlur(rq.source, soft.Buffer(), sigma * sc, r)
-                           : host_.CopyRect(rq.source, soft.Buffer(), r, 7);
+        int st = blurFine ? host_.GaussianBlur(fine.Buffer(), fineBlurred.Buffer(), fineSigma, r) : IPM_OK;
+        if (st == IPM_OK && blurCoarse) st = host_.GaussianBlur(coarse.Buffer(), coarseBlurred.Buffer(), coarseSigma, r);
+        if (st == IPM_OK && soften) st = host_.GaussianBlur(rq.source, soft.Buffer(), softSigma, r);
         if (st != IPM_OK) return st;
 
         KernelRowReader fineIn, coarseIn;
-        if (const int s = fineIn.Open(fineBlurred.Buffer(), rq.rect); s != IPM_OK) return s;
-        if (const int s = coarseIn.Open(coarseBlurred.Buffer(), rq.rect); s != IPM_OK) return s;
+        if (const int s = fineIn.Open((blurFine ? fineBlurred : fine).Buffer(), rq.rect); s != IPM_OK) return s;
+        if (const int s = coarseIn.Open((blurCoarse ? coarseBlurred : coarse).Buffer(), rq.rect); s != IPM_OK) return s;
         ProcessRequest softened = rq;
-        softened.source = soft.Buffer();
+        if (soften) softened.source = soft.Buffer();
         return KernelRows<V>(softened, host_, Pixel<typename V::Sample>{settings_}, fineIn, coarseIn);
     }
 

@@ -101,3 +101,39 @@ TEST(WorkMemoryPool, WorkBuffersAndAlignedBuffersUseThePool) {
     AlignedBuffer reused(90 * kKiB, 64);
     EXPECT_EQ(pool.KeptBlocks(), 0u);
 }
+
+// A block of half a large page or more is whole 2 MB pages on their boundary, its last
+// page's rest counted in its capacity and served to a larger request later; smaller blocks
+// keep the size asked for. Either kind goes back through the pool or straight to the system.
+TEST(WorkMemoryPool, LargeBlocksAreWholeLargePages) {
+    constexpr std::size_t kMiB = 1024 * kKiB, kPage = 2 * kMiB;
+    WorkMemoryPool pool(64 * kMiB, 16 * kKiB);
+    const WorkMemoryPool::Scope bound(&pool);
+    const struct {
+        std::size_t asked, capacity;
+        bool onPage;  // starts 16 bytes past a 2 MB boundary
+    } cases[] = {
+        {kPage - 16, kPage - 16, true},      // header and block fill one page exactly
+        {3 * kMiB, 2 * kPage - 16, true},    // a page and a half: two pages
+        {kMiB - 16, kPage - 16, true},       // half a page: a whole one
+        {kMiB - 17, kMiB - 17, false},       // one byte short of half a page: kept as asked
+        {100 * kKiB, 100 * kKiB, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        std::uint8_t* block = AllocateTileMemory(c.asked);
+        EXPECT_TRUE(Aligned16(block));
+        if (c.onPage) {
+            EXPECT_EQ((reinterpret_cast<std::uintptr_t>(block) - 16) % kPage, 0u);
+        }
+        std::memset(block, 3, c.capacity);  // all of the capacity is usable
+        FreeTileMemory(block);
+        EXPECT_EQ(pool.KeptBytes(), c.capacity);
+        EXPECT_EQ(AllocateTileMemory(c.capacity), block);  // the whole capacity serves again
+        FreeTileMemory(block);
+        pool.Clear();
+    }
+    // Not kept (no pool bound): straight back to the system, with the way it was allocated.
+    const WorkMemoryPool::Scope none(nullptr);
+    for (std::size_t bytes : {3 * kMiB, kMiB, 200 * kKiB}) FreeTileMemory(AllocateTileMemory(bytes));
+}

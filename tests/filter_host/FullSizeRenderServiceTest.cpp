@@ -467,6 +467,36 @@ TEST(FullSizeRenderServiceTest, UnknownFilterStartsNothing) {
     EXPECT_TRUE(after == RenderAll(1, "tlv3::ContrastOnly", params, picture));
 }
 
+// The prepare's fetch reads the image at 1/8 in strips the image's width where the host
+// states no tile width (the bytes are the host tiles' ones: the test above), in the host's
+// tiles where it states one; either way the host's record is as it was afterwards.
+TEST(FullSizeRenderServiceTest, PrepareFetchesStripsOnlyWhereTheHostStatesNoTileWidth) {
+    const struct {
+        const char* what;
+        std::int16_t hostWidth;
+        int fetches;  // host deliveries for a 2100 x 16 picture
+    } cases[] = {{"no tile width: one strip", 0, 1}, {"300 (304 at 1/8's blocks): seven tiles", 300, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Planes picture(2100, 16, 1, false);
+        picture.host.record.inTileWidth = c.hostWidth;
+        DynamicParametersHostIPM params;
+        FullSizeRenderService service(2);
+        picture.host.advances = 0;
+        ASSERT_TRUE(service.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record,
+                                  nullptr));
+        EXPECT_EQ(picture.host.advances, c.fetches);
+        EXPECT_EQ(picture.host.record.inTileWidth, c.hostWidth);
+        service.Finish();
+
+        FilterTileRenderer alone(GetModuleTable(), "tlv3::ContrastOnly", params, wxSize(2100, 16), 3);
+        picture.host.advances = 0;
+        ASSERT_TRUE(alone.Prepare(&picture.host.record, nullptr));
+        EXPECT_EQ(picture.host.advances, c.fetches);
+        EXPECT_EQ(picture.host.record.inTileWidth, c.hostWidth);
+    }
+}
+
 TEST(FullSizeRenderServiceTest, FinishingEarlyAbandonsTheRest) {
     Planes picture(5000, 30, 1, false);
     DynamicParametersHostIPM params;
