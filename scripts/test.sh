@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests these trees side by side, each sharing
 # all the cores with the others (a tree waiting on its slowest tests leaves them to the rest):
-#   build/       everything, plain (RelWithDebInfo): the whole suite
+#   build/       everything, plain (RelWithDebInfo): the whole suite. The test programs'
+#                own code is compiled in batches (TLV_TEST_UNITY) at -O1 -g1 (TLV_TEST_FLAGS);
+#                the libraries under test and the programs keep -O2 -g.
+#   build-asan/  the address and undefined-behaviour sanitizers: every test that opens no
+#                window and the window tests labelled "gui-asan" (scripts/test-sanitized.sh)
 #   build-tsan/  the threaded tests with the thread sanitizer
-#   build-asan/  with --asan only: the address and undefined-behaviour sanitizers, every test
-#                that opens no window and the window tests labelled "gui-asan"
-#                (scripts/test-sanitized.sh); CI leaves it out until a full run with it is
-#                measured under 20 minutes
+# With --no-asan the address-sanitizer tree is left out (a quicker local run). CI runs all three.
 # Window tests take a virtual display each (scripts/with-display.sh), so they run side by side
 # too. Each tree's output goes to build-logs/<tree>.log, with every phase's wall and CPU time;
 # a failed tree's log is printed whole at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-trees=(plain tsan)
+trees=(plain asan tsan)
 case "${1:-}" in
-  --asan) trees=(plain asan tsan) ;;
+  --no-asan) trees=(plain tsan) ;;
   "") ;;
-  *) echo "usage: $0 [--asan]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--no-asan]" >&2; exit 2 ;;
 esac
 bash scripts/install-deps.sh
 export TLV_SKIP_DEPS=1
@@ -32,7 +33,8 @@ phase() {
 }
 
 plain() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTLV_TEST_UNITY=ON -DTLV_PCH=OFF "-DTLV_TEST_FLAGS=-O1;-g1"
   phase "build" cmake --build build -j"$jobs"
   (cd build && phase "the whole suite" ctest --output-on-failure --timeout 600 -j"$jobs")
 }
