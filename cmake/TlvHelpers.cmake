@@ -183,10 +183,12 @@ function(tlv_test_unity name sources_var apart)
   set(${sources_var} ${unity_sources} PARENT_SCOPE)
 endfunction()
 
-# tlv_test_headers(target): precompiles the headers every test file parses (GoogleTest, the
-# toolkit's base types, the standard containers) once per test program instead of once per
-# file (default: in the sanitizer trees, where compiling costs most).
-option(TLV_PCH "Precompile the common headers of the test programs" ${unity_default})
+# tlv_test_headers(target): with TLV_PCH, precompiles the headers every test file parses
+# (GoogleTest, the toolkit's base types, the standard containers) once per test program. Off by
+# default: with the test files compiled in batches the headers are parsed once a batch anyway, and
+# building the precompiled header cost more than it saved (measured in the plain and
+# address-sanitizer trees).
+option(TLV_PCH "Precompile the common headers of the test programs" OFF)
 function(tlv_test_headers target)
   if(TLV_PCH)
     target_precompile_headers(${target} PRIVATE

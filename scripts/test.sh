@@ -34,7 +34,7 @@ phase() {
 
 plain() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTLV_TEST_UNITY=ON -DTLV_PCH=OFF "-DTLV_TEST_FLAGS=-O1;-g1"
+    -DTLV_TEST_UNITY=ON "-DTLV_TEST_FLAGS=-O1;-g1"
   phase "build" cmake --build build -j"$jobs"
   (cd build && phase "the whole suite" ctest --output-on-failure --timeout 600 -j"$jobs")
 }
