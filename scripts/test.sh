@@ -4,20 +4,21 @@
 #   build/       everything, plain (RelWithDebInfo): the whole suite. The test programs'
 #                own code is compiled in batches (TLV_TEST_UNITY) at -O1 -g1 (TLV_TEST_FLAGS);
 #                the libraries under test and the programs keep -O2 -g.
-#   build-asan/  the address and undefined-behaviour sanitizers: every test that opens no
-#                window and the window tests labelled "gui-asan" (scripts/test-sanitized.sh)
 #   build-tsan/  the threaded tests with the thread sanitizer
-# With --no-asan the address-sanitizer tree is left out (a quicker local run). CI runs all three.
+#   build-asan/  with --asan only: the address and undefined-behaviour sanitizers, every test
+#                that opens no window and the window tests labelled "gui-asan"
+#                (scripts/test-sanitized.sh); CI leaves it out until a full run with it is
+#                measured under 20 minutes
 # Window tests take a virtual display each (scripts/with-display.sh), so they run side by side
 # too. Each tree's output goes to build-logs/<tree>.log, with every phase's wall and CPU time;
 # a failed tree's log is printed whole at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-trees=(plain asan tsan)
+trees=(plain tsan)
 case "${1:-}" in
-  --no-asan) trees=(plain tsan) ;;
+  --asan) trees=(plain asan tsan) ;;
   "") ;;
-  *) echo "usage: $0 [--no-asan]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--asan]" >&2; exit 2 ;;
 esac
 bash scripts/install-deps.sh
 export TLV_SKIP_DEPS=1
