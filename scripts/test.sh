@@ -5,20 +5,19 @@
 #                own code is compiled in batches (TLV_TEST_UNITY) at -O1 -g1 (TLV_TEST_FLAGS);
 #                the libraries under test and the programs keep -O2 -g.
 #   build-tsan/  the threaded tests with the thread sanitizer
-#   build-asan/  with --asan only: the address and undefined-behaviour sanitizers, every test
-#                that opens no window and the window tests labelled "gui-asan"
-#                (scripts/test-sanitized.sh); CI leaves it out until a full run with it is
-#                measured under 20 minutes
+#   build-asan/  the address and undefined-behaviour sanitizers, every test that opens no
+#                window and the window tests labelled "gui-asan" (scripts/test-sanitized.sh);
+#                --no-asan leaves this tree out, for a quicker local run
 # Window tests take a virtual display each (scripts/with-display.sh), so they run side by side
 # too. Each tree's output goes to build-logs/<tree>.log, with every phase's wall and CPU time;
 # a failed tree's log is printed whole at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-trees=(plain tsan)
+trees=(plain asan tsan)
 case "${1:-}" in
-  --asan) trees=(plain asan tsan) ;;
+  --no-asan) trees=(plain tsan) ;;
   "") ;;
-  *) echo "usage: $0 [--asan]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--no-asan]" >&2; exit 2 ;;
 esac
 bash scripts/install-deps.sh
 export TLV_SKIP_DEPS=1
