@@ -141,6 +141,27 @@ __attribute__((target("avx2"))) void MapChunkAvx2(Px& px, int n, ResultChunk<Sam
     for (int i = 0; i < count; ++i) out.Put(i, px(in.At(i), extra.At(i)...));
 }
 
+// A chunk of a reader that serves runs in place (a KernelRowReader or KernelOffsetReader):
+// inside a tile the functor reads the pixels where they lie, at edges and tile seams they
+// are gathered first. Converting every chunk into working values first cost the row loops
+// about a third of their time.
+template <class Sample>
+struct InPlaceChunk {
+    SampleChunk<Sample> gathered;
+    SampleRun<Sample> run{};
+    Rgb At(int i) const { return run.At(i); }
+    template <class Reader>
+    void Read(Reader& reader, int n) {
+        if (const std::uint8_t* p = reader.template TakeRun<Sample>(n)) {
+            for (int k = 0; k < 3; ++k)
+                run.p[k] = reinterpret_cast<const Sample*>(p + static_cast<std::ptrdiff_t>(k) * reader.PlaneStride());
+        } else {
+            reader.template ReadSamples<Sample>(gathered.p[0], gathered.p[1], gathered.p[2], n);
+            run = {{gathered.p[0], gathered.p[1], gathered.p[2]}};
+        }
+    }
+};
+
 // Chunk storage for each extra reader.
 template <class Reader>
 using ChunkFor = WorkingChunk;
@@ -163,7 +184,7 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
     typename V::Writer out;  // declared after the reader: its region is released first
     if (const int st = out.Open(rq.destination, rq.rect); st != IPM_OK) return st;
     const int x0 = rq.rect.x, w = rq.rect.w, yEnd = rq.rect.y + rq.rect.h;
-    SampleChunk<Sample> gathered;  // source pixels at edges and across tiles
+    InPlaceChunk<Sample> source;
     std::tuple<ChunkFor<Extra>...> extraChunks;
     ResultChunk<Sample> result;
     const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
@@ -175,23 +196,14 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
         out.MoveTo(x0, y);
         for (int done = 0; done < w; done += kChunk) {
             const int n = w - done < kChunk ? w - done : kChunk;
-            // Inside a tile the functor reads the source planes where they lie; at edges
-            // and tile seams the reader gathers the pixels first.
-            SampleRun<Sample> source{};
-            if (const std::uint8_t* run = in.template TakeRun<Sample>(n)) {
-                for (int k = 0; k < 3; ++k)
-                    source.p[k] = reinterpret_cast<const Sample*>(run + static_cast<std::ptrdiff_t>(k) * in.PlaneStride());
-            } else {
-                in.template ReadSamples<Sample>(gathered.p[0], gathered.p[1], gathered.p[2], n);
-                source = {{gathered.p[0], gathered.p[1], gathered.p[2]}};
-            }
+            source.Read(in, n);
             std::apply([&](auto&... chunks) { (ReadChunk<Sample>(extra, chunks, n), ...); }, extraChunks);
             std::apply(
                 [&](const auto&... chunks) {
-                    if (n == kChunk && wide) MapChunkAvx2<Sample, kChunk>(px, n, result, source, chunks...);
-                    else if (wide) MapChunkAvx2<Sample, 0>(px, n, result, source, chunks...);
-                    else if (n == kChunk) MapChunk<Sample, kChunk>(px, n, result, source, chunks...);
-                    else MapChunk<Sample, 0>(px, n, result, source, chunks...);
+                    if (n == kChunk && wide) MapChunkAvx2<Sample, kChunk>(px, n, result, source.run, chunks...);
+                    else if (wide) MapChunkAvx2<Sample, 0>(px, n, result, source.run, chunks...);
+                    else if (n == kChunk) MapChunk<Sample, kChunk>(px, n, result, source.run, chunks...);
+                    else MapChunk<Sample, 0>(px, n, result, source.run, chunks...);
                 },
                 extraChunks);
             out.WriteRun(result.p[0], result.p[1], result.p[2], n);

@@ -73,27 +73,6 @@ __attribute__((target("avx2"))) void PassChunkAvx2(Px& px, int x0, int y, std::a
     }
 }
 
-// A chunk of a reader that serves runs in place (a KernelRowReader or KernelOffsetReader):
-// inside a tile the functor reads the pixels where they lie, at edges and tile seams they
-// are gathered first. Converting every chunk into working values first cost the two-buffer
-// pass about a third of its time.
-template <class Sample>
-struct InPlaceChunk {
-    SampleChunk<Sample> gathered;
-    SampleRun<Sample> run{};
-    Rgb At(int i) const { return run.At(i); }
-    template <class Reader>
-    void Read(Reader& reader, int n) {
-        if (const std::uint8_t* p = reader.template TakeRun<Sample>(n)) {
-            for (int k = 0; k < 3; ++k)
-                run.p[k] = reinterpret_cast<const Sample*>(p + static_cast<std::ptrdiff_t>(k) * reader.PlaneStride());
-        } else {
-            reader.template ReadSamples<Sample>(gathered.p[0], gathered.p[1], gathered.p[2], n);
-            run = {{gathered.p[0], gathered.p[1], gathered.p[2]}};
-        }
-    }
-};
-
 template <class Sample, class Reader>
 concept ReadsInPlace = requires(Reader& r, Sample* s) {
     r.template TakeRun<Sample>(1);
