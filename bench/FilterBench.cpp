@@ -113,6 +113,44 @@ void LookupTableLoop(benchmark::State& state, int bytesPerSample) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// The look-ups of Solarization's default method alone, in the yardstick's plain loop: one on
+// the pixel's weighted mean, then one a sample at an index that adds its result. Four
+// look-ups a pixel where the yardstick has three; no arithmetic beyond the indices.
+void DependentLookupLoop(benchmark::State& state, int bytesPerSample) {
+    const auto [src, dst] = Images(bytesPerSample);
+    const int rowStride = src->rowStrides[0], planeStride = src->planeStrides[0];
+    const int shift = bytesPerSample == 1 ? 0 : 8;
+    std::vector<std::uint16_t> first(256), second(512);
+    for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<std::uint16_t>((i * 7) & 255);
+    for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<std::uint16_t>(second.size() - 1 - i);
+    auto run = [&](auto sample) {
+        using S = decltype(sample);
+        for (int y = 0; y < kHeight; ++y) {
+            const std::uint8_t* row = src->tileData[0] + y * rowStride;
+            const S* in[3];
+            S* out[3];
+            for (int k = 0; k < 3; ++k) {
+                in[k] = reinterpret_cast<const S*>(row + k * planeStride);
+                out[k] = reinterpret_cast<S*>(dst->tileData[0] + k * planeStride + y * rowStride);
+            }
+            for (int x = 0; x < kWidth; ++x) {
+                const int r = in[0][x] >> shift, g = in[1][x] >> shift, b = in[2][x] >> shift;
+                const int f = first[(2 * r + g + b) >> 2];
+                out[0][x] = static_cast<S>(second[f + r]);
+                out[1][x] = static_cast<S>(second[f + g]);
+                out[2][x] = static_cast<S>(second[f + b]);
+            }
+        }
+    };
+    for (auto _ : state) {
+        if (bytesPerSample == 1) run(std::uint8_t{});
+        else run(std::uint16_t{});
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6 * state.iterations(),
+                                                benchmark::Counter::kIsRate);
+}
+
 void MemoryCopy(benchmark::State& state, int bytesPerSample) {
     const auto [src, dst] = Images(bytesPerSample);
     const std::size_t bytes = static_cast<std::size_t>(src->planeStrides[0]) * 3;
@@ -231,6 +269,9 @@ int main(int argc, char** argv) {
     for (int bps : {1, 2}) {
         const std::string depth = std::to_string(8 * bps) + "bit";
         benchmark::RegisterBenchmark(("Yardstick/LookupTable/" + depth).c_str(), LookupTableLoop, bps)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Yardstick/DependentLookups/" + depth).c_str(), DependentLookupLoop, bps)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Yardstick/MemoryCopy/" + depth).c_str(), MemoryCopy, bps)
