@@ -90,17 +90,20 @@ bool ScrollPanel::ArrangeChildren() {
     const wxSize size = GetClientSize();
     const int footer = FooterHeight();
     const int room = size.y - footer;
+    // A panel lower than its footer (before a sizer first sizes it) leaves its content and
+    // bar no height: GTK refuses a negative one.
+    const int space = std::max(room, 0);
     const int ch = ContentMinSize().y;
     if (IsScrollBarShown()) {
         const int bar = BarWidth();
-        const int h = m_fill ? room : std::min(ch, room);
+        const int h = m_fill ? space : std::min(ch, space);
         // A panel laid out before it has a width keeps its content at zero, not below.
         if (m_contentWindow) m_contentWindow->SetSize(0, 0, std::max(size.x - bar, 0), h);
         if (m_footerWindow) m_footerWindow->SetSize(0, h, size.x, footer);
-        m_scrollBar->SetSize(size.x - bar, 0, bar, room);
+        m_scrollBar->SetSize(size.x - bar, 0, bar, space);
         return ch <= room;
     }
-    const int h = m_fill ? room : ch;
+    const int h = m_fill ? space : ch;
     if (m_contentWindow) m_contentWindow->SetSize(0, 0, size.x, h);
     if (m_footerWindow) m_footerWindow->SetSize(0, h, size.x, footer);
     return ch > room;

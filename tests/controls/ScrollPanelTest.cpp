@@ -67,6 +67,22 @@ TEST(ScrollPanel, ShortContentWithFooterFillOrNot) {
     }
 }
 
+// Squeezed below its footer's height (as before a sizer first gives it its size), the panel
+// leaves its content and bar no height rather than a negative one, which GTK refuses.
+TEST(ScrollPanel, FooterTallerThanThePanelLeavesTheContentNoHeight) {
+    for (bool fill : {false, true})
+        for (int contentHeight : {100, 500}) {
+            PanelFixture f(0, fill, contentHeight, 40);
+            f.panel->SetSize(10, 10, 200, 30);
+            f.panel->UpdateLayout();
+            EXPECT_EQ(f.content->GetSize().y, 0) << fill << " " << contentHeight;
+            EXPECT_EQ(f.footer->GetRect(), wxRect(0, 0, 200, 40)) << fill << " " << contentHeight;
+            if (f.panel->IsScrollBarShown()) {
+                EXPECT_EQ(f.panel->GetScrollBarControl()->GetSize().y, 0);
+            }
+        }
+}
+
 TEST(ScrollPanel, BarMovesTheContentWithinTheRange) {
     PanelFixture f(1, false, 500);
     f.stage.Show();
