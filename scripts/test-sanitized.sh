@@ -24,9 +24,12 @@ case "${1:-}" in
 esac
 jobs="${TLV_JOBS:-$(nproc)}"
 
-# Executables with threaded tests, and those tests (ctest names, a regular expression).
-tsan_targets=(filter_interface_tests ipmhost_tests filter_host_tests tlv_preview_tests)
-tsan_tests='^(MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|PreviewWorkerMemory|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer)\.'
+# Executables with threaded tests, and those tests (ctest names, regular expressions); the
+# render service's check of the prepare without the preview runs on one thread and takes
+# 100 s here.
+tsan_targets=(core_tests filter_interface_tests ipmhost_tests filter_host_tests tlv_preview_tests)
+tsan_tests='^(ParamText|WorkMemoryPool|MaskFalloffTable|FullSizeRenderServiceTest|MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|PreviewWorkerMemory|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer)\.'
+tsan_skip='^FullSizeRenderServiceTest\.PreparingWithoutThePreviewGivesThePreviewsBytes$'
 
 # Each phase reports its wall time and the CPU time of everything it ran.
 phase() {
@@ -57,5 +60,5 @@ fi
 if ((tsan)); then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_TSAN=ON -DTLV_BUILD_BENCH=OFF
   phase "build-tsan" cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
-  (cd build-tsan && phase "threaded tests under TSan" ctest -R "$tsan_tests" --output-on-failure --timeout 900 -j"$jobs")
+  (cd build-tsan && phase "threaded tests under TSan" ctest -R "$tsan_tests" -E "$tsan_skip" --output-on-failure --timeout 900 -j"$jobs")
 fi

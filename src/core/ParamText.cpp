@@ -78,8 +78,12 @@ bool ParseIntTokens(const wxString& text, int count, int* out) {
 }
 
 std::string ToMultibyte(const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
+    // Into a buffer of our own: the string's own conversion (utf8_str) keeps its result inside
+    // the string, which races when render workers convert one parameter name at once.
+    if (text.empty()) return {};
+    std::size_t length = 0;
+    const wxCharBuffer utf8 = wxMBConvUTF8().cWC2MB(text.wc_str(), text.length(), &length);
+    return utf8.data() == nullptr ? std::string() : std::string(utf8.data(), length);
 }
 
 bool FromMultibyte(const char* bytes, std::size_t length, wxString* out) {
