@@ -46,7 +46,7 @@ if [[ " ${trees[*]} " == *" asan "* ]]; then
   TLV_JOBS="$jobs" bash scripts/test-sanitized.sh --asan >build-logs/asan.log 2>&1 &
   asan_pid=$!
 fi
-# The thread sanitizer's share is small: five test programs.
+# The thread sanitizer's share is small: six test programs.
 TLV_JOBS="$(((jobs + 1) / 2))" bash scripts/test-sanitized.sh --tsan >build-logs/tsan.log 2>&1 &
 tsan_pid=$!
 
