@@ -4,6 +4,7 @@
 // and white; the same strength lifts the colour. Panel: FilmGrain.xml.
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 #include "core/BlurArithmetic.h"
 #include "filter_interface/FilterBase.h"
@@ -46,32 +47,69 @@ struct Settings {
     bool doubled = false;
 };
 
+// The grain table by phase: entry k of phase r is table[8k + r]. A pixel's entries step by 8
+// along a row, so a run of pixels reads each phase front to back; every phase is followed by
+// its first kChunk entries again, so no run wraps inside it.
+constexpr int kPhaseLength = kTableSize / 8;
+constexpr int kPhaseStride = kPhaseLength + kernel_detail::kChunk;
+
+// n pixels of a noise layer from the entries of each pixel's shared component and of its
+// three channels. Without grain saturation the channels' own components are multiplied by 0:
+// all three are the shared value, and their entries are not read.
+template <class Sample, bool kCoarse, bool kColour>
+[[gnu::always_inline]] inline void NoiseRun(const int* shared, const int* const own[3], int n, double scale,
+                                            int amplitude, int colourPct, kernel_detail::ResultChunk<Sample>& out) {
+    const int *r = own[0], *g = own[1], *b = own[2];
+    for (int i = 0; i < n; ++i) {
+        int common = static_cast<int>(shared[i] * scale);
+        if constexpr (kCoarse) common = static_cast<int>(common * scale);  // the coarse layer shrinks twice
+        const auto channel = [&](const int* entries) {
+            const int mine = kColour ? static_cast<int>(entries[i] * scale) * colourPct / 100 : 0;
+            return (((common + mine) * amplitude) >> 7) + kMid;
+        };
+        out.Put(i, {channel(r), channel(g), channel(b)});
+    }
+}
+
+// The same loop compiled for AVX2: eight entries a step. No fused multiply-add is involved
+// (a product is only truncated), so every value is the plain loop's.
+template <class Sample, bool kCoarse, bool kColour>
+__attribute__((target("avx2"))) void NoiseRunAvx2(const int* shared, const int* const own[3], int n, double scale,
+                                                  int amplitude, int colourPct,
+                                                  kernel_detail::ResultChunk<Sample>& out) {
+    NoiseRun<Sample, kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
+}
+
 // One noise layer at (x, y): a component shared by the channels plus each channel's own,
 // all fixed by the position, so every tile and every run sees the same grain.
 struct NoiseLayer {
     const int* table;
+    const int* phases;  // the table by phase, as above
     double scale;
     int amplitude, colourPct;  // colourPct: 2 x grain saturation
     bool coarse;
-    Rgb operator()(int x, int y) const {
+    bool wide;  // AVX2 may run the loop
+
+    template <class Sample>
+    void Run(int x, int y, int n, kernel_detail::ResultChunk<Sample>& out) const {
         const auto uy = static_cast<std::uint32_t>(y);
-        const auto at = [&](std::uint32_t i) { return table[i & (kTableSize - 1)]; };
         // 32-bit wrap-around; only the low 14 bits pick entries.
-        const std::uint32_t base = static_cast<std::uint32_t>(std::abs(at(uy)) % 250) + uy * (214013u * uy + 2u) -
-                                   91u * (uy / 91u) - 20u * (uy / 20u);
-        const std::uint32_t p = base + 8u * static_cast<std::uint32_t>(x);
-        const auto e = [&](int j) { return at(p + static_cast<std::uint32_t>(j)); };
-        const int shared = static_cast<int>(e(1) * scale);
-        const auto channel = [&](int own, int common) {
-            return (((common + own * colourPct / 100) * amplitude) >> 7) + kMid;
+        const std::uint32_t base = static_cast<std::uint32_t>(std::abs(table[uy & (kTableSize - 1)]) % 250) +
+                                   uy * (214013u * uy + 2u) - 91u * (uy / 91u) - 20u * (uy / 20u);
+        // Entry j of pixel x is table[(base + j + 8x) mod 2^14]: in phase (base + j) mod 8, at
+        // ((base + j) / 8 + x) mod 2^11, and the run's next pixels follow it in that phase.
+        const auto entries = [&](int j) {
+            const std::uint32_t q = base + static_cast<std::uint32_t>(j);
+            return phases + (q & 7u) * kPhaseStride + (((q >> 3) + static_cast<std::uint32_t>(x)) & (kPhaseLength - 1));
         };
-        if (!coarse) {
-            const auto own = [&](int j) { return static_cast<int>(e(j) * scale); };
-            return {channel(own(2), shared), channel(own(3), shared), channel(own(4), shared)};
-        }
-        const int common = static_cast<int>(shared * scale);  // the coarse layer shrinks twice
-        const auto own = [&](int j) { return static_cast<int>(e(j) * scale); };
-        return {channel(own(6), common), channel(own(7), common), channel(own(8), common)};
+        const int* shared = entries(1);
+        const int* const own[3] = {entries(coarse ? 6 : 2), entries(coarse ? 7 : 3), entries(coarse ? 8 : 4)};
+        const auto run = [&]<bool kCoarse, bool kColour>() {
+            if (wide) NoiseRunAvx2<Sample, kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
+            else NoiseRun<Sample, kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
+        };
+        if (coarse) colourPct != 0 ? run.template operator()<true, true>() : run.template operator()<true, false>();
+        else colourPct != 0 ? run.template operator()<false, true>() : run.template operator()<false, false>();
     }
 };
 
@@ -110,12 +148,16 @@ constexpr FilterShape kShape{.params = kParams, .uiXml = kFilmGrainXml};
 class FilmGrain final : public FilterBase {
 public:
     explicit FilmGrain(HostInterface* host)
-        : FilterBase(host, kShape), table_(std::make_unique<int[]>(kTableSize)) {
+        : FilterBase(host, kShape), table_(std::make_unique<int[]>(kTableSize)),
+          phases_(std::make_unique<int[]>(8 * kPhaseStride)) {
         KernelRandom r;  // from state 0: the same grain in every filter object
         for (int i = 0; i < kTableSize; ++i) {
             const int r1 = r.Next(), r2 = r.Next(), r3 = r.Next();
             table_[i] = r1 % 200 + r2 % 200 + r3 % 200 - 300;
         }
+        for (int phase = 0; phase < 8; ++phase)
+            for (int k = 0; k < kPhaseStride; ++k)
+                phases_[phase * kPhaseStride + k] = table_[8 * (k % kPhaseLength) + phase];
     }
 
     int GetMargin(int out[2], double scale) override {
@@ -162,8 +204,9 @@ private:
         }
 
         const int colourPct = 2 * values_[3];
-        const NoiseLayer fineNoise{table_.get(), sc, size.amplitude, colourPct, false};
-        const NoiseLayer coarseNoise{table_.get(), sc, size.amplitude, colourPct, true};
+        const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
+        const NoiseLayer fineNoise{table_.get(), phases_.get(), sc, size.amplitude, colourPct, false, wide};
+        const NoiseLayer coarseNoise{table_.get(), phases_.get(), sc, size.amplitude, colourPct, true, wide};
         if (const int st = FillKernelRows<V>(fine.Buffer(), e, fineNoise); st != IPM_OK) return st;
         if (const int st = FillKernelRows<V>(coarse.Buffer(), e, coarseNoise); st != IPM_OK) return st;
 
@@ -181,7 +224,8 @@ private:
         return KernelRows<V>(softened, host_, Pixel<typename V::Sample>{settings_}, fineIn, coarseIn);
     }
 
-    std::unique_ptr<int[]> table_;  // filled once; kernels only read it
+    std::unique_ptr<int[]> table_;   // filled once; kernels only read it
+    std::unique_ptr<int[]> phases_;  // the same entries by phase
     int values_[kReadCount] = {};  // the table's defaults until the first Prepare
     ToneCurve protect_;
     Settings settings_{&protect_};
