@@ -44,7 +44,9 @@ constexpr GrainSize kGrainSizes[] = {
 struct Settings {
     const ToneCurve* protect = nullptr;
     int highlights = 1024, midtones = 1228, shadows = 1536;  // 2048 x slider / 20
-    bool doubled = false;
+    // The mixed grain n becomes n x grainTimes - grainLess: 2n - 1024 when doubled. Plain
+    // arithmetic rather than a choice, which the vectoriser would not take.
+    int grainTimes = 1, grainLess = 0;
 };
 
 // The grain table by phase: entry k of phase r is table[8k + r]. A pixel's entries step by 8
@@ -128,7 +130,7 @@ struct Pixel {
         const int g = static_cast<int>(static_cast<float>(q) * bell);
         const auto grain = [&](int f, int c) {
             const int n = f + 3 * (c - kMid);
-            return s.doubled ? 2 * n - kMid : n;
+            return n * s.grainTimes - s.grainLess;
         };
         const Rgb v{(((grain(fine.r, coarse.r) - kMid) * g) >> 12) + b.r,
                     (((grain(fine.g, coarse.g) - kMid) * g) >> 12) + b.g,
@@ -169,7 +171,8 @@ public:
         std::copy(v, v + kReadCount, values_);
         const int shadows = v[5], highlights = v[6];
         BuildProtectCurve(protect_, 100 - shadows / 4 - highlights / 2, 5 * shadows, /*halfArch=*/true);
-        settings_ = {&protect_, 2048 * v[0] / 20, 2048 * v[1] / 20, 2048 * v[2] / 20, kGrainSizes[v[4]].doubled};
+        const bool doubled = kGrainSizes[v[4]].doubled;
+        settings_ = {&protect_, 2048 * v[0] / 20, 2048 * v[1] / 20, 2048 * v[2] / 20, doubled ? 2 : 1, doubled ? kMid : 0};
     }
 
     int Process(const ProcessRequest* rq) override {
