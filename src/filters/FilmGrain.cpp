@@ -115,6 +115,30 @@ struct NoiseLayer {
     }
 };
 
+// An unblurred noise layer read where it lies, as the row loop asks for it: the values a
+// work buffer of the kernel's samples would hand back, with no buffer written and read.
+struct NoiseReader {
+    const NoiseLayer& layer;
+    int x = 0, y = 0;
+    int BeginRow(int row, int x0) {
+        y = row;
+        x = x0;
+        return IPM_OK;
+    }
+    template <class Sample>
+    void ReadWorking(int* r, int* g, int* b, int n) {
+        kernel_detail::ResultChunk<Sample> samples;  // as the layer's buffer would hold them
+        layer.Run(x, y, n, samples);
+        for (int i = 0; i < n; ++i) {
+            r[i] = ToWorking(static_cast<Sample>(samples.p[0][i]));
+            g[i] = ToWorking(static_cast<Sample>(samples.p[1][i]));
+            b[i] = ToWorking(static_cast<Sample>(samples.p[2][i]));
+        }
+        x += n;
+    }
+    bool Failed() const { return false; }  // every position has its noise
+};
+
 template <class Sample>
 struct Pixel {
     const Settings& s;
@@ -188,7 +212,7 @@ private:
         InflateRect(e, kLayerMargin, kLayerMargin);
         ClipRectToSize(e, rq.source->width, rq.source->height);
         // A blur too narrow to reach a neighbour is the host's plain copy: the kernel then reads
-        // the layer (or the source) itself, and the copy's buffer is never made or filled.
+        // the source itself, or works the layer as it goes, and no copy's buffer is made.
         const auto blurs = [](double sigma) {
             GaussianKernel kernel;
             MakeGaussianKernel(sigma, kernel);
@@ -200,8 +224,9 @@ private:
         const bool blurFine = blurs(fineSigma), blurCoarse = blurs(coarseSigma);
         const bool soften = softSigma > 0 && blurs(softSigma);
         BlurredWorkCopy fine(host_), coarse(host_), soft(host_), fineBlurred(host_), coarseBlurred(host_);
-        for (BlurredWorkCopy* b : {&fine, &coarse, blurFine ? &fineBlurred : nullptr,
-                                   blurCoarse ? &coarseBlurred : nullptr, soften ? &soft : nullptr}) {
+        for (BlurredWorkCopy* b : {blurFine ? &fine : nullptr, blurCoarse ? &coarse : nullptr,
+                                   blurFine ? &fineBlurred : nullptr, blurCoarse ? &coarseBlurred : nullptr,
+                                   soften ? &soft : nullptr}) {
             if (b == nullptr) continue;
             if (const int st = b->Allocate(rq.source, e); st != IPM_OK) return st;
         }
@@ -210,8 +235,11 @@ private:
         const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
         const NoiseLayer fineNoise{table_.get(), phases_.get(), sc, size.amplitude, colourPct, false, wide};
         const NoiseLayer coarseNoise{table_.get(), phases_.get(), sc, size.amplitude, colourPct, true, wide};
-        if (const int st = FillKernelRows<V>(fine.Buffer(), e, fineNoise); st != IPM_OK) return st;
-        if (const int st = FillKernelRows<V>(coarse.Buffer(), e, coarseNoise); st != IPM_OK) return st;
+        // A layer to blur is laid out around the request, as far as the blur reaches.
+        if (blurFine)
+            if (const int st = FillKernelRows<V>(fine.Buffer(), e, fineNoise); st != IPM_OK) return st;
+        if (blurCoarse)
+            if (const int st = FillKernelRows<V>(coarse.Buffer(), e, coarseNoise); st != IPM_OK) return st;
 
         const TileRect* r = &rq.rect;
         int st = blurFine ? host_.GaussianBlur(fine.Buffer(), fineBlurred.Buffer(), fineSigma, r) : IPM_OK;
@@ -220,11 +248,18 @@ private:
         if (st != IPM_OK) return st;
 
         KernelRowReader fineIn, coarseIn;
-        if (const int s = fineIn.Open((blurFine ? fineBlurred : fine).Buffer(), rq.rect); s != IPM_OK) return s;
-        if (const int s = coarseIn.Open((blurCoarse ? coarseBlurred : coarse).Buffer(), rq.rect); s != IPM_OK) return s;
+        if (blurFine)
+            if (const int s = fineIn.Open(fineBlurred.Buffer(), rq.rect); s != IPM_OK) return s;
+        if (blurCoarse)
+            if (const int s = coarseIn.Open(coarseBlurred.Buffer(), rq.rect); s != IPM_OK) return s;
+        NoiseReader fineAt{fineNoise}, coarseAt{coarseNoise};
         ProcessRequest softened = rq;
         if (soften) softened.source = soft.Buffer();
-        return KernelRows<V>(softened, host_, Pixel<typename V::Sample>{settings_}, fineIn, coarseIn);
+        const auto rows = [&](auto& fineLayer, auto& coarseLayer) {
+            return KernelRows<V>(softened, host_, Pixel<typename V::Sample>{settings_}, fineLayer, coarseLayer);
+        };
+        if (blurFine) return blurCoarse ? rows(fineIn, coarseIn) : rows(fineIn, coarseAt);
+        return blurCoarse ? rows(fineAt, coarseIn) : rows(fineAt, coarseAt);
     }
 
     std::unique_ptr<int[]> table_;   // filled once; kernels only read it

@@ -187,7 +187,8 @@ TEST_P(FilmGrainTest, WholeRegionEqualsTwoAbuttingRectangles) {
 // (g = 238 at the default tone sliders, whatever the grain size and saturation) in a single
 // tile of a huge image, against the layers worked from the table pixel by pixel. Positions
 // reach where 8x wraps past 2^32 and rows near the top of int; rows are wider than a run,
-// start off a run's boundary, and the first case is clipped at the image's corner.
+// start off a run's boundary, and the first case is clipped at the image's corner. The
+// last case's layers are laid out and blurred; the others' are worked as the rows need them.
 struct FarCase {
     const char* name;
     TileRect rect;
@@ -199,6 +200,7 @@ const FarCase kFarCases[] = {
     {"8x passes 2^32 inside the row, with saturation", {536870000, 4000000, 1100, 3}, 60, 3, 0.5},
     {"rows near the top of int, saturation 100", {70001, 2147480000, 530, 3}, 100, 4, 0.3},
     {"far out at a quarter scale, medium grain", {123456789, 987654321, 300, 3}, 35, 2, 0.25},
+    {"far out with both layers blurred", {1000003, 50001, 300, 3}, 20, 4, 1.0},
 };
 
 TEST_P(FilmGrainTest, NoiseLayersFarOutAndAcrossRuns) {
