@@ -47,6 +47,7 @@ struct Settings {
     // The mixed grain n becomes n x grainTimes - grainLess: 2n - 1024 when doubled. Plain
     // arithmetic rather than a choice, which the vectoriser would not take.
     int grainTimes = 1, grainLess = 0;
+    bool protects = false;  // the protect curve moves some tone (else it is left out)
 };
 
 // The grain table by phase: entry k of phase r is table[8k + r]. A pixel's entries step by 8
@@ -139,11 +140,11 @@ struct NoiseReader {
     bool Failed() const { return false; }  // every position has its noise
 };
 
-template <class Sample>
+template <class Sample, bool kProtect>
 struct Pixel {
     const Settings& s;
     Rgb operator()(Rgb soft, Rgb fine, Rgb coarse) const {
-        const Rgb b{(*s.protect)[soft.r], (*s.protect)[soft.g], (*s.protect)[soft.b]};
+        const Rgb b = kProtect ? Rgb{(*s.protect)[soft.r], (*s.protect)[soft.g], (*s.protect)[soft.b]} : soft;
         // Brightness without blue; the bell peaks at 3036, not 3072, so it dips below 0 at white.
         const int sum = b.r + 2 * b.g, lum = sum / 3;
         const float t = static_cast<float>(sum / 3036.0 - 1.0);
@@ -196,7 +197,10 @@ public:
         const int shadows = v[5], highlights = v[6];
         BuildProtectCurve(protect_, 100 - shadows / 4 - highlights / 2, 5 * shadows, /*halfArch=*/true);
         const bool doubled = kGrainSizes[v[4]].doubled;
-        settings_ = {&protect_, 2048 * v[0] / 20, 2048 * v[1] / 20, 2048 * v[2] / 20, doubled ? 2 : 1, doubled ? kMid : 0};
+        bool protects = false;  // with both protect sliders at 0 the curve is the identity
+        for (int i = 0; i < 2048; ++i) protects = protects || protect_[i] != i;
+        settings_ = {&protect_, 2048 * v[0] / 20, 2048 * v[1] / 20, 2048 * v[2] / 20,
+                     doubled ? 2 : 1, doubled ? kMid : 0, protects};
     }
 
     int Process(const ProcessRequest* rq) override {
@@ -223,8 +227,13 @@ private:
         const double softSigma = (size.fineSigma + size.coarseSigma) * 0.5 * (values_[1] + values_[2]) / 120.0 * sc;
         const bool blurFine = blurs(fineSigma), blurCoarse = blurs(coarseSigma);
         const bool soften = softSigma > 0 && blurs(softSigma);
+        // A blurred layer is laid into a work buffer for the host's blur; an unblurred one is
+        // worked by the row loop as it reads. The coarse layer's blur is the wider; should it
+        // still be a copy while the fine one's is not, the coarse layer is laid out as well,
+        // so the row loop is built for three pairs of layer readers, not four.
+        const bool layCoarse = blurCoarse || blurFine;
         BlurredWorkCopy fine(host_), coarse(host_), soft(host_), fineBlurred(host_), coarseBlurred(host_);
-        for (BlurredWorkCopy* b : {blurFine ? &fine : nullptr, blurCoarse ? &coarse : nullptr,
+        for (BlurredWorkCopy* b : {blurFine ? &fine : nullptr, layCoarse ? &coarse : nullptr,
                                    blurFine ? &fineBlurred : nullptr, blurCoarse ? &coarseBlurred : nullptr,
                                    soften ? &soft : nullptr}) {
             if (b == nullptr) continue;
@@ -238,7 +247,7 @@ private:
         // A layer to blur is laid out around the request, as far as the blur reaches.
         if (blurFine)
             if (const int st = FillKernelRows<V>(fine.Buffer(), e, fineNoise); st != IPM_OK) return st;
-        if (blurCoarse)
+        if (layCoarse)
             if (const int st = FillKernelRows<V>(coarse.Buffer(), e, coarseNoise); st != IPM_OK) return st;
 
         const TileRect* r = &rq.rect;
@@ -250,16 +259,20 @@ private:
         KernelRowReader fineIn, coarseIn;
         if (blurFine)
             if (const int s = fineIn.Open(fineBlurred.Buffer(), rq.rect); s != IPM_OK) return s;
-        if (blurCoarse)
-            if (const int s = coarseIn.Open(coarseBlurred.Buffer(), rq.rect); s != IPM_OK) return s;
+        if (layCoarse)
+            if (const int s = coarseIn.Open((blurCoarse ? coarseBlurred : coarse).Buffer(), rq.rect); s != IPM_OK)
+                return s;
         NoiseReader fineAt{fineNoise}, coarseAt{coarseNoise};
         ProcessRequest softened = rq;
         if (soften) softened.source = soft.Buffer();
+        using Sample = typename V::Sample;
         const auto rows = [&](auto& fineLayer, auto& coarseLayer) {
-            return KernelRows<V>(softened, host_, Pixel<typename V::Sample>{settings_}, fineLayer, coarseLayer);
+            if (settings_.protects)
+                return KernelRows<V>(softened, host_, Pixel<Sample, true>{settings_}, fineLayer, coarseLayer);
+            return KernelRows<V>(softened, host_, Pixel<Sample, false>{settings_}, fineLayer, coarseLayer);
         };
-        if (blurFine) return blurCoarse ? rows(fineIn, coarseIn) : rows(fineIn, coarseAt);
-        return blurCoarse ? rows(fineAt, coarseIn) : rows(fineAt, coarseAt);
+        if (layCoarse) return blurFine ? rows(fineIn, coarseIn) : rows(fineAt, coarseIn);
+        return rows(fineAt, coarseAt);
     }
 
     std::unique_ptr<int[]> table_;   // filled once; kernels only read it
