@@ -58,10 +58,11 @@ constexpr int kPhaseStride = kPhaseLength + kernel_detail::kChunk;
 
 // n pixels of a noise layer from the entries of each pixel's shared component and of its
 // three channels. Without grain saturation the channels' own components are multiplied by 0:
-// all three are the shared value, and their entries are not read.
-template <class Sample, bool kCoarse, bool kColour>
+// all three are the shared value, and their entries are not read. out.Put(i, value) takes
+// each pixel: a chunk for a work buffer, or the working values such a buffer gives back.
+template <bool kCoarse, bool kColour, class Out>
 [[gnu::always_inline]] inline void NoiseRun(const int* shared, const int* const own[3], int n, double scale,
-                                            int amplitude, int colourPct, kernel_detail::ResultChunk<Sample>& out) {
+                                            int amplitude, int colourPct, Out& out) {
     const int *r = own[0], *g = own[1], *b = own[2];
     for (int i = 0; i < n; ++i) {
         int common = static_cast<int>(shared[i] * scale);
@@ -76,11 +77,10 @@ template <class Sample, bool kCoarse, bool kColour>
 
 // The same loop compiled for AVX2: eight entries a step. No fused multiply-add is involved
 // (a product is only truncated), so every value is the plain loop's.
-template <class Sample, bool kCoarse, bool kColour>
+template <bool kCoarse, bool kColour, class Out>
 __attribute__((target("avx2"))) void NoiseRunAvx2(const int* shared, const int* const own[3], int n, double scale,
-                                                  int amplitude, int colourPct,
-                                                  kernel_detail::ResultChunk<Sample>& out) {
-    NoiseRun<Sample, kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
+                                                  int amplitude, int colourPct, Out& out) {
+    NoiseRun<kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
 }
 
 // One noise layer at (x, y): a component shared by the channels plus each channel's own,
@@ -93,8 +93,8 @@ struct NoiseLayer {
     bool coarse;
     bool wide;  // AVX2 may run the loop
 
-    template <class Sample>
-    void Run(int x, int y, int n, kernel_detail::ResultChunk<Sample>& out) const {
+    template <class Out>
+    void Run(int x, int y, int n, Out& out) const {
         const auto uy = static_cast<std::uint32_t>(y);
         // 32-bit wrap-around; only the low 14 bits pick entries.
         const std::uint32_t base = static_cast<std::uint32_t>(std::abs(table[uy & (kTableSize - 1)]) % 250) +
@@ -108,8 +108,8 @@ struct NoiseLayer {
         const int* shared = entries(1);
         const int* const own[3] = {entries(coarse ? 6 : 2), entries(coarse ? 7 : 3), entries(coarse ? 8 : 4)};
         const auto run = [&]<bool kCoarse, bool kColour>() {
-            if (wide) NoiseRunAvx2<Sample, kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
-            else NoiseRun<Sample, kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
+            if (wide) NoiseRunAvx2<kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
+            else NoiseRun<kCoarse, kColour>(shared, own, n, scale, amplitude, colourPct, out);
         };
         if (coarse) colourPct != 0 ? run.template operator()<true, true>() : run.template operator()<true, false>();
         else colourPct != 0 ? run.template operator()<false, true>() : run.template operator()<false, false>();
@@ -126,15 +126,20 @@ struct NoiseReader {
         x = x0;
         return IPM_OK;
     }
+    // A value through a sample and back: clamped, and at 8 bits its low 3 bits dropped.
+    template <class Sample>
+    struct Working {
+        int *r, *g, *b;
+        void Put(int i, const Rgb& v) const {
+            r[i] = ToWorking(FromWorking<Sample>(ClampWorking(v.r)));
+            g[i] = ToWorking(FromWorking<Sample>(ClampWorking(v.g)));
+            b[i] = ToWorking(FromWorking<Sample>(ClampWorking(v.b)));
+        }
+    };
     template <class Sample>
     void ReadWorking(int* r, int* g, int* b, int n) {
-        kernel_detail::ResultChunk<Sample> samples;  // as the layer's buffer would hold them
-        layer.Run(x, y, n, samples);
-        for (int i = 0; i < n; ++i) {
-            r[i] = ToWorking(static_cast<Sample>(samples.p[0][i]));
-            g[i] = ToWorking(static_cast<Sample>(samples.p[1][i]));
-            b[i] = ToWorking(static_cast<Sample>(samples.p[2][i]));
-        }
+        Working<Sample> out{r, g, b};
+        layer.Run(x, y, n, out);
         x += n;
     }
     bool Failed() const { return false; }  // every position has its noise
