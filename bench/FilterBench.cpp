@@ -266,6 +266,15 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    // Film grain with grain saturation and medium grain: every noise layer reads its channels'
+    // own entries, and the layers are blurred.
+    for (int bps : {1, 2}) {
+        const std::string name = "FilmGrainSaturation/" + std::to_string(8 * bps) + "bit/SSE2";
+        benchmark::RegisterBenchmark(name.c_str(), RunFilter, std::string("tlv3::FilmGrain"), kImplSse2, bps, false,
+                                     std::vector<std::pair<std::string, int>>{{"slider4val", 50}, {"popup", 2}})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     for (int bps : {1, 2}) {
         const std::string depth = std::to_string(8 * bps) + "bit";
         benchmark::RegisterBenchmark(("Yardstick/LookupTable/" + depth).c_str(), LookupTableLoop, bps)

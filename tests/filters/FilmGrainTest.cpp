@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -180,6 +181,80 @@ TEST_P(FilmGrainTest, WholeRegionEqualsTwoAbuttingRectangles) {
                 for (const TileRect& r : parts) ASSERT_EQ(f.Render(src, two, r, level, scale), IPM_OK);
                 EXPECT_EQ(two.Samples(), one.Samples());
             }
+}
+
+// The noise layers far from the origin and across several runs of a row: a mid-grey region
+// (g = 238 at the default tone sliders, whatever the grain size and saturation) in a single
+// tile of a huge image, against the layers worked from the table pixel by pixel. Positions
+// reach where 8x wraps past 2^32 and rows near the top of int; rows are wider than a run,
+// start off a run's boundary, and the first case is clipped at the image's corner. The
+// last case's layers are laid out and blurred; the others' are worked as the rows need them.
+struct FarCase {
+    const char* name;
+    TileRect rect;
+    int saturation, size;
+    double scale;
+};
+const FarCase kFarCases[] = {
+    {"at the corner, three runs a row", {3, 2, 700, 4}, 0, 0, 1.0},
+    {"8x passes 2^32 inside the row, with saturation", {536870000, 4000000, 1100, 3}, 60, 3, 0.5},
+    {"rows near the top of int, saturation 100", {70001, 2147480000, 530, 3}, 100, 4, 0.3},
+    {"far out at a quarter scale, medium grain", {123456789, 987654321, 300, 3}, 35, 2, 0.25},
+    {"far out with both layers blurred", {1000003, 50001, 300, 3}, 20, 4, 1.0},
+};
+
+TEST_P(FilmGrainTest, NoiseLayersFarOutAndAcrossRuns) {
+    const auto [level, bps] = GetParam();
+    const std::vector<int> t = GrainTable();
+    constexpr int kAmplitudes[] = {180, 300, 380, 540, 640};
+    constexpr double kFine[] = {0.2, 0.4, 0.65, 0.7, 0.9}, kCoarse[] = {0.6, 0.9, 1.3, 1.5, 1.7};
+    constexpr int kG = 238;
+    for (const FarCase& c : kFarCases) {
+        SCOPED_TRACE(c.name);
+        const TileRect r = c.rect;
+        const int width = r.x + r.w + 50, height = r.y + r.h + 50;
+        // The layers span the request and 8 pixels around it, inside the image.
+        const int ex = std::max(r.x - 8, 0), ey = std::max(r.y - 8, 0);
+        const TileRect e{ex, ey, r.x + r.w + 8 - ex, r.y + r.h + 8 - ey};
+        const std::vector<TileRect> tile{e};
+        FrameTestImage fine(width, height, bps, tile), coarse(width, height, bps, tile),
+            fineBlurred(width, height, bps, tile), coarseBlurred(width, height, bps, tile);
+        const int amplitude = kAmplitudes[c.size], colourPct = 2 * c.saturation;
+        for (int y = e.y; y < e.y + e.h; ++y)
+            for (int x = e.x; x < e.x + e.w; ++x) {
+                const auto scaled = [&](int j) { return static_cast<int>(NoiseEntry(t, x, y, j) * c.scale); };
+                const int a = scaled(1), a2 = static_cast<int>(a * c.scale);
+                const auto layer = [&](int shared, int j) {
+                    return ClampWorking((((shared + scaled(j) * colourPct / 100) * amplitude) >> 7) + 1024);
+                };
+                fine.SetWorking(x, y, {layer(a, 2), layer(a, 3), layer(a, 4)});
+                coarse.SetWorking(x, y, {layer(a2, 6), layer(a2, 7), layer(a2, 8)});
+            }
+        const auto* services = HostImageServices();
+        ASSERT_EQ(services->gaussianblur(fine.Buffer(), fineBlurred.Buffer(), kFine[c.size] * c.scale * 0.5, &r), IPM_OK);
+        ASSERT_EQ(services->gaussianblur(coarse.Buffer(), coarseBlurred.Buffer(), kCoarse[c.size] * c.scale * 0.5, &r),
+                  IPM_OK);
+        FrameTestImage src(width, height, bps, tile), result(width, height, bps, tile), expected(width, height, bps, tile);
+        for (int y = e.y; y < e.y + e.h; ++y)
+            for (int x = e.x; x < e.x + e.w; ++x) src.SetWorking(x, y, {1024, 1024, 1024});
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const Rgb fb = fineBlurred.GetWorking(x, y), cb = coarseBlurred.GetWorking(x, y);
+                const auto grained = [&](int f1, int c1) {
+                    int n = f1 + 3 * (c1 - 1024);
+                    if (c.size >= 3) n = 2 * n - 1024;
+                    return (((n - 1024) * kG) >> 12) + 1024;
+                };
+                const int v[3] = {grained(fb.r, cb.r), grained(fb.g, cb.g), grained(fb.b, cb.b)};
+                const int mean = (v[0] + v[1] + v[2]) / 3;
+                const auto spread = [&](int vk) { return ClampWorking((((vk - mean) * (kG + 4096)) >> 12) + mean); };
+                expected.SetWorking(x, y, {spread(v[0]), spread(v[1]), spread(v[2])});
+            }
+        FilterUnderTest f(kId);
+        Apply(f, {10, 12, 15, c.saturation, c.size, 0, 0});
+        ASSERT_EQ(f.Render(src, result, r, level, c.scale), IPM_OK);
+        EXPECT_EQ(result.Samples(), expected.Samples());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, FilmGrainTest, kAllKernels);
