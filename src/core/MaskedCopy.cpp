@@ -187,7 +187,8 @@ IPMResult CopyRectToAtLevel(int level, ImageBuffer* source, ImageBuffer* destina
             const TileInfo& t = d.tiles[0];
             TileRect piece{c, row, px + r.w - c, bottom - row};
             IntersectRect(piece, {t.x, t.y, t.w, t.h});
-            const TileRect from{piece.x + r.x - px, piece.y + r.y - py, piece.w, piece.h};
+            // The offset first: far-out positions would overflow a sum of two coordinates.
+            const TileRect from{piece.x + (r.x - px), piece.y + (r.y - py), piece.w, piece.h};
             const int to[2] = {piece.x, piece.y};
             const IPMResult status = copy({source, destination, &from, to, static_cast<int>(channelMask)});
             c = t.x + t.w;
