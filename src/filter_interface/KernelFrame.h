@@ -47,6 +47,13 @@ private:
 // Whether the SSE2 kernels may run their chunk loops eight lanes wide (AVX2).
 bool KernelWideLanes();
 
+// Whether kernel variant V runs its chunk loops eight lanes wide: the SSE2 variants, where
+// the processor has AVX2.
+template <class V>
+bool RunsWide() {
+    return (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
+}
+
 // 0 when source and destination are three-plane images of one sample size (24 or 48 bits
 // per pixel); IPM_UNSUPPORTED_DEPTH for any other pair, one-plane buffers and mixed sizes
 // included, since a kernel writes samples of the source's size.
@@ -187,7 +194,7 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
     InPlaceChunk<Sample> source;
     std::tuple<ChunkFor<Extra>...> extraChunks;
     ResultChunk<Sample> result;
-    const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
+    const bool wide = RunsWide<V>();
     for (int y = rq.rect.y; y < yEnd; ++y) {
         if (host.CheckAbort()) break;
         if (const int st = in.BeginRow(y, x0); st != IPM_OK) return st;

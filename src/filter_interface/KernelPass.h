@@ -106,7 +106,7 @@ int KernelPass(const HostProxy& host, const TileRect& area, const std::array<Ima
         if (const int st = out[k].Open(destinations[k], area); st != IPM_OK) return st;
     std::tuple<PassChunkFor<Sample, Readers>...> chunks;
     std::array<ResultChunk<Sample>, N> result;
-    const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
+    const bool wide = RunsWide<V>();
     for (int y = area.y; y < area.y + area.h; ++y) {
         if (host.CheckAbort()) break;
         if (((readers.BeginRow(y, area.x) != IPM_OK) || ...)) return IPM_OUT_OF_BOUNDS;

@@ -4,7 +4,6 @@
 // and white; the same strength lifts the colour. Panel: FilmGrain.xml.
 #include <cstdlib>
 #include <memory>
-#include <type_traits>
 
 #include "core/BlurArithmetic.h"
 #include "filter_interface/FilterBase.h"
@@ -246,7 +245,7 @@ private:
         }
 
         const int colourPct = 2 * values_[3];
-        const bool wide = (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
+        const bool wide = RunsWide<V>();
         const NoiseLayer fineNoise{table_.get(), phases_.get(), sc, size.amplitude, colourPct, false, wide};
         const NoiseLayer coarseNoise{table_.get(), phases_.get(), sc, size.amplitude, colourPct, true, wide};
         // A layer to blur is laid out around the request, as far as the blur reaches.
