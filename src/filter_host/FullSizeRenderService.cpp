@@ -82,25 +82,30 @@ __attribute__((target("ssse3"))) void MergeRgbSsse3(const uint8_t* r, const uint
 
 // The image at 1/8 is read in the host's tiles, 256 x 256 where the host states no size of
 // its own: rows of 256 bytes each, too short for the processor to read ahead, so the fetch
-// waits on memory (a third of its time). Where the host states no tile width, the prepare's
-// fetch asks for strips the image's width instead; the blocks averaged are the same. The
-// host's record is its own again afterwards.
-class StripFetch {
+// waits on memory. Where the host states no tile size, the prepare's fetch asks for the
+// whole image as one tile instead (the render has it decoded whole already), which the
+// fetch can then average in bands on several threads; the blocks averaged are the same.
+// The host's record is its own again afterwards.
+class WholeImageFetch {
 public:
-    explicit StripFetch(HostFilterRecord* record) : record_(record), width_(record ? record->inTileWidth : 0) {
-        if (record_ == nullptr || width_ != 0) return;
-        const int width = HostFilterRecord::GetFilterRect(record_).width;
-        record_->inTileWidth = std::int16_t(std::clamp((width + 15) / 16 * 16, 0, 32752));
+    explicit WholeImageFetch(HostFilterRecord* record)
+        : record_(record), width_(record ? record->inTileWidth : 0), height_(record ? record->inTileHeight : 0) {
+        if (record_ == nullptr || width_ != 0 || height_ != 0) return;
+        const wxRect r = HostFilterRecord::GetFilterRect(record_);
+        record_->inTileWidth = std::int16_t(std::clamp((r.width + 15) / 16 * 16, 0, 32752));
+        record_->inTileHeight = std::int16_t(std::clamp((r.height + 15) / 16 * 16, 0, 32752));
     }
-    ~StripFetch() {
-        if (record_ != nullptr) record_->inTileWidth = width_;
+    ~WholeImageFetch() {
+        if (record_ == nullptr) return;
+        record_->inTileWidth = width_;
+        record_->inTileHeight = height_;
     }
-    StripFetch(const StripFetch&) = delete;
-    StripFetch& operator=(const StripFetch&) = delete;
+    WholeImageFetch(const WholeImageFetch&) = delete;
+    WholeImageFetch& operator=(const WholeImageFetch&) = delete;
 
 private:
     HostFilterRecord* record_;
-    std::int16_t width_;
+    std::int16_t width_, height_;
 };
 
 }  // namespace
@@ -206,10 +211,12 @@ FilterTileRenderer::SharedPrepare FilterTileRenderer::PrepareOnShared(ImageBuffe
     return SharedPrepare::kNeedsOwnSet;
 }
 
-bool FilterTileRenderer::PrepareOwnSet(HostFilterRecord* record, ColourConverter* converter) {
+bool FilterTileRenderer::PrepareOwnSet(HostFilterRecord* record, ColourConverter* converter,
+                                       const FetchBands& bands) {
     if (!adapter_ || record == nullptr) return false;
-    const StripFetch strips(record);
-    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr, nullptr, ImageBufferSet::Use::PrepareOnly);
+    const WholeImageFetch whole(record);
+    ImageBufferSet set(record, converter, adapter_.get(), 8, nullptr, nullptr, ImageBufferSet::Use::PrepareOnly,
+                       bands);
     set.PrepareFilter();
     return adapter_->GetPrepareGeneration() > 0;
 }
@@ -247,7 +254,15 @@ FullSizeRenderService::FullSizeRenderService(int workers)
     for (int i = 0; i < workers_; ++i) pools_.push_back(std::make_unique<WorkMemoryPool>());
 }
 
-FullSizeRenderService::~FullSizeRenderService() { Finish(); }
+FullSizeRenderService::~FullSizeRenderService() {
+    Finish();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
 
 bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& classId,
                                   const DynamicParameters& parameters, const RenderSource& source,
@@ -260,39 +275,51 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     const int mode = source.planeBytes == 0 ? (source.bytesPerSample == 2 ? 10 : 1)
                                             : (source.bytesPerSample == 2 ? 11 : 3);
     const wxSize imageSize(source.width, source.height);
-    source_ = source;
-    target_ = target != nullptr && target->pixels != nullptr ? *target : InterleavedTarget{};
-    // Every tile's memory is the size of a whole grid tile, so any block serves any tile.
-    const size_t bytes = 3 * PaddedRow(grid.tileWidth, source.bytesPerSample) * size_t(grid.tileHeight) + 15;
-    if (bytes != spareBytes_) spare_.clear();
-    spareBytes_ = bytes;
-    tiles_.clear();
-    tiles_.resize(size_t(grid.Count()));
-    for (int i = 0; i < grid.Count(); ++i) tiles_[size_t(i)].rect = grid.Tile(i, source.width, source.height);
-    nextToTake_ = nextToHand_ = 0;
-    stop_ = false;
-    phase_ = Phase::kMaking;
-    shared_ = nullptr;
-    readyCount_ = 0;
-    setup_.assign(size_t(workers), Setup::kPending);
-    renderers_.clear();
-    renderers_.resize(size_t(workers));
+    // The workers' threads live as long as the service: on this kind of machine starting
+    // eight threads costs a millisecond, a tenth of a quick filter's render.
+    for (int i = int(threads_.size()); i < workers_; ++i)
+        threads_.emplace_back([this, i, seen = job_] { Loop(i, seen); });
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        source_ = source;
+        target_ = target != nullptr && target->pixels != nullptr ? *target : InterleavedTarget{};
+        // Every tile's memory is the size of a whole grid tile, so any block serves any tile.
+        const size_t bytes = 3 * PaddedRow(grid.tileWidth, source.bytesPerSample) * size_t(grid.tileHeight) + 15;
+        if (bytes != spareBytes_) spare_.clear();
+        spareBytes_ = bytes;
+        tiles_.clear();
+        tiles_.resize(size_t(grid.Count()));
+        for (int i = 0; i < grid.Count(); ++i) tiles_[size_t(i)].rect = grid.Tile(i, source.width, source.height);
+        nextToTake_ = nextToHand_ = 0;
+        stop_ = false;
+        phase_ = Phase::kMaking;
+        shared_ = nullptr;
+        readyCount_ = 0;
+        setup_.assign(size_t(workers), Setup::kPending);
+        renderers_.clear();
+        renderers_.resize(size_t(workers));
+        // Only used until every worker has answered, which this call waits for.
+        make_ = [module, &classId, &parameters, imageSize, mode] {
+            return std::make_unique<FilterTileRenderer>(module, classId, parameters, imageSize, mode);
+        };
+        active_ = working_ = workers;
+        ++job_;
+    }
+    changed_.notify_all();
 
     // The other workers make their filters, and later prepare them on the first one's
     // buffers, while this thread makes and prepares the first: preparing is the part of a
-    // render that no second core can share, so it is kept as short as it can be.
-    for (int i = 1; i < workers; ++i)
-        threads_.emplace_back([this, i, module, &classId, &parameters, imageSize, mode] {
-            Work(i, [&] { return std::make_unique<FilterTileRenderer>(module, classId, parameters, imageSize, mode); });
-        });
+    // render that no second core can share, so it is kept as short as it can be. The
+    // image is averaged down for it on every worker.
     bool ok = false;
     auto first = std::make_unique<FilterTileRenderer>(module, classId, parameters, imageSize, mode);
+    const FetchBands bands{workers, [this](int count, const std::function<void(int)>& work) { RunBands(count, work); }};
     std::unique_ptr<ImageBufferSet> shared;
     if (first->Valid()) {
         // The first worker's buffers: the image at 1/8, which the others prepare on too.
-        const StripFetch strips(record);
+        const WholeImageFetch whole(record);
         shared = std::make_unique<ImageBufferSet>(record, converter, first->Adapter(), 8, nullptr, nullptr,
-                                                  ImageBufferSet::Use::PrepareOnly);
+                                                  ImageBufferSet::Use::PrepareOnly, bands);
         shared->PrepareFilter();
         ok = first->Adapter()->GetPrepareGeneration() > 0;
     }
@@ -308,13 +335,14 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
         // Every worker's answer; those that need buffers of their own are prepared here, in
         // turn, since they read the image through the host record.
         changed_.wait(lock, [&] { return readyCount_ == workers - 1; });
+        make_ = nullptr;
         for (int i = 1; i < workers; ++i) {
             if (setup_[size_t(i)] == Setup::kNeedsOwnSet) ownSets.push_back(i);
             else if (setup_[size_t(i)] != Setup::kPrepared) ok = false;
         }
     }
     for (const int i : ownSets)
-        if (ok && !renderers_[size_t(i)]->PrepareOwnSet(record, converter)) ok = false;
+        if (ok && !renderers_[size_t(i)]->PrepareOwnSet(record, converter, bands)) ok = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         shared_ = nullptr;
@@ -325,9 +353,52 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
         Finish();
         return false;
     }
-    // The first worker renders with the filter this thread prepared.
-    threads_.emplace_back([this] { Work(0, nullptr); });
     return true;
+}
+
+bool FullSizeRenderService::TakeBand(std::unique_lock<std::mutex>& lock) {
+    if (bandWork_ == nullptr || bandNext_ >= bandCount_) return false;
+    const int band = bandNext_++;
+    const std::function<void(int)>* work = bandWork_;
+    lock.unlock();
+    (*work)(band);
+    lock.lock();
+    if (++bandDone_ == bandCount_) changed_.notify_all();
+    return true;
+}
+
+void FullSizeRenderService::RunBands(int count, const std::function<void(int)>& work) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    bandWork_ = &work;
+    bandCount_ = count;
+    bandNext_ = bandDone_ = 0;
+    changed_.notify_all();
+    while (TakeBand(lock)) {
+    }
+    changed_.wait(lock, [&] { return bandDone_ == bandCount_; });
+    bandWork_ = nullptr;
+    bandCount_ = bandNext_ = bandDone_ = 0;
+}
+
+template <class Done>
+void FullSizeRenderService::WaitServing(std::unique_lock<std::mutex>& lock, Done&& done) {
+    for (;;) {
+        changed_.wait(lock, [&] { return done() || BandWaiting(); });
+        if (done()) return;
+        TakeBand(lock);
+    }
+}
+
+void FullSizeRenderService::Loop(int worker, std::uint64_t seen) {
+    const WorkMemoryPool::Scope bound(pools_[size_t(worker)].get());
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return quit_ || BandWaiting() || job_ != seen; });
+        if (quit_) return;
+        if (TakeBand(lock)) continue;
+        seen = job_;
+        if (worker < active_) Work(worker, lock);
+    }
 }
 
 namespace {
@@ -359,16 +430,16 @@ FullSizeRenderService::TileBlock FullSizeRenderService::TakeTileMemory() {
     return NewTileBlock(spareBytes_);
 }
 
-template <class Make>
-void FullSizeRenderService::Work(int worker, Make&& make) {
-    const WorkMemoryPool::Scope bound(pools_[size_t(worker)].get());
-    if constexpr (!std::is_same_v<std::decay_t<Make>, std::nullptr_t>) {
+void FullSizeRenderService::Work(int worker, std::unique_lock<std::mutex>& lock) {
+    const auto rendering = [this] { return phase_ == Phase::kRendering || phase_ == Phase::kAbandoned || stop_; };
+    if (worker > 0) {
         // Made here, prepared here on the first worker's buffers once they exist.
-        std::unique_ptr<FilterTileRenderer> made = make();
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return phase_ != Phase::kMaking; });
+        lock.unlock();
+        std::unique_ptr<FilterTileRenderer> made = make_();
+        lock.lock();
+        WaitServing(lock, [this] { return phase_ != Phase::kMaking || stop_; });
         Setup setup = Setup::kFailed;
-        if (phase_ == Phase::kPreparing && made->Valid()) {
+        if (phase_ == Phase::kPreparing && !stop_ && made->Valid()) {
             ImageBufferSet* shared = shared_;
             lock.unlock();
             const FilterTileRenderer::SharedPrepare done = made->PrepareOnShared(shared);
@@ -382,9 +453,14 @@ void FullSizeRenderService::Work(int worker, Make&& make) {
         setup_[size_t(worker)] = setup;
         ++readyCount_;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return phase_ == Phase::kRendering || phase_ == Phase::kAbandoned || stop_; });
-        if (phase_ != Phase::kRendering || stop_) return;
     }
+    WaitServing(lock, rendering);
+    if (phase_ == Phase::kRendering && !stop_) RenderTiles(worker, lock);
+    --working_;
+    changed_.notify_all();
+}
+
+void FullSizeRenderService::RenderTiles(int worker, std::unique_lock<std::mutex>& lock) {
     FilterTileRenderer* renderer = renderers_[size_t(worker)].get();
     const bool intoTarget = target_.pixels != nullptr;
     // Workers run ahead of the caller by a few tiles only: finished tiles hold memory.
@@ -394,16 +470,13 @@ void FullSizeRenderService::Work(int worker, Make&& make) {
     // spares for the next image.
     TileBlock own;
     for (;;) {
-        int index;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] {
-                return stop_ || nextToTake_ >= int(tiles_.size()) || nextToTake_ < nextToHand_ + lookahead;
-            });
-            if (stop_ || nextToTake_ >= int(tiles_.size())) break;
-            index = nextToTake_++;
-        }
+        changed_.wait(lock, [&] {
+            return stop_ || nextToTake_ >= int(tiles_.size()) || nextToTake_ < nextToHand_ + lookahead;
+        });
+        if (stop_ || nextToTake_ >= int(tiles_.size())) break;
+        const int index = nextToTake_++;
         Slot& s = tiles_[size_t(index)];  // only this worker touches it until it is done
+        lock.unlock();
         int status = 0;
         const size_t rowBytes = PaddedRow(s.rect.w, source_.bytesPerSample);
         const size_t planeBytes = rowBytes * size_t(s.rect.h);
@@ -420,21 +493,16 @@ void FullSizeRenderService::Work(int worker, Make&& make) {
                 data = nullptr;
             }
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            s.memory = std::move(memory);
-            s.data = data;
-            s.rowBytes = data ? rowBytes : 0;
-            s.planeBytes = data ? planeBytes : 0;
-            s.status = status;
-            s.done = true;
-        }
+        lock.lock();
+        s.memory = std::move(memory);
+        s.data = data;
+        s.rowBytes = data ? rowBytes : 0;
+        s.planeBytes = data ? planeBytes : 0;
+        s.status = status;
+        s.done = true;
         changed_.notify_all();
     }
-    if (own) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        spare_.push_back(std::move(own));
-    }
+    if (own) spare_.push_back(std::move(own));
 }
 
 bool FullSizeRenderService::Next(FinishedTile* out) {
@@ -468,15 +536,17 @@ int FullSizeRenderService::WaitRows(int rows) {
 }
 
 void FullSizeRenderService::Finish() {
+    std::vector<std::unique_ptr<FilterTileRenderer>> gone;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         stop_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return working_ == 0; });
+        gone = std::move(renderers_);
+        renderers_.clear();
+        tiles_.clear();  // a waiter for rows may still look
+        nextToTake_ = nextToHand_ = 0;
+        active_ = 0;
     }
-    changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-    renderers_.clear();
-    std::lock_guard<std::mutex> lock(mutex_);  // a waiter for rows may still look
-    tiles_.clear();
-    nextToTake_ = nextToHand_ = 0;
+    gone.clear();  // the filters' own teardown, outside the lock
 }

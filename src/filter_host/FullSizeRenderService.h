@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/WorkMemoryPool.h"
 #include "filter_host/IPMFilterObject.h"
 #include "filter_host/IPMHost.h"
+#include "preview/PreviewBufferPS.h"
 
 class ColourConverter;
 class ImageBufferSet;
@@ -99,10 +101,11 @@ public:
     bool Prepare(HostFilterRecord* record, ColourConverter* converter, ImageBufferSet* shared = nullptr);
     // The two halves of Prepare with `shared`. The first reads only the shared buffers, so
     // workers can run it side by side; a filter that asks for other regions than the shared
-    // set's needs a set of its own, fetched through the record (on one thread at a time).
+    // set's needs a set of its own, fetched through the record (on one thread at a time,
+    // which may average the image down in `bands`).
     enum class SharedPrepare { kPrepared, kRefused, kNeedsOwnSet };
     SharedPrepare PrepareOnShared(ImageBufferSet* shared);
-    bool PrepareOwnSet(HostFilterRecord* record, ColourConverter* converter);
+    bool PrepareOwnSet(HostFilterRecord* record, ColourConverter* converter, const FetchBands& bands = {});
     void SetSource(const RenderSource& source) { source_ = source; }
     // The source rectangle the filter and the mask need for `tile`, aligned for the source memory.
     TileRect SourceRectFor(const TileRect& tile);
@@ -168,10 +171,22 @@ private:
         uint8_t* data = nullptr;
         size_t rowBytes = 0, planeBytes = 0;
     };
-    // Worker `worker`'s life: with `make` (a callable) it first makes its filter and
-    // prepares it on the shared buffers; with null its filter is made already.
-    template <class Make>
-    void Work(int worker, Make&& make);
+    // A worker thread's life, from the first Start to the destructor: it takes its part in
+    // every Start after `seen` and runs the bands of a fetch that asks for them.
+    void Loop(int worker, std::uint64_t seen);
+    // Its part in one Start (the lock held on entry and on return): worker 0's filter is
+    // made and prepared by Start; the others make theirs and prepare them on the shared
+    // buffers. Then it renders tiles, unless the start is abandoned.
+    void Work(int worker, std::unique_lock<std::mutex>& lock);
+    void RenderTiles(int worker, std::unique_lock<std::mutex>& lock);
+    // Waits until `done` holds, running the bands of a fetch meanwhile.
+    template <class Done>
+    void WaitServing(std::unique_lock<std::mutex>& lock, Done&& done);
+    // Runs one band that waits for a thread; false when none does.
+    bool TakeBand(std::unique_lock<std::mutex>& lock);
+    bool BandWaiting() const { return bandWork_ != nullptr && bandNext_ < bandCount_; }
+    // The fetch's band runner: the calling thread and idle workers run the bands.
+    void RunBands(int count, const std::function<void(int)>& work);
     TileBlock TakeTileMemory();
 
     int workers_;
@@ -196,6 +211,14 @@ private:
     ImageBufferSet* shared_ = nullptr;  // while preparing
     std::vector<Setup> setup_;           // per worker
     int readyCount_ = 0;                 // workers past their preparing
+    std::function<std::unique_ptr<FilterTileRenderer>()> make_;  // while workers make their filters
+    std::uint64_t job_ = 0;  // Starts that reached the workers
+    int active_ = 0;         // workers that take part in the current Start
+    int working_ = 0;        // of those, the ones not done with it yet
+    bool quit_ = false;
+    // Bands of a fetch, while one runs.
+    const std::function<void(int)>* bandWork_ = nullptr;
+    int bandCount_ = 0, bandNext_ = 0, bandDone_ = 0;
     int nextToTake_ = 0;     // the next tile a worker takes
     int nextToHand_ = 0;     // the next tile Next hands back
     bool stop_ = false;

@@ -11,13 +11,14 @@
 
 ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* converter, FilterObjectPreview* filter,
                                int scale, FilterThreadManager* manager, const ImageBufferSet* previous,
-                               Use use)
+                               Use use, const FetchBands& bands)
     : imageRect_(HostFilterRecord::GetFilterRect(record)),
       filter_(filter),
       record_(record),
       manager_(manager),
       scale_(scale < 1 ? 1 : scale),
       converter_(converter),
+      bands_(bands),
       key_(KeyOf(record)) {
     wxRect sourceRect = imageRect_;
     int layout = kLayoutInterleaved;
@@ -27,6 +28,7 @@ ImageBufferSet::ImageBufferSet(HostFilterRecord* record, ColourConverter* conver
     }
     source_ = new PreviewBufferPS(sourceRect, scale_, layout, record_->imageMode, record_, true);
     if (converter_) source_->SetDisplayConverter(converter_);
+    source_->SetFetchBands(bands_);
     const bool preview = use == Use::Preview || !filter_;
     if (preview) mask_ = new PreviewBufferPS(sourceRect, scale_, record_, true);
     if (previous && previous->key_ == key_) {
@@ -106,6 +108,7 @@ void ImageBufferSet::InvalidateFiltered() {
 
 PreviewBufferPS* ImageBufferSet::MakeSourceBuffer(const wxRect& rect, int scale) {
     auto* buffer = new PreviewBufferPS(rect, scale, filter_->GetKindField(), record_->imageMode, record_, true);
+    buffer->SetFetchBands(bands_);
     buffer->Prepare();
     buffer->Fill();
     if (!filter_->IsPixelTypeSupported(record_->imageMode)) buffer->SetConvertedMode(filter_->GetPixelType(), converter_);

@@ -5,6 +5,8 @@
 
 #include <wx/gdicmn.h>
 
+#include "preview/PreviewBufferPS.h"
+
 class ColourConverter;
 class FilterData;
 class FilterObjectPreview;
@@ -31,10 +33,11 @@ public:
     // the same host image (the caller's to know: pass none after the image changed), its
     // source and mask pixels are copied instead of fetched again when the host's delivery
     // and the image's geometry and format are unchanged and its buffers were not
-    // invalidated since: they do not depend on the filter.
+    // invalidated since: they do not depend on the filter. Down-scaled fetches average in
+    // `bands`.
     ImageBufferSet(HostFilterRecord* record, ColourConverter* converter, FilterObjectPreview* filter, int scale,
                    FilterThreadManager* manager, const ImageBufferSet* previous = nullptr,
-                   Use use = Use::Preview);
+                   Use use = Use::Preview, const FetchBands& bands = {});
     ~ImageBufferSet();
     ImageBufferSet(const ImageBufferSet&) = delete;
     ImageBufferSet& operator=(const ImageBufferSet&) = delete;
@@ -76,5 +79,6 @@ private:
     FilterThreadManager* manager_;
     int scale_;
     ColourConverter* converter_;
+    FetchBands bands_;
     ImageKey key_;
 };

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "core/HostFilterRecord.h"
+#include "core/ImplementationLevel.h"
 #include "core/NotificationEvent.h"
+#include "preview/BlockSums.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(PreviewBufferPS, PreviewBuffer);
 
@@ -119,16 +122,24 @@ void AddRowBlocks(const T* s, int blocks, std::uint32_t* sums) {
 template <class T>
 void AverageTile(const unsigned char* src, int srcColumn, int srcRow, int fullWidth, int fullHeight, int scale,
                  unsigned char* dst, int dstColumn, int dstRow, int dstBytes, int width, int height,
-                 std::vector<std::uint32_t>& sums) {
+                 std::vector<std::uint32_t>& sums, int level) {
     sums.assign(std::size_t(width), 0);
     const int wholeBlocks = std::min(width, fullWidth / scale);
+    // At 1/8, the scale of a full-size render's prepare, whole blocks are summed down
+    // their rows in one pass.
+    const bool byEight = scale == 8 && srcColumn == int(sizeof(T)) &&
+                         reinterpret_cast<std::uintptr_t>(src) % alignof(T) == 0 && srcRow % int(alignof(T)) == 0;
     for (int dy = 0; dy < height; ++dy) {
         const int y0 = dy * scale, y1 = std::min(y0 + scale, fullHeight);
         std::fill(sums.begin(), sums.end(), 0);
+        const int summed = byEight ? wholeBlocks : 0;
+        if (byEight)
+            SumBlocksOf8(reinterpret_cast<const T*>(src + std::ptrdiff_t(y0) * srcRow), srcRow, y1 - y0, wholeBlocks,
+                         sums.data(), level);
         for (int y = y0; y < y1; ++y) {
             const unsigned char* row = src + std::ptrdiff_t(y) * srcRow;
-            int dx = 0;
-            if (srcColumn == int(sizeof(T)) && reinterpret_cast<std::uintptr_t>(row) % alignof(T) == 0) {
+            int dx = summed;
+            if (!byEight && srcColumn == int(sizeof(T)) && reinterpret_cast<std::uintptr_t>(row) % alignof(T) == 0) {
                 const T* s = reinterpret_cast<const T*>(row);
                 // The usual scales get a fixed block width the compiler can unroll.
                 switch (scale) {
@@ -161,6 +172,9 @@ void AverageTile(const unsigned char* src, int srcColumn, int srcRow, int fullWi
         }
     }
 }
+
+// Scaled rows a band of a tiled fetch averages at the least.
+constexpr int kMinBandRows = 16;
 
 }  // namespace
 
@@ -306,7 +320,7 @@ bool PreviewBufferPS::FetchTiled() {
     HostFilterRecord::SetOutRect(r, wxRect(0, 0, 0, 0));
     if (r->acceptsLayoutRequest) r->requestedLayout = std::int16_t(GetLayout());
     FetchState state(r);
-    std::vector<std::uint32_t> sums;
+    const int level = SelectImplementation();
     for (int ty = 0; ty < rows; ++ty) {
         for (int tx = 0; tx < columns; ++tx) {
             const wxRect fullTile = wxRect(tx * tile.x + full.x, ty * tile.y + full.y, tile.x, tile.y).Intersect(full);
@@ -322,20 +336,39 @@ bool PreviewBufferPS::FetchTiled() {
             const int width = std::min(scaledTile.width, (fullTile.width + scale - 1) / scale);
             const int height = std::min(scaledTile.height, (fullTile.height + scale - 1) / scale);
             const auto* src = static_cast<const unsigned char*>(r->inData);
-            for (int p = 0; p < planes; ++p) {
-                unsigned char* dst = GetPlaneData() + std::ptrdiff_t(p) * GetPlaneStride() +
-                                     std::ptrdiff_t(scaledTile.x - scaled.x) * GetPixelStride() +
-                                     std::ptrdiff_t(scaledTile.y - scaled.y) * GetRowStride();
-                const unsigned char* sp = src + std::ptrdiff_t(p) * plane;
-                if (srcBytes == 1) {
-                    AverageTile<std::uint8_t>(sp, column, row, fullTile.width, fullTile.height, scale, dst,
-                                              GetPixelStride(), GetRowStride(), GetBytesPerSample(), width, height, sums);
-                } else {
-                    AverageTile<std::uint16_t>(sp, column, row, fullTile.width, fullTile.height, scale, dst,
-                                               GetPixelStride(), GetRowStride(), GetBytesPerSample(), width, height,
-                                               sums);
+            // Scaled rows [from, to) of every plane; bands of rows are independent.
+            const int bands = std::clamp(height / kMinBandRows, 1, std::max(bands_.count, 1));
+            std::atomic<bool> failed{false};
+            auto average = [&, src, column, row, plane, width, height](int band) {
+                const int from = height * band / bands, to = height * (band + 1) / bands;
+                try {
+                    std::vector<std::uint32_t> sums;
+                    for (int p = 0; p < planes && from < to; ++p) {
+                        unsigned char* dst = GetPlaneData() + std::ptrdiff_t(p) * GetPlaneStride() +
+                                             std::ptrdiff_t(scaledTile.x - scaled.x) * GetPixelStride() +
+                                             std::ptrdiff_t(scaledTile.y - scaled.y + from) * GetRowStride();
+                        const unsigned char* sp = src + std::ptrdiff_t(p) * plane + std::ptrdiff_t(from) * scale * row;
+                        const int fullHeight = fullTile.height - from * scale;
+                        if (srcBytes == 1) {
+                            AverageTile<std::uint8_t>(sp, column, row, fullTile.width, fullHeight, scale, dst,
+                                                      GetPixelStride(), GetRowStride(), GetBytesPerSample(), width,
+                                                      to - from, sums, level);
+                        } else {
+                            AverageTile<std::uint16_t>(sp, column, row, fullTile.width, fullHeight, scale, dst,
+                                                       GetPixelStride(), GetRowStride(), GetBytesPerSample(), width,
+                                                       to - from, sums, level);
+                        }
+                    }
+                } catch (const std::bad_alloc&) {
+                    failed = true;
                 }
+            };
+            if (bands > 1 && bands_.run) {
+                bands_.run(bands, average);
+            } else {
+                for (int band = 0; band < bands; ++band) average(band);
             }
+            if (failed) return false;
         }
     }
     return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,14 @@ private:
     std::atomic<bool> failedWhileHeld_{false};
     std::mutex waitersLock_;
     std::vector<wxEvtHandler*> waiters_;
+};
+
+// Runs work(0) to work(count - 1), each once and possibly side by side, and returns when
+// every one has.
+using BandRunner = std::function<void(int count, const std::function<void(int)>& work)>;
+struct FetchBands {
+    int count = 1;
+    BandRunner run;
 };
 
 class PreviewBufferPS : public PreviewBuffer {
@@ -63,6 +72,11 @@ public:
     // The last successful fill copied a donor's pixels.
     bool FilledFromDonor() const { return filledFromDonor_; }
 
+    // A down-scaled fetch averages its tiles in up to `bands.count` bands of rows, run
+    // through `bands.run` (one band, on the filling thread, by default): a full-size
+    // render's prepare reads the whole image while its other workers wait.
+    void SetFetchBands(const FetchBands& bands) { bands_ = bands; }
+
     bool DoFill() override;
     void DoPrepare() override {}
     int EstimateCost() override;
@@ -78,6 +92,7 @@ private:
     int maskBytes_ = 1;
     bool tiledFetch_ = false;
     bool failedBusy_ = false;
+    FetchBands bands_;
     const PreviewBufferPS* donor_ = nullptr;
     bool filledFromDonor_ = false;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "controls/ColourConverter.h"
@@ -467,19 +468,22 @@ TEST(FullSizeRenderServiceTest, UnknownFilterStartsNothing) {
     EXPECT_TRUE(after == RenderAll(1, "tlv3::ContrastOnly", params, picture));
 }
 
-// The prepare's fetch reads the image at 1/8 in strips the image's width where the host
-// states no tile width (the bytes are the host tiles' ones: the test above), in the host's
-// tiles where it states one; either way the host's record is as it was afterwards.
-TEST(FullSizeRenderServiceTest, PrepareFetchesStripsOnlyWhereTheHostStatesNoTileWidth) {
+// The prepare's fetch reads the image at 1/8 as one tile where the host states no tile
+// size (the bytes are the host tiles' ones: the test above), in the host's tiles where it
+// states one; either way the host's record is as it was afterwards.
+TEST(FullSizeRenderServiceTest, PrepareFetchesTheWholeImageOnlyWhereTheHostStatesNoTileSize) {
     const struct {
         const char* what;
-        std::int16_t hostWidth;
+        std::int16_t hostWidth, hostHeight;
         int fetches;  // host deliveries for a 2100 x 16 picture
-    } cases[] = {{"no tile width: one strip", 0, 1}, {"300 (304 at 1/8's blocks): seven tiles", 300, 7}};
+    } cases[] = {{"no tile size: the whole image", 0, 0, 1},
+                 {"300 wide (304 at 1/8's blocks): seven tiles", 300, 0, 7},
+                 {"300 high: 256 wide, nine tiles", 0, 300, 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Planes picture(2100, 16, 1, false);
         picture.host.record.inTileWidth = c.hostWidth;
+        picture.host.record.inTileHeight = c.hostHeight;
         DynamicParametersHostIPM params;
         FullSizeRenderService service(2);
         picture.host.advances = 0;
@@ -487,6 +491,7 @@ TEST(FullSizeRenderServiceTest, PrepareFetchesStripsOnlyWhereTheHostStatesNoTile
                                   nullptr));
         EXPECT_EQ(picture.host.advances, c.fetches);
         EXPECT_EQ(picture.host.record.inTileWidth, c.hostWidth);
+        EXPECT_EQ(picture.host.record.inTileHeight, c.hostHeight);
         service.Finish();
 
         FilterTileRenderer alone(GetModuleTable(), "tlv3::ContrastOnly", params, wxSize(2100, 16), 3);
@@ -494,6 +499,28 @@ TEST(FullSizeRenderServiceTest, PrepareFetchesStripsOnlyWhereTheHostStatesNoTile
         ASSERT_TRUE(alone.Prepare(&picture.host.record, nullptr));
         EXPECT_EQ(picture.host.advances, c.fetches);
         EXPECT_EQ(picture.host.record.inTileWidth, c.hostWidth);
+        EXPECT_EQ(picture.host.record.inTileHeight, c.hostHeight);
+    }
+}
+
+// On several workers the prepare's image at 1/8 is averaged in bands of rows, one a
+// worker: the control points' colours, taken from it, and so the bytes, are those of one
+// worker's fetch. The picture is 600 rows high (75 at 1/8: up to four bands), and the
+// same service renders it twice, at both depths and in grey.
+TEST(FullSizeRenderServiceTest, AFetchInBandsGivesTheBytesOfOneWorkersFetch) {
+    const std::string id = "tlv3::ContrastOnly";
+    DynamicParametersHostIPM params;
+    params.SetInt(wxString::FromUTF8(id) + ".slider1val", 80, false);
+    AddControlPoints(params, id);
+    // In the third and fourth bands.
+    params.SetPoint(wxString::FromUTF8(id) + ".ControlPoint[0].pos", wxPoint(300, 330), false);
+    params.SetPoint(wxString::FromUTF8(id) + ".ControlPoint[1].pos", wxPoint(1900, 560), false);
+    FullSizeRenderService four(4);
+    for (const auto& [bps, grey] : {std::pair{1, false}, std::pair{2, false}, std::pair{1, true}}) {
+        SCOPED_TRACE(testing::Message() << bps << " bytes" << (grey ? " grey" : ""));
+        Planes picture(2100, 600, bps, grey);
+        const std::vector<uint8_t> one = RenderAll(1, id, params, picture);
+        for (int round = 0; round < 2; ++round) EXPECT_TRUE(RenderWith(four, id, params, picture) == one);
     }
 }
 

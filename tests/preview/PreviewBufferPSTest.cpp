@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "PreviewTestSupport.h"
 #include "preview/PreviewBufferPS.h"
@@ -132,19 +134,35 @@ TEST(PreviewBufferPS, TiledFetchMatchesAPlainBlockMean) {
         const int channels = c.mode == kModeGrey || c.mode == kModeGrey16 ? 1 : 3;
         auto value = [top](int x, int y, int ch) { return top - unsigned((x * 13 + y * 7 + ch * 29) % 37); };
         for (int ch = 0; ch < channels; ++ch) host.Fill(ch, [&](int x, int y) { return value(x, y, ch); });
-        PreviewBufferPS b(c.rect, c.scale, kLayoutPlanar, c.mode, &host.record, true);
-        ASSERT_TRUE(b.Fill());
-        const wxRect s = b.GetScaledRect();
-        for (int by = 0; by < s.height; ++by)
-            for (int bx = 0; bx < s.width; ++bx)
-                for (int ch = 0; ch < channels; ++ch) {
-                    std::uint64_t sum = 0, count = 0;
-                    for (int y = c.rect.y + by * c.scale; y < std::min(c.rect.y + (by + 1) * c.scale, c.rect.GetBottom() + 1); ++y)
-                        for (int x = c.rect.x + bx * c.scale; x < std::min(c.rect.x + (bx + 1) * c.scale, c.rect.GetRight() + 1);
-                             ++x, ++count)
-                            sum += value(x, y, ch);
-                    ASSERT_EQ(Sample(b, bx, by, ch), unsigned(sum / count)) << bx << "," << by << "," << ch;
-                }
+        // Also averaged in bands of rows on threads of their own, from host tiles 512 rows
+        // tall: the bands split a tile's rows (and the last falls off the image's end).
+        for (int bandCount : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << bandCount << " bands");
+            host.record.inTileHeight = bandCount > 1 ? 512 : 0;
+            int runs = 0;
+            const BandRunner onThreads = [&runs](int count, const std::function<void(int)>& work) {
+                ++runs;
+                std::vector<std::thread> threads;
+                for (int i = 0; i < count; ++i) threads.emplace_back(work, i);
+                for (std::thread& t : threads) t.join();
+            };
+            PreviewBufferPS b(c.rect, c.scale, kLayoutPlanar, c.mode, &host.record, true);
+            b.SetFetchBands(FetchBands{bandCount, onThreads});
+            ASSERT_TRUE(b.Fill());
+            const wxRect s = b.GetScaledRect();
+            // Bands are at least 16 rows at the scale: only the taller tiles are split.
+            EXPECT_EQ(runs > 0, bandCount > 1 && std::min(s.height, 512 / c.scale) >= 32);
+            for (int by = 0; by < s.height; ++by)
+                for (int bx = 0; bx < s.width; ++bx)
+                    for (int ch = 0; ch < channels; ++ch) {
+                        std::uint64_t sum = 0, count = 0;
+                        for (int y = c.rect.y + by * c.scale; y < std::min(c.rect.y + (by + 1) * c.scale, c.rect.GetBottom() + 1); ++y)
+                            for (int x = c.rect.x + bx * c.scale; x < std::min(c.rect.x + (bx + 1) * c.scale, c.rect.GetRight() + 1);
+                                 ++x, ++count)
+                                sum += value(x, y, ch);
+                        ASSERT_EQ(Sample(b, bx, by, ch), unsigned(sum / count)) << bx << "," << by << "," << ch;
+                    }
+        }
     }
 }
 
