@@ -431,7 +431,6 @@ FullSizeRenderService::TileBlock FullSizeRenderService::TakeTileMemory() {
 }
 
 void FullSizeRenderService::Work(int worker, std::unique_lock<std::mutex>& lock) {
-    const auto rendering = [this] { return phase_ == Phase::kRendering || phase_ == Phase::kAbandoned || stop_; };
     if (worker > 0) {
         // Made here, prepared here on the first worker's buffers once they exist.
         lock.unlock();
@@ -454,8 +453,14 @@ void FullSizeRenderService::Work(int worker, std::unique_lock<std::mutex>& lock)
         ++readyCount_;
         changed_.notify_all();
     }
-    WaitServing(lock, rendering);
-    if (phase_ == Phase::kRendering && !stop_) RenderTiles(worker, lock);
+    // A filter prepared on the shared buffers renders at once; one that needs buffers of
+    // its own waits for them. Tiles of a start abandoned later are never handed back.
+    const auto ready = [&] {
+        return phase_ == Phase::kRendering ||
+               (phase_ == Phase::kPreparing && setup_[size_t(worker)] == Setup::kPrepared);
+    };
+    WaitServing(lock, [&] { return ready() || phase_ == Phase::kAbandoned || stop_; });
+    if (ready() && !stop_) RenderTiles(worker, lock);
     --working_;
     changed_.notify_all();
 }

@@ -136,8 +136,9 @@ public:
     // the parameters as they are now. Every worker's filter is made and prepared before
     // this returns: the first on the calling thread through `record` (the image's host
     // record; only this thread uses it), the others on their workers at the same time, on
-    // the first one's buffers. A filter the module does not know, or one that refuses to
-    // prepare, answers false and renders nothing.
+    // the first one's buffers; those prepared begin rendering at once. A filter the module
+    // does not know, or one that refuses to prepare, answers false and hands back no tile
+    // (a worker may have written some into `target` before the refusal was known).
     // With `target`, every rendered tile goes into it on its worker, and the tiles handed
     // back carry no planes (data null); workers then run ahead as far as they can.
     bool Start(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
