@@ -339,7 +339,7 @@ bool PreviewBufferPS::FetchTiled() {
             // Scaled rows [from, to) of every plane; bands of rows are independent.
             const int bands = std::clamp(height / kMinBandRows, 1, std::max(bands_.count, 1));
             std::atomic<bool> failed{false};
-            auto average = [&, src, column, row, plane, width, height](int band) {
+            auto average = [&](int band) {
                 const int from = height * band / bands, to = height * (band + 1) / bands;
                 try {
                     std::vector<std::uint32_t> sums;
