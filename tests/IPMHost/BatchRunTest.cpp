@@ -452,11 +452,7 @@ std::string RefusedByPermissions() {
 }
 
 TEST_F(BatchRunTest, AReadOnlyFileAndFolderAskRetryOrSkip) {
-    const std::string failures = ::geteuid() != 0 ? RefusedByPermissions() : InChild([] {
-        std::string why;
-        return BecomeNobody(&why) ? RefusedByPermissions() : why;
-    });
-    EXPECT_EQ(failures, "");
+    EXPECT_EQ(AsUnprivileged(RefusedByPermissions), "");
 }
 
 TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {

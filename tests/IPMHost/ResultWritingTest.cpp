@@ -473,12 +473,7 @@ std::string ProtectedSaves() {
 }
 
 TEST(SaveResult, ProtectedFilesAreRefusedAndRetryWorks) {
-    // Root may write anything: the saves run as nobody then.
-    const std::string failures = ::geteuid() != 0 ? ProtectedSaves() : InChild([] {
-        std::string why;
-        return BecomeNobody(&why) ? ProtectedSaves() : why;
-    });
-    EXPECT_EQ(failures, "");
+    EXPECT_EQ(AsUnprivileged(ProtectedSaves), "");
 }
 
 TEST(SaveResult, AFullDiskLeavesTheOriginal) {

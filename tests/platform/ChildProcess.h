@@ -72,6 +72,16 @@ inline bool BecomeNobody(std::string* why) {
     return true;
 }
 
+// Runs `body` as a user without root's rights: in a child that becomes nobody when this
+// process is root (root writes anything), else right here.
+inline std::string AsUnprivileged(const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    return InChild([&] {
+        std::string why;
+        return BecomeNobody(&why) ? body() : why;
+    });
+}
+
 // In a child: a mount namespace of its own, in which `folder` is a read-only bind mount
 // of itself; the rest of the system does not see it.
 inline bool MountReadOnlyPrivately(const std::string& folder, std::string* why) {

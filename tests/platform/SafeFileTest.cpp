@@ -63,21 +63,29 @@ TEST(FileReplacer, ReplacesOnlyOnCommitAndKeepsTheMode) {
     EXPECT_EQ(CountEntries(dir.Path()), 1u);
 }
 
-TEST(FileReplacer, ALinkKeepsPointingAtTheResult) {
+// Begins, writes `text` and commits.
+void Replace(const std::string& target, const std::string& text) {
+    FileReplacer f;
+    std::string why;
+    ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+    Put(f, text);
+    ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
+}
+
+TEST(FileReplacer, ASymbolicLinkShowsTheResultAHardLinkTheOldPicture) {
     TempDir dir;
     ::mkdir(dir.File("real").c_str(), 0755);
     WriteBytes(dir.File("real/a.png"), {'o'});
     ASSERT_EQ(::symlink(dir.File("real/a.png").c_str(), dir.File("link.png").c_str()), 0);
-    FileReplacer f;
-    std::string why;
-    ASSERT_EQ(f.Begin(dir.File("link.png"), &why), ReplaceError::None);
-    Put(f, "n");
-    ASSERT_EQ(f.Commit(&why), ReplaceError::None);
-    EXPECT_EQ(Mode(dir.File("link.png")) >= 0 && (::access(dir.File("link.png").c_str(), F_OK) == 0), true);
+    ASSERT_EQ(::link(dir.File("real/a.png").c_str(), dir.File("album.png").c_str()), 0);
+    Replace(dir.File("link.png"), "n");
     struct stat st;
     ASSERT_EQ(::lstat(dir.File("link.png").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadBytes(dir.File("real/a.png")), (std::vector<uint8_t>{'n'}));
+    // The new file takes the name; a second name of the old file still shows the old picture
+    // (writing into the shared file in place would leave it half written for a moment).
+    EXPECT_EQ(ReadBytes(dir.File("album.png")), (std::vector<uint8_t>{'o'}));
 }
 
 // The refusals of a user without root's rights, in a folder of that user's.
@@ -101,12 +109,7 @@ std::string ProtectedCases() {
 }
 
 TEST(FileReplacer, ProtectedFilesAndFoldersAreRefusedUntouched) {
-    // Root may write anything: the cases run as nobody then.
-    const std::string failures = ::geteuid() != 0 ? ProtectedCases() : InChild([] {
-        std::string why;
-        return BecomeNobody(&why) ? ProtectedCases() : why;
-    });
-    EXPECT_EQ(failures, "");
+    EXPECT_EQ(AsUnprivileged(ProtectedCases), "");
 }
 
 TEST(FileReplacer, AReadOnlyMountIsWriteProtectedUntilItIsWritableAgain) {
@@ -256,11 +259,7 @@ TEST(FileReplacer, KeepsOwnerGroupModeAttributesAndAcl) {
     ASSERT_NE(before.find("user.xdg.tags=\"harbour,dawn\""), std::string::npos) << before;
     ASSERT_NE(before.find("user:nobody:r--"), std::string::npos) << before;
     ASSERT_NE(before.find(root ? "640 nobody nogroup" : "640"), std::string::npos) << before;
-    std::string why;
-    FileReplacer f;
-    ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
-    Put(f, "new");
-    ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
+    Replace(target, "new");
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_EQ(Attributes(target), before);
 
@@ -273,25 +272,8 @@ TEST(FileReplacer, KeepsOwnerGroupModeAttributesAndAcl) {
     ::chmod(plain.c_str(), 0644);
     const std::string plainBefore = Attributes(plain);
     ASSERT_EQ(plainBefore.find("nobody"), std::string::npos) << plainBefore;
-    ASSERT_EQ(f.Begin(plain, &why), ReplaceError::None) << why;
-    Put(f, "new");
-    ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
+    Replace(plain, "new");
     EXPECT_EQ(Attributes(plain), plainBefore);
-}
-
-TEST(FileReplacer, OtherHardLinksKeepTheOldPicture) {
-    // The new file takes the name; a second name of the old file still shows the old picture
-    // (writing into the shared file in place would leave it half written for a moment).
-    TempDir dir;
-    WriteBytes(dir.File("photo.jpg"), {'o'});
-    ASSERT_EQ(::link(dir.File("photo.jpg").c_str(), dir.File("album.jpg").c_str()), 0);
-    FileReplacer f;
-    std::string why;
-    ASSERT_EQ(f.Begin(dir.File("photo.jpg"), &why), ReplaceError::None);
-    Put(f, "n");
-    ASSERT_EQ(f.Commit(&why), ReplaceError::None);
-    EXPECT_EQ(ReadBytes(dir.File("photo.jpg")), (std::vector<uint8_t>{'n'}));
-    EXPECT_EQ(ReadBytes(dir.File("album.jpg")), (std::vector<uint8_t>{'o'}));
 }
 
 TEST(FileReplacer, OnlyUnheldTemporariesOfTheImageAreLeftovers) {
