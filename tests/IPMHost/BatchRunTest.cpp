@@ -360,7 +360,9 @@ TEST_F(BatchRunTest, OwnerModeAttributesAndAclOfAnOriginalAreKeptAfterOk) {
     ASSERT_EQ(std::system(("setfacl -m u:nobody:r '" + a + "'").c_str()), 0);
     ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(a.c_str(), kNobody, kNogroup), 0);
+    if (root) {
+        ASSERT_EQ(::chown(a.c_str(), kNobody, kNogroup), 0);
+    }
     auto attributes = [&] {
         return RunTool("getfattr --absolute-names -d -m 'user\\.' '" + a + "' 2>&1") +
                RunTool("getfacl --absolute-names -p '" + a + "' 2>&1") + RunTool("stat -c '%a %U %G' '" + a + "'");
@@ -418,7 +420,9 @@ TEST_F(BatchRunTest, AThreadThatCannotStartEndsItsImageWithAMessage) {
         EXPECT_EQ(run.ImagesWritten(), int(k.aWritten) + int(k.bWritten));
         EXPECT_EQ(ReadBytes(a) != aBefore, k.aWritten);
         EXPECT_EQ(ReadBytes(b) != bBefore, k.bWritten);
-        if (k.aWritten) EXPECT_EQ(ExifThumbnailSize(a), std::make_pair(160, 120));
+        if (k.aWritten) {
+            EXPECT_EQ(ExifThumbnailSize(a), std::make_pair(160, 120));
+        }
     }
 }
 

@@ -198,7 +198,9 @@ TEST(FileReplacer, OnlyTheVersionThatWasReadIsReplaced) {
                 EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
             } else {
                 EXPECT_EQ(e, ReplaceError::Changed) << why;
-                if (beforeBegin) EXPECT_EQ(ReadBytes(target), kept) << "the other program's version";
+                if (beforeBegin) {
+                    EXPECT_EQ(ReadBytes(target), kept) << "the other program's version";
+                }
                 EXPECT_NE(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
                 EXPECT_NE(why.find("changed on disk"), std::string::npos) << why;
             }
@@ -254,7 +256,9 @@ TEST(FileReplacer, KeepsOwnerGroupModeAttributesAndAcl) {
     ASSERT_EQ(std::system(("setfattr -n user.rating -v 0x0400ff '" + target + "'").c_str()), 0);
     ASSERT_EQ(std::system(("setfacl -m u:nobody:r '" + target + "'").c_str()), 0);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(target.c_str(), kNobody, kNogroup), 0);  // someone else's photo
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), kNobody, kNogroup), 0);  // someone else's photo
+    }
     const std::string before = Attributes(target);
     ASSERT_NE(before.find("user.xdg.tags=\"harbour,dawn\""), std::string::npos) << before;
     ASSERT_NE(before.find("user:nobody:r--"), std::string::npos) << before;
