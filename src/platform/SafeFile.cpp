@@ -67,8 +67,9 @@ int RemoveUnheldTemporaries(int dfd, const std::string& name, uid_t imageOwner) 
     return removed;
 }
 
-// Extended attributes are carried by name; these must arrive, or the new file would tell
-// the user's tags apart or open the photo to other people than the original did.
+// Extended attributes are carried by name. These must arrive: without them the user's
+// tags would be lost, or the photo would open to other people than the original did.
+// Others (security labels, trusted.*) go over where this process may set them.
 bool MustKeep(const std::string& name) {
     return name.rfind("user.", 0) == 0 || name == "system.posix_acl_access";
 }
