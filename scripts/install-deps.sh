@@ -15,6 +15,8 @@ packages=(
   xvfb xauth fonts-liberation2
   # independent checks of written image files
   exiv2 imagemagick libtiff-tools
+  # extended attributes and ACLs set on photos and checked after OK in the tests
+  attr acl
   # sending keys to the real program from outside in its end-to-end test
   xdotool
 )

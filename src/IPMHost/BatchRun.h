@@ -78,7 +78,7 @@ private:
     Next Save();
     Next NextImage();
     Next NextImageDone();
-    Next FailImage();
+    Next FailImage(const char* key = "@IPMHost.WarningsErrors.FileWriteFailed");
     void ShowMessage(int state, const char* key);
     void DropImage();
     void SetProgressText();
@@ -101,6 +101,7 @@ private:
     int channels_ = 3, bytesPerSample_ = 1;
     int tilesDone_ = 0, tileCount_ = 0;
     std::string sourcePath_, backupPath_;
+    platform::FileIdentity original_;  // the version of the file the result is made from
     // The save of the current image, begun beside its render: the encoder takes the rows
     // as their tiles finish. Its outcome is read once it is joined.
     std::thread saver_;

@@ -6,6 +6,7 @@
 #include "core/DynamicParameters.h"
 #include "filter_host/FilterModuleManager.h"
 #include "platform/AppFolders.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/WorkingCopy.h"
 
@@ -98,6 +99,8 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     }
 
     for (const std::string& path : paths) {
+        // What a killed save of this image left beside it (never a save still running).
+        platform::RemoveLeftoverTemporaries(path);
         const LoadResult r = images_->AddImage(path);
         if (r != LoadAdded) AddFailure(path, r);
     }
@@ -159,6 +162,7 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     // would be neither filtered nor shown.
     if (closing_ || images_->PoolLent()) return {ForwardReply::Refused, 0};
     bool listed = false;
+    platform::RemoveLeftoverTemporaries(path);
     const LoadResult r = images_->AddImage(path, &listed);
     if (r == LoadAdded) {
         if (window_) {

@@ -357,7 +357,8 @@ int16_t HostImages::LoadImagePixels() {
         copyInProgress_.store(true);
         copiedNow = platform::CopyFileContents(
             sourcePath_, workingCopyPath_,
-            [](double f, void* self) { static_cast<HostImages*>(self)->copyProgress_.store(f); }, this);
+            [](double f, void* self) { static_cast<HostImages*>(self)->copyProgress_.store(f); }, this,
+            &current_->original);
         if (!copiedNow) {
             decode = false;
             status = kFetchFailed;

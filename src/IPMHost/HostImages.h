@@ -8,6 +8,7 @@
 #include "IPMHost/ImageReading.h"
 #include "core/HostFilterRecord.h"
 #include "platform/MemoryStatus.h"
+#include "platform/SafeFile.h"
 #include "platform/WorkingCopy.h"
 
 #include <atomic>
@@ -25,6 +26,7 @@ struct ImageListEntry {
     std::string sourcePath;       // as it was added
     std::string workingCopyPath;  // the reserved copy in the private folder
     std::atomic<bool> workingCopyMade{false};  // filled from the source; set by the loader thread
+    platform::FileIdentity original;           // the version copied; written before workingCopyMade
     uint64_t memoryNeed = 0;                   // bytes in the image pool
     std::vector<uint8_t> parameterBlock;       // the image's own parameters; empty until written
     bool firstShowing = true;

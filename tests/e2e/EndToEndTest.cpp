@@ -487,6 +487,46 @@ TEST_F(EndToEnd, AFailedWriteLeavesThatOriginalSaysSoAndWritesTheRest) {
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
 
+TEST_F(EndToEnd, APhotoEditedElsewhereAfterItWasOpenedIsNotOverwritten) {
+    wxString text = Translate("@IPMHost.WarningsErrors.FileChangedOnDisk");
+    text.Replace("%file", "harbour.jpg");
+    const std::string ready = scene.File("ready"), go = scene.File("go");
+    const std::string script = ChooseSettingsScript() + "; touch " + ready + "; waitfile " + go + "; click " + kOk +
+                               "; waittext Progress " + text.utf8_string() +
+                               "; shot Progress changed-on-disk; click " + kOk;
+    const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"), script);
+    ASSERT_TRUE(scene.WaitForFile(ready, c)) << scene.LogText();
+    // The shown photo's working copy holds it as it was opened.
+    const std::vector<uint8_t> opened = fixtures::ReadBytes(scene.Work("harbour.jpg"));
+    const auto start = Clock::now();
+    auto copied = [&] {
+        for (const std::string& folder : scene.LeftoverWorkingCopies())
+            for (const auto& e : fs::directory_iterator(folder))
+                if (fixtures::ReadBytes(e.path().string()) == opened) return true;
+        return false;
+    };
+    while (!copied()) {
+        ASSERT_LT(Clock::now() - start, kSlowdown * std::chrono::seconds(30)) << "no working copy\n" << scene.LogText();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Another program saves it in place meanwhile: a comment added after the start marker.
+    std::vector<uint8_t> edited = opened;
+    const std::string note = "edited elsewhere";
+    const std::vector<uint8_t> comment = {0xFF, 0xFE, 0, uint8_t(note.size() + 2)};
+    edited.insert(edited.begin() + 2, note.begin(), note.end());
+    edited.insert(edited.begin() + 2, comment.begin(), comment.end());
+    fixtures::WriteBytes(scene.Work("harbour.jpg"), edited);
+    fixtures::WriteBytes(go, {'\n'});
+    EXPECT_EQ(scene.Wait(c, kRunLimit), 1) << "not every image was written\n" << scene.LogText();
+    EXPECT_NE(scene.LogText().find(text.utf8_string()), std::string::npos) << scene.LogText();
+    EXPECT_TRUE(fixtures::ReadBytes(scene.Work("harbour.jpg")) == edited) << "the edit elsewhere is kept";
+    for (const std::string& name : SampleNames())
+        if (name != "harbour.jpg") {
+            EXPECT_FALSE(SameFile(scene.Work(name), scene.Original(name))) << name << " was written";
+        }
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
 TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
     // The first save finds its file write-protected: the run waits at Retry / Skip, the
     // window is closing, and a later start is refused.
