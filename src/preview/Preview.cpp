@@ -12,12 +12,13 @@
 #include "controls/BitmapHelperWin.h"
 #include "controls/FontHelper.h"
 #include "controls/Localization.h"
+#include "controls/MouseEvents.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
-#include "preview/Navigator.h"
+#include "preview/PreviewFollower.h"
 #include "preview/PreviewArt.h"
 #include "preview/PreviewBufferPS.h"
 #include "preview/PreviewSeparator.h"
@@ -55,33 +56,34 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
       record_(record),
       bufferSet_(bufferSet),
       manager_(manager),
-      viewMode_(viewMode),
       separatorHandle_(separatorHandle),
-      captions_(captions),
       caption1_(caption1),
       caption2_(caption2),
       appearance_(std::clamp(appearance, 0, 2)),
-      displayMode_(displayMode),
       converter_(converter),
-      bitmapConverter_(std::make_unique<BitmapHelperWin>()) {
+      bitmapConverter_(std::make_unique<BitmapHelperWin>()),
+      tools_(*this) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    view_.viewMode = viewMode;
+    view_.captions = captions;
+    view_.displayMode = displayMode;
     if (record_) {
-        imageRect_ = HostFilterRecord::GetFilterRect(record_);
+        view_.imageRect = HostFilterRecord::GetFilterRect(record_);
         imageSize_ = HostFilterRecord::GetImageSize(record_);
     }
     imageOpen_ = imageSize_.x > 0 && imageSize_.y > 0;
-    if (!imageOpen_) imageRect_ = wxRect();
-    caption1Shown_ = captions_ && !caption1_.empty();
+    if (!imageOpen_) view_.imageRect = wxRect();
+    caption1Shown_ = view_.captions && !caption1_.empty();
     caption2Shown_ = caption1Shown_ && !caption2_.empty();
-    orientation_ = imageSize_.x > imageSize_.y ? 3 : 2;
+    view_.orientation = imageSize_.x > imageSize_.y ? 3 : 2;
     if (zoomTable) zoomTable_ = *zoomTable;
     ComputeAvailableSize();
     NormaliseZoom(zoomNum, zoomDen);
-    maskScale_ = den_;
-    sourceScale_ = std::max(1, filter_ ? filter_->GetBufferScale(den_) : den_);
+    maskScale_ = view_.zoom.den;
+    sourceScale_ = std::max(1, filter_ ? filter_->GetBufferScale(view_.zoom.den) : view_.zoom.den);
     hasFilter_ = filter_ != nullptr;
     hasMask_ = maskFilter_ || (record_ && record_->hasTransparency);
-    PlaceView(imageRect_.x, imageRect_.y, 0);
+    PlaceView(view_.imageRect.x, view_.imageRect.y, 0);
     UpdateFilterData(true);
     RebuildBuffers(false);
     checker_ = wxBrush(MakeChecker());
@@ -94,7 +96,7 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     ownList_->AddListener(this);
     if (imageOpen_) CreateSeparator();
     BuildCaptionBitmap();
-    separatorActive_ = imageOpen_ && viewMode_ >= 5 && viewMode_ <= 8;
+    separatorActive_ = imageOpen_ && view_.viewMode >= 5 && view_.viewMode <= 8;
     UpdateSeparatorForMode();
 
     Bind(wxEVT_PAINT, &Preview::OnPaint, this);
@@ -102,17 +104,14 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     Bind(wxEVT_IDLE, &Preview::OnIdle, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(EVT_NOTIFICATION, &Preview::OnTileRender, this, kNotifyTileRender);
-    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                                   wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                                   wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &Preview::OnMouse, this);
+    controls::BindMouseEvents(this, &Preview::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &Preview::OnMouseCaptureLost, this);
 }
 
 Preview::~Preview() {
     if (HasCapture()) ReleaseMouse();
     // A navigator that follows this preview forgets it (and its frame on it).
-    if (navigator_ && navigator_->GetMainPreview() == this) navigator_->SetMainPreview(nullptr);
+    if (navigator_) navigator_->MainPreviewGone(this);
     // Unlike a bare teardown, the job queue is always asked: a buffer it is filling is
     // handed over to it, never freed under the worker.
     for (PreviewChildObjectList* l : watched_) l->RemoveListener(this);
@@ -130,29 +129,29 @@ void Preview::OpenImage() {
     if (imageOpen_ || !record_) return;
     const wxSize size = HostFilterRecord::GetImageSize(record_);
     if (size.x <= 0 || size.y <= 0) return;
-    imageRect_ = HostFilterRecord::GetFilterRect(record_);
+    view_.imageRect = HostFilterRecord::GetFilterRect(record_);
     imageSize_ = size;
     imageOpen_ = true;
     hasMask_ = maskFilter_ || record_->hasTransparency;
-    orientation_ = imageSize_.x > imageSize_.y ? 3 : 2;
+    view_.orientation = imageSize_.x > imageSize_.y ? 3 : 2;
     ComputeAvailableSize();
-    if (displayMode_ == G::kFitZoom) NormaliseZoom(0, 0);
-    else NormaliseZoom(num_, den_);
-    PlaceView(imageRect_.x + imageRect_.width / 2.0, imageRect_.y + imageRect_.height / 2.0,
+    if (view_.displayMode == G::kFitZoom) NormaliseZoom(0, 0);
+    else NormaliseZoom(view_.zoom.num, view_.zoom.den);
+    PlaceView(view_.imageRect.x + view_.imageRect.width / 2.0, view_.imageRect.y + view_.imageRect.height / 2.0,
               G::kAlignCentreH | G::kAlignCentreV);
     RebuildBuffers(true);
     delete GetSeparator();
     CreateSeparator();
-    separatorActive_ = viewMode_ >= 5 && viewMode_ <= 8;
+    separatorActive_ = view_.viewMode >= 5 && view_.viewMode <= 8;
     UpdateSeparatorForMode();
     Refresh(false);
 }
 
 void Preview::CloseImage() {
     imageOpen_ = false;
-    imageRect_ = wxRect();
+    view_.imageRect = wxRect();
     imageSize_ = wxSize();
-    num_ = den_ = 1;
+    view_.zoom.num = view_.zoom.den = 1;
     PlaceView(0, 0, G::kAlignCentreH | G::kAlignCentreV);
     separatorActive_ = false;
     hasMask_ = false;
@@ -195,86 +194,53 @@ void Preview::SetFilterObject(FilterObjectPreview* filter, ImageBufferSet* buffe
 PreviewGeometry::LayoutInput Preview::CurrentLayoutInput() const {
     G::LayoutInput in;
     in.client = GetClientSize();
-    in.captions = captions_;
+    in.captions = view_.captions;
     in.caption1 = caption1Shown_;
     in.caption2 = caption2Shown_;
-    in.displayMode = displayMode_;
-    in.viewMode = viewMode_;
-    in.orientation = orientation_;
+    in.displayMode = view_.displayMode;
+    in.viewMode = view_.viewMode;
+    in.orientation = view_.orientation;
     return in;
 }
 
-void Preview::ComputeAvailableSize() { available_ = G::AvailableSize(CurrentLayoutInput()); }
+void Preview::ComputeAvailableSize() { view_.available = G::AvailableSize(CurrentLayoutInput()); }
 
-int Preview::FitDenominator() const {
-    if (!imageOpen_) return 1;
-    return G::FitDenominator(imageRect_.GetSize(), available_);
-}
-
-void Preview::NormaliseZoom(int num, int den) {
-    const Zoom z = G::NormaliseZoom({num, den}, imageOpen_, zoomTable_, FitDenominator());
-    num_ = z.num;
-    den_ = z.den;
-    displayFactor_ = G::QuantiseDisplayFactor(displayMode_, displayFactor_, den_);
-}
+void Preview::NormaliseZoom(int num, int den) { view_.NormaliseZoom({num, den}, imageOpen_, zoomTable_); }
 
 void Preview::PlaceView(double x, double y, int flags) {
-    if (!imageOpen_) {
-        visibleRect_ = wxRect();
-        scrollOffset_ = wxPoint();
-    } else {
-        const G::ViewPlacement p =
-            G::PlaceView(x, y, flags, imageRect_, available_, {num_, den_}, displayMode_, displayFactor_);
-        visibleRect_ = p.visible;
-        scrollOffset_ = p.scrollOffset;
-    }
+    view_.Place(x, y, flags, imageOpen_);
     LayoutPanes();
 }
 
 void Preview::LayoutPanes() {
-    const G::PaneLayout l =
-        G::LayoutPanes(CurrentLayoutInput(), visibleRect_.GetSize(), available_, {num_, den_}, displayFactor_, wxSize(15, 15));
-    pane1_ = l.pane1;
-    pane2_ = l.pane2;
-    toggle_ = l.toggle;
+    view_.LayoutPanes(CurrentLayoutInput());
     if (PreviewSeparator* s = GetSeparator()) {
-        s->SetScale(displayFactor_);
-        s->SetArea(pane1_, GetClientSize());
+        s->SetScale(view_.factor);
+        s->SetArea(view_.pane1, GetClientSize());
     }
-    if (navigator_) navigator_->OnMainViewChanged(this, visibleRect_);
-}
-
-wxRealPoint Preview::GetViewCentre() const {
-    return wxRealPoint(
-        G::ViewCentreAxis(visibleRect_.x, scrollOffset_.x, pane1_.width, {num_, den_}, displayMode_, displayFactor_),
-        G::ViewCentreAxis(visibleRect_.y, scrollOffset_.y, pane1_.height, {num_, den_}, displayMode_,
-                          displayFactor_));
-}
-
-bool Preview::IsScrollable() const {
-    return visibleRect_.width < imageRect_.width || visibleRect_.height < imageRect_.height;
+    if (navigator_) navigator_->OnMainViewChanged(this, view_.visibleRect);
 }
 
 void Preview::SetZoom(int num, int den, double factor) {
     const wxRealPoint centre = GetViewCentre();
-    const int oldNum = num_, oldDen = den_;
-    const double oldFactor = displayFactor_;
-    displayFactor_ = factor;
+    const Zoom oldZoom = view_.zoom;
+    const double oldFactor = view_.factor;
+    view_.factor = factor;
     NormaliseZoom(num, den);
-    if (num_ == oldNum && den_ == oldDen && displayFactor_ == oldFactor) return;
+    if (view_.zoom == oldZoom && view_.factor == oldFactor) return;
     PlaceView(centre.x, centre.y, G::kAlignCentreH | G::kAlignCentreV);
     RebuildBuffers(true);
     Refresh(false);
 }
 
 void Preview::GetZoom(int* num, int* den) const {
-    if (num) *num = num_;
-    if (den) *den = den_;
+    if (num) *num = view_.zoom.num;
+    if (den) *den = view_.zoom.den;
 }
 
 void Preview::SetDisplayMode(int mode) {
-    if (mode == displayMode_) return;
-    displayMode_ = mode;
+    if (mode == view_.displayMode) return;
+    view_.displayMode = mode;
     ComputeAvailableSize();
 }
 
@@ -295,7 +261,7 @@ void Preview::ZoomActualPixels(double x, double y) {
 }
 
 void Preview::ZoomStep(bool in, double x, double y) {
-    const int index = G::ZoomTableIndex(zoomTable_, {num_, den_});
+    const int index = G::ZoomTableIndex(zoomTable_, view_.zoom);
     if (index < 0 || !imageOpen_) return;
     const int next = G::ZoomStepIndex(zoomTable_, index, in);
     const Zoom entry = zoomTable_[static_cast<size_t>(next)];
@@ -314,7 +280,7 @@ void Preview::ScrollTo(double x, double y, int flags) {
 
 wxRect Preview::ScrollToRect(const wxRect& rect) {
     ScrollTo(rect.x + rect.width / 2.0, rect.y + rect.height / 2.0, G::kAlignCentreH | G::kAlignCentreV);
-    return visibleRect_;
+    return view_.visibleRect;
 }
 
 void Preview::SetMarker(wxPoint imagePoint, bool centre) {
@@ -328,11 +294,11 @@ void Preview::SetMarker(wxPoint imagePoint, bool centre) {
 // buffers only where the fit zoom changed.
 void Preview::RelayoutAroundCentre() {
     const wxRealPoint centre = GetViewCentre();
-    const int oldDen = den_;
+    const int oldDen = view_.zoom.den;
     ComputeAvailableSize();
-    if (displayMode_ == G::kFitZoom) NormaliseZoom(0, 0);
+    if (view_.displayMode == G::kFitZoom) NormaliseZoom(0, 0);
     PlaceView(centre.x, centre.y, G::kAlignCentreH | G::kAlignCentreV);
-    RebuildBuffers(den_ != oldDen);
+    RebuildBuffers(view_.zoom.den != oldDen);
 }
 
 void Preview::OnSize(wxSizeEvent& event) {
@@ -344,11 +310,11 @@ void Preview::OnSize(wxSizeEvent& event) {
 // ---- Views ----
 
 void Preview::SetViewMode(int mode) {
-    if (mode == viewMode_) return;
-    const int old = viewMode_;
+    if (mode == view_.viewMode) return;
+    const int old = view_.viewMode;
     const bool oldSeparator = old >= 5 && old <= 8;
     const bool oldSide = G::PanesSideBySide(old), newSide = G::PanesSideBySide(mode);
-    viewMode_ = mode;
+    view_.viewMode = mode;
     if (oldSide || newSide) RelayoutAroundCentre();
     // Tiles link the filtered buffers only outside view mode 0, which asks for no filter work.
     if ((old == 0) != (mode == 0)) {
@@ -363,9 +329,9 @@ void Preview::SetViewMode(int mode) {
 }
 
 void Preview::ToggleSideBySideOrientation() {
-    orientation_ = orientation_ == 2 ? 3 : 2;
+    view_.orientation = view_.orientation == 2 ? 3 : 2;
     // Lay out as the plain side-by-side mode of the new orientation, then show mode 4.
-    SetViewMode(orientation_ == 2 ? 2 : 3);
+    SetViewMode(view_.orientation == 2 ? 2 : 3);
     SetViewMode(4);
 }
 
@@ -386,7 +352,7 @@ void Preview::SetAppearance(int appearance) {
 void Preview::SetPaneLabels(const wxString& caption1, const wxString& caption2) {
     caption1_ = caption1;
     caption2_ = caption2;
-    caption1Shown_ = captions_ && !caption1_.empty();
+    caption1Shown_ = view_.captions && !caption1_.empty();
     caption2Shown_ = caption1Shown_ && !caption2_.empty();
     BuildCaptionBitmap();
     // The caption rows change the room the panes have at fit zoom.
@@ -443,8 +409,8 @@ void Preview::BuildCaptionBitmap() {
 }
 
 void Preview::DrawCaptions(wxDC& dc) {
-    if (!caption1Shown_ || displayMode_ != G::kFitZoom || !captionBitmap_.IsOk()) return;
-    const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
+    if (!caption1Shown_ || view_.displayMode != G::kFitZoom || !captionBitmap_.IsOk()) return;
+    const wxRect f = G::FrameRect({view_.pane1, view_.pane2, view_.toggle}, view_.viewMode, view_.orientation);
     if (f.IsEmpty()) return;
     const wxSize c = GetClientSize();
     const wxPoint under(f.GetRight() + 1, f.GetBottom() + 1);
@@ -498,22 +464,22 @@ PreviewSeparator* Preview::GetSeparator() const {
 }
 
 void Preview::CreateSeparator() {
-    const int w = pane1_.width, h = pane1_.height;
-    const wxPoint start = viewMode_ == 6 ? wxPoint(w, h / 2) : wxPoint(w / 2, 0);
-    const wxPoint end = viewMode_ == 6 ? wxPoint(0, h / 2) : wxPoint(w / 2, h);
+    const int w = view_.pane1.width, h = view_.pane1.height;
+    const wxPoint start = view_.viewMode == 6 ? wxPoint(w, h / 2) : wxPoint(w / 2, 0);
+    const wxPoint end = view_.viewMode == 6 ? wxPoint(0, h / 2) : wxPoint(w / 2, h);
     const int hw = separatorHandle_ ? SeparatorGeometry::kHandleWidth : -1;
     const int hh = separatorHandle_ ? SeparatorGeometry::kHandleHeight : -1;
-    new PreviewSeparator(ownList_.get(), imageRect_, GetFont(), pane1_, GetClientSize(), start, end, false, hw, hh);
+    new PreviewSeparator(ownList_.get(), view_.imageRect, GetFont(), view_.pane1, GetClientSize(), start, end, false, hw, hh);
 }
 
 void Preview::UpdateSeparatorForMode() {
     PreviewSeparator* s = GetSeparator();
     if (!s || !separatorActive_) return;
-    s->SetArea(pane1_, GetClientSize());
-    const int w = pane1_.width, h = pane1_.height;
-    if (viewMode_ == 6) s->SetLine(wxPoint(w, h / 2), wxPoint(0, h / 2));
-    else if (viewMode_ == 7) s->SetLine(wxPoint(w / 2, 0), wxPoint(w / 2, h));
-    s->SetFreeEnds(viewMode_ == 5);
+    s->SetArea(view_.pane1, GetClientSize());
+    const int w = view_.pane1.width, h = view_.pane1.height;
+    if (view_.viewMode == 6) s->SetLine(wxPoint(w, h / 2), wxPoint(0, h / 2));
+    else if (view_.viewMode == 7) s->SetLine(wxPoint(w / 2, 0), wxPoint(w / 2, h));
+    s->SetFreeEnds(view_.viewMode == 5);
 }
 
 // ---- Buffers and tiles ----
@@ -543,28 +509,17 @@ void Preview::OnTileRender(wxCommandEvent& event) {
 }
 
 void Preview::RefreshTileRect(const wxRect& imageRect) {
-    const wxRect r = G::DisplayRect(imageRect, visibleRect_, scrollOffset_, {num_, den_}, displayMode_,
-                                    displayFactor_);
+    const wxRect r = view_.DisplayRect(imageRect);
     if (r.IsEmpty()) return;
-    RefreshRect(wxRect(r.GetTopLeft() + pane1_.GetTopLeft(), r.GetSize()), false);
-    if (G::PanesSideBySide(viewMode_)) RefreshRect(wxRect(r.GetTopLeft() + pane2_.GetTopLeft(), r.GetSize()), false);
+    RefreshRect(wxRect(r.GetTopLeft() + view_.pane1.GetTopLeft(), r.GetSize()), false);
+    if (view_.SideBySide()) RefreshRect(wxRect(r.GetTopLeft() + view_.pane2.GetTopLeft(), r.GetSize()), false);
 }
-
-wxRect Preview::ImageAreaRect() const {
-    if (!G::PanesSideBySide(viewMode_)) return pane1_;
-    wxRect r = pane1_;
-    if (G::PanesLeftRight(viewMode_, orientation_)) r.width += kGap + pane2_.width;
-    else r.height += kGap + pane2_.height;
-    return r;
-}
-
-void Preview::RepaintImageArea() { RefreshRect(ImageAreaRect(), false); }
 
 void Preview::OnIdle(wxIdleEvent& event) {
     event.Skip();
     // Once the picture is complete, the area a slider move repaints is painted whole once,
     // so the toolkit sets up its buffers for that size now rather than on the first move.
-    const wxRect area = ImageAreaRect();
+    const wxRect area = view_.ImageArea();
     if (!imageOpen_ || painting_ || area.IsEmpty() || area == wholeAreaPainted_ || !IsShownOnScreen()) return;
     if (area != wholeAreaAsked_) {
         wholeAreaAsked_ = area;
@@ -583,9 +538,9 @@ void Preview::OnIdle(wxIdleEvent& event) {
 
 void Preview::UpdateVisibleTiles() {
     for (auto& t : tiles_) {
-        if (!t->GetRect().Intersects(visibleRect_)) continue;
+        if (!t->GetRect().Intersects(view_.visibleRect)) continue;
         t->UpdateOriginal();
-        if (viewMode_ >= 1) t->UpdateFiltered();
+        if (view_.viewMode >= 1) t->UpdateFiltered();
     }
 }
 
@@ -614,23 +569,23 @@ void Preview::UpdateFilterData(bool forced) {
 void Preview::RebuildBuffers(bool full) {
     if (!imageOpen_) return;
     const int oldSourceScale = sourceScale_;
-    sourceScale_ = std::max(1, filter_ ? filter_->GetBufferScale(den_) : den_);
+    sourceScale_ = std::max(1, filter_ ? filter_->GetBufferScale(view_.zoom.den) : view_.zoom.den);
     wxSize sourceBlock(sourceScale_ * 256, sourceScale_ * 256);
-    if (filter_ && filter_->NeedsWholeImage()) sourceBlock = imageRect_.GetSize();
-    wxSize tileBlock(std::min(den_ * 256, sourceBlock.x), std::min(den_ * 256, sourceBlock.y));
+    if (filter_ && filter_->NeedsWholeImage()) sourceBlock = view_.imageRect.GetSize();
+    wxSize tileBlock(std::min(view_.zoom.den * 256, sourceBlock.x), std::min(view_.zoom.den * 256, sourceBlock.y));
     int oldMaskScale = maskScale_;
     wxSize maskBlock;
     if (hasMask_) {
-        maskScale_ = std::max(1, maskFilter_ ? maskFilter_->GetBufferScale(den_) : den_);
+        maskScale_ = std::max(1, maskFilter_ ? maskFilter_->GetBufferScale(view_.zoom.den) : view_.zoom.den);
         maskBlock = wxSize(maskScale_ * 256, maskScale_ * 256);
-        if (maskFilter_ && maskFilter_->NeedsWholeImage()) maskBlock = imageRect_.GetSize();
+        if (maskFilter_ && maskFilter_->NeedsWholeImage()) maskBlock = view_.imageRect.GetSize();
         tileBlock.x = std::min(tileBlock.x, maskBlock.x);
         tileBlock.y = std::min(tileBlock.y, maskBlock.y);
     }
     if (!full) {
-        wxRect grown = visibleRect_;
+        wxRect grown = view_.visibleRect;
         grown.Inflate(tileBlock.x, tileBlock.y);
-        DeleteTilesOutside(grown.Intersect(imageRect_));
+        DeleteTilesOutside(grown.Intersect(view_.imageRect));
         DeleteBufferPair(filtered_, sources_, false);
         DeleteBufferPair(masks_, maskSources_, false);
     } else {
@@ -639,8 +594,8 @@ void Preview::RebuildBuffers(bool full) {
         if (hasMask_ && maskScale_ != oldMaskScale) DeleteBufferPair(masks_, maskSources_, true);
         UpdateFilterData(immediate);
     }
-    CreateSourceBuffers(sourceBlock, sourceScale_ != den_);
-    if (hasMask_) CreateMaskBuffers(maskBlock, maskScale_ != den_);
+    CreateSourceBuffers(sourceBlock, sourceScale_ != view_.zoom.den);
+    if (hasMask_) CreateMaskBuffers(maskBlock, maskScale_ != view_.zoom.den);
     CreateTiles(tileBlock);
     if (full && sourceScale_ == oldSourceScale) DeleteBufferPair(filtered_, sources_, false);
     if (full && hasMask_ && maskScale_ == oldMaskScale) DeleteBufferPair(masks_, maskSources_, false);
@@ -658,29 +613,29 @@ BlockRange RangeOf(const wxRect& visible, const wxRect& image, wxSize block) {
 }  // namespace
 
 void Preview::CreateSourceBuffers(wxSize block, bool scaleDiffers) {
-    if (visibleRect_.IsEmpty() || block.x <= 0 || block.y <= 0) return;
-    const BlockRange r = RangeOf(visibleRect_, imageRect_, block);
+    if (view_.visibleRect.IsEmpty() || block.x <= 0 || block.y <= 0) return;
+    const BlockRange r = RangeOf(view_.visibleRect, view_.imageRect, block);
     const int across = r.x1 - r.x0 + 1, down = r.y1 - r.y0 + 1;
     std::vector<char> covered(static_cast<size_t>(across * down), 0);
     auto span = [&](int i, int size, int length) {
-        return scaleDiffers ? G::PulledBackBlockSpan(i, size, den_, length) : G::BlockSpan(i, size, den_, length);
+        return scaleDiffers ? G::PulledBackBlockSpan(i, size, view_.zoom.den, length) : G::BlockSpan(i, size, view_.zoom.den, length);
     };
     for (PreviewBuffer* b : filter_ ? filtered_ : sources_) {
         const wxRect br = b->GetRect();
-        const int ix = (br.GetRight() - imageRect_.x) / block.x, iy = (br.GetBottom() - imageRect_.y) / block.y;
+        const int ix = (br.GetRight() - view_.imageRect.x) / block.x, iy = (br.GetBottom() - view_.imageRect.y) / block.y;
         if (ix < r.x0 || ix > r.x1 || iy < r.y0 || iy > r.y1) continue;
-        const G::Span sx = span(ix, block.x, imageRect_.width), sy = span(iy, block.y, imageRect_.height);
-        if (br.x - imageRect_.x <= sx.start && br.GetRight() - imageRect_.x >= sx.end &&
-            br.y - imageRect_.y <= sy.start && br.GetBottom() - imageRect_.y >= sy.end)
+        const G::Span sx = span(ix, block.x, view_.imageRect.width), sy = span(iy, block.y, view_.imageRect.height);
+        if (br.x - view_.imageRect.x <= sx.start && br.GetRight() - view_.imageRect.x >= sx.end &&
+            br.y - view_.imageRect.y <= sy.start && br.GetBottom() - view_.imageRect.y >= sy.end)
             covered[static_cast<size_t>((iy - r.y0) * across + ix - r.x0)] = 1;
     }
     const int mode = record_->imageMode;
     for (int iy = r.y0; iy <= r.y1; ++iy)
         for (int ix = r.x0; ix <= r.x1; ++ix) {
             if (covered[static_cast<size_t>((iy - r.y0) * across + ix - r.x0)]) continue;
-            const G::Span sx = span(ix, block.x, imageRect_.width), sy = span(iy, block.y, imageRect_.height);
-            const wxRect rect(wxPoint(sx.start + imageRect_.x, sy.start + imageRect_.y),
-                              wxPoint(sx.end + imageRect_.x, sy.end + imageRect_.y));
+            const G::Span sx = span(ix, block.x, view_.imageRect.width), sy = span(iy, block.y, view_.imageRect.height);
+            const wxRect rect(wxPoint(sx.start + view_.imageRect.x, sy.start + view_.imageRect.y),
+                              wxPoint(sx.end + view_.imageRect.x, sy.end + view_.imageRect.y));
             if (filter_) {
                 wxRect sourceRect;
                 filter_->GetSourceRect(sourceRect, rect, sourceScale_);
@@ -719,16 +674,16 @@ void Preview::FillFromDonor(PreviewBufferPS* source) {
 }
 
 void Preview::CreateMaskBuffers(wxSize block, bool scaleDiffers) {
-    if (visibleRect_.IsEmpty() || block.x <= 0 || block.y <= 0) return;
-    const BlockRange r = RangeOf(visibleRect_, imageRect_, block);
+    if (view_.visibleRect.IsEmpty() || block.x <= 0 || block.y <= 0) return;
+    const BlockRange r = RangeOf(view_.visibleRect, view_.imageRect, block);
     auto span = [&](int i, int size, int length) {
-        return scaleDiffers ? G::PulledBackBlockSpan(i, size, den_, length) : G::BlockSpan(i, size, den_, length);
+        return scaleDiffers ? G::PulledBackBlockSpan(i, size, view_.zoom.den, length) : G::BlockSpan(i, size, view_.zoom.den, length);
     };
     for (int iy = r.y0; iy <= r.y1; ++iy)
         for (int ix = r.x0; ix <= r.x1; ++ix) {
-            const G::Span sx = span(ix, block.x, imageRect_.width), sy = span(iy, block.y, imageRect_.height);
-            const wxRect rect(wxPoint(sx.start + imageRect_.x, sy.start + imageRect_.y),
-                              wxPoint(sx.end + imageRect_.x, sy.end + imageRect_.y));
+            const G::Span sx = span(ix, block.x, view_.imageRect.width), sy = span(iy, block.y, view_.imageRect.height);
+            const wxRect rect(wxPoint(sx.start + view_.imageRect.x, sy.start + view_.imageRect.y),
+                              wxPoint(sx.end + view_.imageRect.x, sy.end + view_.imageRect.y));
             if (FindBuffer(masks_, rect)) continue;
             if (maskFilter_) {
                 wxRect sourceRect;
@@ -751,28 +706,28 @@ PreviewBuffer* Preview::FindBuffer(const std::vector<PreviewBuffer*>& list, cons
 }
 
 void Preview::CreateTiles(wxSize block) {
-    if (visibleRect_.IsEmpty() || block.x <= 0 || block.y <= 0) return;
+    if (view_.visibleRect.IsEmpty() || block.x <= 0 || block.y <= 0) return;
     tilesBusy_ = true;
-    const BlockRange r = RangeOf(visibleRect_, imageRect_, block);
+    const BlockRange r = RangeOf(view_.visibleRect, view_.imageRect, block);
     for (int iy = r.y0; iy <= r.y1; ++iy)
         for (int ix = r.x0; ix <= r.x1; ++ix) {
-            const G::Span bx = G::BlockSpan(ix, block.x, den_, imageRect_.width);
-            const G::Span by = G::BlockSpan(iy, block.y, den_, imageRect_.height);
-            const int nx = G::TilesPerBlock(bx.end - bx.start + 1, num_, block.x);
-            const int ny = G::TilesPerBlock(by.end - by.start + 1, num_, block.y);
+            const G::Span bx = G::BlockSpan(ix, block.x, view_.zoom.den, view_.imageRect.width);
+            const G::Span by = G::BlockSpan(iy, block.y, view_.zoom.den, view_.imageRect.height);
+            const int nx = G::TilesPerBlock(bx.end - bx.start + 1, view_.zoom.num, block.x);
+            const int ny = G::TilesPerBlock(by.end - by.start + 1, view_.zoom.num, block.y);
             for (int ky = 0; ky < ny; ++ky)
                 for (int kx = 0; kx < nx; ++kx) {
                     const G::Span tx = G::TileSpan(bx, kx, nx), ty = G::TileSpan(by, ky, ny);
-                    const wxRect rect(wxPoint(tx.start + imageRect_.x, ty.start + imageRect_.y),
-                                      wxPoint(tx.end + imageRect_.x, ty.end + imageRect_.y));
-                    if (!rect.Intersects(visibleRect_)) continue;
+                    const wxRect rect(wxPoint(tx.start + view_.imageRect.x, ty.start + view_.imageRect.y),
+                                      wxPoint(tx.end + view_.imageRect.x, ty.end + view_.imageRect.y));
+                    if (!rect.Intersects(view_.visibleRect)) continue;
                     const bool exists = std::any_of(tiles_.begin(), tiles_.end(),
                                                     [&](const auto& t) { return t->GetRect() == rect; });
                     if (exists) continue;
                     PreviewBuffer* source = FindBuffer(sources_, rect);
                     PreviewBuffer* out = LinksFiltered() ? FindBuffer(filtered_, rect) : nullptr;
                     PreviewBuffer* mask = hasMask_ ? FindBuffer(masks_, rect) : nullptr;
-                    tiles_.push_back(std::make_unique<PreviewTile>(this, rect, num_, den_, displayFactor_, source, out,
+                    tiles_.push_back(std::make_unique<PreviewTile>(this, rect, view_.zoom.num, view_.zoom.den, view_.factor, source, out,
                                                                    mask, bufferSet_, bitmapConverter_.get(),
                                                                    channelView_, ++nextTileSerial_));
                 }
@@ -829,7 +784,7 @@ void Preview::DeleteAllBuffers() {
 }
 
 bool Preview::GetPixelValues(const wxPoint& p, std::uint16_t values[4]) {
-    if (!visibleRect_.Contains(p)) return false;
+    if (!view_.visibleRect.Contains(p)) return false;
     for (auto& t : tiles_)
         if (t->GetRect().Contains(p)) return t->ReadSourcePixel(p, values);
     return false;
@@ -840,24 +795,11 @@ bool Preview::GetPixelValues(const wxPoint& p, std::uint16_t values[4]) {
 void Preview::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& event, PreviewChildObject* child,
                        const wxRect&) {
     switch (event.GetCode()) {
-        case PreviewChildEvent::kAdded:
-            // A child made while the button is down (a duplicate) takes over the press.
-            if (buttonHeld_ && leftDrag_ && !hovered_ && child) {
-                hovered_ = child;
-                const wxPoint press = pressPoint_ - (pressPane_ == 2 ? pane2_ : pane1_).GetTopLeft();
-                const int mods = (pressAlt_ ? 1 : 0) | (pressShift_ ? 2 : 0);
-                child->OnLeftDown(press, ViewFor(mods), this, active_ != nullptr);
-            }
-            break;
+        case PreviewChildEvent::kAdded: tools_.ObjectAdded(child); break;
         case PreviewChildEvent::kRemoved:
-            if (child && child == hovered_) {
-                EndDrag();
-                hovered_ = nullptr;
-                UnsetToolTip();
-            }
-            if (child && child == active_) active_ = nullptr;
+            if (tools_.ObjectRemoved(child)) UnsetToolTip();
             break;
-        case PreviewChildEvent::kSelected: active_ = child == hovered_ ? child : nullptr; break;
+        case PreviewChildEvent::kSelected: tools_.ObjectSelected(child); break;
         default: break;
     }
     if (event.GetCode() != PreviewChildEvent::kRemoved && child && dynamic_cast<PreviewSeparator*>(child)) {
@@ -865,31 +807,18 @@ void Preview::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& event, 
         return;
     }
     // An object that tells where it draws repaints where it was and where it is now.
-    const auto was = drawn_.find(child);
-    if (event.GetCode() == PreviewChildEvent::kRemoved || was == drawn_.end() || G::PanesSideBySide(viewMode_)) {
-        if (was != drawn_.end()) drawn_.erase(was);
+    if (event.GetCode() == PreviewChildEvent::kRemoved || !overlays_.Knows(child) || view_.SideBySide()) {
+        overlays_.Forget(child);
         RepaintImageArea();
         return;
     }
-    const wxRect now = child->GetDrawnRect(ViewFor(0));
-    if (now.IsEmpty()) {
+    const std::optional<wxRect> dirty = overlays_.Dirty(child, child->GetDrawnRect(view_.MouseInfo(0)));
+    if (!dirty) {
         RepaintImageArea();
         return;
     }
-    wxRect dirty = was->second.Union(now);
-    dirty.Inflate(2, 2);
-    dirty.Offset(pane1_.GetTopLeft());
-    RefreshRect(dirty.Intersect(pane1_), false);
-}
-
-PreviewViewInfo Preview::MakeViewInfo(const wxRect&) const {
-    PreviewViewInfo v;
-    v.imageRect = imageRect_;
-    v.visibleRect = visibleRect_;
-    v.offset = wxPoint(-scrollOffset_.x, -scrollOffset_.y);
-    v.num = num_;
-    v.den = den_;
-    return v;
+    const wxRect client(dirty->GetTopLeft() + view_.pane1.GetTopLeft(), dirty->GetSize());
+    RefreshRect(client.Intersect(view_.pane1), false);
 }
 
 // ---- Painting ----
@@ -908,7 +837,7 @@ void Preview::OnPaint(wxPaintEvent&) {
     PaintInto(dc, box);
     // The buffers are sized by the update box: only a paint of exactly the area counts.
     wholeAreaPending_ = false;
-    if (imageOpen_ && box == ImageAreaRect()) wholeAreaPainted_ = box;
+    if (imageOpen_ && box == view_.ImageArea()) wholeAreaPainted_ = box;
     painting_ = false;
     if (paintDropped_) {
         paintDropped_ = false;
@@ -924,14 +853,14 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         if (working_) DrawWorkingIndicator(dc, wxRect(GetClientSize()));
         return;
     }
-    if (captions_) {
+    if (view_.captions) {
         DrawFrame(dc);
         DrawCaptions(dc);
     }
-    if (separatorActive_ && viewMode_ == 8) DrawSeparatorOutside(dc);
+    if (separatorActive_ && view_.viewMode == 8) DrawSeparatorOutside(dc);
     // Each pane is composed once per paint, over the part the update box needs.
-    for (int pane = 0; pane < (G::PanesSideBySide(viewMode_) ? 2 : 1); ++pane) {
-        const wxRect rect = pane == 0 ? pane1_ : pane2_;
+    for (int pane = 0; pane < (view_.SideBySide() ? 2 : 1); ++pane) {
+        const wxRect rect = pane == 0 ? view_.pane1 : view_.pane2;
         const wxRect part = rect.Intersect(box);
         if (part.IsEmpty() || rect.IsEmpty()) continue;
         // Only the part asked for is composed, in a bitmap of its size whose origin is the
@@ -950,14 +879,14 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         dc.Blit(part.GetTopLeft(), part.GetSize(), &mem, wxPoint(0, 0));
     }
     if (separatorActive_) DrawSeparatorEnds(dc);
-    if (viewMode_ == 4 && DrawGap(dc)) return;
-    if (G::PanesSideBySide(viewMode_)) {
+    if (view_.viewMode == 4 && DrawGap(dc)) return;
+    if (view_.SideBySide()) {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(BackgroundColour()));
-        if (G::PanesLeftRight(viewMode_, orientation_))
-            dc.DrawRectangle(pane1_.GetRight() + 1, pane1_.y, kGap, pane1_.height);
+        if (view_.LeftRight())
+            dc.DrawRectangle(view_.pane1.GetRight() + 1, view_.pane1.y, kGap, view_.pane1.height);
         else
-            dc.DrawRectangle(pane1_.x, pane1_.GetBottom() + 1, pane1_.width, kGap);
+            dc.DrawRectangle(view_.pane1.x, view_.pane1.GetBottom() + 1, view_.pane1.width, kGap);
     }
 }
 
@@ -972,28 +901,28 @@ void Preview::ComposePane(wxDC& dc, const wxRect& pane, bool second) {
         DrawSeparatorView(dc);
     } else {
         // The hand dragging the image shows the unfiltered: it is there at once.
-        const bool handDrag = leftDrag_ && !hovered_ && effectiveTool_ == 1;
-        DrawTiles(dc, viewMode_ == 1 && !handDrag);
+        const PreviewMouseState& mouse = tools_.GetState();
+        const bool handDrag = mouse.leftDrag && !mouse.hovered && tools_.GetEffectiveTool() == PreviewTools::kHand;
+        DrawTiles(dc, view_.viewMode == 1 && !handDrag);
     }
     DrawZoomLabel(dc, pane.width);
     DrawOverlays(dc, local);
     if (!second && separatorActive_)
-        if (PreviewSeparator* s = GetSeparator()) s->Draw(dc, local, MakeViewInfo(pane), false, false, true);
-    DrawRubberBandAndMarker(dc, !second);
+        if (PreviewSeparator* s = GetSeparator()) s->Draw(dc, local, view_.DrawingInfo(), false, false, true);
+    tools_.Draw(dc, second ? 2 : 1);
+    if (!second) DrawMarker(dc);
     if (working_) DrawWorkingIndicator(dc, local);
 }
 
 void Preview::DrawTiles(wxDC& dc, bool filtered) {
     if (tilesBusy_) return;
-    const bool freeZoom = displayMode_ == G::kFreeZoom;
+    const bool freeZoom = view_.displayMode == G::kFreeZoom;
     for (auto& t : tiles_) {
-        if (!t->GetRect().Intersects(visibleRect_)) continue;
+        if (!t->GetRect().Intersects(view_.visibleRect)) continue;
         wxBitmap* b = freeZoom ? (filtered ? t->GetScaledFilteredBitmap() : t->GetScaledOriginalBitmap())
                                : (filtered ? t->GetFilteredBitmap() : t->GetOriginalBitmap());
         if (!b || !b->IsOk()) continue;
-        const wxPoint at = G::ImageToPane(t->GetRect().GetTopLeft(), visibleRect_, scrollOffset_, {num_, den_},
-                                          displayMode_, displayFactor_);
-        dc.DrawBitmap(*b, at, true);
+        dc.DrawBitmap(*b, view_.ImageToPane(t->GetRect().GetTopLeft()), true);
     }
 }
 
@@ -1012,7 +941,8 @@ void Preview::DrawSeparatorView(wxDC& dc) {
 }
 
 void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
-    const PreviewViewInfo view = MakeViewInfo(local);
+    const PreviewViewInfo view = view_.DrawingInfo();
+    const PreviewMouseState& mouse = tools_.GetState();
     for (PreviewChildObjectList* list : watched_) {
         list->LockList();
         PreviewChildIterator it, end;
@@ -1020,10 +950,8 @@ void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
         list->End(end);
         for (; it != end; ++it)
             if ((*it)->IsVisible() && (*it)->IsInView(view)) {
-                (*it)->Draw(dc, local, view, *it == active_, *it == hovered_, mouseInside_ || buttonHeld_);
-                const wxRect r = (*it)->GetDrawnRect(view);
-                if (!r.IsEmpty()) drawn_[*it] = r;
-                else drawn_.erase(*it);
+                (*it)->Draw(dc, local, view, *it == mouse.active, *it == mouse.hovered, mouseInside_ || mouse.held);
+                overlays_.Drawn(*it, (*it)->GetDrawnRect(view));
             }
         list->UnlockList();
     }
@@ -1034,7 +962,7 @@ void Preview::DrawFrame(wxDC& dc) {
     if (!PreviewArt::Bitmap(set + "pane.0").IsOk()) return;
     constexpr int kEdge = 10;
     const wxSize c = GetClientSize();
-    const wxRect f = G::FrameRect({pane1_, pane2_, toggle_}, viewMode_, orientation_);
+    const wxRect f = G::FrameRect({view_.pane1, view_.pane2, view_.toggle}, view_.viewMode, view_.orientation);
     const G::FramePieces decoration = G::FrameDecoration(c - f.GetSize(), f.IsEmpty());
     // Where the client border may draw; everywhere for the pane frame.
     using Areas = std::vector<wxRect>;
@@ -1121,22 +1049,22 @@ void Preview::DrawSeparatorEnds(wxDC& dc) {
     // picture shows where to click.
     const wxRect handle(at, wxSize(SeparatorGeometry::kHandleWidth, SeparatorGeometry::kHandleHeight));
     const std::string state = s->IsHighlighted() ? "1" : "0";
-    if (handle.y <= pane1_.y && pane1_.y <= handle.GetBottom())
+    if (handle.y <= view_.pane1.y && view_.pane1.y <= handle.GetBottom())
         dc.DrawBitmap(PreviewArt::Bitmap("Preview.separator.end.top." + state), at, true);
-    if (handle.x <= pane1_.GetRight() && pane1_.GetRight() <= handle.GetRight())
+    if (handle.x <= view_.pane1.GetRight() && view_.pane1.GetRight() <= handle.GetRight())
         dc.DrawBitmap(PreviewArt::Bitmap("Preview.separator.end.side." + state), at, true);
 }
 
 bool Preview::DrawGap(wxDC& dc) {
     const std::string set = "Preview." + std::to_string(appearance_) + ".";
-    const bool leftRight = G::PanesLeftRight(viewMode_, orientation_);
+    const bool leftRight = view_.LeftRight();
     const wxBitmap gradient = PreviewArt::Bitmap(set + (leftRight ? "gap.gradient.2" : "gap.gradient.3"));
     if (!gradient.IsOk()) return false;
     const wxImage colours = gradient.ConvertToImage();
     constexpr int kCap = 10;
     dc.SetPen(*wxTRANSPARENT_PEN);
     if (leftRight) {
-        wxRect gap(pane1_.GetRight() + 1, pane1_.y, kGap, pane1_.height);
+        wxRect gap(view_.pane1.GetRight() + 1, view_.pane1.y, kGap, view_.pane1.height);
         if (gap.y > 0) {
             dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.top"), gap.x - kCap, gap.y - kCap, true);
             dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.bottom"), gap.x - kCap, gap.GetBottom() - kCap + 1, true);
@@ -1147,7 +1075,7 @@ bool Preview::DrawGap(wxDC& dc) {
             dc.DrawRectangle(gap.x + i, gap.y, 1, gap.height);
         }
     } else {
-        wxRect gap(pane1_.x, pane1_.GetBottom() + 1, pane1_.width, kGap);
+        wxRect gap(view_.pane1.x, view_.pane1.GetBottom() + 1, view_.pane1.width, kGap);
         if (gap.x > 0) {
             dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.left"), gap.x - kCap, gap.y - kCap, true);
             dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.right"), gap.GetRight() - kCap + 1, gap.y - kCap, true);
@@ -1159,12 +1087,12 @@ bool Preview::DrawGap(wxDC& dc) {
         }
     }
     const wxBitmap toggle = PreviewArt::Bitmap(set + (toggleHovered_ ? "toggle.1" : "toggle.0"));
-    if (toggle.IsOk()) dc.DrawBitmap(toggle, toggle_.GetTopLeft(), true);
+    if (toggle.IsOk()) dc.DrawBitmap(toggle, view_.toggle.GetTopLeft(), true);
     return true;
 }
 
 void Preview::DrawZoomLabel(wxDC& dc, int paneWidth) {
-    const std::optional<int> percent = G::ZoomLabelPercent(displayMode_, {num_, den_}, displayFactor_, tool_);
+    const std::optional<int> percent = G::ZoomLabelPercent(view_.displayMode, view_.zoom, view_.factor, tools_.GetTool());
     if (!percent) return;
     const wxString text = wxString::Format("%d%%", *percent);
     dc.SetFont(GetFont());

@@ -1,0 +1,38 @@
+#include "preview/PreviewHandTool.h"
+
+#include <cmath>
+
+#include "preview/PreviewTools.h"
+
+namespace T = PreviewTools;
+
+void PreviewHandTool::PressPicture() {
+    // The filtered view shows the unfiltered while the hand drags: it is there at once.
+    if (View().viewMode == 1) {
+        host_.UpdateVisibleTiles();
+        host_.Repaint(View().ImageArea());
+    }
+    host_.SetCursorIndex(View().IsScrollable() ? T::kCursorClosedHand : T::kCursorArrow);
+}
+
+void PreviewHandTool::DragPicture(wxPoint client) {
+    if (mouse_.press.hit != T::kHitPane) return;
+    const PreviewViewState& v = View();
+    const double dx = client.x - mouse_.press.point.x, dy = client.y - mouse_.press.point.y;
+    const wxRealPoint& centre = mouse_.press.centre;
+    double x, y;
+    if (v.displayMode == PreviewGeometry::kFreeZoom) {
+        x = centre.x - std::trunc(dx * v.zoom.den / v.zoom.num / v.factor + 0.5);
+        y = centre.y - std::trunc(dy * v.zoom.den / v.zoom.num / v.factor + 0.5);
+    } else {
+        x = centre.x - dx * v.zoom.den / v.zoom.num;
+        y = centre.y - dy * v.zoom.den / v.zoom.num;
+    }
+    host_.CentreOn(x, y);
+}
+
+void PreviewHandTool::ReleasePicture(wxPoint) {
+    if (View().viewMode == 1) host_.Repaint(View().ImageArea());
+}
+
+void PreviewHandTool::Released() { host_.Notify(T::kNotifyHandUp, 0, nullptr); }
