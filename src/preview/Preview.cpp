@@ -1,26 +1,19 @@
 #include "preview/Preview.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 
-#include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/settings.h>
 
 #include "controls/BitmapHelperWin.h"
-#include "controls/FontHelper.h"
-#include "controls/Localization.h"
 #include "controls/MouseEvents.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
-#include "preview/PreviewFollower.h"
-#include "preview/PreviewArt.h"
 #include "preview/PreviewBufferPS.h"
+#include "preview/PreviewFollower.h"
 #include "preview/PreviewSeparator.h"
 
 namespace G = PreviewGeometry;
@@ -38,10 +31,6 @@ wxBitmap MakeChecker() {
         }
     return wxBitmap(image, 24);
 }
-
-const wxColour kAppearanceBackground[3] = {wxColour(177, 177, 177), wxColour(129, 129, 129), wxColour(48, 46, 52)};
-const wxColour kCaptionText[3] = {wxColour(42, 42, 42), wxColour(42, 42, 42), wxColour(198, 198, 198)};
-const wxColour kCaptionShadow[3] = {wxColour(208, 208, 208), wxColour(157, 157, 157), wxColour(0, 0, 0)};
 }  // namespace
 
 Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int viewMode, HostFilterRecord* record,
@@ -57,9 +46,7 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
       bufferSet_(bufferSet),
       manager_(manager),
       separatorHandle_(separatorHandle),
-      caption1_(caption1),
-      caption2_(caption2),
-      appearance_(std::clamp(appearance, 0, 2)),
+      deco_(appearance),
       converter_(converter),
       bitmapConverter_(std::make_unique<BitmapHelperWin>()),
       tools_(*this) {
@@ -73,8 +60,7 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     }
     imageOpen_ = imageSize_.x > 0 && imageSize_.y > 0;
     if (!imageOpen_) view_.imageRect = wxRect();
-    caption1Shown_ = view_.captions && !caption1_.empty();
-    caption2Shown_ = caption1Shown_ && !caption2_.empty();
+    deco_.SetCaptions(caption1, caption2, captions);
     view_.orientation = imageSize_.x > imageSize_.y ? 3 : 2;
     if (zoomTable) zoomTable_ = *zoomTable;
     ComputeAvailableSize();
@@ -95,7 +81,6 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     ownList_ = std::make_unique<PreviewChildObjectList>(0, wxString());
     ownList_->AddListener(this);
     if (imageOpen_) CreateSeparator();
-    BuildCaptionBitmap();
     separatorActive_ = imageOpen_ && view_.viewMode >= 5 && view_.viewMode <= 8;
     UpdateSeparatorForMode();
 
@@ -157,10 +142,7 @@ void Preview::CloseImage() {
     hasMask_ = false;
     delete GetSeparator();
     DeleteAllBuffers();
-    caption1_.clear();
-    caption2_.clear();
-    caption1Shown_ = caption2Shown_ = false;
-    captionBitmap_ = wxBitmap();
+    deco_.ClearCaptions();
     Refresh(false);
 }
 
@@ -195,8 +177,8 @@ PreviewGeometry::LayoutInput Preview::CurrentLayoutInput() const {
     G::LayoutInput in;
     in.client = GetClientSize();
     in.captions = view_.captions;
-    in.caption1 = caption1Shown_;
-    in.caption2 = caption2Shown_;
+    in.caption1 = deco_.IsCaption1Shown();
+    in.caption2 = deco_.IsCaption2Shown();
     in.displayMode = view_.displayMode;
     in.viewMode = view_.viewMode;
     in.orientation = view_.orientation;
@@ -344,116 +326,24 @@ void Preview::SetChannelView(int view) {
 }
 
 void Preview::SetAppearance(int appearance) {
-    appearance_ = std::clamp(appearance, 0, 2);
-    BuildCaptionBitmap();
+    deco_.SetAppearance(appearance);
     Refresh(false);
 }
 
 void Preview::SetPaneLabels(const wxString& caption1, const wxString& caption2) {
-    caption1_ = caption1;
-    caption2_ = caption2;
-    caption1Shown_ = view_.captions && !caption1_.empty();
-    caption2Shown_ = caption1Shown_ && !caption2_.empty();
-    BuildCaptionBitmap();
+    deco_.SetCaptions(caption1, caption2, view_.captions);
     // The caption rows change the room the panes have at fit zoom.
     RelayoutAroundCentre();
     Refresh(false);
 }
 
-void Preview::BuildCaptionBitmap() {
-    captionBitmap_ = wxBitmap();
-    captionBackground_ = wxBitmap();
-    if (!caption1Shown_) return;
-    const wxFont font1 = FontHelper::MakeFont(11, true), font2 = FontHelper::MakeFont(10, false);
-    wxBitmap coverage(1, 1, 24);
-    wxMemoryDC dc(coverage);
-    dc.SetFont(font1);
-    const wxSize s1 = dc.GetTextExtent(caption1_);
-    wxSize s2;
-    if (caption2Shown_) {
-        dc.SetFont(font2);
-        s2 = dc.GetTextExtent(caption2_);
-    }
-    const int width = std::max({s1.x, s2.x, 1});
-    const int height = s1.y + 8 + (caption2Shown_ ? 1 + s2.y : 0);
-    dc.SelectObject(wxNullBitmap);
-    coverage = wxBitmap(width, height, 24);
-    dc.SelectObject(coverage);
-    // White on black: the red channel is each pixel's coverage by the text.
-    dc.SetBackground(*wxBLACK_BRUSH);
-    dc.Clear();
-    dc.SetTextForeground(*wxWHITE);
-    dc.SetFont(font1);
-    dc.DrawText(caption1_, width - s1.x, 5);
-    if (caption2Shown_) {
-        dc.SetFont(font2);
-        dc.DrawText(caption2_, width - s2.x, s1.y + 6);
-    }
-    dc.SelectObject(wxNullBitmap);
-    const wxImage cover = coverage.ConvertToImage();
-    wxImage out(width, height);
-    out.InitAlpha();
-    const wxColour text = kCaptionText[appearance_], shadow = kCaptionShadow[appearance_];
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int s = cover.GetRed(x, y), b = y > 0 ? cover.GetRed(x, y - 1) : 0;
-            const G::CaptionPixel r = G::CaptionShadowPixel(s, b, text.Red(), shadow.Red());
-            const G::CaptionPixel g = G::CaptionShadowPixel(s, b, text.Green(), shadow.Green());
-            const G::CaptionPixel bl = G::CaptionShadowPixel(s, b, text.Blue(), shadow.Blue());
-            // The formula gives colour over nothing (premultiplied); the toolkit reads it straight.
-            auto straight = [&](int c) { return r.alpha ? std::min(255, c * 255 / r.alpha) : 0; };
-            out.SetRGB(x, y, straight(r.channel), straight(g.channel), straight(bl.channel));
-            out.SetAlpha(x, y, static_cast<unsigned char>(r.alpha));
-        }
-    captionBitmap_ = wxBitmap(out, 32);
-}
-
-void Preview::DrawCaptions(wxDC& dc) {
-    if (!caption1Shown_ || view_.displayMode != G::kFitZoom || !captionBitmap_.IsOk()) return;
-    const wxRect f = G::FrameRect({view_.pane1, view_.pane2, view_.toggle}, view_.viewMode, view_.orientation);
-    if (f.IsEmpty()) return;
-    const wxSize c = GetClientSize();
-    const wxPoint under(f.GetRight() + 1, f.GetBottom() + 1);
-    if (G::FrameDecoration(c - f.GetSize(), false).paneFrame) {
-        // On a tab of the frame, as wide as the captions (at most the frame) and as tall as
-        // the room under the frame allows.
-        constexpr int kEdge = 10, kPad = 6;
-        const int room = c.y - under.y - kEdge;
-        BuildCaptionBackground(std::min(captionBitmap_.GetWidth() + 2 * kPad, f.width), room);
-        if (captionBackground_.IsOk()) {
-            const wxPoint at(under.x + kEdge - captionBackground_.GetWidth(), under.y);
-            dc.DrawBitmap(captionBackground_, at, false);
-            wxDCClipper clip(dc, wxRect(at.x + kEdge, at.y, captionBackground_.GetWidth() - 2 * kEdge,
-                                        captionBackground_.GetHeight() - kEdge));
-            dc.DrawBitmap(captionBitmap_, under.x - kPad - captionBitmap_.GetWidth(), under.y, true);
-            return;
-        }
-    }
-    dc.DrawBitmap(captionBitmap_, under.x - captionBitmap_.GetWidth(), under.y, true);
-}
-
-void Preview::BuildCaptionBackground(int width, int height) {
-    const wxSize size(std::max(width, 0), std::min(captionBitmap_.IsOk() ? captionBitmap_.GetHeight() : 0, height));
-    if (size.x <= 0 || size.y <= 0) {
-        captionBackground_ = wxBitmap();
-        captionBackgroundKey_ = wxSize();
-        return;
-    }
-    // Built again only when its size changed (or the captions or appearance did: they reset the key).
-    if (captionBackground_.IsOk() && size == captionBackgroundKey_) return;
-    captionBackgroundKey_ = size;
-    const wxImage tab = PreviewArt::CaptionTab(appearance_, size, BackgroundColour());
-    captionBackground_ = tab.IsOk() ? wxBitmap(tab, 24) : wxBitmap();
-}
-
 void Preview::SetWorking(bool working) {
-    working_ = working;
+    deco_.SetWorking(working);
     Refresh(false);
 }
 
 void Preview::SetProgress(double value, const wxString& text) {
-    progress_ = value;
-    workingText_ = text;
+    deco_.SetProgress(value, text);
     Refresh(false);
 }
 
@@ -823,8 +713,6 @@ void Preview::OnUpdate(PreviewChildObjectList*, const PreviewChildEvent& event, 
 
 // ---- Painting ----
 
-wxColour Preview::BackgroundColour() const { return kAppearanceBackground[appearance_]; }
-
 void Preview::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (painting_) {
@@ -847,17 +735,17 @@ void Preview::OnPaint(wxPaintEvent&) {
 
 void Preview::PaintInto(wxDC& dc, const wxRect& box) {
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(BackgroundColour()));
+    dc.SetBrush(wxBrush(deco_.BackgroundColour()));
     dc.DrawRectangle(box);
     if (!imageOpen_) {
-        if (working_) DrawWorkingIndicator(dc, wxRect(GetClientSize()));
+        if (deco_.IsWorking()) deco_.DrawWorkingIndicator(dc, wxRect(GetClientSize()));
         return;
     }
     if (view_.captions) {
-        DrawFrame(dc);
-        DrawCaptions(dc);
+        deco_.DrawFrame(dc, GetClientSize(), view_);
+        deco_.DrawCaptions(dc, GetClientSize(), view_);
     }
-    if (separatorActive_ && view_.viewMode == 8) DrawSeparatorOutside(dc);
+    if (separatorActive_ && view_.viewMode == 8) deco_.DrawSeparatorOutside(dc, GetClientSize(), GetSeparator());
     // Each pane is composed once per paint, over the part the update box needs.
     for (int pane = 0; pane < (view_.SideBySide() ? 2 : 1); ++pane) {
         const wxRect rect = pane == 0 ? view_.pane1 : view_.pane2;
@@ -878,11 +766,11 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         mem.SetDeviceOrigin(0, 0);
         dc.Blit(part.GetTopLeft(), part.GetSize(), &mem, wxPoint(0, 0));
     }
-    if (separatorActive_) DrawSeparatorEnds(dc);
-    if (view_.viewMode == 4 && DrawGap(dc)) return;
+    if (separatorActive_) deco_.DrawSeparatorEnds(dc, GetSeparator(), view_.pane1);
+    if (view_.viewMode == 4 && deco_.DrawGap(dc, view_)) return;
     if (view_.SideBySide()) {
         dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(BackgroundColour()));
+        dc.SetBrush(wxBrush(deco_.BackgroundColour()));
         if (view_.LeftRight())
             dc.DrawRectangle(view_.pane1.GetRight() + 1, view_.pane1.y, kGap, view_.pane1.height);
         else
@@ -893,7 +781,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
 void Preview::ComposePane(wxDC& dc, const wxRect& pane, bool second) {
     const wxRect local(0, 0, pane.width, pane.height);
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(hasMask_ ? checker_ : wxBrush(BackgroundColour()));
+    dc.SetBrush(hasMask_ ? checker_ : wxBrush(deco_.BackgroundColour()));
     dc.DrawRectangle(local);
     if (second) {
         DrawTiles(dc, true);
@@ -905,13 +793,13 @@ void Preview::ComposePane(wxDC& dc, const wxRect& pane, bool second) {
         const bool handDrag = mouse.leftDrag && !mouse.hovered && tools_.GetEffectiveTool() == PreviewTools::kHand;
         DrawTiles(dc, view_.viewMode == 1 && !handDrag);
     }
-    DrawZoomLabel(dc, pane.width);
+    deco_.DrawZoomLabel(dc, GetFont(), pane.width, view_, tools_.GetTool());
     DrawOverlays(dc, local);
     if (!second && separatorActive_)
         if (PreviewSeparator* s = GetSeparator()) s->Draw(dc, local, view_.DrawingInfo(), false, false, true);
     tools_.Draw(dc, second ? 2 : 1);
     if (!second) DrawMarker(dc);
-    if (working_) DrawWorkingIndicator(dc, local);
+    if (deco_.IsWorking()) deco_.DrawWorkingIndicator(dc, local);
 }
 
 void Preview::DrawTiles(wxDC& dc, bool filtered) {
@@ -957,186 +845,3 @@ void Preview::DrawOverlays(wxDC& dc, const wxRect& local) {
     }
 }
 
-void Preview::DrawFrame(wxDC& dc) {
-    const std::string set = "Preview." + std::to_string(appearance_) + ".frame.";
-    if (!PreviewArt::Bitmap(set + "pane.0").IsOk()) return;
-    constexpr int kEdge = 10;
-    const wxSize c = GetClientSize();
-    const wxRect f = G::FrameRect({view_.pane1, view_.pane2, view_.toggle}, view_.viewMode, view_.orientation);
-    const G::FramePieces decoration = G::FrameDecoration(c - f.GetSize(), f.IsEmpty());
-    // Where the client border may draw; everywhere for the pane frame.
-    using Areas = std::vector<wxRect>;
-    const Areas everywhere{wxRect(c)};
-    const wxRect exclude = decoration.clipToFrame ? f : wxRect();
-    auto border = [&](int horizontal, int vertical) { return G::ClientBorderArea(c, exclude, horizontal, vertical); };
-    // An edge strip: ten one-pixel lines, each the colour of one pixel of its edge image.
-    auto strip = [&](const std::string& name, const wxRect& r, bool rows, const Areas& areas) {
-        const wxImage colours = PreviewArt::Bitmap(name).ConvertToImage();
-        if (!colours.IsOk() || r.IsEmpty()) return;
-        for (int i = 0; i < kEdge; ++i) {
-            const int cx = rows ? 0 : i, cy = rows ? i : 0;
-            if (cx >= colours.GetWidth() || cy >= colours.GetHeight()) break;
-            dc.SetBrush(wxBrush(wxColour(colours.GetRed(cx, cy), colours.GetGreen(cx, cy), colours.GetBlue(cx, cy))));
-            const wxRect line = rows ? wxRect(r.x, r.y + i, r.width, 1) : wxRect(r.x + i, r.y, 1, r.height);
-            for (const wxRect& area : areas) {
-                const wxRect part = line.Intersect(area);
-                if (!part.IsEmpty()) dc.DrawRectangle(part);
-            }
-        }
-    };
-    // A corner piece, only its part inside the areas.
-    auto piece = [&](const std::string& name, wxPoint at, const Areas& areas) {
-        const wxBitmap bitmap = PreviewArt::Bitmap(name);
-        if (!bitmap.IsOk()) return;
-        const wxRect whole(at, bitmap.GetSize());
-        for (const wxRect& area : areas) {
-            const wxRect part = whole.Intersect(area);
-            if (part == whole) dc.DrawBitmap(bitmap, at, false);
-            else if (!part.IsEmpty())
-                dc.DrawBitmap(bitmap.GetSubBitmap(wxRect(part.GetTopLeft() - at, part.GetSize())), part.GetTopLeft(),
-                              false);
-        }
-    };
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    // In a client under 20 pixels one way, opposite sides share it half and half.
-    strip(set + "client.edge.0", wxRect(kEdge, 0, c.x - 2 * kEdge, kEdge), true, border(0, -1));
-    strip(set + "client.edge.1", wxRect(c.x - kEdge, kEdge, kEdge, c.y - 2 * kEdge), false, border(1, 0));
-    strip(set + "client.edge.2", wxRect(kEdge, c.y - kEdge, c.x - 2 * kEdge, kEdge), true, border(0, 1));
-    strip(set + "client.edge.3", wxRect(0, kEdge, kEdge, c.y - 2 * kEdge), false, border(-1, 0));
-    piece(set + "client.0", {0, 0}, border(-1, -1));
-    piece(set + "client.1", {c.x - kEdge, 0}, border(1, -1));
-    piece(set + "client.2", {c.x - kEdge, c.y - kEdge}, border(1, 1));
-    piece(set + "client.3", {0, c.y - kEdge}, border(-1, 1));
-    // The pane frame only where there is room for it on every side.
-    if (!decoration.paneFrame) return;
-    strip(set + "pane.edge.0", wxRect(f.x, f.y - kEdge, f.width, kEdge), true, everywhere);
-    strip(set + "pane.edge.1", wxRect(f.GetRight() + 1, f.y, kEdge, f.height), false, everywhere);
-    strip(set + "pane.edge.2", wxRect(f.x, f.GetBottom() + 1, f.width, kEdge), true, everywhere);
-    strip(set + "pane.edge.3", wxRect(f.x - kEdge, f.y, kEdge, f.height), false, everywhere);
-    piece(set + "pane.0", {f.x - kEdge, f.y - kEdge}, everywhere);
-    piece(set + "pane.1", {f.GetRight() + 1, f.y - kEdge}, everywhere);
-    piece(set + "pane.2", {f.GetRight() + 1, f.GetBottom() + 1}, everywhere);
-    piece(set + "pane.3", {f.x - kEdge, f.GetBottom() + 1}, everywhere);
-}
-
-void Preview::DrawSeparatorOutside(wxDC& dc) {
-    PreviewSeparator* s = GetSeparator();
-    if (!s) return;
-    // The line runs on from the pane's edges to the window's.
-    const std::array<wxPoint, 2> ends = s->GetLineEnds();
-    if (ends[0] != wxPoint(-1, -1) && ends[1] != wxPoint(-1, -1)) {
-        dc.SetPen(*wxRED_PEN);
-        dc.DrawLine(ends[0], ends[1]);
-    }
-    const wxPoint at = s->GetHandlePosition();
-    if (at == wxPoint(-1, -1)) return;
-    // On the top border the tab hangs down beside the line; on another border it stands out
-    // of the window's side under the line, and is left out where it would run past the client.
-    const bool top = s->Geometry().WindowCuts().entry == 0;
-    const wxBitmap handle = PreviewArt::Bitmap("Preview." + std::to_string(appearance_) + ".separator.handle." +
-                                               (top ? "top." : "side.") + (s->IsHighlighted() ? "1" : "0"));
-    if (!handle.IsOk()) return;
-    if (!top && !wxRect(GetClientSize()).Contains(wxRect(at, handle.GetSize()))) return;
-    dc.DrawBitmap(handle, at, true);
-}
-
-void Preview::DrawSeparatorEnds(wxDC& dc) {
-    PreviewSeparator* s = GetSeparator();
-    if (!s) return;
-    const wxPoint at = s->GetHandlePosition();
-    if (at == wxPoint(-1, -1)) return;
-    // Where the pane reaches the window's edge it hides the handle: the end image over the
-    // picture shows where to click.
-    const wxRect handle(at, wxSize(SeparatorGeometry::kHandleWidth, SeparatorGeometry::kHandleHeight));
-    const std::string state = s->IsHighlighted() ? "1" : "0";
-    if (handle.y <= view_.pane1.y && view_.pane1.y <= handle.GetBottom())
-        dc.DrawBitmap(PreviewArt::Bitmap("Preview.separator.end.top." + state), at, true);
-    if (handle.x <= view_.pane1.GetRight() && view_.pane1.GetRight() <= handle.GetRight())
-        dc.DrawBitmap(PreviewArt::Bitmap("Preview.separator.end.side." + state), at, true);
-}
-
-bool Preview::DrawGap(wxDC& dc) {
-    const std::string set = "Preview." + std::to_string(appearance_) + ".";
-    const bool leftRight = view_.LeftRight();
-    const wxBitmap gradient = PreviewArt::Bitmap(set + (leftRight ? "gap.gradient.2" : "gap.gradient.3"));
-    if (!gradient.IsOk()) return false;
-    const wxImage colours = gradient.ConvertToImage();
-    constexpr int kCap = 10;
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    if (leftRight) {
-        wxRect gap(view_.pane1.GetRight() + 1, view_.pane1.y, kGap, view_.pane1.height);
-        if (gap.y > 0) {
-            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.top"), gap.x - kCap, gap.y - kCap, true);
-            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.bottom"), gap.x - kCap, gap.GetBottom() - kCap + 1, true);
-            gap.Deflate(0, kCap);
-        }
-        for (int i = 0; i < gap.width && i < colours.GetWidth(); ++i) {
-            dc.SetBrush(wxBrush(wxColour(colours.GetRed(i, 0), colours.GetGreen(i, 0), colours.GetBlue(i, 0))));
-            dc.DrawRectangle(gap.x + i, gap.y, 1, gap.height);
-        }
-    } else {
-        wxRect gap(view_.pane1.x, view_.pane1.GetBottom() + 1, view_.pane1.width, kGap);
-        if (gap.x > 0) {
-            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.left"), gap.x - kCap, gap.y - kCap, true);
-            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.right"), gap.GetRight() - kCap + 1, gap.y - kCap, true);
-            gap.Deflate(kCap, 0);
-        }
-        for (int j = 0; j < gap.height && j < colours.GetHeight(); ++j) {
-            dc.SetBrush(wxBrush(wxColour(colours.GetRed(0, j), colours.GetGreen(0, j), colours.GetBlue(0, j))));
-            dc.DrawRectangle(gap.x, gap.y + j, gap.width, 1);
-        }
-    }
-    const wxBitmap toggle = PreviewArt::Bitmap(set + (toggleHovered_ ? "toggle.1" : "toggle.0"));
-    if (toggle.IsOk()) dc.DrawBitmap(toggle, view_.toggle.GetTopLeft(), true);
-    return true;
-}
-
-void Preview::DrawZoomLabel(wxDC& dc, int paneWidth) {
-    const std::optional<int> percent = G::ZoomLabelPercent(view_.displayMode, view_.zoom, view_.factor, tools_.GetTool());
-    if (!percent) return;
-    const wxString text = wxString::Format("%d%%", *percent);
-    dc.SetFont(GetFont());
-    const wxSize ts = dc.GetTextExtent(text);
-    const wxBitmap cap = PreviewArt::Bitmap("Preview.zoomLabel.cap");
-    const wxBitmap stretch = PreviewArt::Bitmap("Preview.zoomLabel.stretch");
-    if (cap.IsOk() && stretch.IsOk()) {
-        dc.DrawBitmap(cap, paneWidth - (cap.GetWidth() + 4 + ts.x), 0, true);
-        for (int i = 1; i <= ts.x + 4; ++i) dc.DrawBitmap(stretch, paneWidth - i, 0, false);
-        dc.SetTextForeground(*wxWHITE);
-        dc.DrawText(text, paneWidth - ts.x - 4, (cap.GetHeight() - ts.y) / 2);
-        return;
-    }
-    // Before the pictures are painted (a window without skins): the same in plain shapes.
-    const int capWidth = 18, height = 15;
-    const int x = paneWidth - (capWidth + 4 + ts.x);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(40, 40, 40)));
-    dc.DrawRectangle(x, 0, paneWidth - x, height);
-    // The magnifier of the cap.
-    dc.SetPen(wxPen(wxColour(220, 220, 220)));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawCircle(x + 8, 6, 4);
-    dc.DrawLine(x + 11, 9, x + 15, 13);
-    dc.SetTextForeground(*wxWHITE);
-    dc.DrawText(text, paneWidth - ts.x - 4, (height - ts.y) / 2);
-}
-
-void Preview::DrawWorkingIndicator(wxDC& dc, const wxRect& area) {
-    const bool custom = !workingText_.empty();
-    const wxString text = custom ? workingText_ : Translate("@CommonCtrl.Preview.WorkingIndicator.Label");
-    dc.SetFont(FontHelper::MakeFont(custom ? 14 : 18, true));
-    const wxSize ts = dc.GetTextExtent(text);
-    const wxSize size(ts.x + 30, ts.y + 16);
-    const wxPoint at(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(30, 30, 30)));
-    dc.DrawRoundedRectangle(wxRect(at, size), 6);
-    const std::optional<int> line = G::ProgressLineLength(size.x, progress_);
-    dc.SetTextForeground(wxColour(233, 233, 233));
-    dc.DrawText(text, at.x + (size.x - ts.x) / 2, at.y + (size.y - ts.y) / 2 - (line ? 2 : 0));
-    if (line) {
-        dc.SetPen(wxPen(wxColour(255, 168, 29)));
-        const int y = at.y + size.y - 6;
-        dc.DrawLine(at.x + 10, y, at.x + 10 + *line, y);
-    }
-}

@@ -19,6 +19,7 @@
 
 #include "preview/ImageBufferSet.h"
 #include "preview/PreviewChildObject.h"
+#include "preview/PreviewDecoration.h"
 #include "preview/PreviewGeometry.h"
 #include "preview/PreviewOverlayRects.h"
 #include "preview/PreviewTile.h"
@@ -92,8 +93,8 @@ public:
     void SetAppearance(int appearance);
     // The texts under the panes (with captions enabled, at fit zoom); caption 2 only with caption 1.
     void SetPaneLabels(const wxString& caption1, const wxString& caption2);
-    bool IsCaption1Shown() const { return caption1Shown_; }
-    bool IsCaption2Shown() const { return caption2Shown_; }
+    bool IsCaption1Shown() const { return deco_.IsCaption1Shown(); }
+    bool IsCaption2Shown() const { return deco_.IsCaption2Shown(); }
     void SetWorking(bool working);
     void SetProgress(double value, const wxString& text = wxString());
 
@@ -212,23 +213,6 @@ private:
     void DrawTiles(wxDC& dc, bool filtered);
     void DrawSeparatorView(wxDC& dc);
     void DrawOverlays(wxDC& dc, const wxRect& pane);
-    void DrawZoomLabel(wxDC& dc, int paneWidth);
-    // With captions: the shadow frame around the panes and the bevel along the client border.
-    void DrawFrame(wxDC& dc);
-    // The captions in the appearance's colours, each stroke over a one-pixel shadow.
-    void BuildCaptionBitmap();
-    void DrawCaptions(wxDC& dc);
-    // The tab under the frame's right end the captions stand on (interior width x height,
-    // the height at most the captions').
-    void BuildCaptionBackground(int width, int height);
-    // View mode 8: the separator line outside the pane and its handle.
-    void DrawSeparatorOutside(wxDC& dc);
-    // Over the panes: the end images where a pane hides the handle.
-    void DrawSeparatorEnds(wxDC& dc);
-    // The view-mode-4 gap: its groove, end caps and orientation toggle; false without the pictures.
-    bool DrawGap(wxDC& dc);
-    void DrawWorkingIndicator(wxDC& dc, const wxRect& area);
-    wxColour BackgroundColour() const;
 
     FilterObjectPreview* filter_ = nullptr;
     FilterObjectPreview* maskFilter_ = nullptr;
@@ -250,19 +234,11 @@ private:
     std::vector<PreviewChildObjectList*> watched_;
     bool separatorActive_ = false;
     std::unique_ptr<PreviewChildObjectList> ownList_;
-    bool caption1Shown_ = false, caption2Shown_ = false;
-    wxString caption1_, caption2_;
-    wxBitmap captionBitmap_;
-    wxBitmap captionBackground_;
-    wxSize captionBackgroundKey_;
-    int appearance_ = 0;
+    PreviewDecoration deco_;
     int channelView_ = 0;
     std::vector<Zoom> zoomTable_;
     ColourConverter* converter_ = nullptr;
     PreviewGeometry::WheelAccumulator wheel_;
-    bool working_ = false;
-    wxString workingText_;
-    double progress_ = -1;
     std::unique_ptr<BitmapHelperWin> bitmapConverter_;
     bool imageOpen_ = false;
     // The tools and the mouse's press; they reach this window through PreviewToolHost.
@@ -270,7 +246,6 @@ private:
     wxCursor customCursor1_, customCursor2_;
     int cursorIndex_ = -2;  // -2: not set yet
     PreviewFollower* navigator_ = nullptr;
-    bool toggleHovered_ = false;
     wxPoint marker_{-1, -1};
     PreviewOverlayRects overlays_;
     bool mouseInside_ = false;  // where the last mouse event was, client coordinates

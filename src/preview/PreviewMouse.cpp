@@ -79,11 +79,7 @@ void Preview::SetCursorIndex(int index) {
 }
 
 void Preview::HoverToggle(int hit) {
-    if (!view_.SideBySide()) return;
-    const bool over = hit == kHitToggle;
-    if (over == toggleHovered_) return;
-    toggleHovered_ = over;
-    RefreshRect(view_.toggle, false);
+    if (view_.SideBySide() && deco_.SetToggleHovered(hit == kHitToggle)) RefreshRect(view_.toggle, false);
 }
 
 int Preview::HitTestTools(wxPoint client, PreviewChildObject** child) {
