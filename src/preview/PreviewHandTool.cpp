@@ -1,12 +1,27 @@
-#include "preview/PreviewHandTool.h"
-
+// The hand: drags the view (showing the unfiltered picture while it moves in the filtered
+// view) and presses and drags overlay objects; its release tells the parent windows.
 #include <cmath>
 
+#include "preview/PreviewObjectTool.h"
 #include "preview/PreviewTools.h"
 
 namespace T = PreviewTools;
 
-void PreviewHandTool::PressPicture() {
+namespace {
+
+class HandTool : public PreviewObjectTool {
+public:
+    using PreviewObjectTool::PreviewObjectTool;
+
+protected:
+    void PressPicture() override;
+    void DragPicture(wxPoint client) override;
+    void ReleasePicture(wxPoint pane) override;
+    void Released() override;
+    bool ArrowOnPanes() const override { return false; }
+};
+
+void HandTool::PressPicture() {
     // The filtered view shows the unfiltered while the hand drags: it is there at once.
     if (View().viewMode == 1) {
         host_.UpdateVisibleTiles();
@@ -15,7 +30,7 @@ void PreviewHandTool::PressPicture() {
     host_.SetCursorIndex(View().IsScrollable() ? T::kCursorClosedHand : T::kCursorArrow);
 }
 
-void PreviewHandTool::DragPicture(wxPoint client) {
+void HandTool::DragPicture(wxPoint client) {
     if (mouse_.press.hit != T::kHitPane) return;
     const PreviewViewState& v = View();
     const double dx = client.x - mouse_.press.point.x, dy = client.y - mouse_.press.point.y;
@@ -31,8 +46,14 @@ void PreviewHandTool::DragPicture(wxPoint client) {
     host_.CentreOn(x, y);
 }
 
-void PreviewHandTool::ReleasePicture(wxPoint) {
+void HandTool::ReleasePicture(wxPoint) {
     if (View().viewMode == 1) host_.Repaint(View().ImageArea());
 }
 
-void PreviewHandTool::Released() { host_.Notify(T::kNotifyHandUp, 0, nullptr); }
+void HandTool::Released() { host_.Notify(T::kNotifyHandUp, 0, nullptr); }
+
+}  // namespace
+
+std::unique_ptr<PreviewTool> MakeHandTool(PreviewToolHost& host, PreviewMouseState& mouse) {
+    return std::make_unique<HandTool>(host, mouse);
+}

@@ -11,10 +11,10 @@ public:
     using PreviewTool::PreviewTool;
 
     void Press(wxPoint client, int modifiers) override;
-    void Drag(wxPoint client, int modifiers) override;
     void Release(wxPoint client, int modifiers) override;
-    void Hover(wxPoint client, int modifiers) override;
     void RightPress(wxPoint client, int modifiers) override;
+    void Hover(wxPoint client, int modifiers) override;
+    void Drag(wxPoint client, int modifiers) override;
 
 protected:
     // The press, drag and release with no object under the pointer.

@@ -5,6 +5,8 @@
 // notifies the parent windows only through the host, so it runs without a window.
 #pragma once
 
+#include <memory>
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -104,3 +106,10 @@ protected:
     PreviewToolHost& host_;
     PreviewMouseState& mouse_;
 };
+
+// The tools, each in a file of its own. The custom tool's notifications carry `name`, which
+// stays the caller's.
+std::unique_ptr<PreviewTool> MakeHandTool(PreviewToolHost& host, PreviewMouseState& mouse);
+std::unique_ptr<PreviewTool> MakeArrowTool(PreviewToolHost& host, PreviewMouseState& mouse);
+std::unique_ptr<PreviewTool> MakeLoupeTool(PreviewToolHost& host, PreviewMouseState& mouse);
+std::unique_ptr<PreviewTool> MakeCustomTool(PreviewToolHost& host, PreviewMouseState& mouse, const wxString& name);

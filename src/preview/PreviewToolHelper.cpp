@@ -5,15 +5,19 @@
 namespace T = PreviewTools;
 
 PreviewToolHelper::PreviewToolHelper(PreviewToolHost& host)
-    : host_(host), hand_(host, mouse_), arrow_(host, mouse_), loupe_(host, mouse_), custom_(host, mouse_) {}
+    : host_(host),
+      hand_(MakeHandTool(host, mouse_)),
+      arrow_(MakeArrowTool(host, mouse_)),
+      loupe_(MakeLoupeTool(host, mouse_)),
+      custom_(MakeCustomTool(host, mouse_, customName_)) {}
 
 const PreviewTool* PreviewToolHelper::Effective() const {
     switch (effectiveTool_) {
-        case T::kHand: return &hand_;
-        case T::kArrow: return &arrow_;
-        case T::kLoupe: return &loupe_;
+        case T::kHand: return hand_.get();
+        case T::kArrow: return arrow_.get();
+        case T::kLoupe: return loupe_.get();
         case T::kCustom:
-        case T::kNavigatorCustom: return &custom_;
+        case T::kNavigatorCustom: return custom_.get();
         default: return nullptr;
     }
 }
@@ -35,7 +39,7 @@ void PreviewToolHelper::SetTool(int tool) {
 }
 
 void PreviewToolHelper::SetCustomTool(const wxString& name) {
-    custom_.SetName(name);
+    customName_ = name;
     SetTool(tool_ == T::kNone || tool_ == T::kNavigatorCustom ? T::kNavigatorCustom : T::kCustom);
 }
 

@@ -5,10 +5,8 @@
 // No window of its own: tested with a host of the test's.
 #pragma once
 
-#include "preview/PreviewArrowTool.h"
-#include "preview/PreviewCustomTool.h"
-#include "preview/PreviewHandTool.h"
-#include "preview/PreviewLoupeTool.h"
+#include <memory>
+
 #include "preview/PreviewTool.h"
 
 class PreviewToolHelper {
@@ -23,7 +21,7 @@ public:
     int GetEffectiveTool() const { return effectiveTool_; }
     // The custom tool's name: 5 (in a navigator) when no tool or 5 was selected, else 4.
     void SetCustomTool(const wxString& name);
-    const wxString& GetCustomToolName() const { return custom_.GetName(); }
+    const wxString& GetCustomToolName() const { return customName_; }
     // The keyboard's modifier bits (PreviewTools::Modifier); Space counts in every mouse event.
     void SetModifierKeys(int bits);
     int GetKeyModifiers() const { return keyModifiers_; }
@@ -72,10 +70,8 @@ private:
 
     PreviewToolHost& host_;
     PreviewMouseState mouse_;
-    PreviewHandTool hand_;
-    PreviewArrowTool arrow_;
-    PreviewLoupeTool loupe_;
-    PreviewCustomTool custom_;
+    wxString customName_;
+    std::unique_ptr<PreviewTool> hand_, arrow_, loupe_, custom_;
     int tool_ = 1;
     int effectiveTool_ = 1;
     int keyModifiers_ = 0;

@@ -4,38 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "ToolTestHost.h"
-#include "preview/PreviewToolHelper.h"
 #include "preview/PreviewTools.h"
 
 namespace T = PreviewTools;
-using tlv::test::ToolTestHost;
 using tlv::test::ToolTestObject;
 
-namespace {
-
-struct Helper {
-    explicit Helper(int tool) { tools.SetTool(tool); }
-    void Move(wxPoint p, int mods = 0) {
-        tools.Track(p);
-        tools.Motion(p, mods);
-    }
-    void Down(wxPoint p, int mods = 0) {
-        tools.Track(p);
-        tools.LeftDown(p, mods);
-    }
-    void Up(wxPoint p, int mods = 0) {
-        tools.Track(p);
-        tools.LeftUp(p, mods);
-    }
-
-    ToolTestHost host;
-    PreviewToolHelper tools{host};
-};
-
-}  // namespace
+using Rig = tlv::test::ToolTestRig;
 
 TEST(PreviewToolHelper, KeysChooseTheToolAndItsCursorButNotWhileAButtonIsHeld) {
-    Helper h(T::kArrow);
+    Rig h(T::kArrow);
     h.Move({200, 150});
     EXPECT_EQ(h.host.cursor, T::kCursorArrow);
     h.tools.SetModifierKeys(T::kSpace);  // the cursor follows without a move
@@ -58,7 +35,7 @@ TEST(PreviewToolHelper, KeysChooseTheToolAndItsCursorButNotWhileAButtonIsHeld) {
 }
 
 TEST(PreviewToolHelper, RightButtonOnThePictureHoldsAndReportsOnAnObjectPressesIt) {
-    Helper h(T::kArrow);
+    Rig h(T::kArrow);
     h.host.Zoom(2, 1, {100, 50});
     ToolTestObject* object = h.host.AddObject({300, 200});
     h.tools.RightDown({150, 120}, 0);
@@ -79,7 +56,7 @@ TEST(PreviewToolHelper, RightButtonOnThePictureHoldsAndReportsOnAnObjectPressesI
 }
 
 TEST(PreviewToolHelper, CaptureLossAndRemovalEndADragAndANewObjectTakesThePress) {
-    Helper h(T::kArrow);
+    Rig h(T::kArrow);
     ToolTestObject* object = h.host.AddObject({100, 100});
     h.Move({100, 100});
     h.Down({100, 100});
@@ -120,7 +97,7 @@ TEST(PreviewToolHelper, CaptureLossAndRemovalEndADragAndANewObjectTakesThePress)
 }
 
 TEST(PreviewToolHelper, SelectionFollowsTheHoveredObject) {
-    Helper h(T::kArrow);
+    Rig h(T::kArrow);
     ToolTestObject* a = h.host.AddObject({100, 100});
     ToolTestObject* b = h.host.AddObject({200, 100});
     h.Move({100, 100});
@@ -136,7 +113,7 @@ TEST(PreviewToolHelper, SelectionFollowsTheHoveredObject) {
 }
 
 TEST(PreviewToolHelper, TheNavigatorFollowsThePointerOverThePicture) {
-    Helper h(T::kArrow);
+    Rig h(T::kArrow);
     h.host.view.pane1 = wxRect(50, 50, 300, 200);
     h.Move({60, 70});
     h.Move({20, 20});  // beside the pane

@@ -3,47 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "ToolTestHost.h"
-#include "preview/PreviewToolHelper.h"
 #include "preview/PreviewTools.h"
 
 namespace T = PreviewTools;
-using tlv::test::ToolTestHost;
 using tlv::test::ToolTestObject;
 
-namespace {
-
-struct Rig {
-    explicit Rig(int tool) { tools.SetTool(tool); }
-    void Move(wxPoint p, int mods = 0) {
-        tools.Track(p);
-        tools.Motion(p, mods);
-    }
-    void Down(wxPoint p, int mods = 0) {
-        tools.Track(p);
-        tools.LeftDown(p, mods);
-    }
-    void Up(wxPoint p, int mods = 0) {
-        tools.Track(p);
-        tools.LeftUp(p, mods);
-    }
-    // Hover at `from`, press there, move through the points, release at the last.
-    void Drag(wxPoint from, std::initializer_list<wxPoint> through, int mods = 0) {
-        Move(from, mods);
-        Down(from, mods);
-        for (wxPoint p : through) Move(p, mods);
-        Up(*(through.end() - 1), mods);
-    }
-    void Click(wxPoint at, int mods = 0) {
-        Move(at, mods);
-        Down(at, mods);
-        Up(at, mods);
-    }
-
-    ToolTestHost host;
-    PreviewToolHelper tools{host};
-};
-
-}  // namespace
+using Rig = tlv::test::ToolTestRig;
 
 TEST(PreviewHandTool, DragMovesTheViewCentreByThePointerInImagePixels) {
     struct Case {

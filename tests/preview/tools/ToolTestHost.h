@@ -1,15 +1,17 @@
 // A preview the tools can work in without a window: a view of an 800 x 600 image in a
-// 400 x 300 client, overlay objects that are squares recording the calls they get, and a
-// record of everything the tools ask of the preview.
+// 400 x 300 client, overlay objects that are squares recording the calls they get, a record
+// of everything the tools ask of the preview, and the tool helper driven in it.
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "preview/PreviewTool.h"
+#include "preview/PreviewToolHelper.h"
 #include "preview/PreviewTools.h"
 
 // Failures name rectangles and points by their numbers.
@@ -144,6 +146,38 @@ public:
     std::vector<Step> zoomSteps;
     int toggles = 0, tileUpdates = 0, repaintsAll = 0;
     std::vector<wxRect> repaints;
+};
+
+// The tool helper selecting `tool` in that host, driven with the mouse as the window drives it.
+struct ToolTestRig {
+    explicit ToolTestRig(int tool) { tools.SetTool(tool); }
+    void Move(wxPoint p, int mods = 0) {
+        tools.Track(p);
+        tools.Motion(p, mods);
+    }
+    void Down(wxPoint p, int mods = 0) {
+        tools.Track(p);
+        tools.LeftDown(p, mods);
+    }
+    void Up(wxPoint p, int mods = 0) {
+        tools.Track(p);
+        tools.LeftUp(p, mods);
+    }
+    // Hover at `from`, press there, move through the points, release at the last.
+    void Drag(wxPoint from, std::initializer_list<wxPoint> through, int mods = 0) {
+        Move(from, mods);
+        Down(from, mods);
+        for (wxPoint p : through) Move(p, mods);
+        Up(*(through.end() - 1), mods);
+    }
+    void Click(wxPoint at, int mods = 0) {
+        Move(at, mods);
+        Down(at, mods);
+        Up(at, mods);
+    }
+
+    ToolTestHost host;
+    PreviewToolHelper tools{host};
 };
 
 }  // namespace tlv::test
