@@ -359,7 +359,8 @@ void Preview::CreateSeparator() {
     const wxPoint end = view_.viewMode == 6 ? wxPoint(0, h / 2) : wxPoint(w / 2, h);
     const int hw = separatorHandle_ ? SeparatorGeometry::kHandleWidth : -1;
     const int hh = separatorHandle_ ? SeparatorGeometry::kHandleHeight : -1;
-    new PreviewSeparator(ownList_.get(), view_.imageRect, GetFont(), view_.pane1, GetClientSize(), start, end, false, hw, hh);
+    new PreviewSeparator(ownList_.get(), view_.imageRect, GetFont(), view_.pane1, GetClientSize(), start, end, false,
+                         hw, hh);
 }
 
 void Preview::UpdateSeparatorForMode() {
@@ -508,11 +509,13 @@ void Preview::CreateSourceBuffers(wxSize block, bool scaleDiffers) {
     const int across = r.x1 - r.x0 + 1, down = r.y1 - r.y0 + 1;
     std::vector<char> covered(static_cast<size_t>(across * down), 0);
     auto span = [&](int i, int size, int length) {
-        return scaleDiffers ? G::PulledBackBlockSpan(i, size, view_.zoom.den, length) : G::BlockSpan(i, size, view_.zoom.den, length);
+        return scaleDiffers ? G::PulledBackBlockSpan(i, size, view_.zoom.den, length)
+                            : G::BlockSpan(i, size, view_.zoom.den, length);
     };
     for (PreviewBuffer* b : filter_ ? filtered_ : sources_) {
         const wxRect br = b->GetRect();
-        const int ix = (br.GetRight() - view_.imageRect.x) / block.x, iy = (br.GetBottom() - view_.imageRect.y) / block.y;
+        const int ix = (br.GetRight() - view_.imageRect.x) / block.x;
+        const int iy = (br.GetBottom() - view_.imageRect.y) / block.y;
         if (ix < r.x0 || ix > r.x1 || iy < r.y0 || iy > r.y1) continue;
         const G::Span sx = span(ix, block.x, view_.imageRect.width), sy = span(iy, block.y, view_.imageRect.height);
         if (br.x - view_.imageRect.x <= sx.start && br.GetRight() - view_.imageRect.x >= sx.end &&
@@ -567,7 +570,8 @@ void Preview::CreateMaskBuffers(wxSize block, bool scaleDiffers) {
     if (view_.visibleRect.IsEmpty() || block.x <= 0 || block.y <= 0) return;
     const BlockRange r = RangeOf(view_.visibleRect, view_.imageRect, block);
     auto span = [&](int i, int size, int length) {
-        return scaleDiffers ? G::PulledBackBlockSpan(i, size, view_.zoom.den, length) : G::BlockSpan(i, size, view_.zoom.den, length);
+        return scaleDiffers ? G::PulledBackBlockSpan(i, size, view_.zoom.den, length)
+                            : G::BlockSpan(i, size, view_.zoom.den, length);
     };
     for (int iy = r.y0; iy <= r.y1; ++iy)
         for (int ix = r.x0; ix <= r.x1; ++ix) {
@@ -617,9 +621,9 @@ void Preview::CreateTiles(wxSize block) {
                     PreviewBuffer* source = FindBuffer(sources_, rect);
                     PreviewBuffer* out = LinksFiltered() ? FindBuffer(filtered_, rect) : nullptr;
                     PreviewBuffer* mask = hasMask_ ? FindBuffer(masks_, rect) : nullptr;
-                    tiles_.push_back(std::make_unique<PreviewTile>(this, rect, view_.zoom.num, view_.zoom.den, view_.factor, source, out,
-                                                                   mask, bufferSet_, bitmapConverter_.get(),
-                                                                   channelView_, ++nextTileSerial_));
+                    tiles_.push_back(std::make_unique<PreviewTile>(
+                        this, rect, view_.zoom.num, view_.zoom.den, view_.factor, source, out, mask, bufferSet_,
+                        bitmapConverter_.get(), channelView_, ++nextTileSerial_));
                 }
         }
     tilesBusy_ = false;

@@ -82,7 +82,6 @@ public:
     wxRect GetVisibleRect() const { return view_.visibleRect; }
     wxPoint GetScrollOffset() const { return view_.scrollOffset; }
     wxRect GetPaneRect(int pane) const { return view_.Pane(pane); }
-    const PreviewViewState& GetViewState() const { return view_; }
 
     // Views.
     void SetViewMode(int mode);
@@ -123,7 +122,9 @@ public:
     void SetCustomTool(const wxString& name, const wxImage& image1, const wxImage& image2, int hotX1, int hotY1,
                        int hotX2 = -1, int hotY2 = -1);
     void SetCustomToolCursors(const wxString& name, const wxCursor& cursor1, const wxCursor& cursor2);
-    bool IsCustomTool() const { return GetTool() == PreviewTools::kCustom || GetTool() == PreviewTools::kNavigatorCustom; }
+    bool IsCustomTool() const {
+        return GetTool() == PreviewTools::kCustom || GetTool() == PreviewTools::kNavigatorCustom;
+    }
     const wxString& GetCustomToolName() const { return tools_.GetCustomToolName(); }
     // The keyboard's modifier bits (1 Alt, 2 Shift, 4 Ctrl, 8 Space), from the application's
     // key filter.

@@ -144,7 +144,9 @@ void PreviewDecoration::DrawFrame(wxDC& dc, wxSize client, const PreviewViewStat
     using Areas = std::vector<wxRect>;
     const Areas everywhere{wxRect(client)};
     const wxRect exclude = decoration.clipToFrame ? f : wxRect();
-    auto border = [&](int horizontal, int vertical) { return G::ClientBorderArea(client, exclude, horizontal, vertical); };
+    auto border = [&](int horizontal, int vertical) {
+        return G::ClientBorderArea(client, exclude, horizontal, vertical);
+    };
     // An edge strip: ten one-pixel lines, each the colour of one pixel of its edge image.
     auto strip = [&](const std::string& name, const wxRect& r, bool rows, const Areas& areas) {
         const wxImage colours = PreviewArt::Bitmap(name).ConvertToImage();
@@ -265,7 +267,8 @@ bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
     return true;
 }
 
-void PreviewDecoration::DrawZoomLabel(wxDC& dc, const wxFont& font, int paneWidth, const PreviewViewState& view, int tool) const {
+void PreviewDecoration::DrawZoomLabel(wxDC& dc, const wxFont& font, int paneWidth, const PreviewViewState& view,
+                                      int tool) const {
     const std::optional<int> percent = G::ZoomLabelPercent(view.displayMode, view.zoom, view.factor, tool);
     if (!percent) return;
     const wxString text = wxString::Format("%d%%", *percent);

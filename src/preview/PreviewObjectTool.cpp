@@ -42,8 +42,9 @@ void PreviewObjectTool::Press(wxPoint client, int modifiers) {
 
 void PreviewObjectTool::Release(wxPoint client, int modifiers) {
     const wxPoint p = PanePoint(client);
-    if (!mouse_.hovered) ReleasePicture(p);
-    else if (!shiftMove_) mouse_.hovered->OnLeftUp(p, Info(modifiers), host_.ObjectWindow(), mouse_.hovered == mouse_.active);
+    PreviewChildObject* object = mouse_.hovered;
+    if (!object) ReleasePicture(p);
+    else if (!shiftMove_) object->OnLeftUp(p, Info(modifiers), host_.ObjectWindow(), object == mouse_.active);
     shiftMove_ = false;
     duplicatePending_ = false;
     Released();

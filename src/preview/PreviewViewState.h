@@ -62,7 +62,9 @@ struct PreviewViewState {
     // Pane rectangle showing an image rectangle, clipped to the visible part.
     wxRect DisplayRect(const wxRect& image) const;
     // Image distance of a display distance (zoom only, truncated).
-    wxPoint DisplayToImageDistance(wxPoint d) const { return wxPoint(d.x * zoom.den / zoom.num, d.y * zoom.den / zoom.num); }
+    wxPoint DisplayToImageDistance(wxPoint d) const {
+        return wxPoint(d.x * zoom.den / zoom.num, d.y * zoom.den / zoom.num);
+    }
 
     // The image point under the middle of pane 1.
     wxRealPoint Centre() const;

@@ -178,7 +178,8 @@ TEST(PreviewLoupeTool, ClicksZoomAroundThePointAndABandAroundItsMiddle) {
         {"click: in", {121, 91}, {}, 0, true, {160.5, 95.5}},
         {"Alt-click: out", {121, 91}, {}, T::kAlt, false, {160.5, 95.5}},
         {"band: in around its middle", {100, 100}, {{110, 110}, {200, 161}}, 0, true, {175, 115.25}},
-        {"Alt-drag draws no band: out at the release", {100, 100}, {{110, 110}, {200, 160}}, T::kAlt, false, {200, 130}},
+        {"Alt-drag draws no band: out at the release", {100, 100}, {{110, 110}, {200, 160}}, T::kAlt, false,
+         {200, 130}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,7 +27,8 @@ TEST(PreviewViewState, PanePointsAndImagePointsAgreeAtEveryZoom) {
     const struct {
         G::Zoom zoom;
         wxPoint scroll;
-    } cases[] = {{{1, 1}, {0, 0}}, {{2, 1}, {0, 0}}, {{2, 1}, {1, 1}}, {{3, 1}, {2, 0}}, {{1, 2}, {0, 0}}, {{1, 3}, {0, 0}}};
+    } cases[] = {{{1, 1}, {0, 0}}, {{2, 1}, {0, 0}}, {{2, 1}, {1, 1}},
+                 {{3, 1}, {2, 0}}, {{1, 2}, {0, 0}}, {{1, 3}, {0, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.zoom.num << ":" << c.zoom.den << " scrolled " << c.scroll.x);
         const PreviewViewState v = View(c.zoom, c.scroll);
