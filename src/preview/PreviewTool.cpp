@@ -4,11 +4,6 @@
 
 namespace T = PreviewTools;
 
-wxPoint PreviewTool::PanePoint(wxPoint client) const {
-    const int pane = mouse_.held ? mouse_.press.pane : View().PaneAt(client);
-    return client - View().Pane(pane).GetTopLeft();
-}
-
 wxPoint PreviewTool::PressInPane() const { return mouse_.press.point - View().Pane(mouse_.press.pane).GetTopLeft(); }
 
 void PreviewTool::StretchBand(wxPoint client) {

@@ -35,6 +35,11 @@ struct PreviewMouseState {
     PreviewChildObject* hovered = nullptr;  // under the pointer, or being dragged
     PreviewChildObject* active = nullptr;   // last clicked and selected
     PreviewRubberBand band;
+
+    // The pane point of a client point: while a button is held, in the pane of the press.
+    wxPoint PanePoint(const PreviewViewState& view, wxPoint client) const {
+        return client - view.Pane(held ? press.pane : view.PaneAt(client)).GetTopLeft();
+    }
 };
 
 // What a tool may ask of the preview it works in.
@@ -93,8 +98,7 @@ public:
 
 protected:
     const PreviewViewState& View() const { return host_.View(); }
-    // The pane point of a client point: while a button is held, in the pane of the press.
-    wxPoint PanePoint(wxPoint client) const;
+    wxPoint PanePoint(wxPoint client) const { return mouse_.PanePoint(View(), client); }
     // The press point in its pane's coordinates.
     wxPoint PressInPane() const;
     PreviewViewInfo Info(int modifiers) const { return View().MouseInfo(modifiers); }

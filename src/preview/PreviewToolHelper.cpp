@@ -26,11 +26,6 @@ PreviewTool* PreviewToolHelper::Effective() {
     return const_cast<PreviewTool*>(static_cast<const PreviewToolHelper*>(this)->Effective());
 }
 
-wxPoint PreviewToolHelper::ClientToPane(wxPoint client) const {
-    const PreviewViewState& view = host_.View();
-    return client - view.Pane(mouse_.held ? mouse_.press.pane : view.PaneAt(client)).GetTopLeft();
-}
-
 // ---- The tool ----
 
 void PreviewToolHelper::SetTool(int tool) {

@@ -56,7 +56,7 @@ public:
 
     const PreviewMouseState& GetState() const { return mouse_; }
     // The pane point of a client point: while a button is held, in the pane of the press.
-    wxPoint ClientToPane(wxPoint client) const;
+    wxPoint ClientToPane(wxPoint client) const { return mouse_.PanePoint(host_.View(), client); }
 
 private:
     PreviewTool* Effective();
