@@ -491,6 +491,13 @@ void Preview::SetProgress(double value, const wxString& text) {
     Refresh(false);
 }
 
+void Preview::SetMessage(const wxString& message) {
+    if (message == message_) return;
+    message_ = message;
+    SetLabel(message);
+    Refresh(false);
+}
+
 // ---- Separator ----
 
 PreviewSeparator* Preview::GetSeparator() const {
@@ -922,6 +929,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
     dc.DrawRectangle(box);
     if (!imageOpen_) {
         if (working_) DrawWorkingIndicator(dc, wxRect(GetClientSize()));
+        else if (!message_.empty()) DrawMessage(dc, wxRect(GetClientSize()));
         return;
     }
     if (captions_) {
@@ -1191,6 +1199,37 @@ void Preview::DrawZoomLabel(wxDC& dc, int paneWidth) {
     dc.DrawLine(x + 11, 9, x + 15, 13);
     dc.SetTextForeground(*wxWHITE);
     dc.DrawText(text, paneWidth - ts.x - 4, (height - ts.y) / 2);
+}
+
+void Preview::DrawMessage(wxDC& dc, const wxRect& area) {
+    dc.SetFont(FontHelper::MakeFont(14, true));
+    // Wrapped at blanks to two thirds of the pane, a line a row, on the indicator's ground.
+    const int wrap = std::max(120, area.width * 2 / 3);
+    std::vector<wxString> lines(1);
+    wxString word;
+    const wxString text = message_ + " ";
+    for (const wxUniChar c : text) {
+        if (c != ' ' && c != '\n') {
+            word += c;
+            continue;
+        }
+        const wxString joined = lines.back().empty() ? word : lines.back() + " " + word;
+        if (!lines.back().empty() && dc.GetTextExtent(joined).x > wrap) lines.push_back(word);
+        else lines.back() = joined;
+        word.clear();
+        if (c == '\n') lines.emplace_back();
+    }
+    const int lineHeight = dc.GetCharHeight() + 2;
+    int widest = 0;
+    for (const wxString& l : lines) widest = std::max(widest, dc.GetTextExtent(l).x);
+    const wxSize size(widest + 30, lineHeight * int(lines.size()) + 16);
+    const wxPoint at(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(30, 30, 30)));
+    dc.DrawRoundedRectangle(wxRect(at, size), 6);
+    dc.SetTextForeground(wxColour(233, 233, 233));
+    for (size_t i = 0; i < lines.size(); ++i)
+        dc.DrawText(lines[i], at.x + (size.x - dc.GetTextExtent(lines[i]).x) / 2, at.y + 8 + int(i) * lineHeight);
 }
 
 void Preview::DrawWorkingIndicator(wxDC& dc, const wxRect& area) {

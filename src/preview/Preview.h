@@ -90,6 +90,11 @@ public:
     bool IsCaption2Shown() const { return caption2Shown_; }
     void SetWorking(bool working);
     void SetProgress(double value, const wxString& text = wxString());
+    // Words said in the middle of the pane while no image is open and nothing is working
+    // (an image that could not be read, no image at all); empty: none. They are the
+    // control's label as well, for whoever reads labels rather than pixels.
+    void SetMessage(const wxString& message);
+    const wxString& GetMessage() const { return message_; }
 
     // Buffers and tiles.
     void InvalidateFilteredBuffers(bool repaint);
@@ -239,6 +244,7 @@ private:
     // The view-mode-4 gap: its groove, end caps and orientation toggle; false without the pictures.
     bool DrawGap(wxDC& dc);
     void DrawWorkingIndicator(wxDC& dc, const wxRect& area);
+    void DrawMessage(wxDC& dc, const wxRect& area);
     wxColour BackgroundColour() const;
 
     double displayFactor_ = 1.0;
@@ -283,6 +289,7 @@ private:
     PreviewGeometry::WheelAccumulator wheel_;
     bool working_ = false;
     wxString workingText_;
+    wxString message_;
     double progress_ = -1;
     std::unique_ptr<BitmapHelperWin> bitmapConverter_;
     bool imageOpen_ = false;

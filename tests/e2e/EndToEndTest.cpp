@@ -340,7 +340,7 @@ constexpr const char* kCancel = "#5101";
 
 // Picks the filter, moves its slider and adds a 100 % control point on the preview.
 std::string ChooseSettingsScript() {
-    return "wait " + kWindow + "; filter " + kFilter + "; click " + kSlider + " 0.85 0.5; pause 5;" +
+    return "wait " + kWindow + "; waitshown; filter " + kFilter + "; click " + kSlider + " 0.85 0.5; pause 5;" +
            "click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.42 0.45; pause 10";
 }
 
