@@ -229,8 +229,9 @@ private:
         } else if (verb == "waitshown") {
             for (wxWindow* top : wxTopLevelWindows)
                 if (auto* main = dynamic_cast<IPMHostDialog*>(top))
-                    *done = main->IsShownOnScreen() && !main->IsImageLoading() && !main->IsSwitchInProgress() &&
-                            (main->IsPreviewReady() || main->GetUnreadableReason() != 0 || main->GetImageCount() == 0);
+                    *done = main->IsShownOnScreen() && !main->IsImageLoading() &&
+                            (main->GetImageCount() == 0 ||
+                             (!main->IsSwitchInProgress() && (main->IsPreviewReady() || main->GetUnreadableReason() != 0)));
         } else if (verb == "layout") {
             if (!need(2)) return;
             wxWindow* w = Find(s[1]);

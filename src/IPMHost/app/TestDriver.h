@@ -37,7 +37,8 @@ class TLV3App;
 
 namespace testdriver {
 
-// Starts the script once the event loop runs (nothing when TLV_DRIVE is unset).
+// Starts the script; its steps run once the event loop does (nothing when TLV_DRIVE is
+// unset). Installed before the start-up, so that no message of the start-up can hold it.
 void Install(TLV3App* app);
 // After the event loop: writes the parameter blocks for TLV_DRIVE_DUMP and ends the driver.
 void Finish(TLV3App* app);
