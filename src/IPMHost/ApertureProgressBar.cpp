@@ -15,7 +15,7 @@
 namespace {
 
 const wxColour kBackground(41, 41, 41);
-constexpr int kPaintGuardMs = 1000;
+constexpr int kPaintGuardMs = 3000;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/stattext.h>
 
 #include <unistd.h>
@@ -119,12 +120,21 @@ TEST(ApertureProgressBar, RunsStepByStepAfterItsFirstPaintAndNoKeyInterruptsIt) 
     const std::vector<uint8_t> before = ReadBytes(s.paths[1]);
     auto* d = new ApertureProgressBar(nullptr, s.Setup());
     EXPECT_EQ(d->GetSize(), wxSize(330, ApertureProgressBar::kBaseHeight));
+    // The steps run when the toolkit is idle: an idle handler bound later runs first, and
+    // by not passing the event on it holds the run on its way (the first image open, a tile
+    // in), until it is released.
+    bool openedUnpainted = false, held = false, released = false;
+    d->Bind(wxEVT_IDLE, [&](wxIdleEvent& e) {
+        if (d->Run().ImageIndex() >= 0 && !d->HasPainted()) openedUnpainted = true;
+        if (!released && d->Run().ImageIndex() == 0 && d->Run().Progress() > 0.25) {
+            held = true;
+            return;
+        }
+        e.Skip();
+    });
     d->Show();
-    // No image is opened before the dialog has been painted once.
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().ImageIndex() >= 0; }, 20000));
-    EXPECT_TRUE(d->HasPainted());
-    // The loop runs between the steps: the run stands still while nothing pumps it.
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().ImageIndex() == 0 && d->Run().Progress() > 0.25; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return held; }, 20000));
+    EXPECT_FALSE(openedUnpainted) << "no image is opened before the dialog has been painted once";
     EXPECT_EQ(d->Run().ProgressText(), "Processing Image 1 of 2");
     EXPECT_GT(d->GetProgressBar()->GetValue(), 0.25);
     Click(*d, wxID_CANCEL);  // Escape's button, and the keys themselves, change nothing
@@ -134,6 +144,8 @@ TEST(ApertureProgressBar, RunsStepByStepAfterItsFirstPaintAndNoKeyInterruptsIt) 
     EXPECT_FALSE(Ended(*d));
     ExpectContentInside(*d);
     tlv::test::SaveScreenshot(d, "batch_dialog_running");
+    released = true;
+    wxWakeUpIdle();
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }, 20000));
     EXPECT_EQ(d->Run().EndCode(), kBatchEndDone);
     EXPECT_DOUBLE_EQ(d->GetProgressBar()->GetValue(), 1.0);
