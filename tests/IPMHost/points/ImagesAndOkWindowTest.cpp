@@ -5,6 +5,7 @@
 #include "IPMHost/ApertureProgressBar.h"
 #include "IPMHost/ControlPointParameters.h"
 #include "IPMHost/ImageReading.h"
+#include "IPMHost/windows/ModalDriver.h"
 #include "controls/Buttons.h"
 #include "preview/Preview.h"
 #include "controls/ColourConverter.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/stattext.h>
 
 #include <cstring>
 
@@ -363,6 +365,25 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     EXPECT_NE(ReadBytes(s.Paths()[0]), before[0]);
     EXPECT_EQ(ReadBytes(s.Paths()[1]), before[1]);
     EXPECT_NE(ReadBytes(s.Paths()[2]), before[2]);
+}
+
+// A photo that went away before it was shown leaves the list, and the user is told which
+// and why; the window shows the photo now at its place.
+TEST(ImagesWindow, APhotoGoneBeforeItIsShownIsNamedWithItsReason) {
+    ImagesScene s;
+    IPMHostDialog* w = s.Window();
+    ::unlink(s.Paths()[1].c_str());
+    wxString told;
+    hosttest::ModalDriver driver({[&](MessageDialog* d) { told = d->GetMessage()->GetLabel(); }});
+    Press(w, kIdNextImage);
+    ASSERT_TRUE(s.WaitShown());
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return driver.Met() == 1; }, 5000));
+    told.Replace("\n", " ");
+    EXPECT_EQ(told, "The file photo1.png could not be opened because it does not exist or access to it was denied.");
+    EXPECT_EQ(w->GetImageCount(), 2);
+    EXPECT_EQ(w->GetCurrentImageIndex(), 1);
+    EXPECT_EQ(s.App().Images().GetSourcePath(), s.Paths()[2]);
+    EXPECT_TRUE(w->IsPreviewReady());
 }
 
 // The loader thread writes the host record while it decodes: filters chosen in the browser
