@@ -36,7 +36,7 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures) {
         if (f.result == LoadNoImagingComponent) return Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
     if (failures.size() == 1) {
         const FileFailure& f = failures.front();
-        // The spec'd sentences for the reasons they know; ours say theirs after the name.
+        // The long-standing sentences for the reasons they know; ours say theirs after the name.
         if (f.result > LoadTransparency && HasOwnReason(f.result)) {
             wxString text = ReplaceAll(Translate("@IPMHost.WarningsErrors.LoadFailed.Reasoned"), "%fileName", f.name);
             return ReplaceAll(text, "%reason", LoadFailureReason(f.result));
