@@ -17,8 +17,9 @@ packages=(
   exiv2 imagemagick libtiff-tools
   # extended attributes and ACLs set on photos and checked after OK in the tests
   attr acl
-  # sending keys to the real program from outside in its end-to-end test
-  xdotool
+  # sending keys to the real program from outside in its end-to-end test, and a real
+  # window manager for the case that runs under one
+  xdotool openbox
 )
 
 missing=()

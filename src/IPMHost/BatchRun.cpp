@@ -117,12 +117,12 @@ BatchRun::Next BatchRun::OpenNextImage() {
     if (!ModuleKnows(setup_.filters, classId_)) return NextImage();
 
     const ImageSourceCallbacks& cb = *setup_.images;
-    if (!cb.SelectImage(cb.context, index_)) return FailImage();
+    if (!cb.SelectImage(cb.context, index_)) return FailRead();
     sourcePath_ = std::string(Path(cb.GetSourcePath, cb.context).utf8_str());
     HostFilterRecord* record = setup_.record;
-    if (cb.FetchPixels(cb.context) != 0) return FailImage();
+    if (cb.FetchPixels(cb.context) != 0) return FailRead();
     const wxSize size = HostFilterRecord::GetImageSize(record);
-    if (size.x <= 0 || size.y <= 0) return FailImage();
+    if (size.x <= 0 || size.y <= 0) return FailRead();
     progress_ = (index_ + 0.2) / count_;
 
     // The whole decoded image as the tiles' source.
@@ -131,7 +131,7 @@ BatchRun::Next BatchRun::OpenNextImage() {
     record->inLoPlane = 0;
     record->inHiPlane = 2;
     record->inputRate = record->maskRate = 65536;
-    if (record->advanceState(record) != 0 || record->inData == nullptr) return FailImage();
+    if (record->advanceState(record) != 0 || record->inData == nullptr) return FailRead();
     const int mode = record->imageMode;
     channels_ = (mode == 1 || mode == 10) ? 1 : 3;
     bytesPerSample_ = (mode == 10 || mode == 11) ? 2 : 1;
@@ -144,7 +144,7 @@ BatchRun::Next BatchRun::OpenNextImage() {
     if (!original_.Known()) return FailImage();
     std::unique_ptr<imaging::Decoder> decoder;
     if (backupPath_.empty() || setup_.factory->CreateDecoderFromFilename(backupPath_, &decoder) != imaging::Status::Ok)
-        return FailImage();
+        return FailRead();
     result_ = ResultImage{};
     result_.container = decoder->GetContainer();
     result_.width = decoder->Width();
@@ -232,13 +232,25 @@ BatchRun::Next BatchRun::FailImage(const char* key) {
     return Next::WaitUser;
 }
 
+BatchRun::Next BatchRun::FailRead() {
+    DropImage();
+    const ImageSourceCallbacks& cb = *setup_.images;
+    const int reason = cb.GetReadFailure ? cb.GetReadFailure(cb.context) : 0;
+    if (reason == 0 || reason == LoadGeneral || reason == LoadNoImagingComponent)
+        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.ReadFailed.BatchPlain");
+    else
+        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.ReadFailed.Batch",
+                    Translate(LoadResultReasonKey(static_cast<LoadResult>(reason))));
+    return Next::WaitUser;
+}
+
 void BatchRun::DropImage() {
     service_.Finish();  // a save still waiting for rows gets none and fails untouched
     JoinSaver();
     tileCount_ = tilesDone_ = 0;
 }
 
-void BatchRun::ShowMessage(int state, const char* key) {
+void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
     message_ = state;
     wxString path = Path(setup_.images->GetSourcePath, setup_.images->context);
     if (path.empty()) path = wxString::FromUTF8(sourcePath_);
@@ -246,6 +258,7 @@ void BatchRun::ShowMessage(int state, const char* key) {
     const wxString file = state == kWriteProtected ? After(path, '\\') : After(After(path, '/'), '\\');
     messageText_ = Translate(key);
     messageText_.Replace("%file", file);
+    messageText_.Replace("%reason", reason);
 }
 
 BatchRun::Next BatchRun::NextImage() {
@@ -278,6 +291,14 @@ BatchRun::Next BatchRun::Skip() {
     messageText_.clear();
     DropImage();
     return NextImage();
+}
+
+BatchRun::KeyAnswer BatchRun::AnswerOfKey(int messageState, bool escape) {
+    switch (messageState) {
+    case kImageFailed: return KeyAnswer::Acknowledge;
+    case kWriteProtected: return escape ? KeyAnswer::Skip : KeyAnswer::Retry;
+    default: return KeyAnswer::None;
+    }
 }
 
 BatchRun::Next BatchRun::Acknowledge() {

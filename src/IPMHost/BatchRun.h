@@ -46,6 +46,11 @@ public:
     };
     // Message states: none, the file may not be written (Retry, Skip), the image failed (OK).
     enum Message { kNoMessage = 0, kWriteProtected = 1, kImageFailed = 2 };
+    // What Return and Escape answer under a message: Return the first button (OK, Retry),
+    // Escape the one that changes nothing (OK, Skip). While the run flows neither does
+    // anything: it cannot be interrupted.
+    enum class KeyAnswer { None, Acknowledge, Retry, Skip };
+    static KeyAnswer AnswerOfKey(int messageState, bool escape);
 
     explicit BatchRun(const Setup& setup);
     ~BatchRun();
@@ -79,7 +84,9 @@ private:
     Next NextImage();
     Next NextImageDone();
     Next FailImage(const char* key = "@IPMHost.WarningsErrors.FileWriteFailed");
-    void ShowMessage(int state, const char* key);
+    // The image could not be read: it is left out and its file as it is.
+    Next FailRead();
+    void ShowMessage(int state, const char* key, const wxString& reason = wxString());
     void DropImage();
     void SetProgressText();
 

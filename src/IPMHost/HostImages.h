@@ -100,6 +100,9 @@ public:
     bool RemoveImage(int index);
     void SetPreviewActive(bool active) { previewActive_.store(active); }
     bool GetLoadProgress(double* progress) const;
+    // Why the current image could not be selected or fetched last (LoadAdded when it
+    // could): set by the fetch on whichever thread runs it, read after it has ended.
+    LoadResult ReadFailure() const { return readFailure_.load(); }
     // The bar of an image whose working copy must still be filled: the copy fills 0 to
     // 0.7, the decode 0.7 to 1; otherwise the decode alone, answered false once it is done.
     static bool LoadProgress(bool needCopy, double copy, double decode, double* progress);
@@ -160,6 +163,7 @@ private:
     std::vector<uint8_t> colorProfile_;
     std::atomic<bool> needCopy_{false}, previewActive_{false}, copyInProgress_{false};
     std::atomic<double> copyProgress_{0.0}, decodeProgress_{0.0};
+    std::atomic<LoadResult> readFailure_{LoadAdded};
 
     HostFilterRecord record_{};
     mutable std::mutex stateMutex_;

@@ -347,6 +347,13 @@ void Preview::SetProgress(double value, const wxString& text) {
     Refresh(false);
 }
 
+void Preview::SetMessage(const wxString& message) {
+    if (message == deco_.Message()) return;
+    deco_.SetMessage(message);
+    SetLabel(message);
+    Refresh(false);
+}
+
 // ---- Separator ----
 
 PreviewSeparator* Preview::GetSeparator() const {
@@ -743,6 +750,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
     dc.DrawRectangle(box);
     if (!imageOpen_) {
         if (deco_.IsWorking()) deco_.DrawWorkingIndicator(dc, wxRect(GetClientSize()));
+        else if (!deco_.Message().empty()) deco_.DrawMessage(dc, wxRect(GetClientSize()));
         return;
     }
     if (view_.captions) {

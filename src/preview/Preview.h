@@ -96,6 +96,11 @@ public:
     bool IsCaption2Shown() const { return deco_.IsCaption2Shown(); }
     void SetWorking(bool working);
     void SetProgress(double value, const wxString& text = wxString());
+    // Words said in the middle of the pane while no image is open and nothing is working
+    // (an image that could not be read, no image at all); empty: none. They are the
+    // control's label as well, for whoever reads labels rather than pixels.
+    void SetMessage(const wxString& message);
+    const wxString& GetMessage() const { return deco_.Message(); }
 
     // Buffers and tiles.
     void InvalidateFilteredBuffers(bool repaint);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
@@ -316,4 +317,34 @@ void PreviewDecoration::DrawWorkingIndicator(wxDC& dc, const wxRect& area) const
         const int y = at.y + size.y - 6;
         dc.DrawLine(at.x + 10, y, at.x + 10 + *line, y);
     }
+}
+
+void PreviewDecoration::DrawMessage(wxDC& dc, const wxRect& area) const {
+    dc.SetFont(FontHelper::MakeFont(14, true));
+    const int wrap = std::max(120, area.width * 2 / 3);
+    std::vector<wxString> lines(1);
+    wxString word;
+    const wxString text = message_ + " ";
+    for (const wxUniChar c : text) {
+        if (c != ' ' && c != '\n') {
+            word += c;
+            continue;
+        }
+        const wxString joined = lines.back().empty() ? word : lines.back() + " " + word;
+        if (!lines.back().empty() && dc.GetTextExtent(joined).x > wrap) lines.push_back(word);
+        else lines.back() = joined;
+        word.clear();
+        if (c == '\n') lines.emplace_back();
+    }
+    const int lineHeight = dc.GetCharHeight() + 2;
+    int widest = 0;
+    for (const wxString& l : lines) widest = std::max(widest, dc.GetTextExtent(l).x);
+    const wxSize size(widest + 30, lineHeight * int(lines.size()) + 16);
+    const wxPoint at(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(30, 30, 30)));
+    dc.DrawRoundedRectangle(wxRect(at, size), 6);
+    dc.SetTextForeground(wxColour(233, 233, 233));
+    for (size_t i = 0; i < lines.size(); ++i)
+        dc.DrawText(lines[i], at.x + (size.x - dc.GetTextExtent(lines[i]).x) / 2, at.y + 8 + int(i) * lineHeight);
 }

@@ -38,6 +38,10 @@ public:
         workingText_ = text;
     }
 
+    // Words shown in the middle of an empty pane (see Preview::SetMessage).
+    void SetMessage(const wxString& message) { message_ = message; }
+    const wxString& Message() const { return message_; }
+
     // The toggle's hover; true when it changed.
     bool SetToggleHovered(bool over);
 
@@ -54,6 +58,8 @@ public:
     // The zoom percentage at a pane's top right (in the window's font), where the zoom has one.
     void DrawZoomLabel(wxDC& dc, const wxFont& font, int paneWidth, const PreviewViewState& view, int tool) const;
     void DrawWorkingIndicator(wxDC& dc, const wxRect& area) const;
+    // The message, wrapped at blanks to two thirds of the area, on the indicator's ground.
+    void DrawMessage(wxDC& dc, const wxRect& area) const;
 
 private:
     // The captions in the appearance's colours, each stroke over a one-pixel shadow.
@@ -69,6 +75,7 @@ private:
     wxSize captionBackgroundKey_;
     bool working_ = false;
     wxString workingText_;
+    wxString message_;
     double progress_ = -1;
     bool toggleHovered_ = false;
 };

@@ -1,6 +1,7 @@
 // The OK run without its window: real files, the application's image list and pool, the
 // module's filters on every core, and the writer.
 #include "IPMHost/BatchRun.h"
+#include "IPMHost/ProgressDialogLayout.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/ParameterBlock.h"
@@ -37,6 +38,7 @@ ImageSourceCallbacks CallbacksOver(HostImages* images) {
     c.GetSourcePath = [](void* ctx, wxString* out) { return *out = wxString::FromUTF8(Images(ctx).GetSourcePath()); };
     c.GetBackupPath = [](void* ctx, wxString* out) { return *out = wxString::FromUTF8(Images(ctx).GetBackupPath()); };
     c.LockPool = [](void* ctx) { return Images(ctx).LockPool(); };
+    c.GetReadFailure = [](void* ctx) { return int(Images(ctx).ReadFailure()); };
     return c;
 }
 
@@ -184,16 +186,27 @@ TEST_F(BatchRunTest, OneImageShowsTheSingleTexts) {
 // Images that fail leave their file exactly as it was, show the failure text and let the
 // run go on after OK; the run's exit status then says not every image was written.
 TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
+    const char* const kWriteFailed = "An error occurred while writing the file second.png. The original file is unchanged.";
     struct Case {
         const char* what;
         std::function<void(BatchScene&, const std::string& victim)> spoil;
+        const char* message;  // a file that could not be read is never said to have failed a write
     };
     const Case cases[] = {
-        {"file deleted before its turn", [](BatchScene&, const std::string& v) { ::unlink(v.c_str()); }},
+        {"file deleted before its turn", [](BatchScene&, const std::string& v) { ::unlink(v.c_str()); },
+         "The file second.png could not be read: it does not exist, or access to it was denied. It was left as it is."},
         {"file replaced by a larger picture",
-         [](BatchScene&, const std::string& v) { Encode(v, Container::Png, Gradient(50, 40, 3, 1, 9)); }},
-        {"file replaced by rubbish", [](BatchScene&, const std::string& v) { WriteBytes(v, std::vector<uint8_t>(100, 7)); }},
-        {"the write fails", [](BatchScene& r, const std::string&) { r.faults.failBeforeReplace = true; }},
+         [](BatchScene&, const std::string& v) { Encode(v, Container::Png, Gradient(50, 40, 3, 1, 9)); }, kWriteFailed},
+        {"file replaced by rubbish", [](BatchScene&, const std::string& v) { WriteBytes(v, std::vector<uint8_t>(100, 7)); },
+         "The file second.png could not be read: its color mode is not supported. It was left as it is."},
+        {"file cut short",
+         [](BatchScene&, const std::string& v) {
+             std::vector<uint8_t> b = ReadBytes(v);
+             b.resize(b.size() / 2);
+             WriteBytes(v, b);
+         },
+         "The file second.png could not be read: the file is cut short. It was left as it is."},
+        {"the write fails", [](BatchScene& r, const std::string&) { r.faults.failBeforeReplace = true; }, kWriteFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,8 +226,7 @@ TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
         const std::vector<uint8_t> before = ::access(victim.c_str(), F_OK) == 0 ? ReadBytes(victim) : std::vector<uint8_t>{};
         ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
         EXPECT_EQ(run.MessageState(), BatchRun::kImageFailed);
-        EXPECT_EQ(run.MessageText(),
-                  "An error occurred while writing the file second.png. The original file is unchanged.");
+        EXPECT_EQ(run.MessageText(), c.message);
         if (before.empty())
             EXPECT_NE(::access(victim.c_str(), F_OK), 0) << "nothing was copied back";
         else
@@ -486,6 +498,51 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
         return c.failures;
     });
     EXPECT_EQ(failures, "");
+}
+
+// Under a message Return answers the first button and Escape the one that changes nothing;
+// while the run flows neither interrupts it.
+TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {
+    using K = BatchRun::KeyAnswer;
+    struct Case {
+        int state;
+        K onReturn, onEscape;
+    } cases[] = {
+        {BatchRun::kNoMessage, K::None, K::None},
+        {BatchRun::kImageFailed, K::Acknowledge, K::Acknowledge},
+        {BatchRun::kWriteProtected, K::Retry, K::Skip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(BatchRun::AnswerOfKey(c.state, false), c.onReturn);
+        EXPECT_EQ(BatchRun::AnswerOfKey(c.state, true), c.onEscape);
+    }
+}
+
+// The batch dialog's parts, laid out from the size it asks for.
+TEST(ProgressDialogLayout, PartsSitWhereTheDesignPutsThemAndTheDialogHoldsThem) {
+    namespace L = progresslayout;
+    const L::Parts parts{150, wxSize(40, 22), wxSize(60, 22)};
+    EXPECT_EQ(L::Width(parts), 330);
+    EXPECT_EQ(L::Height(parts, 0), 102);
+    // Without a message: the bar 42 above the bottom, the margins 23 each side.
+    const L::Layout plain = L::Place(wxSize(330, 102), parts, false, 0);
+    EXPECT_EQ(plain.bar, wxRect(23, 60, 284, 19));
+    // With a two-line message of 26 pixels: 102 + 26 + 22 + 20 high; the bar stays put.
+    const int H = L::Height(parts, 26);
+    EXPECT_EQ(H, 170);
+    const L::Layout m = L::Place(wxSize(330, H), parts, true, 26);
+    EXPECT_EQ(m.retry, wxRect(247, 125, 60, 22));
+    EXPECT_EQ(m.skip, wxRect(172, 125, 60, 22));
+    EXPECT_EQ(m.ok, wxRect(267, 125, 40, 22));
+    EXPECT_EQ(m.message, wxRect(23, 89, 284, 26));
+    EXPECT_EQ(m.bar, wxRect(23, 60, 284, 19));
+    EXPECT_EQ(m.wrap, 284);
+    for (const wxRect& r : {m.retry, m.skip, m.ok, m.message, m.bar}) EXPECT_TRUE(wxRect(0, 0, 330, H).Contains(r));
+    // A longer progress line or wider buttons widen the dialog; nothing narrows it.
+    EXPECT_EQ(L::Width({400, wxSize(40, 22), wxSize(60, 22)}), 446);
+    EXPECT_EQ(L::Width({150, wxSize(40, 22), wxSize(150, 22)}), 361);
+    EXPECT_EQ(L::Width({0, wxSize(), wxSize()}), 330);
 }
 
 }  // namespace

@@ -103,11 +103,11 @@ TEST(HostApplication, ImagesSizeThePoolAndFailuresAreReportedOnceShown) {
         ASSERT_TRUE(r.run);
         EXPECT_EQ(app.Images().PoolSize(), 302415u);
         EXPECT_EQ(port.shownCount, 1);
-        ASSERT_EQ(port.failures.size(), 2u);  // 3 then 5: one message, general failure
+        ASSERT_EQ(port.failures.size(), 2u);  // one message, each file with its own reason
         EXPECT_EQ(port.failures[0].path, p.dir.File("missing.tif"));
-        EXPECT_EQ(port.failures[0].code, 1);
+        EXPECT_EQ(port.failures[0].code, LoadAccess);
         EXPECT_FALSE(port.failures[0].last);
-        EXPECT_EQ(port.failures[1].code, 1);
+        EXPECT_EQ(port.failures[1].code, LoadColorMode);
         EXPECT_TRUE(port.failures[1].last);
         // The first image is current, not yet decoded.
         wxString name;
@@ -141,19 +141,6 @@ TEST(HostApplication, TheModuleManagerOffersTheFiltersTheEditionAdmits) {
         EXPECT_EQ(app.ModuleManager()->GetFilterCount(), edition ? 2 : 52);
         EXPECT_TRUE(app.ModuleManager()->HasFilter("tlv3::Fog"));
         EXPECT_EQ(app.ModuleManager()->HasFilter("tlv3::Ink"), !edition);
-    }
-}
-
-TEST(HostApplication, FailureCodesCombine) {
-    struct Case {
-        std::vector<int> codes;
-        int expected;
-    };
-    const Case cases[] = {{{3}, 3}, {{3, 5}, 1}, {{6, 3}, 6}, {{3, 6}, 1}, {{7, 7}, 1}};
-    for (const Case& c : cases) {
-        int stored = 0;
-        for (size_t i = 0; i < c.codes.size(); ++i) stored = HostApplication::CombineFailure(stored, c.codes[i], i == 0);
-        EXPECT_EQ(stored, c.expected);
     }
 }
 
