@@ -9,6 +9,7 @@
 
 #include "controls/BaseButton.h"
 #include "controls/BitmapHelper.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/MouseEvents.h"
 #include "controls/SkinSource.h"
 
@@ -374,9 +375,14 @@ void Slider::StopEditing() {
     RefreshRect(m_parts.field, false);
 }
 
+bool Slider::ShowsFieldFrame() const { return IsActive() && m_field && !m_descriptions && !m_look.iconOnly; }
+
 void Slider::SetFocusFromKbd() {
     wxControl::SetFocusFromKbd();
-    if (!IsActive() || !m_field) return;
+    if (!ShowsFieldFrame()) {
+        Refresh(false);  // the ring of a slider without a value field
+        return;
+    }
     m_editing = true;
     m_field->OnSetFocus(true);
     RefreshRect(m_parts.field, false);
@@ -384,6 +390,7 @@ void Slider::SetFocusFromKbd() {
 
 void Slider::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
+    if (!ShowsFieldFrame()) Refresh(false);
     if (m_editing) StopEditing();
 }
 
@@ -510,7 +517,7 @@ void Slider::OnChar(wxKeyEvent& event) {
         nav.SetFromTab(true);
         nav.SetCurrentFocus(this);
         nav.SetEventObject(this);
-        parent->GetEventHandler()->ProcessEvent(nav);
+        if (!parent->GetEventHandler()->ProcessEvent(nav)) controls::MoveKeyboardFocus(this, !event.ShiftDown());
         return;
     }
     const std::optional<long long> target = IsActive() ? m_model.KeyTarget(code, event.ShiftDown()) : std::nullopt;
@@ -646,6 +653,12 @@ void Slider::OnPaint(wxPaintEvent&) {
         DrawButtonAndSwatch(dc, background);
     } else if ((m_look.iconLabel || m_look.iconOnly) && m_labelBitmap.IsOk()) {
         dc.DrawBitmap(m_labelBitmap, m_parts.area.GetTopLeft(), true);
+    }
+    if (HasFocus() && !ShowsFieldFrame()) {
+        // No value field to frame: a dotted ring round the whole slider shows the focus.
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(wxPen(kText, 1, wxPENSTYLE_DOT));
+        dc.DrawRectangle(0, 0, client.x, client.y);
     }
 
     dc.SelectObject(wxNullBitmap);

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "controls/BaseButton.h"
 #include "controls/CheckBox.h"
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
@@ -77,6 +78,11 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     Fit();
     CentreOnScreen(wxBOTH);
 
+    // Keys reach a window only through a control with the focus: one has it from the start.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        FocusFirstControl();
+    });
     Bind(wxEVT_CHAR_HOOK, &MessageDialog::OnCharHook, this);
     Bind(wxEVT_NAVIGATION_KEY, &MessageDialog::OnNavigationKey, this);
     Bind(wxEVT_BUTTON, &MessageDialog::OnButton, this);
@@ -96,6 +102,18 @@ int MessageDialog::ShowTextEntryDialog(wxWindow* parent, const wxString& title, 
     text = dialog->GetText();
     dialog->Destroy();
     return result;
+}
+
+wxWindow* MessageDialog::GetDefaultButton() const {
+    if (!panel_) return nullptr;
+    return panel_->FindWindow(style == 4 || style == 5 || style == 6 ? wxID_YES : wxID_OK);
+}
+
+void MessageDialog::FocusFirstControl() {
+    // The field with its text selected, so typing replaces a proposed name; else the
+    // button Enter stands for.
+    if (textField) textField->SetFocusFromKbd();
+    else if (wxWindow* button = GetDefaultButton()) button->SetFocus();
 }
 
 void MessageDialog::DrawContent(wxDC& dc, const wxRect& r) {
@@ -122,6 +140,11 @@ void MessageDialog::OnCharHook(wxKeyEvent& event) {
         wxWindow* focus = FindFocus();
         if (textField && focus && (focus == textField || textField->IsDescendant(focus))) {
             event.Skip();  // the field turns Enter into its navigation event
+            return;
+        }
+        // A button the focus was moved to answers Enter as a click would.
+        if (auto* button = dynamic_cast<BaseButton*>(focus); button && panel_ && panel_->IsDescendant(button)) {
+            button->Click();
             return;
         }
         Finish(style >= 4 && style <= 6 ? wxID_YES : wxID_OK);

@@ -31,6 +31,11 @@ public:
     wxStaticText* GetMessage() const { return message_; }
     DialogButtonPanel* GetButtonPanel() const { return panel_; }
     const wxBitmap& GetIcon() const { return icon; }
+    // OK, or Yes (and OK in the text entry), whose result Enter gives.
+    wxWindow* GetDefaultButton() const;
+    // Where the keyboard focus goes when the dialog opens: the text field, else the default
+    // button.
+    void FocusFirstControl();
 
 private:
     void OnCharHook(wxKeyEvent& event);

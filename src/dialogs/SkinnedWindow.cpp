@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "controls/FontHelper.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/SkinArt.h"
 #include "controls/TextBitmap.h"
 #include "dialogs/WindowGeometry.h"
@@ -165,6 +167,15 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     this->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, [this](wxMouseCaptureChangedEvent&) { dragging = false; });
     this->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     this->Bind(wxEVT_PAINT, &SkinnedTopLevel::OnPaint, this);
+    // Tab and Shift+Tab go from control to control of the window (see KeyboardFocus.h).
+    this->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) {
+            event.Skip();
+            return;
+        }
+        wxWindow* focus = wxWindow::FindFocus();
+        controls::MoveKeyboardFocus(focus && wxGetTopLevelParent(focus) == this ? focus : this, !event.ShiftDown());
+    });
 }
 
 template <class Base>

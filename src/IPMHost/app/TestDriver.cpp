@@ -14,6 +14,8 @@
 #include <wx/weakref.h>
 
 #include <cstdio>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <functional>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +54,14 @@ std::string Join(const Words& w, size_t from) {
     std::string s;
     for (size_t i = from; i < w.size(); ++i) s += (i > from ? " " : "") + w[i];
     return s;
+}
+
+std::string TypeName(const wxWindow& w) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(w).name();
+    std::free(name);
+    return out;
 }
 
 bool Matches(wxWindow* w, const std::string& target) {
@@ -144,6 +154,11 @@ public:
         const wxEventType t = event.GetEventType();
         if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
+        // Where the keyboard focus goes, for tests that send keys from outside.
+        if (t == wxEVT_SET_FOCUS)
+            if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()))
+                Log("focus " + TypeName(*w) + " " + w->GetName().utf8_string() + " #" + std::to_string(w->GetId()) +
+                    " in " + wxGetTopLevelParent(w)->GetName().utf8_string());
         return Event_Skip;
     }
     void Log(const std::string& text) {
