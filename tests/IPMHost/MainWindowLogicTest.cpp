@@ -388,10 +388,14 @@ TEST(FilterbrowserModel, RowsNamesStarsAndStripes) {
     const BrowserLayout all = LayoutBrowser(m.GetItems(), false, wxSize(200, 500), 13, wxSize(11, 11), Measure);
     ASSERT_EQ(all.filler.size(), 1u);
     EXPECT_EQ(all.filler[0], std::make_pair(wxRect(0, 76, 200, 424), 0));
-    // Hits: the last row whose rectangle holds the point; the gap beside a name is no hit.
+    // Hits: the whole stripe of a row picks it, the blank right of a short name too; the
+    // star is a hit of its own and picks nothing; below the last row nothing is hit.
     EXPECT_EQ(HitRow(all.rows, {25, 25}, false), 1);
-    EXPECT_EQ(HitRow(all.rows, {150, 25}, false), -1);
+    EXPECT_EQ(HitRow(all.rows, {150, 25}, false), 1);
+    EXPECT_EQ(HitRow(all.rows, {199, 37}, false), 1);
     EXPECT_EQ(HitRow(all.rows, {8, 24}, true), 1);
+    EXPECT_EQ(HitRow(all.rows, {8, 24}, false), -1);
+    EXPECT_EQ(HitRow(all.rows, {150, 80}, false), -1);
     EXPECT_EQ(BrowserTextColour(true, true), wxColour(252, 163, 19));
     EXPECT_EQ(BrowserTextColour(false, true), *wxWHITE);
     EXPECT_EQ(BrowserTextColour(false, false), wxColour(193, 193, 193));
