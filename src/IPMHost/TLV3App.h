@@ -59,7 +59,11 @@ public:
     void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
 
 private:
+    void ReportHandedOver(size_t taken, size_t given);
     void ReportNotTaken(const HostApplication::StartResult& r);
+    // A note over the main window once it opens (TLV_START_NOTE; run.sh says where the
+    // copies of the sample photographs are).
+    void ShowStartNote(const wxString& note);
 
     MainWindowFactory factory_;
     std::unique_ptr<MainWindowPort> window_;
