@@ -64,8 +64,7 @@ bool TLV3App::OnInit() {
         exitCode_ = 1;
         return false;
     }
-    if (const char* note = std::getenv("TLV_START_NOTE"); note && *note)
-        CallAfter([this, text = wxString::FromUTF8(note)] { ShowStartNote(text); });
+    if (const char* note = std::getenv("TLV_START_NOTE")) startNote_ = wxString::FromUTF8(note);
     return true;
 }
 
@@ -101,6 +100,8 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
 }
 
 int TLV3App::OnRun() {
+    // Shown from the event loop: the start-up may yield to pending events before it runs.
+    if (!startNote_.empty()) CallAfter([this] { ShowStartNote(startNote_); });
     const int code = qelAppPreview::OnRun();
     return code != 0 ? code : runExitCode_;
 }

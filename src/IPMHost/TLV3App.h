@@ -65,6 +65,7 @@ private:
     // copies of the sample photographs are).
     void ShowStartNote(const wxString& note);
 
+    wxString startNote_;
     MainWindowFactory factory_;
     std::unique_ptr<MainWindowPort> window_;
     std::unique_ptr<HostApplication> host_;

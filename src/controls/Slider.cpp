@@ -116,6 +116,11 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_CHAR, &Slider::OnChar, this);
     Bind(wxEVT_KILL_FOCUS, &Slider::OnKillFocus, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        if (ShowsFieldFrame()) RefreshRect(m_parts.field, false);
+        else Refresh(false);
+    });
     Bind(wxEVT_TEXT, &Slider::OnValueTextChanged, this, kValueFieldId);
     return true;
 }
@@ -391,6 +396,7 @@ void Slider::SetFocusFromKbd() {
 void Slider::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
     if (!ShowsFieldFrame()) Refresh(false);
+    else RefreshRect(m_parts.field, false);
     if (m_editing) StopEditing();
 }
 
@@ -622,7 +628,9 @@ void Slider::OnPaint(wxPaintEvent&) {
         dc.SetTextForeground(m_look.options || active ? kText : kTextInactive);
         dc.DrawText(m_label, m_parts.label.GetTopLeft());
         const wxRect& f = m_parts.field;
-        if (active && ((HasFocus() && m_editing) || m_hovered)) {
+        // The frame shows the keyboard focus however it came (from the window at its start
+        // as well as from Tab): arrow keys then move this slider.
+        if (active && (HasFocus() || m_hovered)) {
             FillRect(dc, wxRect(f.x, f.y, f.width - 1, 1), *wxBLACK);
             FillRect(dc, wxRect(f.x, f.y, 1, f.height - 1), *wxBLACK);
             FillRect(dc, wxRect(f.x, f.y + f.height - 1, f.width, 1), kTextInactive);

@@ -86,6 +86,8 @@ public:
     void SetAppearance(int appearance);
     // The texts under the panes (with captions enabled, at fit zoom); caption 2 only with caption 1.
     void SetPaneLabels(const wxString& caption1, const wxString& caption2);
+    const wxString& GetPaneLabel1() const { return caption1_; }
+    const wxString& GetPaneLabel2() const { return caption2_; }
     bool IsCaption1Shown() const { return caption1Shown_; }
     bool IsCaption2Shown() const { return caption2Shown_; }
     void SetWorking(bool working);

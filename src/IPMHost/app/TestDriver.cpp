@@ -3,6 +3,7 @@
 #include "IPMHost/FilterBrowser.h"
 #include "IPMHost/ResultWriting.h"
 #include "IPMHost/TLV3App.h"
+#include "preview/Preview.h"
 #include "support/GuiTest.h"
 
 #include <wx/control.h>
@@ -157,8 +158,12 @@ public:
         // Where the keyboard focus goes, for tests that send keys from outside.
         if (t == wxEVT_SET_FOCUS)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()))
+            {
+                const wxRect r = w->GetScreenRect();
                 Log("focus " + TypeName(*w) + " " + w->GetName().utf8_string() + " #" + std::to_string(w->GetId()) +
-                    " in " + wxGetTopLevelParent(w)->GetName().utf8_string());
+                    " in " + wxGetTopLevelParent(w)->GetName().utf8_string() + " at " + std::to_string(r.x) + " " +
+                    std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height));
+            }
         return Event_Skip;
     }
     void Log(const std::string& text) {
@@ -291,6 +296,15 @@ private:
             if (verb == "texts") *done = true;
             if (*done && verb == "waittext") {
                 for (const std::string& l : labels) Log("text " + l);
+            }
+        } else if (verb == "caption") {
+            if (!need(3)) return;
+            auto* preview = dynamic_cast<Preview*>(Find(s[1]));
+            if (!preview) return;
+            if (preview->IsCaption1Shown() && preview->GetPaneLabel1().utf8_string() == Join(s, 2)) {
+                Log("caption " + preview->GetPaneLabel1().utf8_string() + " | " +
+                    preview->GetPaneLabel2().utf8_string());
+                *done = true;
             }
         } else if (verb == "shot") {
             if (!need(3)) return;
