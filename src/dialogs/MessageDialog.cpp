@@ -78,11 +78,6 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     Fit();
     CentreOnScreen(wxBOTH);
 
-    // Keys reach a window only through a control with the focus: one has it from the start.
-    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
-        event.Skip();
-        FocusFirstControl();
-    });
     Bind(wxEVT_CHAR_HOOK, &MessageDialog::OnCharHook, this);
     Bind(wxEVT_NAVIGATION_KEY, &MessageDialog::OnNavigationKey, this);
     Bind(wxEVT_BUTTON, &MessageDialog::OnButton, this);

@@ -33,9 +33,8 @@ public:
     const wxBitmap& GetIcon() const { return icon; }
     // OK, or Yes (and OK in the text entry), whose result Enter gives.
     wxWindow* GetDefaultButton() const;
-    // Where the keyboard focus goes when the dialog opens: the text field, else the default
-    // button.
-    void FocusFirstControl();
+    // The text field, else the default button.
+    void FocusFirstControl() override;
 
 private:
     void OnCharHook(wxKeyEvent& event);

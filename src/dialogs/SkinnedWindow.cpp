@@ -240,7 +240,22 @@ bool DialogBase::Create(wxWindow* parent, wxWindowID id, const wxBitmap& iconBit
                                                      6, false);
         InitChrome(WindowSkin::Dialog(), wxBitmap());
     }
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        FocusFirstControl();
+    });
     return true;
+}
+
+void DialogBase::FocusFirstControl() {
+    const std::vector<wxWindow*> stops = controls::TabOrder(this);
+    for (const int id : {wxID_OK, wxID_YES})
+        for (wxWindow* w : stops)
+            if (w->GetId() == id) {
+                w->SetFocus();
+                return;
+            }
+    if (!stops.empty()) stops.front()->SetFocusFromKbd();
 }
 
 void DialogBase::OnMouse(wxMouseEvent& event) {
