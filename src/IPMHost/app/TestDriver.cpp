@@ -15,14 +15,14 @@
 #include <wx/weakref.h>
 
 #include <cstdio>
-#include <cxxabi.h>
-#include <typeinfo>
-#include <functional>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace testdriver {
@@ -156,14 +156,12 @@ public:
         if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
         // Where the keyboard focus goes, for tests that send keys from outside.
-        if (t == wxEVT_SET_FOCUS)
-            if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()))
-            {
-                const wxRect r = w->GetScreenRect();
-                Log("focus " + TypeName(*w) + " " + w->GetName().utf8_string() + " #" + std::to_string(w->GetId()) +
-                    " in " + wxGetTopLevelParent(w)->GetName().utf8_string() + " at " + std::to_string(r.x) + " " +
-                    std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height));
-            }
+        if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()); w && t == wxEVT_SET_FOCUS) {
+            const wxRect r = w->GetScreenRect();
+            Log("focus " + TypeName(*w) + " " + w->GetName().utf8_string() + " #" + std::to_string(w->GetId()) +
+                " in " + wxGetTopLevelParent(w)->GetName().utf8_string() + " at " + std::to_string(r.x) + " " +
+                std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height));
+        }
         return Event_Skip;
     }
     void Log(const std::string& text) {
