@@ -313,7 +313,8 @@ DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const wxString& labe
 }
 
 bool DialogButton::AcceptsFocusFromKeyboard() const {
-    return wxDynamicCast(wxGetTopLevelParent(const_cast<DialogButton*>(this)), wxDialog) != nullptr;
+    // C++'s cast, not the toolkit's: that one casts statically before it checks.
+    return dynamic_cast<const wxDialog*>(wxGetTopLevelParent(const_cast<DialogButton*>(this))) != nullptr;
 }
 
 DialogButton::~DialogButton() = default;

@@ -14,7 +14,7 @@ bool CollectStops(wxWindow* w, std::vector<wxWindow*>* out) {
     for (wxWindow* child : w->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled()) continue;
         if (CollectStops(child, out)) continue;
-        if (child->AcceptsFocusFromKeyboard() && !wxDynamicCast(child, wxPanel)) out->push_back(child);
+        if (child->AcceptsFocusFromKeyboard() && !dynamic_cast<wxPanel*>(child)) out->push_back(child);
     }
     return out->size() > before;
 }
