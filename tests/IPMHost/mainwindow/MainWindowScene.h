@@ -4,6 +4,7 @@
 // module manager with its 52 filters, and settings in a private file.
 #pragma once
 
+#include "IPMHost/FilterBrowser.h"
 #include "IPMHost/HostImages.h"
 #include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/ImageSourceCallbacks.h"
@@ -14,6 +15,8 @@
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/Preview.h"
+#include "preview/PreviewBuffer.h"
+#include "preview/PreviewTile.h"
 #include "support/GuiTest.h"
 
 #include <wx/fileconf.h>
@@ -205,6 +208,24 @@ inline bool ShowsPicture(IPMHostDialog* w) {
             return PicturePixels(w->GetPreview()) > 1000;
         },
         5000);
+}
+
+// Waits until what a screenshot is to show is painted: the preview's jobs are done and
+// every tile has rendered its filtered picture, and the filter browser's last paint shows
+// its current list and selection.
+inline bool WaitUntilPainted(IPMHostDialog* w) {
+    return tlv::test::PumpUntil(
+        [&] {
+            if (w->GetJobManager()->IsBusy()) return false;
+            for (const auto& tile : w->GetPreview()->GetTiles()) {
+                if (tile->IsRendering()) return false;
+                if (const PreviewBuffer* filtered = tile->GetFilteredBuffer(); filtered && !filtered->IsReady())
+                    return false;
+            }
+            const IPMHostFilterbrowser* browser = w->GetBrowser();
+            return !browser || !browser->IsShownOnScreen() || browser->IsPaintedAsIs();
+        },
+        15000);
 }
 
 }  // namespace mainwindow
