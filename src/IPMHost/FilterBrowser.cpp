@@ -92,6 +92,11 @@ void IPMHostFilterbrowser::Draw(wxDC& dc, const wxSize& size) {
 void IPMHostFilterbrowser::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     Draw(dc, GetClientSize());
+    painted_ = Shown();
+}
+
+IPMHostFilterbrowser::ShownState IPMHostFilterbrowser::Shown() const {
+    return {model_.GetCategory(), model_.GetSelected(), hoveredItem_, hoveredStar_, GetClientSize()};
 }
 
 void IPMHostFilterbrowser::SendClick(const wxString& classId, int kind) {

@@ -11,6 +11,8 @@
 #include <wx/control.h>
 #include <wx/font.h>
 
+#include <optional>
+
 class IPMHostFilterbrowser : public wxControl {
 public:
     // `items` in display order; `favorites` belongs to the caller (changed in place);
@@ -32,6 +34,9 @@ public:
     const BrowserLayout& GetLayout() const { return layout_; }
     int GetHoveredItem() const { return hoveredItem_; }
     int GetHoveredStar() const { return hoveredStar_; }
+    // The last paint on the screen showed the list as it is now: its category, the selected
+    // and the hovered filter, at the window's size (a test waits for it before a screenshot).
+    bool IsPaintedAsIs() const { return painted_ == Shown(); }
 
     bool AcceptsFocus() const override { return false; }
     // Handles one mouse event as the window does (public for synthesized tests).
@@ -47,6 +52,15 @@ private:
     void ToggleFavorite(const wxString& classId);
     void SendClick(const wxString& classId, int kind);
     void UpdateSize();
+    // What a paint shows.
+    struct ShownState {
+        int category = 0;
+        wxString selected;
+        int hoveredItem = -1, hoveredStar = -1;
+        wxSize size;
+        bool operator==(const ShownState&) const = default;
+    };
+    ShownState Shown() const;
 
     FilterbrowserModel model_;
     wxBitmap star_, starHover_, starFavorite_;
@@ -56,6 +70,7 @@ private:
     int hoveredStar_ = -1;
     int hoveredItem_ = -1;
     BrowserLayout layout_;
+    std::optional<ShownState> painted_;
 };
 
 // The browser's scrolled content: a plain panel whose sizer holds the browser.

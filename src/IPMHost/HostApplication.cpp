@@ -117,6 +117,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     setup.imageCount = images_->ImageCount();
     setup.images = images_.get();
     setup.saveFaults = options_.saveFaults;
+    setup.owner = options_.owner;
     if (port) port->Show(setup);
     window_ = port;
     // Each file with its own reason: the window names them all in one message.

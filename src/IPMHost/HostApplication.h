@@ -30,6 +30,7 @@ public:
         std::string instanceName;   // empty: "TLV3Vuvorova-<login name>"
         std::function<platform::MemoryStatus()> memoryStatus;  // empty: the system's
         const SaveFaults* saveFaults = nullptr;  // handed to the window (the program's test build)
+        MainWindowOwner* owner = nullptr;        // handed to the window: the application object
     };
     // What became of a start.
     struct StartResult {

@@ -11,7 +11,6 @@
 #include "IPMHost/ImageStates.h"
 #include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/SettingsDialog.h"
-#include "IPMHost/TLV3App.h"
 #include "IPMHost/UnfilteredPreview.h"
 #include "controls/ColourConverter.h"
 #include "controls/FoldPanel.h"
@@ -131,7 +130,8 @@ IPMHostDialog::IPMHostDialog(wxWindow* parent, const MainWindowSetup& setup)
       moduleManager_(setup.moduleManager),
       callbacks_(setup.callbacks),
       images_(setup.images),
-      imageCount_(setup.imageCount) {
+      imageCount_(setup.imageCount),
+      owner_(setup.owner) {
     (void)parent;  // the application passes none: the window is a top-level frame
     BuildInterface();
     // Every image starts with the parameters as they are when the window opens.
@@ -143,7 +143,7 @@ IPMHostDialog::IPMHostDialog(wxWindow* parent, const MainWindowSetup& setup)
 
 IPMHostDialog::~IPMHostDialog() {
     StopTimers();
-    if (auto* app = dynamic_cast<qelAppPreview*>(wxTheApp)) app->SetPreviewTarget(nullptr);
+    if (owner_) owner_->FollowModifierKeys(nullptr);
     zoomSteps_.clear();
     if (preview_) preview_->ClearNavigator();
     valueListener_.reset();
@@ -382,7 +382,7 @@ wxSizer* IPMHostDialog::BuildMainArea(const wxString& namePrefix) {
                            fileNameLabel_, infoLabel_);
     controlPanel_->SetPreview(preview_);
     controlPanel_->ApplyTool();
-    if (auto* app = dynamic_cast<qelAppPreview*>(wxTheApp)) app->SetPreviewTarget(this);
+    if (owner_) owner_->FollowModifierKeys(this);
 
     auto* vertical = new Separator(this, wxID_ANY, 0, wxVERTICAL, wxDefaultPosition, wxSize(5, -1), wxNullColour,
                                    VerticalSeparatorImage(), "separator");
@@ -499,34 +499,10 @@ void IPMHostDialog::ShowPaneLabels() {
 
 void IPMHostDialog::Dispatch(MainCommand command, wxEvent& event) {
     if (probe_ && probe_(command, event)) return;
-    auto& c = static_cast<wxCommandEvent&>(event);
-    switch (command) {
-    case MainCommand::Help: OnHelp(c); break;
-    case MainCommand::Settings: OnSettings(c); break;
-    case MainCommand::OK: OnOK(c); break;
-    case MainCommand::Cancel: OnCancel(c); break;
-    case MainCommand::LoadProgressTimer: OnLoadProgressTimer(static_cast<wxTimerEvent&>(event)); break;
-    case MainCommand::LoadFailed: OnLoadFailed(c); break;
-    case MainCommand::PreviewNotification: OnPreviewNotification(c); break;
-    case MainCommand::NavigatorNotification: OnNavigatorNotification(c); break;
-    case MainCommand::ToolChosen: OnToolChosen(c); break;
-    case MainCommand::FilterJobEvent: OnFilterJobEvent(c); break;
-    case MainCommand::Key: OnKey(static_cast<wxKeyEvent&>(event)); break;
-    case MainCommand::ZoomCommand: OnZoomCommand(c); break;
-    case MainCommand::SelectAllControlPoints: OnSelectAllControlPoints(c); break;
-    case MainCommand::DuplicateControlPoints: OnDuplicateControlPoints(c); break;
-    case MainCommand::AddControlPointCommand: OnAddControlPointCommand(c); break;
-    case MainCommand::ToolCommand: OnToolCommand(c); break;
-    case MainCommand::ToggleFilterBrowser: OnToggleFilterBrowser(c); break;
-    case MainCommand::SelectFilterCommand: OnSelectFilterCommand(c); break;
-    case MainCommand::CategorySelected: OnCategorySelected(c); break;
-    case MainCommand::BrowserNotification: OnBrowserNotification(c); break;
-    case MainCommand::ControlPointEvent: OnControlPointEvent(c); break;
-    case MainCommand::Activate: OnActivate(static_cast<wxActivateEvent&>(event)); break;
-    case MainCommand::ImagePrevious: OnImagePrevious(c); break;
-    case MainCommand::ImageNext: OnImageNext(c); break;
-    case MainCommand::ImageLoaded: OnImageLoaded(c); break;
-    }
+#define TLV_MAIN_COMMAND_CASE(kind, id, name, Event) \
+    case MainCommand::name: On##name(static_cast<Event&>(event)); break;
+    switch (command) { TLV_MAIN_COMMANDS(TLV_MAIN_COMMAND_CASE, TLV_MAIN_COMMAND_NONE) }
+#undef TLV_MAIN_COMMAND_CASE
 }
 
 void IPMHostDialog::BindCommands() {
@@ -697,16 +673,13 @@ void IPMHostDialog::OnOK(wxCommandEvent&) {
     const bool disableBrush = parameters_ && parameters_->GetBool("disable_brush");
     if (currentFilter_.empty()) return;  // nothing to apply
     // The run must not select images under the loader: OK waits for the load's end.
-    if (loading_ && closing_.PendingEndCode() == 0) {
-        okAfterLoad_ = true;
-        return;
-    }
-    if (closing_.RequestOk(loading_, int(layer), disableBrush) != WindowClosing::Action::StartOk) return;
+    if (switching_.DeferOk(closing_.PendingEndCode() != 0)) return;
+    if (closing_.RequestOk(switching_.Loading(), int(layer), disableBrush) != WindowClosing::Action::StartOk) return;
     SaveSettings(false);
     okSequence_.PressOk();
     jobManager_->Pause();
     StopTimers();
-    if (auto* app = dynamic_cast<TLV3App*>(wxTheApp); app && app->Host()) app->Host()->SetClosing();
+    if (owner_) owner_->MainWindowEnding();
     NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
     next.SetInt(1);
     wxQueueEvent(GetEventHandler(), next.Clone());
@@ -717,10 +690,10 @@ void IPMHostDialog::OnCancel(wxCommandEvent&) { CloseDialog(); }
 void IPMHostDialog::CloseDialog() {
     // A load in flight writes into the image: the close waits for its end as for a job's.
     const WindowClosing::Action action =
-        closing_.RequestClose(HasTopLevelChild(), (jobManager_ && jobManager_->IsBusy()) || loading_);
+        closing_.RequestClose(HasTopLevelChild(), (jobManager_ && jobManager_->IsBusy()) || switching_.Loading());
     if (action == WindowClosing::Action::None) return;
     SaveSettings(true);
-    if (auto* app = dynamic_cast<TLV3App*>(wxTheApp); app && app->Host()) app->Host()->SetClosing();
+    if (owner_) owner_->MainWindowEnding();
     if (action == WindowClosing::Action::Defer) {
         jobManager_->Pause();  // no further job starts; the one in flight closes the window
         return;
@@ -793,7 +766,7 @@ void IPMHostDialog::ReportLoadFailure(const wxString& fileName, int loadResult, 
 void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
     // While an image loads the message waits for the load's end (the image switching calls
     // ShowLoadFailures then) instead of posting itself again and again.
-    if (loadFailures_.Notify(loading_)) ShowLoadFailures();
+    if (loadFailures_.Notify(switching_.Loading())) ShowLoadFailures();
 }
 
 void IPMHostDialog::ShowLoadFailures() { ShowError(LoadFailedMessage(loadFailures_.Take())); }
@@ -813,7 +786,7 @@ void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
         if (!jobManager_->IsBusy() && preview_) preview_->SetWorking(false);
     }
     // A close that waited for the job in flight (and for a load) happens now.
-    if (closing_.JobEnded() && !jobManager_->IsBusy() && !loading_) {
+    if (closing_.JobEnded() && !jobManager_->IsBusy() && !switching_.Loading()) {
         StopTimers();
         Close(true);
         return;

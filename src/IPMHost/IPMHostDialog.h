@@ -6,6 +6,7 @@
 // IPMHostDialogImages.cpp.
 #pragma once
 
+#include "IPMHost/ImageSwitching.h"
 #include "IPMHost/MainWindowCommands.h"
 #include "IPMHost/MainWindowControlChanges.h"
 #include "IPMHost/MainWindowPort.h"
@@ -148,36 +149,14 @@ private:
     // The first filter id when the stored one is not admitted; empty without filters.
     wxString ChooseStartFilter();
 
-    // --- handlers of the command table: in IPMHostDialog.cpp up to the zoom and tool
-    // commands; OnKey and OnControlEvent in IPMHostDialogControls.cpp; the control points'
-    // in IPMHostDialogPoints.cpp; activation and the image steps in
-    // IPMHostDialogImages.cpp ---
-    void OnHelp(wxCommandEvent& event);
-    void OnSettings(wxCommandEvent& event);
-    void OnOK(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
-    void OnLoadProgressTimer(wxTimerEvent& event);
-    void OnLoadFailed(wxCommandEvent& event);
-    void OnToggleFilterBrowser(wxCommandEvent& event);
-    void OnSelectFilterCommand(wxCommandEvent& event);
-    void OnCategorySelected(wxCommandEvent& event);
-    void OnBrowserNotification(wxCommandEvent& event);
-    // Handed back preview jobs, and the OK sequence's and deferred close's steps.
-    void OnFilterJobEvent(wxCommandEvent& event);
-    void OnZoomCommand(wxCommandEvent& event);
-    void OnToolCommand(wxCommandEvent& event);
-    void OnKey(wxKeyEvent& event);
-    void OnPreviewNotification(wxCommandEvent& event);
-    void OnNavigatorNotification(wxCommandEvent& event);
-    void OnToolChosen(wxCommandEvent& event);
-    void OnSelectAllControlPoints(wxCommandEvent& event);
-    void OnDuplicateControlPoints(wxCommandEvent& event);
-    void OnAddControlPointCommand(wxCommandEvent& event);
-    void OnControlPointEvent(wxCommandEvent& event);
-    void OnActivate(wxActivateEvent& event);
-    void OnImagePrevious(wxCommandEvent& event);
-    void OnImageNext(wxCommandEvent& event);
-    void OnImageLoaded(wxCommandEvent& event);
+    // --- handlers of the command table, OnName for each COMMAND row: in IPMHostDialog.cpp
+    // up to the zoom and tool commands; OnKey and OnControlEvent in
+    // IPMHostDialogControls.cpp; the control points' in IPMHostDialogPoints.cpp; activation
+    // and the image steps in IPMHostDialogImages.cpp. OnFilterJobEvent takes handed back
+    // preview jobs and the OK sequence's and deferred close's steps ---
+#define TLV_MAIN_COMMAND_HANDLER(kind, id, name, Event) void On##name(Event& event);
+    TLV_MAIN_COMMANDS(TLV_MAIN_COMMAND_HANDLER, TLV_MAIN_COMMAND_NONE)
+#undef TLV_MAIN_COMMAND_HANDLER
     // Every control of a filter panel, the navigator and the quick-save panel.
     void OnControlEvent(wxCommandEvent& event);
 
@@ -194,6 +173,7 @@ private:
     const ImageSourceCallbacks* callbacks_ = nullptr;
     HostImages* images_ = nullptr;
     int imageCount_ = 0;
+    MainWindowOwner* owner_ = nullptr;  // the application; null in tests
     wxConfigBase* settings_ = nullptr;
 
     // --- child windows ---
@@ -235,9 +215,8 @@ private:
     wxString fileNameLabel_, infoLabel_;
     std::unique_ptr<wxTimer> loadProgressTimer_;
     WindowClosing closing_;
-    OkSequence okSequence_;
+    OkSequence okSequence_{closing_.End()};  // one end for OK and every close
     LoadFailures loadFailures_;
-    bool loading_ = false;  // an image is being fetched (set by the image switching)
     // The 1/8 filtered buffer changed since the histogram was last taken from it.
     bool histogramStale_ = true;
     std::vector<wxAcceleratorEntry> accelerators_;
@@ -294,13 +273,13 @@ public:
     const wxString& GetArmedAddPoint() const { return armedAddPoint_; }
 
     // Image switching.
-    int GetCurrentImageIndex() const { return currentImage_; }
-    int GetRequestedImageIndex() const { return requestedImage_; }
-    bool IsPreviewReady() const { return previewReady_; }
-    bool IsImageLoading() const { return loading_; }
-    bool IsSwitchInProgress() const { return switchInProgress_; }
+    int GetCurrentImageIndex() const { return switching_.Current(); }
+    int GetRequestedImageIndex() const { return switching_.Requested(); }
+    bool IsPreviewReady() const { return switching_.PreviewReady(); }
+    bool IsImageLoading() const { return switching_.Loading(); }
+    bool IsSwitchInProgress() const { return switching_.SwitchInProgress(); }
     // The shown image could not be read: its LoadResult, 0 when it could (or is loading).
-    int GetUnreadableReason() const { return unreadable_; }
+    int GetUnreadableReason() const { return switching_.Unreadable(); }
     // The current image's size, filter rectangle and mode as the window took them from the
     // host record when its load had ended (empty while an image loads).
     struct ImageFacts {
@@ -357,17 +336,7 @@ private:
     std::vector<PreviewChildPosition> positions_;
     std::vector<std::shared_ptr<ControlPointChange>> pointChanges_;  // posted, not yet handled
     QuestionHook questionHook_;
-    int currentImage_ = 0;
-    int requestedImage_ = 0;
-    bool previewReady_ = false;
-    bool switchInProgress_ = true;  // until the first image's state is applied
-    bool switchRequested_ = false;
-    bool loadDeferred_ = false;
-    bool preparationDeferred_ = false;
-    bool loadingIndicator_ = false;
-    bool firstActivation_ = true;
-    bool okAfterLoad_ = false;  // OK pressed during a load: taken when it ends
-    int unreadable_ = 0;
+    ImageSwitching switching_;
     ImageFacts imageFacts_;
     int runExitStatus_ = -1;
     const SaveFaults* saveFaults_ = nullptr;

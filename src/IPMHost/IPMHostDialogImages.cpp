@@ -9,7 +9,6 @@
 #include "IPMHost/ImageReading.h"
 #include "IPMHost/ImageStates.h"
 #include "IPMHost/MainWindowTexts.h"
-#include "IPMHost/TLV3App.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
@@ -41,8 +40,7 @@ bool DuringOk(const OkSequence& ok) {
 
 void IPMHostDialog::OnActivate(wxActivateEvent& event) {
     event.Skip();
-    if (!firstActivation_) return;
-    firstActivation_ = false;
+    if (!switching_.Activate()) return;
     // The first image is fetched by the loader thread as every other one is: a photo that
     // cannot be read is tried once and said so, and the window answers meanwhile.
     if (callbacks_ && callbacks_->SetPreviewActive) callbacks_->SetPreviewActive(callbacks_->context, true);
@@ -51,7 +49,7 @@ void IPMHostDialog::OnActivate(wxActivateEvent& event) {
 }
 
 void IPMHostDialog::ShowLoadingIndicator(bool show) {
-    loadingIndicator_ = show;
+    switching_.SetIndicator(show);
     if (preview_) {
         preview_->SetProgress(0, Translate("@IPMHost.ImageLoading.Message"));
         preview_->SetWorking(show);
@@ -78,27 +76,24 @@ void IPMHostDialog::UpdatePaneMessage() {
     wxString text;
     if (imageCount_ <= 0) {
         text = Translate("@IPMHost.ImageLoading.NoImage");
-    } else if (unreadable_ != 0) {
+    } else if (switching_.Unreadable() != 0) {
         wxString name;
         if (callbacks_ && callbacks_->GetImageInfo)
             callbacks_->GetImageInfo(callbacks_->context, &name, nullptr, nullptr, nullptr, nullptr);
-        text = UnreadableImageText(name, unreadable_);
+        text = UnreadableImageText(name, switching_.Unreadable());
     }
     preview_->SetMessage(text);
 }
 
 void IPMHostDialog::PreparePreview() {
-    if (previewReady_ || preparationDeferred_ || loading_ || DuringOk(okSequence_) || !record_) return;
+    if (!switching_.MayPrepare(DuringOk(okSequence_)) || !record_) return;
     // The loader has decoded the image: its facts are in, nothing is decoded here.
     const wxSize size = imageFacts_.size;
     if (size.x < 1 || size.y < 1) return;
     EnableOk();
-    loadingIndicator_ = false;
+    switching_.SetIndicator(false);
     if (preview_) preview_->SetWorking(false);
-    if (jobManager_->IsBusy()) {
-        preparationDeferred_ = true;  // the job-done handler comes back here
-        return;
-    }
+    if (!switching_.PrepareNow(jobManager_->IsBusy())) return;  // the job-done handler comes back here
     const wxRect rect = imageFacts_.filterRect;
     SetSizeSliderMaximum(0.9 * std::max(rect.width, rect.height));
     colourModel_ = imageFacts_.mode == 1 || imageFacts_.mode == 10 ? 2 : 0;
@@ -110,7 +105,7 @@ void IPMHostDialog::PreparePreview() {
         filter->SelectPixelType(imageFacts_.mode);
     }
     ReplaceBufferSet();
-    previewReady_ = true;
+    switching_.Prepared();
     jobManager_->SetRunning(true);
     ShowPaneLabels();
     if (preview_) preview_->OpenImage();
@@ -118,7 +113,7 @@ void IPMHostDialog::PreparePreview() {
 }
 
 void IPMHostDialog::ResetPreviewForImage() {
-    previewReady_ = preparationDeferred_ = false;
+    switching_.ResetPreview();
     imageHasSize_ = false;
     imageFacts_ = ImageFacts();  // the record is about to hold another image
     SetSizeSliderMaximum(0);
@@ -140,22 +135,17 @@ void IPMHostDialog::UpdateImageNumber(int shown) {
 }
 
 void IPMHostDialog::ShowImage() {
-    if (loading_ || (okSequence_.GetState() != OkSequence::kIdle && okSequence_.GetState() != OkSequence::kRunEnded)) {
-        loadDeferred_ = true;
-        return;
+    const OkSequence::State ok = okSequence_.GetState();
+    switch (switching_.StartLoad(ok != OkSequence::kIdle && ok != OkSequence::kRunEnded, jobManager_->IsBusy())) {
+    case ImageSwitching::Load::Wait: return;
+    case ImageSwitching::Load::PauseJobsWait: jobManager_->Pause(); return;
+    case ImageSwitching::Load::Start: break;
     }
-    if (jobManager_->IsBusy()) {
-        jobManager_->Pause();
-        loadDeferred_ = true;  // the job-done handler retries
-        return;
-    }
-    currentImage_ = requestedImage_;
-    loading_ = true;
-    unreadable_ = 0;
+    const int current = switching_.Current();
     if (buttonRow_) buttonRow_->EnableButton("OK", false);
     ResetPreviewForImage();
-    UpdateImageNumber(currentImage_);
-    if (callbacks_ && callbacks_->SelectImage && callbacks_->SelectImage(callbacks_->context, currentImage_)) {
+    UpdateImageNumber(current);
+    if (callbacks_ && callbacks_->SelectImage && callbacks_->SelectImage(callbacks_->context, current)) {
         StartLoad();
         double progress = 0;
         ShowLoadingIndicator(callbacks_->GetLoadProgress &&
@@ -165,13 +155,13 @@ void IPMHostDialog::ShowImage() {
     // The file cannot be selected any more (gone, or no longer an image): it leaves the
     // list with its reason in the load-failure message, and the list's change shows the
     // image now at its place.
-    loading_ = false;
+    switching_.SelectFailed();
     wxString name;
     if (callbacks_ && callbacks_->GetImageInfo)
         callbacks_->GetImageInfo(callbacks_->context, &name, nullptr, nullptr, nullptr, nullptr);
     const int reason = callbacks_ && callbacks_->GetReadFailure ? callbacks_->GetReadFailure(callbacks_->context) : 0;
     ReportLoadFailure(name, reason != 0 ? reason : int(LoadAccess), true);
-    if (callbacks_ && callbacks_->RemoveImage) callbacks_->RemoveImage(callbacks_->context, currentImage_);
+    if (callbacks_ && callbacks_->RemoveImage) callbacks_->RemoveImage(callbacks_->context, current);
 }
 
 void IPMHostDialog::StartLoad() {
@@ -185,26 +175,24 @@ void IPMHostDialog::StartLoad() {
 }
 
 void IPMHostDialog::OnImageLoaded(wxCommandEvent& event) {
-    loading_ = false;
+    switching_.LoadEnded();
     // A close that waited for the loader happens now.
     if (closing_.JobEnded() && !jobManager_->IsBusy()) {
         StopTimers();
         Close(true);
         return;
     }
-    if (loadDeferred_) {
-        loadDeferred_ = false;
+    if (switching_.TakeDeferredLoad()) {
         ShowImage();
         return;
     }
     ImageLoadEnded(event.GetInt());
-    loadingIndicator_ = false;
+    switching_.SetIndicator(false);
     if (preview_) preview_->SetWorking(false);
-    switchRequested_ = false;
+    switching_.LoadHandled();
     if (loadFailures_.LoadingEnded()) ShowLoadFailures();
     // OK pressed while the image loaded is taken now.
-    if (okAfterLoad_ && !loading_) {
-        okAfterLoad_ = false;
+    if (switching_.TakeOkAfterLoad()) {
         wxCommandEvent ok(wxEVT_BUTTON, kIdOK);
         OnOK(ok);
     }
@@ -219,37 +207,30 @@ void IPMHostDialog::ImageLoadEnded(int status) {
     TakeImageFacts();
     if (status == 0 && imageFacts_.size.x >= 1 && imageFacts_.size.y >= 1) {
         PreparePreview();
-        if (previewReady_ && !preparationDeferred_) {
-            ShowImageState(currentImage_);
-            switchInProgress_ = false;
+        if (switching_.PreviewShown()) {
+            ShowImageState(switching_.Current());
+            switching_.SwitchDone();
         }
     } else {
         // Tried once: the pane says why, and the other images and the panel stay in reach.
         const int reason = callbacks_ && callbacks_->GetReadFailure ? callbacks_->GetReadFailure(callbacks_->context) : 0;
-        unreadable_ = reason != 0 ? reason : int(LoadGeneral);
-        ShowImageState(currentImage_);
-        switchInProgress_ = false;
+        switching_.SetUnreadable(reason != 0 ? reason : int(LoadGeneral));
+        ShowImageState(switching_.Current());
+        switching_.SwitchDone();
         UpdatePaneMessage();
     }
     EnableOk();
 }
 
 void IPMHostDialog::StepImage(int direction) {
-    if (switchInProgress_) return;
-    const int target = requestedImage_ + direction;
-    if (target < 0 || target >= imageCount_) return;
-    if (okSequence_.GetState() == OkSequence::kIdle) {
-        switchInProgress_ = true;
-        SaveImageState(currentImage_);
-        requestedImage_ = target;
-        switchRequested_ = true;
+    switch (switching_.StepImage(direction, imageCount_, okSequence_.GetState() == OkSequence::kIdle)) {
+    case ImageSwitching::Step::None: break;
+    case ImageSwitching::Step::Switch:
+        SaveImageState(switching_.Current());
         ShowImage();
-        return;
+        break;
+    case ImageSwitching::Step::NumberOnly: UpdateImageNumber(switching_.Requested()); break;
     }
-    // During the OK sequence only the number moves; the switch follows the run.
-    requestedImage_ = target;
-    switchRequested_ = true;
-    UpdateImageNumber(requestedImage_);
 }
 
 void IPMHostDialog::OnImagePrevious(wxCommandEvent&) { StepImage(-1); }
@@ -278,33 +259,20 @@ void IPMHostDialog::ShowImageState(int index) {
 void IPMHostDialog::OnImagesAdded(int oldCount, int newCount) {
     if (newCount <= oldCount || !parameters_ || !images_) return;
     ImageStates(parameters_, &images_->List()).OnImagesAdded(oldCount);
-    // The first added image is shown: a later start hands its images over one by one, and
-    // the window already on its way to the first of them stays on that way.
-    if (switchInProgress_ && switchRequested_ && requestedImage_ >= 0 && requestedImage_ < newCount) {
-        UpdateImageNumber(requestedImage_);
-        return;
-    }
-    switchInProgress_ = true;
-    if (oldCount > 0) SaveImageState(currentImage_);
-    requestedImage_ = std::max(0, oldCount);
-    switchRequested_ = true;
-    UpdateImageNumber(requestedImage_);
-    ShowImage();
+    // The first added image is shown, unless the window is on its way to one already.
+    const bool toFirstAdded = switching_.ImagesAdded(oldCount, newCount);
+    if (toFirstAdded && oldCount > 0) SaveImageState(switching_.Current());
+    UpdateImageNumber(switching_.Requested());
+    if (toFirstAdded) ShowImage();
 }
 
 void IPMHostDialog::OnImagesRemoved(int newCount) {
-    if (newCount <= 0) {
+    if (!switching_.ImagesRemoved(newCount)) {
         if (buttonRow_) buttonRow_->SetImageNavigation(false, false, ImageNumberText(0, 0));
-        unreadable_ = 0;
         ResetPreviewForImage();  // the pane then says there is no image
         return;
     }
-    switchInProgress_ = true;
-    if (requestedImage_ >= newCount) {
-        requestedImage_ = newCount - 1;
-        switchRequested_ = true;
-    }
-    UpdateImageNumber(requestedImage_);
+    UpdateImageNumber(switching_.Requested());
     ShowImage();
 }
 
@@ -315,20 +283,17 @@ void IPMHostDialog::UpdateHistogramFromBuffer(PreviewBuffer* buffer) {
 }
 
 void IPMHostDialog::ContinueAfterJob(wxCommandEvent& event, bool carriesBuffer) {
-    if (okSequence_.GetState() == OkSequence::kIdle && !loading_) {
-        if (switchRequested_ || loadDeferred_) {
-            loadDeferred_ = false;
-            ShowImage();
-        } else if (preparationDeferred_ && !previewReady_) {
-            preparationDeferred_ = false;
-            if (imageCount_ > 0) {
-                PreparePreview();
-                if (previewReady_) {
-                    ShowImageState(currentImage_);
-                    switchInProgress_ = false;
-                }
-            }
+    switch (switching_.JobEnded(okSequence_.GetState() == OkSequence::kIdle)) {
+    case ImageSwitching::AfterJob::None: break;
+    case ImageSwitching::AfterJob::ShowImage: ShowImage(); break;
+    case ImageSwitching::AfterJob::Prepare:
+        if (imageCount_ <= 0) break;
+        PreparePreview();
+        if (switching_.PreviewReady()) {
+            ShowImageState(switching_.Current());
+            switching_.SwitchDone();
         }
+        break;
     }
     if (!okSequence_.Closing()) return;
     switch (okSequence_.OnJobDone(carriesBuffer, event.GetInt(), jobManager_->IsBusy())) {
@@ -353,7 +318,7 @@ void IPMHostDialog::StartFullSizeRun() {
     if (preview_) preview_->Disable();
     okSequence_.RunStarted();
     // The shown image is rendered exactly as set; images never shown take its settings.
-    if (parameters_ && images_) ImageStates(parameters_, &images_->List()).PrepareRun(currentImage_);
+    if (parameters_ && images_) ImageStates(parameters_, &images_->List()).PrepareRun(switching_.Current());
 
     BatchRun::Setup setup;
     setup.images = callbacks_;
@@ -367,28 +332,29 @@ void IPMHostDialog::StartFullSizeRun() {
     setup.faults = saveFaults_;
     runExitStatus_ = 1;
     ApertureProgressBar::RunModal(this, setup, &runExitStatus_);
-    if (auto* app = dynamic_cast<TLV3App*>(wxTheApp)) app->SetRunExitCode(runExitStatus_);
+    if (owner_) owner_->RunEnded(runExitStatus_);
     if (runEndedHook_) runEndedHook_(runExitStatus_);
 
     int refetch = 0;
-    if (switchRequested_) {
-        SaveImageState(currentImage_);
+    const int current = switching_.Current();
+    if (switching_.SwitchRequested()) {
+        SaveImageState(current);
         ShowImage();
-    } else if (!loading_ && callbacks_ && callbacks_->FetchPixels && callbacks_->SelectImage && record_) {
+    } else if (!switching_.Loading() && callbacks_ && callbacks_->FetchPixels && callbacks_->SelectImage && record_) {
         // The run wrote the pool over and left the last image of the list current: the shown
         // image is selected and fetched again. One that cannot be selected is gone as well.
-        loading_ = true;
-        refetch = callbacks_->SelectImage(callbacks_->context, currentImage_) ? callbacks_->FetchPixels(callbacks_->context)
-                                                                              : kFetchNoWorkingCopy;
+        switching_.SetLoading(true);
+        refetch = callbacks_->SelectImage(callbacks_->context, current) ? callbacks_->FetchPixels(callbacks_->context)
+                                                                        : kFetchNoWorkingCopy;
         TakeImageFacts();  // fetched on this thread: no loader runs
         if (FilterObjectPreview* filter = PreviewFilter()) {
             filter->SetImageSize(imageFacts_.size);
             filter->SetRegion(imageFacts_.filterRect);
         }
-        loading_ = false;
+        switching_.SetLoading(false);
     }
     if (okSequence_.RunEnded(refetch) && callbacks_ && callbacks_->RemoveImage)
-        callbacks_->RemoveImage(callbacks_->context, currentImage_);
+        callbacks_->RemoveImage(callbacks_->context, switching_.Current());
     NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
     next.SetInt(0);
     wxQueueEvent(GetEventHandler(), next.Clone());

@@ -8,44 +8,12 @@ namespace {
 using K = MainEventKind;
 using C = MainCommand;
 
-// The order is the one the window binds in; the first binding of an id wins where two
-// could (none do).
-constexpr MainCommandEntry kCommands[] = {
-    {K::Button, kIdHelp, C::Help},
-    {K::Button, kIdSettingsButton, C::Settings},
-    {K::Button, kIdOK, C::OK},
-    {K::Button, kIdCancel, C::Cancel},
-    {K::Menu, kIdHelp, C::Help},
-    {K::Menu, kIdPreferences, C::Settings},
-    {K::Timer, kIdLoadProgressTimer, C::LoadProgressTimer},
-    {K::Notification, kIdLoadFailed, C::LoadFailed},
-    {K::Notification, kIdPreview, C::PreviewNotification},
-    {K::Notification, kIdNavigatorPreview, C::NavigatorNotification},
-    {K::Notification, kIdControlPanel, C::ToolChosen},
-    {K::Notification, kIdFilterJob, C::FilterJobEvent},
-    {K::CharHook, -1, C::Key},
-    {K::Menu, kIdZoomFit, C::ZoomCommand},
-    {K::Menu, kIdZoomActual, C::ZoomCommand},
-    {K::Menu, kIdSelectAllPoints, C::SelectAllControlPoints},
-    {K::Menu, kIdDuplicatePoints, C::DuplicateControlPoints},
-    {K::Menu, kIdAddPoint, C::AddControlPointCommand},
-    {K::Menu, kIdToolArrow, C::ToolCommand},
-    {K::Menu, kIdToolHand, C::ToolCommand},
-    {K::Menu, kIdToolLoupe, C::ToolCommand},
-    {K::Menu, kIdShowBrowser, C::ToggleFilterBrowser},
-    {K::Menu, kIdHideBrowser, C::ToggleFilterBrowser},
-    {K::Button, kIdFilterNameBar, C::SelectFilterCommand},
-    {K::Choice, kIdCategoryTabs, C::CategorySelected},
-    {K::Choice, kIdFilterBrowser, C::CategorySelected},
-    {K::Button, kIdFilterBrowser, C::SelectFilterCommand},
-    {K::Notification, kIdFilterBrowser, C::BrowserNotification},
-    {K::RadioBox, kIdControlPanel, C::ToggleFilterBrowser},
-    {K::Notification, kIdControlPointsChanged, C::ControlPointEvent},
-    {K::Activate, -1, C::Activate},
-    {K::Button, kIdPreviousImage, C::ImagePrevious},
-    {K::Button, kIdNextImage, C::ImageNext},
-    {K::Notification, kIdImageLoaded, C::ImageLoaded},
-};
+#define TLV_MAIN_COMMAND_ROW(kind, id, name, Event) {K::kind, id, C::name},
+#define TLV_MAIN_COMMAND_ALSO_ROW(kind, id, name) {K::kind, id, C::name},
+// The first binding of an id wins where two could (none do).
+constexpr MainCommandEntry kCommands[] = {TLV_MAIN_COMMANDS(TLV_MAIN_COMMAND_ROW, TLV_MAIN_COMMAND_ALSO_ROW)};
+#undef TLV_MAIN_COMMAND_ROW
+#undef TLV_MAIN_COMMAND_ALSO_ROW
 
 constexpr MainAccelerator kAccelerators[] = {
     {kAccelCtrl | kAccelAlt, '0', kIdZoomActual},

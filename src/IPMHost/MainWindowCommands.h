@@ -5,34 +5,52 @@
 
 #include <span>
 
-// The handlers of the main window.
-enum class MainCommand : int {
-    Help,
-    Settings,
-    OK,
-    Cancel,
-    LoadProgressTimer,
-    LoadFailed,
-    PreviewNotification,
-    NavigatorNotification,
-    ToolChosen,
-    FilterJobEvent,
-    Key,
-    ZoomCommand,
-    SelectAllControlPoints,
-    DuplicateControlPoints,
-    AddControlPointCommand,
-    ToolCommand,
-    ToggleFilterBrowser,
-    SelectFilterCommand,
-    CategorySelected,
-    BrowserNotification,
-    ControlPointEvent,
-    Activate,
-    ImagePrevious,
-    ImageNext,
-    ImageLoaded,
-};
+// The main window's command table, one row a binding, in the order the window binds them:
+// COMMAND(kind, id, Name, Event) binds events of that kind and id (-1: any) to the handler
+// OnName(Event&), and makes Name a command; ALSO(kind, id, Name) binds more events to a
+// command listed above. A new command is one COMMAND row and its handler's body: the enum,
+// the window's handler declarations and its dispatch are made from these rows.
+#define TLV_MAIN_COMMANDS(COMMAND, ALSO)                                             \
+    COMMAND(Button, kIdHelp, Help, wxCommandEvent)                                 \
+    COMMAND(Button, kIdSettingsButton, Settings, wxCommandEvent)                   \
+    COMMAND(Button, kIdOK, OK, wxCommandEvent)                                     \
+    COMMAND(Button, kIdCancel, Cancel, wxCommandEvent)                             \
+    ALSO(Menu, kIdHelp, Help)                                                      \
+    ALSO(Menu, kIdPreferences, Settings)                                           \
+    COMMAND(Timer, kIdLoadProgressTimer, LoadProgressTimer, wxTimerEvent)          \
+    COMMAND(Notification, kIdLoadFailed, LoadFailed, wxCommandEvent)               \
+    COMMAND(Notification, kIdPreview, PreviewNotification, wxCommandEvent)         \
+    COMMAND(Notification, kIdNavigatorPreview, NavigatorNotification, wxCommandEvent) \
+    COMMAND(Notification, kIdControlPanel, ToolChosen, wxCommandEvent)             \
+    COMMAND(Notification, kIdFilterJob, FilterJobEvent, wxCommandEvent)            \
+    COMMAND(CharHook, -1, Key, wxKeyEvent)                                         \
+    COMMAND(Menu, kIdZoomFit, ZoomCommand, wxCommandEvent)                         \
+    ALSO(Menu, kIdZoomActual, ZoomCommand)                                         \
+    COMMAND(Menu, kIdSelectAllPoints, SelectAllControlPoints, wxCommandEvent)      \
+    COMMAND(Menu, kIdDuplicatePoints, DuplicateControlPoints, wxCommandEvent)      \
+    COMMAND(Menu, kIdAddPoint, AddControlPointCommand, wxCommandEvent)             \
+    COMMAND(Menu, kIdToolArrow, ToolCommand, wxCommandEvent)                       \
+    ALSO(Menu, kIdToolHand, ToolCommand)                                           \
+    ALSO(Menu, kIdToolLoupe, ToolCommand)                                          \
+    COMMAND(Menu, kIdShowBrowser, ToggleFilterBrowser, wxCommandEvent)             \
+    ALSO(Menu, kIdHideBrowser, ToggleFilterBrowser)                                \
+    COMMAND(Button, kIdFilterNameBar, SelectFilterCommand, wxCommandEvent)         \
+    COMMAND(Choice, kIdCategoryTabs, CategorySelected, wxCommandEvent)             \
+    ALSO(Choice, kIdFilterBrowser, CategorySelected)                               \
+    ALSO(Button, kIdFilterBrowser, SelectFilterCommand)                            \
+    COMMAND(Notification, kIdFilterBrowser, BrowserNotification, wxCommandEvent)   \
+    ALSO(RadioBox, kIdControlPanel, ToggleFilterBrowser)                           \
+    COMMAND(Notification, kIdControlPointsChanged, ControlPointEvent, wxCommandEvent) \
+    COMMAND(Activate, -1, Activate, wxActivateEvent)                               \
+    COMMAND(Button, kIdPreviousImage, ImagePrevious, wxCommandEvent)               \
+    COMMAND(Button, kIdNextImage, ImageNext, wxCommandEvent)                       \
+    COMMAND(Notification, kIdImageLoaded, ImageLoaded, wxCommandEvent)
+
+#define TLV_MAIN_COMMAND_NAME(kind, id, name, Event) name,
+#define TLV_MAIN_COMMAND_NONE(kind, id, name)
+
+// The handlers of the main window, in the table's order.
+enum class MainCommand : int { TLV_MAIN_COMMANDS(TLV_MAIN_COMMAND_NAME, TLV_MAIN_COMMAND_NONE) };
 
 // The kinds of event the table binds.
 enum class MainEventKind : int { Button, Menu, Timer, Notification, Choice, RadioBox, CharHook, Activate };

@@ -9,7 +9,21 @@ class FilterModuleManager;
 struct HostFilterRecord;
 struct ImageSourceCallbacks;
 class HostImages;
+class ModifierKeysTarget;
 struct SaveFaults;
+
+// What the main window needs of its owner, the application. The window is handed one when
+// it is built and reaches the application no other way; without one (tests) it tells nobody.
+class MainWindowOwner {
+public:
+    virtual ~MainWindowOwner() = default;
+    // OK or Cancel is under way: from now on images handed over by later starts are refused.
+    virtual void MainWindowEnding() = 0;
+    // The OK run has ended: 0 when every image was written, 1 otherwise.
+    virtual void RunEnded(int exitStatus) = 0;
+    // The window that follows the modifier keys the application watches; null when it goes.
+    virtual void FollowModifierKeys(ModifierKeysTarget* target) = 0;
+};
 
 // Everything the main window is built with.
 struct MainWindowSetup {
@@ -20,6 +34,7 @@ struct MainWindowSetup {
     int imageCount = 0;
     HostImages* images = nullptr;  // the image list with each image's parameter block
     const SaveFaults* saveFaults = nullptr;  // the writer's test seam for the OK run; null when shipped
+    MainWindowOwner* owner = nullptr;
 };
 
 class MainWindowPort {

@@ -3,8 +3,9 @@
 #include "IPMHost/HostImages.h"
 
 bool OkSequence::PressOk() {
-    if (Closing()) return false;
-    endCode_ = 5100;
+    // The window's closing took the end for OK already; alone, OK takes it here.
+    if (!end_->Take(PendingEnd::kOk) && !end_->IsOk()) return false;
+    if (state_ != kIdle) return false;
     state_ = kWaiting;
     return true;
 }

@@ -4,8 +4,17 @@
 // WindowClosing's.)
 #pragma once
 
+#include "IPMHost/PendingEnd.h"
+
 class OkSequence {
 public:
+    // Alone, the sequence keeps its own end; in the window it shares the one its closing
+    // took (OK with or without the layer).
+    OkSequence() = default;
+    explicit OkSequence(PendingEnd& shared) : end_(&shared) {}
+    OkSequence(const OkSequence&) = delete;
+    OkSequence& operator=(const OkSequence&) = delete;
+
     // OK sequence states.
     enum State { kIdle = 0, kWaiting = 1, kRunRequested = 2, kRunning = 3, kRunEnded = 4, kDone = 5 };
     // What the window does next.
@@ -16,8 +25,9 @@ public:
         Close,         // close by force
     };
 
-    // OK: the end code is set and the job manager must be paused now (no new job starts);
-    // the window posts the job-done event with integer 1. Ignored once closing.
+    // OK: the end is OK's and the job manager must be paused now (no new job starts); the
+    // window posts the job-done event with integer 1. Ignored once another end is pending
+    // or the sequence runs.
     bool PressOk();
 
     // The job-done event: `carriesBuffer` for a preview job's own event, `integer` for the
@@ -30,11 +40,12 @@ public:
     bool RunEnded(int refetchStatus);
 
     State GetState() const { return state_; }
-    int PendingEndCode() const { return endCode_; }
-    bool Closing() const { return endCode_ != 0; }
+    int PendingEndCode() const { return end_->Code(); }
+    bool Closing() const { return end_->Pending(); }
     bool PauseJobs() const { return Closing(); }
 
 private:
     State state_ = kIdle;
-    int endCode_ = 0;
+    PendingEnd own_;
+    PendingEnd* end_ = &own_;
 };

@@ -49,6 +49,7 @@ bool TLV3App::OnInit() {
 
     HostApplication::Options options;
     options.saveFaults = saveFaults_;
+    options.owner = this;
     host_ = std::make_unique<HostApplication>(options);
     if (factory_) window_ = factory_();
     const HostApplication::StartResult r = host_->Start(paths, window_.get());

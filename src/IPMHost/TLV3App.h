@@ -35,7 +35,8 @@ private:
     wxDECLARE_DYNAMIC_CLASS(qelAppPreview);
 };
 
-class TLV3App : public qelAppPreview {
+// The main window's owner: it hears the window's end and run, and feeds it the modifier keys.
+class TLV3App : public qelAppPreview, public MainWindowOwner {
 public:
     // Makes the main window; empty while the program has none.
     using MainWindowFactory = std::function<std::unique_ptr<MainWindowPort>()>;
@@ -47,6 +48,11 @@ public:
     int OnExit() override;
     // After an OK run: 0 when every image was written, 1 otherwise.
     void SetRunExitCode(int code) { runExitCode_ = code; }
+    void MainWindowEnding() override {
+        if (host_) host_->SetClosing();
+    }
+    void RunEnded(int exitStatus) override { SetRunExitCode(exitStatus); }
+    void FollowModifierKeys(ModifierKeysTarget* target) override { SetPreviewTarget(target); }
     // The process's exit code when OnInit answered false: 0 when a later start handed
     // over every image, 1 otherwise.
     int ExitCode() const { return exitCode_; }

@@ -1,20 +1,16 @@
 #include "IPMHost/WindowClosing.h"
 
 WindowClosing::Action WindowClosing::RequestClose(bool dialogOpen, bool jobBusy) {
-    if (pending_ != 0 || dialogOpen) return Action::None;
-    if (jobBusy) {
-        pending_ = 5101;
-        return Action::Defer;
-    }
-    return Action::Close;
+    if (end_.Pending() || dialogOpen) return Action::None;
+    if (!jobBusy) return Action::Close;
+    end_.Take(PendingEnd::kCloseAfterJob);
+    return Action::Defer;
 }
 
 WindowClosing::Action WindowClosing::RequestOk(bool loading, int layer, bool disableBrush) {
-    if (pending_ != 0 || loading) return Action::None;
+    if (loading) return Action::None;
     if (disableBrush) layer = 0;
-    pending_ = layer != 0 ? 5103 : 5100;
-    okState_ = 1;
-    return Action::StartOk;
+    return end_.Take(layer != 0 ? PendingEnd::kOkWithLayer : PendingEnd::kOk) ? Action::StartOk : Action::None;
 }
 
 bool LoadFailures::Notify(bool loading) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "IPMHost/MainWindowTexts.h"
+#include "IPMHost/PendingEnd.h"
 
 #include <wx/string.h>
 
@@ -24,17 +25,19 @@ public:
     // OK; `layer` is the stored "Layer" value, `disableBrush` the parameter of that name.
     Action RequestOk(bool loading, int layer, bool disableBrush);
     // A filter job ended: true when a deferred close is to happen now.
-    bool JobEnded() const { return pending_ == 5101; }
+    bool JobEnded() const { return end_.Code() == PendingEnd::kCloseAfterJob; }
     // The window manager's close is always vetoed when it can be: the window closes
     // itself through RequestClose, by force, when it may.
     static bool VetoWindowManagerClose(bool canVeto) { return canVeto; }
 
-    int PendingEndCode() const { return pending_; }
-    int OkState() const { return okState_; }
+    int PendingEndCode() const { return end_.Code(); }
+    // 1 once OK has taken the end.
+    int OkState() const { return end_.IsOk() ? 1 : 0; }
+    // The end the OK sequence shares.
+    PendingEnd& End() { return end_; }
 
 private:
-    int pending_ = 0;  // 0 none, 5100 or 5103 after OK, 5101 after a close that waits
-    int okState_ = 0;
+    PendingEnd end_;
 };
 
 // Files that failed to load, reported in one message. A failure that arrives while an

@@ -53,6 +53,7 @@ TEST(MainWindowConstruction, OpensWithOneImageOnTheStoredFilter) {
     EXPECT_GT(preview.width, 400);
     EXPECT_GE(w->GetSize().x, 640);
     EXPECT_GE(w->GetSize().y, 480);
+    mainwindow::WaitUntilPainted(w);
     tlv::test::SaveScreenshot(w, "mainwindow-1-image");
 }
 
@@ -121,6 +122,7 @@ TEST(MainWindowConstruction, StoredBrowserVisibilityIsHonoured) {
         if (shown == 0) {
             // The preview takes the room.
             EXPECT_LT(scene.Window()->GetPreview()->GetScreenPosition().x - scene.Window()->GetScreenPosition().x, 40);
+            mainwindow::WaitUntilPainted(scene.Window());
             tlv::test::SaveScreenshot(scene.Window(), "mainwindow-browser-hidden");
         }
     }

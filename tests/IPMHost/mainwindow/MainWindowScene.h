@@ -4,6 +4,7 @@
 // module manager with its 52 filters, and settings in a private file.
 #pragma once
 
+#include "IPMHost/FilterBrowser.h"
 #include "IPMHost/HostImages.h"
 #include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/ImageSourceCallbacks.h"
@@ -13,7 +14,10 @@
 #include "platform/ImageFixtures.h"
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
+#include "preview/Navigator.h"
 #include "preview/Preview.h"
+#include "preview/PreviewBuffer.h"
+#include "preview/PreviewTile.h"
 #include "support/GuiTest.h"
 
 #include <wx/fileconf.h>
@@ -205,6 +209,33 @@ inline bool ShowsPicture(IPMHostDialog* w) {
             return PicturePixels(w->GetPreview()) > 1000;
         },
         5000);
+}
+
+// Waits until what a screenshot is to show is painted: the preview's jobs are done, the
+// main preview's and the loupe's tiles are made and have each rendered their filtered
+// picture (not the 1/8 one shown meanwhile), and the filter browser's last paint shows its
+// current list and selection.
+inline bool WaitUntilPainted(IPMHostDialog* w) {
+    const auto tilesDone = [](const Preview* preview) {
+        if (!preview) return true;
+        // A filter switch replaces the tiles: the next paint makes them and asks for jobs.
+        if (preview->IsImageOpen() && preview->GetTiles().empty()) return false;
+        for (const auto& tile : preview->GetTiles()) {
+            if (tile->IsRendering()) return false;
+            if (const PreviewBuffer* filtered = tile->GetFilteredBuffer(); filtered && !filtered->IsReady())
+                return false;
+        }
+        return true;
+    };
+    return tlv::test::PumpUntil(
+        [&] {
+            if (w->GetJobManager()->IsBusy() || !tilesDone(w->GetPreview())) return false;
+            if (w->GetNavigator() && w->GetNavigator()->IsShownOnScreen() && !tilesDone(w->GetNavigator()->GetPreview()))
+                return false;
+            const IPMHostFilterbrowser* browser = w->GetBrowser();
+            return !browser || !browser->IsShownOnScreen() || browser->IsPaintedAsIs();
+        },
+        15000);
 }
 
 }  // namespace mainwindow

@@ -59,9 +59,11 @@ void WalkAllPanels(IPMHostDialog* w, const std::vector<wxSize>& sizes, const std
             std::vector<std::string> faults;
             CollectLayoutFaults(panel, faults);
             for (const std::string& fault : faults) ADD_FAILURE() << fault;
-            if (id == "tlv3::Vignette" || id == "tlv3::Colorize")
+            if (id == "tlv3::Vignette" || id == "tlv3::Colorize") {
+                mainwindow::WaitUntilPainted(w);
                 tlv::test::SaveScreenshot(w, shotPrefix + id.AfterLast(':').ToStdString() + "-" +
                                                  std::to_string(size.y));
+            }
         }
     }
 }

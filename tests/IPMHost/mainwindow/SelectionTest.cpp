@@ -158,6 +158,7 @@ TEST(MainWindowSelection, FavoritesTabShowsTheFavoritesAndPicksTheFirst) {
     const auto ids = w->GetBrowser()->GetCategoryItemIds();
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(w->GetCurrentFilterId(), ids.front());
+    mainwindow::WaitUntilPainted(w);
     tlv::test::SaveScreenshot(w, "mainwindow-favorites");
     // A current filter among the favourites stays current.
     w->SelectFilter(ids.back(), false);

@@ -84,6 +84,7 @@ TEST(CategoryTabs, LabelsFollowTheOrderAndATabShowsItsCategory) {
     row.frame->Layout();
     row.frame->Refresh();
     tlv::test::PumpPending();
+    tlv::test::PumpUntil([&] { return row.Browser()->IsPaintedAsIs(); });
     tlv::test::SaveScreenshot(row.frame, "browser-row-favorites");
 
     row.strip->NotifySelection(2);
@@ -92,5 +93,6 @@ TEST(CategoryTabs, LabelsFollowTheOrderAndATabShowsItsCategory) {
     row.Browser()->SetSelectedFilter(v.select);
     row.frame->Layout();
     tlv::test::PumpPending();
+    tlv::test::PumpUntil([&] { return row.Browser()->IsPaintedAsIs(); });
     tlv::test::SaveScreenshot(row.frame, "browser-row-stylizing");
 }
