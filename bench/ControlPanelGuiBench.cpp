@@ -16,11 +16,14 @@
 
 #include <cstdio>
 
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
+#include "controls/ColourButton.h"
+#include "controls/DialogButton.h"
+#include "controls/ProgressBar.h"
+#include "controls/Separator.h"
 #include "controls/SkinArt.h"
-#include "controls/SmallControls.h"
 #include "controls/TextCtrl.h"
+#include "controls/TextualButton.h"
 #include "controls/Twirler.h"
 #include "support/GuiBenchMain.h"
 

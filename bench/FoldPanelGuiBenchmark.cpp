@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
 #include "controls/FoldPanel.h"
+#include "controls/ProgressBar.h"
+#include "controls/Separator.h"
 #include "controls/SkinArt.h"
-#include "controls/SmallControls.h"
+#include "controls/TextualButton.h"
 #include "support/GuiBenchMain.h"
 
 namespace {

@@ -10,11 +10,12 @@
 
 #include <cstdio>
 
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
+#include "controls/ProgressBar.h"
 #include "controls/ScrollPanel.h"
+#include "controls/Separator.h"
 #include "controls/SkinArt.h"
-#include "controls/SmallControls.h"
+#include "controls/TextualButton.h"
 #include "support/GuiBenchMain.h"
 
 namespace {

@@ -1,9 +1,10 @@
 #include "IPMHost/ApertureProgressBar.h"
 
-#include "controls/Buttons.h"
 #include "controls/FontHelper.h"
 #include "controls/Localization.h"
-#include "controls/SmallControls.h"
+#include "controls/Palette.h"
+#include "controls/ProgressBar.h"
+#include "controls/TextualButton.h"
 #include "dialogs/MessageDialog.h"
 
 #include <wx/app.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const wxColour kBackground(41, 41, 41);
+const wxColour kBackground = skin::colour::kArea;
 constexpr int kPaintGuardMs = 3000;
 
 // A wrapped label's height from its lines in its font. The toolkit's own best height of a
@@ -157,9 +158,9 @@ void ApertureProgressBar::OnPaint(wxPaintEvent&) {
     const int h = dc.GetTextExtent(text).y;
     const wxPoint at = bar_->GetPosition();
     // A dark shadow under light grey text.
-    dc.SetTextForeground(wxColour(0, 0, 1));
+    dc.SetTextForeground(skin::colour::kProgressLabelShadow);
     dc.DrawText(text, at.x, at.y - 14 - h);
-    dc.SetTextForeground(wxColour(173, 173, 173));
+    dc.SetTextForeground(skin::colour::kLabelPale);
     dc.DrawText(text, at.x, at.y - 13 - h);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controls/Palette.h"
+
 FilterbrowserModel::FilterbrowserModel(std::vector<FilterbrowserItem> items, std::vector<wxString>& favorites,
                                        std::vector<wxString> names)
     : items_(std::move(items)), favorites_(favorites), names_(std::move(names)) {
@@ -67,11 +69,13 @@ FilterbrowserModel::Toggle FilterbrowserModel::ToggleFavorite(const wxString& cl
     return Toggle::Added;
 }
 
-wxColour BrowserRowColour(int parity) { return parity % 2 ? wxColour(44, 44, 44) : wxColour(50, 50, 50); }
+wxColour BrowserRowColour(int parity) {
+    return parity % 2 ? skin::colour::kBrowserRowOdd : skin::colour::kBrowserRowEven;
+}
 
 wxColour BrowserTextColour(bool selected, bool hovered) {
-    if (selected) return wxColour(252, 163, 19);
-    return hovered ? wxColour(255, 255, 255) : wxColour(193, 193, 193);
+    if (selected) return skin::colour::kBrowserSelected;
+    return hovered ? skin::colour::kWhite : skin::colour::kBrowserText;
 }
 
 BrowserLayout LayoutBrowser(const std::vector<const FilterbrowserItem*>& items, bool favorites, const wxSize& client,

@@ -16,8 +16,9 @@
 #include "controls/FoldPanel.h"
 #include "controls/FontHelper.h"
 #include "controls/Localization.h"
+#include "controls/Palette.h"
 #include "controls/RoundEdgeControls.h"
-#include "controls/SmallControls.h"
+#include "controls/Separator.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
@@ -86,9 +87,9 @@ wxBitmap TitleLogo() {
     logo.UseAlpha();
     {
         wxMemoryDC dc(logo);
-        dc.SetBackground(wxBrush(wxColour(37, 37, 37)));
+        dc.SetBackground(wxBrush(skin::colour::kTitleBand));
         dc.Clear();
-        dc.SetTextForeground(wxColour(224, 224, 224));
+        dc.SetTextForeground(skin::colour::kLabelStrong);
         dc.SetFont(wxFont(wxFontInfo(11).Bold().FaceName("Liberation Sans")));
         const wxSize text = dc.GetTextExtent(kTitle);
         dc.DrawText(kTitle, 8, (30 - text.y) / 2);
@@ -101,12 +102,12 @@ wxIcon WindowIcon() {
     wxBitmap bitmap(32, 32, 24);
     {
         wxMemoryDC dc(bitmap);
-        dc.SetBackground(wxBrush(wxColour(53, 53, 53)));
+        dc.SetBackground(wxBrush(skin::colour::kPanel));
         dc.Clear();
-        dc.SetPen(wxPen(wxColour(224, 224, 224), 3));
+        dc.SetPen(wxPen(skin::colour::kLabelStrong, 3));
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.DrawCircle(16, 16, 11);
-        dc.SetBrush(wxBrush(wxColour(240, 160, 40)));
+        dc.SetBrush(wxBrush(skin::colour::kAccent));
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.DrawCircle(16, 16, 5);
     }
@@ -387,7 +388,7 @@ wxSizer* IPMHostDialog::BuildMainArea(const wxString& namePrefix) {
     auto* vertical = new Separator(this, wxID_ANY, 0, wxVERTICAL, wxDefaultPosition, wxSize(5, -1), wxNullColour,
                                    VerticalSeparatorImage(), "separator");
     auto* horizontal = new Separator(this, wxID_ANY, 0, wxHORIZONTAL, wxDefaultPosition, wxSize(-1, 1),
-                                     wxColour(0, 0, 0, 255), wxImage(), "separator");
+                                     skin::colour::kBlack, wxImage(), "separator");
 
     auto* browserRow = new wxBoxSizer(wxHORIZONTAL);
     browserRow->Add(categoryTabs_, 0, wxEXPAND);
@@ -420,9 +421,9 @@ FoldPanel* IPMHostDialog::BuildSidePanel(const wxString& name) {
     } else {
         // No module, or an edition that admits no filter: one line says so.
         auto* panel = new wxPanel(this, wxID_ANY);
-        panel->SetBackgroundColour(wxColour(41, 41, 41));
+        panel->SetBackgroundColour(skin::colour::kArea);
         noFilters_ = new wxStaticText(panel, wxID_ANY, Translate("@IPMHost.WarningsErrors.NoFilters"));
-        noFilters_->SetForegroundColour(wxColour(224, 224, 224));
+        noFilters_->SetForegroundColour(skin::colour::kLabelStrong);
         noFilters_->SetFont(FontHelper::DefaultControlFont());
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(noFilters_, 0, wxALL, 12);

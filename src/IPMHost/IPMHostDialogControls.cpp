@@ -9,7 +9,7 @@
 #include "IPMHost/MainWindowControlChanges.h"
 #include "IPMHost/MainWindowKeys.h"
 #include "IPMHost/PickingCursors.h"
-#include "controls/Buttons.h"
+#include "controls/ToolBarButton.h"
 #include "controls/Twirler.h"
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"

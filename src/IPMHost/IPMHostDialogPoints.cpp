@@ -6,9 +6,9 @@
 
 #include "IPMHost/ControlChanges.h"
 #include "IPMHost/ControlPointParameters.h"
-#include "controls/Buttons.h"
 #include "controls/FoldPanel.h"
 #include "controls/Localization.h"
+#include "controls/ToolBarButton.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"

@@ -2,11 +2,13 @@
 
 #include "IPMHost/FilterCategories.h"
 #include "IPMHost/SettingsChoices.h"
-#include "controls/Buttons.h"
 #include "controls/ComboBox.h"
 #include "controls/Localization.h"
+#include "controls/Palette.h"
 #include "controls/RoundEdgeControls.h"
-#include "controls/SmallControls.h"
+#include "controls/Separator.h"
+#include "controls/StaticLayoutText.h"
+#include "controls/TextualButton.h"
 #include "dialogs/DialogButtonPanel.h"
 
 #include <wx/config.h>
@@ -19,7 +21,7 @@
 namespace {
 
 constexpr int kResetId = 1000;
-const wxColour kLabelColour(1, 1, 1);
+const wxColour kLabelColour = skin::colour::kLightDialogText;
 
 // A label and its combo box as one grid line.
 void AddRow(wxWindow* page, wxFlexGridSizer* grid, const wxString& label, ComboBox* combo) {
@@ -45,9 +47,9 @@ wxFlexGridSizer* MakeGrid(int rows) {
 SettingsDialog::SettingsDialog(wxWindow* parent, std::vector<int>& categoryOrder, bool) : order_(categoryOrder) {
     Create(parent, wxID_ANY, wxBitmap(), Translate("@IPMHost.SettingsDialog.Title"), 1, wxDefaultPosition,
            wxSize(500, 550), 0);
-    SetBackgroundColour(wxColour(53, 53, 53));
+    SetBackgroundColour(skin::colour::kPanel);
     auto* description = new StaticLayoutText(this, wxID_ANY, Translate("@IPMHost.SettingsDialog.IPMHost.Description"),
-                                             wxColour(154, 154, 154));
+                                             skin::colour::kText);
     notebook_ = new RoundEdgeNotebookPanel(this, wxID_ANY, 0);
     // Added unselected and selected once both are in: a page added as the selected one
     // stays blank in the rounded notebook until it is selected again.

@@ -171,7 +171,7 @@ void CheckBox::OnPaint(wxPaintEvent&) {
     dc.DrawRectangle(0, 0, client.x, client.y);
     if (m_boxImage.IsOk()) dc.DrawBitmap(m_boxImage, m_box.GetTopLeft(), false);
     if (m_ticked && m_markImage.IsOk()) dc.DrawBitmap(m_markImage, m_mark.GetTopLeft(), true);
-    dc.SetTextForeground(IsEnabled() ? wxColour(154, 154, 154) : wxColour(93, 93, 93));
+    dc.SetTextForeground(IsEnabled() ? skin::colour::kText : skin::colour::kCheckLabelDisabled);
     dc.SetFont(m_font);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.DrawText(m_label, m_text.GetTopLeft());
@@ -417,7 +417,7 @@ void RadioButtonGroup::OnPaint(wxPaintEvent&) {
     const bool enabled = IsEnabled();
     dc.SetFont(m_font);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetTextForeground(enabled ? wxColour(154, 154, 154) : wxColour(125, 125, 125));
+    dc.SetTextForeground(enabled ? skin::colour::kText : skin::colour::kRadioLabelDisabled);
     for (int i = 0; i < m_count; ++i) {
         const int x = OptionX(i);
         const bool on = i == m_selection;

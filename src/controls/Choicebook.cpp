@@ -8,6 +8,7 @@
 
 #include "controls/ComboBox.h"
 #include "controls/Notebook.h"
+#include "controls/Palette.h"
 #include "controls/SkinSource.h"
 
 ChoicebookPanel::ChoicebookPanel(wxWindow* parent, wxWindowID id, const wxString& label)
@@ -17,7 +18,7 @@ ChoicebookPanel::ChoicebookPanel(wxWindow* parent, wxWindowID id, const wxString
     if (!label.empty()) {
         auto* text = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, "staticText");
         text->SetFont(controls::ControlFont());
-        text->SetForegroundColour(wxColour(130, 130, 130));
+        text->SetForegroundColour(skin::colour::kLabelDim);
         row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     }
     m_combo = new ComboBox(this, id, wxString(), wxArrayString(), 0, true);

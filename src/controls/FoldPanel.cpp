@@ -10,10 +10,11 @@
 
 #include "controls/BaseButton.h"
 #include "controls/MouseEvents.h"
+#include "controls/Palette.h"
 #include "controls/ScrollBar.h"
+#include "controls/Separator.h"
 #include "controls/SkinSets.h"
 #include "controls/SkinSource.h"
-#include "controls/SmallControls.h"
 #include "controls/TextBitmap.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(FoldPanelButton, wxControl);
@@ -47,7 +48,7 @@ FoldPanelButton::FoldPanelButton(wxWindow* parent, wxWindowID id, const wxString
     if (hasReset)
         for (int i = 0; i < 2; ++i) m_resetImages[i] = controls::SkinBitmap("FoldPanel.reset." + std::to_string(i));
     if (style == 0 || style == 2) {
-        const wxColour ink = style == 0 ? wxColour(130, 130, 130) : wxColour(77, 74, 74);
+        const wxColour ink = style == 0 ? skin::colour::kLabelDim : skin::colour::kFoldInkPale;
         m_renderer = std::make_unique<TextBitmap>(m_label, ink, GetFont(), false, 10.5, 4, 5, 6, false);
         m_labelBitmap = m_renderer->GetBitmap();
     }
@@ -187,13 +188,13 @@ void FoldPanelButton::OnPaint(wxPaintEvent&) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     if (m_style == 0) {
         if (m_headerImage && m_headerImage->IsOk()) {
-            Fill(dc, wxColour(41, 41, 41), 0, 0, W, H);
+            Fill(dc, skin::colour::kArea, 0, 0, W, H);
             for (int i = 0; i < m_headerImage->GetHeight(); ++i)
                 Fill(dc, PixelColour(*m_headerImage, 0, i), 0, i, W - 1, 1);
         } else {
-            Fill(dc, wxColour(72, 72, 72), 0, 0, W - 1, 1);
-            Fill(dc, wxColour(53, 53, 53), 0, 1, W - 1, H - 1);
-            Fill(dc, wxColour(62, 62, 62), W - 1, 0, 1, H);
+            Fill(dc, skin::colour::kBevelTop, 0, 0, W - 1, 1);
+            Fill(dc, skin::colour::kPanel, 0, 1, W - 1, H - 1);
+            Fill(dc, skin::colour::kBevelRight, W - 1, 0, 1, H);
         }
         if (m_hasCheckBox) {
             const wxBitmap& box = m_checkBoxImages[(m_checkBoxOn ? 2 : 0) + (m_hoverCheckBox ? 1 : 0)];
@@ -204,7 +205,7 @@ void FoldPanelButton::OnPaint(wxPaintEvent&) {
             if (reset.IsOk()) dc.DrawBitmap(reset, m_resetRect.GetTopLeft(), false);
         }
     } else if (m_style == 1) {
-        Fill(dc, wxColour(237, 237, 235), 0, 0, W, H);
+        Fill(dc, skin::colour::kFoldPale, 0, 0, W, H);
     } else {
         // The pale style has no background of its own: the container's shows through.
         Fill(dc, EffectiveBackgroundColour(GetParent()), 0, 0, W, H);
@@ -220,7 +221,7 @@ void FoldPanelButton::OnPaint(wxPaintEvent&) {
             } else {
                 const wxRect& a = m_arrowRect;
                 const int right = a.x + a.width - 1, bottom = a.y + a.height - 1;
-                dc.SetBrush(wxBrush(wxColour(108, 108, 108)));
+                dc.SetBrush(wxBrush(skin::colour::kMark));
                 if (m_open) {
                     const wxPoint down[3] = {{a.x, bottom - a.width / 2}, {right, bottom - a.width / 2},
                                              {a.x + a.width / 2, bottom}};
@@ -253,7 +254,7 @@ FoldPanelArea::FoldPanelArea(wxWindow* parent, wxWindow* window, int top, int le
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     if (style == 0 || style == 2) {
-        SetBackgroundColour(style == 0 ? wxColour(41, 41, 41) : wxColour(219, 211, 211));
+        SetBackgroundColour(style == 0 ? skin::colour::kArea : skin::colour::kFoldPaleArea);
         const std::string prefix = "FoldPanelArea." + std::to_string(style);
         m_topLeft = controls::SkinBitmap(prefix + ".topLeft");
         m_topRight = controls::SkinBitmap(prefix + ".topRight");
@@ -264,7 +265,7 @@ FoldPanelArea::FoldPanelArea(wxWindow* parent, wxWindow* window, int top, int le
         m_right = controls::SkinImage(prefix + ".right");
         m_bottom = controls::SkinImage(prefix + ".bottom");
     } else {
-        SetBackgroundColour(wxColour(237, 237, 235));
+        SetBackgroundColour(skin::colour::kFoldPale);
     }
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(0, top);
@@ -289,7 +290,7 @@ void FoldPanelArea::OnPaint(wxPaintEvent&) {
     const int W = size.x, H = size.y;
     dc.SetPen(*wxTRANSPARENT_PEN);
     if (m_style == 1) {
-        Fill(dc, wxColour(237, 237, 235), 0, 0, W, H);
+        Fill(dc, skin::colour::kFoldPale, 0, 0, W, H);
         return;
     }
     const int t = m_top.IsOk() ? m_top.GetHeight() : 0, l = m_left.IsOk() ? m_left.GetWidth() : 0;
@@ -302,7 +303,7 @@ void FoldPanelArea::OnPaint(wxPaintEvent&) {
     if (m_bottomLeft.IsOk()) dc.DrawBitmap(m_bottomLeft, 0, H - b, false);
     for (int i = 0; i < b; ++i) Fill(dc, PixelColour(m_bottom, 0, i), l, H - b + i, W - l - r, 1);
     if (m_bottomRight.IsOk()) dc.DrawBitmap(m_bottomRight, W - r, H - b, false);
-    Fill(dc, m_style == 0 ? wxColour(41, 41, 41) : wxColour(219, 211, 211), l, t, W - l - r, H - t - b);
+    Fill(dc, m_style == 0 ? skin::colour::kArea : skin::colour::kFoldPaleArea, l, t, W - l - r, H - t - b);
 }
 
 // The right and bottom edges move with the size: repaint their bands old and new.
@@ -367,8 +368,8 @@ bool FoldPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     m_sizer = new wxBoxSizer(wxVERTICAL);
     m_container->SetSizer(m_sizer);
     SetContentWindow(m_container);
-    if (style == 0) SetBackgroundColour(wxColour(53, 53, 53));
-    if (style == 1) SetBackgroundColour(wxColour(237, 237, 235));
+    if (style == 0) SetBackgroundColour(skin::colour::kPanel);
+    if (style == 1) SetBackgroundColour(skin::colour::kFoldPale);
     if (style != 2) SetSizeHints(240, SkinBarMinLength());
     Bind(wxEVT_PAINT, &FoldPanel::OnPaint, this);
     return true;
@@ -522,13 +523,13 @@ void FoldPanel::OnPaint(wxPaintEvent&) {
     const int h = H - y0, cw = c.x;
     dc.SetPen(*wxTRANSPARENT_PEN);
     if (m_style == 0) {
-        Fill(dc, wxColour(72, 72, 72), 0, y0, cw - 1, 1);
-        if (h > 2) Fill(dc, wxColour(53, 53, 53), 0, y0 + 1, cw - 1, h - 2);
-        if (h > 1) Fill(dc, wxColour(41, 41, 41), 0, H - 1, cw - 1, 1);
-        Fill(dc, wxColour(62, 62, 62), cw - 1, y0, 1, h);
+        Fill(dc, skin::colour::kBevelTop, 0, y0, cw - 1, 1);
+        if (h > 2) Fill(dc, skin::colour::kPanel, 0, y0 + 1, cw - 1, h - 2);
+        if (h > 1) Fill(dc, skin::colour::kArea, 0, H - 1, cw - 1, 1);
+        Fill(dc, skin::colour::kBevelRight, cw - 1, y0, 1, h);
     } else if (m_style == 1) {
-        Fill(dc, wxColour(215, 215, 215), 0, y0, cw, 1);
+        Fill(dc, skin::colour::kPaleSeparator, 0, y0, cw, 1);
         if (h > 1) Fill(dc, *wxWHITE, 0, y0 + 1, cw, 1);
-        if (h > 2) Fill(dc, wxColour(237, 237, 235), 0, y0 + 2, cw, h - 2);
+        if (h > 2) Fill(dc, skin::colour::kFoldPale, 0, y0 + 2, cw, h - 2);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "controls/FontHelper.h"
 #include "controls/MouseEvents.h"
+#include "controls/Palette.h"
 
 namespace controls {
 
@@ -80,7 +81,7 @@ void ListBox::UpdateRows() {
 }
 
 void ListBox::InitLook() {
-    m_listBackground = wxColour(53, 53, 53);
+    m_listBackground = skin::colour::kPanel;
     m_listFont = FontHelper::MakeFont(-11);
     SetFont(m_listFont);
 }
@@ -174,7 +175,7 @@ void ListBox::OnPaint(wxPaintEvent&) {
         dc.DrawRectangle(x, y, rw, rh);
     };
     fill(m_listBackground, 1, 1, w - 2, h - 2);
-    const wxColour dark(10, 10, 10), light(63, 63, 63);
+    const wxColour dark = skin::colour::kLineDark, light = skin::colour::kListBevel;
     fill(dark, 0, 0, w, 1);
     fill(dark, 0, 1, 1, h - 1);
     fill(light, w - 1, 1, 1, h - 1);
@@ -184,10 +185,10 @@ void ListBox::OnPaint(wxPaintEvent&) {
     for (std::size_t i = 0; i < m_items.size() && i < m_rows.size(); ++i) {
         const wxRect& row = m_rows[i];
         if (m_items[i].selected) {
-            fill(wxColour(110, 110, 110), row.x, row.y, row.width, row.height);
+            fill(skin::colour::kSelection, row.x, row.y, row.width, row.height);
             dc.SetTextForeground(*wxWHITE);
         } else {
-            dc.SetTextForeground(wxColour(154, 154, 154));
+            dc.SetTextForeground(skin::colour::kText);
         }
         dc.DrawText(m_items[i].text, 6, row.y + (row.height - th) / 2);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/DynamicControl.h"
+#include "controls/Palette.h"
 #include "controls/ScrollPanel.h"
 
 namespace controls {
@@ -68,7 +69,7 @@ private:
     std::vector<Item> m_items;
     std::vector<wxRect> m_rows;
     wxFont m_listFont;
-    wxColour m_listBackground{53, 53, 53};
+    wxColour m_listBackground{skin::colour::kPanel};
     int m_anchor = -1;
 };
 

@@ -9,6 +9,7 @@
 #include "controls/BaseButton.h"
 #include "controls/BitmapHelper.h"
 #include "controls/MouseEvents.h"
+#include "controls/Palette.h"
 #include "controls/SkinSets.h"
 #include "controls/SkinSource.h"
 #include "controls/TextBitmap.h"
@@ -156,7 +157,7 @@ void RoundEdgeControl::LoadSkin() {
 }
 
 void RoundEdgeControl::RenderTabLabel(NotebookTab& tab) {
-    TextBitmap text(tab.GetLabel(), wxColour(193, 193, 193), GetFont(), true, 9, 0, 5, 5, true);
+    TextBitmap text(tab.GetLabel(), skin::colour::kRoundTabLabel, GetFont(), true, 9, 0, 5, 5, true);
     wxBitmap bitmap = text.GetBitmap();
     if (bitmap.IsOk()) TextBitmap::RotateLeft(bitmap);
     tab.SetBitmap(bitmap);
@@ -218,9 +219,9 @@ void RoundEdgeControl::OnPaint(wxPaintEvent&) {
             dc.SetBrush(wxBrush(PixelColour(m_background, x, 0)));
             dc.DrawRectangle(x, 0, 1, size.y);
         }
-    dc.SetBrush(wxBrush(wxColour(49, 49, 49)));
+    dc.SetBrush(wxBrush(skin::colour::kRoundAreaFill));
     dc.DrawRectangle(m_stripWidth, 0, 5, size.y);
-    dc.SetPen(wxPen(wxColour(31, 31, 31), 1));
+    dc.SetPen(wxPen(skin::colour::kRoundAreaLine, 1));
     dc.DrawLine(size.x - 1, 0, size.x - 1, size.y);
     if (m_style != 8) return;
     for (int i = 0; i < GetTabCount(); ++i)
@@ -265,7 +266,7 @@ HorizontalRoundEdgeControl::HorizontalRoundEdgeControl(wxWindow* parent, wxWindo
 }
 
 void HorizontalRoundEdgeControl::RenderTabLabel(NotebookTab& tab) {
-    TextBitmap text(tab.GetLabel(), wxColour(105, 105, 105), GetFont(), false, 10.5, 4, 5, 6, false);
+    TextBitmap text(tab.GetLabel(), skin::colour::kLightTabLabel, GetFont(), false, 10.5, 4, 5, 6, false);
     tab.SetBitmap(text.GetBitmap());
 }
 
@@ -316,9 +317,9 @@ void HorizontalRoundEdgeControl::OnPaint(wxPaintEvent&) {
     };
     dc.SetPen(*wxTRANSPARENT_PEN);
     fill(EffectiveBackgroundColour(this), 0, 0, size.x, m_stripHeight - 2);
-    fill(wxColour(227, 227, 227), 0, m_stripHeight - 2, size.x, 1);
-    fill(wxColour(201, 201, 201), 0, m_stripHeight - 1, size.x, 1);
-    fill(wxColour(233, 233, 233), 0, m_stripHeight, size.x, size.y - m_stripHeight);
+    fill(skin::colour::kLightStripBevel, 0, m_stripHeight - 2, size.x, 1);
+    fill(skin::colour::kLightStripShade, 0, m_stripHeight - 1, size.x, 1);
+    fill(skin::colour::kLightPage, 0, m_stripHeight, size.x, size.y - m_stripHeight);
     const wxBitmap leftCap = controls::SkinBitmap("HorizontalRoundEdgeControl.leftCap");
     const wxBitmap rightCap = controls::SkinBitmap("HorizontalRoundEdgeControl.rightCap");
     const wxBitmap leftJoint = controls::SkinBitmap("HorizontalRoundEdgeControl.leftJoint");
@@ -327,8 +328,8 @@ void HorizontalRoundEdgeControl::OnPaint(wxPaintEvent&) {
         const NotebookTab* tab = GetTab(i);
         if (!tab) continue;
         const wxRect r = tab->GetRect();
-        fill(wxColour(246, 246, 246), r.x + 5, r.y, r.width - 10, 1);
-        fill(wxColour(233, 233, 233), r.x + 5, r.y + 1, r.width - 10, r.height - 1);
+        fill(skin::colour::kLightTabHighlight, r.x + 5, r.y, r.width - 10, 1);
+        fill(skin::colour::kLightPage, r.x + 5, r.y + 1, r.width - 10, r.height - 1);
         if (leftCap.IsOk()) dc.DrawBitmap(leftCap, r.x, r.y, true);
         if (rightCap.IsOk()) dc.DrawBitmap(rightCap, r.x + r.width - 5, r.y, true);
         if (i == m_selection) {
@@ -344,7 +345,7 @@ void HorizontalRoundEdgeControl::OnPaint(wxPaintEvent&) {
 NotebookArea::NotebookArea(wxWindow* notebook, wxWindow* page, int top, int left, int right, int bottom)
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL, "panel") {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetBackgroundColour(wxColour(219, 219, 219));
+    SetBackgroundColour(skin::colour::kLightPanel);
     if (page->GetParent() != this) page->Reparent(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -378,7 +379,7 @@ void NotebookArea::OnPaint(wxPaintEvent&) {
     if (skin.bottom.IsOk())
         for (int k = 0; k < skin.bottom.GetHeight(); ++k)
             fill(PixelColour(skin.bottom, 0, k), 7, H - 4 + k, W - 7, 1);
-    fill(wxColour(219, 219, 219), 7, 8, W - 7, H - 8 - 4);
+    fill(skin::colour::kLightPanel, 7, 8, W - 7, H - 8 - 4);
 }
 
 // The bottom edge moves with the height: repaint its band where it was and where it is.

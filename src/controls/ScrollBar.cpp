@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controls/MouseEvents.h"
 #include "controls/SkinSets.h"
 
 ScrollBarGeometry ScrollBarGeometry::Compute(const Metrics& m, int height, int range, int thumbSize, int position) {
@@ -67,11 +68,7 @@ bool ScrollBar::Create(wxWindow* parent, wxWindowID id, int range, int thumbSize
 
     Bind(wxEVT_PAINT, &ScrollBar::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
-                             wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
-                             wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
-                             wxEVT_MOUSEWHEEL})
-        Bind(type, &ScrollBar::OnMouse, this);
+    controls::BindMouseEvents(this, &ScrollBar::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &ScrollBar::OnCaptureLost, this);
     Bind(wxEVT_TIMER, &ScrollBar::OnRepeatTimer, this, kRepeatTimerId);
     return true;

@@ -30,26 +30,14 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
+#include "controls/Palette.h"
+
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace skin {
-
-// The greys of the chrome (R = G = B). Hue appears only where a control asks for it.
-namespace palette {
-inline constexpr int kPanel = 53;        // panels and dialogs
-inline constexpr int kArea = 41;         // framed areas
-inline constexpr int kText = 154;        // labels
-inline constexpr int kTextBright = 223;  // hovered and pressed labels
-inline constexpr int kLineDark = 10;     // engraved line, upper
-inline constexpr int kLineLight = 71;    // engraved line, lower
-inline constexpr int kOutline = 24;      // outer outline of dark controls
-inline constexpr int kMark = 108;        // arrows and triangles on dark faces
-inline constexpr int kLightPanel = 219;  // light dialogs and pages
-inline constexpr int kLightOutline = 128;
-}  // namespace palette
 
 struct Rgb {
     float r = 0, g = 0, b = 0;

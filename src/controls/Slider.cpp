@@ -11,15 +11,17 @@
 #include "controls/BitmapHelper.h"
 #include "controls/KeyboardFocus.h"
 #include "controls/MouseEvents.h"
+#include "controls/Palette.h"
 #include "controls/SkinSource.h"
 
 using namespace controls;
 
 namespace {
-const wxColour kText(154, 154, 154), kTextInactive(80, 80, 80);
-const wxColour kThumb(154, 154, 154), kThumbInactive(75, 75, 75), kThumbLine(29, 29, 29);
-const wxColour kTrackUpper(10, 10, 10), kTrackUpperInactive(29, 29, 29);
-const wxColour kTrackLower(71, 71, 71), kTrackLowerInactive(53, 53, 53);
+const wxColour kText = skin::colour::kText, kTextInactive = skin::colour::kFieldShade;
+const wxColour kThumb = skin::colour::kText, kThumbInactive = skin::colour::kThumbInactive;
+const wxColour kThumbLine = skin::colour::kThumbLine;
+const wxColour kTrackUpper = skin::colour::kLineDark, kTrackUpperInactive = skin::colour::kThumbLine;
+const wxColour kTrackLower = skin::colour::kLineLight, kTrackLowerInactive = skin::colour::kPanel;
 // Right-aligned, line height from the digits, Tab leaves the field.
 constexpr int kFieldStyle = 82;
 constexpr int kFieldMaxLength = 3;
@@ -103,7 +105,7 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
 
     m_field = new EditText(this, kValueFieldId, m_model.FormatValue(), kFieldMaxLength, wxRect(), m_font,
                            kFieldStyle, wxString(), unit);
-    m_field->SetColours(kText, *wxWHITE, EffectiveBackground(), wxColour(110, 110, 110), *wxWHITE);
+    m_field->SetColours(kText, *wxWHITE, EffectiveBackground(), skin::colour::kSelection, *wxWHITE);
 
     SetInitialSize(size);
     SetMinSize(GetBestSize());
@@ -577,7 +579,8 @@ void Slider::DrawButtonAndSwatch(wxDC& dc, const wxColour& background) {
     const wxRect& b = m_parts.button;
     FillRect(dc, b, background);
     // An octagon: the corners cut diagonally by 2 pixels, a vertical ramp inside.
-    const wxColour top(80, 80, 80), bottom(50, 50, 50), outline(30, 30, 30);
+    const wxColour top = skin::colour::kFieldShade, bottom = skin::colour::kSwatchButtonBottom;
+    const wxColour outline = skin::colour::kSwatchButtonOutline;
     for (int y = 0; y < b.height; ++y) {
         const int cut = std::max({0, 2 - y, 2 - (b.height - 1 - y)});
         const double f = b.height > 1 ? static_cast<double>(y) / (b.height - 1) : 0.0;
@@ -597,7 +600,7 @@ void Slider::DrawButtonAndSwatch(wxDC& dc, const wxColour& background) {
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetPen(wxPen(outline));
     dc.DrawRectangle(s);
-    dc.SetPen(wxPen(wxColour(130, 130, 130)));
+    dc.SetPen(wxPen(skin::colour::kLabelDim));
     dc.SetBrush(wxBrush(m_swatch));
     dc.DrawRectangle(wxRect(s).Deflate(1));
 }

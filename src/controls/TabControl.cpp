@@ -7,6 +7,7 @@
 
 #include "controls/BaseButton.h"
 #include "controls/MouseEvents.h"
+#include "controls/Palette.h"
 #include "controls/SkinSets.h"
 #include "controls/SkinSource.h"
 
@@ -133,7 +134,7 @@ void CenteredTabControl::OnPaint(wxPaintEvent&) {
     dc.DrawRectangle(m_area.GetRight() + 1, 0, client.x - m_area.x - m_area.width, client.y);
     const int lineY = m_area.y + m_area.height / 2;
     for (int row = 0; row < 2; ++row) {
-        dc.SetBrush(wxBrush(row ? wxColour(71, 71, 71) : wxColour(10, 10, 10)));
+        dc.SetBrush(wxBrush(row ? skin::colour::kLineLight : skin::colour::kLineDark));
         dc.DrawRectangle(0, lineY + row, 19, 1);
         dc.DrawRectangle(client.x - 19, lineY + row, 19, 1);
     }
@@ -173,7 +174,7 @@ void CenteredTabControl::OnPaint(wxPaintEvent&) {
                 dc.SetBrush(wxBrush(wxColour(middle.GetRed(0, j), middle.GetGreen(0, j), middle.GetBlue(0, j))));
                 dc.DrawRectangle(r.x + lw, r.y + j, r.width - lw - rw, 1);
             }
-        dc.SetTextForeground(i == m_hovered ? wxColour(223, 223, 223) : wxColour(152, 152, 152));
+        dc.SetTextForeground(i == m_hovered ? skin::colour::kTextBright : skin::colour::kLabel);
         dc.DrawText(tab->GetLabel(), r.x + (i == first ? 8 : 7), r.y + (r.height - charHeight) / 2);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "controls/ControlLogic.h"
 #include "controls/FontHelper.h"
+#include "controls/Palette.h"
 #include "controls/SkinSource.h"
 #include "controls/MouseEvents.h"
 
@@ -96,11 +97,11 @@ void TextCtrl::SetColours(const wxColour& text, const wxColour& background, cons
 
 void TextCtrl::SetColourScheme(int scheme) {
     if (scheme == 0)
-        SetColours(wxColour(150, 150, 150), wxColour(48, 48, 48), *wxBLACK, wxColour(81, 81, 81),
-                   wxColour(70, 70, 70), *wxWHITE);
+        SetColours(skin::colour::kTextFieldText, skin::colour::kTextFieldBackground, *wxBLACK,
+                   skin::colour::kTextFieldBottomRight, skin::colour::kTextFieldSelection, *wxWHITE);
     else if (scheme == 1)
-        SetColours(*wxBLACK, wxColour(219, 219, 219), wxColour(200, 200, 200), wxColour(233, 233, 233),
-                   wxColour(179, 179, 179), *wxBLACK);
+        SetColours(*wxBLACK, skin::colour::kLightPanel, skin::colour::kLightFieldTopLeft,
+                   skin::colour::kLightFieldBottomRight, skin::colour::kLightFieldSelection, *wxBLACK);
 }
 
 bool TextCtrl::SetFont(const wxFont& font) {
@@ -158,7 +159,7 @@ void TextCtrl::OnPaint(wxPaintEvent&) {
 
 namespace {
 constexpr int kFieldWidth = 35, kFieldHeight = 15;
-const wxColour kFieldText(154, 154, 154), kFieldBackground(27, 27, 27);
+const wxColour kFieldText = skin::colour::kText, kFieldBackground = skin::colour::kFieldBackground;
 }  // namespace
 
 TextField::TextField(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& unit,
@@ -169,7 +170,7 @@ TextField::TextField(wxWindow* parent, wxWindowID id, const wxString& label, con
     const wxSize client = GetClientSize();
     m_field = wxRect(client.x - kFieldWidth, 0, kFieldWidth, kFieldHeight);
     m_engine = new EditText(this, kEngineId, kPlaceholder, 3, m_field, m_font, 0x12, wxString(), unit, true);
-    m_engine->SetColours(kFieldText, *wxWHITE, kFieldBackground, wxColour(110, 110, 110), *wxWHITE);
+    m_engine->SetColours(kFieldText, *wxWHITE, kFieldBackground, skin::colour::kSelection, *wxWHITE);
     PushEventHandler(m_engine);
     SetSizer(new wxBoxSizer(wxHORIZONTAL));
     SetMinSize(DoGetBestSize());
@@ -316,7 +317,7 @@ void TextField::OnPaint(wxPaintEvent&) {
         dc.SetBrush(*wxBLACK_BRUSH);
         dc.DrawRectangle(f.x - 1, f.y - 1, f.width + 1, 1);
         dc.DrawRectangle(f.x - 1, f.y, 1, f.height);
-        dc.SetBrush(wxBrush(wxColour(80, 80, 80)));
+        dc.SetBrush(wxBrush(skin::colour::kFieldShade));
         dc.DrawRectangle(f.x - 1, f.y + f.height, f.width + 2, 1);
         dc.DrawRectangle(f.x + f.width, f.y - 1, 1, f.height + 1);
     }

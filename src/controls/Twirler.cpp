@@ -8,7 +8,8 @@
 #include "controls/ControlLogic.h"
 #include "controls/FontHelper.h"
 #include "controls/MouseEvents.h"
-#include "controls/SmallControls.h"
+#include "controls/Palette.h"
+#include "controls/Separator.h"
 #include "controls/SkinSource.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(Twirler, wxPanel);
@@ -74,17 +75,17 @@ void TwirlerButton::PaintButton(wxDC& dc) {
     mem.SetPen(*wxTRANSPARENT_PEN);
     mem.SetBrush(wxBrush(GetEffectiveBackgroundColour()));
     mem.DrawRectangle(0, 0, w, h);
-    wxColour label(154, 154, 154);
+    wxColour label = skin::colour::kText;
     const bool open = GetValue();
     if (m_style == 1) {
         const bool hovered = controls::IsHoverState(GetVisualState());
         const wxBitmap& picture = m_pictures[(open ? 2 : 0) + (hovered ? 1 : 0)];
         if (picture.IsOk()) mem.DrawBitmap(picture, m_arrowRect.GetTopLeft(), true);
-        label = hovered ? wxColour(154, 154, 154) : wxColour(119, 119, 119);
+        label = hovered ? skin::colour::kText : skin::colour::kTwirlerLabel;
         mem.SetBrush(*wxTRANSPARENT_BRUSH);
-        mem.SetPen(wxPen(wxColour(71, 71, 71)));
+        mem.SetPen(wxPen(skin::colour::kLineLight));
         mem.DrawRectangle(m_stretch.x + 1, h / 2, m_stretch.width, 1);
-        mem.SetPen(wxPen(wxColour(10, 10, 10)));
+        mem.SetPen(wxPen(skin::colour::kLineDark));
         mem.DrawRectangle(m_stretch.x + 1, h / 2 - 1, m_stretch.width, 1);
     } else {
         const int x = m_arrowRect.x, y = m_arrowRect.y, a = m_arrowRect.width;

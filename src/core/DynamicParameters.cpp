@@ -207,7 +207,7 @@ bool DynamicParameters::ReadColour(const wxString& name, wxColour* out) const {
     return ReadTyped(FindTyped<ColorParam>(name), out);
 }
 wxColour DynamicParameters::GetColour(const wxString& name) const {
-    wxColour value(0, 0, 0, 255);
+    wxColour value = *wxBLACK;
     ReadColour(name, &value);
     return value;
 }

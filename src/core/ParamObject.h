@@ -222,7 +222,7 @@ public:
 
 class ColorParam final : public ValueParam<ColorParam, wxColour, kParamColour> {
 public:
-    explicit ColorParam(const wxColour& value = wxColour(0, 0, 0)) : ValueParam(value) {}
+    explicit ColorParam(const wxColour& value = *wxBLACK) : ValueParam(value) {}
     // Three components of 0..255; anything outside is refused, not wrapped.
     int SetFromString(const wxString& text, bool notify) override;
     void WriteConfig(wxConfigBase* config, const wxString& key) const override;

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
-#include "controls/SmallControls.h"
+#include "controls/DialogButton.h"
+#include "controls/Palette.h"
+#include "controls/Separator.h"
+#include "controls/SizeButton.h"
+#include "controls/SizerPosition.h"
 
 namespace {
 
@@ -42,7 +45,7 @@ DialogButtonPanel::DialogButtonPanel(wxWindow* parent, const DialogButtonSpecMap
         above = below = 3;
     }
     background_ = Background((layoutFlags & 3) != 0);
-    SetBackgroundColour(wxColour(50, 50, 50));
+    SetBackgroundColour(skin::colour::kButtonRow);
     const int height = background_.GetHeight();
     SetMinSize(wxSize(-1, height));
     SetMaxSize(wxSize(-1, height));
@@ -208,7 +211,7 @@ void DialogButtonPanel::OnPaint(wxPaintEvent&) {
     if (!imageNumber_.empty() && navigationShown_ && marker_) {
         const wxRect r = ImageNumberRect();
         dc.SetFont(GetFont());
-        dc.SetTextForeground(wxColour(152, 152, 152));
+        dc.SetTextForeground(skin::colour::kLabel);
         dc.DrawText(imageNumber_, r.GetPosition());
     }
 }

@@ -8,6 +8,7 @@
 
 #include "controls/FontHelper.h"
 #include "controls/MouseEvents.h"
+#include "controls/Palette.h"
 #include "core/HistogramData.h"
 
 namespace histogram {
@@ -247,12 +248,12 @@ void HistogramDisplay::Render() {
             dc.DrawText(text, histogram::LabelPosition(which, dc.GetTextExtent(text).x, g, h));
         };
         if (model_.shadowMarkers) {
-            label(histogram::kGreen, wxColour(255, 0, 0));
-            label(histogram::kOrange, wxColour(0, 255, 0));
+            label(histogram::kGreen, skin::colour::kChannelRed);
+            label(histogram::kOrange, skin::colour::kChannelGreen);
         }
         if (model_.highlightMarkers) {
-            label(histogram::kRed, wxColour(255, 0, 0));
-            label(histogram::kBlue, wxColour(0, 255, 0));
+            label(histogram::kRed, skin::colour::kChannelRed);
+            label(histogram::kBlue, skin::colour::kChannelGreen);
         }
     }
     Refresh(false);

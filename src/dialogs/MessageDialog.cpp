@@ -20,11 +20,11 @@ MessageDialog::MessageDialog() = default;
 MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxString& message, int style_)
     : style(style_) {
     Create(parent, wxID_ANY, wxBitmap(), title, 1, wxDefaultPosition, wxDefaultSize, 0);
-    SetBackgroundColour(wxColour(233, 233, 233));
+    SetBackgroundColour(skin::colour::kLightPage);
     icon = SkinArt::Bitmap("MessageDialog.icon", 1.0);
 
     message_ = new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    message_->SetForegroundColour(wxColour(1, 1, 1));
+    message_->SetForegroundColour(skin::colour::kLightDialogText);
     message_->SetFont(GetFont());
     if (style == 6) textField = new TextCtrl(this, wxID_ANY, wxString());
 
@@ -113,7 +113,7 @@ void MessageDialog::FocusFirstControl() {
 
 void MessageDialog::DrawContent(wxDC& dc, const wxRect& r) {
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(53, 53, 53)));
+    dc.SetBrush(wxBrush(skin::colour::kPanel));
     dc.DrawRectangle(r.x, r.y, r.width, 1);
     dc.DrawRectangle(r.x, r.y, 1, r.height);
     dc.DrawRectangle(r.x + r.width - 1, r.y, 1, r.height);

@@ -225,7 +225,7 @@ void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
         const wxBitmap& image = active ? buttons_[leftDown_ ? 2 : 1] : buttons_[0];
         dc.DrawBitmap(image, bx, y, true);
         dc.SetFont(buttonFont_);
-        dc.SetTextForeground(active ? wxColour(225, 225, 225) : wxColour(145, 145, 145));
+        dc.SetTextForeground(active ? skin::colour::kSlotTextActive : skin::colour::kSlotText);
         dc.DrawText(buttonLabel_, bx + (image.GetWidth() - labelWidth_) / 2, y + 2);
     }
 
@@ -238,9 +238,9 @@ void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
         dc.SetFont(nameFont_);
     }
     text = Ellipsize(text, bx - 26, [&](const wxString& t) { return dc.GetTextExtent(t).x; });
-    dc.SetTextForeground(wxColour(25, 25, 25));
+    dc.SetTextForeground(skin::colour::kSlotTextShadow);
     dc.DrawText(text, 23, y + 1);
-    dc.SetTextForeground(wxColour(145, 145, 145));
+    dc.SetTextForeground(skin::colour::kSlotText);
     dc.DrawText(text, 23, y + 2);
     dc.DestroyClippingRegion();
 
@@ -248,9 +248,9 @@ void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
         dc.SetFont(nameFont_);
         const wxString number = wxString::Format("%d", r);
         const int x = 15 - dc.GetTextExtent(number).x;
-        dc.SetTextForeground(wxColour(25, 25, 25));
+        dc.SetTextForeground(skin::colour::kSlotTextShadow);
         dc.DrawText(number, x, y + 1);
-        dc.SetTextForeground(wxColour(145, 145, 145));
+        dc.SetTextForeground(skin::colour::kSlotText);
         dc.DrawText(number, x, y + 2);
     }
 }

@@ -234,7 +234,7 @@ bool DialogBase::Create(wxWindow* parent, wxWindowID id, const wxBitmap& iconBit
         InitChrome(WindowSkin::Large(), iconBitmap);
     } else {
         if (!title.empty())
-            titleText = std::make_unique<TextBitmap>(title, wxColour(53, 53, 53, 255), GetFont(), false, 10.5, 4, 5,
+            titleText = std::make_unique<TextBitmap>(title, skin::colour::kPanel, GetFont(), false, 10.5, 4, 5,
                                                      6, false);
         InitChrome(WindowSkin::Dialog(), wxBitmap());
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/DynamicControl.h"
+#include "controls/Palette.h"
 #include "core/SplineCurve.h"
 
 class SplineControl : public wxControl, public DynamicControl {
@@ -67,10 +68,11 @@ private:
     void SetCursorKind(wxStockCursor cursor);
 
     wxString curveName_;
-    wxColour curveColour_{240, 232, 232};
-    wxColour background_{32, 32, 32};
-    wxColour lines_[4] = {{48, 48, 48}, {43, 43, 43}, {40, 40, 40}, {36, 36, 36}};
-    wxColour border_{56, 56, 56};
+    wxColour curveColour_{skin::colour::kCurve};
+    wxColour background_{skin::colour::kCurveBackground};
+    wxColour lines_[4] = {skin::colour::kCurveGrid[0], skin::colour::kCurveGrid[1], skin::colour::kCurveGrid[2],
+                         skin::colour::kCurveGrid[3]};
+    wxColour border_{skin::colour::kCurveBorder};
     uint16_t verticalGrid_ = 15;
     uint16_t horizontalGrid_ = 15;
     unsigned minPoints_ = 0;

@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 
+#include "controls/Palette.h"
 #include "controls/SkinSets.h"
 
 TopPanel::TopPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, const wxString& name)
@@ -9,7 +10,7 @@ TopPanel::TopPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     // Painted in full by OnPaint; no erasing, so the strip never flickers.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, pos, wxSize(size.GetWidth(), background_.GetHeight()), wxBORDER_NONE, name);
-    SetBackgroundColour(wxColour(53, 53, 53));
+    SetBackgroundColour(skin::colour::kPanel);
     SetMinSize(wxSize(-1, background_.GetHeight()));
     SetMaxSize(wxSize(-1, background_.GetHeight()));
     Bind(wxEVT_PAINT, &TopPanel::OnPaint, this);

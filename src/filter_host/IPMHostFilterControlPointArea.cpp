@@ -6,11 +6,13 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "controls/Buttons.h"
+#include "controls/BigIconicButton.h"
 #include "controls/FontHelper.h"
 #include "controls/ListBox.h"
 #include "controls/Localization.h"
+#include "controls/Palette.h"
 #include "controls/Slider.h"
+#include "controls/TextualButton.h"
 #include "controls/Twirler.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/ControlPointAreaArt.h"
@@ -19,8 +21,8 @@
 
 namespace {
 
-const wxColour kTextColour(157, 157, 157);
-const wxColour kListBackground(51, 51, 51);
+const wxColour kTextColour = skin::colour::kChoiceText;
+const wxColour kListBackground = skin::colour::kChoiceBackground;
 constexpr int kLeftBorder = 24, kRightBorder = 22;
 constexpr int kFullEffect = 100;
 

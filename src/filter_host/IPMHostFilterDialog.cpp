@@ -5,6 +5,7 @@
 
 #include "controls/FontHelper.h"
 #include "controls/Localization.h"
+#include "controls/Palette.h"
 #include "filter_host/FilterModuleManager.h"
 #include "filter_host/XMLUIBuilder.h"
 
@@ -13,7 +14,7 @@ IPMHostFilterDialog::IPMHostFilterDialog(wxWindow* parent, wxWindowID id, Filter
                                          const wxString& name)
     : wxPanel(parent, id, pos, size, style, name), builder_(builder), manager_(manager) {
     cache_.reserve(100);
-    SetBackgroundColour(wxColour(41, 41, 41));
+    SetBackgroundColour(skin::colour::kArea);
     sizer_ = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer_, true);
 }
@@ -38,7 +39,7 @@ wxWindow* IPMHostFilterDialog::BuildFilterPanel(const wxString& classId) {
         auto* empty = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
                                   classId.AfterLast(':') + ":Panel");
         auto* text = new wxStaticText(empty, wxID_ANY, Translate("@IPMHost.FilterPanel.NoPanel.Message"));
-        text->SetForegroundColour(wxColour(154, 154, 154));
+        text->SetForegroundColour(skin::colour::kText);
         text->SetFont(FontHelper::MakeFont(11, false));
         auto* box = new wxBoxSizer(wxVERTICAL);
         box->AddSpacer(12);

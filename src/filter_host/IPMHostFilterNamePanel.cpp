@@ -2,11 +2,11 @@
 
 #include <wx/sizer.h>
 
-#include "controls/Buttons.h"
 #include "controls/FontHelper.h"
+#include "controls/IconicButton.h"
 #include "controls/Localization.h"
+#include "controls/ShadowLabel.h"
 #include "controls/SkinArt.h"
-#include "controls/SmallControls.h"
 #include "filter_host/PanelPictures.h"
 
 wxBEGIN_EVENT_TABLE(IPMHostFilterNamePanel, wxPanel)
@@ -17,13 +17,13 @@ wxEND_EVENT_TABLE()
 IPMHostFilterNamePanel::IPMHostFilterNamePanel(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                                const wxSize& size, long style, const wxString& name)
     : wxPanel(parent, id, pos, size, style, name) {
-    SetForegroundColour(wxColour(158, 158, 158));
+    SetForegroundColour(skin::colour::kFilterName);
     SetBackgroundColour(*wxBLACK);
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* outer = new wxBoxSizer(wxVERTICAL);
 
-    const wxColour buttonBackground(53, 53, 53);
+    const wxColour buttonBackground = skin::colour::kPanel;
     const PanelIcons& back = PanelPictures::PreviousArrow();
     previous_ = new IconicButton(this, kPreviousId, back.normal, back.hover, back.on, back.on,
                                  Translate("@IPMHost.FilterNamePanel.Previous.Tooltip"));
@@ -36,7 +36,8 @@ IPMHostFilterNamePanel::IPMHostFilterNamePanel(wxWindow* parent, wxWindowID id, 
     next_->SetBackgroundColour(buttonBackground);
 
     label_ = new ShadowLabel(this, wxID_ANY, wxString(), wxString(), SkinArt::Image("ShadowLabel.filterNameBar"),
-                             wxColour(158, 158, 158), wxColour(28, 28, 28), wxPoint(0, -1), wxSize(-1, 54), 0);
+                             skin::colour::kFilterName, skin::colour::kFilterNameShadow, wxPoint(0, -1),
+                             wxSize(-1, 54), 0);
     label_->SetBackgroundColour(buttonBackground);
     label_->SetFont(FontHelper::MakeFont(11, false));
 

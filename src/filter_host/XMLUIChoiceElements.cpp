@@ -8,6 +8,7 @@
 #include "controls/FontHelper.h"
 #include "controls/IconicComboBox.h"
 #include "controls/ListBox.h"
+#include "controls/Palette.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/XMLUIElements.h"
 #include "filter_host/XMLUIReaders.h"
@@ -97,8 +98,8 @@ XMLUIItemPtr IPMHostXMLControlListbox::Create(wxXmlNode* node, const XMLUIBuildC
     const int id = wxWindow::NewControlId();
     auto* list = new ListBox(c.parent, id, wxDefaultPosition, wxDefaultSize, texts,
                              wxBORDER_NONE | (s.multiselect ? wxLB_EXTENDED : 0), wxDefaultValidator, "listBox");
-    list->SetForegroundColour(wxColour(157, 157, 157));
-    list->SetBackgroundColour(wxColour(51, 51, 51));
+    list->SetForegroundColour(skin::colour::kChoiceText);
+    list->SetBackgroundColour(skin::colour::kChoiceBackground);
     list->Enable(s.enabled);
     list->SetFont(FontHelper::MakeFont(8, false));
     const wxString p = MakeParameterName(c, s.name);

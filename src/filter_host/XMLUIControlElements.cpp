@@ -6,14 +6,16 @@
 #include <wx/xml/xml.h>
 
 #include "controls/BitmapHelper.h"
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
+#include "controls/ColourButton.h"
 #include "controls/FontHelper.h"
+#include "controls/IconicButton.h"
+#include "controls/ImagePanel.h"
 #include "controls/ImageSlider.h"
 #include "controls/SkinArt.h"
-#include "controls/SmallControls.h"
 #include "controls/Slider.h"
 #include "controls/TextCtrl.h"
+#include "controls/TextualButton.h"
 #include "core/DynamicParameters.h"
 #include "core/LookupTable.h"
 #include "core/NotificationEvent.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-const wxColour kLabelText(154, 154, 154);
+const wxColour kLabelText = skin::colour::kText;
 
 XMLUIItemPtr WindowItem(wxWindow* window, int grow, int lead = 0, int trail = 0) {
     auto item = std::make_unique<XMLUIItem>();
@@ -221,7 +223,7 @@ bool IPMHostXMLControlColorpicker::CanHandle(const wxString& e) const { return I
 
 XMLUIItemPtr IPMHostXMLControlColorpicker::Create(wxXmlNode* node, const XMLUIBuildContext& c) {
     const xmlui::ColorpickerSpec s = xmlui::ReadColorpicker(node);
-    const wxColour standard(127, 127, 127);
+    const wxColour standard = skin::colour::kSwatchStart;
     const int id = wxWindow::NewControlId();
     auto* swatch = new ColourButton(c.parent, id, standard, wxDefaultPosition, wxSize(20, 10));
     swatch->SetName(s.name);
@@ -369,7 +371,7 @@ XMLUIItemPtr IPMHostXMLControlHistogram::Create(wxXmlNode* node, const XMLUIBuil
     auto* display = new HistogramDisplay(c.parent, id, wxDefaultPosition, wxSize(128, 120), 0, 0, 0, 0, 0,
                                          wxDefaultValidator);
     display->SetName(name);
-    display->SetBackgroundColour(wxColour(41, 41, 41));
+    display->SetBackgroundColour(skin::colour::kArea);
     display->Render();
     const wxString p = MakeParameterName(c, name);
     MapControl(c, id, p);

@@ -3,7 +3,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "controls/Buttons.h"
+#include "controls/IconicButton.h"
 #include "controls/Localization.h"
 #include "preview/Preview.h"
 #include "preview/PreviewArt.h"

@@ -91,6 +91,11 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     Bind(EVT_NOTIFICATION, &Preview::OnTileRender, this, kNotifyTileRender);
     controls::BindMouseEvents(this, &Preview::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &Preview::OnMouseCaptureLost, this);
+    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        Bind(type, [this](wxFocusEvent& event) {
+            RefreshFocusRing(event.GetEventType() == wxEVT_SET_FOCUS);
+            event.Skip();
+        });
 }
 
 Preview::~Preview() {
@@ -734,6 +739,8 @@ void Preview::OnPaint(wxPaintEvent&) {
     painting_ = true;
     const wxRect box = GetUpdateRegion().GetBox();
     PaintInto(dc, box);
+    focusRingShown_ = ShowsFocusRing();
+    if (focusRingShown_) deco_.DrawFocusRing(dc, GetClientSize());
     // The buffers are sized by the update box: only a paint of exactly the area counts.
     wholeAreaPending_ = false;
     if (imageOpen_ && box == view_.ImageArea()) wholeAreaPainted_ = box;
@@ -742,6 +749,18 @@ void Preview::OnPaint(wxPaintEvent&) {
         paintDropped_ = false;
         CallAfter([this] { Refresh(false); });
     }
+}
+
+bool Preview::ShowsFocusRing() const { return HasFocus() && AcceptsFocusFromKeyboard(); }
+
+void Preview::RefreshFocusRing(bool focused) {
+    // Only the border is painted again, and only when the ring comes or goes.
+    if ((focused && AcceptsFocusFromKeyboard()) == focusRingShown_) return;
+    const wxSize c = GetClientSize();
+    RefreshRect(wxRect(0, 0, c.x, 1), false);
+    RefreshRect(wxRect(0, c.y - 1, c.x, 1), false);
+    RefreshRect(wxRect(0, 0, 1, c.y), false);
+    RefreshRect(wxRect(c.x - 1, 0, 1, c.y), false);
 }
 
 void Preview::PaintInto(wxDC& dc, const wxRect& box) {

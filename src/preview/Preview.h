@@ -170,6 +170,9 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    // A Tab stop with the keyboard focus shows a ring, as the other controls do.
+    bool ShowsFocusRing() const;
+    void RefreshFocusRing(bool focused);
     void OnSize(wxSizeEvent& event);
     void OnTileRender(wxCommandEvent& event);
     void OnMouse(wxMouseEvent& event);
@@ -261,6 +264,8 @@ private:
     // Re-entrancy guards (GUI thread only): a paint started while one runs is asked for
     // again afterwards; drawing skips the tiles while the tile list changes.
     bool painting_ = false;
+    // The keyboard focus's ring was drawn by the last paint.
+    bool focusRingShown_ = false;
     bool paintDropped_ = false;
     bool tilesBusy_ = false;
     long nextTileSerial_ = 0;

@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include "controls/FontHelper.h"
+#include "controls/Palette.h"
 #include "preview/PreviewArt.h"
 
 namespace CG = ControlPointGeometry;
@@ -16,7 +17,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(PreviewChildGenericControlPoint, PreviewChildObject);
 
 namespace {
 
-const wxColour kArm(41, 41, 41), kRest(130, 130, 130), kOutside(170, 40, 60);
+const wxColour kArm = skin::colour::kPointArm, kRest = skin::colour::kPointRest, kOutside = skin::colour::kPointOutside;
 
 // White over the picture at `alpha` (straight alpha: the toolkit blends it).
 wxBitmap Glow(int width, int height, unsigned char alpha) {
@@ -412,9 +413,9 @@ void PreviewChildGenericControlPoint::Draw(wxDC& dc, const wxRect&, const Previe
     if (pressed_ && part_ >= CG::kMarker && part_ <= CG::kValueKnob) {
         const int radius = static_cast<int>(std::max(GetSizeExact() * view.num / view.den, 1.0));
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.SetPen(wxPen(wxColour(40, 40, 40)));
+        dc.SetPen(wxPen(skin::colour::kPointRingShade));
         dc.DrawCircle(P, radius);
-        dc.SetPen(wxPen(wxColour(204, 204, 204), 1, wxPENSTYLE_DOT));
+        dc.SetPen(wxPen(skin::colour::kPointRing, 1, wxPENSTYLE_DOT));
         dc.DrawCircle(P, radius);
         if (part_ == CG::kSizeKnob) active = -1;
         if (part_ == CG::kValueKnob) active = sliderIndex_;

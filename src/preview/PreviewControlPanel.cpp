@@ -6,10 +6,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/Localization.h"
+#include "controls/Palette.h"
+#include "controls/ToolBarButton.h"
 #include "core/NotificationEvent.h"
 #include "preview/Preview.h"
 #include "preview/PreviewArt.h"
@@ -26,7 +27,7 @@ wxBitmap Icon(const std::string& name, bool highlighted) {
     return PreviewArt::Bitmap(name + (highlighted ? ".highlighted" : ".normal"));
 }
 
-const wxColour kLabelColour(173, 173, 173);
+const wxColour kLabelColour = skin::colour::kLabelPale;
 
 }  // namespace
 

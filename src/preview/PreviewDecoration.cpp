@@ -9,15 +9,16 @@
 
 #include "controls/FontHelper.h"
 #include "controls/Localization.h"
+#include "controls/Palette.h"
 #include "preview/PreviewArt.h"
 #include "preview/PreviewSeparator.h"
 
 namespace G = PreviewGeometry;
 
 namespace {
-const wxColour kAppearanceBackground[3] = {wxColour(177, 177, 177), wxColour(129, 129, 129), wxColour(48, 46, 52)};
-const wxColour kCaptionText[3] = {wxColour(42, 42, 42), wxColour(42, 42, 42), wxColour(198, 198, 198)};
-const wxColour kCaptionShadow[3] = {wxColour(208, 208, 208), wxColour(157, 157, 157), wxColour(0, 0, 0)};
+const auto& kAppearanceBackground = skin::colour::kPreviewBackground;
+const auto& kCaptionText = skin::colour::kPreviewCaption;
+const auto& kCaptionShadow = skin::colour::kPreviewCaptionShadow;
 }  // namespace
 
 PreviewDecoration::PreviewDecoration(int appearance) : appearance_(std::clamp(appearance, 0, 2)) {}
@@ -288,10 +289,10 @@ void PreviewDecoration::DrawZoomLabel(wxDC& dc, const wxFont& font, int paneWidt
     const int capWidth = 18, height = 15;
     const int x = paneWidth - (capWidth + 4 + ts.x);
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(40, 40, 40)));
+    dc.SetBrush(wxBrush(skin::colour::kPreviewBadge));
     dc.DrawRectangle(x, 0, paneWidth - x, height);
     // The magnifier of the cap.
-    dc.SetPen(wxPen(wxColour(220, 220, 220)));
+    dc.SetPen(wxPen(skin::colour::kPreviewBadgeLine));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawCircle(x + 8, 6, 4);
     dc.DrawLine(x + 11, 9, x + 15, 13);
@@ -307,16 +308,22 @@ void PreviewDecoration::DrawWorkingIndicator(wxDC& dc, const wxRect& area) const
     const wxSize size(ts.x + 30, ts.y + 16);
     const wxPoint at(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(30, 30, 30)));
+    dc.SetBrush(wxBrush(skin::colour::kPreviewNote));
     dc.DrawRoundedRectangle(wxRect(at, size), 6);
     const std::optional<int> line = G::ProgressLineLength(size.x, progress_);
-    dc.SetTextForeground(wxColour(233, 233, 233));
+    dc.SetTextForeground(skin::colour::kPreviewNoteText);
     dc.DrawText(text, at.x + (size.x - ts.x) / 2, at.y + (size.y - ts.y) / 2 - (line ? 2 : 0));
     if (line) {
-        dc.SetPen(wxPen(wxColour(255, 168, 29)));
+        dc.SetPen(wxPen(skin::colour::kPreviewProgress));
         const int y = at.y + size.y - 6;
         dc.DrawLine(at.x + 10, y, at.x + 10 + *line, y);
     }
+}
+
+void PreviewDecoration::DrawFocusRing(wxDC& dc, wxSize client) const {
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(kCaptionText[appearance_], 1, wxPENSTYLE_DOT));
+    dc.DrawRectangle(0, 0, client.x, client.y);
 }
 
 void PreviewDecoration::DrawMessage(wxDC& dc, const wxRect& area) const {
@@ -342,9 +349,9 @@ void PreviewDecoration::DrawMessage(wxDC& dc, const wxRect& area) const {
     const wxSize size(widest + 30, lineHeight * int(lines.size()) + 16);
     const wxPoint at(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
     dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(30, 30, 30)));
+    dc.SetBrush(wxBrush(skin::colour::kPreviewNote));
     dc.DrawRoundedRectangle(wxRect(at, size), 6);
-    dc.SetTextForeground(wxColour(233, 233, 233));
+    dc.SetTextForeground(skin::colour::kPreviewNoteText);
     for (size_t i = 0; i < lines.size(); ++i)
         dc.DrawText(lines[i], at.x + (size.x - dc.GetTextExtent(lines[i]).x) / 2, at.y + 8 + int(i) * lineHeight);
 }

@@ -62,6 +62,9 @@ public:
     void DrawWorkingIndicator(wxDC& dc, const wxRect& area) const;
     // The message, wrapped at blanks to two thirds of the area, on the indicator's ground.
     void DrawMessage(wxDC& dc, const wxRect& area) const;
+    // The keyboard focus: a dotted ring along the client's border in the captions' colour,
+    // which stands out on each appearance's background.
+    void DrawFocusRing(wxDC& dc, wxSize client) const;
 
 private:
     // The captions in the appearance's colours, each stroke over a one-pixel shadow.

@@ -273,7 +273,7 @@ const unsigned char* PreviewTile::GetMaskAlpha(int* width, int* height) const {
 }
 
 wxColour PreviewTile::GetPixelColour(const wxPoint& p) {
-    if (!source_ || !CanRenderDirect(source_)) return wxColour(0, 0, 0, 255);
+    if (!source_ || !CanRenderDirect(source_)) return *wxBLACK;
     const wxSize size = PreviewGeometry::TileBitmapSize({1, 1}, {num_, den_});
     wxImage image(size.x, size.y, true);
     source_->Render(image, wxRect(p.x, p.y, 1, 1), num_, den_, kViewComposite);

@@ -5,9 +5,14 @@
 #include <wx/tooltip.h>
 
 #include "ControlTestHelpers.h"
-#include "controls/Buttons.h"
+#include "controls/BigIconicButton.h"
+#include "controls/ColourButton.h"
+#include "controls/DialogButton.h"
 #include "controls/FontHelper.h"
+#include "controls/IconicButton.h"
 #include "controls/SkinSource.h"
+#include "controls/TextualButton.h"
+#include "controls/ToolBarButton.h"
 #include "controls/Twirler.h"
 
 using namespace ctltest;

@@ -4,12 +4,23 @@
 #include <wx/stattext.h>
 
 #include "ControlTestHelpers.h"
+#include "controls/BigIconicButton.h"
 #include "controls/BitmapHelper.h"
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
+#include "controls/ColourButton.h"
+#include "controls/DialogButton.h"
 #include "controls/FontHelper.h"
-#include "controls/SmallControls.h"
+#include "controls/IconicColourButton.h"
+#include "controls/LED.h"
+#include "controls/ProgressBar.h"
+#include "controls/Separator.h"
+#include "controls/ShadowLabel.h"
+#include "controls/SizeButton.h"
+#include "controls/StaticLayoutText.h"
 #include "controls/TextCtrl.h"
+#include "controls/TextualButton.h"
+#include "controls/TitleBarButton.h"
+#include "controls/ToolBarButton.h"
 #include "controls/Twirler.h"
 
 using namespace ctltest;

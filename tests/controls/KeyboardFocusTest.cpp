@@ -5,7 +5,7 @@
 
 #include "ControlTestHelpers.h"
 #include "controls/BaseButton.h"
-#include "controls/Buttons.h"
+#include "controls/DialogButton.h"
 #include "controls/KeyboardFocus.h"
 #include "controls/Slider.h"
 #include "controls/TextCtrl.h"

@@ -6,7 +6,14 @@
 
 #include "ControlTestHelpers.h"
 #include "controls/CheckBox.h"
-#include "controls/SmallControls.h"
+#include "controls/ImagePanel.h"
+#include "controls/LED.h"
+#include "controls/ProgressBar.h"
+#include "controls/Separator.h"
+#include "controls/ShadowLabel.h"
+#include "controls/SizeButton.h"
+#include "controls/SizerPosition.h"
+#include "controls/StaticLayoutText.h"
 #include "controls/Twirler.h"
 
 using namespace ctltest;

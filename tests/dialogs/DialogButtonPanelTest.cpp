@@ -4,8 +4,8 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
+#include "controls/DialogButton.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "support/GuiTest.h"
 

@@ -354,6 +354,43 @@ TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
     Shot("focus-ring");
 }
 
+TEST_F(Desk, ThePreviewShowsItsRingWhenTabReachesIt) {
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; touch " + Mark("ready"));
+    ASSERT_TRUE(Reached("ready"));
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    // Zoomed in, the preview scrolls and is a Tab stop; Tab goes round to it.
+    kb::Xdotool("mousemove 0 0");
+    Keys("ctrl+plus");
+    kb::Focus from;
+    for (int step = 0; step < 30 && kb::LastFocus(Log()).name != "preview"; ++step) {
+        from = kb::LastFocus(Log());
+        const kb::Screen before = Settled();
+        Keys("Tab");
+        ASSERT_TRUE(kb::Until([&] { return kb::LastFocus(Log()).name != from.name; })) << Log();
+        if (kb::LastFocus(Log()).name != "preview") continue;
+        // The ring: the picture changes where the last control's ring left and along the
+        // preview's border, and there only.
+        ASSERT_TRUE(kb::Until([&] { return !kb::Grab().Same(before); })) << "no ring on the preview";
+        const kb::Screen after = Settled();
+        const wxRect preview = kb::LastFocus(Log()).rect;
+        EXPECT_TRUE(wxRect(preview).Union(from.rect).Contains(kb::Difference(before, after)));
+        int onBorder = 0, within = 0;
+        for (int y = preview.y; y < preview.GetBottom() + 1 && y < after.height; ++y)
+            for (int x = preview.x; x < preview.GetRight() + 1 && x < after.width; ++x) {
+                const size_t i = (size_t(y) * size_t(after.width) + size_t(x)) * 3;
+                if (before.rgb.compare(i, 3, after.rgb, i, 3) == 0) continue;
+                const bool border = x == preview.x || y == preview.y || x == preview.GetRight() || y == preview.GetBottom();
+                ++(border ? onBorder : within);
+            }
+        EXPECT_GT(onBorder, 0) << "the ring runs along the preview's border";
+        EXPECT_EQ(within, 0) << "the picture inside stays as it was";
+        Shot("focus-ring-preview");
+    }
+    ASSERT_EQ(kb::LastFocus(Log()).name, "preview") << Log();
+}
+
 TEST_F(Desk, ThePaneLabelNamesThePhotographAfterOpeningNextAndPrevious) {
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; pause 25; shot IPMHostDialog pane-label; click #2033;"
           "caption #1001 fjord.tif; click #2032; caption #1001 harbour.jpg; click #5101");

@@ -9,11 +9,12 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "controls/Buttons.h"
+#include "controls/BigIconicButton.h"
 #include "controls/ListBox.h"
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
 #include "controls/Slider.h"
+#include "controls/TextualButton.h"
 #include "controls/Twirler.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/ControlPointAreaArt.h"

@@ -6,7 +6,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "controls/Buttons.h"
+#include "controls/IconicButton.h"
 #include "controls/Localization.h"
 #include "preview/Navigator.h"
 #include "preview/Preview.h"

@@ -10,9 +10,9 @@
 #include <wx/memconf.h>
 #include <wx/sizer.h>
 
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
+#include "controls/ToolBarButton.h"
 #include "core/NotificationEvent.h"
 #include "preview/Preview.h"
 #include "preview/PreviewControlPanel.h"

@@ -2,10 +2,10 @@
 // image's message with OK and a refused write with Retry and Skip, answers those messages
 // from the keyboard and ignores Escape while the run flows.
 #include "IPMHost/ApertureProgressBar.h"
-#include "controls/Buttons.h"
 #include "controls/Localization.h"
+#include "controls/ProgressBar.h"
 #include "controls/SkinArt.h"
-#include "controls/SmallControls.h"
+#include "controls/TextualButton.h"
 #include "core/DynamicParameters.h"
 #include "core/ParameterBlock.h"
 #include "filter_interface/FilterRegistry.h"

@@ -9,7 +9,6 @@
 #include "controls/BaseButton.h"
 #include "controls/ComboBox.h"
 #include "controls/Slider.h"
-#include "controls/SmallControls.h"
 #include "controls/Twirler.h"
 #include "core/DynamicControlInterface.h"
 #include "core/LookupTable.h"

@@ -5,8 +5,8 @@
 
 #include "IPMHost/FilterBrowser.h"
 #include "IPMHost/FilterCategories.h"
-#include "controls/Buttons.h"
 #include "controls/CheckBox.h"
+#include "controls/IconicButton.h"
 #include "controls/Notebook.h"
 #include "controls/RoundEdgeControls.h"
 #include "filter_host/IPMFilterObject.h"

@@ -6,13 +6,13 @@
 #include "IPMHost/ControlPointParameters.h"
 #include "IPMHost/ImageReading.h"
 #include "IPMHost/windows/ModalDriver.h"
-#include "controls/Buttons.h"
-#include "preview/Preview.h"
 #include "controls/ColourConverter.h"
+#include "controls/TextualButton.h"
 #include "core/NotificationEvent.h"
 #include "filter_host/FullSizeRenderService.h"
 #include "filter_interface/FilterRegistry.h"
 #include "preview/FilterThreadManager.h"
+#include "preview/Preview.h"
 #include "preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,13 @@
 #include <wx/sizer.h>
 
 #include "PanelTestSupport.h"
-#include "controls/Buttons.h"
+#include "controls/IconicButton.h"
+#include "controls/ShadowLabel.h"
 #include "controls/Slider.h"
-#include "controls/SmallControls.h"
-#include "preview/FilterObject.h"
 #include "filter_host/FilterModuleManager.h"
 #include "filter_host/IPMHostFilterDialog.h"
 #include "filter_host/IPMHostFilterNamePanel.h"
+#include "preview/FilterObject.h"
 #include "support/GuiTest.h"
 
 namespace {

@@ -1,0 +1,34 @@
+#include "controls/ButtonFace.h"
+
+namespace controls {
+
+void FillCorners(wxDC& dc, const wxColour& colour, int w, int h) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(0, 0, 1, 1);
+    dc.DrawRectangle(0, h - 1, 1, 1);
+    dc.DrawRectangle(w - 1, 0, 1, 1);
+    dc.DrawRectangle(w - 1, h - 1, 1, 1);
+}
+
+}  // namespace controls
+
+void DrawThreePart(wxDC& dc, const ThreePartSkin& skin, int s, int width, int y, bool capsMasked,
+                   const wxColour& skip) {
+    const wxBitmap& left = skin.left[s];
+    const wxBitmap& right = skin.right[s];
+    const wxImage& middle = skin.middle[s];
+    const int lw = left.IsOk() ? left.GetWidth() : 0;
+    const int rw = right.IsOk() ? right.GetWidth() : 0;
+    if (middle.IsOk()) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        for (int i = 0; i < middle.GetHeight(); ++i) {
+            const wxColour c(middle.GetRed(0, i), middle.GetGreen(0, i), middle.GetBlue(0, i));
+            if (skip.IsOk() && c == skip) continue;
+            dc.SetBrush(wxBrush(c));
+            dc.DrawRectangle(lw, y + i, width - lw - rw, 1);
+        }
+    }
+    if (left.IsOk()) dc.DrawBitmap(left, 0, y, capsMasked);
+    if (right.IsOk()) dc.DrawBitmap(right, width - rw, y, capsMasked);
+}
