@@ -15,6 +15,7 @@
 #include "controls/ColourConverter.h"
 #include "controls/FoldPanel.h"
 #include "controls/FontHelper.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
 #include "controls/RoundEdgeControls.h"
@@ -642,10 +643,21 @@ void IPMHostDialog::OnToggleFilterBrowser(wxCommandEvent& event) {
     if (event.GetId() == kIdHideBrowser) show = false;
     if (event.GetId() == kIdShowBrowser) show = true;
     if (!browserPanel_ || !categoryTabs_) return;
+    // The keyboard must not stay in a panel that goes out of sight: its keys, Alt+2 among
+    // them, would reach nothing.
+    wxWindow* focus = FindFocus();
+    const bool focusHides = !show && focus && (browserPanel_->IsDescendant(focus) || categoryTabs_->IsDescendant(focus));
     browserPanel_->Show(show);
     categoryTabs_->Show(show);
     controlPanel_->SetFilterbrowserMode(show ? 1 : 0);
     Layout();
+    if (focusHides) {
+        const std::vector<wxWindow*> order = controls::TabOrder(this);
+        if (order.empty())
+            SetFocus();
+        else
+            order.front()->SetFocus();
+    }
 }
 
 void IPMHostDialog::Invalidate(bool restart) {

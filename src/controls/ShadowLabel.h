@@ -17,6 +17,9 @@ public:
     ShadowLabel(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& secondText,
                 const wxImage& background, const wxBitmap& icon, const wxColour& text, const wxColour& shadow,
                 const wxPoint& offset, const wxSize& size, int flag = 0);
+    // A caption, not a control: the keyboard focus passes it by (an empty panel would
+    // take it, first of all, and show nowhere that it has it).
+    bool AcceptsFocus() const override { return false; }
     void SetLabel(const wxString& text) override;
     wxString GetLabel() const override { return m_label; }
     void SetSecondText(const wxString& text) { m_secondText = text; }

@@ -354,12 +354,16 @@ TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
     Shot("focus-ring");
 }
 
-TEST_F(Desk, ThePreviewShowsItsRingWhenTabReachesIt) {
+TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) {
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; touch " + Mark("ready"));
     ASSERT_TRUE(Reached("ready"));
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    // The first focus is on a control that shows it, not on the filter's name over the panel.
+    ASSERT_TRUE(kb::Until([&] { return !kb::LastFocus(Log()).name.empty(); })) << Log();
+    EXPECT_NE(kb::LastFocus(Log()).name.find("slider"), std::string::npos) << Log();
+
     // Zoomed in, the preview scrolls and is a Tab stop; Tab goes round to it.
     kb::Xdotool("mousemove 0 0");
     Keys("ctrl+plus");
