@@ -68,30 +68,32 @@ __attribute__((target("avx512f"))) void ConvolveWide16(Taps taps, int offset, co
 // Column sums of Rows output rows at once: each row of the window is loaded once and added,
 // with each output's own weight, into every output that takes it. Output o takes window row
 // o + m as its tap m, and its products are added in the order m = 0 .. 2R, as alone: the
-// same bits with a fraction of the loads. Needs 2R + 1 >= Rows. Vec is a vector of floats
+// same bits with a fraction of the loads. taps: the count = 2R + 1 weights in order (count >=
+// Rows). Vec is a vector of floats
 // (the compiler's vector extension), so the body takes the instructions of the function it
 // is inlined into.
 template <int Rows, int Groups, class Vec>
-[[gnu::always_inline]] inline void ConvolveColumnRows(const float* const* window, int offset, const float* weights,
-                                                      int R, float* const* out) {
+[[gnu::always_inline]] inline void ConvolveColumnRows(const float* const* window, int offset, const float* taps,
+                                                      int count, float* const* out) {
     constexpr int kWidth = sizeof(Vec) / sizeof(float);
     Vec acc[Rows][Groups] = {};
-    const int taps = 2 * R + 1;
-    for (int j = 0; j < taps + Rows - 1; ++j) {
-        // Outputs first..last take window row j: all of them but at the two ends.
-        const int first = j < taps ? 0 : j - taps + 1, last = j < Rows - 1 ? j : Rows - 1;
+    // Window row j goes to outputs first..last (o with 0 <= j - o < count), with weight
+    // taps[j - o]: all outputs but at the two ends.
+    const auto add = [&](int j, int first, int last) __attribute__((always_inline)) {
         Vec v[Groups];
 #pragma GCC unroll 16
         for (int g = 0; g < Groups; ++g) std::memcpy(&v[g], window[j] + offset + g * kWidth, sizeof(Vec));
 #pragma GCC unroll 16
         for (int o = 0; o < Rows; ++o) {
             if (o < first || o > last) continue;
-            const int m = j - o;
-            const float w = weights[m < R ? R - m : m - R];
+            const float w = taps[j - o];
 #pragma GCC unroll 16
             for (int g = 0; g < Groups; ++g) acc[o][g] = acc[o][g] + v[g] * w;  // two roundings
         }
-    }
+    };
+    for (int j = 0; j < Rows - 1; ++j) add(j, 0, j);
+    for (int j = Rows - 1; j < count; ++j) add(j, 0, Rows - 1);
+    for (int j = count; j < count + Rows - 1; ++j) add(j, j - count + 1, Rows - 1);
 #pragma GCC unroll 16
     for (int o = 0; o < Rows; ++o)
 #pragma GCC unroll 16
@@ -102,15 +104,15 @@ using Floats8 = float __attribute__((vector_size(32)));
 using Floats16 = float __attribute__((vector_size(64)));
 
 template <int Rows, int Groups>
-__attribute__((target("avx2"))) void ConvolveColumnRowsWide(const float* const* window, int offset,
-                                                            const float* weights, int R, float* const* out) {
-    ConvolveColumnRows<Rows, Groups, Floats8>(window, offset, weights, R, out);
+__attribute__((target("avx2"))) void ConvolveColumnRowsWide(const float* const* window, int offset, const float* taps,
+                                                            int count, float* const* out) {
+    ConvolveColumnRows<Rows, Groups, Floats8>(window, offset, taps, count, out);
 }
 
 template <int Rows, int Groups>
 __attribute__((target("avx512f"))) void ConvolveColumnRowsWide16(const float* const* window, int offset,
-                                                                 const float* weights, int R, float* const* out) {
-    ConvolveColumnRows<Rows, Groups, Floats16>(window, offset, weights, R, out);
+                                                                 const float* taps, int count, float* const* out) {
+    ConvolveColumnRows<Rows, Groups, Floats16>(window, offset, taps, count, out);
 }
 
 // Convolves Groups neighbouring groups of lanes with the 2R + 1 taps, writing them to out.
@@ -231,6 +233,9 @@ IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
     // outputs are summed.
     AlignedBuffer band(static_cast<std::size_t>(bandRows) * blockRow * sizeof(float), 64);
     std::vector<const float*> window(static_cast<std::size_t>(bandRows + 2 * R));
+    // The weights in tap order, -R .. R, for the column sums of several rows.
+    std::vector<float> taps(static_cast<std::size_t>(2 * R + 1));
+    for (int m = 0; m <= 2 * R; ++m) taps[static_cast<std::size_t>(m)] = kernel.weights[m < R ? R - m : m - R];
     Writer out;
     out.Open(args.destination, rect);
     int next = top;  // the next row of the row pass
@@ -246,16 +251,18 @@ IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
                 // for the four. The rest of the strip, and the band's last rows, as below.
                 constexpr int kRows = 4, kGroups = std::is_same_v<Float, FloatX16> ? 4 : 2;
                 constexpr int kWidth = kGroups * kLanes;
-                if (2 * R + 1 >= kRows && c1 - c0 >= kWidth) {
+                if (taps.size() >= std::size_t{kRows} && c1 - c0 >= kWidth) {
                     for (; first + kRows <= rows; first += kRows) {
                         float* outs[kRows];
                         for (int o = 0; o < kRows; ++o)
                             outs[o] = Floats(band) + static_cast<std::ptrdiff_t>(first + o) * blockRow;
                         for (int c = c0; c + kWidth <= c1; c += kWidth) {
                             if constexpr (std::is_same_v<Float, FloatX16>)
-                                ConvolveColumnRowsWide16<kRows, kGroups>(window.data() + first, c, kernel.weights, R, outs);
+                                ConvolveColumnRowsWide16<kRows, kGroups>(window.data() + first, c, taps.data(),
+                                                                         int(taps.size()), outs);
                             else
-                                ConvolveColumnRowsWide<kRows, kGroups>(window.data() + first, c, kernel.weights, R, outs);
+                                ConvolveColumnRowsWide<kRows, kGroups>(window.data() + first, c, taps.data(),
+                                                                       int(taps.size()), outs);
                         }
                         for (int o = 0; o < kRows; ++o) {
                             float* acc = outs[o];
