@@ -15,8 +15,11 @@ packages=(
   xvfb xauth fonts-liberation2
   # independent checks of written image files
   exiv2 imagemagick libtiff-tools
-  # sending keys to the real program from outside in its end-to-end test
-  xdotool
+  # extended attributes and ACLs set on photos and checked after OK in the tests
+  attr acl
+  # sending keys to the real program from outside in its end-to-end test, and a real
+  # window manager for the case that runs under one
+  xdotool openbox
 )
 
 missing=()

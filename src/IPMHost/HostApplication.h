@@ -65,10 +65,6 @@ public:
     bool IsFirstInstance() const { return channel_ && channel_->IsFirst(); }
     const std::string& ProgramFolder() const { return options_.programFolder; }
 
-    // The failure rule for images added while no window can show them: the first code
-    // is kept, any further failure makes it 1, except that 6 stays.
-    static int CombineFailure(int stored, int next, bool first);
-
 private:
     void OpenChannel();
     void CreateSettingsStore();
@@ -90,7 +86,7 @@ private:
     bool localization_ = false;
     ImageSourceCallbacks callbacks_;
     MainWindowPort* window_ = nullptr;  // set once the window is shown
-    std::vector<std::string> failedPaths_;
-    int failureCode_ = 0;
+    // Images refused while no window could show them, each with its LoadResult.
+    std::vector<std::pair<std::string, int>> failures_;
     bool closing_ = false;
 };

@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include "controls/FontHelper.h"
+#include "controls/MouseEvents.h"
 #include "controls/SkinArt.h"
 #include "controls/TextBitmap.h"
 #include "dialogs/WindowGeometry.h"
@@ -157,10 +158,7 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     icon = iconBitmap;
     this->SetShape(window_chrome::Shape(*skin, this->GetSize().x, this->GetSize().y));
     storedRect = this->GetRect();
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        this->Bind(type, &SkinnedTopLevel::OnMouse, this);
+    controls::BindMouseEvents(this, &SkinnedTopLevel::OnMouse, this);
     this->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
     this->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, [this](wxMouseCaptureChangedEvent&) { dragging = false; });
     this->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});

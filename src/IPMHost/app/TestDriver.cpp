@@ -1,6 +1,7 @@
 #include "TestDriver.h"
 
 #include "IPMHost/FilterBrowser.h"
+#include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/ResultWriting.h"
 #include "IPMHost/TLV3App.h"
 #include "support/GuiTest.h"
@@ -225,6 +226,25 @@ private:
         };
         if (verb == "wait" || verb == "gone") {
             if (need(2)) *done = (Find(s[1]) != nullptr) == (verb == "wait");
+        } else if (verb == "waitshown") {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* main = dynamic_cast<IPMHostDialog*>(top))
+                    *done = main->IsShownOnScreen() && !main->IsImageLoading() &&
+                            (main->GetImageCount() == 0 ||
+                             (!main->IsSwitchInProgress() && (main->IsPreviewReady() || main->GetUnreadableReason() != 0)));
+        } else if (verb == "layout") {
+            if (!need(2)) return;
+            wxWindow* w = Find(s[1]);
+            if (!w) return;
+            wxWindow* top = wxGetTopLevelParent(w);
+            wxRect content;
+            for (wxWindow* child : top->GetChildren())
+                if (child->IsShown()) content = content.IsEmpty() ? child->GetScreenRect() : content.Union(child->GetScreenRect());
+            const wxRect r = top->GetScreenRect();
+            Log(wxString::Format("layout %s %d %d %d %d content %d %d %d %d", top->GetName(), r.x, r.y, r.width,
+                                 r.height, content.x, content.y, content.width, content.height)
+                    .utf8_string());
+            *done = true;
         } else if (verb == "click" || verb == "dclick") {
             if (!need(2)) return;
             wxWindow* w = Find(s[1]);

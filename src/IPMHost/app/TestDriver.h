@@ -14,6 +14,10 @@
 // "A|B" names B for when no A is shown):
 //   wait T                 until T is shown
 //   gone T                 until no T is shown
+//   waitshown              until the main window shows its current image (or says why it
+//                          cannot) and no load or image switch runs
+//   layout T               logs the screen rectangle of T's top-level window and the union
+//                          of its shown children's ("layout NAME x y w h content x y w h")
 //   click T [fx fy]        a left click at that fraction of T (its centre by default)
 //   dclick T [fx fy]       a double click
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
@@ -33,7 +37,8 @@ class TLV3App;
 
 namespace testdriver {
 
-// Starts the script once the event loop runs (nothing when TLV_DRIVE is unset).
+// Starts the script; its steps run once the event loop does (nothing when TLV_DRIVE is
+// unset). Installed before the start-up, so that no message of the start-up can hold it.
 void Install(TLV3App* app);
 // After the event loop: writes the parameter blocks for TLV_DRIVE_DUMP and ends the driver.
 void Finish(TLV3App* app);
