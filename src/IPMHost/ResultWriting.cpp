@@ -81,29 +81,6 @@ bool ReadsBack(const imaging::ImagingFactory& factory, const std::string& path, 
     return true;
 }
 
-// A JPEG's segments before its image data: APPn and COM, which the metadata writer
-// rebuilds. Answers the offset of the first other marker (the tables, the frame and
-// the scan, which it copies as they are), or 0 when the chain of segment lengths does
-// not hold. `colour` collects the APP0 and APP14 segments, which steer a decoder's
-// colour transform.
-size_t JpegImageDataStart(const uint8_t* p, size_t n, std::vector<std::pair<const uint8_t*, size_t>>* colour) {
-    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return 0;
-    size_t at = 2;
-    while (at + 4 <= n && p[at] == 0xFF) {
-        const uint8_t m = p[at + 1];
-        if (m == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (!((m >= 0xE0 && m <= 0xEF) || m == 0xFE)) return at;
-        const size_t len = size_t(p[at + 2]) << 8 | p[at + 3];
-        if (len < 2 || at + 2 + len > n) return 0;
-        if (m == 0xE0 || m == 0xEE) colour->emplace_back(p + at, len + 2);
-        at += 2 + len;
-    }
-    return 0;
-}
-
 // The written JPEG is the encoder's output with other metadata segments: its segment
 // chain holds, its colour-steering segments are the encoder's, and every byte from the
 // tables to the end is the encoder's own. That is the picture the encoder made, byte
@@ -114,13 +91,14 @@ bool JpegWrittenAsEncoded(const std::string& path, const uint8_t* encoded, size_
     struct stat st;
     bool same = false;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        // Mapped whole at once: page by page the faults cost more than the comparison.
+        void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (m != MAP_FAILED) {
             const auto* written = static_cast<const uint8_t*>(m);
             const size_t n = size_t(st.st_size);
             std::vector<std::pair<const uint8_t*, size_t>> wc, ec;
-            const size_t w0 = JpegImageDataStart(written, n, &wc);
-            const size_t e0 = JpegImageDataStart(encoded, encodedSize, &ec);
+            const size_t w0 = imaging::JpegImageDataStart(written, n, &wc);
+            const size_t e0 = imaging::JpegImageDataStart(encoded, encodedSize, &ec);
             same = w0 > 0 && e0 > 0 && n - w0 == encodedSize - e0 && wc.size() == ec.size() &&
                    std::memcmp(written + w0, encoded + e0, n - w0) == 0;
             for (size_t i = 0; same && i < wc.size(); ++i)
@@ -143,11 +121,14 @@ struct EncodedFile {
         fd = ::memfd_create("result", MFD_CLOEXEC);
         return fd >= 0;
     }
-    bool Map() {
+    // For the metadata writer, which may patch the bytes; read-only, every page mapped at
+    // once, for the comparison with the written file.
+    bool Map(bool readOnly = false) {
         Unmap();
         struct stat st;
         if (::fstat(fd, &st) != 0 || st.st_size <= 0) return false;
-        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        void* p = ::mmap(nullptr, size_t(st.st_size), readOnly ? PROT_READ : PROT_READ | PROT_WRITE,
+                         readOnly ? MAP_PRIVATE | MAP_POPULATE : MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) return false;
         data = static_cast<uint8_t*>(p);
         size = size_t(st.st_size);
@@ -327,11 +308,14 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             }
             if (faults && faults->damageFirstWrite && first) DamageMiddle(file.TempPath());
             first = false;
+            // The disk takes the new file while it is read back below.
+            file.StartFlush();
             // Whatever wrote the new file (the metadata writer rebuilds a TIFF's structure), it
             // must read back as this image before it replaces the old. A JPEG must be the
             // encoder's bytes behind its metadata, which is checked without the cost of a
             // decode (as much as the encode's).
-            const bool readsBack = jpeg ? encoded.Map() && JpegWrittenAsEncoded(file.TempPath(), encoded.data, encoded.size)
+            const bool readsBack = jpeg ? encoded.Map(/*readOnly=*/true) &&
+                                              JpegWrittenAsEncoded(file.TempPath(), encoded.data, encoded.size)
                                         : ReadsBack(*factory, file.TempPath(), r, requested, rowFormat);
             if (!readsBack) {
                 if (withMetadata) continue;
