@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
+#include <wx/arrstr.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -16,6 +17,20 @@ namespace {
 
 const wxColour kBackground(41, 41, 41);
 constexpr int kPaintGuardMs = 3000;
+
+// A wrapped label's height from its lines in its font. The toolkit's own best height of a
+// label changes once the label has been laid out: shown a second time, the same three
+// lines measured as two, and the dialog shrank under its message.
+int WrappedTextHeight(const wxStaticText& text) {
+    const wxFont font = text.GetFont();
+    int total = 0;
+    for (const wxString& line : wxSplit(text.GetLabel(), '\n', '\0')) {
+        int w = 0, h = 0;
+        text.GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
+        total += h;
+    }
+    return std::max(1, total);
+}
 
 }  // namespace
 
@@ -216,7 +231,7 @@ void ApertureProgressBar::ShowMessage() {
     message_->SetLabel(run_->MessageText());
     message_->Wrap(progresslayout::Place(wanted_, parts_, true, 0).wrap);
     message_->Show();
-    messageHeight_ = std::max(1, message_->GetBestSize().y);
+    messageHeight_ = WrappedTextHeight(*message_);
     SetSize(wanted_.x, progresslayout::Height(parts_, messageHeight_));
     CentreOverParent();
     // The keys reach the dialog through its focused child: the button Return answers.

@@ -78,6 +78,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
 
     OpenChannel();
     if (channel_ && !channel_->IsFirst()) {
+        result.laterStart = true;
         const auto replies = channel_->Forward(paths);
         for (size_t i = 0; i < paths.size(); ++i)
             if (!replies[i].Taken()) result.notTaken.push_back({paths[i], replies[i]});

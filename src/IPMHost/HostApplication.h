@@ -35,7 +35,9 @@ public:
     struct StartResult {
         bool run = false;   // the first instance: run the event loop
         int exitCode = 0;   // otherwise the process's exit code
-        // A later start: the paths the running instance did not take, each with its reason.
+        // A later start, which handed its paths to the running instance: those it did not
+        // take, each with its reason.
+        bool laterStart = false;
         std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
     };
 

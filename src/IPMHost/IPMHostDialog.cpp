@@ -490,6 +490,11 @@ void IPMHostDialog::UpdateImageLabels() {
     infoLabel_ = FormatImageInfo(isoText, camera, wxSize(width, height));
 }
 
+void IPMHostDialog::ShowPaneLabels() {
+    UpdateImageLabels();
+    if (preview_) preview_->SetPaneLabels(fileNameLabel_, infoLabel_);
+}
+
 // ---------------------------------------------------------------- the command table
 
 void IPMHostDialog::Dispatch(MainCommand command, wxEvent& event) {

@@ -183,6 +183,8 @@ private:
 
     // The image's file name and information labels.
     void UpdateImageLabels();
+    // The current image's file name and information, computed and shown under the preview.
+    void ShowPaneLabels();
     void ShowLoadFailures();
 
     // --- what the window is built with ---

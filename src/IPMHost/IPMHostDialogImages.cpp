@@ -112,7 +112,7 @@ void IPMHostDialog::PreparePreview() {
     ReplaceBufferSet();
     previewReady_ = true;
     jobManager_->SetRunning(true);
-    UpdateImageLabels();
+    ShowPaneLabels();
     if (preview_) preview_->OpenImage();
     if (navigator_) navigator_->OpenImage();
 }

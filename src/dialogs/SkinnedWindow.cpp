@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "controls/FontHelper.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/MouseEvents.h"
 #include "controls/SkinArt.h"
 #include "controls/TextBitmap.h"
@@ -163,6 +165,15 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     this->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, [this](wxMouseCaptureChangedEvent&) { dragging = false; });
     this->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     this->Bind(wxEVT_PAINT, &SkinnedTopLevel::OnPaint, this);
+    // Tab and Shift+Tab go from control to control of the window (see KeyboardFocus.h).
+    this->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) {
+            event.Skip();
+            return;
+        }
+        wxWindow* focus = wxWindow::FindFocus();
+        controls::MoveKeyboardFocus(focus && wxGetTopLevelParent(focus) == this ? focus : this, !event.ShiftDown());
+    });
 }
 
 template <class Base>
@@ -227,7 +238,22 @@ bool DialogBase::Create(wxWindow* parent, wxWindowID id, const wxBitmap& iconBit
                                                      6, false);
         InitChrome(WindowSkin::Dialog(), wxBitmap());
     }
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        FocusFirstControl();
+    });
     return true;
+}
+
+void DialogBase::FocusFirstControl() {
+    const std::vector<wxWindow*> stops = controls::TabOrder(this);
+    for (const int id : {wxID_OK, wxID_YES})
+        for (wxWindow* w : stops)
+            if (w->GetId() == id) {
+                w->SetFocus();
+                return;
+            }
+    if (!stops.empty()) stops.front()->SetFocusFromKbd();
 }
 
 void DialogBase::OnMouse(wxMouseEvent& event) {

@@ -92,6 +92,8 @@ public:
     void SetAppearance(int appearance);
     // The texts under the panes (with captions enabled, at fit zoom); caption 2 only with caption 1.
     void SetPaneLabels(const wxString& caption1, const wxString& caption2);
+    const wxString& GetPaneLabel1() const { return deco_.Caption1(); }
+    const wxString& GetPaneLabel2() const { return deco_.Caption2(); }
     bool IsCaption1Shown() const { return deco_.IsCaption1Shown(); }
     bool IsCaption2Shown() const { return deco_.IsCaption2Shown(); }
     void SetWorking(bool working);

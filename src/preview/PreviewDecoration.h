@@ -27,6 +27,8 @@ public:
     // The texts under the panes, shown with captions enabled; caption 2 only with caption 1.
     void SetCaptions(const wxString& caption1, const wxString& caption2, bool enabled);
     void ClearCaptions();
+    const wxString& Caption1() const { return caption1_; }
+    const wxString& Caption2() const { return caption2_; }
     bool IsCaption1Shown() const { return caption1Shown_; }
     bool IsCaption2Shown() const { return caption2Shown_; }
 

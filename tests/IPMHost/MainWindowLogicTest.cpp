@@ -20,9 +20,11 @@
 #include <wx/defs.h>
 #include <wx/fileconf.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -183,6 +185,29 @@ TEST_F(MainWindowTexts, OkButtonAndImageNumber) {
     EXPECT_EQ(three.tooltip, "Apply the filter to all 3 images and save them");
     EXPECT_EQ(ImageNumberText(1, 3), "Image 1 of 3");
     EXPECT_EQ(HelpPagePath("C:\\Program Files\\talvane"), "C:/Program Files/talvane/Help/index.html");
+}
+
+// The shipped guide names every key the window answers: each accelerator (its keypad twins
+// aside) and each key of the window's key hook, written as the guide writes keys.
+TEST(MainWindowKeys, TheGuideNamesEveryKeyTheWindowAnswers) {
+    std::ifstream in(TLV_HELP_PAGE);
+    ASSERT_TRUE(in.good()) << TLV_HELP_PAGE;
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto kbd = [](const std::string& key) { return "<kbd>" + key + "</kbd>"; };
+    std::set<std::string> named;
+    for (const MainAccelerator& a : MainAcceleratorTable()) {
+        if (a.keyCode == kKeyNumpad0) continue;
+        std::string keys;
+        if (a.flags & kAccelCtrl) keys += kbd("Ctrl") + "+";
+        if (a.flags & kAccelAlt) keys += kbd("Alt") + "+";
+        if (a.flags & kAccelShift) keys += kbd("Shift") + "+";
+        named.insert(keys + kbd(std::string(1, char(std::toupper(a.keyCode)))));
+    }
+    for (const char* key : {"Enter", "Escape", "Delete", "Backspace", "Tab", "Space"}) named.insert(kbd(key));
+    named.insert(kbd("Ctrl") + "+" + kbd("+"));
+    named.insert(kbd("Ctrl") + "+" + kbd("-"));
+    EXPECT_EQ(named.size(), 18u);  // ten accelerators, eight keys of the hook
+    for (const std::string& keys : named) EXPECT_NE(guide.find(keys), std::string::npos) << keys;
 }
 
 // ---- Categories, tabs and favourites ----
@@ -408,10 +433,14 @@ TEST(FilterbrowserModel, RowsNamesStarsAndStripes) {
     const BrowserLayout all = LayoutBrowser(m.GetItems(), false, wxSize(200, 500), 13, wxSize(11, 11), Measure);
     ASSERT_EQ(all.filler.size(), 1u);
     EXPECT_EQ(all.filler[0], std::make_pair(wxRect(0, 76, 200, 424), 0));
-    // Hits: the last row whose rectangle holds the point; the gap beside a name is no hit.
+    // Hits: the whole stripe of a row picks it, the blank right of a short name too; the
+    // star is a hit of its own and picks nothing; below the last row nothing is hit.
     EXPECT_EQ(HitRow(all.rows, {25, 25}, false), 1);
-    EXPECT_EQ(HitRow(all.rows, {150, 25}, false), -1);
+    EXPECT_EQ(HitRow(all.rows, {150, 25}, false), 1);
+    EXPECT_EQ(HitRow(all.rows, {199, 37}, false), 1);
     EXPECT_EQ(HitRow(all.rows, {8, 24}, true), 1);
+    EXPECT_EQ(HitRow(all.rows, {8, 24}, false), -1);
+    EXPECT_EQ(HitRow(all.rows, {150, 80}, false), -1);
     EXPECT_EQ(BrowserTextColour(true, true), wxColour(252, 163, 19));
     EXPECT_EQ(BrowserTextColour(false, true), *wxWHITE);
     EXPECT_EQ(BrowserTextColour(false, false), wxColour(193, 193, 193));

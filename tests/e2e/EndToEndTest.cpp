@@ -445,7 +445,7 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     // (How fast is a figure, not a check: a loaded machine would fail it.)
     EXPECT_EQ(::waitpid(first.pid, nullptr, WNOHANG), 0) << "the first instance is still running";
     RecordProperty("second_start_ms", static_cast<int>(took.count()));
-    EXPECT_EQ(ReadText(second.output), "") << "no window and no message";
+    EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n") << "no window";
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_EQ(scene.Wait(first, kRunLimit), 0) << scene.LogText();
     for (const std::string& name : SampleNames())

@@ -25,11 +25,13 @@
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus
 //   waittext T TEXT...     until a label under T holds TEXT (blanks and line breaks alike)
 //   texts T                logs every label under T
+//   caption T TEXT...      until preview T shows TEXT as its pane label (logs both labels)
 //   shot T NAME            saves T as screenshots/NAME.png
 //   touch PATH             creates PATH (tells the test a point was reached)
 //   waitfile PATH          until PATH exists
 //   pause N                lets N ticks of the driver's timer pass (20 ms each)
-// A step that waits longer than 20 s ends the program with status 3.
+// A step that waits longer than 20 s ends the program with status 3. Every change of the
+// keyboard focus is logged ("focus TYPE NAME #ID in WINDOW at X Y W H", screen pixels).
 #pragma once
 
 struct SaveFaults;
