@@ -118,7 +118,18 @@ struct EncodedFile {
     uint8_t* data = nullptr;
     size_t size = 0;
     bool Create() {
+        Close();
         fd = ::memfd_create("result", MFD_CLOEXEC);
+        return fd >= 0;
+    }
+    // On disk, unnamed, in the folder of `path` (gone with its last descriptor): a TIFF
+    // result is as large as the picture or larger, and in memory beside the picture it
+    // would more than double what the write holds.
+    bool CreateBeside(const std::string& path) {
+        Close();
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         return fd >= 0;
     }
     // For the metadata writer, which may patch the bytes; read-only, every page mapped at
@@ -138,10 +149,12 @@ struct EncodedFile {
         if (data) ::munmap(data, size);
         data = nullptr;
     }
-    ~EncodedFile() {
+    void Close() {
         Unmap();
         if (fd >= 0) ::close(fd);
+        fd = -1;
     }
+    ~EncodedFile() { Close(); }
 };
 
 int FailingClose(int fd) {
@@ -269,9 +282,14 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     } else {
         // Encoded once, in memory; the metadata is added there, so the new file is written once.
         EncodedFile encoded;
-        if (!encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
-        if (const Status s = factory->Encode(r.container, encoded.fd, frame, options); s != Status::Ok)
-            return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
+        const bool onDisk = r.container == Container::Tiff && encoded.CreateBeside(file.TempPath());
+        if (!onDisk && !encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+        Status encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+        // No room on the disk for the encoded file beside the new one: it is held in memory.
+        if (encodedAs != Status::Ok && onDisk && encoded.Create())
+            encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+        if (encodedAs != Status::Ok)
+            return Fail(message, std::string("encoding failed: ") + imaging::StatusText(encodedAs));
         if (thumbnailMaker.joinable()) thumbnailMaker.join();
         if (thumbnailHere) makeThumbnail();
         // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
