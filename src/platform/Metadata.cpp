@@ -266,6 +266,19 @@ const IfdEntry* Find(const std::vector<IfdEntry>& ifd, uint16_t tag) {
     return nullptr;
 }
 
+// The encoded bytes [from, from + n) to fd, copied in the kernel from encodedFd where there is one.
+bool WriteEncoded(int fd, const uint8_t* encoded, int encodedFd, size_t from, size_t n) {
+    return encodedFd >= 0 ? detail::SendAll(fd, encodedFd, from, n) : detail::WriteAll(fd, encoded + from, n);
+}
+
+// Written, or WriteFailed with errno's reason.
+CarryResult WriteOutcome(bool ok) {
+    CarryResult r;
+    r.outcome = ok ? CarryOutcome::Written : CarryOutcome::WriteFailed;
+    if (!ok) r.error = std::strerror(errno);
+    return r;
+}
+
 // Writes the spliced file; NotCarried (nothing written) when the files are not as expected.
 CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* encoded, size_t size, int encodedFd,
                          int fd) {
@@ -334,17 +347,10 @@ CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* en
     const uint8_t pad = 0;
     const bool ok = detail::WriteAll(fd, head, 8) && detail::WriteAll(fd, meta + 8, metaSize - 8) &&
                     (base == metaSize || detail::WriteAll(fd, &pad, 1)) &&
-                    (encodedFd >= 0 ? detail::SendAll(fd, encodedFd, first, end - first)
-                                    : detail::WriteAll(fd, encoded + first, size_t(end - first))) &&
+                    WriteEncoded(fd, encoded, encodedFd, size_t(first), size_t(end - first)) &&
                     (ifdAt == base + (end - first) || detail::WriteAll(fd, &pad, 1)) &&
                     detail::WriteAll(fd, tail.data(), tail.size());
-    if (!ok) {
-        r.outcome = CarryOutcome::WriteFailed;
-        r.error = std::strerror(errno);
-        return r;
-    }
-    r.outcome = CarryOutcome::Written;
-    return r;
+    return WriteOutcome(ok);
 }
 
 // ---- JPEG: the encoder's tables and scan behind exiv2's segments ----
@@ -399,16 +405,7 @@ CarryResult WriteJpegSpliced(const std::string& fromPath, const uint8_t* encoded
         r.error = "unexpected JPEG layout";
         return r;
     }
-    const bool ok = detail::WriteAll(fd, bytes, start) &&
-                    (encodedFd >= 0 ? detail::SendAll(fd, encodedFd, tables, size - tables)
-                                    : detail::WriteAll(fd, encoded + tables, size - tables));
-    if (!ok) {
-        r.outcome = CarryOutcome::WriteFailed;
-        r.error = std::strerror(errno);
-        return r;
-    }
-    r.outcome = CarryOutcome::Written;
-    return r;
+    return WriteOutcome(detail::WriteAll(fd, bytes, start) && WriteEncoded(fd, encoded, encodedFd, tables, size - tables));
 }
 
 }  // namespace
