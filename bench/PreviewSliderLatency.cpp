@@ -115,7 +115,9 @@ struct Window {
         setup.parameters = &params;
         setup.record = &host.record;
         setup.moduleManager = manager.get();
-        setup.imageCount = 1;
+        // The picture is the record's: with no list of files behind it the window has no
+        // file to load (it would report the first as unreadable).
+        setup.imageCount = 0;
         window = new IPMHostDialog(nullptr, setup);
         window->SetSize(wxGetClientDisplayRect());  // as a user works: the window over the whole screen
         preview = window->GetPreview();
