@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "core/ParameterBlock.h"
 #include "filter_host/FullSizeRenderService.h"
 #include "filter_interface/FilterRegistry.h"
+#include "platform/SafeFile.h"
 
 using imaging::Container;
 
@@ -51,21 +54,40 @@ struct TempDir {
     std::string path;
 };
 
-// A photo-like picture: smooth shading with a little grain.
+// A photo-like picture, as a camera gives it: smooth shading and soft edges, fine texture a
+// few pixels across, and sensor noise in every sample (JPEG at quality 95 keeps about 11 MB of
+// it, as of a real 24 MP photograph; a smooth picture compresses several times smaller and
+// hides the cost of encoding detail).
 std::vector<uint8_t> Picture(int w, int h, int bytes) {
     std::vector<uint8_t> p(size_t(w) * size_t(h) * 3 * size_t(bytes));
     uint32_t seed = 3;
+    const auto hash = [](uint32_t a, uint32_t b) {
+        uint32_t v = a * 73856093u ^ b * 19349663u;
+        v ^= v >> 13;
+        v *= 0x5bd1e995u;
+        return v ^ (v >> 15);
+    };
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+        for (int x = 0; x < w; ++x) {
+            // Texture: value noise on a 3-pixel grid, blended, shared by the channels.
+            const int gx = x / 3, gy = y / 3, fx = x % 3, fy = y % 3;
+            const int t00 = int(hash(uint32_t(gx), uint32_t(gy)) & 63), t10 = int(hash(uint32_t(gx + 1), uint32_t(gy)) & 63);
+            const int t01 = int(hash(uint32_t(gx), uint32_t(gy + 1)) & 63), t11 = int(hash(uint32_t(gx + 1), uint32_t(gy + 1)) & 63);
+            const int texture = ((t00 * (3 - fx) + t10 * fx) * (3 - fy) + (t01 * (3 - fx) + t11 * fx) * fy) / 9 - 32;
+            const int edge = ((x / 400 + y / 300) % 2) * 40;
             for (int c = 0; c < 3; ++c) {
                 seed = seed * 1664525u + 1013904223u;
-                const unsigned v = unsigned(40 + x * 120 / w + y * 60 / h + c * 20) * 256 + (seed >> 24);
+                // Sensor noise: a sum of two draws, about +-6 levels, per sample.
+                const int noise = int((seed >> 24) & 7) + int((seed >> 16) & 7) - 7;
+                const int level = 30 + x * 120 / w + y * 60 / h + c * 20 + edge + texture;  // 8-bit levels
+                const unsigned v = unsigned(std::clamp(level * 256 + noise * 256 + int((seed >> 8) & 255), 0, 65535));
                 const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c);
                 if (bytes == 1)
                     p[i] = uint8_t(v >> 8);
                 else
                     std::memcpy(&p[2 * i], &v, 2);
             }
+        }
     return p;
 }
 
@@ -93,7 +115,7 @@ struct Photo {
     std::vector<uint8_t> original;
 };
 
-void RunOk(benchmark::State& state, Container c, int bytes, int points) {
+void RunOk(benchmark::State& state, Container c, int bytes, int points, const char* classId) {
     Photo photo(c, bytes, c == Container::Jpeg ? "photo.jpg" : "photo.tif");
     imaging::ImagingFactory factory;
     HostImages::Options o;
@@ -119,11 +141,12 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points) {
     cb.GetBackupPath = [](void* x, wxString* out) { return *out = wxString::FromUTF8(Images(x).GetBackupPath()); };
     cb.LockPool = [](void* x) { return Images(x).LockPool(); };
     DynamicParametersHostIPM params;
-    params.SetString("SelectedFilter", "tlv3::ContrastOnly", false);
-    params.SetInt("tlv3::ContrastOnly.slider1val", 70, false);
-    params.SetInt("tlv3::ContrastOnly.ControlPointCount", points, false);
+    const wxString filter = wxString::FromUTF8(classId);
+    params.SetString("SelectedFilter", filter, false);
+    params.SetInt(filter + ".slider1val", 70, false);
+    params.SetInt(filter + ".ControlPointCount", points, false);
     for (int i = 0; i < points; ++i) {
-        const wxString n = wxString::Format("tlv3::ContrastOnly.ControlPoint[%d].", i);
+        const wxString n = wxString::Format("%s.ControlPoint[%d].", filter, i);
         params.SetPoint(n + "pos", wxPoint(500 + 700 * i, 300 + 400 * i), false);
         params.SetDouble(n + "size", 0.3, false);
         params.SetInt(n + "opacity", i % 2 ? 100 : 0, false);
@@ -143,16 +166,18 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points) {
     s.imageCount = 1;
     s.poolBytes = images.PoolSize();
     s.factory = &factory;
-    // Where the time goes: opening (select, decode, the filter's prepare), the tiles as the
-    // dialog collects them, and the save (the last step).
-    double open = 0, tiles = 0, save = 0;
+    // Where the time goes: opening (the run made and begun, select, decode, the filter's
+    // prepare), the tiles as the dialog collects them, and the save (the last step). The
+    // stages add up to the whole run.
+    double open = 0, tiles = 0, save = 0, whole = 0;
     fetchSeconds = 0;
     for (auto _ : state) {
+        const Clock::time_point begin = Clock::now();
         BatchRun run(s);
         run.Begin();
         BatchRun::Next n = BatchRun::Next::Step;
         int step = 0;
-        Clock::time_point last = Clock::now();
+        Clock::time_point last = begin;
         while (n == BatchRun::Next::Step) {
             n = run.Step();
             const Clock::time_point now = Clock::now();
@@ -162,9 +187,14 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points) {
             else if (n == BatchRun::Next::Step) tiles += d;
             else save += d;
         }
+        whole += Seconds(begin, last);
         if (run.ImagesWritten() != 1) state.SkipWithError("not written");
         state.PauseTiming();
+        // The photo back as it was; the list notes that version, as if the user had just
+        // added it (a changed file is never written over).
         WriteBytes(photo.path, photo.original);
+        struct stat st {};
+        if (::stat(photo.path.c_str(), &st) == 0) images.List()[0]->original = platform::FileIdentity::Of(st);
         state.ResumeTiming();
     }
     const auto ms = [&](double seconds) { return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations); };
@@ -172,6 +202,8 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points) {
     state.counters["prepare_ms"] = ms(open - fetchSeconds);
     state.counters["tiles_ms"] = ms(tiles);
     state.counters["save_ms"] = ms(save);
+    state.counters["whole_ms"] = ms(whole);
+    state.counters["file_mb"] = double(photo.original.size()) / 1e6;
 }
 
 // The yardstick: the bare decode of the file into planes and the bare encode of the picture.
@@ -216,8 +248,16 @@ void DecodeEncode(benchmark::State& state, Container c, int bytes) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(RunOk, Jpeg8, Container::Jpeg, 1, 0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RunOk, Jpeg8_8points, Container::Jpeg, 1, 8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunOk, Jpeg8, Container::Jpeg, 1, 0, "tlv3::ContrastOnly")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunOk, Jpeg8_8points, Container::Jpeg, 1, 8, "tlv3::ContrastOnly")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunOk, Jpeg8_GlamourGlow, Container::Jpeg, 1, 0, "tlv3::GlamourGlow")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DecodeEncode, Jpeg8, Container::Jpeg, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RunOk, TiffLzw16, Container::Tiff, 2, 0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(RunOk, TiffLzw16, Container::Tiff, 2, 0, "tlv3::ContrastOnly")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(DecodeEncode, TiffLzw16, Container::Tiff, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);

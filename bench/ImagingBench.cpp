@@ -1,17 +1,33 @@
 // Decoding and encoding a 6000 x 4000 photograph: 8-bit JPEG at quality 100 and 16-bit
 // TIFF with LZW, plus the whole result write (metadata and thumbnail included) and the
-// read of an image into planes, beside the bare libjpeg decode as its yardstick.
+// read of an image into planes, beside the bare libjpeg decode as its yardstick; the whole
+// result write also beside a whole load and save of the same file by libvips' `vips` program
+// (where it is installed; its processor time as vips_cpu_ms).
+//
+// Save's counters: cpu_ms the processor time of the process (the thumbnail has a thread of its
+// own), peak_x the most memory the write held at once (what the process had beyond its own
+// before the write, memory files included) plus the result itself, as a multiple of the result.
 #include "IPMHost/ImageReading.h"
 #include "IPMHost/ResultWriting.h"
 #include "platform/Imaging.h"
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -164,6 +180,34 @@ void AddCameraMetadata(const std::string& path) {
 }
 #pragma GCC diagnostic pop
 
+// The process's anonymous memory plus every memory file it holds open, in bytes.
+size_t HeldBytes() {
+    size_t held = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "RssAnon:", 8) == 0) held += size_t(std::strtoull(line + 8, nullptr, 10)) * 1024;
+        std::fclose(f);
+    }
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d)) {
+            char link[300], target[256];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%s", e->d_name);
+            const ssize_t n = ::readlink(link, target, sizeof target - 1);
+            struct stat st;
+            if (n > 6 && std::strncmp(target, "/memfd:", 7) == 0 && ::stat(link, &st) == 0) held += size_t(st.st_size);
+        }
+        ::closedir(d);
+    }
+    return held;
+}
+
+double CpuSeconds(int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The whole write of a result: encode, metadata, thumbnail, read-back check, replace.
 void Save(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
     const auto px = Photo(bytes);
@@ -172,15 +216,61 @@ void Save(benchmark::State& state, imaging::Container c, int bytes, const char* 
     AddCameraMetadata(work);
     ResultImage r{c, kW, kH, 300, 300, 3, bytes, size_t(kW) * 3 * size_t(bytes), px.data()};
     const imaging::ImagingFactory factory;
+    double cpu = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         EncodeFile(path, c, px, bytes);
+        const size_t base = HeldBytes();
+        std::atomic<bool> done{false};
+        size_t most = base;
+        // Sampled every millisecond: the encoded file lives for most of the write.
+        std::thread watch([&] {
+            while (!done.load()) {
+                most = std::max(most, HeldBytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const double cpu0 = CpuSeconds(RUSAGE_SELF);
         state.ResumeTiming();
         std::string why;
         if (SaveResult(&factory, r, path, work, &why) != SaveOutcome::Saved) state.SkipWithError(why.c_str());
+        state.PauseTiming();
+        cpu += CpuSeconds(RUSAGE_SELF) - cpu0;
+        done = true;
+        watch.join();
+        peak = std::max(peak, double(most - base + px.size()) / double(px.size()));
+        state.ResumeTiming();
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["peak_x"] = peak;
     ::unlink(path.c_str());
     ::unlink(work.c_str());
+}
+
+// The yardstick of the whole write: libvips' `vips` program loads the same file whole and
+// saves it in the same form (LZW for TIFF, quality 100 for JPEG); skipped where it is missing.
+void VipsLoadSave(benchmark::State& state, imaging::Container c, int bytes, const char* name) {
+    const auto px = Photo(bytes);
+    const std::string in = TempFile(name), out = TempFile((std::string("vips-") + name).c_str());
+    EncodeFile(in, c, px, bytes);
+    AddCameraMetadata(in);
+    const std::string target = out + (c == imaging::Container::Tiff ? "[compression=lzw]" : "[Q=100]");
+    double cpu = 0;
+    for (auto _ : state) {
+        const char* argv[] = {"vips", "copy", in.c_str(), target.c_str(), nullptr};
+        pid_t pid = 0;
+        const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+        int status = 0;
+        if (::posix_spawnp(&pid, "vips", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
+            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the vips program is not installed or failed");
+            break;
+        }
+        cpu += CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+    }
+    state.counters["vips_cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+    ::unlink(in.c_str());
+    ::unlink(out.c_str());
 }
 
 }  // namespace
@@ -194,3 +284,5 @@ BENCHMARK_CAPTURE(Encode, tiff_16bit_lzw, imaging::Container::Tiff, 2, "e.tif")-
 BENCHMARK_CAPTURE(Decode, tiff_16bit_lzw, imaging::Container::Tiff, 2, "d.tif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, jpeg_8bit, imaging::Container::Jpeg, 1, "s.jpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, tiff_16bit_lzw, imaging::Container::Tiff, 2, "s.tif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VipsLoadSave, jpeg_8bit, imaging::Container::Jpeg, 1, "v.jpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VipsLoadSave, tiff_16bit_lzw, imaging::Container::Tiff, 2, "v.tif")->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 // filled by the job queue's worker. Each run invalidates the filtered buffers as a slider
 // move does and runs the event loop until every visible tile has finished its pass and the
 // window has painted after the last one. Also: opening an image into the window.
+// The same wait with the real filters, moved by their sliders in the main window:
+// PreviewSliderLatency.cpp.
 // Needs a display: run it under xvfb-run (see bench/CMakeLists.txt).
 //
 // Counters (milliseconds, medians of the runs; the time column is their mean):

@@ -1,5 +1,6 @@
-// The full-size render service on a 24 MP picture: the same tiles on 1, 2, 4 and 8
-// workers. Wall-clock time (UseRealTime): the workers' CPU time is not the caller's.
+// The full-size render service on a 24 MP picture, 8 and 16 bits: the same tiles on 1, 2, 4
+// and 8 workers, for a light filter and the heavy ones. Wall-clock time (UseRealTime): the
+// workers' CPU time is not the caller's.
 //   build/bench/render_service_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
+// A ramp with a little noise, at either depth (16-bit samples fill their low byte too).
 struct Picture {
     explicit Picture(int bps) : host(kWidth, kHeight, bps == 2 ? 11 : 3) {
         rowBytes = (size_t(kWidth) * size_t(bps) + 15) / 16 * 16;
@@ -30,8 +32,11 @@ struct Picture {
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x) {
                     seed = seed * 1664525u + 1013904223u;
-                    const uint8_t v = uint8_t(x / 24 + (seed >> 28));
-                    data[size_t(p) * planeBytes + size_t(y) * rowBytes + size_t(x)] = v;
+                    const unsigned v8 = (x / 24 + (seed >> 28)) & 255u;
+                    const unsigned v = bps == 1 ? v8 : v8 * 257u + (seed >> 8) % 257u;
+                    uint8_t* at = data + size_t(p) * planeBytes + size_t(y) * rowBytes + size_t(x) * size_t(bps);
+                    if (bps == 1) *at = uint8_t(v);
+                    else std::memcpy(at, &v, 2);  // little-endian: the low two bytes
                     host.Set(x, y, p, v);
                 }
         source = RenderSource{data, rowBytes, planeBytes, kWidth, kHeight, bps};
@@ -48,8 +53,9 @@ rusage Usage() {
     return u;
 }
 
-void Render(benchmark::State& state, const char* classId) {
-    static Picture picture(1);
+void Render(benchmark::State& state, const char* classId, int bps) {
+    static Picture eight(1), sixteen(2);
+    Picture& picture = bps == 2 ? sixteen : eight;
     const int workers = int(state.range(0));
     DynamicParametersHostIPM params;
     FullSizeRenderService service(workers);
@@ -96,8 +102,21 @@ void Render(benchmark::State& state, const char* classId) {
     state.counters["faults"] = benchmark::Counter(double(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
 }
 
+void Cases(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(Render, ContrastOnly, "tlv3::ContrastOnly")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Render, GlamourGlow, "tlv3::GlamourGlow")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Render, FilmGrain, "tlv3::FilmGrain")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The light filter, and the heavy ones whose goal is 5x on 8 workers.
+#define RENDER_CASES(name)                                                             \
+    BENCHMARK_CAPTURE(Render, name##_8bit, "tlv3::" #name, 1)->Apply(Cases);          \
+    BENCHMARK_CAPTURE(Render, name##_16bit, "tlv3::" #name, 2)->Apply(Cases)
+RENDER_CASES(ContrastOnly);
+RENDER_CASES(GlamourGlow);
+RENDER_CASES(FilmGrain);
+RENDER_CASES(PolaroidTransfer);
+RENDER_CASES(FilmEffectsFT);
+RENDER_CASES(DynamicSkinSoftener);
+RENDER_CASES(TonalContrast);
+RENDER_CASES(BleachBypass);

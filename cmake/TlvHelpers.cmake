@@ -219,3 +219,29 @@ function(tlv_embed target symbol file)
     COMMENT "Embedding ${file}" VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# tlv_pixel_code(target [SOURCES file ...]): the pixel loops of `target` (every source of its
+# folder, or only those named) are compiled at -O3 in every build type but Debug: GCC 12 at -O2 vectorises only
+# the simplest loops (a point filter ran 4.6x slower), and the program a user starts (the
+# RelWithDebInfo build of scripts/run.sh), the tests and the benchmarks (Release) must run the
+# same machine code. The sanitizer trees keep their own level. The files are recorded for the
+# check that keeps it so (cmake/CheckPixelCode.cmake, test "PixelCodeAtO3").
+set(TLV_PIXEL_OPTIMISE $<$<NOT:$<CONFIG:Debug>>:-O3>)
+function(tlv_pixel_code target)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_property(GLOBAL APPEND PROPERTY TLV_PIXEL_SOURCES ${ARG_SOURCES})
+  else()
+    set_property(GLOBAL APPEND PROPERTY TLV_PIXEL_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(TLV_SANITIZE OR TLV_TSAN)
+    return()
+  endif()
+  if(ARG_SOURCES)
+    set_property(SOURCE ${ARG_SOURCES} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+                 ${TLV_PIXEL_OPTIMISE})
+  else()
+    target_compile_options(${target} PRIVATE ${TLV_PIXEL_OPTIMISE})
+  endif()
+endfunction()

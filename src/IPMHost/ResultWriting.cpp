@@ -81,29 +81,6 @@ bool ReadsBack(const imaging::ImagingFactory& factory, const std::string& path, 
     return true;
 }
 
-// A JPEG's segments before its image data: APPn and COM, which the metadata writer
-// rebuilds. Answers the offset of the first other marker (the tables, the frame and
-// the scan, which it copies as they are), or 0 when the chain of segment lengths does
-// not hold. `colour` collects the APP0 and APP14 segments, which steer a decoder's
-// colour transform.
-size_t JpegImageDataStart(const uint8_t* p, size_t n, std::vector<std::pair<const uint8_t*, size_t>>* colour) {
-    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return 0;
-    size_t at = 2;
-    while (at + 4 <= n && p[at] == 0xFF) {
-        const uint8_t m = p[at + 1];
-        if (m == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (!((m >= 0xE0 && m <= 0xEF) || m == 0xFE)) return at;
-        const size_t len = size_t(p[at + 2]) << 8 | p[at + 3];
-        if (len < 2 || at + 2 + len > n) return 0;
-        if (m == 0xE0 || m == 0xEE) colour->emplace_back(p + at, len + 2);
-        at += 2 + len;
-    }
-    return 0;
-}
-
 // The written JPEG is the encoder's output with other metadata segments: its segment
 // chain holds, its colour-steering segments are the encoder's, and every byte from the
 // tables to the end is the encoder's own. That is the picture the encoder made, byte
@@ -114,13 +91,14 @@ bool JpegWrittenAsEncoded(const std::string& path, const uint8_t* encoded, size_
     struct stat st;
     bool same = false;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        // Mapped whole at once: page by page the faults cost more than the comparison.
+        void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (m != MAP_FAILED) {
             const auto* written = static_cast<const uint8_t*>(m);
             const size_t n = size_t(st.st_size);
             std::vector<std::pair<const uint8_t*, size_t>> wc, ec;
-            const size_t w0 = JpegImageDataStart(written, n, &wc);
-            const size_t e0 = JpegImageDataStart(encoded, encodedSize, &ec);
+            const size_t w0 = imaging::JpegImageDataStart(written, n, &wc);
+            const size_t e0 = imaging::JpegImageDataStart(encoded, encodedSize, &ec);
             same = w0 > 0 && e0 > 0 && n - w0 == encodedSize - e0 && wc.size() == ec.size() &&
                    std::memcmp(written + w0, encoded + e0, n - w0) == 0;
             for (size_t i = 0; same && i < wc.size(); ++i)
@@ -140,14 +118,28 @@ struct EncodedFile {
     uint8_t* data = nullptr;
     size_t size = 0;
     bool Create() {
+        Close();
         fd = ::memfd_create("result", MFD_CLOEXEC);
         return fd >= 0;
     }
-    bool Map() {
+    // On disk, unnamed, in the folder of `path` (gone with its last descriptor): a TIFF
+    // result is as large as the picture or larger, and in memory beside the picture it
+    // would more than double what the write holds.
+    bool CreateBeside(const std::string& path) {
+        Close();
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        return fd >= 0;
+    }
+    // For the metadata writer, which may patch the bytes; read-only, every page mapped at
+    // once, for the comparison with the written file.
+    bool Map(bool readOnly = false) {
         Unmap();
         struct stat st;
         if (::fstat(fd, &st) != 0 || st.st_size <= 0) return false;
-        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        void* p = ::mmap(nullptr, size_t(st.st_size), readOnly ? PROT_READ : PROT_READ | PROT_WRITE,
+                         readOnly ? MAP_PRIVATE | MAP_POPULATE : MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) return false;
         data = static_cast<uint8_t*>(p);
         size = size_t(st.st_size);
@@ -157,10 +149,12 @@ struct EncodedFile {
         if (data) ::munmap(data, size);
         data = nullptr;
     }
-    ~EncodedFile() {
+    void Close() {
         Unmap();
         if (fd >= 0) ::close(fd);
+        fd = -1;
     }
+    ~EncodedFile() { Close(); }
 };
 
 int FailingClose(int fd) {
@@ -288,9 +282,14 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     } else {
         // Encoded once, in memory; the metadata is added there, so the new file is written once.
         EncodedFile encoded;
-        if (!encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
-        if (const Status s = factory->Encode(r.container, encoded.fd, frame, options); s != Status::Ok)
-            return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
+        const bool onDisk = r.container == Container::Tiff && encoded.CreateBeside(file.TempPath());
+        if (!onDisk && !encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+        Status encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+        // No room on the disk for the encoded file beside the new one: it is held in memory.
+        if (encodedAs != Status::Ok && onDisk && encoded.Create())
+            encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+        if (encodedAs != Status::Ok)
+            return Fail(message, std::string("encoding failed: ") + imaging::StatusText(encodedAs));
         if (thumbnailMaker.joinable()) thumbnailMaker.join();
         if (thumbnailHere) makeThumbnail();
         // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
@@ -327,11 +326,14 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             }
             if (faults && faults->damageFirstWrite && first) DamageMiddle(file.TempPath());
             first = false;
+            // The disk takes the new file while it is read back below.
+            file.StartFlush();
             // Whatever wrote the new file (the metadata writer rebuilds a TIFF's structure), it
             // must read back as this image before it replaces the old. A JPEG must be the
             // encoder's bytes behind its metadata, which is checked without the cost of a
             // decode (as much as the encode's).
-            const bool readsBack = jpeg ? encoded.Map() && JpegWrittenAsEncoded(file.TempPath(), encoded.data, encoded.size)
+            const bool readsBack = jpeg ? encoded.Map(/*readOnly=*/true) &&
+                                              JpegWrittenAsEncoded(file.TempPath(), encoded.data, encoded.size)
                                         : ReadsBack(*factory, file.TempPath(), r, requested, rowFormat);
             if (!readsBack) {
                 if (withMetadata) continue;

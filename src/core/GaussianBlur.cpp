@@ -21,9 +21,13 @@ float* Floats(AlignedBuffer& b) { return reinterpret_cast<float*>(b.aligned); }
 inline const float* Tap(const float* taps, int, int m) { return taps + m; }
 inline const float* Tap(const float* const* window, int offset, int m) { return window[m] + offset; }
 
-// The lanes of the wide body: eight floats, convolved by ConvolveWide only.
+// The lanes of the wide bodies: eight floats, convolved by ConvolveWide only, or sixteen,
+// convolved by ConvolveWide16 only.
 struct FloatX8 {
     static constexpr int kLanes = 8;
+};
+struct FloatX16 {
+    static constexpr int kLanes = 16;
 };
 
 // Convolve for eight lanes, compiled for AVX2 and called where the processor has it. The
@@ -44,6 +48,73 @@ __attribute__((target("avx2"))) void ConvolveWide(Taps taps, int offset, const f
     for (int g = 0; g < Groups; ++g) _mm256_storeu_ps(out + g * 8, acc[g]);
 }
 
+// The same for sixteen lanes, compiled for AVX-512 and called where the processor has it.
+template <int Groups, class Taps>
+__attribute__((target("avx512f"))) void ConvolveWide16(Taps taps, int offset, const float* weights, int R, float* out) {
+    __m512 acc[Groups];
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g) acc[g] = _mm512_setzero_ps();
+    for (int m = 0; m <= 2 * R; ++m) {
+        const __m512 weight = _mm512_set1_ps(weights[m < R ? R - m : m - R]);
+        const float* in = Tap(taps, offset, m);
+#pragma GCC unroll 8
+        for (int g = 0; g < Groups; ++g)
+            acc[g] = _mm512_add_ps(acc[g], _mm512_mul_ps(_mm512_loadu_ps(in + g * 16), weight));
+    }
+#pragma GCC unroll 8
+    for (int g = 0; g < Groups; ++g) _mm512_storeu_ps(out + g * 16, acc[g]);
+}
+
+// Column sums of Rows output rows at once: each row of the window is loaded once and added,
+// with each output's own weight, into every output that takes it. Output o takes window row
+// o + m as its tap m, and its products are added in the order m = 0 .. 2R, as alone: the
+// same bits with a fraction of the loads. taps: the count = 2R + 1 weights in order (count >=
+// Rows). Vec is a vector of floats
+// (the compiler's vector extension), so the body takes the instructions of the function it
+// is inlined into.
+template <int Rows, int Groups, class Vec>
+[[gnu::always_inline]] inline void ConvolveColumnRows(const float* const* window, int offset, const float* taps,
+                                                      int count, float* const* out) {
+    constexpr int kWidth = sizeof(Vec) / sizeof(float);
+    Vec acc[Rows][Groups] = {};
+    // Window row j goes to outputs first..last (o with 0 <= j - o < count), with weight
+    // taps[j - o]: all outputs but at the two ends.
+    const auto add = [&](int j, int first, int last) __attribute__((always_inline)) {
+        Vec v[Groups];
+#pragma GCC unroll 16
+        for (int g = 0; g < Groups; ++g) std::memcpy(&v[g], window[j] + offset + g * kWidth, sizeof(Vec));
+#pragma GCC unroll 16
+        for (int o = 0; o < Rows; ++o) {
+            if (o < first || o > last) continue;
+            const float w = taps[j - o];
+#pragma GCC unroll 16
+            for (int g = 0; g < Groups; ++g) acc[o][g] = acc[o][g] + v[g] * w;  // two roundings
+        }
+    };
+    for (int j = 0; j < Rows - 1; ++j) add(j, 0, j);
+    for (int j = Rows - 1; j < count; ++j) add(j, 0, Rows - 1);
+    for (int j = count; j < count + Rows - 1; ++j) add(j, j - count + 1, Rows - 1);
+#pragma GCC unroll 16
+    for (int o = 0; o < Rows; ++o)
+#pragma GCC unroll 16
+        for (int g = 0; g < Groups; ++g) std::memcpy(out[o] + offset + g * kWidth, &acc[o][g], sizeof(Vec));
+}
+
+using Floats8 = float __attribute__((vector_size(32)));
+using Floats16 = float __attribute__((vector_size(64)));
+
+template <int Rows, int Groups>
+__attribute__((target("avx2"))) void ConvolveColumnRowsWide(const float* const* window, int offset, const float* taps,
+                                                            int count, float* const* out) {
+    ConvolveColumnRows<Rows, Groups, Floats8>(window, offset, taps, count, out);
+}
+
+template <int Rows, int Groups>
+__attribute__((target("avx512f"))) void ConvolveColumnRowsWide16(const float* const* window, int offset,
+                                                                 const float* taps, int count, float* const* out) {
+    ConvolveColumnRows<Rows, Groups, Floats16>(window, offset, taps, count, out);
+}
+
 // Convolves Groups neighbouring groups of lanes with the 2R + 1 taps, writing them to out.
 // The groups' sums are independent, which keeps the float unit busy; each one adds its
 // products in the order m = -R .. R, as a single group does.
@@ -51,6 +122,8 @@ template <class Float, int Groups, class Taps>
 void Convolve(Taps taps, int offset, const float* weights, int R, float* out) {
     if constexpr (std::is_same_v<Float, FloatX8>) {
         ConvolveWide<Groups>(taps, offset, weights, R, out);
+    } else if constexpr (std::is_same_v<Float, FloatX16>) {
+        ConvolveWide16<Groups>(taps, offset, weights, R, out);
     } else {
         constexpr int kLanes = LanesOf<Float>();
         Float acc[Groups];  // unrolled so that the sums live in registers
@@ -67,13 +140,19 @@ void Convolve(Taps taps, int offset, const float* weights, int R, float* out) {
     }
 }
 
-// The SSE2 level's readers and writers with eight lanes to a vector.
+// The SSE2 level's readers and writers with eight or sixteen lanes to a vector.
 struct Sse2WideBlurLevel : Sse2BlurLevel {
     using Float = FloatX8;
+};
+struct Sse2Wide16BlurLevel : Sse2BlurLevel {
+    using Float = FloatX16;
 };
 
 constexpr int kRowGroups = 8;
 constexpr int kColumnGroups = 8;
+// The wide levels sum their columns several output rows at a time.
+template <class Float>
+constexpr bool kWideColumns = std::is_same_v<Float, FloatX8> || std::is_same_v<Float, FloatX16>;
 constexpr int kBandRows = 16;
 constexpr int kStripFloats = 512;  // a multiple of every group width
 
@@ -118,9 +197,28 @@ IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
     in.Open(args.source, grown);
     auto rowPass = [&](int y) {
         in.MoveTo(rect.x - R, y);
-        for (int i = 0; i < rect.w + 2 * R; ++i, in.Next())
+        // Samples side by side in a tile are converted a run at a time; repeated edge samples
+        // one by one. Both at 16-bit scale, as ReadWorking reads them.
+        for (int i = 0; i < rect.w + 2 * R;) {
+            const std::uint8_t* at = nullptr;
+            const std::ptrdiff_t planeStride = in.PlaneStride();  // the run's tile's, before it moves on
+            if (const int n = in.TakeRun(rect.w + 2 * R - i, &at); n > 0) {
+                for (int p = 0; p < Planes; ++p) {
+                    const std::uint8_t* s = at + p * planeStride;
+                    float* d = Floats(line) + p * linePlane + i;
+                    for (int k = 0; k < n; ++k) {
+                        if constexpr (SrcBytes == 1) d[k] = static_cast<float>(static_cast<std::int32_t>(s[k]) << 8);
+                        else d[k] = static_cast<float>(static_cast<std::int32_t>(pixel_detail::Load16(s + 2 * k)));
+                    }
+                }
+                i += n;
+                continue;
+            }
             for (int p = 0; p < Planes; ++p)
                 Floats(line)[p * linePlane + i] = static_cast<float>(ReadWorking<SrcBytes, true>(in, p));
+            in.Next();
+            ++i;
+        }
         for (int p = 0; p < Planes; ++p) {
             const float* taps = Floats(line) + p * linePlane;
             float* out = ringRow(y) + p * span;
@@ -135,6 +233,9 @@ IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
     // outputs are summed.
     AlignedBuffer band(static_cast<std::size_t>(bandRows) * blockRow * sizeof(float), 64);
     std::vector<const float*> window(static_cast<std::size_t>(bandRows + 2 * R));
+    // The weights in tap order, -R .. R, for the column sums of several rows.
+    std::vector<float> taps(static_cast<std::size_t>(2 * R + 1));
+    for (int m = 0; m <= 2 * R; ++m) taps[static_cast<std::size_t>(m)] = kernel.weights[m < R ? R - m : m - R];
     Writer out;
     out.Open(args.destination, rect);
     int next = top;  // the next row of the row pass
@@ -144,7 +245,34 @@ IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
         for (int i = 0; i < rows + 2 * R; ++i) window[i] = ringRow(std::clamp(y0 - R + i, top, bottom));
         for (int c0 = 0; c0 < blockRow; c0 += kStripFloats) {
             const int c1 = std::min(blockRow, c0 + kStripFloats);
-            for (int i = 0; i < rows; ++i) {
+            int first = 0;
+            if constexpr (kWideColumns<Float>) {
+                // Four output rows at a time, a strip of whole vectors: the rows are read once
+                // for the four. The rest of the strip, and the band's last rows, as below.
+                constexpr int kRows = 4, kGroups = std::is_same_v<Float, FloatX16> ? 4 : 2;
+                constexpr int kWidth = kGroups * kLanes;
+                if (taps.size() >= std::size_t{kRows} && c1 - c0 >= kWidth) {
+                    for (; first + kRows <= rows; first += kRows) {
+                        float* outs[kRows];
+                        for (int o = 0; o < kRows; ++o)
+                            outs[o] = Floats(band) + static_cast<std::ptrdiff_t>(first + o) * blockRow;
+                        for (int c = c0; c + kWidth <= c1; c += kWidth) {
+                            if constexpr (std::is_same_v<Float, FloatX16>)
+                                ConvolveColumnRowsWide16<kRows, kGroups>(window.data() + first, c, taps.data(),
+                                                                         int(taps.size()), outs);
+                            else
+                                ConvolveColumnRowsWide<kRows, kGroups>(window.data() + first, c, taps.data(),
+                                                                       int(taps.size()), outs);
+                        }
+                        for (int o = 0; o < kRows; ++o) {
+                            float* acc = outs[o];
+                            for (int c = c0 + (c1 - c0) / kWidth * kWidth; c < c1; c += kLanes)
+                                Convolve<Float, 1>(window.data() + first + o, c, kernel.weights, R, acc + c);
+                        }
+                    }
+                }
+            }
+            for (int i = first; i < rows; ++i) {
                 float* acc = Floats(band) + static_cast<std::ptrdiff_t>(i) * blockRow;
                 int c = c0;
                 for (; c + kColumnGroups * kLanes <= c1; c += kColumnGroups * kLanes)
@@ -155,11 +283,13 @@ IPMResult GaussianBlurBody(const GaussianBlurArgs& args) {
         for (int i = 0; i < rows; ++i) {
             const float* acc = Floats(band) + static_cast<std::ptrdiff_t>(i) * blockRow;
             out.MoveTo(rect.x, y0 + i);
-            for (int j = 0; j < rect.w; ++j, out.Next())
-                for (int p = 0; p < Planes; ++p) {
-                    if constexpr (DstBytes == 1) out.SetFloat8(p, acc[p * span + j]);
-                    else out.SetFloat16(p, acc[p * span + j]);
-                }
+            for (int j = 0; j < rect.w;) {
+                const float* planes[Planes];
+                for (int p = 0; p < Planes; ++p) planes[p] = acc + p * span + j;
+                const int n = out.SetFloats(planes, rect.w - j);
+                out.Skip(n);
+                j += n;
+            }
         }
     }
     return IPM_OK;
@@ -189,10 +319,15 @@ IPMResult GaussianBlurByDepth(const GaussianBlurArgs& args) {
 IPMResult GaussianBlurPlain(const GaussianBlurArgs& args) { return GaussianBlurByDepth<PlainBlurLevel>(args); }
 IPMResult GaussianBlurSse(const GaussianBlurArgs& args) { return GaussianBlurByDepth<SseBlurLevel>(args); }
 IPMResult GaussianBlurSse2(const GaussianBlurArgs& args) { return GaussianBlurByDepth<Sse2BlurLevel>(args); }
-IPMResult GaussianBlurSse2Wide(const GaussianBlurArgs& args) {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide ? GaussianBlurByDepth<Sse2WideBlurLevel>(args) : GaussianBlurSse2(args);
+IPMResult GaussianBlurSse2Avx2(const GaussianBlurArgs& args) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? GaussianBlurByDepth<Sse2WideBlurLevel>(args) : GaussianBlurSse2(args);
 }
+IPMResult GaussianBlurSse2Avx512(const GaussianBlurArgs& args) {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512 ? GaussianBlurByDepth<Sse2Wide16BlurLevel>(args) : GaussianBlurSse2Avx2(args);
+}
+IPMResult GaussianBlurSse2Wide(const GaussianBlurArgs& args) { return GaussianBlurSse2Avx512(args); }
 
 IPMResult GaussianBlurByLevel(const GaussianBlurArgs& args) {
     switch (SelectImplementation()) {

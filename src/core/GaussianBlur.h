@@ -30,6 +30,8 @@ IPMResult GaussianBlurByLevel(const GaussianBlurArgs& args);
 IPMResult GaussianBlurPlain(const GaussianBlurArgs& args);
 IPMResult GaussianBlurSse(const GaussianBlurArgs& args);
 IPMResult GaussianBlurSse2(const GaussianBlurArgs& args);
-// The SSE2 level eight lanes wide where the processor has AVX2 (else GaussianBlurSse2): the
-// same bytes; the SSE2 level's choice.
+// The SSE2 level eight lanes wide where the processor has AVX2, sixteen where it has AVX-512
+// (each else the narrower one): the same bytes. Wide is the SSE2 level's choice, the widest.
+IPMResult GaussianBlurSse2Avx2(const GaussianBlurArgs& args);
+IPMResult GaussianBlurSse2Avx512(const GaussianBlurArgs& args);
 IPMResult GaussianBlurSse2Wide(const GaussianBlurArgs& args);

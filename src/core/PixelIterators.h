@@ -69,6 +69,8 @@ public:
     unsigned Get16Plane1() const { return pixel_detail::Load16(pos_ + planeStride_); }
     unsigned Get16Plane2() const { return pixel_detail::Load16(pos_ + 2 * planeStride_); }
     unsigned Get16Plane(int plane) const { return pixel_detail::Load16(pos_ + plane * planeStride_); }
+    // Bytes from a plane's sample to the next plane's, in the tile the reader stands in.
+    int PlaneStride() const { return planeStride_; }
 
 protected:
     // Positions on (x, y) for samples of `bytes` bytes; returns samples to the tile's right edge.
@@ -116,6 +118,19 @@ public:
         }
         EndOfRun(Bytes);
         Prefetch(pos_);
+    }
+    // Up to n samples from the current one on that lie side by side in one tile (not a
+    // repeated edge sample, not zeros): *at points at the first (plane 0), and the reader
+    // moves past them as that many rounds of Next would. 0, nothing moved, where the
+    // current sample repeats: read it with Next.
+    int TakeRun(int n, const std::uint8_t** at) {
+        if (step_ != Bytes || n <= 0) return 0;
+        const int k = run_ < n - 1 ? run_ + 1 : n;
+        *at = pos_;
+        pos_ += static_cast<std::ptrdiff_t>(k - 1) * Bytes;
+        run_ -= k - 1;
+        Next();
+        return k;
     }
 
 private:
@@ -208,6 +223,22 @@ public:
         for (int i = 0; i < 4; ++i) pixel_detail::Store16(line_[plane] + 2 * (staged_ + i), FloatTo16(v[i]));
     }
 
+    // Up to n samples of every plane, planes[plane][0..], converted as SetFloat8 or
+    // SetFloat16 does, staged as far as the staging line reaches; answers how many. Follow
+    // with Skip of that many.
+    int SetFloats(const float* const* planes, int n) {
+        const int k = room_ - staged_ < n ? room_ - staged_ : n;
+        for (int p = 0; p < Planes; ++p) {
+            const float* v = planes[p];
+            std::uint8_t* line = line_[p] + staged_ * Bytes;
+            for (int i = 0; i < k; ++i) {
+                if constexpr (Bytes == 1) line[i] = static_cast<std::uint8_t>(ClampedTo16(v[i]) >> 8);
+                else pixel_detail::Store16(line + 2 * i, static_cast<unsigned>(ClampedTo16(v[i])));
+            }
+        }
+        return k;
+    }
+
     void Next() {
         if (++staged_ == room_) Flush();
     }
@@ -258,6 +289,11 @@ private:
         if (!(v > 0.0f)) return 0;
         if (v >= 65535.0f) return 65535;
         return static_cast<unsigned>(static_cast<int>(v));
+    }
+    // FloatTo16 as selects, for loops that vectorise; FloatTo8 is its value >> 8.
+    static int ClampedTo16(float v) {
+        const float low = v > 0.0f ? v : 0.0f;  // NaN too
+        return static_cast<int>(low < 65535.0f ? low : 65535.0f);
     }
 
     void Flush() {

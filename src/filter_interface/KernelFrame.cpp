@@ -2,6 +2,7 @@
 
 namespace {
 thread_local int tLevelOverride = 0;  // 0: none
+thread_local int tLanesCap = 16;      // lanes the chunk loops may use at most
 }
 
 ImplementationLevel KernelLevel() {
@@ -19,7 +20,16 @@ int CheckKernelDepths(const ProcessRequest& rq) {
     return (s == 24 || s == 48) && d == s && threePlanes ? IPM_OK : IPM_UNSUPPORTED_DEPTH;
 }
 
+ScopedKernelLanes::ScopedKernelLanes(int lanes) : previous_(tLanesCap) { tLanesCap = lanes; }
+ScopedKernelLanes::~ScopedKernelLanes() { tLanesCap = previous_; }
+
 bool KernelWideLanes() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && tLanesCap >= 8;
+}
+
+bool KernelWiderLanes() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    return has && tLanesCap >= 16;
 }

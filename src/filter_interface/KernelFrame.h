@@ -44,14 +44,34 @@ private:
     int previous_;
 };
 
-// Whether the SSE2 kernels may run their chunk loops eight lanes wide (AVX2).
+// Whether the SSE2 kernels may run their chunk loops eight lanes wide (AVX2), and sixteen
+// (AVX-512).
 bool KernelWideLanes();
+bool KernelWiderLanes();
+
+// Tests only: the SSE2 kernels of this thread use at most `lanes` (4, 8 or 16) lanes while
+// it lives, so a processor with AVX-512 checks the narrower loops too.
+class ScopedKernelLanes {
+public:
+    explicit ScopedKernelLanes(int lanes);
+    ~ScopedKernelLanes();
+    ScopedKernelLanes(const ScopedKernelLanes&) = delete;
+    ScopedKernelLanes& operator=(const ScopedKernelLanes&) = delete;
+
+private:
+    int previous_;
+};
 
 // Whether kernel variant V runs its chunk loops eight lanes wide: the SSE2 variants, where
 // the processor has AVX2.
 template <class V>
 bool RunsWide() {
     return (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWideLanes();
+}
+// Whether it runs them sixteen lanes wide: the SSE2 variants, where the processor has AVX-512.
+template <class V>
+bool RunsWider() {
+    return (std::is_same_v<V, Kernel8SSE2> || std::is_same_v<V, Kernel16SSE2>) && KernelWiderLanes();
 }
 
 // 0 when source and destination are three-plane images of one sample size (24 or 48 bits
@@ -148,6 +168,14 @@ __attribute__((target("avx2"))) void MapChunkAvx2(Px& px, int n, ResultChunk<Sam
     for (int i = 0; i < count; ++i) out.Put(i, px(in.At(i), extra.At(i)...));
 }
 
+// The same loop compiled for AVX-512, sixteen 32-bit lanes a vector.
+template <class Sample, int N, class Px, class... Chunks>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"))) void MapChunkAvx512(
+    Px& px, int n, ResultChunk<Sample>& out, const SampleRun<Sample>& in, const Chunks&... extra) {
+    const int count = N > 0 ? N : n;
+    for (int i = 0; i < count; ++i) out.Put(i, px(in.At(i), extra.At(i)...));
+}
+
 // A chunk of a reader that serves runs in place (a KernelRowReader or KernelOffsetReader):
 // inside a tile the functor reads the pixels where they lie, at edges and tile seams they
 // are gathered first. Converting every chunk into working values first cost the row loops
@@ -194,7 +222,7 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
     InPlaceChunk<Sample> source;
     std::tuple<ChunkFor<Extra>...> extraChunks;
     ResultChunk<Sample> result;
-    const bool wide = RunsWide<V>();
+    const bool wide = RunsWide<V>(), wider = RunsWider<V>();
     for (int y = rq.rect.y; y < yEnd; ++y) {
         if (host.CheckAbort()) break;
         if (const int st = in.BeginRow(y, x0); st != IPM_OK) return st;
@@ -207,7 +235,8 @@ int KernelRows(const ProcessRequest& rq, const HostProxy& host, Px px, Extra&...
             std::apply([&](auto&... chunks) { (ReadChunk<Sample>(extra, chunks, n), ...); }, extraChunks);
             std::apply(
                 [&](const auto&... chunks) {
-                    if (n == kChunk && wide) MapChunkAvx2<Sample, kChunk>(px, n, result, source.run, chunks...);
+                    if (n == kChunk && wider) MapChunkAvx512<Sample, kChunk>(px, n, result, source.run, chunks...);
+                    else if (n == kChunk && wide) MapChunkAvx2<Sample, kChunk>(px, n, result, source.run, chunks...);
                     else if (wide) MapChunkAvx2<Sample, 0>(px, n, result, source.run, chunks...);
                     else if (n == kChunk) MapChunk<Sample, kChunk>(px, n, result, source.run, chunks...);
                     else MapChunk<Sample, 0>(px, n, result, source.run, chunks...);

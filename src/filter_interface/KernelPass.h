@@ -73,6 +73,16 @@ __attribute__((target("avx2"))) void PassChunkAvx2(Px& px, int x0, int y, std::a
     }
 }
 
+// The same compiled for AVX-512, sixteen 32-bit lanes a vector.
+template <class Sample, std::size_t N, class Px, class... Chunks>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"))) void PassChunkAvx512(
+    Px& px, int x0, int y, std::array<ResultChunk<Sample>, N>& out, const Chunks&... in) {
+    for (int i = 0; i < kChunk; ++i) {
+        const std::array<Rgb, N> r = px(x0 + i, y, in.At(i)...);
+        for (std::size_t k = 0; k < N; ++k) out[k].Put(i, r[k]);
+    }
+}
+
 template <class Sample, class Reader>
 concept ReadsInPlace = requires(Reader& r, Sample* s) {
     r.template TakeRun<Sample>(1);
@@ -106,7 +116,7 @@ int KernelPass(const HostProxy& host, const TileRect& area, const std::array<Ima
         if (const int st = out[k].Open(destinations[k], area); st != IPM_OK) return st;
     std::tuple<PassChunkFor<Sample, Readers>...> chunks;
     std::array<ResultChunk<Sample>, N> result;
-    const bool wide = RunsWide<V>();
+    const bool wide = RunsWide<V>(), wider = RunsWider<V>();
     for (int y = area.y; y < area.y + area.h; ++y) {
         if (host.CheckAbort()) break;
         if (((readers.BeginRow(y, area.x) != IPM_OK) || ...)) return IPM_OUT_OF_BOUNDS;
@@ -117,7 +127,8 @@ int KernelPass(const HostProxy& host, const TileRect& area, const std::array<Ima
             std::apply([&](auto&... c) { (ReadPassChunk<Sample>(readers, c, n), ...); }, chunks);
             std::apply(
                 [&](const auto&... c) {
-                    if (n == kChunk && wide) PassChunkAvx2<Sample, N>(px, x0, y, result, c...);
+                    if (n == kChunk && wider) PassChunkAvx512<Sample, N>(px, x0, y, result, c...);
+                    else if (n == kChunk && wide) PassChunkAvx2<Sample, N>(px, x0, y, result, c...);
                     else if (n == kChunk) PassChunk<Sample, kChunk, N>(px, x0, y, n, result, c...);
                     else PassChunk<Sample, 0, N>(px, x0, y, n, result, c...);
                 },

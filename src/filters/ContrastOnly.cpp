@@ -21,8 +21,12 @@ constexpr int kMidGrey = 1024;     // middle of the working scale: 8-bit 128
 constexpr FilterShape kShape{.params = kParams, .uiXml = kContrastOnlyXml};
 
 struct Settings {
-    const ToneCurve* luma = nullptr;
-    int chromaPct = 100;  // 0 grey, 100 unchanged, 200 twice the colour
+    // The luminance curve at input 0: a pixel's luminance is never negative, and an unsigned
+    // index spares the vector look-up a sign extension per lane.
+    const int* luma = nullptr;
+    // x saturation percent / 100: 0 grey, 100 unchanged, 200 twice the colour. A multiply
+    // and shift that truncates as the division does, and vectorises.
+    TruncatedRatio chroma{100, 100};
 };
 
 template <class Sample>  // one body for 8 and 16 bits; the frame scales in and out
@@ -30,9 +34,9 @@ struct Pixel {
     const Settings& s;
     Rgb operator()(Rgb in) const {
         const int lum = (in.r + 2 * in.g + in.b) / 4;  // green counts double, as in the eye
-        const int base = (*s.luma)[lum];
+        const int base = s.luma[static_cast<unsigned>(lum)];
         // Division truncates toward zero, so small colour differences round toward grey.
-        auto shade = [&](int c) { return base + (c - lum) * s.chromaPct / 100; };
+        auto shade = [&](int c) { return base + s.chroma(c - lum); };
         return {shade(in.r), shade(in.g), shade(in.b)};
     }
 };
@@ -54,7 +58,7 @@ public:
         curve_.Clamp();
         curve_.SmoothDown(4 * v[4]);  // protect highlights: round off the shoulder
         curve_.SmoothUp(4 * v[3]);    // protect shadows: lift the toe
-        settings_ = {&curve_, 2 * pct(v[2])};
+        settings_ = {&curve_[0], TruncatedRatio(2 * pct(v[2]), 100)};
     }
 
     int Process(const ProcessRequest* rq) override { return RunPointKernels<Pixel>(*rq, host_, settings_); }

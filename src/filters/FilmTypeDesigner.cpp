@@ -98,28 +98,55 @@ constexpr int kNoGrain = 1024;   // a grain sample that adds nothing
 // One grain buffer: each column takes the next eight noise entries (wrapping before the
 // table's end); the colour buffer uses entries 0..3, the monochrome buffer 4..7. The three
 // planes share one base value and differ by a second entry weighted by the grain saturation.
+// The entries come from the table by phase (see FilmTypeDesigner::GrainPhases): a run of
+// pixels reads each of its four entries front to back, in a loop that vectorises.
+template <class Out>
+[[gnu::always_inline]] inline void GrainRun(const int* const entries[4], int n, double scale, int amplitude,
+                                            double weight, Out& out) {
+    for (int i = 0; i < n; ++i) {
+        const auto t = [&](int k) { return static_cast<int>(entries[k][i] * scale); };
+        const int base = t(0);
+        const auto plane = [&](int k) { return static_cast<int>(amplitude * (base + weight * t(k))) + kNoGrain; };
+        out.Put(i, {plane(1), plane(2), plane(3)});
+    }
+}
+
+// The same loop compiled for AVX2. No fused multiply-add is involved, so every value is
+// the plain loop's.
+template <class Out>
+__attribute__((target("avx2"))) void GrainRunAvx2(const int* const entries[4], int n, double scale, int amplitude,
+                                                  double weight, Out& out) {
+    GrainRun(entries, n, scale, amplitude, weight, out);
+}
+
 struct GrainFill {
-    const int* noise;
-    double scale;   // grain shrinks with the preview scale
+    const int* phases;  // FilmTypeDesigner::GrainPhases
+    double scale;       // grain shrinks with the preview scale
     int amplitude;
     double weight;  // of each plane's own entry
     int first;      // 0 colour, 4 monochrome
     int x0;
-    Rgb operator()(int x, int y) const {
+    bool wide;  // AVX2 may run the loop
+
+    template <class Out>
+    void Run(int x, int y, int n, Out& out) const {
+        // Entry j of column x is entry (start + 8 (x - x0)) mod 16376 + j of the table: in
+        // phase (start mod 8) + j, at ((start / 8 + x - x0) mod 2047), the phase's 2047
+        // entries repeating.
         const std::uint32_t start = FilmTypeDesigner::GrainRowStart(y, x0);
-        const int* d = noise + (start + 8u * static_cast<std::uint32_t>(x - x0)) % 16376u + first;
-        const auto t = [&](int k) { return static_cast<int>(d[k] * scale); };
-        const int base = t(0);
-        const auto plane = [&](int k) { return static_cast<int>(amplitude * (base + weight * t(k))) + kNoGrain; };
-        return {plane(1), plane(2), plane(3)};
+        const std::uint32_t at = ((start >> 3) + static_cast<std::uint32_t>(x - x0)) % 2047u;
+        const int* entries[4];
+        for (int k = 0; k < 4; ++k)
+            entries[k] = phases + static_cast<std::ptrdiff_t>((start & 7u) + first + k) * FilmTypeDesigner::kPhaseStride + at;
+        if (wide) GrainRunAvx2(entries, n, scale, amplitude, weight, out);
+        else GrainRun(entries, n, scale, amplitude, weight, out);
     }
 };
 
 // ---- per pixel ----
 
 struct FilmSettings {
-    const ToneCurve* protect;
-    const ToneCurve* contrast;
+    const int* tone;             // 0..2047: the contrast curve after the protect curve
     const double* composite[3];  // red, green, blue
     int sensitivity[6];          // percent, Hue order
     double saturation[6];        // percent x 0.335 x 0.01, Hue order
@@ -127,17 +154,28 @@ struct FilmSettings {
     float strength;              // 0..1
 };
 
+// WorkingIndex as selects, for the vector loop: the same index for every v.
+inline int WorkingIndexOf(double v) {
+    const double low = v > 0.0 ? v : 0.0;  // NaN too
+    return static_cast<int>(low < 2047.0 ? low : 2047.0);
+}
+
+// Written as selects and kept inline, so that the row loop runs it on whole vectors (this
+// file is compiled assuming no floating-point traps, which lets the compiler evaluate both
+// sides of a choice): each lane does the arithmetic of one pixel in the plain loop's order.
 template <bool kGrain>
 struct FilmPixel {
     const FilmSettings& s;
 
-    Rgb operator()(Rgb in) const { return Shade(in, {kNoGrain, kNoGrain, kNoGrain}, {kNoGrain, kNoGrain, kNoGrain}); }
-    Rgb operator()(Rgb in, Rgb mono, Rgb colour) const { return Shade(in, mono, colour); }
+    [[gnu::always_inline]] Rgb operator()(Rgb in) const {
+        return Shade(in, {kNoGrain, kNoGrain, kNoGrain}, {kNoGrain, kNoGrain, kNoGrain});
+    }
+    [[gnu::always_inline]] Rgb operator()(Rgb in, Rgb mono, Rgb colour) const { return Shade(in, mono, colour); }
 
-    Rgb Shade(Rgb in, Rgb mono, Rgb colour) const {
+    [[gnu::always_inline]] Rgb Shade(Rgb in, Rgb mono, Rgb colour) const {
         const int x[3] = {in.r, in.g, in.b};
         int t[3];
-        for (int c = 0; c < 3; ++c) t[c] = (*s.contrast)[(*s.protect)[x[c]]];
+        for (int c = 0; c < 3; ++c) t[c] = s.tone[x[c]];
 
         // Grain is strongest in the midtones and fades to nothing at black and white; blue
         // takes no part in the tone that decides it.
@@ -157,26 +195,32 @@ struct FilmPixel {
         for (int c = 0; c < 3; ++c) {
             const int g = 3 * (m[c] - kNoGrain) + (k[c] - kNoGrain);  // monochrome grain weighs triple
             // A double: summed in single precision the grain rounds, and an index can move.
-            X[c] = std::clamp(t[c] + g * static_cast<double>(a), 0.0, 2047.0);
+            const double v = t[c] + g * static_cast<double>(a);
+            X[c] = v < 0.0 ? 0.0 : (v > 2047.0 ? 2047.0 : v);
         }
 
-        int idx[3] = {0, 0, 0};  // a pixel black after the grain stays black: no 0 / 0
+        // A pixel black after the grain stays black: no 0 / 0 (its lanes divide by 1 and
+        // take index 0).
         const double M = (X[0] + 2 * X[1] + X[2]) / 4;
-        if (M > 0.0) {
-            const double rPos = std::max(X[0] - M, 0.0), rNeg = std::max(M - X[0], 0.0);
-            const double gPos = std::max(X[1] - M, 0.0), gNeg = std::max(M - X[1], 0.0);
-            const double bPos = std::max(X[2] - M, 0.0), bNeg = std::max(M - X[2], 0.0);
-            // Yellow answers to a lack of blue, cyan to a lack of red, magenta to a lack of green.
-            // The percentages are summed first and scaled once: scaling each term apart rounds
-            // differently and moves some outputs by one.
-            const int* q = s.sensitivity;
-            const double K = (M + 0.01 * (q[kHueRed] * rPos + q[kHueYellow] * bNeg + q[kHueGreen] * gPos +
-                                          q[kHueCyan] * rNeg + q[kHueBlue] * bPos + q[kHueMagenta] * gNeg)) / M;
-            const double* c = s.saturation;
-            const double F = 1 + 0.008 * (c[kHueYellow] * bNeg + c[kHueRed] * rPos + c[kHueGreen] * gPos +
-                                          c[kHueCyan] * rNeg + c[kHueBlue] * bPos + c[kHueMagenta] * gNeg);
-            const double Y = (K * X[0] + 2 * K * X[1]) * static_cast<double>(1.0f / 3.0f);
-            for (int ch = 0; ch < 3; ++ch) idx[ch] = WorkingIndex(Y + F * (K * X[ch] - Y) + 0.5);
+        const bool lit = M > 0.0;
+        const double rPos = std::max(X[0] - M, 0.0), rNeg = std::max(M - X[0], 0.0);
+        const double gPos = std::max(X[1] - M, 0.0), gNeg = std::max(M - X[1], 0.0);
+        const double bPos = std::max(X[2] - M, 0.0), bNeg = std::max(M - X[2], 0.0);
+        // Yellow answers to a lack of blue, cyan to a lack of red, magenta to a lack of green.
+        // The percentages are summed first and scaled once: scaling each term apart rounds
+        // differently and moves some outputs by one.
+        const int* q = s.sensitivity;
+        const double K = (M + 0.01 * (q[kHueRed] * rPos + q[kHueYellow] * bNeg + q[kHueGreen] * gPos +
+                                      q[kHueCyan] * rNeg + q[kHueBlue] * bPos + q[kHueMagenta] * gNeg)) /
+                         (lit ? M : 1.0);
+        const double* c = s.saturation;
+        const double F = 1 + 0.008 * (c[kHueYellow] * bNeg + c[kHueRed] * rPos + c[kHueGreen] * gPos +
+                                      c[kHueCyan] * rNeg + c[kHueBlue] * bPos + c[kHueMagenta] * gNeg);
+        const double Y = (K * X[0] + 2 * K * X[1]) * static_cast<double>(1.0f / 3.0f);
+        int idx[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const int shaded = WorkingIndexOf(Y + F * (K * X[ch] - Y) + 0.5);
+            idx[ch] = lit ? shaded : 0;
         }
 
         int v[3];
@@ -185,7 +229,8 @@ struct FilmPixel {
             const double o = 2047.0 * s.composite[ch][idx[ch]];
             // The source's share is a double product: rounded to single precision it can
             // drop the mix just below a whole number.
-            v[ch] = WorkingIndex(f == 1.0f ? o : f * o + static_cast<double>(rest) * x[ch]);
+            const double mixed = f * o + static_cast<double>(rest) * x[ch];
+            v[ch] = WorkingIndexOf(f == 1.0f ? o : mixed);
         }
         return {v[0], v[1], v[2]};
     }
@@ -218,19 +263,13 @@ std::uint32_t FilmTypeDesigner::GrainRowStart(int y, int x0) {
            16383u;
 }
 
-FilmTypeDesigner::ZoneWeights FilmTypeDesigner::ZoneWeightsOf(int L) {
-    const int highlights = std::max(0, 100 - (2048 - L) / 6);
-    const int shadows = std::max(0, 100 - (L - 100) / 6);
-    return {shadows, std::max(0, 100 - shadows - highlights), highlights};
-}
-
 // ---- lifecycle ----
 
 FilmTypeDesigner::FilmTypeDesigner(HostInterface* host, const FilmPreset& defaultPreset, int defaultFilm,
                                    int defaultStrength)
     : FilterBase(host, kShape), defaultPreset_(defaultPreset), defaultFilm_(defaultFilm),
       defaultStrength_(defaultStrength),
-      noise_(new int[kNoiseSize]) {
+      noise_(new int[kNoiseSize]), phases_(new int[kGrainPhases * kPhaseStride]) {
     // The same noise in every object and every run: grain is a property of the picture.
     KernelRandom rnd;
     rnd.Seed(0);
@@ -238,6 +277,11 @@ FilmTypeDesigner::FilmTypeDesigner(HostInterface* host, const FilmPreset& defaul
         const int a = rnd.Next(), b = rnd.Next(), c = rnd.Next();
         noise_[i] = a % 200 + b % 200 + c % 200 - 300;
     }
+    // Phase e holds entry 8 (k + e / 8) + e mod 8 at k, for k = 0..2046 and past that again
+    // from 0 (e / 8 is 0 or 1: a column's four entries may run into the next step of eight).
+    for (int e = 0; e < kGrainPhases; ++e)
+        for (int k = 0; k < kPhaseStride; ++k)
+            phases_[static_cast<std::size_t>(e * kPhaseStride + k)] = noise_[8 * (k % 2047 + e / 8) + e % 8];
     for (CurveTable& c : curves_) c.assign(kCurveSize, 0.0);
     (void)InitCurves();  // best effort: SetDefaults publishes them again and answers for it
     BuildCompositeCurves(false);  // identity composites until the first UpdateCurves
@@ -454,6 +498,8 @@ void FilmTypeDesigner::BuildToneCurves(int ps, int ph, int gamma, int contrast) 
     }
     contrastCurve_.ApplyGamma(100 - gamma / 2);
     contrastCurve_.Clamp();
+    // Both curves hold 0..2047: the kernels look up the two as one.
+    for (int x = 0; x < kCurveSize; ++x) tone_[static_cast<std::size_t>(x)] = contrastCurve_[protectCurve_[x]];
 }
 
 // ---- rendering ----
@@ -465,8 +511,8 @@ int FilmTypeDesigner::SelectKernelImplementation(const ProcessRequest* rq) const
 template <class V>
 int FilmTypeDesigner::Render(const ProcessRequest& rq) const {
     if (rq.rect.w <= 0 || rq.rect.h <= 0) return IPM_OK;  // nothing to grain, blur or write
-    FilmSettings s{&protectCurve_, &contrastCurve_, {curves_[4].data(), curves_[5].data(), curves_[6].data()},
-                   {}, {}, {}, static_cast<float>(strength_) * 0.01f};
+    FilmSettings s{tone_.data(), {curves_[4].data(), curves_[5].data(), curves_[6].data()}, {}, {}, {},
+                   static_cast<float>(strength_) * 0.01f};
     for (int i = 0; i < 6; ++i) {
         s.sensitivity[i] = sensitivity_[i];
         s.saturation[i] = saturation_[i] * 0.335 * 0.01;
@@ -491,28 +537,26 @@ int FilmTypeDesigner::Render(const ProcessRequest& rq) const {
     const double scale = std::clamp(rq.scale, 0.0, 1.0);
     const GrainSize& size = kGrainSizes[grainType_];
     const double a1 = grainSaturation_ * 0.025, a2 = a1 * 0.01;  // the monochrome planes nearly agree
-    const int* noise = noise_.get();
-    if (const int st = FillKernelRows<V>(colour.Buffer(), grown, GrainFill{noise, scale, size.amplitude, a1, 0, grown.x});
-        st != IPM_OK)
-        return st;
-    if (const int st = FillKernelRows<V>(mono.Buffer(), grown, GrainFill{noise, scale, size.amplitude, a2, 4, grown.x});
-        st != IPM_OK)
-        return st;
-
-    BlurredWorkCopy blurredColour(host_), blurredMono(host_);
-    if (const int st = blurredColour.Make(colour.Buffer(), rq.rect, BlurredWorkCopy::Blur::kGaussian,
-                                          size.colourSigma * scale);
+    const bool wide = RunsWide<V>();
+    const int* phases = phases_.get();
+    if (const int st =
+            FillKernelRows<V>(colour.Buffer(), grown, GrainFill{phases, scale, size.amplitude, a1, 0, grown.x, wide});
         st != IPM_OK)
         return st;
     if (const int st =
-            blurredMono.Make(mono.Buffer(), rq.rect, BlurredWorkCopy::Blur::kGaussian, size.monoSigma * scale);
+            FillKernelRows<V>(mono.Buffer(), grown, GrainFill{phases, scale, size.amplitude, a2, 4, grown.x, wide});
         st != IPM_OK)
         return st;
-    colour.Reset();
-    mono.Reset();
+    // Blurred in place over the rectangle: the readers below stay inside it.
+    if (const int st = host_.GaussianBlur(colour.Buffer(), colour.Buffer(), size.colourSigma * scale, &rq.rect);
+        st != IPM_OK)
+        return st;
+    if (const int st = host_.GaussianBlur(mono.Buffer(), mono.Buffer(), size.monoSigma * scale, &rq.rect);
+        st != IPM_OK)
+        return st;
 
     KernelRowReader monoIn, colourIn;
-    if (const int st = monoIn.Open(blurredMono.Buffer(), rq.rect); st != IPM_OK) return st;
-    if (const int st = colourIn.Open(blurredColour.Buffer(), rq.rect); st != IPM_OK) return st;
+    if (const int st = monoIn.Open(mono.Buffer(), rq.rect); st != IPM_OK) return st;
+    if (const int st = colourIn.Open(colour.Buffer(), rq.rect); st != IPM_OK) return st;
     return KernelRows<V>(rq, host_, FilmPixel<true>{s}, monoIn, colourIn);
 }

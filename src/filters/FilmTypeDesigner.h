@@ -5,6 +5,7 @@
 // choose presets that they write into its parameters.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,10 @@ public:
     static constexpr int kCurveSize = 2048;   // one entry per working value
     static constexpr int kNoiseSize = 16384;  // grain noise entries, -300..297
     static constexpr int kMaxCurvePoints = 161;  // one per whole x of the curve box
+    // The grain's noise entries by phase, for the rows that read them: a row of grain
+    // steps 8 entries a column, in 2047 steps around the table's first 16376 entries.
+    static constexpr int kGrainPhases = 15;                       // phases 0..14
+    static constexpr int kPhaseStride = 2047 + KernelRowReader::kWholeRun;  // a run never wraps
 
     // The derived filter's default preset, the chooser's value that names it, and the default
     // strength: the look before the first Prepare.
@@ -61,7 +66,11 @@ public:
         int shadows, midtones, highlights;
         friend bool operator==(const ZoneWeights&, const ZoneWeights&) = default;
     };
-    static ZoneWeights ZoneWeightsOf(int L);
+    static ZoneWeights ZoneWeightsOf(int L) {
+        const int highlights = std::max(0, 100 - (2048 - L) / 6);
+        const int shadows = std::max(0, 100 - (L - 100) / 6);
+        return {shadows, std::max(0, 100 - shadows - highlights), highlights};
+    }
 
     // Rebuilds the four user curves from their control points, publishes them and rebuilds
     // the composites.
@@ -113,8 +122,10 @@ private:
     int defaultStrength_;
 
     std::unique_ptr<int[]> noise_;
+    std::unique_ptr<int[]> phases_;  // kGrainPhases rows of kPhaseStride entries
     ToneCurve protectCurve_;
     ToneCurve contrastCurve_;
+    std::array<int, kCurveSize> tone_{};  // contrastCurve_ after protectCurve_, for 0..2047
     // The four user curves, then the three composites (the channel curve first, then the
     // luminance curve): outputs as fractions 0..1 of 2047.
     std::array<CurveTable, 7> curves_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "filter_interface/FilterBase.h"
 #include "filter_interface/FilterRegistry.h"
@@ -52,6 +53,19 @@ const std::array<int, kNoiseSize>& NoiseTable() {
     return table;
 }
 
+// A pixel's noise before scaling: the remainders of the three entries after its hash k,
+// summed, kept at k, so the pass looks up one entry a pixel instead of three.
+const std::array<int, kNoiseSize>& NoiseSums() {
+    static const std::array<int, kNoiseSize> sums = [] {
+        const std::array<int, kNoiseSize>& noise = NoiseTable();
+        std::array<int, kNoiseSize> t{};
+        auto at = [&](int i) { return noise[i % kNoiseSize] % 200; };  // remainders keep their sign
+        for (int k = 0; k < kNoiseSize; ++k) t[k] = at(k + 1) + at(k + 2) + at(k + 3) - 300;
+        return t;
+    }();
+    return sums;
+}
+
 struct Settings {
     const ToneCurve* protect = nullptr;
     int border = 70, texture = 70, outerColor = 35;
@@ -59,10 +73,28 @@ struct Settings {
     int mix = 94, gain = 90, tear = 0;  // weight of the pixel against the smear, colour gain
 };
 
+// What the edge field takes from a pixel's distance to the image's edge, for every distance
+// 0..last: the wave's sine and the divisions once per distance, not once per pixel.
+struct EdgeTerms {
+    std::vector<int> wave;      // dist + 100 sin(dist / 50) - 200 - 3b, dist the reach truncated
+    std::vector<double> reach;  // f m / (10 scale), bounded; m the distance plus d
+    EdgeTerms(const Settings& s, double scale, int last)
+        : wave(static_cast<std::size_t>(last) + 1), reach(wave.size()) {
+        for (std::size_t i = 0; i < wave.size(); ++i) {
+            const int m = static_cast<int>(i) + s.d;
+            reach[i] = std::min(s.f * static_cast<double>(m) / (10 * scale), kFarFromEdge);
+            const int dist = static_cast<int>(reach[i]);
+            wave[i] = dist + static_cast<int>(100 * std::sin(dist / 50.0)) - 200 - 3 * s.b;
+        }
+    }
+};
+
 // First pass: the noise field (position only) and the edge field, over the grown rectangle.
 struct FieldPixel {
     const Settings& s;
-    const std::array<int, kNoiseSize>& noise;
+    const int* noiseSums;  // NoiseSums()
+    const int* wave;       // EdgeTerms, by distance
+    const double* reach;
     double scale;
     int width, height;
 
@@ -70,16 +102,11 @@ struct FieldPixel {
         // The hash wraps in 32 bits; only its lowest 14 bits pick entries.
         const std::uint32_t k = 214013u * (static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(y)) +
                                 3u * static_cast<std::uint32_t>(x);
-        auto at = [&](std::uint32_t i) { return noise[(k + i) % kNoiseSize] % 200; };  // remainders keep their sign
-        const int n = at(1) + at(2) + at(3) - 300;
-        const int v = static_cast<int>(n * scale) + kMidGrey;
-        // Distance to the nearest edge (W - x, not W - 1 - x), grown as the preview shrinks.
-        const int m = std::min({x, y, width - x, height - y}) + s.d;
-        const double reach = std::min(s.f * static_cast<double>(m) / (10 * scale), kFarFromEdge);
-        const int dist = static_cast<int>(reach);
-        const int wave = static_cast<int>(100 * std::sin(dist / 50.0));
-        const int e0 = std::abs(kMidGrey - in.g) + dist + wave - 200 - 3 * s.b;
-        const int e2 = static_cast<int>(std::abs(kMidGrey - in.r) + reach) - 3 * s.b - 350;
+        const int v = static_cast<int>(noiseSums[k % kNoiseSize] * scale) + kMidGrey;
+        // Distance to the nearest edge (W - x, not W - 1 - x); the terms grow as the preview shrinks.
+        const int edge = std::min({x, y, width - x, height - y});
+        const int e0 = std::abs(kMidGrey - in.g) + wave[edge];
+        const int e2 = static_cast<int>(std::abs(kMidGrey - in.r) + reach[edge]) - 3 * s.b - 350;
         return {Rgb{v, v, v}, Rgb{e0, in.g, e2}};
     }
 };
@@ -153,16 +180,23 @@ private:
         if (grown.w <= 0 || grown.h <= 0) return IPM_OUT_OF_BOUNDS;  // a request beside the image
 
         // Declared in reverse, so they go back to the host in the order they are made.
-        ScopedWorkBuffer edgeBlur(host_), noiseBlur(host_), smeared(host_), edge(host_), noise(host_);
+        // The edge field is blurred in place, over the request: it is read only there. The
+        // noise is also read beside the request, where its blurred copy repeats its edge.
+        ScopedWorkBuffer noiseBlur(host_), smeared(host_), edge(host_), noise(host_);
         const std::pair<ScopedWorkBuffer*, TileRect> made[] = {
-            {&noise, grown}, {&edge, grown}, {&smeared, r}, {&noiseBlur, r}, {&edgeBlur, r}};
+            {&noise, grown}, {&edge, grown}, {&smeared, r}, {&noiseBlur, r}};
         for (auto [buffer, rect] : made)
             if (const int st = buffer->Make(src, rect); st != IPM_OK) return st;
 
         {   // the source reader is opened on the request and repeats its edges beyond it
             KernelRowReader in;
             if (const int st = in.Open(src, r); st != IPM_OK) return st;
-            const FieldPixel px{settings_, NoiseTable(), rq.scale, src->width, src->height};
+            // No pixel of the grown rectangle lies farther from the edge than this.
+            const int farthest = std::min({grown.x + grown.w - 1, grown.y + grown.h - 1, src->width - grown.x,
+                                           src->height - grown.y});
+            const EdgeTerms terms(settings_, rq.scale, farthest);
+            const FieldPixel px{settings_, NoiseSums().data(), terms.wave.data(), terms.reach.data(),
+                                rq.scale,  src->width,         src->height};
             const std::array<ImageBuffer*, 2> fields{noise.Buffer(), edge.Buffer()};
             if (const int st = KernelPass<V>(host_, grown, fields, px, in); st != IPM_OK) return st;
         }
@@ -171,15 +205,14 @@ private:
         const float sigmaEdge = static_cast<float>(settings_.border / 50.0 + 0.5);  // held in single precision
         if (const int st = host_.GaussianBlur(noise.Buffer(), noiseBlur.Buffer(), rq.scale, &r); st != IPM_OK)
             return st;
-        if (const int st = host_.GaussianBlur(edge.Buffer(), edgeBlur.Buffer(), sigmaEdge * rq.scale, &r);
-            st != IPM_OK)
+        if (const int st = host_.GaussianBlur(edge.Buffer(), edge.Buffer(), sigmaEdge * rq.scale, &r); st != IPM_OK)
             return st;
         if (const int st = host_.GaussianBlur(src, smeared.Buffer(), 40 * rq.scale, &r); st != IPM_OK) return st;
 
         KernelRowReader edgeIn, noiseIn, smearIn;
         KernelOffsetReader noiseBefore(-2, -1);  // repeats the request's first row and column
         const std::pair<KernelRowReader*, ImageBuffer*> readers[] = {
-            {&edgeIn, edgeBlur.Buffer()}, {&noiseIn, noiseBlur.Buffer()}, {&smearIn, smeared.Buffer()}};
+            {&edgeIn, edge.Buffer()}, {&noiseIn, noiseBlur.Buffer()}, {&smearIn, smeared.Buffer()}};
         for (auto [reader, buffer] : readers)
             if (const int st = reader->Open(buffer, r); st != IPM_OK) return st;
         if (const int st = noiseBefore.Open(noiseBlur.Buffer(), r); st != IPM_OK) return st;

@@ -266,6 +266,19 @@ const IfdEntry* Find(const std::vector<IfdEntry>& ifd, uint16_t tag) {
     return nullptr;
 }
 
+// The encoded bytes [from, from + n) to fd, copied in the kernel from encodedFd where there is one.
+bool WriteEncoded(int fd, const uint8_t* encoded, int encodedFd, size_t from, size_t n) {
+    return encodedFd >= 0 ? detail::SendAll(fd, encodedFd, from, n) : detail::WriteAll(fd, encoded + from, n);
+}
+
+// Written, or WriteFailed with errno's reason.
+CarryResult WriteOutcome(bool ok) {
+    CarryResult r;
+    r.outcome = ok ? CarryOutcome::Written : CarryOutcome::WriteFailed;
+    if (!ok) r.error = std::strerror(errno);
+    return r;
+}
+
 // Writes the spliced file; NotCarried (nothing written) when the files are not as expected.
 CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* encoded, size_t size, int encodedFd,
                          int fd) {
@@ -334,20 +347,86 @@ CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* en
     const uint8_t pad = 0;
     const bool ok = detail::WriteAll(fd, head, 8) && detail::WriteAll(fd, meta + 8, metaSize - 8) &&
                     (base == metaSize || detail::WriteAll(fd, &pad, 1)) &&
-                    (encodedFd >= 0 ? detail::SendAll(fd, encodedFd, first, end - first)
-                                    : detail::WriteAll(fd, encoded + first, size_t(end - first))) &&
+                    WriteEncoded(fd, encoded, encodedFd, size_t(first), size_t(end - first)) &&
                     (ifdAt == base + (end - first) || detail::WriteAll(fd, &pad, 1)) &&
                     detail::WriteAll(fd, tail.data(), tail.size());
-    if (!ok) {
-        r.outcome = CarryOutcome::WriteFailed;
-        r.error = std::strerror(errno);
+    return WriteOutcome(ok);
+}
+
+// ---- JPEG: the encoder's tables and scan behind exiv2's segments ----
+//
+// exiv2 rewrites a whole JPEG to add metadata, its scan included: two more copies of the
+// file in memory, which for a photograph cost more than the rest of the save. Instead it
+// works on the encoder's segments up to the scan's header, closed by an end of image, and
+// the new file is exiv2's segments before the tables followed by every byte of the
+// encoder's from its tables on. The save then checks exactly that (JpegWrittenAsEncoded).
+
+// Offset just past the scan's header (SOS), searched from `at`, the tables' start; 0 when
+// the segment lengths do not lead there.
+size_t JpegScanStart(const uint8_t* p, size_t n, size_t at) {
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const uint8_t m = p[at + 1];
+        if (m == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (m == 0xD8 || m == 0xD9 || (m >= 0xD0 && m <= 0xD7)) return 0;  // no lengths: not a header
+        const size_t len = size_t(p[at + 2]) << 8 | p[at + 3];
+        if (len < 2 || at + 2 + len > n) return 0;
+        at += 2 + len;
+        if (m == 0xDA) return at;
+    }
+    return 0;
+}
+
+CarryResult WriteJpegSpliced(const std::string& fromPath, const uint8_t* encoded, size_t size,
+                             const std::vector<uint8_t>* thumbnail, int encodedFd, int fd) {
+    CarryResult r;
+    std::vector<std::pair<const uint8_t*, size_t>> colour;
+    const size_t tables = JpegImageDataStart(encoded, size, &colour);
+    const size_t scan = tables > 0 ? JpegScanStart(encoded, size, tables) : 0;
+    if (scan == 0) {
+        r.error = "unexpected JPEG layout";
         return r;
     }
-    r.outcome = CarryOutcome::Written;
-    return r;
+    std::vector<uint8_t> head(encoded, encoded + scan);
+    head.push_back(0xFF);
+    head.push_back(0xD9);
+    auto to = AddMetadata(fromPath, head.data(), head.size(), Container::Jpeg, thumbnail, &r.error);
+    if (!to.get()) return r;
+    Exiv2::BasicIo& io = to->io();
+    const size_t n = io.size();
+    const uint8_t* bytes = n > 0 ? io.mmap() : nullptr;
+    std::vector<std::pair<const uint8_t*, size_t>> written;
+    const size_t start = bytes ? JpegImageDataStart(bytes, n, &written) : 0;
+    // exiv2 must have kept the encoder's tables and scan header as they were.
+    if (start == 0 || n - start != head.size() - tables ||
+        std::memcmp(bytes + start, head.data() + tables, n - start) != 0) {
+        r.error = "unexpected JPEG layout";
+        return r;
+    }
+    return WriteOutcome(detail::WriteAll(fd, bytes, start) && WriteEncoded(fd, encoded, encodedFd, tables, size - tables));
 }
 
 }  // namespace
+
+size_t JpegImageDataStart(const uint8_t* p, size_t n, std::vector<std::pair<const uint8_t*, size_t>>* colour) {
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return 0;
+    size_t at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const uint8_t m = p[at + 1];
+        if (m == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (!((m >= 0xE0 && m <= 0xEF) || m == 0xFE)) return at;
+        const size_t len = size_t(p[at + 2]) << 8 | p[at + 3];
+        if (len < 2 || at + 2 + len > n) return 0;
+        if (m == 0xE0 || m == 0xEE) colour->emplace_back(p + at, len + 2);
+        at += 2 + len;
+    }
+    return 0;
+}
 
 CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
                               const std::vector<uint8_t>* jpegThumbnail, int fd,
@@ -372,6 +451,11 @@ CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encode
             r = WriteSpliced(bytes, n, encoded, size, encodedFd, fd);
             if (r.outcome != CarryOutcome::NotCarried) return r;
         }
+    }
+    if (c == Container::Jpeg) {
+        // Nothing is written to fd unless the splice can be made.
+        r = WriteJpegSpliced(fromPath, encoded, size, jpegThumbnail, encodedFd, fd);
+        if (r.outcome != CarryOutcome::NotCarried) return r;
     }
     auto to = AddMetadata(fromPath, encoded, size, c, jpegThumbnail, &r.error);
     if (!to.get()) return r;  // nothing has gone to fd

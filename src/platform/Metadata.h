@@ -4,7 +4,9 @@
 
 #include "platform/Imaging.h"
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace imaging {
@@ -29,10 +31,19 @@ struct CarryResult {
 // For TIFF, `tiffSkeleton` (the same encoder's output for a 1 x 1 picture of the same
 // format and options) lets the metadata be built on the skeleton alone: the encoded
 // strips then go to fd as they are, with no second copy of the file in memory; when
-// `encodedFd` holds the same bytes as `encoded`, they are copied from it in the kernel.
+// `encodedFd` holds the same bytes as `encoded`, they are copied from it in the kernel. A
+// JPEG's metadata is built the same way on its segments up to the scan: the tables and the
+// scan go to fd as the encoder wrote them.
 CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
                               const std::vector<uint8_t>* jpegThumbnail, int fd,
                               const std::vector<uint8_t>* tiffSkeleton = nullptr, int encodedFd = -1);
+
+// A JPEG's segments before its image data: APPn and COM, which the metadata writer
+// rebuilds. Answers the offset of the first other marker (the tables, the frame and the
+// scan, which it copies as they are), or 0 when the chain of segment lengths does not
+// hold. `colour` collects the APP0 and APP14 segments, which steer a decoder's colour
+// transform.
+size_t JpegImageDataStart(const uint8_t* p, size_t n, std::vector<std::pair<const uint8_t*, size_t>>* colour);
 
 // Encodes interleaved Gray8 or Rgb24 pixels as an in-memory JPEG.
 std::vector<uint8_t> EncodeJpegToMemory(const uint8_t* pixels, int width, int height, int channels,

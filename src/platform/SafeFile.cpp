@@ -145,6 +145,10 @@ bool FileReplacer::WriteFrom(int fd, uint64_t from, uint64_t n) {
     return fd_ >= 0 && imaging::detail::SendAll(fd_, fd, from, n);
 }
 
+void FileReplacer::StartFlush() {
+    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: a failure shows in Commit's flush
+}
+
 void FileReplacer::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

@@ -47,6 +47,9 @@ public:
     bool Write(const void* data, size_t n);
     // Copies n bytes from offset `from` of the open file `fd` to the new file.
     bool WriteFrom(int fd, uint64_t from, uint64_t n);
+    // Starts writing the new file's bytes to the disk without waiting for them, so the
+    // flush of Commit, which still waits for all of them, has less left to do.
+    void StartFlush();
     const std::string& TempPath() const { return temp_; }
     const std::string& Target() const { return target_; }
     // Drops the new file and starts another, empty one.

@@ -153,7 +153,8 @@ struct Level {
 const Level kLevels[] = {{"plain", BoxBlurGreyPlain, BoxBlurColorPlain, GaussianBlurPlain},
                          {"sse", BoxBlurGreySse, BoxBlurColorSse, GaussianBlurSse},
                          {"sse2", BoxBlurGreySse2, BoxBlurColorSse2, GaussianBlurSse2},
-                         {"sse2 wide", BoxBlurGreySse2, BoxBlurColorSse2, GaussianBlurSse2Wide}};
+                         {"sse2 avx2", BoxBlurGreySse2, BoxBlurColorSse2, GaussianBlurSse2Avx2},
+                         {"sse2 avx-512", BoxBlurGreySse2, BoxBlurColorSse2, GaussianBlurSse2Avx512}};
 
 IPMResult RunBlur(const Level& level, Service s, ImageBuffer* src, ImageBuffer* dst, double radius, const TileRect& rect) {
     switch (s) {
@@ -411,7 +412,8 @@ TEST(Blur, GaussianRefusesANonFiniteSigmaAndWritesNothing) {
     const TileRect rect{2, 2, 30, 10};
     for (const int bytes : {1, 2})
         for (const double sigma : {std::nan(""), HUGE_VAL, -HUGE_VAL})
-            for (const auto level : {GaussianBlurPlain, GaussianBlurSse, GaussianBlurSse2, GaussianBlurSse2Wide}) {
+            for (const auto level : {GaussianBlurPlain, GaussianBlurSse, GaussianBlurSse2, GaussianBlurSse2Avx2,
+                                     GaussianBlurSse2Avx512}) {
                 SCOPED_TRACE(testing::Message() << bytes << " bytes, sigma " << sigma);
                 const TestImage src = RandomImage(kColourRgb, bytes, 5, 40, 14);
                 TestImage dst = Destination(kColourRgb, bytes, 40, 14);

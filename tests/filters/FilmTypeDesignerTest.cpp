@@ -305,7 +305,7 @@ TEST(FilmTypeDesignerGrainTest, UnblurredGrainFollowsTheDescribedArithmetic) {
         int grainType, amplitude;
         double scale;
     } kSizes[] = {{0, 1, 0.5}, {4, 5, 0.15}};  // sigmas (0.1, 0.3) and (0.12, 0.2325)
-    constexpr int kW = 160, kH = 48;
+    constexpr int kW = 2100, kH = 48;  // every row passes the 2047 steps of the walk
     for (const auto& size : kSizes) {
         for (int bps : {1, 2}) {  // 8-bit grain buffers keep their values' top 8 bits only
           for (int strength : {100, 70}) {

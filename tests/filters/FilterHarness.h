@@ -154,18 +154,25 @@ inline void FillRamps(FrameTestImage& image, int width, int height) {
 // configure(filter) applied; the SSE and SSE2 images must equal the plain one.
 template <class Configure>
 void ExpectLevelsAgree(const char* classId, int bytesPerSample, Configure configure) {
-    std::vector<int> images[3];
-    const ImplementationLevel levels[3] = {kImplAnsiC, kImplSse, kImplSse2};  // the plain kernel first
-    for (int i = 0; i < 3; ++i) {
+    // The plain kernel first; the SSE2 level also with its chunk loops held to 8 lanes (AVX2)
+    // and 4 (SSE2 alone), which a processor with AVX-512 would not run otherwise.
+    const struct {
+        ImplementationLevel level;
+        int lanes;
+        const char* name;
+    } kRuns[] = {{kImplAnsiC, 16, "plain"}, {kImplSse, 16, "SSE"}, {kImplSse2, 16, "SSE2"},
+                 {kImplSse2, 8, "SSE2 at 8 lanes"}, {kImplSse2, 4, "SSE2 at 4 lanes"}};
+    std::vector<int> plain;
+    for (const auto& run : kRuns) {
         FilterUnderTest f(classId);
         configure(f);
         RowSplitFixture fx(bytesPerSample);
         FillRamps(fx.source, fx.kWidth, fx.kHeight);
-        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, levels[i]), IPM_OK);
-        images[i] = fx.result.Samples();
+        ScopedKernelLanes lanes(run.lanes);
+        ASSERT_EQ(f.Render(fx.source, fx.result, fx.kRect, run.level), IPM_OK);
+        if (run.level == kImplAnsiC) plain = fx.result.Samples();
+        else EXPECT_EQ(fx.result.Samples(), plain) << run.name << " differs from the plain kernel";
     }
-    EXPECT_EQ(images[1], images[0]) << "SSE differs from the plain kernel";
-    EXPECT_EQ(images[2], images[0]) << "SSE2 differs from the plain kernel";
 }
 
 // ---- checks that many filters share ----

@@ -360,7 +360,7 @@ TEST(PolaroidTransferFailureTest, WorkBuffersGoBackInTheOrderTheyWereMade) {
         FrameTestImage src(40, 4, 2), dst(40, 4, 2);
         ASSERT_EQ(f.Render(src, dst, {0, 0, 40, 4}, kImplAnsiC), IPM_OK);
     }
-    ASSERT_EQ(gMade.size(), 5u);  // noise and edge fields, smeared source, blurred noise and edge
+    ASSERT_EQ(gMade.size(), 4u);  // noise and edge fields (the edge blurred in place), smeared source, blurred noise
     EXPECT_EQ(gReleased, gMade);
 }
 
