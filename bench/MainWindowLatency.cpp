@@ -55,7 +55,9 @@ struct Start {
         setup.parameters = &params;
         setup.record = &host.record;
         setup.moduleManager = &manager;
-        setup.imageCount = 1;
+        // The picture is the record's: with no list of files behind it the window has no
+        // file to load (it would report the first as unreadable and wait on its message).
+        setup.imageCount = 0;
     }
     DynamicParametersHostIPM params;
     tlv::test::PlaneHost host;
