@@ -204,7 +204,7 @@ TEST(PreviewControlPanel, Screenshots) {
         SaveScreenshot(f.panel, s.name);
     }
     f.panel->GetModes()->Popup();
-    tlv::test::PumpUntil([&] { return f.panel->GetModes()->IsPopupShown(); }, 2000);
+    tlv::test::PumpUntil([&] { return f.panel->GetModes()->IsPopupShown(); });
     PumpPending();
     SaveScreenshot(f.frame, "panel_modes_open");
     f.panel->GetModes()->Dismiss();

@@ -115,7 +115,7 @@ TEST(ApertureProgressBar, RunsEveryImageByItsOwnEventsAndIgnoresEscape) {
         e.Skip();
     }, kNotifyPreview);
     Activate(*d);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return held; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return held; }));
     tlv::test::PumpPending();
     EXPECT_EQ(d->Run().ProgressText(), "Processing Image 1 of 2");
     EXPECT_GT(d->GetProgressBar()->GetValue(), 0.25);
@@ -123,7 +123,7 @@ TEST(ApertureProgressBar, RunsEveryImageByItsOwnEventsAndIgnoresEscape) {
     tlv::test::SaveScreenshot(d, "batch_dialog_running");
     // The rest of the run by its own posted steps.
     wxQueueEvent(d, new NotificationEvent(EVT_NOTIFICATION, kNotifyPreview));
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
     EXPECT_EQ(d->Run().EndCode(), kBatchEndDone);
     EXPECT_DOUBLE_EQ(d->GetProgressBar()->GetValue(), 1.0);
     EXPECT_EQ(d->Run().ExitStatus(), 0);
@@ -138,7 +138,7 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkip) {
     auto* d = new ApertureProgressBar(nullptr, s.Setup());
     d->Show();
     Activate(*d);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kWriteProtected; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kWriteProtected; }));
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetRetryButton()->IsShown());
     EXPECT_TRUE(d->GetSkipButton()->IsShown());
@@ -153,7 +153,7 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkip) {
     Click(*d, kBatchSkipId);
     EXPECT_FALSE(d->GetSkipButton()->IsShown());
     EXPECT_EQ(d->GetSize().y, ApertureProgressBar::kBaseHeight);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
     EXPECT_EQ(ReadBytes(s.paths[0]), before) << "skipped";
     EXPECT_EQ(d->Run().ImagesWritten(), 1);
     EXPECT_EQ(d->Run().ExitStatus(), 1);
@@ -166,7 +166,7 @@ TEST(ApertureProgressBar, AFailedImageWaitsForOk) {
     auto* d = new ApertureProgressBar(nullptr, s.Setup());
     d->Show();
     Activate(*d);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kImageFailed; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kImageFailed; }));
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetOkButton()->IsShown());
     EXPECT_FALSE(d->GetRetryButton()->IsShown());
@@ -179,7 +179,7 @@ TEST(ApertureProgressBar, AFailedImageWaitsForOk) {
     tlv::test::PumpPending();
     EXPECT_EQ(d->Run().ImageIndex(), 0);
     Click(*d, wxID_OK);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
     EXPECT_EQ(d->Run().ImagesWritten(), 1);
     EXPECT_EQ(d->Run().ExitStatus(), 1);
     d->Destroy();

@@ -60,7 +60,7 @@ TEST(MainWindowClosing, CancelKeepsOnlyTheGeometry) {
     scene.Settings().DeleteAll();
     Press(scene.Window(), kIdCancel);
     EXPECT_EQ(Keys(scene.Settings()), kGeometry);
-    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
 
@@ -95,7 +95,7 @@ TEST(MainWindowClosing, OkStoresTheViewTheSectionsAndTheFavourites) {
     EXPECT_TRUE(Keys(scene.Settings()).empty());
     EXPECT_EQ(w->GetPendingEndCode(), 5100);
     // The OK run then writes the image and closes the window.
-    EXPECT_TRUE(tlv::test::PumpUntil([&] { return scene.Closed(); }, 20000));
+    EXPECT_TRUE(tlv::test::PumpUntil([&] { return scene.Closed(); }));
 }
 
 TEST(MainWindowClosing, TheWindowManagersCloseGoesTheWayOfCancel) {
@@ -104,7 +104,7 @@ TEST(MainWindowClosing, TheWindowManagersCloseGoesTheWayOfCancel) {
     scene.Settings().DeleteAll();
     EXPECT_TRUE(WindowManagerClose(scene.Window()));  // vetoed: the window closes itself
     EXPECT_EQ(Keys(scene.Settings()), kGeometry);
-    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
 
@@ -121,7 +121,7 @@ TEST(MainWindowClosing, ACloseWaitsForTheJobInFlight) {
     FilterThreadManager* jobs = w->GetJobManager();
     if (!jobs->IsBusy()) {
         w->Invalidate(true);
-        tlv::test::PumpUntil([&] { return jobs->IsBusy(); }, 5000);
+        tlv::test::PumpUntil([&] { return jobs->IsBusy(); });
     }
     ASSERT_TRUE(jobs->IsBusy());
     Press(w, kIdCancel);
@@ -131,7 +131,7 @@ TEST(MainWindowClosing, ACloseWaitsForTheJobInFlight) {
     EXPECT_TRUE(WindowManagerClose(w));
     EXPECT_EQ(w->GetPendingEndCode(), 5101);
     EXPECT_FALSE(scene.Closed());
-    tlv::test::PumpUntil([&] { return scene.Closed(); }, 20000);
+    tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
 
@@ -156,7 +156,7 @@ TEST(MainWindowClosing, NoCloseUnderAnOpenDialog) {
     EXPECT_FALSE(scene.Closed());
     // Once the dialog is gone, Cancel closes.
     Press(w, kIdCancel);
-    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
 
@@ -206,7 +206,7 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessage) {
         }});
         for (std::size_t i = 0; i < c.names.size(); ++i)
             scene.Window()->ReportLoadFailure(c.names[i], c.result, i + 1 == c.names.size());
-        tlv::test::PumpUntil([&] { return driver.Met() > 0 && !shown.empty(); }, 5000);
+        tlv::test::PumpUntil([&] { return driver.Met() > 0 && !shown.empty(); });
         tlv::test::PumpPending();
         EXPECT_EQ(driver.Met(), 1);
         // The dialog wraps long lines at spaces; the names keep a line each.

@@ -98,7 +98,7 @@ public:
     // Shows the window and waits until its preview is on screen.
     void Show() {
         window_->Show();
-        tlv::test::PumpUntil([&] { return window_->GetPreview()->IsShownOnScreen(); }, 3000);
+        tlv::test::PumpUntil([&] { return window_->GetPreview()->IsShownOnScreen(); });
         tlv::test::PumpPending();
     }
     IPMHostDialog* Window() const { return window_; }
@@ -191,13 +191,11 @@ inline int PicturePixels(Preview* preview) {
 
 // Waits until the preview's jobs are done, then until it has painted the picture.
 inline bool ShowsPicture(IPMHostDialog* w) {
-    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 15000);
-    return tlv::test::PumpUntil(
-        [&] {
-            w->GetPreview()->Update();
-            return PicturePixels(w->GetPreview()) > 1000;
-        },
-        5000);
+    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); });
+    return tlv::test::PumpUntil([&] {
+        w->GetPreview()->Update();
+        return PicturePixels(w->GetPreview()) > 1000;
+    });
 }
 
 }  // namespace mainwindow

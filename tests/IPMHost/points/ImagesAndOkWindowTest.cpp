@@ -164,7 +164,7 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
     int status = -1;
     w->SetRunEndedHook([&](int exitStatus) { status = exitStatus; });
     Press(w, kIdOK);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }));
     poll.Stop();
     EXPECT_TRUE(sawDialog);
     EXPECT_EQ(status, 0);  // every image written
@@ -200,7 +200,7 @@ TEST(OkWindow, OkAndCancelWithAJobInFlightActAfterIt) {
         EXPECT_TRUE(w->GetJobManager()->IsBusy());
         EXPECT_NE(s->Window(), nullptr);
         // The job's end, then the sequence, go on without a further click.
-        ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }, 20000));
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }));
         for (size_t i = 0; i < 3; ++i)
             if (ok)
                 EXPECT_NE(ReadBytes(s->Paths()[i]), before[i]) << i;
@@ -212,7 +212,7 @@ TEST(OkWindow, OkAndCancelWithAJobInFlightActAfterIt) {
 TEST(OkWindow, CancelDuringALoadWaitsForTheLoader) {
     ImagesScene s;
     IPMHostDialog* w = s.Window();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 5000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }));
     Press(w, kIdNextImage);
     ASSERT_TRUE(w->IsImageLoading());
     Press(w, kIdCancel);
@@ -221,7 +221,7 @@ TEST(OkWindow, CancelDuringALoadWaitsForTheLoader) {
     EXPECT_TRUE(w->IsShown());
     EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(w));
     EXPECT_EQ(w->GetPendingEndCode(), 5101);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 5000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
 }
 
 // After the run the shown image is fetched again; its file gone meanwhile, it leaves the list.
@@ -241,7 +241,7 @@ TEST(OkWindow, AShownImageWhoseFileWentAwayDuringTheRunLeavesTheList) {
     };
     wxTheApp->CallAfter(watch);
     Press(w, kIdOK);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     ASSERT_TRUE(removed);
     EXPECT_EQ(s.App().Images().ImageCount(), 2);
 }
@@ -271,7 +271,7 @@ TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
     });
     user.Start(10);
     Press(w, kIdOK);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     user.Stop();
     EXPECT_EQ(acknowledged, 3);
     EXPECT_EQ(status, 1);

@@ -50,13 +50,11 @@ public:
         return file;
     }
     // Waits until the shown image's state is applied.
-    bool WaitShown(int timeoutMs = 5000) {
-        return tlv::test::PumpUntil(
-            [&] {
-                IPMHostDialog* w = Window();
-                return w && w->IsPreviewReady() && !w->IsSwitchInProgress() && !w->IsImageLoading();
-            },
-            timeoutMs);
+    bool WaitShown() {
+        return tlv::test::PumpUntil([&] {
+            IPMHostDialog* w = Window();
+            return w && w->IsPreviewReady() && !w->IsSwitchInProgress() && !w->IsImageLoading();
+        });
     }
     IPMHostDialog* Window() const { return port_.GetWindow(); }
     HostApplication& App() { return *app_; }
