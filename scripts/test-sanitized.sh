@@ -23,6 +23,7 @@ case "${1:-}" in
   *) echo "usage: $0 [--asan|--tsan]" >&2; exit 2 ;;
 esac
 jobs="${TLV_JOBS:-$(nproc)}"
+echo "== cores: $(nproc), $jobs jobs"
 
 # Executables with threaded tests, and those tests (ctest names, regular expressions); the
 # render service's check of the prepare without the preview runs on one thread and takes
