@@ -113,8 +113,10 @@ function(tlv_test name)
     endforeach()
     return()
   endif()
+  # Listing the tests starts the program: on 2 loaded cores, in the thread-sanitizer tree, that
+  # takes seconds; the limit only stops a hang, which would fail the build.
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 300
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" ${lock}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
