@@ -15,13 +15,20 @@ packages=(
   xvfb xauth fonts-liberation2
   # independent checks of written image files
   exiv2 imagemagick libtiff-tools
-  # sending keys to the real program from outside in its end-to-end test
-  xdotool
+  # extended attributes and ACLs set on photos and checked after OK in the tests
+  attr acl
+  # sending keys and clicks to the real program from outside, under a window manager that
+  # gives a new dialog the keyboard as a desktop does
+  xdotool openbox
 )
 
+# One query for the whole list (a query per package took seconds on a busy machine).
+# Packages it has never heard of make it fail; they are simply missing.
+installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true; } |
+  awk '$1 == "ii" { printf "%s ", $2 }')"
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 
 if ((${#missing[@]})); then

@@ -4,18 +4,42 @@
 #include "controls/FontHelper.h"
 #include "controls/Localization.h"
 #include "controls/SmallControls.h"
-#include "core/NotificationEvent.h"
 #include "dialogs/MessageDialog.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
+#include <wx/arrstr.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace {
+
 const wxColour kBackground(41, 41, 41);
+constexpr int kPaintGuardMs = 3000;
+
+// A wrapped label's height from its lines in its font. The toolkit's own best height of a
+// label changes once the label has been laid out: shown a second time, the same three
+// lines measured as two, and the dialog shrank under its message.
+int WrappedTextHeight(const wxStaticText& text) {
+    const wxFont font = text.GetFont();
+    int total = 0;
+    for (const wxString& line : wxSplit(text.GetLabel(), '\n', '\0')) {
+        int w = 0, h = 0;
+        text.GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
+        total += h;
+    }
+    return std::max(1, total);
 }
 
+}  // namespace
+
 ApertureProgressBar::ApertureProgressBar(wxWindow* parent, const BatchRun::Setup& setup)
-    : wxDialog(parent, wxID_ANY, "Progress", wxPoint(0, 0), wxSize(330, kBaseHeight), 0, "Progress") {
+    // No caption and no border: the toolkit's "no border", so that no window manager
+    // frames it (a framed dialog is shown late and reports passing sizes meanwhile).
+    : wxDialog(parent, wxID_ANY, "Progress", wxDefaultPosition,
+               wxSize(progresslayout::kWidth, progresslayout::kBaseHeight), wxBORDER_NONE, "Progress"),
+      paintGuard_(this) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(kBackground);
     bar_ = new ProgressBar(this, wxID_ANY);
@@ -29,26 +53,42 @@ ApertureProgressBar::ApertureProgressBar(wxWindow* parent, const BatchRun::Setup
     retry_->Hide();
     skip_->Hide();
     message_->Hide();
-    const wxSize size = GetSize();
-    bar_->SetSize(23, size.y - 42, size.x - 46, 19);
+    // A message's keys reach the dialog through its focused button; the toolkit gives a
+    // drawn control no keyboard focus of its own.
+    for (TextualButton* b : {ok_, retry_, skip_}) b->SetCanFocus(true);
     // Lends the pool: from here on images decode into buffers of their own.
     run_ = std::make_unique<BatchRun>(setup);
+
+    // Wide enough for the longest progress line and for Skip beside Retry.
+    const wxFont font = FontHelper::MakeFont(10, true);
+    for (const int current : {0, setup.imageCount}) {
+        wxString line = Translate(setup.imageCount == 1 ? "@IPMHost.Processing.SingleImage.InitialText"
+                                                        : "@IPMHost.Processing.MultipleImages.Progress");
+        line.Replace("%current", wxString::Format("%d", std::max(current, 1)));
+        line.Replace("%total", wxString::Format("%d", setup.imageCount));
+        int w = 0, h = 0;
+        GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
+        parts_.textWidth = std::max(parts_.textWidth, w);
+    }
+    parts_.ok = ok_->GetBestSize();
+    parts_.retry = retry_->GetBestSize();
+    SetSize(progresslayout::Width(parts_), progresslayout::kBaseHeight);
+
     Bind(wxEVT_PAINT, &ApertureProgressBar::OnPaint, this);
+    Bind(wxEVT_SHOW, &ApertureProgressBar::OnShow, this);
     Bind(wxEVT_ACTIVATE, &ApertureProgressBar::OnActivate, this);
-    // Being shown starts the run as well: a window manager may never activate the dialog
-    // (or none runs), and the run must not wait for it.
-    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-        wxActivateEvent shown(wxEVT_ACTIVATE, event.IsShown(), GetId());
-        OnActivate(shown);
-        event.Skip();
-    });
-    Bind(EVT_NOTIFICATION, &ApertureProgressBar::OnStep, this, kNotifyPreview);
+    Bind(wxEVT_IDLE, &ApertureProgressBar::OnIdle, this);
+    Bind(wxEVT_CHAR_HOOK, &ApertureProgressBar::OnKey, this);
     Bind(wxEVT_BUTTON, &ApertureProgressBar::OnOk, this, wxID_OK);
     Bind(wxEVT_BUTTON, &ApertureProgressBar::OnRetry, this, kBatchRetryId);
     Bind(wxEVT_BUTTON, &ApertureProgressBar::OnSkip, this, kBatchSkipId);
     Bind(wxEVT_BUTTON, &ApertureProgressBar::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &ApertureProgressBar::OnClose, this);
-    CentreOnParent(wxBOTH);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        guardPassed_ = true;
+        if (stepDue_) wxWakeUpIdle();
+    });
+    CentreOverParent();
 }
 
 ApertureProgressBar::~ApertureProgressBar() = default;
@@ -64,27 +104,41 @@ int ApertureProgressBar::RunModal(wxWindow* parent, const BatchRun::Setup& setup
     return code;
 }
 
+// The size asked for is the size laid out: never narrower or lower than the content, and
+// never taken from what the toolkit reports back on its way there.
 void ApertureProgressBar::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+    if (bar_ != nullptr) {
+        if (width > 0) width = std::max(width, progresslayout::Width(parts_));
+        if (height > 0) height = std::max(height, progresslayout::Height(parts_, messageHeight_));
+    }
     wxDialog::DoSetSize(x, y, width, height, sizeFlags);
-    if (bar_ != nullptr) Layout2();
+    if (width > 0) wanted_.x = width;
+    if (height > 0) wanted_.y = height;
+    if (bar_ != nullptr) Relayout();
 }
 
-void ApertureProgressBar::Layout2() {
-    const wxSize size = GetClientSize();
-    const int W = size.x, H = size.y;
-    if (run_ && run_->MessageState() != BatchRun::kNoMessage) {
-        const wxSize ob = ok_->GetBestSize();
-        ok_->SetSize(W - 23 - ob.x, H - 23 - ob.y, ob.x, ob.y);
-        const wxSize rb = retry_->GetBestSize();
-        retry_->SetSize(W - 23 - rb.x, H - 23 - rb.y, rb.x, rb.y);
-        skip_->SetSize(retry_->GetPosition().x - 15 - rb.x, retry_->GetPosition().y, rb.x, rb.y);
-        message_->SetLabel(run_->MessageText());
-        message_->Wrap(W - 46);
-        const wxSize mb = message_->GetBestSize();
-        message_->SetSize(23, retry_->GetPosition().y - 10 - mb.y, W - 46, mb.y);
-        bar_->SetSize(23, message_->GetPosition().y - 29, W - 46, 19);
-    } else {
-        bar_->SetSize(23, H - 42, W - 46, 19);
+void ApertureProgressBar::CentreOverParent() {
+    wxWindow* parent = GetParent();
+    if (!parent || !parent->IsShownOnScreen()) {
+        CentreOnParent(wxBOTH);  // the screen's centre
+        return;
+    }
+    // Where the main window's client area is, as the display server has it: the position
+    // the toolkit last heard from a window manager may be stale.
+    const wxPoint origin = parent->ClientToScreen(wxPoint(0, 0));
+    const wxSize area = parent->GetClientSize();
+    Move(origin.x + (area.x - wanted_.x) / 2, origin.y + (area.y - wanted_.y) / 2);
+}
+
+void ApertureProgressBar::Relayout() {
+    const bool message = run_ && run_->MessageState() != BatchRun::kNoMessage;
+    const progresslayout::Layout l = progresslayout::Place(wanted_, parts_, message, messageHeight_);
+    bar_->SetSize(l.bar);
+    if (message) {
+        ok_->SetSize(l.ok);
+        retry_->SetSize(l.retry);
+        skip_->SetSize(l.skip);
+        message_->SetSize(l.message);
     }
     Refresh();
 }
@@ -93,6 +147,10 @@ void ApertureProgressBar::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(kBackground));
     dc.Clear();
+    if (!painted_) {
+        painted_ = true;
+        if (stepDue_) wxWakeUpIdle();  // the run's first step waited for this
+    }
     const wxString& text = run_->ProgressText();
     if (text.empty()) return;
     dc.SetFont(FontHelper::MakeFont(10, true));
@@ -105,25 +163,43 @@ void ApertureProgressBar::OnPaint(wxPaintEvent&) {
     dc.DrawText(text, at.x, at.y - 13 - h);
 }
 
-void ApertureProgressBar::OnActivate(wxActivateEvent& event) {
-    if (event.GetActive() && !started_) {
-        started_ = true;
-        run_->Begin();
-        bar_->SetValue(0.0);
-        Refresh();
-        PostStep();
-    }
+void ApertureProgressBar::OnShow(wxShowEvent& event) {
     event.Skip();
+    if (!event.IsShown()) return;
+    // Over the main window where it is now.
+    CentreOverParent();
+    // Being shown starts the run as well: a window manager may never activate the dialog
+    // (or none runs), and the run must not wait for it.
+    Begin();
 }
 
-void ApertureProgressBar::PostStep() {
-    wxQueueEvent(this, new NotificationEvent(EVT_NOTIFICATION, kNotifyPreview));
+void ApertureProgressBar::OnActivate(wxActivateEvent& event) {
+    event.Skip();
+    if (event.GetActive()) Begin();
 }
 
-// One unit of work per event; the next is posted, so painting and other events run between.
-void ApertureProgressBar::OnStep(NotificationEvent&) {
-    if (ended_) return;
+void ApertureProgressBar::Begin() {
+    if (started_) return;
+    started_ = true;
+    run_->Begin();
+    bar_->SetValue(0.0);
+    Refresh();
+    paintGuard_.StartOnce(kPaintGuardMs);
+    ScheduleStep();
+}
+
+void ApertureProgressBar::ScheduleStep() {
+    stepDue_ = true;
+    wxWakeUpIdle();
+}
+
+// One unit of work per idle turn: the toolkit paints and takes input between steps.
+void ApertureProgressBar::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!stepDue_ || ended_ || (!painted_ && !guardPassed_)) return;
+    stepDue_ = false;
     Follow(run_->Step());
+    if (stepDue_) event.RequestMore();
 }
 
 void ApertureProgressBar::ShowProgress() {
@@ -135,7 +211,7 @@ void ApertureProgressBar::Follow(BatchRun::Next next) {
     ShowProgress();
     switch (next) {
     case BatchRun::Next::Step:
-        PostStep();
+        ScheduleStep();
         break;
     case BatchRun::Next::WaitUser:
         ShowMessage();
@@ -153,11 +229,13 @@ void ApertureProgressBar::ShowMessage() {
     retry_->Show(protectedFile);
     skip_->Show(protectedFile);
     message_->SetLabel(run_->MessageText());
-    message_->Wrap(GetClientSize().x - 46);
+    message_->Wrap(progresslayout::Place(wanted_, parts_, true, 0).wrap);
     message_->Show();
-    const int height = kBaseHeight + message_->GetBestSize().y + retry_->GetBestSize().y + 20;
-    SetSize(GetSize().x, height);
-    Layout2();
+    messageHeight_ = WrappedTextHeight(*message_);
+    SetSize(wanted_.x, progresslayout::Height(parts_, messageHeight_));
+    CentreOverParent();
+    // The keys reach the dialog through its focused child: the button Return answers.
+    (protectedFile ? retry_ : ok_)->SetFocus();
 }
 
 void ApertureProgressBar::HideMessage() {
@@ -165,32 +243,50 @@ void ApertureProgressBar::HideMessage() {
     retry_->Hide();
     skip_->Hide();
     message_->Hide();
-    SetSize(GetSize().x, kBaseHeight);
-    Layout2();
+    messageHeight_ = 0;
+    SetSize(wanted_.x, progresslayout::kBaseHeight);
+    CentreOverParent();
+}
+
+// An answer to a message: a further message (a Retry that failed again) keeps the
+// message's layout; otherwise the dialog shrinks back and the run goes on.
+void ApertureProgressBar::Answer(BatchRun::Next next) {
+    if (next != BatchRun::Next::WaitUser) HideMessage();
+    Follow(next);
 }
 
 void ApertureProgressBar::OnOk(wxCommandEvent&) {
     if (run_->MessageState() != BatchRun::kImageFailed) return;
-    const BatchRun::Next next = run_->Acknowledge();
-    HideMessage();
-    Follow(next);
+    Answer(run_->Acknowledge());
 }
 
 void ApertureProgressBar::OnRetry(wxCommandEvent&) {
     if (run_->MessageState() != BatchRun::kWriteProtected) return;
-    const BatchRun::Next next = run_->Retry();
-    HideMessage();
-    Follow(next);
+    Answer(run_->Retry());
 }
 
 void ApertureProgressBar::OnSkip(wxCommandEvent&) {
     if (run_->MessageState() != BatchRun::kWriteProtected) return;
-    const BatchRun::Next next = run_->Skip();
-    HideMessage();
-    Follow(next);
+    Answer(run_->Skip());
 }
 
-// The run cannot be interrupted: Cancel (Escape) and closing do nothing.
+void ApertureProgressBar::OnKey(wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    const bool escape = code == WXK_ESCAPE;
+    if (!escape && code != WXK_RETURN && code != WXK_NUMPAD_ENTER) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent click(wxEVT_BUTTON);
+    switch (BatchRun::AnswerOfKey(run_->MessageState(), escape)) {
+    case BatchRun::KeyAnswer::Acknowledge: OnOk(click); break;
+    case BatchRun::KeyAnswer::Retry: OnRetry(click); break;
+    case BatchRun::KeyAnswer::Skip: OnSkip(click); break;
+    case BatchRun::KeyAnswer::None: break;  // the run cannot be interrupted
+    }
+}
+
+// The run cannot be interrupted: Cancel and closing do nothing.
 void ApertureProgressBar::OnCancel(wxCommandEvent&) {}
 void ApertureProgressBar::OnClose(wxCloseEvent& event) {
     if (event.CanVeto()) event.Veto();

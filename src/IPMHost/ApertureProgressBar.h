@@ -1,14 +1,20 @@
-// The batch dialog of the OK run: a borderless dark strip with the progress text and bar
-// that steps the run once per posted event, so that it repaints between steps, and shows
-// a failed image's message with OK, or Retry and Skip for a file that may not be written.
-// It cannot be cancelled: Escape does nothing.
+// The batch dialog of the OK run: a borderless dark strip over the main window with the
+// progress text and bar, showing a failed image's message with OK, or Retry and Skip for a
+// file that may not be written. It cannot be cancelled: Escape does nothing while the run
+// flows; under a message Return answers the first button and Escape the one that changes
+// nothing.
+//
+// The run goes one step at a time when the toolkit is idle, so painting and input are
+// handled between steps (a chain of posted events would keep the toolkit from both until
+// the run ended), and its first step waits until the dialog has been painted once.
 #pragma once
 
 #include "IPMHost/BatchRun.h"
+#include "IPMHost/ProgressDialogLayout.h"
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
-class NotificationEvent;
 class ProgressBar;
 class TextualButton;
 class wxStaticText;
@@ -18,7 +24,7 @@ inline constexpr int kBatchSkipId = 5117;
 
 class ApertureProgressBar : public wxDialog {
 public:
-    static constexpr int kBaseHeight = 102;
+    static constexpr int kBaseHeight = progresslayout::kBaseHeight;
 
     ApertureProgressBar(wxWindow* parent, const BatchRun::Setup& setup);
     ~ApertureProgressBar() override;
@@ -29,6 +35,9 @@ public:
     TextualButton* GetOkButton() const { return ok_; }
     TextualButton* GetRetryButton() const { return retry_; }
     TextualButton* GetSkipButton() const { return skip_; }
+    // The size the dialog asked for last; its parts are laid out in it.
+    wxSize GetWantedSize() const { return wanted_; }
+    bool HasPainted() const { return painted_; }
 
     // The bar and the text as the run stands (each step ends with it).
     void ShowProgress();
@@ -42,18 +51,25 @@ protected:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    void OnShow(wxShowEvent& event);
     void OnActivate(wxActivateEvent& event);
-    void OnStep(NotificationEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnKey(wxKeyEvent& event);
     void OnOk(wxCommandEvent& event);
     void OnRetry(wxCommandEvent& event);
     void OnSkip(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    // The first show or activation: the run begins, its first step once painted.
+    void Begin();
     void Follow(BatchRun::Next next);
-    void PostStep();
+    void ScheduleStep();
+    void Answer(BatchRun::Next next);
     void ShowMessage();
     void HideMessage();
-    void Layout2();
+    void Relayout();
+    // Centred over the main window (over the screen without one).
+    void CentreOverParent();
 
     std::unique_ptr<BatchRun> run_;
     ProgressBar* bar_ = nullptr;
@@ -61,6 +77,15 @@ private:
     TextualButton* retry_ = nullptr;
     TextualButton* skip_ = nullptr;
     wxStaticText* message_ = nullptr;
+    progresslayout::Parts parts_;
+    wxSize wanted_;
+    int messageHeight_ = 0;
     bool started_ = false;
     bool ended_ = false;
+    bool painted_ = false;
+    bool stepDue_ = false;
+    // A dialog that is never exposed (a window manager that keeps it unmapped) must not
+    // hold the run: after this guard the steps go on unpainted.
+    wxTimer paintGuard_;
+    bool guardPassed_ = false;
 };

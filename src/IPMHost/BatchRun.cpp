@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
+constexpr char kNoThreadKey[] = "@IPMHost.WarningsErrors.NoThreadForImage";
+
 bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
     if (module == nullptr || classId.empty()) return false;
     for (const FilterRegistryNode* n = module->getinfo()->head; n != nullptr; n = n->next)
@@ -29,7 +32,8 @@ wxString After(const wxString& path, wxUniChar separator) {
 
 }  // namespace
 
-BatchRun::BatchRun(const Setup& setup) : setup_(setup), service_(setup.workers), count_(setup.imageCount) {
+BatchRun::BatchRun(const Setup& setup)
+    : setup_(setup), service_(setup.workers, setup.faults ? setup.faults->threads : nullptr), count_(setup.imageCount) {
     // From here on the application decodes into buffers of its own: the run writes the pool.
     if (setup_.images != nullptr && setup_.images->LockPool != nullptr)
         pool_ = setup_.images->LockPool(setup_.images->context);
@@ -113,12 +117,12 @@ BatchRun::Next BatchRun::OpenNextImage() {
     if (!ModuleKnows(setup_.filters, classId_)) return NextImage();
 
     const ImageSourceCallbacks& cb = *setup_.images;
-    if (!cb.SelectImage(cb.context, index_)) return FailImage();
+    if (!cb.SelectImage(cb.context, index_)) return FailRead();
     sourcePath_ = std::string(Path(cb.GetSourcePath, cb.context).utf8_str());
     HostFilterRecord* record = setup_.record;
-    if (cb.FetchPixels(cb.context) != 0) return FailImage();
+    if (cb.FetchPixels(cb.context) != 0) return FailRead();
     const wxSize size = HostFilterRecord::GetImageSize(record);
-    if (size.x <= 0 || size.y <= 0) return FailImage();
+    if (size.x <= 0 || size.y <= 0) return FailRead();
     progress_ = (index_ + 0.2) / count_;
 
     // The whole decoded image as the tiles' source.
@@ -127,16 +131,20 @@ BatchRun::Next BatchRun::OpenNextImage() {
     record->inLoPlane = 0;
     record->inHiPlane = 2;
     record->inputRate = record->maskRate = 65536;
-    if (record->advanceState(record) != 0 || record->inData == nullptr) return FailImage();
+    if (record->advanceState(record) != 0 || record->inData == nullptr) return FailRead();
     const int mode = record->imageMode;
     channels_ = (mode == 1 || mode == 10) ? 1 : 3;
     bytesPerSample_ = (mode == 10 || mode == 11) ? 2 : 1;
 
     // The file's own frame facts, from the working copy, which still holds it as it was.
     backupPath_ = std::string(Path(cb.GetBackupPath, cb.context).utf8_str());
+    // The version of the file the working copy holds: only that version is replaced.
+    if (setup_.list == nullptr || size_t(index_) >= setup_.list->size()) return FailImage();
+    original_ = (*setup_.list)[size_t(index_)]->original;
+    if (!original_.Known()) return FailImage();
     std::unique_ptr<imaging::Decoder> decoder;
     if (backupPath_.empty() || setup_.factory->CreateDecoderFromFilename(backupPath_, &decoder) != imaging::Status::Ok)
-        return FailImage();
+        return FailRead();
     result_ = ResultImage{};
     result_.container = decoder->GetContainer();
     result_.width = decoder->Width();
@@ -147,7 +155,7 @@ BatchRun::Next BatchRun::OpenNextImage() {
         result_.verticalResolution = dpi.y;
     }
     decoder.reset();
-    // The result is the decoded image: a file that changed under the run is not written.
+    // The frame facts and the decoded pixels both come from the working copy.
     if (result_.width != size.x || result_.height != size.y) return FailImage();
     result_.channels = channels_;
     result_.bytesPerSample = bytesPerSample_;
@@ -163,17 +171,22 @@ BatchRun::Next BatchRun::OpenNextImage() {
     const InterleavedTarget target{pool_, result_.stride, channels_};
     if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr,
                         &target))
-        return FailImage();
+        return FailImage(service_.Workers() == 0 ? kNoThreadKey : kWriteFailedKey);
     tileCount_ = service_.TileCount();
     phase_ = Phase::Tiles;
     // The save begins now and encodes each band of rows as soon as its tiles are in; a
     // render that fails leaves it without rows, so it fails and touches nothing.
     rowsReady_ = [this](int rows) { return service_.WaitRows(rows); };
     saved_ = SaveOutcome::WriteFailed;
-    saver_ = std::thread([this] {
-        std::string detail;
-        saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, rowsReady_);
-    });
+    const bool saving = TryStartThread(
+        &saver_,
+        [this] {
+            std::string detail;
+            saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, rowsReady_,
+                                &original_);
+        },
+        setup_.faults ? setup_.faults->threads : nullptr);
+    if (!saving) return FailImage(kNoThreadKey);
     return Next::Step;
 }
 
@@ -197,24 +210,37 @@ BatchRun::Next BatchRun::Save() {
         o = saved_;
     } else {  // Retry: the same rendered result, written again
         std::string detail;
-        o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults);
+        o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, nullptr,
+                       &original_);
     }
     if (o == SaveOutcome::WriteProtected) {
         ShowMessage(kWriteProtected, "@IPMHost.WarningsErrors.FileWriteProtected");
         return Next::WaitUser;
     }
     DropImage();
-    if (o == SaveOutcome::WriteFailed) {
-        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.FileWriteFailed");
+    if (o != SaveOutcome::Saved) {
+        ShowMessage(kImageFailed, SaveOutcomeMessageKey(o));
         return Next::WaitUser;
     }
     ++written_;
     return NextImage();
 }
 
-BatchRun::Next BatchRun::FailImage() {
+BatchRun::Next BatchRun::FailImage(const char* key) {
     DropImage();
-    ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.FileWriteFailed");
+    ShowMessage(kImageFailed, key);
+    return Next::WaitUser;
+}
+
+BatchRun::Next BatchRun::FailRead() {
+    DropImage();
+    const ImageSourceCallbacks& cb = *setup_.images;
+    const int reason = cb.GetReadFailure ? cb.GetReadFailure(cb.context) : 0;
+    if (reason == 0 || reason == LoadGeneral || reason == LoadNoImagingComponent)
+        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.ReadFailed.BatchPlain");
+    else
+        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.ReadFailed.Batch",
+                    Translate(LoadResultReasonKey(static_cast<LoadResult>(reason))));
     return Next::WaitUser;
 }
 
@@ -224,7 +250,7 @@ void BatchRun::DropImage() {
     tileCount_ = tilesDone_ = 0;
 }
 
-void BatchRun::ShowMessage(int state, const char* key) {
+void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
     message_ = state;
     wxString path = Path(setup_.images->GetSourcePath, setup_.images->context);
     if (path.empty()) path = wxString::FromUTF8(sourcePath_);
@@ -232,6 +258,7 @@ void BatchRun::ShowMessage(int state, const char* key) {
     const wxString file = state == kWriteProtected ? After(path, '\\') : After(After(path, '/'), '\\');
     messageText_ = Translate(key);
     messageText_.Replace("%file", file);
+    messageText_.Replace("%reason", reason);
 }
 
 BatchRun::Next BatchRun::NextImage() {
@@ -264,6 +291,14 @@ BatchRun::Next BatchRun::Skip() {
     messageText_.clear();
     DropImage();
     return NextImage();
+}
+
+BatchRun::KeyAnswer BatchRun::AnswerOfKey(int messageState, bool escape) {
+    switch (messageState) {
+    case kImageFailed: return KeyAnswer::Acknowledge;
+    case kWriteProtected: return escape ? KeyAnswer::Skip : KeyAnswer::Retry;
+    default: return KeyAnswer::None;
+    }
 }
 
 BatchRun::Next BatchRun::Acknowledge() {

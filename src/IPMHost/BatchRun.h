@@ -46,6 +46,11 @@ public:
     };
     // Message states: none, the file may not be written (Retry, Skip), the image failed (OK).
     enum Message { kNoMessage = 0, kWriteProtected = 1, kImageFailed = 2 };
+    // What Return and Escape answer under a message: Return the first button (OK, Retry),
+    // Escape the one that changes nothing (OK, Skip). While the run flows neither does
+    // anything: it cannot be interrupted.
+    enum class KeyAnswer { None, Acknowledge, Retry, Skip };
+    static KeyAnswer AnswerOfKey(int messageState, bool escape);
 
     explicit BatchRun(const Setup& setup);
     ~BatchRun();
@@ -78,8 +83,10 @@ private:
     Next Save();
     Next NextImage();
     Next NextImageDone();
-    Next FailImage();
-    void ShowMessage(int state, const char* key);
+    Next FailImage(const char* key = "@IPMHost.WarningsErrors.FileWriteFailed");
+    // The image could not be read: it is left out and its file as it is.
+    Next FailRead();
+    void ShowMessage(int state, const char* key, const wxString& reason = wxString());
     void DropImage();
     void SetProgressText();
 
@@ -101,6 +108,7 @@ private:
     int channels_ = 3, bytesPerSample_ = 1;
     int tilesDone_ = 0, tileCount_ = 0;
     std::string sourcePath_, backupPath_;
+    platform::FileIdentity original_;  // the version of the file the result is made from
     // The save of the current image, begun beside its render: the encoder takes the rows
     // as their tiles finish. Its outcome is read once it is joined.
     std::thread saver_;

@@ -124,7 +124,12 @@ wxSize BrowserBestSize(int widest, int tallest, int count) {
 
 int HitRow(const std::vector<BrowserRow>& rows, const wxPoint& point, bool star) {
     int hit = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if ((star ? rows[i].star : rows[i].item).Contains(point)) hit = static_cast<int>(i);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The whole stripe picks its filter, not only the letters of its name; the star
+        // keeps its own clicks.
+        const bool inside = star ? rows[i].star.Contains(point)
+                                 : rows[i].row.Contains(point) && !rows[i].star.Contains(point);
+        if (inside) hit = static_cast<int>(i);
+    }
     return hit;
 }

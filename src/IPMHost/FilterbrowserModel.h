@@ -62,8 +62,8 @@ private:
 
 // Where things are drawn, for one paint of the current category.
 struct BrowserRow {
-    wxRect row;       // the background stripe
-    wxRect item;      // the name's text (what a click or hover hits)
+    wxRect row;       // the background stripe (what a click or hover outside the star hits)
+    wxRect item;      // the name's text
     wxRect star;      // the star (what a favourite click hits)
     wxString text;    // the name as drawn, shortened with "..." when it does not fit
     int parity = 0;   // 0 even, 1 odd
@@ -88,5 +88,6 @@ BrowserLayout LayoutBrowser(const std::vector<const FilterbrowserItem*>& items, 
                             const std::function<wxSize(const wxString&)>& measure);
 // The best size: the widest name plus 40 (at least 20), one row per filter.
 wxSize BrowserBestSize(int widest, int tallest, int count);
-// The last row whose rectangle (item or star) holds the point, or -1.
+// The last row whose star, or (star false) whose stripe outside the star, holds the
+// point; -1 for none.
 int HitRow(const std::vector<BrowserRow>& rows, const wxPoint& point, bool star);

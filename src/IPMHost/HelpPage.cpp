@@ -6,12 +6,18 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 bool ShowHelp(wxWindow* parent, const wxString& programFolder, const BrowserLauncher& launch) {
     const wxString path = HelpPagePath(programFolder);
     const wxString url = wxFileName::FileNameToURL(wxFileName(path));
-    const bool opened = wxFileExists(path) && (launch ? launch(url) : wxLaunchDefaultBrowser(url, wxBROWSER_NEW_WINDOW));
+    bool opened = false;
+    if (wxFileExists(path)) {
+        // The toolkit reports its own failure in a box of its own; ours, with the path, says it all.
+        wxLogNull quiet;
+        opened = launch ? launch(url) : wxLaunchDefaultBrowser(url, wxBROWSER_NEW_WINDOW);
+    }
     if (!opened) {
         wxString message = Translate("@IPMHost.WarningsErrors.HelpNotOpened");
         message.Replace("%path", path);

@@ -6,6 +6,7 @@
 #include "core/DynamicParameters.h"
 #include "filter_host/FilterModuleManager.h"
 #include "platform/AppFolders.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/WorkingCopy.h"
 
@@ -38,15 +39,7 @@ HostApplication::~HostApplication() {
     channel_.reset();
 }
 
-int HostApplication::CombineFailure(int stored, int next, bool first) {
-    if (first) return next;
-    return stored == LoadNoImagingComponent ? stored : LoadGeneral;
-}
-
-void HostApplication::AddFailure(const std::string& path, int code) {
-    failureCode_ = CombineFailure(failureCode_, code, failedPaths_.empty());
-    failedPaths_.push_back(path);
-}
+void HostApplication::AddFailure(const std::string& path, int code) { failures_.push_back({path, code}); }
 
 void HostApplication::OpenChannel() {
     std::string why;
@@ -85,6 +78,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
 
     OpenChannel();
     if (channel_ && !channel_->IsFirst()) {
+        result.laterStart = true;
         const auto replies = channel_->Forward(paths);
         for (size_t i = 0; i < paths.size(); ++i)
             if (!replies[i].Taken()) result.notTaken.push_back({paths[i], replies[i]});
@@ -98,6 +92,8 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     }
 
     for (const std::string& path : paths) {
+        // What a killed save of this image left beside it (never a save still running).
+        platform::RemoveLeftoverTemporaries(path);
         const LoadResult r = images_->AddImage(path);
         if (r != LoadAdded) AddFailure(path, r);
     }
@@ -123,11 +119,11 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     setup.saveFaults = options_.saveFaults;
     if (port) port->Show(setup);
     window_ = port;
+    // Each file with its own reason: the window names them all in one message.
     if (window_)
-        for (size_t i = 0; i < failedPaths_.size(); ++i)
-            window_->ReportLoadFailure(failedPaths_[i], failureCode_, i + 1 == failedPaths_.size());
-    failedPaths_.clear();
-    failureCode_ = 0;
+        for (size_t i = 0; i < failures_.size(); ++i)
+            window_->ReportLoadFailure(failures_[i].first, failures_[i].second, i + 1 == failures_.size());
+    failures_.clear();
     if (window_) ReadDisplayProfile();
     result.run = true;
     return result;
@@ -159,6 +155,7 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     // would be neither filtered nor shown.
     if (closing_ || images_->PoolLent()) return {ForwardReply::Refused, 0};
     bool listed = false;
+    platform::RemoveLeftoverTemporaries(path);
     const LoadResult r = images_->AddImage(path, &listed);
     if (r == LoadAdded) {
         if (window_) {
@@ -208,4 +205,5 @@ void HostApplication::FillCallbacks() {
     };
     c.SetPreviewActive = [](void* ctx, bool active) { App(ctx).Images().SetPreviewActive(active); };
     c.GetLoadProgress = [](void* ctx, double* progress, int) { return App(ctx).Images().GetLoadProgress(progress); };
+    c.GetReadFailure = [](void* ctx) { return int(App(ctx).Images().ReadFailure()); };
 }

@@ -35,7 +35,9 @@ public:
     struct StartResult {
         bool run = false;   // the first instance: run the event loop
         int exitCode = 0;   // otherwise the process's exit code
-        // A later start: the paths the running instance did not take, each with its reason.
+        // A later start, which handed its paths to the running instance: those it did not
+        // take, each with its reason.
+        bool laterStart = false;
         std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
     };
 
@@ -65,10 +67,6 @@ public:
     bool IsFirstInstance() const { return channel_ && channel_->IsFirst(); }
     const std::string& ProgramFolder() const { return options_.programFolder; }
 
-    // The failure rule for images added while no window can show them: the first code
-    // is kept, any further failure makes it 1, except that 6 stays.
-    static int CombineFailure(int stored, int next, bool first);
-
 private:
     void OpenChannel();
     void CreateSettingsStore();
@@ -90,7 +88,7 @@ private:
     bool localization_ = false;
     ImageSourceCallbacks callbacks_;
     MainWindowPort* window_ = nullptr;  // set once the window is shown
-    std::vector<std::string> failedPaths_;
-    int failureCode_ = 0;
+    // Images refused while no window could show them, each with its LoadResult.
+    std::vector<std::pair<std::string, int>> failures_;
     bool closing_ = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/SafeFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -34,6 +35,21 @@ struct Edges {
 };
 
 Edges EdgesOf(const HostRect16& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Why the source could not be copied into its working copy.
+LoadResult CopyFailure(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return LoadNoRoom;
+    case ENOENT:
+    case EACCES:
+    case EPERM:
+    case EISDIR: return LoadAccess;
+    case ENOMEM: return LoadMemory;
+    default: return LoadGeneral;
+    }
+}
 
 // A negative left or top becomes 0, a right or bottom before its start becomes the start.
 void ClampRect(HostRect16& r) {
@@ -198,6 +214,7 @@ bool HostImages::AllocatePool(uint64_t defaultBytes) {
 // ---------------------------------------------------------------- current image
 
 void HostImages::ResetCurrentDecode() {
+    readFailure_.store(LoadAdded);
     loaded_ = fullDecoded_ = false;
     needCopy_.store(false);
     copyInProgress_.store(false);
@@ -217,6 +234,7 @@ bool HostImages::SelectImageInfo(const std::string& path) {
     std::string model;
     const LoadResult r =
         ReadImageInfo(options_.factory, path, &w, &h, nullptr, nullptr, nullptr, &iso, &model, &colorProfile_);
+    readFailure_.store(r);
     currentWidth_ = w;
     currentHeight_ = h;
     const size_t slash = path.rfind('/');
@@ -352,13 +370,17 @@ int16_t HostImages::LoadImagePixels() {
     if (decode && poolLost_ && !poolLent_) {  // no pool to decode into
         decode = false;
         status = kFetchFailed;
+        readFailure_.store(LoadMemory);
     }
     if (decode && !current_->workingCopyMade.load()) {
         copyInProgress_.store(true);
+        errno = 0;
         copiedNow = platform::CopyFileContents(
             sourcePath_, workingCopyPath_,
-            [](double f, void* self) { static_cast<HostImages*>(self)->copyProgress_.store(f); }, this);
+            [](double f, void* self) { static_cast<HostImages*>(self)->copyProgress_.store(f); }, this,
+            &current_->original);
         if (!copiedNow) {
+            readFailure_.store(CopyFailure(errno));
             decode = false;
             status = kFetchFailed;
         }
@@ -367,11 +389,15 @@ int16_t HostImages::LoadImagePixels() {
     if (decode) {
         std::unique_ptr<imaging::Decoder> decoder;
         DecodeLayout layout;
-        if (!options_.factory ||
-            OpenForDecode(*options_.factory, workingCopyPath_, &decoder, &layout) != imaging::Status::Ok) {
+        const imaging::Status opened = options_.factory
+                                           ? OpenForDecode(*options_.factory, workingCopyPath_, &decoder, &layout)
+                                           : imaging::Status::NoComponent;
+        if (opened != imaging::Status::Ok) {
             status = kFetchNoWorkingCopy;
+            readFailure_.store(LoadResultFromStatus(opened));
         } else if (layout.width > kMaxImageSide || layout.height > kMaxImageSide) {
             status = kFetchFailed;
+            readFailure_.store(LoadMemory);
         } else {
             const int planes = layout.channelCount + (layout.transparency ? 1 : 0);
             const int b = layout.bytesPerSample;
@@ -406,11 +432,12 @@ int16_t HostImages::LoadImagePixels() {
             } else {
                 decodedIntoPool_ = false;
             }
-            if (!data || area.width <= 0 || area.height <= 0) {
+            imaging::Status decoded = imaging::Status::OutOfMemory;  // no buffer for it
+            if (data && area.width > 0 && area.height > 0)
+                decoded = DecodeToPlanes(*decoder, layout, area, data, rowBytes, planeBytes, &decodeProgress_);
+            if (decoded != imaging::Status::Ok) {
                 status = kFetchFailed;
-            } else if (DecodeToPlanes(*decoder, layout, area, data, rowBytes, planeBytes, &decodeProgress_) !=
-                       imaging::Status::Ok) {
-                status = kFetchFailed;
+                readFailure_.store(LoadResultFromStatus(decoded));
             } else {
                 imageData_ = data;
                 imageRowBytes_ = rowBytes;

@@ -8,6 +8,7 @@
 #include "IPMHost/ImageReading.h"
 #include "core/HostFilterRecord.h"
 #include "platform/MemoryStatus.h"
+#include "platform/SafeFile.h"
 #include "platform/WorkingCopy.h"
 
 #include <atomic>
@@ -25,6 +26,7 @@ struct ImageListEntry {
     std::string sourcePath;       // as it was added
     std::string workingCopyPath;  // the reserved copy in the private folder
     std::atomic<bool> workingCopyMade{false};  // filled from the source; set by the loader thread
+    platform::FileIdentity original;           // the version copied; written before workingCopyMade
     uint64_t memoryNeed = 0;                   // bytes in the image pool
     std::vector<uint8_t> parameterBlock;       // the image's own parameters; empty until written
     bool firstShowing = true;
@@ -98,6 +100,9 @@ public:
     bool RemoveImage(int index);
     void SetPreviewActive(bool active) { previewActive_.store(active); }
     bool GetLoadProgress(double* progress) const;
+    // Why the current image could not be selected or fetched last (LoadAdded when it
+    // could): set by the fetch on whichever thread runs it, read after it has ended.
+    LoadResult ReadFailure() const { return readFailure_.load(); }
     // The bar of an image whose working copy must still be filled: the copy fills 0 to
     // 0.7, the decode 0.7 to 1; otherwise the decode alone, answered false once it is done.
     static bool LoadProgress(bool needCopy, double copy, double decode, double* progress);
@@ -158,6 +163,7 @@ private:
     std::vector<uint8_t> colorProfile_;
     std::atomic<bool> needCopy_{false}, previewActive_{false}, copyInProgress_{false};
     std::atomic<double> copyProgress_{0.0}, decodeProgress_{0.0};
+    std::atomic<LoadResult> readFailure_{LoadAdded};
 
     HostFilterRecord record_{};
     mutable std::mutex stateMutex_;

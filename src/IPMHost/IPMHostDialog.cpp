@@ -179,23 +179,21 @@ void IPMHostDialog::BuildInterface() {
     settings_ = wxConfigBase::Get(false);
     favorites_ = ParseFavorites(ReadSettingText(settings_, "FavoriteFilters", wxString()));
 
-    const wxSize imageSize = record_ ? HostFilterRecord::GetImageSize(record_) : wxSize();
-    imageHasSize_ = imageSize.x >= 1 && imageSize.y >= 1;
-    if (record_) {
-        const wxRect rect = HostFilterRecord::GetFilterRect(record_);
-        SetSizeSliderMaximum(0.9 * double(std::max(rect.width, rect.height)));
-    }
+    // No load runs before the first activation: the record may be read here.
+    TakeImageFacts();
+    const ImageFacts& facts = imageFacts_;
+    imageHasSize_ = facts.size.x >= 1 && facts.size.y >= 1;
+    SetSizeSliderMaximum(0.9 * double(std::max(facts.filterRect.width, facts.filterRect.height)));
     if (moduleManager_) moduleManager_->GetFilterNames(filterIds_, true);
     currentFilter_ = ChooseStartFilter();
     if (!currentFilter_.empty()) filterObject_ = moduleManager_->GetFilterObject(currentFilter_);
-    if (filterObject_ && record_) {
-        filterObject_->SetImageSize(imageSize);
-        filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
-        filterObject_->SelectPixelType(record_->imageMode);
+    if (filterObject_) {
+        filterObject_->SetImageSize(facts.size);
+        filterObject_->SetRegion(facts.filterRect);
+        filterObject_->SelectPixelType(facts.mode);
     }
     if (!filterObject_ && record_)
-        unfiltered_ = std::make_unique<UnfilteredPreview>(imageSize, HostFilterRecord::GetFilterRect(record_),
-                                                          record_->imageMode);
+        unfiltered_ = std::make_unique<UnfilteredPreview>(facts.size, facts.filterRect, facts.mode);
     converter_ = std::make_unique<ColourConverterSimple>();
 
     FrameBase::Create(TitleLogo(), kTitle, wxPoint(0, 0), wxSize(300, 200), 0);
@@ -206,7 +204,7 @@ void IPMHostDialog::BuildInterface() {
         builder_ = std::make_unique<XMLUIBuilder>(GetEventHandler(),
                                                   wxCommandEventHandler(IPMHostDialog::OnControlEvent), controlNames_,
                                                   *parameters_, &pointListPointers_);
-    colourModel_ = record_ ? ColourModelOf(record_->imageMode) : 0;
+    colourModel_ = record_ ? ColourModelOf(facts.mode) : 0;
 
     jobManager_ = std::make_unique<FilterThreadManager>(kIdFilterJob, GetEventHandler(), nullptr);
     if (PreviewFilter() && record_ && imageHasSize_) {
@@ -259,6 +257,7 @@ void IPMHostDialog::BuildInterface() {
     InstallAccelerators();
     SetIcon(WindowIcon());
     Bind(wxEVT_CLOSE_WINDOW, &IPMHostDialog::OnCloseWindow, this);
+    UpdatePaneMessage();  // without any image the pane says so from the start
 }
 
 void IPMHostDialog::CreateControlPointLists() {
@@ -491,6 +490,11 @@ void IPMHostDialog::UpdateImageLabels() {
     infoLabel_ = FormatImageInfo(isoText, camera, wxSize(width, height));
 }
 
+void IPMHostDialog::ShowPaneLabels() {
+    UpdateImageLabels();
+    if (preview_) preview_->SetPaneLabels(fileNameLabel_, infoLabel_);
+}
+
 // ---------------------------------------------------------------- the command table
 
 void IPMHostDialog::Dispatch(MainCommand command, wxEvent& event) {
@@ -519,7 +523,6 @@ void IPMHostDialog::Dispatch(MainCommand command, wxEvent& event) {
     case MainCommand::BrowserNotification: OnBrowserNotification(c); break;
     case MainCommand::ControlPointEvent: OnControlPointEvent(c); break;
     case MainCommand::Activate: OnActivate(static_cast<wxActivateEvent&>(event)); break;
-    case MainCommand::FirstLoadTimer: OnFirstLoadTimer(static_cast<wxTimerEvent&>(event)); break;
     case MainCommand::ImagePrevious: OnImagePrevious(c); break;
     case MainCommand::ImageNext: OnImageNext(c); break;
     case MainCommand::ImageLoaded: OnImageLoaded(c); break;
@@ -581,11 +584,12 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
         armedAddPoint_.clear();
     }
 
+    // The facts, not the record: an image may be loading, and the loader writes the record.
     filterObject_ = moduleManager_->GetFilterObject(classId);
-    if (filterObject_ && record_) {
-        filterObject_->SetImageSize(HostFilterRecord::GetImageSize(record_));
-        filterObject_->SetRegion(HostFilterRecord::GetFilterRect(record_));
-        filterObject_->SelectPixelType(record_->imageMode);
+    if (filterObject_) {
+        filterObject_->SetImageSize(imageFacts_.size);
+        filterObject_->SetRegion(imageFacts_.filterRect);
+        filterObject_->SelectPixelType(imageFacts_.mode);
     }
     ReplaceBufferSet(true);
 
@@ -692,6 +696,11 @@ void IPMHostDialog::OnOK(wxCommandEvent&) {
     const long layer = ReadSetting(settings_, "Layer", 1);
     const bool disableBrush = parameters_ && parameters_->GetBool("disable_brush");
     if (currentFilter_.empty()) return;  // nothing to apply
+    // The run must not select images under the loader: OK waits for the load's end.
+    if (loading_ && closing_.PendingEndCode() == 0) {
+        okAfterLoad_ = true;
+        return;
+    }
     if (closing_.RequestOk(loading_, int(layer), disableBrush) != WindowClosing::Action::StartOk) return;
     SaveSettings(false);
     okSequence_.PressOk();
@@ -744,8 +753,6 @@ void IPMHostDialog::SaveSettings(bool closing) {
 }
 
 void IPMHostDialog::StopTimers() {
-    if (firstLoadTimer_) firstLoadTimer_->Stop();
-    firstLoadTimer_.reset();
     if (loadProgressTimer_) loadProgressTimer_->Stop();
     loadProgressTimer_.reset();
 }
@@ -774,23 +781,22 @@ void IPMHostDialog::OnLoadProgressTimer(wxTimerEvent&) {
 }
 
 void IPMHostDialog::ReportLoadFailure(const wxString& fileName, int loadResult, bool last) {
-    loadFailures_.Add(fileName);
+    // The message names each file by its name, not its folder.
+    const int slash = fileName.Find('/', true);
+    loadFailures_.Add(slash == wxNOT_FOUND ? fileName : fileName.Mid(size_t(slash) + 1), loadResult);
     if (!last) return;
     NotificationEvent notice(EVT_NOTIFICATION, kIdLoadFailed);
     notice.SetInt(loadResult);
     wxQueueEvent(GetEventHandler(), notice.Clone());
 }
 
-void IPMHostDialog::OnLoadFailed(wxCommandEvent& event) {
+void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
     // While an image loads the message waits for the load's end (the image switching calls
     // ShowLoadFailures then) instead of posting itself again and again.
-    if (loadFailures_.Notify(event.GetInt(), loading_)) ShowLoadFailures();
+    if (loadFailures_.Notify(loading_)) ShowLoadFailures();
 }
 
-void IPMHostDialog::ShowLoadFailures() {
-    const int result = loadFailures_.Result();
-    ShowError(LoadFailedMessage(result, loadFailures_.TakeNames()));
-}
+void IPMHostDialog::ShowLoadFailures() { ShowError(LoadFailedMessage(loadFailures_.Take())); }
 
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());

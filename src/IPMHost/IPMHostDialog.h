@@ -150,7 +150,7 @@ private:
 
     // --- handlers of the command table: in IPMHostDialog.cpp up to the zoom and tool
     // commands; OnKey and OnControlEvent in IPMHostDialogControls.cpp; the control points'
-    // in IPMHostDialogPoints.cpp; activation, timer 2030 and the image steps in
+    // in IPMHostDialogPoints.cpp; activation and the image steps in
     // IPMHostDialogImages.cpp ---
     void OnHelp(wxCommandEvent& event);
     void OnSettings(wxCommandEvent& event);
@@ -175,7 +175,6 @@ private:
     void OnAddControlPointCommand(wxCommandEvent& event);
     void OnControlPointEvent(wxCommandEvent& event);
     void OnActivate(wxActivateEvent& event);
-    void OnFirstLoadTimer(wxTimerEvent& event);
     void OnImagePrevious(wxCommandEvent& event);
     void OnImageNext(wxCommandEvent& event);
     void OnImageLoaded(wxCommandEvent& event);
@@ -184,6 +183,8 @@ private:
 
     // The image's file name and information labels.
     void UpdateImageLabels();
+    // The current image's file name and information, computed and shown under the preview.
+    void ShowPaneLabels();
     void ShowLoadFailures();
 
     // --- what the window is built with ---
@@ -232,7 +233,6 @@ private:
     wxArrayString filterIds_;
     bool imageHasSize_ = false;
     wxString fileNameLabel_, infoLabel_;
-    std::unique_ptr<wxTimer> firstLoadTimer_;
     std::unique_ptr<wxTimer> loadProgressTimer_;
     WindowClosing closing_;
     OkSequence okSequence_;
@@ -299,6 +299,16 @@ public:
     bool IsPreviewReady() const { return previewReady_; }
     bool IsImageLoading() const { return loading_; }
     bool IsSwitchInProgress() const { return switchInProgress_; }
+    // The shown image could not be read: its LoadResult, 0 when it could (or is loading).
+    int GetUnreadableReason() const { return unreadable_; }
+    // The current image's size, filter rectangle and mode as the window took them from the
+    // host record when its load had ended (empty while an image loads).
+    struct ImageFacts {
+        wxSize size;
+        wxRect filterRect;
+        int mode = 1;
+    };
+    const ImageFacts& GetImageFacts() const { return imageFacts_; }
     // The OK run's exit status (0 every image written, 1 otherwise); -1 before a run.
     int GetRunExitStatus() const { return runExitStatus_; }
     // Hears the exit status when the run has ended (the program's application takes it
@@ -326,6 +336,17 @@ private:
     void UpdateImageNumber(int shown);
     void ShowLoadingIndicator(bool show);
     void EnableOk();
+    // Starts the loader thread for the current image (or fetches on this thread when no
+    // thread can be had); its end comes back as the loaded event.
+    void StartLoad();
+    // The load has ended: the image is shown, or the pane says why it could not be read.
+    void ImageLoadEnded(int status);
+    // Takes the image facts from the host record: only while no load runs, for the loader
+    // thread writes the record while it decodes.
+    void TakeImageFacts();
+    // The pane's words when no image is open: why the shown one could not be read, or
+    // that there is none.
+    void UpdatePaneMessage();
     void OnImagesAdded(int oldCount, int newCount);
     void OnImagesRemoved(int newCount);
     void UpdateHistogramFromBuffer(PreviewBuffer* buffer);
@@ -345,6 +366,9 @@ private:
     bool preparationDeferred_ = false;
     bool loadingIndicator_ = false;
     bool firstActivation_ = true;
+    bool okAfterLoad_ = false;  // OK pressed during a load: taken when it ends
+    int unreadable_ = 0;
+    ImageFacts imageFacts_;
     int runExitStatus_ = -1;
     const SaveFaults* saveFaults_ = nullptr;
     std::function<void(int)> runEndedHook_;

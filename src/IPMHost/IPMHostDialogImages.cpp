@@ -6,6 +6,7 @@
 #include "IPMHost/ApertureProgressBar.h"
 #include "IPMHost/HostImages.h"
 #include "IPMHost/ImageSourceCallbacks.h"
+#include "IPMHost/ImageReading.h"
 #include "IPMHost/ImageStates.h"
 #include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/TLV3App.h"
@@ -42,29 +43,11 @@ void IPMHostDialog::OnActivate(wxActivateEvent& event) {
     event.Skip();
     if (!firstActivation_) return;
     firstActivation_ = false;
-    PreparePreview();
-    if (previewReady_) {
-        ShowImageState(currentImage_);
-        switchInProgress_ = false;
-        return;
-    }
-    if (okSequence_.GetState() == OkSequence::kIdle && imageCount_ > 0) {
-        firstLoadTimer_ = std::make_unique<wxTimer>(this, kIdFirstLoadTimer);
-        firstLoadTimer_->StartOnce(500);
-    }
-    // Until the image is there, OK has nothing to apply and the preview says it is loading.
-    if (buttonRow_) buttonRow_->EnableButton("OK", false);
+    // The first image is fetched by the loader thread as every other one is: a photo that
+    // cannot be read is tried once and said so, and the window answers meanwhile.
     if (callbacks_ && callbacks_->SetPreviewActive) callbacks_->SetPreviewActive(callbacks_->context, true);
-    ShowLoadingIndicator(imageCount_ > 0);
-}
-
-void IPMHostDialog::OnFirstLoadTimer(wxTimerEvent&) {
-    if (imageCount_ <= 0) return;
-    PreparePreview();
-    if (previewReady_) {
-        ShowImageState(currentImage_);
-        switchInProgress_ = false;
-    }
+    if (imageCount_ > 0 && okSequence_.GetState() == OkSequence::kIdle) ShowImage();
+    else UpdatePaneMessage();
 }
 
 void IPMHostDialog::ShowLoadingIndicator(bool show) {
@@ -82,19 +65,33 @@ void IPMHostDialog::EnableOk() {
     if (buttonRow_) buttonRow_->EnableButton("OK", imageCount_ > 0 && !currentFilter_.empty());
 }
 
+void IPMHostDialog::TakeImageFacts() {
+    imageFacts_ = ImageFacts();
+    if (!record_) return;
+    imageFacts_.size = HostFilterRecord::GetImageSize(record_);
+    imageFacts_.filterRect = HostFilterRecord::GetFilterRect(record_);
+    imageFacts_.mode = record_->imageMode;
+}
+
+void IPMHostDialog::UpdatePaneMessage() {
+    if (!preview_) return;
+    wxString text;
+    if (imageCount_ <= 0) {
+        text = Translate("@IPMHost.ImageLoading.NoImage");
+    } else if (unreadable_ != 0) {
+        wxString name;
+        if (callbacks_ && callbacks_->GetImageInfo)
+            callbacks_->GetImageInfo(callbacks_->context, &name, nullptr, nullptr, nullptr, nullptr);
+        text = UnreadableImageText(name, unreadable_);
+    }
+    preview_->SetMessage(text);
+}
+
 void IPMHostDialog::PreparePreview() {
     if (previewReady_ || preparationDeferred_ || loading_ || DuringOk(okSequence_) || !record_) return;
-    // Completes the decode of the current image.
-    record_->advanceState(record_);
-    const wxSize size = HostFilterRecord::GetImageSize(record_);
-    if (size.x < 1 || size.y < 1) {
-        if (firstLoadTimer_) firstLoadTimer_->StartOnce(300);
-        return;
-    }
-    if (firstLoadTimer_) {
-        firstLoadTimer_->Stop();
-        firstLoadTimer_.reset();
-    }
+    // The loader has decoded the image: its facts are in, nothing is decoded here.
+    const wxSize size = imageFacts_.size;
+    if (size.x < 1 || size.y < 1) return;
     EnableOk();
     loadingIndicator_ = false;
     if (preview_) preview_->SetWorking(false);
@@ -102,20 +99,20 @@ void IPMHostDialog::PreparePreview() {
         preparationDeferred_ = true;  // the job-done handler comes back here
         return;
     }
-    const wxRect rect = HostFilterRecord::GetFilterRect(record_);
+    const wxRect rect = imageFacts_.filterRect;
     SetSizeSliderMaximum(0.9 * std::max(rect.width, rect.height));
-    colourModel_ = record_->imageMode == 1 || record_->imageMode == 10 ? 2 : 0;
+    colourModel_ = imageFacts_.mode == 1 || imageFacts_.mode == 10 ? 2 : 0;
     controlPanel_->SetColourSpaceValue(colourModel_);
     imageHasSize_ = true;
     if (FilterObjectPreview* filter = PreviewFilter()) {
         filter->SetImageSize(size);
         filter->SetRegion(rect);
-        filter->SelectPixelType(record_->imageMode);
+        filter->SelectPixelType(imageFacts_.mode);
     }
     ReplaceBufferSet();
     previewReady_ = true;
     jobManager_->SetRunning(true);
-    UpdateImageLabels();
+    ShowPaneLabels();
     if (preview_) preview_->OpenImage();
     if (navigator_) navigator_->OpenImage();
 }
@@ -123,6 +120,7 @@ void IPMHostDialog::PreparePreview() {
 void IPMHostDialog::ResetPreviewForImage() {
     previewReady_ = preparationDeferred_ = false;
     imageHasSize_ = false;
+    imageFacts_ = ImageFacts();  // the record is about to hold another image
     SetSizeSliderMaximum(0);
     if (FilterObjectPreview* filter = PreviewFilter()) {
         filter->SetImageSize(wxSize(0, 0));
@@ -131,6 +129,7 @@ void IPMHostDialog::ResetPreviewForImage() {
     jobManager_->Pause();
     if (preview_) preview_->CloseImage();
     if (navigator_) navigator_->CloseImage();
+    UpdatePaneMessage();
 }
 
 // ---------------------------------------------------------------- moving between images
@@ -152,24 +151,40 @@ void IPMHostDialog::ShowImage() {
     }
     currentImage_ = requestedImage_;
     loading_ = true;
+    unreadable_ = 0;
     if (buttonRow_) buttonRow_->EnableButton("OK", false);
     ResetPreviewForImage();
     UpdateImageNumber(currentImage_);
     if (callbacks_ && callbacks_->SelectImage && callbacks_->SelectImage(callbacks_->context, currentImage_)) {
-        auto* thread = new ApertureLoadImageThread(callbacks_, kIdImageLoaded, GetEventHandler());
-        thread->Run();
+        StartLoad();
         double progress = 0;
         ShowLoadingIndicator(callbacks_->GetLoadProgress &&
                              callbacks_->GetLoadProgress(callbacks_->context, &progress, 0));
         return;
     }
-    // The file cannot be selected any more: it leaves the list, and the list's change
-    // shows the image now at its place.
+    // The file cannot be selected any more (gone, or no longer an image): it leaves the
+    // list with its reason in the load-failure message, and the list's change shows the
+    // image now at its place.
     loading_ = false;
+    wxString name;
+    if (callbacks_ && callbacks_->GetImageInfo)
+        callbacks_->GetImageInfo(callbacks_->context, &name, nullptr, nullptr, nullptr, nullptr);
+    const int reason = callbacks_ && callbacks_->GetReadFailure ? callbacks_->GetReadFailure(callbacks_->context) : 0;
+    ReportLoadFailure(name, reason != 0 ? reason : int(LoadAccess), true);
     if (callbacks_ && callbacks_->RemoveImage) callbacks_->RemoveImage(callbacks_->context, currentImage_);
 }
 
-void IPMHostDialog::OnImageLoaded(wxCommandEvent&) {
+void IPMHostDialog::StartLoad() {
+    auto* thread = new ApertureLoadImageThread(callbacks_, kIdImageLoaded, GetEventHandler());
+    if (thread->Run() == wxTHREAD_NO_ERROR) return;
+    // No thread to be had: the image is fetched here, once, and its end told the same way.
+    delete thread;
+    auto* done = new NotificationEvent(EVT_NOTIFICATION, kIdImageLoaded);
+    done->SetInt(callbacks_->FetchPixels ? callbacks_->FetchPixels(callbacks_->context) : kFetchFailed);
+    wxQueueEvent(GetEventHandler(), done);
+}
+
+void IPMHostDialog::OnImageLoaded(wxCommandEvent& event) {
     loading_ = false;
     // A close that waited for the loader happens now.
     if (closing_.JobEnded() && !jobManager_->IsBusy()) {
@@ -182,18 +197,41 @@ void IPMHostDialog::OnImageLoaded(wxCommandEvent&) {
         ShowImage();
         return;
     }
-    if (imageCount_ > 0) {
+    ImageLoadEnded(event.GetInt());
+    loadingIndicator_ = false;
+    if (preview_) preview_->SetWorking(false);
+    switchRequested_ = false;
+    if (loadFailures_.LoadingEnded()) ShowLoadFailures();
+    // OK pressed while the image loaded is taken now.
+    if (okAfterLoad_ && !loading_) {
+        okAfterLoad_ = false;
+        wxCommandEvent ok(wxEVT_BUTTON, kIdOK);
+        OnOK(ok);
+    }
+}
+
+void IPMHostDialog::ImageLoadEnded(int status) {
+    if (imageCount_ <= 0) {
+        UpdatePaneMessage();
+        return;
+    }
+    // The loader has ended: the record holds this image's facts and nothing writes it now.
+    TakeImageFacts();
+    if (status == 0 && imageFacts_.size.x >= 1 && imageFacts_.size.y >= 1) {
         PreparePreview();
         if (previewReady_ && !preparationDeferred_) {
             ShowImageState(currentImage_);
             switchInProgress_ = false;
         }
-        EnableOk();
+    } else {
+        // Tried once: the pane says why, and the other images and the panel stay in reach.
+        const int reason = callbacks_ && callbacks_->GetReadFailure ? callbacks_->GetReadFailure(callbacks_->context) : 0;
+        unreadable_ = reason != 0 ? reason : int(LoadGeneral);
+        ShowImageState(currentImage_);
+        switchInProgress_ = false;
+        UpdatePaneMessage();
     }
-    loadingIndicator_ = false;
-    if (preview_) preview_->SetWorking(false);
-    switchRequested_ = false;
-    if (loadFailures_.LoadingEnded()) ShowLoadFailures();
+    EnableOk();
 }
 
 void IPMHostDialog::StepImage(int direction) {
@@ -257,7 +295,8 @@ void IPMHostDialog::OnImagesAdded(int oldCount, int newCount) {
 void IPMHostDialog::OnImagesRemoved(int newCount) {
     if (newCount <= 0) {
         if (buttonRow_) buttonRow_->SetImageNavigation(false, false, ImageNumberText(0, 0));
-        ResetPreviewForImage();
+        unreadable_ = 0;
+        ResetPreviewForImage();  // the pane then says there is no image
         return;
     }
     switchInProgress_ = true;
@@ -341,9 +380,10 @@ void IPMHostDialog::StartFullSizeRun() {
         loading_ = true;
         refetch = callbacks_->SelectImage(callbacks_->context, currentImage_) ? callbacks_->FetchPixels(callbacks_->context)
                                                                               : kFetchNoWorkingCopy;
+        TakeImageFacts();  // fetched on this thread: no loader runs
         if (FilterObjectPreview* filter = PreviewFilter()) {
-            filter->SetImageSize(HostFilterRecord::GetImageSize(record_));
-            filter->SetRegion(HostFilterRecord::GetFilterRect(record_));
+            filter->SetImageSize(imageFacts_.size);
+            filter->SetRegion(imageFacts_.filterRect);
         }
         loading_ = false;
     }

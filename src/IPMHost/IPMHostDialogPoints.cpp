@@ -103,7 +103,7 @@ void IPMHostDialog::RelayoutSidePanel() {
 void IPMHostDialog::AddControlPoint(const wxString& classId, const wxPoint& point, int opacity) {
     if (!parameters_ || !record_) return;
     ControlPointParameters points(parameters_);
-    const int n = points.AddSelectionPoint(classId, point, opacity, HostFilterRecord::GetImageSize(record_));
+    const int n = points.AddSelectionPoint(classId, point, opacity, imageFacts_.size);
     FinishNewControlPoint(classId, n, point);
     RelayoutSidePanel();
 }
@@ -123,7 +123,7 @@ PreviewChildGenericControlPoint* IPMHostDialog::FinishNewControlPoint(const wxSt
                                                                       const wxPoint& point) {
     if (!parameters_ || !record_) return nullptr;
     // A filter that refused the point has not raised the count.
-    if (!ControlPointParameters(parameters_).FinishNewPoint(classId, n, point, HostFilterRecord::GetImageSize(record_)))
+    if (!ControlPointParameters(parameters_).FinishNewPoint(classId, n, point, imageFacts_.size))
         return nullptr;
     PreviewChildGenericControlPoint* object = CreateControlPointObject(classId, n);
     Invalidate(true);
@@ -144,7 +144,7 @@ PreviewChildGenericControlPoint* IPMHostDialog::CreateControlPointObject(const w
     ControlPointType* type = PointType(classId, typeName);
     if (!types || !type) return nullptr;  // a kind the filter does not offer
     const int number = list->GetCount();
-    auto* object = new PreviewChildGenericControlPoint(list, HostFilterRecord::GetFilterRect(record_), GetFont(), pos,
+    auto* object = new PreviewChildGenericControlPoint(list, imageFacts_.filterRect, GetFont(), pos,
                                                        *types, typeName);
     object->SetType(number);
     double size = 0;
@@ -196,7 +196,7 @@ void IPMHostDialog::WriteControlPoint(const wxString& classId, ControlPoint& poi
             const NotifyValueBlock from = NotifyValueBlock::FromPoint(oldPos), to = NotifyValueBlock::FromPoint(pos);
             SendFilterNotify(filter, field + "pos", &from, &to);
         }
-        const wxSize image = record_ ? HostFilterRecord::GetImageSize(record_) : wxSize();
+        const wxSize image = imageFacts_.size;
         parameters_->SetPoint(p + "OrigPos", pos, false);
         parameters_->SetPoint(p + "ImgSize", wxPoint(image.x, image.y), false);
     }
@@ -234,11 +234,11 @@ PreviewChildGenericControlPoint* IPMHostDialog::DuplicateControlPoint(const wxSt
     if (!list) return nullptr;
     wxString typeName;
     parameters_->ReadString(ControlPointParameters::PointPrefix(classId, a) + "type", &typeName);
-    const wxRect image = preview_ ? preview_->GetImageRect() : HostFilterRecord::GetFilterRect(record_);
+    const wxRect image = preview_ ? preview_->GetImageRect() : imageFacts_.filterRect;
     wxPoint pos;
     const int n = ControlPointParameters(parameters_).DuplicatePoint(classId, a, offset, image,
                                                                      SlidersOf(PointType(classId, typeName)),
-                                                                     HostFilterRecord::GetImageSize(record_));
+                                                                     imageFacts_.size);
     if (n < 0 || !parameters_->ReadPoint(ControlPointParameters::PointPrefix(classId, n) + "pos", &pos)) return nullptr;
     return FinishNewControlPoint(classId, n, pos);
 }

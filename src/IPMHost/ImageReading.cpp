@@ -22,8 +22,27 @@ const char* LoadResultMessageKey(LoadResult r) {
     case LoadColorMode: return "@IPMHost.WarningsErrors.LoadFailed.ColorMode";
     case LoadNoImagingComponent: return "@IPMHost.WarningsErrors.LoadFailed.NoWIC";
     case LoadTransparency: return "@IPMHost.WarningsErrors.LoadFailed.Transparency";
+    default: break;
     }
     return "@IPMHost.WarningsErrors.LoadFailed.General";
+}
+
+const char* LoadResultReasonKey(LoadResult r) {
+    switch (r) {
+    case LoadAdded:
+    case LoadNoImagingComponent: return "";
+    case LoadGeneral: return "@IPMHost.WarningsErrors.Reason.General";
+    case LoadMemory: return "@IPMHost.WarningsErrors.Reason.Memory";
+    case LoadAccess: return "@IPMHost.WarningsErrors.Reason.Access";
+    case LoadFileFormat: return "@IPMHost.WarningsErrors.Reason.FileFormat";
+    case LoadColorMode: return "@IPMHost.WarningsErrors.Reason.ColorMode";
+    case LoadTransparency: return "@IPMHost.WarningsErrors.Reason.Transparency";
+    case LoadPages: return "@IPMHost.WarningsErrors.Reason.Pages";
+    case LoadCutShort: return "@IPMHost.WarningsErrors.Reason.CutShort";
+    case LoadDamaged: return "@IPMHost.WarningsErrors.Reason.Damaged";
+    case LoadNoRoom: return "@IPMHost.WarningsErrors.Reason.NoRoom";
+    }
+    return "@IPMHost.WarningsErrors.Reason.General";
 }
 
 LoadResult LoadResultFromStatus(Status s) {
@@ -36,7 +55,9 @@ LoadResult LoadResultFromStatus(Status s) {
     case Status::UnsupportedPixelFormat:
     case Status::UnknownImageFormat: return LoadColorMode;
     case Status::NoComponent: return LoadNoImagingComponent;
-    default: return LoadGeneral;  // truncated or damaged data among them
+    case Status::StreamRead: return LoadCutShort;
+    case Status::CorruptData: return LoadDamaged;
+    default: return LoadGeneral;
     }
 }
 
@@ -120,7 +141,7 @@ LoadResult ReadImageInfo(const imaging::ImagingFactory* factory, const std::stri
     }
     // Writing the result back keeps frame 0 alone: a file with more pages would lose them.
     if (answer == LoadAdded && d->ExtraPages() > 0) {
-        answer = LoadFileFormat;
+        answer = LoadPages;
         if (message) *message = "the file holds " + std::to_string(d->ExtraPages() + 1) + " pages";
     }
     // The host record holds 16-bit coordinates, and the pool size a 32-bit count.

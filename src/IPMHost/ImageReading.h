@@ -21,10 +21,19 @@ enum LoadResult : int {
     LoadColorMode = 5,           // pixel format not supported
     LoadNoImagingComponent = 6,  // the imaging component is missing
     LoadTransparency = 7,        // the image has transparency
+    // Reasons of our own, so that the user is told why:
+    LoadPages = 8,               // several pages or frames: writing back would keep only one
+    LoadCutShort = 9,            // the file ends before its picture does
+    LoadDamaged = 10,            // the codec refused the picture's data
+    LoadNoRoom = 11,             // the working copy could not be filled: its disk is full
 };
 
-// The localization key of a failure's message; empty for LoadAdded.
+// The localization key of a failure's message; empty for LoadAdded. The reasons of our
+// own (8 and above) have no sentence of their own: the general one is answered.
 const char* LoadResultMessageKey(LoadResult r);
+// The localization key of a failure's reason, a phrase to go after a file's name; empty
+// for LoadAdded and for a missing imaging component (its message stands alone).
+const char* LoadResultReasonKey(LoadResult r);
 
 // The answer for a failure of the imaging layer.
 LoadResult LoadResultFromStatus(imaging::Status s);

@@ -9,11 +9,14 @@ ApertureLoadImageThread::ApertureLoadImageThread(const ImageSourceCallbacks* cal
 }
 
 wxThread::ExitCode ApertureLoadImageThread::Entry() {
-    if (callbacks_ && callbacks_->FetchPixels) callbacks_->FetchPixels(callbacks_->context);
+    if (callbacks_ && callbacks_->FetchPixels) status_ = callbacks_->FetchPixels(callbacks_->context);
     return nullptr;
 }
 
 void ApertureLoadImageThread::OnExit() {
-    // Posted, not sent: the handler runs on the GUI thread.
-    if (handler_) wxQueueEvent(handler_, new NotificationEvent(EVT_NOTIFICATION, eventId_));
+    // Posted, not sent: the handler runs on the GUI thread. The fetch's status goes with it.
+    if (!handler_) return;
+    auto* done = new NotificationEvent(EVT_NOTIFICATION, eventId_);
+    done->SetInt(status_);
+    wxQueueEvent(handler_, done);
 }

@@ -27,11 +27,14 @@ struct ImageSourceCallbacks {
     void (*SetPreviewActive)(void* context, bool active) = nullptr;
     // `unused` is kept for the callers that pass it.
     bool (*GetLoadProgress)(void* context, double* progress, int unused) = nullptr;
+    // Why the current image could not be selected or fetched last: a LoadResult, 0 when
+    // it could. Read after the fetch has ended.
+    int (*GetReadFailure)(void* context) = nullptr;
 };
 
 // Fetches (copies and decodes) the current image once, on its own detached thread, then
-// posts a NotificationEvent with its id to the handler, which runs on the GUI thread.
-// It touches no window.
+// posts a NotificationEvent with its id and the fetch's status as its integer to the
+// handler, which runs on the GUI thread. It touches no window.
 class ApertureLoadImageThread : public wxThread {
 public:
     // Creates the system thread at once; the caller sets the priority and runs it.
@@ -45,4 +48,5 @@ private:
     const ImageSourceCallbacks* callbacks_;
     int eventId_;
     wxEvtHandler* handler_;
+    int16_t status_ = 0;
 };

@@ -42,7 +42,6 @@ constexpr MainCommandEntry kCommands[] = {
     {K::RadioBox, kIdControlPanel, C::ToggleFilterBrowser},
     {K::Notification, kIdControlPointsChanged, C::ControlPointEvent},
     {K::Activate, -1, C::Activate},
-    {K::Timer, kIdFirstLoadTimer, C::FirstLoadTimer},
     {K::Button, kIdPreviousImage, C::ImagePrevious},
     {K::Button, kIdNextImage, C::ImageNext},
     {K::Notification, kIdImageLoaded, C::ImageLoaded},

@@ -11,10 +11,20 @@
 // "(6000 x 4000)" without ISO and camera; with either, "(24.0 MP, ISO 200, Camera)".
 wxString FormatImageInfo(const wxString& isoText, const wxString& cameraText, const wxSize& size);
 
-// The message for the files that failed to load (`result` is the last failure's load
-// code): a missing image reader whatever the count, one file by its reason, several files
-// as one list, a line each.
-wxString LoadFailedMessage(int result, const std::vector<wxString>& fileNames);
+// A file that could not be opened, with its LoadResult.
+struct FileFailure {
+    wxString name;
+    int result = 0;
+};
+
+// The message for the files that failed to load: a missing image reader whatever the
+// count, one file by its reason, several files as one list, a line each with its reason.
+wxString LoadFailedMessage(const std::vector<FileFailure>& failures);
+// A failure's reason as a phrase to follow a file's name (the general one for a code
+// without a reason of its own).
+wxString LoadFailureReason(int result);
+// What the preview pane says of an image that could not be read, and why.
+wxString UnreadableImageText(const wxString& fileName, int result);
 
 struct OkButtonTexts {
     wxString label;

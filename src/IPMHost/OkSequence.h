@@ -1,7 +1,7 @@
-// The way from OK (or Cancel) to the closed window, as the main window's job-done handler
-// drives it. A filter job in flight, or an image load, is never interrupted: OK pauses
-// the job manager at once, and the run starts (or the window closes) only when nothing
-// runs any more.
+// The way from OK to the closed window, as the main window's job-done handler drives it.
+// A filter job in flight is never interrupted: OK pauses the job manager at once, and the
+// run starts only when no job runs any more. (Cancel and the other ways of closing are
+// WindowClosing's.)
 #pragma once
 
 class OkSequence {
@@ -19,15 +19,10 @@ public:
     // OK: the end code is set and the job manager must be paused now (no new job starts);
     // the window posts the job-done event with integer 1. Ignored once closing.
     bool PressOk();
-    // Cancel, Escape or closing the window. Closes at once when nothing runs; with a job
-    // in flight or an image loading, the job-done event or the loader's end closes it.
-    Action PressCancel(bool jobInFlight, bool loading);
 
     // The job-done event: `carriesBuffer` for a preview job's own event, `integer` for the
     // window's sequence events. `jobInFlight` after the buffer was handed back.
     Action OnJobDone(bool carriesBuffer, int integer, bool jobInFlight);
-    // The loader's end (2034): a close that waited for it happens now.
-    Action OnImageLoaded(bool jobInFlight);
 
     void RunStarted() { state_ = kRunning; }
     // After the run the shown image is fetched again; a file that went away meanwhile
@@ -42,5 +37,4 @@ public:
 private:
     State state_ = kIdle;
     int endCode_ = 0;
-    bool loadPending_ = false;
 };

@@ -181,13 +181,14 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
     case SaveOutcome::Saved: return "";
     case SaveOutcome::WriteProtected: return "@IPMHost.WarningsErrors.FileWriteProtected";
     case SaveOutcome::WriteFailed: return "@IPMHost.WarningsErrors.FileWriteFailed";
+    case SaveOutcome::ChangedOnDisk: return "@IPMHost.WarningsErrors.FileChangedOnDisk";
     }
     return "@IPMHost.WarningsErrors.FileWriteFailed";
 }
 
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
                        const std::string& backupPath, std::string* message, const SaveFaults* faults,
-                       const RowsReady& rowsReady) {
+                       const RowsReady& rowsReady, const platform::FileIdentity* originalVersion) {
     std::string why;
     if (!factory) return Fail(message, imaging::StatusText(Status::NoComponent));
     if (!r.pixels || r.width <= 0 || r.height <= 0 || (r.channels != 1 && r.channels != 3) ||
@@ -201,11 +202,14 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         return SaveOutcome::WriteProtected;
     }
     platform::FileReplacer file;
-    switch (file.Begin(sourcePath, &why)) {
+    switch (file.Begin(sourcePath, &why, originalVersion)) {
     case platform::ReplaceError::None: break;
     case platform::ReplaceError::WriteProtected:
         if (message) *message = why;
         return SaveOutcome::WriteProtected;
+    case platform::ReplaceError::Changed:
+        if (message) *message = why;
+        return SaveOutcome::ChangedOnDisk;
     case platform::ReplaceError::Failed: return Fail(message, why);
     }
 
@@ -240,8 +244,10 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     const std::string& original = backupPath.empty() ? sourcePath : backupPath;
     if (!original.empty()) {
         std::unique_ptr<imaging::Decoder> before;
-        if (factory->CreateDecoderFromFilename(original, &before) == Status::Ok)
+        if (factory->CreateDecoderFromFilename(original, &before) == Status::Ok) {
             frame.colorContexts = ProfilesFor(before->ColorContexts(), grey);
+            if (r.container == Container::Tiff) frame.tiff = before->Description();  // its unit and colours
+        }
     }
 
     imaging::EncoderOptions options;
@@ -251,15 +257,17 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     // The thumbnail reads the result while the encoder does: it is made beside the encode.
     std::vector<uint8_t> thumbnail;
     std::thread thumbnailMaker;
-    if (r.container == Container::Jpeg && !(faults && faults->failMetadata)) {
-        thumbnailMaker = std::thread([&r, &thumbnail, &rowsReady] {
-            if (rowsReady && rowsReady(r.height) < r.height) return;
-            int tw = 0, th = 0;
-            const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
-                                                      r.bytesPerSample, kThumbnailSide, &tw, &th);
-            thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
-        });
-    }
+    auto makeThumbnail = [&r, &thumbnail, &rowsReady] {
+        if (rowsReady && rowsReady(r.height) < r.height) return;
+        int tw = 0, th = 0;
+        const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
+                                                  r.bytesPerSample, kThumbnailSide, &tw, &th);
+        thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+    };
+    // Without a thread of its own it is made here once the picture is encoded.
+    bool thumbnailHere = false;
+    if (r.container == Container::Jpeg && !(faults && faults->failMetadata))
+        thumbnailHere = !TryStartThread(&thumbnailMaker, makeThumbnail, faults ? faults->threads : nullptr);
     // Joined on every way out of here.
     struct Joiner {
         std::thread& t;
@@ -284,6 +292,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         if (const Status s = factory->Encode(r.container, encoded.fd, frame, options); s != Status::Ok)
             return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
         if (thumbnailMaker.joinable()) thumbnailMaker.join();
+        if (thumbnailHere) makeThumbnail();
         // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
         std::vector<uint8_t> skeleton;
         if (r.container == Container::Tiff) {
@@ -332,6 +341,11 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         }
     }
     if (faults && faults->failBeforeReplace) return Fail(message, "injected failure before replacing");
-    if (file.Commit(&why) != platform::ReplaceError::None) return Fail(message, why);
-    return SaveOutcome::Saved;
+    switch (file.Commit(&why)) {
+    case platform::ReplaceError::None: return SaveOutcome::Saved;
+    case platform::ReplaceError::Changed:
+        if (message) *message = why;
+        return SaveOutcome::ChangedOnDisk;
+    default: return Fail(message, why);
+    }
 }

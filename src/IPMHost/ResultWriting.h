@@ -2,7 +2,9 @@
 // resolution, colour profile and metadata of the working copy carried over.
 #pragma once
 
+#include "core/ThreadStart.h"
 #include "platform/Imaging.h"
+#include "platform/SafeFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,7 @@ enum class SaveOutcome {
     Saved,
     WriteProtected,  // the file (or its folder) may not be written: nothing was touched; Retry may work
     WriteFailed,     // writing failed: the file is still exactly as it was
+    ChangedOnDisk,   // the file is no longer the version the result was made from: it is kept
 };
 
 // The localization key of the message the batch dialog shows; empty for Saved.
@@ -42,6 +45,7 @@ struct SaveFaults {
     bool damageFirstWrite = false;   // the first file written is damaged after its metadata went in
     bool failClose = false;          // closing the new file fails, as on a full network share
     mutable int writeProtected = 0;  // the next this many saves find the file write-protected
+    ThreadStartFaults* threads = nullptr;  // the run's thread starts (render, save, thumbnail) fail
 };
 
 // Writes the result over `sourcePath`. Colour profiles and metadata come from
@@ -50,7 +54,9 @@ struct SaveFaults {
 // rather than the picture; a write that fails (a full disk) fails the save.
 // The result is encoded in memory, its metadata added there, and written once to a new
 // file in the same folder that replaces the original only when it is complete, flushed
-// and read back, so a failure never touches the original.
+// and read back, so a failure never touches the original. With `original`, the file is
+// replaced only while it is still that version (the one its working copy was made from).
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,
                        const std::string& sourcePath, const std::string& backupPath, std::string* message,
-                       const SaveFaults* faults = nullptr, const RowsReady& rowsReady = nullptr);
+                       const SaveFaults* faults = nullptr, const RowsReady& rowsReady = nullptr,
+                       const platform::FileIdentity* original = nullptr);

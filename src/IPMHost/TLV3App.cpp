@@ -2,10 +2,13 @@
 
 #include "IPMHost/LanguageSelection.h"
 #include "controls/Localization.h"
+#include "dialogs/MessageDialog.h"
 
 #include <wx/msgdlg.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
 wxIMPLEMENT_DYNAMIC_CLASS(qelApp, wxApp);
 wxIMPLEMENT_DYNAMIC_CLASS(qelAppPreview, qelApp);
@@ -51,6 +54,7 @@ bool TLV3App::OnInit() {
     const HostApplication::StartResult r = host_->Start(paths, window_.get());
     if (!r.run) {
         exitCode_ = r.exitCode;
+        if (r.laterStart) ReportHandedOver(paths.size() - r.notTaken.size(), paths.size());
         if (!r.notTaken.empty()) ReportNotTaken(r);
         return false;
     }
@@ -60,7 +64,23 @@ bool TLV3App::OnInit() {
         exitCode_ = 1;
         return false;
     }
+    if (const char* note = std::getenv("TLV_START_NOTE")) startNote_ = wxString::FromUTF8(note);
     return true;
+}
+
+void TLV3App::ShowStartNote(const wxString& note) {
+    MessageDialog dialog(GetTopWindow(), GetAppDisplayName(), note, 0);
+    dialog.ShowModal();
+}
+
+void TLV3App::ReportHandedOver(size_t taken, size_t given) {
+    // The terminal is all a later start has: without a word it would seem to do nothing.
+    if (given == 0)
+        std::cout << "talvane: the program is open already; its window stays as it is\n";
+    else if (taken > 0)
+        std::cout << "talvane: handed " << (taken == given ? "" : std::to_string(taken) + " of ") << given
+                  << (given == 1 ? " image" : " images") << " to the window already open\n";
+    std::cout.flush();
 }
 
 void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
@@ -80,6 +100,8 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
 }
 
 int TLV3App::OnRun() {
+    // Shown from the event loop: the start-up may yield to pending events before it runs.
+    if (!startNote_.empty()) CallAfter([this] { ShowStartNote(startNote_); });
     const int code = qelAppPreview::OnRun();
     return code != 0 ? code : runExitCode_;
 }

@@ -59,8 +59,13 @@ public:
     void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
 
 private:
+    void ReportHandedOver(size_t taken, size_t given);
     void ReportNotTaken(const HostApplication::StartResult& r);
+    // A note over the main window once it opens (TLV_START_NOTE; run.sh says where the
+    // copies of the sample photographs are).
+    void ShowStartNote(const wxString& note);
 
+    wxString startNote_;
     MainWindowFactory factory_;
     std::unique_ptr<MainWindowPort> window_;
     std::unique_ptr<HostApplication> host_;

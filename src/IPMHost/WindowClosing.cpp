@@ -17,24 +17,23 @@ WindowClosing::Action WindowClosing::RequestOk(bool loading, int layer, bool dis
     return Action::StartOk;
 }
 
-bool LoadFailures::Notify(int result, bool loading) {
-    result_ = result;
+bool LoadFailures::Notify(bool loading) {
     if (loading) {
         waiting_ = true;
         return false;
     }
     waiting_ = false;
-    return true;
+    return !failures_.empty();
 }
 
 bool LoadFailures::LoadingEnded() {
     if (!waiting_) return false;
     waiting_ = false;
-    return true;
+    return !failures_.empty();
 }
 
-std::vector<wxString> LoadFailures::TakeNames() {
-    std::vector<wxString> names;
-    names.swap(names_);
-    return names;
+std::vector<FileFailure> LoadFailures::Take() {
+    std::vector<FileFailure> taken;
+    taken.swap(failures_);
+    return taken;
 }

@@ -4,6 +4,8 @@
 // the window under a job. Load failures are collected here and shown once, after loading.
 #pragma once
 
+#include "IPMHost/MainWindowTexts.h"
+
 #include <wx/string.h>
 
 #include <vector>
@@ -39,18 +41,17 @@ private:
 // image is loading waits for the load's end instead of being posted again and again.
 class LoadFailures {
 public:
-    void Add(const wxString& name) { names_.push_back(name); }
-    // The failure notification with the last failure's code: true when the message is
-    // to be shown now (then TakeNames()), false when it waits for the load's end.
-    bool Notify(int result, bool loading);
+    void Add(const wxString& name, int result) { failures_.push_back({name, result}); }
+    // The failure notification: true when the message is to be shown now (then Take()),
+    // false when it waits for the load's end or names no file (an earlier message took
+    // them all).
+    bool Notify(bool loading);
     // Loading ended: true when a waiting message is to be shown now.
     bool LoadingEnded();
-    int Result() const { return result_; }
-    // The names for the message; the list is empty afterwards.
-    std::vector<wxString> TakeNames();
+    // The files for the message, each with its reason; the list is empty afterwards.
+    std::vector<FileFailure> Take();
 
 private:
-    std::vector<wxString> names_;
-    int result_ = 0;
+    std::vector<FileFailure> failures_;
     bool waiting_ = false;
 };

@@ -132,6 +132,12 @@ void BaseButton::OnMouse(wxMouseEvent& event) {
         SendClick(ButtonRightClickEvent);
 }
 
+bool BaseButton::Click() {
+    if (!IsEnabled() || (m_value && !m_toggle)) return false;
+    SendClick(wxEVT_BUTTON);
+    return true;
+}
+
 void BaseButton::SendClick(wxEventType type) {
     wxCommandEvent event(type, GetId());
     event.SetInt(0);

@@ -38,6 +38,9 @@ public:
     bool HasHighlightedLook() const { return m_state >= 5; }
     bool IsPressed() const { return m_pressed; }
     void UpdateState(bool hover);
+    // The click a left press and release would give (keys use it); false when the button
+    // is disabled, or on and not a toggle button, and sends nothing.
+    bool Click();
     void RefreshState();
     wxColour GetEffectiveBackgroundColour() const { return EffectiveBackgroundColour(this); }
 

@@ -2,6 +2,8 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
 
 #include "controls/BitmapHelper.h"
 #include "controls/ControlLogic.h"
@@ -247,6 +249,8 @@ void ColourButton::PaintButton(wxDC& dc) {
 // --- DialogButton ---
 
 namespace {
+// The focus ring sits this far inside the button, clear of the skin's bevel.
+constexpr int kFocusInset = 4;
 // The picture entry of each visual state, by kind.
 int DialogEntry(int kind, int state) {
     if (kind == 2) {
@@ -290,6 +294,27 @@ DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const wxString& labe
     m_bitmap = m_renderer->GetBitmap();
     if (!tooltip.empty()) SetToolTip(tooltip);
     Bind(wxEVT_KEY_DOWN, &DialogButton::OnKeyDown, this);
+    // The toolkit asked while the window was made, when only the base class answered.
+    SetCanFocus(AcceptsFocusFromKeyboard());
+    Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_SPACE || !m_spaceDown) {
+            event.Skip();
+            return;
+        }
+        m_spaceDown = false;
+        Click();
+    });
+    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        Bind(type, [this](wxFocusEvent& event) {
+            m_spaceDown = false;
+            Refresh(false);  // the focus ring
+            event.Skip();
+        });
+}
+
+bool DialogButton::AcceptsFocusFromKeyboard() const {
+    // C++'s cast, not the toolkit's: that one casts statically before it checks.
+    return dynamic_cast<const wxDialog*>(wxGetTopLevelParent(const_cast<DialogButton*>(this))) != nullptr;
 }
 
 DialogButton::~DialogButton() = default;
@@ -348,6 +373,12 @@ void DialogButton::PaintButton(wxDC& dc) {
         DrawThreePart(mem, m_skin, s, w, 0, true);
         if (m_bitmap.IsOk())
             mem.DrawBitmap(m_bitmap, (w - m_bitmap.GetWidth()) / 2, (h - m_bitmap.GetHeight()) / 2, true);
+        if (HasFocus() && AcceptsFocusFromKeyboard()) {
+            // A dotted ring inside the skin's bevel, in the label's colour.
+            mem.SetBrush(*wxTRANSPARENT_BRUSH);
+            mem.SetPen(wxPen(m_labelColour, 1, wxPENSTYLE_DOT));
+            mem.DrawRectangle(kFocusInset, kFocusInset, w - 2 * kFocusInset, h - 2 * kFocusInset);
+        }
     });
 }
 
@@ -356,6 +387,12 @@ void DialogButton::OnKeyDown(wxKeyEvent& event) {
     if (GetId() == wxID_OK && (code == WXK_RETURN || code == WXK_NUMPAD_ENTER)) {
         wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
         GetEventHandler()->ProcessEvent(click);
+        return;
+    }
+    // Space clicks when it is let go, as a mouse button does: a held key repeats its
+    // presses, and a release whose press went elsewhere clicks nothing.
+    if (code == WXK_SPACE && AcceptsFocusFromKeyboard() && !event.HasAnyModifiers()) {
+        m_spaceDown = true;
         return;
     }
     event.Skip();

@@ -105,6 +105,9 @@ public:
     wxColour GetLabelColour() const { return m_labelColour; }
     bool IsLabelBold() const { return m_bold; }
     static wxColour StateLabelColour(int kind, int state);
+    // The buttons of a dialog are Tab stops that show a focus ring; Space clicks the focused
+    // one. The main window's button row is not: Return and Escape are OK and Cancel there.
+    bool AcceptsFocusFromKeyboard() const override;
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -121,6 +124,7 @@ private:
     int m_kind;
     bool m_colourSetByCaller = false;
     bool m_bold = false;
+    bool m_spaceDown = false;  // Space was pressed with the focus here
     double m_pointSize;
     wxColour m_labelColour;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controls/KeyboardFocus.h"
 #include "controls/MouseEvents.h"
 
 using controls::EditTextCore;
@@ -154,7 +155,9 @@ void EditText::Navigate(bool forward, EditTextCore::NavigateOrigin origin) {
     event.SetCurrentFocus(m_owner);
     event.SetEventObject(m_owner);
     event.SetId(static_cast<int>(origin));
-    m_owner->GetParent()->GetEventHandler()->ProcessEvent(event);
+    // A window that handles navigation events itself decides; otherwise (GTK's panels never
+    // see them) the focus moves on as Tab moves it.
+    if (!m_owner->GetParent()->GetEventHandler()->ProcessEvent(event)) controls::MoveKeyboardFocus(m_owner, forward);
 }
 
 void EditText::OnKey(wxKeyEvent& event) {

@@ -494,7 +494,11 @@ void FoldPanel::SetValue(const wxString& name, int type, const void* value) {
 bool FoldPanel::GetValue(const wxString&, int, void*) { return false; }
 
 void FoldPanel::OnContentResized(const wxSize& oldSize, const wxSize& newSize) {
-    RefreshRect(wxRect(0, std::min(oldSize.y, newSize.y), newSize.x, 2), false);
+    // The closing rows below the sections move with the content's height: everything from
+    // the higher of the two positions down is repainted, or the old closing line stays
+    // painted where the sections ended before (a shorter filter panel after a taller one).
+    const int top = std::min(oldSize.y, newSize.y);
+    RefreshRect(wxRect(0, top, std::max(oldSize.x, newSize.x), std::max(GetClientSize().y - top, 2)), false);
 }
 
 void FoldPanel::DoSetSize(int x, int y, int width, int height, int sizeFlags) {

@@ -9,6 +9,7 @@
 
 #include "controls/BaseButton.h"
 #include "controls/BitmapHelper.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/MouseEvents.h"
 #include "controls/SkinSource.h"
 
@@ -115,6 +116,11 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_CHAR, &Slider::OnChar, this);
     Bind(wxEVT_KILL_FOCUS, &Slider::OnKillFocus, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        if (ShowsFieldFrame()) RefreshRect(m_parts.field, false);
+        else Refresh(false);
+    });
     Bind(wxEVT_TEXT, &Slider::OnValueTextChanged, this, kValueFieldId);
     return true;
 }
@@ -374,9 +380,14 @@ void Slider::StopEditing() {
     RefreshRect(m_parts.field, false);
 }
 
+bool Slider::ShowsFieldFrame() const { return IsActive() && m_field && !m_descriptions && !m_look.iconOnly; }
+
 void Slider::SetFocusFromKbd() {
     wxControl::SetFocusFromKbd();
-    if (!IsActive() || !m_field) return;
+    if (!ShowsFieldFrame()) {
+        Refresh(false);  // the ring of a slider without a value field
+        return;
+    }
     m_editing = true;
     m_field->OnSetFocus(true);
     RefreshRect(m_parts.field, false);
@@ -384,6 +395,8 @@ void Slider::SetFocusFromKbd() {
 
 void Slider::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
+    if (!ShowsFieldFrame()) Refresh(false);
+    else RefreshRect(m_parts.field, false);
     if (m_editing) StopEditing();
 }
 
@@ -510,7 +523,7 @@ void Slider::OnChar(wxKeyEvent& event) {
         nav.SetFromTab(true);
         nav.SetCurrentFocus(this);
         nav.SetEventObject(this);
-        parent->GetEventHandler()->ProcessEvent(nav);
+        if (!parent->GetEventHandler()->ProcessEvent(nav)) controls::MoveKeyboardFocus(this, !event.ShiftDown());
         return;
     }
     const std::optional<long long> target = IsActive() ? m_model.KeyTarget(code, event.ShiftDown()) : std::nullopt;
@@ -615,7 +628,9 @@ void Slider::OnPaint(wxPaintEvent&) {
         dc.SetTextForeground(m_look.options || active ? kText : kTextInactive);
         dc.DrawText(m_label, m_parts.label.GetTopLeft());
         const wxRect& f = m_parts.field;
-        if (active && ((HasFocus() && m_editing) || m_hovered)) {
+        // The frame shows the keyboard focus however it came (from the window at its start
+        // as well as from Tab): arrow keys then move this slider.
+        if (active && (HasFocus() || m_hovered)) {
             FillRect(dc, wxRect(f.x, f.y, f.width - 1, 1), *wxBLACK);
             FillRect(dc, wxRect(f.x, f.y, 1, f.height - 1), *wxBLACK);
             FillRect(dc, wxRect(f.x, f.y + f.height - 1, f.width, 1), kTextInactive);
@@ -646,6 +661,12 @@ void Slider::OnPaint(wxPaintEvent&) {
         DrawButtonAndSwatch(dc, background);
     } else if ((m_look.iconLabel || m_look.iconOnly) && m_labelBitmap.IsOk()) {
         dc.DrawBitmap(m_labelBitmap, m_parts.area.GetTopLeft(), true);
+    }
+    if (HasFocus() && !ShowsFieldFrame()) {
+        // No value field to frame: a dotted ring round the whole slider shows the focus.
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(wxPen(kText, 1, wxPENSTYLE_DOT));
+        dc.DrawRectangle(0, 0, client.x, client.y);
     }
 
     dc.SelectObject(wxNullBitmap);

@@ -61,6 +61,8 @@ public:
     bool GetValue(const wxString& name, int type, void* out) override;
 
     void SetFocusFromKbd() override;
+    // Whether the focus shows as the value field's frame (else as a ring round the slider).
+    bool ShowsFieldFrame() const;
 
     // For tests and the panels.
     const controls::SliderParts& GetParts() const { return m_parts; }

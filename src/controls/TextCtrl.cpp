@@ -253,16 +253,21 @@ void TextField::OnMouse(wxMouseEvent& event) {
         const bool over = part == 0;
         if (over != m_hovered) {
             m_hovered = over;
-            RefreshRect(m_field.Inflate(1), false);
+            RefreshRect(FieldFrameRect(), false);
         }
         return;
     }
     if (event.Leaving() && m_hovered) {
         m_hovered = false;
-        RefreshRect(m_field.Inflate(1), false);
+        RefreshRect(FieldFrameRect(), false);
         return;
     }
     event.Skip();
+}
+
+wxRect TextField::FieldFrameRect() const {
+    // A copy: wxRect::Inflate on a member would grow the field itself.
+    return wxRect(m_field).Inflate(1);
 }
 
 void TextField::OnKeyDown(wxKeyEvent& event) {

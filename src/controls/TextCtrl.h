@@ -82,6 +82,8 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnEngineText(wxCommandEvent& event);
     void SendChanged();
+    // The value field with the one-pixel frame around it.
+    wxRect FieldFrameRect() const;
 
     int m_dragPart = -1;
     bool m_editing = false;

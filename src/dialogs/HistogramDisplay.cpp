@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/FontHelper.h"
+#include "controls/MouseEvents.h"
 #include "core/HistogramData.h"
 
 namespace histogram {
@@ -222,10 +223,7 @@ HistogramDisplay::HistogramDisplay(wxWindow* parent, wxWindowID id, const wxPoin
     histogram::UpdateIntegrals(model_);
     Bind(wxEVT_PAINT, &HistogramDisplay::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &HistogramDisplay::OnMouse, this);
+    controls::BindMouseEvents(this, &HistogramDisplay::OnMouse, this);
 }
 
 histogram::Geometry HistogramDisplay::GetGeometry() const {

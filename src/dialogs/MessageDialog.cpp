@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "controls/BaseButton.h"
 #include "controls/CheckBox.h"
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
@@ -98,6 +99,18 @@ int MessageDialog::ShowTextEntryDialog(wxWindow* parent, const wxString& title, 
     return result;
 }
 
+wxWindow* MessageDialog::GetDefaultButton() const {
+    if (!panel_) return nullptr;
+    return panel_->FindWindow(style == 4 || style == 5 || style == 6 ? wxID_YES : wxID_OK);
+}
+
+void MessageDialog::FocusFirstControl() {
+    // The field with its text selected, so typing replaces a proposed name; else the
+    // button Enter stands for.
+    if (textField) textField->SetFocusFromKbd();
+    else if (wxWindow* button = GetDefaultButton()) button->SetFocus();
+}
+
 void MessageDialog::DrawContent(wxDC& dc, const wxRect& r) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(53, 53, 53)));
@@ -122,6 +135,11 @@ void MessageDialog::OnCharHook(wxKeyEvent& event) {
         wxWindow* focus = FindFocus();
         if (textField && focus && (focus == textField || textField->IsDescendant(focus))) {
             event.Skip();  // the field turns Enter into its navigation event
+            return;
+        }
+        // A button the focus was moved to answers Enter as a click would.
+        if (auto* button = dynamic_cast<BaseButton*>(focus); button && panel_ && panel_->IsDescendant(button)) {
+            button->Click();
             return;
         }
         Finish(style >= 4 && style <= 6 ? wxID_YES : wxID_OK);

@@ -31,6 +31,10 @@ public:
     wxStaticText* GetMessage() const { return message_; }
     DialogButtonPanel* GetButtonPanel() const { return panel_; }
     const wxBitmap& GetIcon() const { return icon; }
+    // OK, or Yes (and OK in the text entry), whose result Enter gives.
+    wxWindow* GetDefaultButton() const;
+    // The text field, else the default button.
+    void FocusFirstControl() override;
 
 private:
     void OnCharHook(wxKeyEvent& event);

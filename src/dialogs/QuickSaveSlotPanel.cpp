@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/FontHelper.h"
+#include "controls/MouseEvents.h"
 #include "controls/SkinArt.h"
 #include "core/NotificationEvent.h"
 
@@ -59,10 +60,7 @@ QuickSaveSlotPanel::QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slot
     SetSlotCount(slotCount);
     Bind(wxEVT_PAINT, &QuickSaveSlotPanel::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &QuickSaveSlotPanel::OnMouse, this);
+    controls::BindMouseEvents(this, &QuickSaveSlotPanel::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
         hovered_ = -1;
         Refresh(false);

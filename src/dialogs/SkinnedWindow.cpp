@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "controls/FontHelper.h"
+#include "controls/KeyboardFocus.h"
+#include "controls/MouseEvents.h"
 #include "controls/SkinArt.h"
 #include "controls/TextBitmap.h"
 #include "dialogs/WindowGeometry.h"
@@ -157,14 +160,20 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     icon = iconBitmap;
     this->SetShape(window_chrome::Shape(*skin, this->GetSize().x, this->GetSize().y));
     storedRect = this->GetRect();
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        this->Bind(type, &SkinnedTopLevel::OnMouse, this);
+    controls::BindMouseEvents(this, &SkinnedTopLevel::OnMouse, this);
     this->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
     this->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, [this](wxMouseCaptureChangedEvent&) { dragging = false; });
     this->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     this->Bind(wxEVT_PAINT, &SkinnedTopLevel::OnPaint, this);
+    // Tab and Shift+Tab go from control to control of the window (see KeyboardFocus.h).
+    this->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) {
+            event.Skip();
+            return;
+        }
+        wxWindow* focus = wxWindow::FindFocus();
+        controls::MoveKeyboardFocus(focus && wxGetTopLevelParent(focus) == this ? focus : this, !event.ShiftDown());
+    });
 }
 
 template <class Base>
@@ -229,7 +238,22 @@ bool DialogBase::Create(wxWindow* parent, wxWindowID id, const wxBitmap& iconBit
                                                      6, false);
         InitChrome(WindowSkin::Dialog(), wxBitmap());
     }
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        FocusFirstControl();
+    });
     return true;
+}
+
+void DialogBase::FocusFirstControl() {
+    const std::vector<wxWindow*> stops = controls::TabOrder(this);
+    for (const int id : {wxID_OK, wxID_YES})
+        for (wxWindow* w : stops)
+            if (w->GetId() == id) {
+                w->SetFocus();
+                return;
+            }
+    if (!stops.empty()) stops.front()->SetFocusFromKbd();
 }
 
 void DialogBase::OnMouse(wxMouseEvent& event) {

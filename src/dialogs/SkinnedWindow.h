@@ -103,6 +103,10 @@ public:
     bool IsIconized() const override { return false; }
     const TextBitmap* GetTitleText() const { return titleText.get(); }
 
+    // Where the keyboard focus goes as the dialog opens (keys reach a window only through a
+    // control with the focus): the OK (or Yes) button, else the first control Tab visits.
+    virtual void FocusFirstControl();
+
 private:
     void OnMouse(wxMouseEvent& event) final;
     void OnPaint(wxPaintEvent& event) final;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "controls/Localization.h"
+#include "controls/MouseEvents.h"
 #include "controls/SkinArt.h"
 #include "core/NotificationEvent.h"
 
@@ -47,10 +48,7 @@ SplineControl::SplineControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
         knob_[s] = withAlpha("SplineControl.knob." + std::to_string(s));
         narrow_[s] = withAlpha("SplineControl.narrow." + std::to_string(s));
     }
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                            wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                            wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
-        Bind(type, &SplineControl::OnMouse, this);
+    controls::BindMouseEvents(this, &SplineControl::OnMouse, this);
     Bind(wxEVT_PAINT, &SplineControl::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});

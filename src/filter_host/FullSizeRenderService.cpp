@@ -1,5 +1,7 @@
 #include "filter_host/FullSizeRenderService.h"
 
+#include "core/ThreadStart.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -248,8 +250,9 @@ int FilterTileRenderer::Render(const TileRect& tile, uint8_t* out, size_t rowByt
 
 // ---------------------------------------------------------------- the pool
 
-FullSizeRenderService::FullSizeRenderService(int workers)
-    : workers_(workers > 0 ? workers : std::max(1, int(std::thread::hardware_concurrency()))) {
+FullSizeRenderService::FullSizeRenderService(int workers, ThreadStartFaults* threadFaults)
+    : workers_(workers > 0 ? workers : std::max(1, int(std::thread::hardware_concurrency()))),
+      threadFaults_(threadFaults) {
     for (int i = 0; i < workers_; ++i) pools_.push_back(std::make_unique<WorkMemoryPool>());
 }
 
@@ -270,14 +273,22 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     Finish();
     const TileGrid grid = MakeTileGrid(source.width, source.height);
     if (module == nullptr || source.data == nullptr || record == nullptr || grid.Count() == 0) return false;
-    const int workers = std::min(workers_, grid.Count());
     const int mode = source.planeBytes == 0 ? (source.bytesPerSample == 2 ? 10 : 1)
                                             : (source.bytesPerSample == 2 ? 11 : 3);
     const wxSize imageSize(source.width, source.height);
     // The workers' threads live as long as the service: on this kind of machine starting
     // eight threads costs a millisecond, a tenth of a quick filter's render.
-    for (int i = int(threads_.size()); i < workers_; ++i)
-        threads_.emplace_back([this, i, seen = job_] { Loop(i, seen); });
+    // A system out of threads leaves fewer workers; with none the image cannot be rendered.
+    for (int i = int(threads_.size()); i < workers_; ++i) {
+        std::thread t;
+        if (!TryStartThread(&t, [this, i, seen = job_] { Loop(i, seen); }, threadFaults_)) {
+            workers_ = i;
+            break;
+        }
+        threads_.push_back(std::move(t));
+    }
+    if (workers_ == 0) return false;
+    const int workers = std::min(workers_, grid.Count());
     {
         std::lock_guard<std::mutex> lock(mutex_);
         source_ = source;

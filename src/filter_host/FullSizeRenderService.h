@@ -24,6 +24,7 @@
 
 class ColourConverter;
 class ImageBufferSet;
+struct ThreadStartFaults;
 struct FilterInterface;
 struct HostFilterRecord;
 struct ModuleTable;
@@ -124,12 +125,14 @@ private:
 
 class FullSizeRenderService {
 public:
-    // 0 workers: one per core.
-    explicit FullSizeRenderService(int workers = 0);
+    // 0 workers: one per core. `threadFaults`: the test seam of the workers' thread starts.
+    explicit FullSizeRenderService(int workers = 0, ThreadStartFaults* threadFaults = nullptr);
     ~FullSizeRenderService();
     FullSizeRenderService(const FullSizeRenderService&) = delete;
     FullSizeRenderService& operator=(const FullSizeRenderService&) = delete;
 
+    // Fewer than asked for when the system could not start them all; 0 when it started none
+    // (Start then answers false).
     int Workers() const { return workers_; }
 
     // Starts rendering every tile of the grid of `source` with the filter `classId` and
@@ -191,6 +194,7 @@ private:
     TileBlock TakeTileMemory();
 
     int workers_;
+    ThreadStartFaults* threadFaults_ = nullptr;
     RenderSource source_;
     InterleavedTarget target_;  // pixels null: tiles are handed back as planes
     std::vector<std::unique_ptr<FilterTileRenderer>> renderers_;

@@ -71,6 +71,16 @@ struct Resolution {
     double x = 0, y = 0;  // dots per inch; 0 when the file gives none
 };
 
+// What a TIFF's first directory says of its resolution and of the colours its RGB values
+// stand for, as it says it: a rewrite of the file states the same.
+struct TiffDescription {
+    uint16_t resolutionUnit = 0;           // 1 none, 2 inch, 3 centimetre; 0: no resolution given
+    float xResolution = 0, yResolution = 0;  // in that unit
+    std::vector<float> whitePoint;         // x, y; empty when not given
+    std::vector<float> primaries;          // red x, y, green x, y, blue x, y; empty when not given
+    bool operator==(const TiffDescription&) const = default;
+};
+
 // Sequential rows of frame 0 in a target format. Rows come top to bottom; Skip
 // passes rows without converting them.
 class RowReader {
@@ -92,6 +102,8 @@ public:
     virtual PixelFormat GetPixelFormat() const = 0;
     // TIFF compression tag of frame 0 (1 when the container has none).
     virtual int Compression() const { return 1; }
+    // The resolution and colour tags of a TIFF's frame 0; empty for other containers.
+    virtual TiffDescription Description() const { return {}; }
     // Pictures in the file besides frame 0 that writing frame 0 back would lose: further
     // TIFF pages (reduced-resolution previews do not count).
     virtual int ExtraPages() const { return 0; }
@@ -133,6 +145,8 @@ struct FrameToEncode {
     // the encode. For the BMP encoder Indexed8 rows are grey values (a grey-ramp palette).
     std::function<const uint8_t*(int y)> row;
     std::vector<std::vector<uint8_t>> colorContexts;
+    // TIFF: stated in place of `resolution` when it gives a unit; its colour tags as given.
+    TiffDescription tiff;
 };
 
 // The pixel format the container's encoder writes for a requested one (Gray8, Gray16,

@@ -199,8 +199,9 @@ public:
         src_ = std::move(src);
         container_ = Container::Jpeg;
         ReaderHolder h;
+        // A header that ran into the end of the file is a file cut short, not damaged data.
         if (!SafeCreateAndReadHeader(h.r.get(), src_.get()))
-            return h.r->src.readError ? Status::StreamRead : Status::CorruptData;
+            return h.r->src.readError || h.r->err.truncated ? Status::StreamRead : Status::CorruptData;
         const jpeg_decompress_struct& d = h.r->d;
         width_ = int(d.image_width);
         height_ = int(d.image_height);

@@ -7,11 +7,26 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 namespace platform {
+
+// One version of a file: a file edited in place gets a new modification time (and often
+// size), one saved by another program through a rename a new inode.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1;  // -1: not known
+    int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+
+    bool Known() const { return size >= 0; }
+    bool operator==(const FileIdentity&) const = default;
+    static FileIdentity Of(const struct stat& st);
+};
 
 enum class ReplaceError {
     None,
     WriteProtected,  // the file or its folder may not be written (the user can fix and retry)
+    Changed,         // the file is no longer the version the caller read: it is left alone
     Failed,          // anything else: creating, writing, flushing or renaming failed
 };
 
@@ -24,8 +39,9 @@ public:
 
     // Checks that `target` (an existing regular file; symbolic links are followed) may be
     // written and creates the new file in its folder, mode 0600 until Commit. New files
-    // of this target left behind by a crashed write are removed first.
-    ReplaceError Begin(const std::string& target, std::string* message);
+    // of this target left behind by a crashed write are removed first. With `expected`,
+    // the target must still be that version, here and when Commit replaces it.
+    ReplaceError Begin(const std::string& target, std::string* message, const FileIdentity* expected = nullptr);
     int Fd() const { return fd_; }
     // Writes all n bytes to the new file; false (errno set) when any of them is refused.
     bool Write(const void* data, size_t n);
@@ -35,8 +51,11 @@ public:
     const std::string& Target() const { return target_; }
     // Drops the new file and starts another, empty one.
     ReplaceError Restart(std::string* message);
-    // Gives the new file the original's mode (and owner where allowed), flushes it,
-    // renames it over the original and flushes the folder.
+    // Gives the new file the original's owner and group (where this process may), its
+    // extended attributes with its ACL, and its mode; flushes it, renames it over the
+    // original and flushes the folder. An attribute of the user or an ACL that cannot be
+    // kept fails the commit. The original is compared with `expected` last, just before
+    // the rename.
     ReplaceError Commit(std::string* message);
 
     // Test seam: stands in for close(2) of the new file.
@@ -44,17 +63,27 @@ public:
 
 private:
     void Discard();
-    void RemoveStaleTemporaries() const;
     std::string target_, folder_, temp_;
     int fd_ = -1;
+    // A second descriptor of the new file: it holds the lock that tells a start-up sweep
+    // the file is being written, from its creation until it is renamed or removed.
+    int lock_ = -1;
+    FileIdentity expected_;
     bool committed_ = false;
     int (*close_)(int) = nullptr;
 };
 
+// Removes the new files that saves of `image` (symbolic links followed) left beside it
+// when they were killed: files of the name pattern of ours for that image, regular, with
+// one link, owned by this user or the image's owner, that no process holds locked (a save
+// under way holds its lock). Answers the number removed.
+int RemoveLeftoverTemporaries(const std::string& image);
+
 // Copies `from` over the already existing file `to` in 32,768-byte blocks, reporting the
 // fraction done after each block. `to` is opened without O_CREAT and without following
-// a symbolic link. False when either file cannot be opened or a block is not written.
+// a symbolic link. False when either file cannot be opened, a block is not written, or
+// `from` changed while it was read. `copied` receives the identity of the version copied.
 bool CopyFileContents(const std::string& from, const std::string& to, void (*progress)(double, void*),
-                      void* user);
+                      void* user, FileIdentity* copied = nullptr);
 
 }  // namespace platform

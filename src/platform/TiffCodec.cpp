@@ -355,7 +355,12 @@ public:
             std::isfinite(rx) && std::isfinite(ry) && rx > 0 && ry > 0) {
             if (unit == RESUNIT_INCH) resolution_ = {rx, ry};
             if (unit == RESUNIT_CENTIMETER) resolution_ = {rx * 2.54, ry * 2.54};
+            if (unit >= RESUNIT_NONE && unit <= RESUNIT_CENTIMETER) description_ = {unit, rx, ry, {}, {}};
         }
+        const float* chroma = nullptr;
+        if (TIFFGetField(t.get(), TIFFTAG_WHITEPOINT, &chroma) && chroma) description_.whitePoint.assign(chroma, chroma + 2);
+        if (TIFFGetField(t.get(), TIFFTAG_PRIMARYCHROMATICITIES, &chroma) && chroma)
+            description_.primaries.assign(chroma, chroma + 6);
         uint32_t iccLen = 0;
         void* icc = nullptr;
         if (TIFFGetField(t.get(), TIFFTAG_ICCPROFILE, &iccLen, &icc) && icc && iccLen > 0) {
@@ -373,6 +378,7 @@ public:
     }
     int Compression() const override { return compression_; }
     int ExtraPages() const override { return extraPages_; }
+    TiffDescription Description() const override { return description_; }
 
 protected:
     Status StartRows(std::unique_ptr<NativeRows>* rows, PixelFormat* native) override {
@@ -388,6 +394,7 @@ private:
     DecodeLimits lim_;
     int compression_ = COMPRESSION_NONE;
     int extraPages_ = 0;
+    TiffDescription description_;
 };
 
 // ---- encoder ----
@@ -443,10 +450,18 @@ Status EncodeTiff(int fd, const FrameToEncode& f, const EncoderOptions& o) {
     }
     const size_t rowBytes = size_t(f.width) * size_t(spp * bps / 8);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<size_t>(1, 65536 / rowBytes)));
-    const double rx = f.resolution.x > 0 ? f.resolution.x : 72, ry = f.resolution.y > 0 ? f.resolution.y : 72;
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, float(rx));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, float(ry));
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (f.tiff.resolutionUnit != 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, f.tiff.xResolution);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, f.tiff.yResolution);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, f.tiff.resolutionUnit);
+    } else {
+        const double rx = f.resolution.x > 0 ? f.resolution.x : 72, ry = f.resolution.y > 0 ? f.resolution.y : 72;
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, float(rx));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, float(ry));
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+    if (f.tiff.whitePoint.size() == 2) TIFFSetField(t, TIFFTAG_WHITEPOINT, f.tiff.whitePoint.data());
+    if (f.tiff.primaries.size() == 6) TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, f.tiff.primaries.data());
     if (!f.colorContexts.empty() && !f.colorContexts[0].empty())
         TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(f.colorContexts[0].size()), f.colorContexts[0].data());
     std::vector<uint8_t> row(rowBytes);  // libtiff's predictor works in place on what it is given

@@ -126,6 +126,10 @@ void Navigator::OnMainViewChanged(Preview* preview, const wxRect& visible) {
     updating_ = false;
 }
 
+void Navigator::MainPreviewGone(Preview* preview) {
+    if (preview == main_) SetMainPreview(nullptr);
+}
+
 void Navigator::CentreLoupe(wxPoint point) { preview_->SetMarker(point, true); }
 
 void Navigator::FollowPoint(Preview* preview, wxPoint point) {

@@ -12,6 +12,7 @@
 #include <wx/panel.h>
 
 #include "preview/PreviewChildObject.h"
+#include "preview/PreviewFollower.h"
 
 class ColourConverter;
 class FilterObjectPreview;
@@ -25,7 +26,7 @@ struct HostFilterRecord;
 // The host's map from control id to parameter name (the panel builder's ControlParamNameMap).
 using ControlIdNames = std::unordered_map<int, wxString>;
 
-class Navigator : public wxPanel, public PreviewUpdateListener {
+class Navigator : public wxPanel, public PreviewUpdateListener, public PreviewFollower {
 public:
     // `clickHandler` on `sink` hears the pin button's clicks; `names` (may be null) gets the
     // button's id under "<name>.Pin".
@@ -41,10 +42,12 @@ public:
     void UpdateViewMode();
     void SetLoupeCursors(const wxString& name, const wxImage& image1, const wxImage& image2, int hotX1, int hotY1,
                          int hotX2, int hotY2);
-    void SetModifierKeys(int bits);
-    void OnMainViewChanged(Preview* preview, const wxRect& visible);
+    // PreviewFollower: the main preview's view, pointer, keys and end.
+    void SetModifierKeys(int bits) override;
+    void OnMainViewChanged(Preview* preview, const wxRect& visible) override;
+    void FollowPoint(Preview* preview, wxPoint point) override;
+    void MainPreviewGone(Preview* preview) override;
     void CentreLoupe(wxPoint point);
-    void FollowPoint(Preview* preview, wxPoint point);
     void SetFollow(bool follow);
     void PinByClick();
     void SetFollowFlag(bool follow) { following_ = follow; }

@@ -4,10 +4,11 @@
 // It keeps, for the visible area grown by one tile block, the source, filtered and mask
 // buffers and the tiles that show them, all on one block grid anchored at the image rect.
 // Buffers the job queue is filling are never deleted here: the queue takes them over.
+// How it shows the image is one value (PreviewViewState); its tools are objects driven by
+// the tool helper, which reaches the window only through the tool host's calls.
 // GUI thread only; the worker reaches the preview through posted events.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,13 @@
 
 #include "preview/ImageBufferSet.h"
 #include "preview/PreviewChildObject.h"
+#include "preview/PreviewDecoration.h"
 #include "preview/PreviewGeometry.h"
+#include "preview/PreviewOverlayRects.h"
 #include "preview/PreviewTile.h"
+#include "preview/PreviewToolHelper.h"
+#include "preview/PreviewTools.h"
+#include "preview/PreviewViewState.h"
 
 class BitmapHelperWin;
 class ColourConverter;
@@ -28,14 +34,14 @@ class FilterObjectPreview;
 class FilterThreadManager;
 class ImageBufferSet;
 class PreviewBufferPS;
-class Navigator;
+class PreviewFollower;
 class PreviewSeparator;
 class wxDC;
 class wxPaintEvent;
 class wxSizeEvent;
 struct HostFilterRecord;
 
-class Preview : public wxControl, public PreviewUpdateListener, public PreviewTileHost {
+class Preview : public wxControl, public PreviewUpdateListener, public PreviewTileHost, private PreviewToolHost {
 public:
     using Zoom = PreviewGeometry::Zoom;
 
@@ -60,41 +66,48 @@ public:
     void SetZoom(int num, int den, double factor = 1.0);
     void GetZoom(int* num, int* den) const;
     void SetDisplayMode(int mode);
-    int GetDisplayMode() const { return displayMode_; }
+    int GetDisplayMode() const { return view_.displayMode; }
     void ZoomToFit();
     void ZoomActualPixels(double x, double y);
-    void ZoomStep(bool in, double x, double y);
+    void ZoomStep(bool in, double x, double y) override;
     void ScrollTo(double x, double y, int flags);
     // Centres the view on the rectangle's centre; answers the new visible rect.
     wxRect ScrollToRect(const wxRect& rect);
     // The loupe's marker: (-1, -1) none. With `centre` the view scrolls to it.
     void SetMarker(wxPoint imagePoint, bool centre);
     wxPoint GetMarker() const { return marker_; }
-    wxRealPoint GetViewCentre() const;
-    bool IsScrollable() const;
-    wxRect GetImageRect() const { return imageRect_; }
-    wxRect GetVisibleRect() const { return visibleRect_; }
-    wxPoint GetScrollOffset() const { return scrollOffset_; }
-    wxRect GetPaneRect(int pane) const { return pane == 2 ? pane2_ : pane1_; }
+    wxRealPoint GetViewCentre() const { return view_.Centre(); }
+    bool IsScrollable() const { return view_.IsScrollable(); }
+    wxRect GetImageRect() const { return view_.imageRect; }
+    wxRect GetVisibleRect() const { return view_.visibleRect; }
+    wxPoint GetScrollOffset() const { return view_.scrollOffset; }
+    wxRect GetPaneRect(int pane) const { return view_.Pane(pane); }
 
     // Views.
     void SetViewMode(int mode);
-    int GetViewMode() const { return viewMode_; }
-    void ToggleSideBySideOrientation();
+    int GetViewMode() const { return view_.viewMode; }
+    void ToggleSideBySideOrientation() override;
     void SetChannelView(int view);
     int GetChannelView() const { return channelView_; }
     void SetAppearance(int appearance);
     // The texts under the panes (with captions enabled, at fit zoom); caption 2 only with caption 1.
     void SetPaneLabels(const wxString& caption1, const wxString& caption2);
-    bool IsCaption1Shown() const { return caption1Shown_; }
-    bool IsCaption2Shown() const { return caption2Shown_; }
+    const wxString& GetPaneLabel1() const { return deco_.Caption1(); }
+    const wxString& GetPaneLabel2() const { return deco_.Caption2(); }
+    bool IsCaption1Shown() const { return deco_.IsCaption1Shown(); }
+    bool IsCaption2Shown() const { return deco_.IsCaption2Shown(); }
     void SetWorking(bool working);
     void SetProgress(double value, const wxString& text = wxString());
+    // Words said in the middle of the pane while no image is open and nothing is working
+    // (an image that could not be read, no image at all); empty: none. They are the
+    // control's label as well, for whoever reads labels rather than pixels.
+    void SetMessage(const wxString& message);
+    const wxString& GetMessage() const { return deco_.Message(); }
 
     // Buffers and tiles.
     void InvalidateFilteredBuffers(bool repaint);
     void InvalidateMaskFilteredBuffers();
-    void UpdateVisibleTiles();
+    void UpdateVisibleTiles() override;
     void RebuildBuffers(bool full);
     const std::vector<std::unique_ptr<PreviewTile>>& GetTiles() const { return tiles_; }
     const std::vector<PreviewBuffer*>& GetSourceBuffers() const { return sources_; }
@@ -103,51 +116,44 @@ public:
     bool IsPainting() const { return painting_; }
     bool GetPixelValues(const wxPoint& imagePoint, std::uint16_t values[4]);
 
-    // Tools and the mouse. Notifications (NotificationEvent with this window's id, int = code)
-    // are processed at once: the client data of several codes points at locals of the call.
-    enum NotifyCode : int {
-        kNotifyZoom = 1,
-        kNotifyDeselectAll = 2,
-        kNotifyRectSelect = 3,
-        kNotifyCustomDown = 4,
-        kNotifyCustomDrag = 5,
-        kNotifyCustomUp = 6,
-        kNotifyDuplicate = 7,
-        kNotifyMoveSelected = 8,
-        kNotifyRightDown = 9,
-        kNotifyHandUp = 10,
-    };
-    // Hit results: 0 outside, 1 client outside the panes, 2 a pane, 3 an overlay object, 4 the
-    // separator, 6 the orientation toggle.
-    enum Hit : int { kHitOutside = 0, kHitClient = 1, kHitPane = 2, kHitObject = 3, kHitSeparator = 4, kHitToggle = 6 };
-    void SetTool(int tool);
-    int GetTool() const { return tool_; }
-    int GetEffectiveTool() const { return effectiveTool_; }
+    // Tools and the mouse (PreviewToolHelper). Notifications (NotificationEvent with this
+    // window's id, int = code) are processed at once: the client data of several codes points
+    // at locals of the call.
+    using NotifyCode = PreviewTools::NotifyCode;
+    using enum PreviewTools::NotifyCode;
+    using Hit = PreviewTools::Hit;
+    using enum PreviewTools::Hit;
+    void SetTool(int tool) { tools_.SetTool(tool); }
+    int GetTool() const { return tools_.GetTool(); }
+    int GetEffectiveTool() const { return tools_.GetEffectiveTool(); }
     void SetCustomTool(const wxString& name, const wxImage& image1, const wxImage& image2, int hotX1, int hotY1,
                        int hotX2 = -1, int hotY2 = -1);
     void SetCustomToolCursors(const wxString& name, const wxCursor& cursor1, const wxCursor& cursor2);
-    bool IsCustomTool() const { return tool_ == 4 || tool_ == 5; }
-    const wxString& GetCustomToolName() const { return customName_; }
+    bool IsCustomTool() const {
+        return GetTool() == PreviewTools::kCustom || GetTool() == PreviewTools::kNavigatorCustom;
+    }
+    const wxString& GetCustomToolName() const { return tools_.GetCustomToolName(); }
     // The keyboard's modifier bits (1 Alt, 2 Shift, 4 Ctrl, 8 Space), from the application's
     // key filter.
     void SetModifierKeys(int bits);
-    void UpdateToolCursor(int modifiers);
-    void RefreshHover();
-    void SetNavigator(Navigator* navigator) { navigator_ = navigator; }
+    void UpdateToolCursor(int modifiers) { tools_.UpdateToolCursor(modifiers); }
+    void RefreshHover() { tools_.RefreshHover(); }
+    // The navigator that follows this preview.
+    void SetNavigator(PreviewFollower* navigator) { navigator_ = navigator; }
     void ClearNavigator() { navigator_ = nullptr; }
-    Navigator* GetNavigator() const { return navigator_; }
+    PreviewFollower* GetNavigator() const { return navigator_; }
     int GetCursorIndex() const { return cursorIndex_; }
-    PreviewChildObject* GetHoveredChild() const { return hovered_; }
-    PreviewChildObject* GetActiveChild() const { return active_; }
-    bool IsButtonHeld() const { return buttonHeld_; }
-    bool IsRubberBandActive() const { return band_; }
-    wxRect GetRubberBand() const { return bandRect_; }
+    PreviewChildObject* GetHoveredChild() const { return tools_.GetState().hovered; }
+    PreviewChildObject* GetActiveChild() const { return tools_.GetState().active; }
+    bool IsButtonHeld() const { return tools_.GetState().held; }
+    bool IsRubberBandActive() const { return tools_.GetState().band.IsActive(); }
+    wxRect GetRubberBand() const { return tools_.GetState().band.Rect(); }
     // Hit test of a client point as the tools do it: separator, objects (the last hit wins),
     // then the area; `child` gets the object hit.
-    int HitTestTools(wxPoint client, PreviewChildObject** child);
+    int HitTestTools(wxPoint client, PreviewChildObject** child) override;
     // The pane point and the image point of a client point.
-    wxPoint ClientToPane(wxPoint client) const;
-    wxPoint PaneToImage(wxPoint pane) const;
+    wxPoint ClientToPane(wxPoint client) const { return tools_.ClientToPane(client); }
+    wxPoint PaneToImage(wxPoint pane) const { return view_.PaneToImage(pane); }
     bool AcceptsFocusFromKeyboard() const override;
 
     // PreviewTileHost.
@@ -169,39 +175,31 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
 
-    // Tools (PreviewMouse.cpp).
-    enum class Mouse { LeftDown, LeftUp, RightDown, Motion };
-    void Dispatch(Mouse kind, wxPoint client, int modifiers);
-    void HandTool(Mouse kind, wxPoint client, int modifiers, bool arrow);
-    void LoupeTool(Mouse kind, wxPoint client, int modifiers);
-    void CustomTool(Mouse kind, wxPoint client, int modifiers);
-    void DragObject(wxPoint client, const PreviewViewInfo& view);
-    void HoverObjects(wxPoint client, const PreviewViewInfo& view, bool arrowOnPanes);
-    void HoverToggle(int hit);
-    void UpdateRubberBand(wxPoint client);
-    void EndDrag();
-    void SetCursorIndex(int index);
-    int HitArea(wxPoint client) const;
-    int PaneOf(wxPoint client) const;
+    // PreviewToolHost (PreviewMouse.cpp).
+    const PreviewViewState& View() const override { return view_; }
+    int HitArea(wxPoint client) const override { return view_.HitArea(client, GetClientSize()); }
+    wxWindow* ObjectWindow() override { return this; }
+    void HoldMouse(bool hold) override;
+    void SetCursorIndex(int index) override;
+    void HoverToggle(int hit) override;
+    void Notify(int code, long extra, void* data, const wxString& text = wxString()) override;
+    void FollowImagePoint(wxPoint image) override;
+    void CentreOn(double x, double y) override;
+    void RepaintAll() override { Refresh(false); }
+    void Repaint(const wxRect& client) override { RefreshRect(client, false); }
+
     int ModifiersOf(const wxMouseEvent& event) const;
-    PreviewViewInfo ViewFor(int modifiers) const;
-    wxPoint ImagePointOf(wxPoint client) const;
-    void Notify(int code, long extra, void* data, const wxString& text = wxString());
     void NotifyZoom();
-    void FollowOnNavigator(wxPoint client);
-    void DrawRubberBandAndMarker(wxDC& dc, bool firstPane);
+    void DrawMarker(wxDC& dc);
 
     // What the layout arithmetic needs of the window's present state.
     PreviewGeometry::LayoutInput CurrentLayoutInput() const;
     void ComputeAvailableSize();
     void RelayoutAroundCentre();
-    int FitDenominator() const;
     void NormaliseZoom(int num, int den);
     void PlaceView(double x, double y, int flags);
     void LayoutPanes();
-    PreviewViewInfo MakeViewInfo(const wxRect& pane) const;
-    void RepaintImageArea();
-    wxRect ImageAreaRect() const;
+    void RepaintImageArea() { Repaint(view_.ImageArea()); }
     void OnIdle(wxIdleEvent& event);
 
     void UpdateFilterData(bool forced);
@@ -215,7 +213,7 @@ private:
     bool DeleteBufferPair(std::vector<PreviewBuffer*>& first, std::vector<PreviewBuffer*>& second, bool all);
     void DeleteAllBuffers();
     PreviewBuffer* FindBuffer(const std::vector<PreviewBuffer*>& list, const wxRect& rect) const;
-    bool LinksFiltered() const { return viewMode_ != 0; }
+    bool LinksFiltered() const { return view_.viewMode != 0; }
 
     void CreateSeparator();
     void UpdateSeparatorForMode();
@@ -223,25 +221,7 @@ private:
     void DrawTiles(wxDC& dc, bool filtered);
     void DrawSeparatorView(wxDC& dc);
     void DrawOverlays(wxDC& dc, const wxRect& pane);
-    void DrawZoomLabel(wxDC& dc, int paneWidth);
-    // With captions: the shadow frame around the panes and the bevel along the client border.
-    void DrawFrame(wxDC& dc);
-    // The captions in the appearance's colours, each stroke over a one-pixel shadow.
-    void BuildCaptionBitmap();
-    void DrawCaptions(wxDC& dc);
-    // The tab under the frame's right end the captions stand on (interior width x height,
-    // the height at most the captions').
-    void BuildCaptionBackground(int width, int height);
-    // View mode 8: the separator line outside the pane and its handle.
-    void DrawSeparatorOutside(wxDC& dc);
-    // Over the panes: the end images where a pane hides the handle.
-    void DrawSeparatorEnds(wxDC& dc);
-    // The view-mode-4 gap: its groove, end caps and orientation toggle; false without the pictures.
-    bool DrawGap(wxDC& dc);
-    void DrawWorkingIndicator(wxDC& dc, const wxRect& area);
-    wxColour BackgroundColour() const;
 
-    double displayFactor_ = 1.0;
     FilterObjectPreview* filter_ = nullptr;
     FilterObjectPreview* maskFilter_ = nullptr;
     HostFilterRecord* record_ = nullptr;
@@ -253,63 +233,29 @@ private:
     ImageBufferSet* bufferSet_ = nullptr;
     FilterThreadManager* manager_ = nullptr;
     FilterData* filterData_ = nullptr;
-    wxRect imageRect_;
     wxSize imageSize_;
-    wxSize available_;
-    wxRect pane1_, pane2_, toggle_;
-    wxPoint scrollOffset_;
-    wxRect visibleRect_;
-    int num_ = 1, den_ = 1;
+    PreviewViewState view_;
     int maskScale_ = 1, sourceScale_ = 1;
     bool hasFilter_ = false, hasMask_ = false;
-    int viewMode_ = 1;
-    int orientation_ = 2;
     bool separatorHandle_ = false;
     wxBrush checker_;
     std::vector<PreviewChildObjectList*> watched_;
     bool separatorActive_ = false;
     std::unique_ptr<PreviewChildObjectList> ownList_;
-    bool captions_ = false;
-    bool caption1Shown_ = false, caption2Shown_ = false;
-    wxString caption1_, caption2_;
-    wxBitmap captionBitmap_;
-    wxBitmap captionBackground_;
-    wxSize captionBackgroundKey_;
-    int appearance_ = 0;
+    PreviewDecoration deco_;
     int channelView_ = 0;
-    int displayMode_ = PreviewGeometry::kFixedZoom;
     std::vector<Zoom> zoomTable_;
     ColourConverter* converter_ = nullptr;
     PreviewGeometry::WheelAccumulator wheel_;
-    bool working_ = false;
-    wxString workingText_;
-    double progress_ = -1;
     std::unique_ptr<BitmapHelperWin> bitmapConverter_;
     bool imageOpen_ = false;
-    int tool_ = 1;
-    int effectiveTool_ = 1;
-    int keyModifiers_ = 0;
-    wxString customName_;
+    // The tools and the mouse's press; they reach this window through PreviewToolHost.
+    PreviewToolHelper tools_;
     wxCursor customCursor1_, customCursor2_;
     int cursorIndex_ = -2;  // -2: not set yet
-    Navigator* navigator_ = nullptr;
-    PreviewChildObject* hovered_ = nullptr;
-    PreviewChildObject* active_ = nullptr;
-    bool buttonHeld_ = false, leftDrag_ = false;
-    wxPoint pressPoint_;
-    int pressPane_ = 1;
-    int pressHit_ = 0;
-    wxRealPoint pressCentre_;
-    bool pressAlt_ = false, pressShift_ = false;
-    bool duplicatePending_ = false;
-    bool shiftMove_ = false;  // a Shift-press on an object: the drag moves every selected one
-    bool band_ = false;
-    wxRect bandRect_;  // pane coordinates of the press's pane
-    bool toggleHovered_ = false;
+    PreviewFollower* navigator_ = nullptr;
     wxPoint marker_{-1, -1};
-    wxPoint lastMouse_{-1, -1};
-    // Where each object that can tell was drawn last, so a change repaints old and new only.
-    std::map<PreviewChildObject*, wxRect> drawn_;
+    PreviewOverlayRects overlays_;
     bool mouseInside_ = false;  // where the last mouse event was, client coordinates
 
     // Re-entrancy guards (GUI thread only): a paint started while one runs is asked for

@@ -1,4 +1,5 @@
-// The preview's tools and the modifier keys that switch between them, as plain functions.
+// The preview's tools, the modifier keys that switch between them, their cursors, hit results
+// and notifications, as plain numbers and functions.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -10,6 +11,25 @@ enum Tool : int { kNone = 0, kHand = 1, kArrow = 2, kLoupe = 3, kCustom = 4, kNa
 
 // Modifier bits, from mouse events and from the keyboard state.
 enum Modifier : int { kAlt = 1, kShift = 2, kControl = 4, kSpace = 8 };
+
+// Hit results of a client point: 0 outside, 1 client outside the panes, 2 a pane, 3 an overlay
+// object, 4 the separator, 6 the orientation toggle.
+enum Hit : int { kHitOutside = 0, kHitClient = 1, kHitPane = 2, kHitObject = 3, kHitSeparator = 4, kHitToggle = 6 };
+
+// Notifications to the parent windows (NotificationEvent with the preview's id, int = code),
+// processed at once: the client data of several codes points at locals of the call.
+enum NotifyCode : int {
+    kNotifyZoom = 1,
+    kNotifyDeselectAll = 2,
+    kNotifyRectSelect = 3,
+    kNotifyCustomDown = 4,
+    kNotifyCustomDrag = 5,
+    kNotifyCustomUp = 6,
+    kNotifyDuplicate = 7,
+    kNotifyMoveSelected = 8,
+    kNotifyRightDown = 9,
+    kNotifyHandUp = 10,
+};
 
 // Cursor indexes: -1 none (an overlay object sets its own), 0 the standard arrow, 1 open hand,
 // 2 closed hand, 3 and 4 the diagonal double arrows, 5 and 6 the magnifiers, 7 and 8 the

@@ -1,10 +1,12 @@
 // The OK run without its window: real files, the application's image list and pool, the
 // module's filters on every core, and the writer.
 #include "IPMHost/BatchRun.h"
+#include "IPMHost/ProgressDialogLayout.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/ParameterBlock.h"
 #include "filter_interface/FilterRegistry.h"
+#include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/HeadlessRender.h"
@@ -36,6 +38,7 @@ ImageSourceCallbacks CallbacksOver(HostImages* images) {
     c.GetSourcePath = [](void* ctx, wxString* out) { return *out = wxString::FromUTF8(Images(ctx).GetSourcePath()); };
     c.GetBackupPath = [](void* ctx, wxString* out) { return *out = wxString::FromUTF8(Images(ctx).GetBackupPath()); };
     c.LockPool = [](void* ctx) { return Images(ctx).LockPool(); };
+    c.GetReadFailure = [](void* ctx) { return int(Images(ctx).ReadFailure()); };
     return c;
 }
 
@@ -74,6 +77,13 @@ struct BatchScene {
         params.SetString("SelectedFilter", filter, false);
         params.SetInt(wxString(filter) + ".slider1val", contrast, false);
         for (auto& e : images->List()) StoreBlock(params, *e);
+    }
+    // Shows image `index` as the window does: its working copy is made now.
+    void Show(int index) {
+        images->SetPreviewActive(true);
+        ASSERT_TRUE(images->SelectImage(index));
+        images->FetchPixels();
+        ASSERT_FALSE(images->GetBackupPath().empty());
     }
     BatchRun::Setup Setup(const ModuleTable* module = GetModuleTable()) {
         images->AllocatePool(1000);
@@ -176,16 +186,27 @@ TEST_F(BatchRunTest, OneImageShowsTheSingleTexts) {
 // Images that fail leave their file exactly as it was, show the failure text and let the
 // run go on after OK; the run's exit status then says not every image was written.
 TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
+    const char* const kWriteFailed = "An error occurred while writing the file second.png. The original file is unchanged.";
     struct Case {
         const char* what;
         std::function<void(BatchScene&, const std::string& victim)> spoil;
+        const char* message;  // a file that could not be read is never said to have failed a write
     };
     const Case cases[] = {
-        {"file deleted before its turn", [](BatchScene&, const std::string& v) { ::unlink(v.c_str()); }},
+        {"file deleted before its turn", [](BatchScene&, const std::string& v) { ::unlink(v.c_str()); },
+         "The file second.png could not be read: it does not exist, or access to it was denied. It was left as it is."},
         {"file replaced by a larger picture",
-         [](BatchScene&, const std::string& v) { Encode(v, Container::Png, Gradient(50, 40, 3, 1, 9)); }},
-        {"file replaced by rubbish", [](BatchScene&, const std::string& v) { WriteBytes(v, std::vector<uint8_t>(100, 7)); }},
-        {"the write fails", [](BatchScene& r, const std::string&) { r.faults.failBeforeReplace = true; }},
+         [](BatchScene&, const std::string& v) { Encode(v, Container::Png, Gradient(50, 40, 3, 1, 9)); }, kWriteFailed},
+        {"file replaced by rubbish", [](BatchScene&, const std::string& v) { WriteBytes(v, std::vector<uint8_t>(100, 7)); },
+         "The file second.png could not be read: its color mode is not supported. It was left as it is."},
+        {"file cut short",
+         [](BatchScene&, const std::string& v) {
+             std::vector<uint8_t> b = ReadBytes(v);
+             b.resize(b.size() / 2);
+             WriteBytes(v, b);
+         },
+         "The file second.png could not be read: the file is cut short. It was left as it is."},
+        {"the write fails", [](BatchScene& r, const std::string&) { r.faults.failBeforeReplace = true; }, kWriteFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,8 +226,7 @@ TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
         const std::vector<uint8_t> before = ::access(victim.c_str(), F_OK) == 0 ? ReadBytes(victim) : std::vector<uint8_t>{};
         ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
         EXPECT_EQ(run.MessageState(), BatchRun::kImageFailed);
-        EXPECT_EQ(run.MessageText(),
-                  "An error occurred while writing the file second.png. The original file is unchanged.");
+        EXPECT_EQ(run.MessageText(), c.message);
         if (before.empty())
             EXPECT_NE(::access(victim.c_str(), F_OK), 0) << "nothing was copied back";
         else
@@ -303,6 +323,226 @@ TEST_F(BatchRunTest, WithoutFiltersTheRunEndsAtOnceWith16) {
     EXPECT_EQ(run.MessageText(), "The filters could not be loaded. No image was changed.");
     EXPECT_EQ(run.ExitStatus(), 1);
     EXPECT_EQ(ReadBytes(a), before);
+}
+
+std::string MessageFor(const char* key, const std::string& file) {
+    wxString text = Translate(key);
+    text.Replace("%file", wxString::FromUTF8(file));
+    return text.utf8_string();
+}
+
+TEST_F(BatchRunTest, AFileChangedOnDiskSinceItWasOpenedIsNotWrittenTheOthersAre) {
+    BatchScene r;
+    const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+    const std::string b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 2));
+    const std::string c = r.Add("c.png", Container::Png, Gradient(40, 30, 3, 1, 3));
+    r.Choose("tlv3::ContrastOnly", 60);
+    const BatchRun::Setup setup = r.Setup();
+    r.Show(0);
+    r.Show(1);  // c is first opened by the run itself
+    // Another program saves b meanwhile (through a new file, as editors do).
+    Encode(b + ".saved", Container::Png, Gradient(44, 30, 3, 1, 7));
+    ASSERT_EQ(::rename((b + ".saved").c_str(), b.c_str()), 0);
+    const std::vector<uint8_t> edited = ReadBytes(b), aBefore = ReadBytes(a), cBefore = ReadBytes(c);
+    BatchRun run(setup);
+    run.Begin();
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    EXPECT_EQ(run.MessageState(), BatchRun::kImageFailed);
+    EXPECT_EQ(run.MessageText().utf8_string(), MessageFor("@IPMHost.WarningsErrors.FileChangedOnDisk", "b.png"));
+    EXPECT_EQ(run.MessageText().utf8_string(),
+              "The file b.png has changed on disk since it was opened. It was not written, so the changes made to it "
+              "elsewhere are kept.");
+    EXPECT_EQ(ReadBytes(b), edited) << "the other program's version stays";
+    EXPECT_NE(ReadBytes(a), aBefore) << "an untouched file is written";
+    EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
+    EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+    EXPECT_NE(ReadBytes(c), cBefore);
+    EXPECT_EQ(ReadBytes(b), edited);
+    EXPECT_EQ(run.ImagesWritten(), 2);
+    EXPECT_EQ(run.ExitStatus(), 1);
+}
+
+TEST_F(BatchRunTest, OwnerModeAttributesAndAclOfAnOriginalAreKeptAfterOk) {
+    for (const char* tool : {"setfattr", "getfattr", "setfacl", "getfacl"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << ": scripts/install-deps.sh installs it";
+    BatchScene r;
+    const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+    r.Choose("tlv3::ContrastOnly", 60);
+    ASSERT_EQ(std::system(("setfattr -n user.xdg.tags -v 'harbour,dawn' '" + a + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:nobody:r '" + a + "'").c_str()), 0);
+    ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(a.c_str(), kNobody, kNogroup), 0);
+    }
+    auto attributes = [&] {
+        return RunTool("getfattr --absolute-names -d -m 'user\\.' '" + a + "' 2>&1") +
+               RunTool("getfacl --absolute-names -p '" + a + "' 2>&1") + RunTool("stat -c '%a %U %G' '" + a + "'");
+    };
+    const std::string before = attributes();
+    ASSERT_NE(before.find("user.xdg.tags=\"harbour,dawn\""), std::string::npos) << before;
+    ASSERT_NE(before.find("user:nobody:r--"), std::string::npos) << before;
+    ASSERT_NE(before.find(root ? "640 nobody nogroup" : "640 "), std::string::npos) << before;
+    const std::vector<uint8_t> pixels = ReadBytes(a);
+    BatchRun run(r.Setup());
+    run.Begin();
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::End) << run.MessageText();
+    EXPECT_EQ(run.ImagesWritten(), 1);
+    EXPECT_NE(ReadBytes(a), pixels);
+    EXPECT_EQ(attributes(), before);
+}
+
+// A thread that cannot start (the system is out of them) ends its image with a message and
+// the run goes on; only the thumbnail, made on the saving thread instead, needs none.
+TEST_F(BatchRunTest, AThreadThatCannotStartEndsItsImageWithAMessage) {
+    struct Case {
+        const char* what;
+        // Thread starts that succeed (three workers, then per image a saver and for the
+        // JPEG a thumbnail), then how many fail (-1: all).
+        int allowed, failing;
+        bool aWritten, bWritten;
+    };
+    const Case cases[] = {
+        {"no worker at all", 0, -1, false, false},
+        {"one worker of three", 1, 1, true, true},
+        {"no saving thread for the first image", 3, 1, false, true},
+        {"no thumbnail thread", 4, 1, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BatchScene r;
+        const std::string a = r.Add("a.jpg", Container::Jpeg, Smooth(200, 150, 3));
+        const std::string b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1));
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
+        ThreadStartFaults threads;
+        threads.allowed = k.allowed;
+        threads.failing = k.failing;
+        r.faults.threads = &threads;
+        BatchRun run(r.Setup());
+        run.Begin();
+        for (const auto& [name, written] : {std::pair{std::string("a.jpg"), k.aWritten}, {"b.png", k.bWritten}}) {
+            const BatchRun::Next n = StepUntilStop(run);
+            if (written) continue;
+            ASSERT_EQ(n, BatchRun::Next::WaitUser) << name;
+            EXPECT_EQ(run.MessageText().utf8_string(), MessageFor("@IPMHost.WarningsErrors.NoThreadForImage", name));
+            run.Acknowledge();
+        }
+        EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+        EXPECT_EQ(run.ImagesWritten(), int(k.aWritten) + int(k.bWritten));
+        EXPECT_EQ(ReadBytes(a) != aBefore, k.aWritten);
+        EXPECT_EQ(ReadBytes(b) != bBefore, k.bWritten);
+        if (k.aWritten) {
+            EXPECT_EQ(ExifThumbnailSize(a), std::make_pair(160, 120));
+        }
+    }
+}
+
+// Retry and Skip on real refusals: a read-only file and folder for a user without root's
+// rights (the run is a child process that becomes nobody when the tests run as root), and a
+// folder on a read-only mount.
+std::string RefusedByPermissions() {
+    ChildChecks c;
+    BatchScene r;
+    ::mkdir(r.dir.File("locked").c_str(), 0755);
+    const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+    const std::string b = r.Add("locked/b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+    r.Choose("tlv3::ContrastOnly", 60);
+    const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
+    ::chmod(a.c_str(), 0444);
+    ::chmod(r.dir.File("locked").c_str(), 0555);
+    BatchRun run(r.Setup());
+    run.Begin();
+    c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only file asks");
+    c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+    c.Expect(ReadBytes(a) == aBefore, "the read-only file changed");
+    ::chmod(a.c_str(), 0644);
+    c.Expect(run.Retry() == BatchRun::Next::Step, "Retry goes on");
+    c.Expect(ReadBytes(a) != aBefore, "Retry wrote the file once it could be written");
+    c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only folder asks");
+    c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+    c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
+    c.Expect(ReadBytes(b) == bBefore, "the skipped file changed");
+    c.Expect(run.ImagesWritten() == 1, "one image written");
+    return c.failures;
+}
+
+TEST_F(BatchRunTest, AReadOnlyFileAndFolderAskRetryOrSkip) {
+    EXPECT_EQ(AsUnprivileged(RefusedByPermissions), "");
+}
+
+TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
+    if (!CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+    const std::string failures = InChild([] {
+        ChildChecks c;
+        BatchScene r;
+        const std::string photos = r.dir.File("photos");
+        ::mkdir(photos.c_str(), 0755);
+        const std::string a = r.Add("photos/a.png", Container::Png, Gradient(40, 30, 3, 1));
+        const std::string b = r.Add("photos/b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
+        std::string why;
+        if (!MountReadOnlyPrivately(photos, &why)) return why;
+        BatchRun run(r.Setup());
+        run.Begin();
+        c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only mount asks");
+        c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+        c.Expect(run.Skip() == BatchRun::Next::Step, "Skip goes on");
+        c.Expect(ReadBytes(a) == aBefore, "the skipped file changed");
+        c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the next one asks too");
+        c.Expect(RemountWritable(photos), "remount");
+        c.Expect(run.Retry() == BatchRun::Next::End, "Retry on a writable mount ends the run");
+        c.Expect(ReadBytes(b) != bBefore, "Retry wrote the file");
+        c.Expect(run.ImagesWritten() == 1, "one image written");
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+}
+
+// Under a message Return answers the first button and Escape the one that changes nothing;
+// while the run flows neither interrupts it.
+TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {
+    using K = BatchRun::KeyAnswer;
+    struct Case {
+        int state;
+        K onReturn, onEscape;
+    } cases[] = {
+        {BatchRun::kNoMessage, K::None, K::None},
+        {BatchRun::kImageFailed, K::Acknowledge, K::Acknowledge},
+        {BatchRun::kWriteProtected, K::Retry, K::Skip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(BatchRun::AnswerOfKey(c.state, false), c.onReturn);
+        EXPECT_EQ(BatchRun::AnswerOfKey(c.state, true), c.onEscape);
+    }
+}
+
+// The batch dialog's parts, laid out from the size it asks for.
+TEST(ProgressDialogLayout, PartsSitWhereTheDesignPutsThemAndTheDialogHoldsThem) {
+    namespace L = progresslayout;
+    const L::Parts parts{150, wxSize(40, 22), wxSize(60, 22)};
+    EXPECT_EQ(L::Width(parts), 330);
+    EXPECT_EQ(L::Height(parts, 0), 102);
+    // Without a message: the bar 42 above the bottom, the margins 23 each side.
+    const L::Layout plain = L::Place(wxSize(330, 102), parts, false, 0);
+    EXPECT_EQ(plain.bar, wxRect(23, 60, 284, 19));
+    // With a two-line message of 26 pixels: 102 + 26 + 22 + 20 high; the bar stays put.
+    const int H = L::Height(parts, 26);
+    EXPECT_EQ(H, 170);
+    const L::Layout m = L::Place(wxSize(330, H), parts, true, 26);
+    EXPECT_EQ(m.retry, wxRect(247, 125, 60, 22));
+    EXPECT_EQ(m.skip, wxRect(172, 125, 60, 22));
+    EXPECT_EQ(m.ok, wxRect(267, 125, 40, 22));
+    EXPECT_EQ(m.message, wxRect(23, 89, 284, 26));
+    EXPECT_EQ(m.bar, wxRect(23, 60, 284, 19));
+    EXPECT_EQ(m.wrap, 284);
+    for (const wxRect& r : {m.retry, m.skip, m.ok, m.message, m.bar}) EXPECT_TRUE(wxRect(0, 0, 330, H).Contains(r));
+    // A longer progress line or wider buttons widen the dialog; nothing narrows it.
+    EXPECT_EQ(L::Width({400, wxSize(40, 22), wxSize(60, 22)}), 446);
+    EXPECT_EQ(L::Width({150, wxSize(40, 22), wxSize(150, 22)}), 361);
+    EXPECT_EQ(L::Width({0, wxSize(), wxSize()}), 330);
 }
 
 }  // namespace

@@ -277,22 +277,6 @@ TEST(OkSequence, OkWhileIdleStartsAfterTwoPasses) {
     EXPECT_EQ(s.OnJobDone(false, 2, false), OkSequence::Action::StartRun);
 }
 
-TEST(OkSequence, CancelWaitsForTheJobAndForTheLoader) {
-    OkSequence idle;
-    EXPECT_EQ(idle.PressCancel(false, false), OkSequence::Action::Close);
-
-    OkSequence job;
-    EXPECT_EQ(job.PressCancel(true, false), OkSequence::Action::None);
-    EXPECT_EQ(job.PendingEndCode(), 5101);
-    EXPECT_EQ(job.OnJobDone(true, 0, false), OkSequence::Action::Close);
-
-    OkSequence load;
-    EXPECT_EQ(load.PressCancel(false, true), OkSequence::Action::None);
-    EXPECT_EQ(load.OnJobDone(true, 0, false), OkSequence::Action::None) << "the loader still runs";
-    EXPECT_EQ(load.OnImageLoaded(false), OkSequence::Action::Close);
-    EXPECT_FALSE(load.PressOk()) << "OK after Cancel does nothing";
-}
-
 TEST(OkSequence, AFileGoneDuringTheRunLeavesTheList) {
     OkSequence s;
     s.PressOk();

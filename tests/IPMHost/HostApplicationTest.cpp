@@ -6,6 +6,7 @@
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
+#include "IPMHost/ResultWriting.h"
 #include "filter_host/FilterModuleManager.h"
 #include "platform/ImageFixtures.h"
 #include "support/HangGuard.h"
@@ -18,7 +19,12 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <csignal>
+#include <dirent.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using imaging::Container;
 using namespace fixtures;
@@ -98,11 +104,11 @@ TEST(HostApplication, ImagesSizeThePoolAndFailuresAreReportedOnceShown) {
         ASSERT_TRUE(r.run);
         EXPECT_EQ(app.Images().PoolSize(), 302415u);
         EXPECT_EQ(port.shownCount, 1);
-        ASSERT_EQ(port.failures.size(), 2u);  // 3 then 5: one message, general failure
+        ASSERT_EQ(port.failures.size(), 2u);  // one message, each file with its own reason
         EXPECT_EQ(port.failures[0].path, p.dir.File("missing.tif"));
-        EXPECT_EQ(port.failures[0].code, 1);
+        EXPECT_EQ(port.failures[0].code, LoadAccess);
         EXPECT_FALSE(port.failures[0].last);
-        EXPECT_EQ(port.failures[1].code, 1);
+        EXPECT_EQ(port.failures[1].code, LoadColorMode);
         EXPECT_TRUE(port.failures[1].last);
         // The first image is current, not yet decoded.
         wxString name;
@@ -139,19 +145,6 @@ TEST(HostApplication, TheModuleManagerOffersTheFiltersTheEditionAdmits) {
     }
 }
 
-TEST(HostApplication, FailureCodesCombine) {
-    struct Case {
-        std::vector<int> codes;
-        int expected;
-    };
-    const Case cases[] = {{{3}, 3}, {{3, 5}, 1}, {{6, 3}, 6}, {{3, 6}, 1}, {{7, 7}, 1}};
-    for (const Case& c : cases) {
-        int stored = 0;
-        for (size_t i = 0; i < c.codes.size(); ++i) stored = HostApplication::CombineFailure(stored, c.codes[i], i == 0);
-        EXPECT_EQ(stored, c.expected);
-    }
-}
-
 TEST(HostApplication, HandedOverImagesAreAddedOnceAndRefusedWhileClosing) {
     Places p;
     Encode(p.dir.File("a.png"), Container::Png, Gradient(8, 8, 3, 1));
@@ -174,6 +167,69 @@ TEST(HostApplication, HandedOverImagesAreAddedOnceAndRefusedWhileClosing) {
     // Removing through the callbacks tells the window the new count.
     app.Callbacks().RemoveImage(app.Callbacks().context, 0);
     EXPECT_EQ(port.counts.back(), 1);
+}
+
+// The new files saves of `image` have beside it.
+std::set<std::string> Temporaries(const std::string& folder, const std::string& image) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string(e->d_name).rfind("." + image + ".tmp-", 0) == 0) names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+// A save of `path` in a child process that stops while its rows are encoded: it tells
+// `ready` and then waits for a byte on `go` (none: until it is killed).
+pid_t SaveInChild(const std::string& path, const Pixels& result, int ready, int go) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const ResultImage r{Container::Png, result.width, result.height, 72, 72, 3, 1, result.Stride(), result.data.data()};
+    const RowsReady rows = [&](int) {
+        if (::write(ready, "r", 1) != 1) ::_exit(2);
+        char c = 0;
+        if (go < 0) ::pause();
+        if (::read(go, &c, 1) != 1) ::_exit(3);
+        return r.height;
+    };
+    std::string why;
+    const imaging::ImagingFactory factory;
+    ::_exit(SaveResult(&factory, r, path, "", &why, nullptr, rows) == SaveOutcome::Saved ? 0 : 1);
+}
+
+TEST(HostApplication, ALeftoverOfAKilledSaveIsGoneAfterTheNextStartALiveSaveIsLeftAlone) {
+    Places p;
+    const std::string a = p.dir.File("a.png");
+    Encode(a, Container::Png, Gradient(8, 8, 3, 1));
+    const Pixels result = Gradient(8, 8, 3, 1, 6);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    char c = 0;
+    // Another process saving a.png right now, and one that was killed while it saved.
+    const pid_t live = SaveInChild(a, result, ready[1], go[0]);
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const std::set<std::string> held = Temporaries(p.dir.Path(), "a.png");
+    ASSERT_EQ(held.size(), 1u);
+    const pid_t killed = SaveInChild(a, result, ready[1], -1);
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+    ASSERT_EQ(Temporaries(p.dir.Path(), "a.png").size(), 2u) << "the killed save left its new file";
+
+    RecordingPort port;
+    HostApplication app(p.Options());
+    ASSERT_TRUE(app.Start({a}, &port).run);
+    EXPECT_EQ(Temporaries(p.dir.Path(), "a.png"), held) << "only the live save's file is left";
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the live save went through";
+    EXPECT_EQ(DecodeAll(a, imaging::PixelFormat::Rgb24).pixels, result.data);
+    EXPECT_TRUE(Temporaries(p.dir.Path(), "a.png").empty());
+    for (const int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 TEST(LanguageSelection, StoredChoiceThenLocaleThenTable) {

@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -388,16 +391,60 @@ TEST(LoadImagePixels, FailuresLeaveNothingLoaded) {
     auto bytes = ReadBytes(path);
     bytes.resize(bytes.size() / 2);  // cut off before the working copy is made
     WriteBytes(path, bytes);
+    EXPECT_EQ(l.images->ReadFailure(), LoadAdded);
     EXPECT_NE(Fetch(*l.images, 0, 0, 64, 64), 0);
     EXPECT_EQ(l.images->Record().inData, nullptr);
     EXPECT_FALSE(l.images->Loaded());
+    EXPECT_EQ(l.images->ReadFailure(), LoadCutShort) << "the reason goes with the failure";
 
     ::unlink(path.c_str());  // nothing to copy from (on a fresh image)
     Encode(src.File("b.png"), Container::Png, Gradient(3, 3, 3, 1));
     Loaded gone(src.File("b.png"));
     ::unlink(src.File("b.png").c_str());
     EXPECT_EQ(Fetch(*gone.images, 0, 0, 3, 3), kFetchFailed);
+    EXPECT_EQ(gone.images->ReadFailure(), LoadAccess);
     EXPECT_TRUE(gone.images->GetBackupPath().empty());  // the copy is tried again next time
+    // Selected again, the image's facts cannot be read either: the reason is the select's.
+    EXPECT_FALSE(gone.images->SelectImage(0));
+    EXPECT_EQ(gone.images->ReadFailure(), LoadAccess);
+    Encode(src.File("b.png"), Container::Png, Gradient(3, 3, 3, 1));
+    EXPECT_TRUE(gone.images->SelectImage(0));
+    EXPECT_EQ(gone.images->ReadFailure(), LoadAdded);
+}
+
+// A working copy that finds its disk full: the image is not read, and the reason says so.
+// Run for real in a private mount namespace over a small memory file system (as root).
+TEST(LoadImagePixels, NoRoomForTheWorkingCopyIsItsOwnReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir src, small;
+    Pixels noise = Gradient(400, 400, 3, 1);
+    uint32_t state = 1;
+    for (uint8_t& v : noise.data) v = uint8_t((state = state * 214013u + 2531011u) >> 16);
+    Encode(src.File("big.png"), Container::Png, noise);  // does not compress: ~480 KB
+    ASSERT_GT(ReadBytes(src.File("big.png")).size(), 200000u);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only this process sees the mount; it goes with the process.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", small.Path().c_str(), "tmpfs", 0, "size=128k") != 0)
+            ::_exit(2);
+        imaging::ImagingFactory factory;
+        HostImages::Options o;
+        o.factory = &factory;
+        o.memoryStatus = Plenty;
+        o.tempRoot = small.Path();
+        HostImages images(o);
+        if (images.AddImage(src.File("big.png")) != LoadAdded || !images.AllocatePool(0) || !images.SelectImage(0))
+            ::_exit(3);
+        images.SetPreviewActive(true);
+        if (images.FetchPixels() != kFetchFailed) ::_exit(4);
+        ::_exit(images.ReadFailure() == LoadNoRoom ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1..5: which step failed";
 }
 
 TEST(LoadImagePixels, WithDecodingOffReadersGetAZeroedScratchPlane) {

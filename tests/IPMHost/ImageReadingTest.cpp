@@ -81,7 +81,7 @@ TEST(ReadImageInfo, AcceptsAndRefusesAsTheImageDeserves) {
         {"no image at all", dir.File("noise.jpg"), LoadColorMode, -1, -1},
         {"a directory", dir.File("dir.png"), LoadAccess, -1, -1},
         {"a missing file", dir.File("missing.png"), LoadAccess, -1, -1},
-        {"a JPEG cut inside its header", dir.File("cut.jpg"), LoadGeneral, -1, -1},
+        {"a JPEG cut inside its header", dir.File("cut.jpg"), LoadCutShort, -1, -1},
         {"wider than the host record holds", dir.File("wide.png"), LoadMemory, 2, 1},
     };
     for (const Case& c : cases) {
@@ -276,7 +276,7 @@ TEST(ReadImageInfo, FilesWithMorePicturesThanOneAreRefusedWhole) {
     const imaging::ImagingFactory factory;
     WriteTwoDirectories(dir.File("pages.tif"), FILETYPE_PAGE);
     WriteTwoDirectories(dir.File("preview.tif"), FILETYPE_REDUCEDIMAGE);
-    EXPECT_EQ(Read(dir.File("pages.tif"), &factory).result, LoadFileFormat);
+    EXPECT_EQ(Read(dir.File("pages.tif"), &factory).result, LoadPages);
     EXPECT_EQ(Read(dir.File("preview.tif"), &factory).result, LoadAdded);
     // An animated PNG: an acTL chunk ahead of the image data.
     Encode(dir.File("still.png"), Container::Png, Smooth(4, 4, 3));
@@ -287,6 +287,7 @@ TEST(ReadImageInfo, FilesWithMorePicturesThanOneAreRefusedWhole) {
     b.insert(b.begin() + 33, actl.begin(), actl.end());  // after the signature and IHDR
     WriteBytes(dir.File("anim.png"), b);
     EXPECT_EQ(Read(dir.File("still.png"), &factory).result, LoadAdded);
+    // The reader refuses an animated PNG outright (no decoder for it), as a format it does not read.
     EXPECT_EQ(Read(dir.File("anim.png"), &factory).result, LoadFileFormat);
 }
 

@@ -4,6 +4,7 @@
 #include "IPMHost/ControlChanges.h"
 #include "IPMHost/FilterCategories.h"
 #include "IPMHost/FilterbrowserModel.h"
+#include "IPMHost/ImageReading.h"
 #include "IPMHost/MainWindowCommands.h"
 #include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/QuickSaveSlots.h"
@@ -19,9 +20,11 @@
 #include <wx/defs.h>
 #include <wx/fileconf.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -63,7 +66,7 @@ TEST(MainWindowCommands, EveryHandlerIsReachedAndNoEventIsBoundTwice) {
         EXPECT_TRUE(bound.insert({e.kind, e.id}).second) << "bound twice: id " << e.id;
     }
     EXPECT_EQ(handlers.size(), static_cast<std::size_t>(MainCommand::ImageLoaded) + 1);
-    EXPECT_EQ(MainCommandTable().size(), 35u);
+    EXPECT_EQ(MainCommandTable().size(), 34u);
     // The brush button has no handler, and the window manager's close is not a command.
     EXPECT_EQ(bound.count({MainEventKind::Button, kIdBrush}), 0u);
 }
@@ -141,16 +144,35 @@ TEST_F(MainWindowTexts, ImageInfo) {
 }
 
 TEST_F(MainWindowTexts, LoadFailureMessages) {
-    EXPECT_EQ(LoadFailedMessage(2, {"a.jpg"}),
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadMemory}}),
               "The file a.jpg could not be opened because the file is too big or there was not enough memory to "
               "process the file.");
-    EXPECT_EQ(LoadFailedMessage(1, {"a.jpg", "b.png", "c.tif"}),
-              "The following files could not be opened:\na.jpg\nb.png\nc.tif");
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadPages}}),
+              "The file a.jpg could not be opened: it holds several pages, and only a single picture can be written "
+              "back.");
+    // Several files: one list, each file with its own reason.
+    EXPECT_EQ(LoadFailedMessage({{"a.gif", LoadFileFormat}, {"b.png", LoadTransparency}, {"c.tif", LoadPages},
+                                 {"d.jpg", LoadCutShort}, {"e.jpg", LoadGeneral}}),
+              "The following files could not be opened:\n"
+              "a.gif: its file format is not supported\n"
+              "b.png: it contains transparency information\n"
+              "c.tif: it holds several pages, and only a single picture can be written back\n"
+              "d.jpg: the file is cut short\n"
+              "e.jpg: it could not be read");
     const wxString noReader = Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
-    EXPECT_EQ(LoadFailedMessage(6, {"a.jpg"}), noReader);
-    EXPECT_EQ(LoadFailedMessage(6, {"a.jpg", "b.jpg"}), noReader);
-    EXPECT_EQ(LoadFailedMessage(99, {"a.jpg"}), "The file a.jpg could not be opened.");
-    EXPECT_EQ(LoadFailedMessage(4, {}), "The following files could not be opened:\n");
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadNoImagingComponent}}), noReader);
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadAccess}, {"b.jpg", LoadNoImagingComponent}}), noReader);
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", 99}}), "The file a.jpg could not be opened.");
+    EXPECT_EQ(LoadFailedMessage({}), "The following files could not be opened:\n");
+}
+
+TEST_F(MainWindowTexts, AnUnreadableImageIsToldWithItsReason) {
+    EXPECT_EQ(UnreadableImageText("t.jpg", LoadCutShort), "The file t.jpg could not be read: the file is cut short.");
+    EXPECT_EQ(UnreadableImageText("t.jpg", LoadDamaged), "The file t.jpg could not be read: its picture data is damaged.");
+    EXPECT_EQ(UnreadableImageText("t.jpg", LoadNoRoom),
+              "The file t.jpg could not be read: there is no room for its working copy.");
+    EXPECT_EQ(UnreadableImageText("t.jpg", LoadGeneral), "The file t.jpg could not be read.");
+    EXPECT_EQ(UnreadableImageText("t.jpg", 0), "The file t.jpg could not be read.");
 }
 
 TEST_F(MainWindowTexts, OkButtonAndImageNumber) {
@@ -163,6 +185,29 @@ TEST_F(MainWindowTexts, OkButtonAndImageNumber) {
     EXPECT_EQ(three.tooltip, "Apply the filter to all 3 images and save them");
     EXPECT_EQ(ImageNumberText(1, 3), "Image 1 of 3");
     EXPECT_EQ(HelpPagePath("C:\\Program Files\\talvane"), "C:/Program Files/talvane/Help/index.html");
+}
+
+// The shipped guide names every key the window answers: each accelerator (its keypad twins
+// aside) and each key of the window's key hook, written as the guide writes keys.
+TEST(MainWindowKeys, TheGuideNamesEveryKeyTheWindowAnswers) {
+    std::ifstream in(TLV_HELP_PAGE);
+    ASSERT_TRUE(in.good()) << TLV_HELP_PAGE;
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto kbd = [](const std::string& key) { return "<kbd>" + key + "</kbd>"; };
+    std::set<std::string> named;
+    for (const MainAccelerator& a : MainAcceleratorTable()) {
+        if (a.keyCode == kKeyNumpad0) continue;
+        std::string keys;
+        if (a.flags & kAccelCtrl) keys += kbd("Ctrl") + "+";
+        if (a.flags & kAccelAlt) keys += kbd("Alt") + "+";
+        if (a.flags & kAccelShift) keys += kbd("Shift") + "+";
+        named.insert(keys + kbd(std::string(1, char(std::toupper(a.keyCode)))));
+    }
+    for (const char* key : {"Enter", "Escape", "Delete", "Backspace", "Tab", "Space"}) named.insert(kbd(key));
+    named.insert(kbd("Ctrl") + "+" + kbd("+"));
+    named.insert(kbd("Ctrl") + "+" + kbd("-"));
+    EXPECT_EQ(named.size(), 18u);  // ten accelerators, eight keys of the hook
+    for (const std::string& keys : named) EXPECT_NE(guide.find(keys), std::string::npos) << keys;
 }
 
 // ---- Categories, tabs and favourites ----
@@ -388,10 +433,14 @@ TEST(FilterbrowserModel, RowsNamesStarsAndStripes) {
     const BrowserLayout all = LayoutBrowser(m.GetItems(), false, wxSize(200, 500), 13, wxSize(11, 11), Measure);
     ASSERT_EQ(all.filler.size(), 1u);
     EXPECT_EQ(all.filler[0], std::make_pair(wxRect(0, 76, 200, 424), 0));
-    // Hits: the last row whose rectangle holds the point; the gap beside a name is no hit.
+    // Hits: the whole stripe of a row picks it, the blank right of a short name too; the
+    // star is a hit of its own and picks nothing; below the last row nothing is hit.
     EXPECT_EQ(HitRow(all.rows, {25, 25}, false), 1);
-    EXPECT_EQ(HitRow(all.rows, {150, 25}, false), -1);
+    EXPECT_EQ(HitRow(all.rows, {150, 25}, false), 1);
+    EXPECT_EQ(HitRow(all.rows, {199, 37}, false), 1);
     EXPECT_EQ(HitRow(all.rows, {8, 24}, true), 1);
+    EXPECT_EQ(HitRow(all.rows, {8, 24}, false), -1);
+    EXPECT_EQ(HitRow(all.rows, {150, 80}, false), -1);
     EXPECT_EQ(BrowserTextColour(true, true), wxColour(252, 163, 19));
     EXPECT_EQ(BrowserTextColour(false, true), *wxWHITE);
     EXPECT_EQ(BrowserTextColour(false, false), wxColour(193, 193, 193));
@@ -632,17 +681,23 @@ TEST(WindowClosing, CancelDuringAJobClosesWhenItEnds) {
     EXPECT_EQ(idle.RequestClose(false, false), A::Close);
 }
 
-TEST(LoadFailures, AFailureDuringLoadingWaitsForItsEnd) {
+TEST(LoadFailures, AFailureDuringLoadingWaitsForItsEndAndIsShownOnce) {
     LoadFailures f;
     EXPECT_FALSE(f.LoadingEnded());  // nothing waiting
-    f.Add("a.jpg");
-    EXPECT_FALSE(f.Notify(2, true));  // loading: no message yet, and nothing re-posted
-    f.Add("b.jpg");
-    EXPECT_FALSE(f.Notify(1, true));
+    f.Add("a.jpg", LoadMemory);
+    EXPECT_FALSE(f.Notify(true));  // loading: no message yet, and nothing re-posted
+    f.Add("b.jpg", LoadAccess);
+    EXPECT_FALSE(f.Notify(true));
     EXPECT_TRUE(f.LoadingEnded());
     EXPECT_FALSE(f.LoadingEnded());  // shown once
-    EXPECT_EQ(f.Result(), 1);
-    EXPECT_EQ(f.TakeNames(), (std::vector<wxString>{"a.jpg", "b.jpg"}));
-    EXPECT_TRUE(f.TakeNames().empty());
-    EXPECT_TRUE(f.Notify(4, false));  // not loading: at once
+    const std::vector<FileFailure> taken = f.Take();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].name, "a.jpg");
+    EXPECT_EQ(taken[0].result, LoadMemory);
+    EXPECT_EQ(taken[1].result, LoadAccess);
+    EXPECT_TRUE(f.Take().empty());
+    // A second notification whose files an earlier message already named shows nothing.
+    EXPECT_FALSE(f.Notify(false));
+    f.Add("c.jpg", LoadPages);
+    EXPECT_TRUE(f.Notify(false));  // not loading: at once
 }

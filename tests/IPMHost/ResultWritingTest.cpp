@@ -1,4 +1,5 @@
 #include "IPMHost/ResultWriting.h"
+#include "platform/ChildProcess.h"
 #include "platform/ColorTransform.h"
 #include "platform/ImageFixtures.h"
 
@@ -207,6 +208,67 @@ TEST(SaveResult, CmykSourceWrittenAsRgbCarriesAnRgbProfile) {
     EXPECT_EQ(d.pixels, rgb.data);
 }
 
+TEST(SaveResult, ATiffKeepsItsResolutionUnitWhitePointAndPrimaries) {
+    // A scan at 300 dpi stored in dots per centimetre, with the chromaticities of its RGB.
+    TempDir dir;
+    const std::string source = dir.File("scan.tif"), backup = dir.File("work.tif");
+    const float kWhite[2] = {0.3457f, 0.3585f};
+    const float kPrimaries[6] = {0.7347f, 0.2653f, 0.1596f, 0.8404f, 0.0366f, 0.0001f};
+    {
+        TIFF* t = TIFFOpen(source.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 6u);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 4u);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, 118.11f);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, 47.25f);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+        TIFFSetField(t, TIFFTAG_WHITEPOINT, kWhite);
+        TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, kPrimaries);
+        std::vector<uint8_t> row(18, 40);
+        for (uint32_t y = 0; y < 4; ++y) ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+        TIFFClose(t);
+    }
+    WriteBytes(backup, ReadBytes(source));
+    struct Tags {
+        float x = 0, y = 0;
+        uint16_t unit = 0;
+        std::vector<float> white, primaries;
+        bool operator==(const Tags&) const = default;
+    };
+    auto read = [](const std::string& path) {
+        Tags g;
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        if (!t) return g;
+        TIFFGetField(t, TIFFTAG_XRESOLUTION, &g.x);
+        TIFFGetField(t, TIFFTAG_YRESOLUTION, &g.y);
+        TIFFGetField(t, TIFFTAG_RESOLUTIONUNIT, &g.unit);
+        float* v = nullptr;
+        if (TIFFGetField(t, TIFFTAG_WHITEPOINT, &v) && v) g.white.assign(v, v + 2);
+        if (TIFFGetField(t, TIFFTAG_PRIMARYCHROMATICITIES, &v) && v) g.primaries.assign(v, v + 6);
+        TIFFClose(t);
+        return g;
+    };
+    const Tags before = read(source);
+    ASSERT_EQ(before.unit, RESUNIT_CENTIMETER);
+    ASSERT_EQ(before.white.size(), 2u);
+    ASSERT_EQ(before.primaries.size(), 6u);
+    // The run hands the resolution on in dots per inch, as the decoder gives it.
+    std::unique_ptr<imaging::Decoder> d;
+    const imaging::ImagingFactory factory;
+    ASSERT_EQ(factory.CreateDecoderFromFilename(source, &d), imaging::Status::Ok);
+    const Pixels rgb = Gradient(6, 4, 3, 1);
+    ResultImage r{Container::Tiff, 6, 4, d->GetResolution().x, d->GetResolution().y, 3, 1, rgb.Stride(),
+                  rgb.data.data()};
+    std::string why;
+    ASSERT_EQ(SaveResult(&factory, r, source, backup, &why), SaveOutcome::Saved) << why;
+    EXPECT_TRUE(read(source) == before) << "unit " << read(source).unit << ", x " << read(source).x;
+    EXPECT_EQ(DecodeAll(source, PixelFormat::Rgb24).pixels, rgb.data);
+}
+
 TEST(SaveResult, FailuresLeaveTheOriginalByteForByte) {
     struct Fault {
         const char* name;
@@ -369,20 +431,49 @@ TEST(SaveResult, PngTextAndColourChunksAreCarriedChunkByChunk) {
     EXPECT_EQ(DecodeAll(source, PixelFormat::Rgb24).pixels, rgb.data);
 }
 
-TEST(SaveResult, ProtectedFilesAreRefusedAndRetryWorks) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anything";
+TEST(SaveResult, AFileSavedElsewhereWhileItsResultIsWrittenIsKept) {
+    Scene s(Container::Tiff, 3, 1, ".tif");
+    struct stat st;
+    ASSERT_EQ(::stat(s.source.c_str(), &st), 0);
+    const platform::FileIdentity opened = platform::FileIdentity::Of(st);
+    // Another program saves the photo while the result's rows are being encoded.
+    const std::vector<uint8_t> edited = {'e', 'd', 'i', 't', 'e', 'd'};
+    bool saved = false;
+    const RowsReady rows = [&](int) {
+        if (!saved) WriteBytes(s.source, edited);
+        saved = true;
+        return s.result.height;
+    };
+    std::string why;
+    const imaging::ImagingFactory factory;
+    EXPECT_EQ(SaveResult(&factory, s.result, s.source, s.backup, &why, nullptr, rows, &opened),
+              SaveOutcome::ChangedOnDisk)
+        << why;
+    EXPECT_EQ(ReadBytes(s.source), edited);
+    EXPECT_EQ(s.FilesInFolder(), 2u) << "no new file is left";
+    EXPECT_STREQ(SaveOutcomeMessageKey(SaveOutcome::ChangedOnDisk), "@IPMHost.WarningsErrors.FileChangedOnDisk");
+}
+
+// The refusals of a user without root's rights, in a folder of that user's.
+std::string ProtectedSaves() {
+    ChildChecks c;
     Scene s(Container::Png, 3, 1, ".png");
     const auto before = ReadBytes(s.source);
     ::chmod(s.source.c_str(), 0444);
-    EXPECT_EQ(s.Save(), SaveOutcome::WriteProtected);
-    EXPECT_EQ(ReadBytes(s.source), before);
+    c.Expect(s.Save() == SaveOutcome::WriteProtected, "a read-only file");
+    c.Expect(ReadBytes(s.source) == before, "the read-only file changed");
     ::chmod(s.source.c_str(), 0644);
     ::chmod(s.dir.Path().c_str(), 0555);  // the file may be written, its folder not
-    EXPECT_EQ(s.Save(), SaveOutcome::WriteProtected);
-    EXPECT_EQ(ReadBytes(s.source), before);
+    c.Expect(s.Save() == SaveOutcome::WriteProtected, "a read-only folder");
+    c.Expect(ReadBytes(s.source) == before, "the file in the read-only folder changed");
     ::chmod(s.dir.Path().c_str(), 0755);
-    EXPECT_EQ(s.Save(), SaveOutcome::Saved);  // Retry after the user fixed it
-    EXPECT_NE(ReadBytes(s.source), before);
+    c.Expect(s.Save() == SaveOutcome::Saved, "Retry after the user fixed it");
+    c.Expect(ReadBytes(s.source) != before, "Retry wrote the file");
+    return c.failures;
+}
+
+TEST(SaveResult, ProtectedFilesAreRefusedAndRetryWorks) {
+    EXPECT_EQ(AsUnprivileged(ProtectedSaves), "");
 }
 
 TEST(SaveResult, AFullDiskLeavesTheOriginal) {

@@ -99,12 +99,14 @@ inline wxColour At(const wxImage& image, int x, int y) {
 
 // What `window` shows once `ready` holds for it (or after the pump's timeout): the first
 // paint of a new window can come after the events pending now.
-inline wxImage CaptureWhen(wxWindow* window, const std::function<bool(const wxImage&)>& ready) {
+// `asShown`: without repainting the whole window first (see tlv::test::CaptureAsShown).
+inline wxImage CaptureWhen(wxWindow* window, const std::function<bool(const wxImage&)>& ready, bool asShown = false) {
+    const auto capture = [&] { return asShown ? tlv::test::CaptureAsShown(window) : tlv::test::CaptureWindow(window); };
     tlv::test::PumpUntil([&] {
-        const wxImage shot = tlv::test::CaptureWindow(window);
+        const wxImage shot = capture();
         return shot.IsOk() && ready(shot);
     });
-    return tlv::test::CaptureWindow(window);
+    return capture();
 }
 
 }  // namespace ctltest

@@ -241,7 +241,12 @@ TEST(FoldPanel, HeaderImageSectionShowsItsRowsAndStaysOpen) {
     EXPECT_EQ(ctltest::At(shot, shot.GetWidth() - 1, 10), wxColour(41, 41, 41));
 }
 
-TEST(FoldPanel, Screenshot) {
+// What each style shows. Dark: the open sections' headers and rows, then below the last
+// section the closing line (72) over the panel's own fill (53); closing a section moves the
+// line up and leaves nothing of it where it was (a shorter filter panel after a taller one
+// used to leave such lines standing). Light and pale: the area's colour beside the rows.
+TEST(FoldPanel, StylesSectionsAndTheClosingLineThatFollowsThem) {
+    using ctltest::At;
     Stage stage(wxSize(300, 420));
     stage.panel->SetBackgroundColour(wxColour(30, 30, 30));
     auto* panel = new FoldPanel(stage.panel, 0, false);
@@ -254,32 +259,60 @@ TEST(FoldPanel, Screenshot) {
     panel->OpenSection(closed, false);
     stage.sizer->Add(panel, 1, wxEXPAND | wxALL, 6);
     stage.Show();
+    // Points in the stage's coordinates: a header's title, rows of content, the closing line.
+    const wxPoint title = panel->GetPosition() + wxPoint(8, panel->FindHeader(nav)->GetPosition().y + 11);
+    const auto inside = [&](wxWindow* content) {
+        return content->GetScreenPosition() - stage.panel->GetScreenPosition() + wxPoint(150, content->GetSize().y - 3);
+    };
+    const int x = panel->GetPosition().x + 40;
+    const auto lineY = [&] { return panel->GetPosition().y + panel->GetContainer()->GetClientSize().y; };
+    const int before = lineY();
     const wxImage shot = ctltest::CaptureWhen(stage.panel, [&](const wxImage& img) {
-        const wxPoint at = panel->GetPosition() + wxPoint(8, panel->FindHeader(nav)->GetPosition().y + 11);
-        return ctltest::At(img, at.x, at.y) == wxColour(108, 108, 108);
+        return At(img, title.x, title.y) == wxColour(108, 108, 108) && At(img, x, before) == wxColour(72, 72, 72);
     });
     tlv::test::SaveScreenshot(shot, "foldpanel-dark");
+    EXPECT_EQ(At(shot, title.x, title.y), wxColour(108, 108, 108)) << "the header's title";
+    EXPECT_EQ(At(shot, inside(fx).x, inside(fx).y), wxColour(41, 41, 41)) << "an open section's rows";
+    EXPECT_FALSE(closed->IsShownOnScreen());
+    EXPECT_EQ(At(shot, x, before), wxColour(72, 72, 72)) << "the closing line";
+    EXPECT_EQ(At(shot, x, before + 4), wxColour(53, 53, 53)) << "the fill below it";
 
-    // The light and pale styles.
+    panel->OpenSection(fx, false);
+    tlv::test::PumpPending();
+    const int after = lineY();
+    ASSERT_LT(after, before);
+    // As the screen shows it, without a repaint of the whole: the old line must have been
+    // repainted by the panel itself.
+    const wxImage shorter = ctltest::CaptureWhen(stage.panel, [&](const wxImage& img) {
+        return At(img, x, after) == wxColour(72, 72, 72) && At(img, x, before) == wxColour(53, 53, 53);
+    }, true);
+    EXPECT_EQ(At(shorter, x, after), wxColour(72, 72, 72));
+    for (int y = after + 1; y < before + 3; ++y)
+        EXPECT_EQ(At(shorter, x, y), wxColour(53, 53, 53)) << "row " << y << " below the moved line";
+
+    // The light and pale styles: each area's fill around its open rows.
     Stage light(wxSize(300, 300));
-    wxWindow* firstContent = nullptr;
+    std::vector<wxWindow*> opened;
     for (int style : {1, 2}) {
         auto* p = new FoldPanel(light.panel, style, true);
         wxPanel* open = Content(light.panel, 40, "open");
-        if (!firstContent) firstContent = open;
-        p->AddSection("Section", open, true, 4, 4, 4, 4, nullptr, nullptr, false, false,
-                      false, "", "", "");
+        opened.push_back(open);
+        p->AddSection("Section", open, true, 4, 4, 4, 4, nullptr, nullptr, false, false, false, "", "", "");
         wxPanel* c = Content(light.panel, 40, "closed");
         p->AddSection("Closed", c, true, 4, 4, 4, 4, nullptr, nullptr, false, false, false, "", "", "");
         p->OpenSection(c, false);
         light.sizer->Add(p, 0, wxEXPAND | wxALL, 6);
     }
     light.Show();
+    const auto beside = [&](wxWindow* content) {
+        return content->GetScreenPosition() - light.panel->GetScreenPosition() + wxPoint(-2, 20);
+    };
     const wxImage lightShot = ctltest::CaptureWhen(light.panel, [&](const wxImage& img) {
-        const wxPoint at = firstContent->GetScreenPosition() - light.panel->GetScreenPosition() + wxPoint(100, 30);
-        return ctltest::At(img, at.x, at.y) == wxColour(41, 41, 41);
+        return At(img, beside(opened[0]).x, beside(opened[0]).y) == wxColour(237, 237, 235);
     });
     tlv::test::SaveScreenshot(lightShot, "foldpanel-light-pale");
+    EXPECT_EQ(At(lightShot, beside(opened[0]).x, beside(opened[0]).y), wxColour(237, 237, 235)) << "light";
+    EXPECT_EQ(At(lightShot, beside(opened[1]).x, beside(opened[1]).y), wxColour(232, 226, 226)) << "pale";
 }
 
 }  // namespace

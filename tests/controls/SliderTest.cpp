@@ -195,11 +195,11 @@ TEST(Slider, DoubleClickOnTheThumbRestoresTheDefault) {
     EXPECT_FALSE(slider->SetValueText("1.5"));
     EXPECT_FALSE(slider->SetValueText("101"));
     EXPECT_TRUE(slider->SetValueText("50"));
-    // The toolkit's order: press, release, press, double click, release.
+    // The toolkit's order (RealDoubleClick measures it): press, release, double click in
+    // place of the second press, release.
     const wxPoint at = ThumbCentre(slider);
     Press(slider, wxEVT_LEFT_DOWN, at);
     Press(slider, wxEVT_LEFT_UP, at);
-    Press(slider, wxEVT_LEFT_DOWN, at);
     Press(slider, wxEVT_LEFT_DCLICK, at);
     Press(slider, wxEVT_LEFT_UP, at);
     EXPECT_EQ(slider->GetValue(), 50);

@@ -183,3 +183,23 @@ TEST(TextField, SendsOnlyFinishedNumbers) {
     EXPECT_EQ(field->GetEngine()->GetValue(), "42");
     tlv::test::SaveScreenshot(field, "textfield");
 }
+
+TEST(TextField, HoveringTheValueFieldLeavesItWhereItIs) {
+    Stage s;
+    auto* field = new TextField(s.panel, 508, "Amount", "%");
+    s.sizer->Add(field, 0, wxALL | wxEXPAND, 10);
+    s.Show();
+    const wxRect before = field->GetFieldRect();
+    ASSERT_EQ(before.GetSize(), wxSize(35, 15));
+    const wxPoint inside = before.GetPosition() + wxPoint(5, 5);
+    // Each change of hover repaints the framed field; three rounds of over and off.
+    for (int i = 0; i < 3; ++i) {
+        Mouse(field, wxEVT_MOTION, inside.x, inside.y);
+        EXPECT_TRUE(field->IsFieldHovered());
+        Mouse(field, wxEVT_MOTION, 2, 2);
+        EXPECT_FALSE(field->IsFieldHovered());
+    }
+    Mouse(field, wxEVT_MOTION, inside.x, inside.y);
+    Mouse(field, wxEVT_LEAVE_WINDOW, -1, -1);
+    EXPECT_EQ(field->GetFieldRect(), before);
+}

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "controls/CheckBox.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/TextCtrl.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "dialogs/MessageDialog.h"
@@ -33,7 +34,7 @@ void Key(wxWindow* window, wxEventType type, int code) {
     window->GetEventHandler()->ProcessEvent(event);
 }
 
-enum class Action { OK, Cancel, Yes, No, Escape, Enter, EnterInField };
+enum class Action { OK, Cancel, Yes, No, Escape, Enter, EnterInField, EnterOnCancel, SpaceOnNo };
 
 // Runs the dialog modally; `act` runs inside the loop and must end it.
 int RunModal(MessageDialog* dialog, const std::function<void()>& act) {
@@ -58,6 +59,20 @@ void Do(MessageDialog* dialog, Action action) {
                 button->SetFocus();
             Key(dialog, wxEVT_CHAR_HOOK, WXK_RETURN);
             break;
+        case Action::EnterOnCancel:
+            // Tab took the focus to Cancel: Enter answers as Cancel's click would.
+            wxWindow::FindWindowByName("Cancel", panel)->SetFocus();
+            Key(dialog, wxEVT_CHAR_HOOK, WXK_RETURN);
+            break;
+        case Action::SpaceOnNo: {
+            // Space clicks the focused button when it is let go.
+            wxWindow* no = wxWindow::FindWindowByName("No", panel);
+            no->SetFocus();
+            Key(no, wxEVT_KEY_DOWN, WXK_SPACE);
+            EXPECT_TRUE(dialog->IsModal()) << "not on the press";
+            Key(no, wxEVT_KEY_UP, WXK_SPACE);
+            break;
+        }
         case Action::EnterInField: {
             TextCtrl* field = dialog->GetTextField();
             field->SetFocus();
@@ -98,6 +113,9 @@ TEST(MessageDialog, EachStyleEndsWithItsResult) {
         {6, Action::OK, false, wxID_YES},         {6, Action::Cancel, false, wxID_CANCEL},
         {6, Action::Escape, false, wxID_CANCEL},  {6, Action::Enter, false, wxID_YES},
         {6, Action::EnterInField, false, wxID_OK},
+        // A button the focus was moved to answers the keys.
+        {2, Action::EnterOnCancel, false, wxID_CANCEL}, {3, Action::EnterOnCancel, true, wxID_NOTOALL},
+        {4, Action::SpaceOnNo, false, wxID_NO},
         // No buttons at all: only the keys end it.
         {9, Action::Escape, false, wxID_CANCEL},  {9, Action::Enter, false, wxID_OK},
     };
@@ -169,4 +187,37 @@ TEST(MessageDialog, TextEntryWritesTheTextBackEvenWhenCancelled) {
                   action == Action::Escape ? wxID_CANCEL : wxID_YES);
         EXPECT_EQ(text, "Evening light");
     }
+}
+
+// Keys reach a window through the control with the focus: the dialog gives it one as it
+// opens, the text field (its text selected, so typing replaces it) or the default button,
+// and only the dialog's own buttons and field are Tab stops.
+TEST(MessageDialog, OpensWithTheFocusWhereEnterWouldAnswer) {
+    for (int style : {0, 2, 4, 6}) {
+        auto* dialog = new MessageDialog(nullptr, "Question", "Do you want to continue?", style);
+        if (style == 6) dialog->SetText("Slot 1");
+        wxWindow* focused = nullptr;
+        std::vector<wxWindow*> stops;
+        RunModal(dialog, [&] {
+            tlv::test::PumpUntil([&] { return wxWindow::FindFocus() != nullptr; });
+            focused = wxWindow::FindFocus();
+            stops = controls::TabOrder(dialog);
+            dialog->EndModal(wxID_CANCEL);
+        });
+        wxWindow* expected = style == 6 ? static_cast<wxWindow*>(dialog->GetTextField()) : dialog->GetDefaultButton();
+        ASSERT_NE(expected, nullptr) << style;
+        EXPECT_EQ(focused, expected) << "style " << style;
+        EXPECT_EQ(dialog->GetDefaultButton()->GetId(), style == 4 || style == 6 ? wxID_YES : wxID_OK);
+        if (style == 6) {
+            // The proposed name selected, so typing replaces it.
+            dialog->FocusFirstControl();
+            long from = 0, to = 0;
+            dialog->GetTextField()->GetSelection(&from, &to);
+            EXPECT_EQ(to - from, 6);
+        }
+        const size_t buttons = style == 0 ? 1 : 2;
+        EXPECT_EQ(stops.size(), buttons + (style == 6 ? 1 : 0)) << "style " << style;
+        dialog->Destroy();
+    }
+    tlv::test::PumpPending();
 }

@@ -18,6 +18,7 @@
 #include "support/HeadlessRender.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
 #include <chrono>
 #include <cstring>
@@ -339,9 +340,9 @@ constexpr const char* kCancel = "#5101";
 // Picks the filter, waits for the image (OK is enabled once it is loaded), moves the slider
 // and adds a 100 % control point on the preview, until the image holds it.
 std::string ChooseSettingsScript() {
-    return "wait " + kWindow + "; filter " + kFilter + "; enabled " + kOk + "; click " + kSlider + " 0.85 0.5; " +
-           "click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.42 0.45; waitint " + kFilter +
-           ".ControlPointCount 1";
+    return "wait " + kWindow + "; waitshown; filter " + kFilter + "; enabled " + kOk + "; click " + kSlider +
+           " 0.85 0.5; click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.42 0.45; waitint " +
+           kFilter + ".ControlPointCount 1";
 }
 
 // The value a filter's parameter starts with, as the filter sets its defaults.
@@ -444,7 +445,7 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     // (How fast is a figure, not a check: a loaded machine would fail it.)
     EXPECT_EQ(::waitpid(first.pid, nullptr, WNOHANG), 0) << "the first instance is still running";
     RecordProperty("second_start_ms", static_cast<int>(took.count()));
-    EXPECT_EQ(ReadText(second.output), "") << "no window and no message";
+    EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n") << "no window";
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_EQ(scene.Wait(first), 0) << scene.LogText();
     for (const std::string& name : SampleNames())
@@ -483,6 +484,46 @@ TEST_F(EndToEnd, AFailedWriteLeavesThatOriginalSaysSoAndWritesTheRest) {
     for (const std::string& name : SampleNames())
         if (name != "harbour.jpg") {
             EXPECT_FALSE(SameFile(scene.Work(name), scene.Original(name))) << name;
+        }
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+TEST_F(EndToEnd, APhotoEditedElsewhereAfterItWasOpenedIsNotOverwritten) {
+    wxString text = Translate("@IPMHost.WarningsErrors.FileChangedOnDisk");
+    text.Replace("%file", "harbour.jpg");
+    const std::string ready = scene.File("ready"), go = scene.File("go");
+    const std::string script = ChooseSettingsScript() + "; touch " + ready + "; waitfile " + go + "; click " + kOk +
+                               "; waittext Progress " + text.utf8_string() +
+                               "; shot Progress changed-on-disk; click " + kOk;
+    const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"), script);
+    ASSERT_TRUE(scene.WaitForFile(ready, c)) << scene.LogText();
+    // The shown photo's working copy holds it as it was opened.
+    const std::vector<uint8_t> opened = fixtures::ReadBytes(scene.Work("harbour.jpg"));
+    const auto start = Clock::now();
+    auto copied = [&] {
+        for (const std::string& folder : scene.LeftoverWorkingCopies())
+            for (const auto& e : fs::directory_iterator(folder))
+                if (fixtures::ReadBytes(e.path().string()) == opened) return true;
+        return false;
+    };
+    while (!copied()) {
+        ASSERT_LT(Clock::now() - start, kGuard) << "no working copy\n" << scene.LogText();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Another program saves it in place meanwhile: a comment added after the start marker.
+    std::vector<uint8_t> edited = opened;
+    const std::string note = "edited elsewhere";
+    const std::vector<uint8_t> comment = {0xFF, 0xFE, 0, uint8_t(note.size() + 2)};
+    edited.insert(edited.begin() + 2, note.begin(), note.end());
+    edited.insert(edited.begin() + 2, comment.begin(), comment.end());
+    fixtures::WriteBytes(scene.Work("harbour.jpg"), edited);
+    fixtures::WriteBytes(go, {'\n'});
+    EXPECT_EQ(scene.Wait(c), 1) << "not every image was written\n" << scene.LogText();
+    EXPECT_NE(scene.LogText().find(text.utf8_string()), std::string::npos) << scene.LogText();
+    EXPECT_TRUE(fixtures::ReadBytes(scene.Work("harbour.jpg")) == edited) << "the edit elsewhere is kept";
+    for (const std::string& name : SampleNames())
+        if (name != "harbour.jpg") {
+            EXPECT_FALSE(SameFile(scene.Work(name), scene.Original(name))) << name << " was written";
         }
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
@@ -541,4 +582,200 @@ TEST_F(EndToEnd, FromOutsideReturnRunsOkAndEscapeCancels) {
     ASSERT_GE(scene.Wait(cancel), 0) << ReadText(cancel.output);
     for (const std::string& p : paths) EXPECT_TRUE(fixtures::ReadBytes(p) == written.at(p)) << p;
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+// ---------------------------------------------------------------- damaged photos
+
+namespace {
+
+// The four photos of a mixed folder, as their originals (for cmp) and as the copies the
+// program works on: a good one, one cut short inside its picture data, a CMYK one and one
+// whose name goes beyond ASCII.
+const std::vector<std::string> kFour = {"good.jpg", "truncated.jpg", "cmyk.jpg", "Fête.jpg"};
+
+void MakeFour(Scene& scene) {
+    const std::string harbour = scene.Original("harbour.jpg");
+    fs::copy_file(harbour, scene.Original("good.jpg"));
+    // Cut a third of the way into the compressed picture: the header is whole.
+    std::vector<uint8_t> b = fixtures::ReadBytes(harbour);
+    size_t sos = 0;
+    for (size_t i = 0; i + 1 < b.size() && !sos; ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xDA) sos = i;
+    ASSERT_GT(sos, 0u);
+    b.resize(sos + (b.size() - sos) / 3);
+    fixtures::WriteBytes(scene.Original("truncated.jpg"), b);
+    ASSERT_EQ(std::system(("convert '" + harbour + "' -colorspace CMYK '" + scene.Original("cmyk.jpg") + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("convert '" + harbour + "' -flop -quality 92 '" + scene.Original("Fête.jpg") + "'").c_str()), 0);
+    for (const std::string& name : kFour) fs::copy_file(scene.Original(name), scene.Work(name));
+}
+
+// The words the batch dialog and the pane use for the damaged photo.
+const std::string kUnreadableInRun = "The file truncated.jpg could not be read: the file is cut short. It was left as it is.";
+const std::string kUnreadableInPane = "The file truncated.jpg could not be read: the file is cut short.";
+
+// Next reaches every image, the damaged one saying why in its pane; then OK.
+std::string FourScript() {
+    return "wait " + kWindow + "; waitshown; filter " + kFilter + "; click #2033; waitshown; waittext #1001 " +
+           kUnreadableInPane + "; shot " + kWindow + " unreadable-image; click #2033; waitshown; click #2033; " +
+           "waitshown; click " + kOk + "; waittext Progress " + kUnreadableInRun + "; layout Progress";
+}
+
+void ExpectFourWritten(Scene& scene) {
+    EXPECT_TRUE(SameFile(scene.Work("truncated.jpg"), scene.Original("truncated.jpg"))) << "its bytes unchanged";
+    for (const char* name : {"good.jpg", "cmyk.jpg", "Fête.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(SameFile(scene.Work(name), scene.Original(name))) << "written";
+        EXPECT_EQ(ContainerOf(scene.Work(name)), Container::Jpeg);
+        std::unique_ptr<imaging::Decoder> d;
+        EXPECT_EQ(imaging::ImagingFactory().CreateDecoderFromFilename(scene.Work(name), &d), imaging::Status::Ok);
+    }
+}
+
+// "layout NAME x y w h content x y w h" from the driver's log: the window's rectangle and
+// its parts'.
+bool LoggedLayout(const std::string& log, wxRect* window, wxRect* content) {
+    const size_t at = log.find("layout Progress ");
+    if (at == std::string::npos) return false;
+    std::istringstream in(log.substr(at + 16));
+    std::string word;
+    in >> window->x >> window->y >> window->width >> window->height >> word >> content->x >> content->y >>
+        content->width >> content->height;
+    return word == "content";
+}
+
+// A window manager of its own on the test's display, for as long as the object lives.
+class WindowManager {
+public:
+    WindowManager() {
+        const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("openbox", "openbox", "--sm-disable", nullptr);
+            ::_exit(127);
+        }
+        // Running once it has announced its desktops on the root window.
+        const auto start = Clock::now();
+        while (Clock::now() - start < kGuard) {
+            if (std::system("xdotool get_num_desktops >/dev/null 2>&1") == 0) {
+                ready_ = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~WindowManager() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM), ::waitpid(pid_, nullptr, 0);
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// The screen rectangle of the first visible window of `pid` named `name`.
+wxRect WindowRect(pid_t pid, const std::string& name) {
+    const std::string ids = fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                              " --name '^" + name + "$' 2>/dev/null | head -n 1");
+    if (ids.empty()) return wxRect();
+    std::istringstream in(fixtures::RunTool("xdotool getwindowgeometry --shell " + ids));
+    std::map<std::string, int> v;
+    for (std::string line; std::getline(in, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    return wxRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+}
+
+}  // namespace
+
+TEST_F(EndToEnd, OfFourPhotosTheDamagedOneIsToldAndLeftAndTheOtherThreeAreWritten) {
+    MakeFour(scene);
+    std::vector<std::string> paths;
+    for (const std::string& name : kFour) paths.push_back(scene.Work(name));
+    const Child c = scene.Start(kDriven, paths, scene.File("other"), FourScript() + "; click " + kOk);
+    EXPECT_EQ(scene.Wait(c), 1) << "not every image was written\n" << scene.LogText();
+    const std::string log = scene.LogText();
+    EXPECT_NE(log.find(kUnreadableInPane), std::string::npos) << log;
+    EXPECT_NE(log.find(kUnreadableInRun), std::string::npos) << log;
+    EXPECT_EQ(log.find("writing the file truncated.jpg"), std::string::npos) << log;
+    ExpectFourWritten(scene);
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+// The same under a real window manager: the batch dialog lies over the main window, holds
+// its content, is painted, and answers Return sent from outside.
+TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswersReturn) {
+    ASSERT_TRUE(fixtures::HaveTool("openbox") && fixtures::HaveTool("xdotool"));
+    WindowManager wm;
+    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
+    MakeFour(scene);
+    std::vector<std::string> paths;
+    for (const std::string& name : kFour) paths.push_back(scene.Work(name));
+    const std::string ready = scene.File("ready");
+    const Child c = scene.Start(kDriven, paths, scene.File("other"), FourScript() + "; touch " + ready);
+    ASSERT_TRUE(scene.WaitForFile(ready, c)) << scene.LogText();
+
+    wxRect logged, content;  // the toolkit's idea of the dialog's rectangle, and its parts'
+    ASSERT_TRUE(LoggedLayout(scene.LogText(), &logged, &content)) << scene.LogText();
+    // The server's rectangles, as the window manager placed them; the parts' come from the
+    // driver (the toolkit's own idea of a window's size may lag behind the server's).
+    const wxRect dialog = WindowRect(c.pid, "Progress"), main = WindowRect(c.pid, "Talvane Pro 3.0");
+    EXPECT_TRUE(main.Contains(dialog)) << "dialog " << dialog.x << "," << dialog.y << " " << dialog.width << "x"
+                                       << dialog.height << " main " << main.x << "," << main.y << " " << main.width
+                                       << "x" << main.height;
+    EXPECT_NEAR(dialog.x + dialog.width / 2.0, main.x + main.width / 2.0, 2.0) << "centred";
+    EXPECT_TRUE(dialog.Contains(content)) << "content " << content.x << "," << content.y << " " << content.width << "x"
+                                          << content.height;
+    EXPECT_GE(dialog.width, 330);
+    EXPECT_GT(dialog.height, 102) << "the message's room";
+
+    const std::string shot = scene.File("screen.png");
+    ASSERT_EQ(std::system(("import -window root '" + shot + "'").c_str()), 0);
+    fs::create_directories(TLV_SCREENSHOTS);
+    fs::copy_file(shot, std::string(TLV_SCREENSHOTS) + "/progress-over-window.png", fs::copy_options::overwrite_existing);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage screen(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(screen.IsOk());
+    std::set<uint32_t> colours;
+    for (int y = dialog.y; y < dialog.GetBottom(); ++y)
+        for (int x = dialog.x; x < dialog.GetRight(); ++x)
+            colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 | screen.GetBlue(x, y));
+    EXPECT_GT(colours.size(), 4u) << "the dialog is painted, not one flat colour";
+
+    // Return, as a user would press it: the message's OK.
+    const std::string id = fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(c.pid) +
+                                             " --name '^Progress$' | head -n 1");
+    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id.substr(0, id.find('\n')) + " key Return").c_str()), 0);
+    EXPECT_EQ(scene.Wait(c), 1) << scene.LogText();
+    ExpectFourWritten(scene);
+}
+
+// Files refused at the start are named with their reasons in one message; with none left
+// the pane says so.
+TEST_F(EndToEnd, RefusedFilesAreNamedWithTheirReasonsInOneMessage) {
+    const std::string harbour = scene.Original("harbour.jpg");
+    auto make = [&](const std::string& args, const std::string& name) {
+        EXPECT_EQ(std::system(("convert " + args + " '" + scene.Work(name) + "'").c_str()), 0) << name;
+    };
+    make("-size 40x30 xc:red", "a.gif");
+    make("-size 40x30 xc:none -fill blue -draw 'circle 20,15 10,10'", "alpha.png");
+    make("-size 40x30 xc:green xc:blue", "pages.tif");
+    std::vector<uint8_t> b = fixtures::ReadBytes(harbour);
+    b.resize(3000);  // inside its header
+    fixtures::WriteBytes(scene.Work("cut.jpg"), b);
+    const std::vector<std::string> refused = {"a.gif", "alpha.png", "pages.tif", "cut.jpg"};
+    std::vector<std::string> paths;
+    for (const std::string& name : refused) paths.push_back(scene.Work(name));
+    const std::string script = "wait dialog; texts dialog; shot dialog refused-files; click " + std::string(kOk) +
+                               "; gone dialog; waitshown; waittext #1001 No image is open.; click " + kCancel;
+    const Child c = scene.Start(kDriven, paths, scene.File("other"), script);
+    EXPECT_EQ(scene.Wait(c), 0) << scene.LogText();
+    const std::string log = scene.LogText();
+    for (const char* line : {"The following files could not be opened:", "a.gif: its file format is not supported",
+                             "alpha.png: it contains transparency information",
+                             "pages.tif: it holds several pages, and only a single picture can be written back",
+                             "cut.jpg: the file is cut short"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }

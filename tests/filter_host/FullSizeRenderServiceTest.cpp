@@ -14,6 +14,7 @@
 
 #include "controls/ColourConverter.h"
 #include "core/DynamicParameters.h"
+#include "core/ThreadStart.h"
 #include "filter_host/FullSizeRenderService.h"
 #include "filter_interface/FilterRegistry.h"
 #include "preview/ImageBufferSet.h"
@@ -466,6 +467,27 @@ TEST(FullSizeRenderServiceTest, UnknownFilterStartsNothing) {
     const std::vector<uint8_t> after = RenderWith(service, "tlv3::ContrastOnly", params, picture, &tiles);
     EXPECT_EQ(tiles, 3);
     EXPECT_TRUE(after == RenderAll(1, "tlv3::ContrastOnly", params, picture));
+}
+
+// A system out of threads: the workers that started render the same bytes; with none the
+// service starts nothing (and the process goes on).
+TEST(FullSizeRenderServiceTest, WorkersThatCannotStartLeaveFewerOrNone) {
+    Planes picture(2100, 8, 1, false);
+    DynamicParametersHostIPM params;
+    const std::vector<uint8_t> reference = RenderAll(1, "tlv3::ContrastOnly", params, picture);
+    ThreadStartFaults oneOnly;
+    oneOnly.allowed = 1;
+    FullSizeRenderService fewer(3, &oneOnly);
+    EXPECT_TRUE(RenderWith(fewer, "tlv3::ContrastOnly", params, picture) == reference);
+    EXPECT_EQ(fewer.Workers(), 1);
+    ThreadStartFaults none;
+    none.allowed = 0;
+    FullSizeRenderService without(3, &none);
+    EXPECT_FALSE(without.Start(GetModuleTable(), "tlv3::ContrastOnly", params, picture.source, &picture.host.record,
+                               nullptr));
+    EXPECT_EQ(without.Workers(), 0);
+    FinishedTile t;
+    EXPECT_FALSE(without.Next(&t));
 }
 
 // The prepare's fetch reads the image at 1/8 as one tile where the host states no tile

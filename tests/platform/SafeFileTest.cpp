@@ -1,5 +1,6 @@
 #include "platform/SafeFile.h"
 #include "platform/WorkingCopy.h"
+#include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,13 @@
 #include <sys/wait.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fixtures;
+using platform::FileIdentity;
 using platform::FileReplacer;
 using platform::ReplaceError;
 
@@ -59,38 +63,255 @@ TEST(FileReplacer, ReplacesOnlyOnCommitAndKeepsTheMode) {
     EXPECT_EQ(CountEntries(dir.Path()), 1u);
 }
 
-TEST(FileReplacer, ALinkKeepsPointingAtTheResult) {
+// Begins, writes `text` and commits.
+void Replace(const std::string& target, const std::string& text) {
+    FileReplacer f;
+    std::string why;
+    ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+    Put(f, text);
+    ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
+}
+
+TEST(FileReplacer, ASymbolicLinkShowsTheResultAHardLinkTheOldPicture) {
     TempDir dir;
     ::mkdir(dir.File("real").c_str(), 0755);
     WriteBytes(dir.File("real/a.png"), {'o'});
     ASSERT_EQ(::symlink(dir.File("real/a.png").c_str(), dir.File("link.png").c_str()), 0);
-    FileReplacer f;
-    std::string why;
-    ASSERT_EQ(f.Begin(dir.File("link.png"), &why), ReplaceError::None);
-    Put(f, "n");
-    ASSERT_EQ(f.Commit(&why), ReplaceError::None);
-    EXPECT_EQ(Mode(dir.File("link.png")) >= 0 && (::access(dir.File("link.png").c_str(), F_OK) == 0), true);
+    ASSERT_EQ(::link(dir.File("real/a.png").c_str(), dir.File("album.png").c_str()), 0);
+    Replace(dir.File("link.png"), "n");
     struct stat st;
     ASSERT_EQ(::lstat(dir.File("link.png").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadBytes(dir.File("real/a.png")), (std::vector<uint8_t>{'n'}));
+    // The new file takes the name; a second name of the old file still shows the old picture
+    // (writing into the shared file in place would leave it half written for a moment).
+    EXPECT_EQ(ReadBytes(dir.File("album.png")), (std::vector<uint8_t>{'o'}));
 }
 
-TEST(FileReplacer, ProtectedFilesAndFoldersAreRefusedUntouched) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anything";
+// The refusals of a user without root's rights, in a folder of that user's.
+std::string ProtectedCases() {
+    ChildChecks c;
     TempDir dir;
     std::string why;
     WriteBytes(dir.File("ro.jpg"), {'r'});
     ::chmod(dir.File("ro.jpg").c_str(), 0444);
     FileReplacer f;
-    EXPECT_EQ(f.Begin(dir.File("ro.jpg"), &why), ReplaceError::WriteProtected);
-    EXPECT_EQ(ReadBytes(dir.File("ro.jpg")), (std::vector<uint8_t>{'r'}));
+    c.Expect(f.Begin(dir.File("ro.jpg"), &why) == ReplaceError::WriteProtected, "a read-only file: " + why);
+    c.Expect(ReadBytes(dir.File("ro.jpg")) == std::vector<uint8_t>{'r'}, "the read-only file changed");
     ::mkdir(dir.File("locked").c_str(), 0755);
     WriteBytes(dir.File("locked/a.jpg"), {'a'});
     ::chmod(dir.File("locked").c_str(), 0555);
-    EXPECT_EQ(f.Begin(dir.File("locked/a.jpg"), &why), ReplaceError::WriteProtected);
-    EXPECT_EQ(ReadBytes(dir.File("locked/a.jpg")), (std::vector<uint8_t>{'a'}));
-    EXPECT_EQ(f.Begin(dir.File("missing.jpg"), &why), ReplaceError::Failed);
+    c.Expect(f.Begin(dir.File("locked/a.jpg"), &why) == ReplaceError::WriteProtected, "a read-only folder: " + why);
+    c.Expect(ReadBytes(dir.File("locked/a.jpg")) == std::vector<uint8_t>{'a'}, "the file in the folder changed");
+    c.Expect(CountEntries(dir.File("locked")) == 1, "a file was left in the read-only folder");
+    c.Expect(f.Begin(dir.File("missing.jpg"), &why) == ReplaceError::Failed, "a missing file");
+    return c.failures;
+}
+
+TEST(FileReplacer, ProtectedFilesAndFoldersAreRefusedUntouched) {
+    EXPECT_EQ(AsUnprivileged(ProtectedCases), "");
+}
+
+TEST(FileReplacer, AReadOnlyMountIsWriteProtectedUntilItIsWritableAgain) {
+    if (!CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+    TempDir dir;
+    const std::string target = dir.File("photo.jpg");
+    WriteBytes(target, {'o'});
+    const std::string failures = InChild([&] {
+        ChildChecks c;
+        std::string why;
+        if (!MountReadOnlyPrivately(dir.Path(), &why)) return why;
+        FileReplacer f;
+        c.Expect(f.Begin(target, &why) == ReplaceError::WriteProtected, "a read-only mount: " + why);
+        c.Expect(why.find(std::strerror(EROFS)) != std::string::npos, "the reason: " + why);
+        c.Expect(RemountWritable(dir.Path()), "remount");
+        c.Expect(f.Begin(target, &why) == ReplaceError::None, "writable again: " + why);
+        c.Expect(f.Write("n", 1) && f.Commit(&why) == ReplaceError::None, "commit: " + why);
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n'})) << "the mount was the child's; the write went through";
+}
+
+FileIdentity IdentityNow(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? FileIdentity::Of(st) : FileIdentity();
+}
+
+// Moves a file's modification time one second on, as a later save by another program would.
+void Later(const std::string& path) {
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(FileReplacer, OnlyTheVersionThatWasReadIsReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;  // null: left as it was
+    };
+    const Case kCases[] = {
+        {"untouched", nullptr},
+        {"rewritten in place, same size",
+         [](const std::string& p) {
+             WriteBytes(p, {'e', 'd', 'i', 't'});
+             Later(p);
+         }},
+        {"rewritten in place, longer", [](const std::string& p) { WriteBytes(p, {'e', 'd', 'i', 't', 'e', 'd'}); }},
+        {"only its time moved", [](const std::string& p) { Later(p); }},
+        {"replaced by another file (a save through a rename)",
+         [](const std::string& p) {
+             const struct stat before = [&] {
+                 struct stat st;
+                 ::stat(p.c_str(), &st);
+                 return st;
+             }();
+             WriteBytes(p + ".new", {'o', 'l', 'd', '!'});
+             const timespec times[2] = {before.st_atim, before.st_mtim};  // even with the old time
+             ::utimensat(AT_FDCWD, (p + ".new").c_str(), times, 0);
+             ::rename((p + ".new").c_str(), p.c_str());
+         }},
+        {"deleted", [](const std::string& p) { ::unlink(p.c_str()); }},
+    };
+    for (const Case& k : kCases)
+        for (const bool beforeBegin : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (beforeBegin ? ", before the save began" : ", while it was written"));
+            TempDir dir;
+            const std::string target = dir.File("photo.jpg");
+            WriteBytes(target, {'o', 'l', 'd', '!'});
+            const FileIdentity read = IdentityNow(target);
+            ASSERT_TRUE(read.Known());
+            if (k.change && beforeBegin) k.change(target);
+            const std::vector<uint8_t> kept = ReadBytes(target);
+            std::string why;
+            FileReplacer f;
+            ReplaceError e = f.Begin(target, &why, &read);
+            if (e == ReplaceError::None) {
+                Put(f, "new");
+                if (k.change && !beforeBegin) k.change(target);
+                e = f.Commit(&why);
+            }
+            if (!k.change) {
+                EXPECT_EQ(e, ReplaceError::None) << why;
+                EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+            } else {
+                EXPECT_EQ(e, ReplaceError::Changed) << why;
+                if (beforeBegin) {
+                    EXPECT_EQ(ReadBytes(target), kept) << "the other program's version";
+                }
+                EXPECT_NE(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+                EXPECT_NE(why.find("changed on disk"), std::string::npos) << why;
+            }
+            f.Begin(dir.File("none"), &why);  // lets the new file go
+            EXPECT_EQ(CountEntries(dir.Path()), k.change && std::string(k.name) == "deleted" ? 0u : 1u)
+                << "no new file is left";
+        }
+}
+
+TEST(FileReplacer, CopyingAWorkingCopyTellsTheVersionCopied) {
+    TempDir dir;
+    WriteBytes(dir.File("photo.jpg"), std::vector<uint8_t>(1000, 1));
+    WriteBytes(dir.File("copy.jpg"), {});
+    FileIdentity copied;
+    ASSERT_TRUE(platform::CopyFileContents(dir.File("photo.jpg"), dir.File("copy.jpg"), nullptr, nullptr, &copied));
+    EXPECT_EQ(copied, IdentityNow(dir.File("photo.jpg")));
+    // A file that grows while it is copied is no one version: the copy fails.
+    struct Growing {
+        std::string path;
+        bool done = false;
+    } growing{dir.File("photo.jpg")};
+    FileIdentity none;
+    EXPECT_FALSE(platform::CopyFileContents(
+        dir.File("photo.jpg"), dir.File("copy.jpg"),
+        [](double, void* u) {
+            auto* g = static_cast<Growing*>(u);
+            if (g->done) return;
+            g->done = true;
+            const int fd = ::open(g->path.c_str(), O_WRONLY | O_APPEND);
+            if (::write(fd, "more", 4) != 4) {
+            }
+            ::close(fd);
+        },
+        &growing, &none));
+    EXPECT_FALSE(none.Known());
+}
+
+// Every extended attribute, the ACL, owner, group and mode, as the system's own tools list them.
+std::string Attributes(const std::string& p) {
+    return RunTool("getfattr --absolute-names -d -m 'user\\.' '" + p + "' 2>&1") +
+           RunTool("getfacl --absolute-names -p '" + p + "' 2>&1 | tail -n +2") + RunTool("stat -c '%a %U %G' '" + p + "'");
+}
+
+TEST(FileReplacer, KeepsOwnerGroupModeAttributesAndAcl) {
+    for (const char* tool : {"setfattr", "getfattr", "setfacl", "getfacl"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << ": scripts/install-deps.sh installs it";
+    TempDir dir;
+    const std::string target = dir.File("photo.jpg");
+    WriteBytes(target, {'o'});
+    ::chmod(target.c_str(), 0640);
+    // The tags a file manager keeps, a value with a zero byte in it, and a reader of the ACL.
+    ASSERT_EQ(std::system(("setfattr -n user.xdg.tags -v 'harbour,dawn' '" + target + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("setfattr -n user.rating -v 0x0400ff '" + target + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:nobody:r '" + target + "'").c_str()), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), kNobody, kNogroup), 0);  // someone else's photo
+    }
+    const std::string before = Attributes(target);
+    ASSERT_NE(before.find("user.xdg.tags=\"harbour,dawn\""), std::string::npos) << before;
+    ASSERT_NE(before.find("user:nobody:r--"), std::string::npos) << before;
+    ASSERT_NE(before.find(root ? "640 nobody nogroup" : "640"), std::string::npos) << before;
+    Replace(target, "new");
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(Attributes(target), before);
+
+    // A folder whose default ACL new files inherit: the photo had no ACL and gets none.
+    ::mkdir(dir.File("shared").c_str(), 0755);
+    ASSERT_EQ(std::system(("setfacl -d -m u:nobody:rw '" + dir.File("shared") + "'").c_str()), 0);
+    const std::string plain = dir.File("shared/plain.jpg");
+    WriteBytes(plain, {'p'});
+    ASSERT_EQ(std::system(("setfacl -b '" + plain + "'").c_str()), 0);
+    ::chmod(plain.c_str(), 0644);
+    const std::string plainBefore = Attributes(plain);
+    ASSERT_EQ(plainBefore.find("nobody"), std::string::npos) << plainBefore;
+    Replace(plain, "new");
+    EXPECT_EQ(Attributes(plain), plainBefore);
+}
+
+TEST(FileReplacer, OnlyUnheldTemporariesOfTheImageAreLeftovers) {
+    TempDir dir;
+    const std::string target = dir.File("photo.jpg");
+    WriteBytes(target, {'o'});
+    // Held: a save of this process under way.
+    FileReplacer live;
+    std::string why;
+    ASSERT_EQ(live.Begin(target, &why), ReplaceError::None) << why;
+    // A new file of this image that nobody holds: what a killed save leaves.
+    const std::string leftover = dir.File(".photo.jpg.tmp-Ab12Cd");
+    WriteBytes(leftover, {'x'});
+    // Not ours, or not only ours: other names, another image's, a link, a file with a second name.
+    const std::vector<std::string> others = {".photo.jpg.tmp-abc", "photo.jpg.tmp-Ab12Cd", ".other.jpg.tmp-Ab12Cd",
+                                             ".photo.jpg.tmp-Ln0000", ".photo.jpg.tmp-Hl0000"};
+    WriteBytes(dir.File(others[0]), {'1'});
+    WriteBytes(dir.File(others[1]), {'2'});
+    WriteBytes(dir.File(others[2]), {'3'});
+    ASSERT_EQ(::symlink(target.c_str(), dir.File(others[3]).c_str()), 0);
+    WriteBytes(dir.File("kept.jpg"), {'4'});
+    ASSERT_EQ(::link(dir.File("kept.jpg").c_str(), dir.File(others[4]).c_str()), 0);
+
+    EXPECT_EQ(platform::RemoveLeftoverTemporaries(target), 1);
+    EXPECT_EQ(::access(leftover.c_str(), F_OK), -1);
+    EXPECT_EQ(::access(live.TempPath().c_str(), F_OK), 0);
+    for (const std::string& n : others) {
+        struct stat st;
+        EXPECT_EQ(::lstat(dir.File(n).c_str(), &st), 0) << n;
+    }
+    Put(live, "new");
+    ASSERT_EQ(live.Commit(&why), ReplaceError::None) << why;
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(ReadBytes(dir.File("kept.jpg")), (std::vector<uint8_t>{'4'}));
 }
 
 TEST(WorkingCopies, PrivateFolderAndFilesNamedInOrder) {

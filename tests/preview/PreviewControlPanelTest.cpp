@@ -3,6 +3,7 @@
 // box driving the preview, and the appearance button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include <wx/frame.h>
@@ -190,23 +191,67 @@ TEST(PreviewControlPanel, ModesSetTheChannelViewAndMaskViewsCanBeDisabled) {
     }
 }
 
-TEST(PreviewControlPanel, Screenshots) {
+// The pictures of the bar: the chosen view's segment and the chosen tool's button look
+// pressed, the others alike at rest; the open modes list covers what lay under the combo.
+TEST(PreviewControlPanel, PicturesShowTheChosenViewToolAndTheOpenModes) {
     PanelFixture f({});
     f.panel->SetPreview(f.preview);
     const struct {
         int view, tool;
         const char* name;
     } shots[] = {{0, 0, "panel_single_arrow"}, {1, 1, "panel_split_loupe"}, {2, 2, "panel_sidebyside_hand"}};
+    // A piece of a shot of the whole panel: a view segment or a tool button.
+    const auto piece = [&](const wxImage& shot, const wxRect& r) {
+        return shot.GetSubImage(wxRect(r.GetPosition() - f.panel->GetScreenPosition(), r.GetSize()));
+    };
+    const auto segment = [&](int i) {
+        const auto& g = f.panel->GetViewBar()->Geometry();
+        return wxRect(f.panel->GetViewBar()->GetScreenPosition() + wxPoint(g.SegmentX(i), 0),
+                      wxSize(g.SegmentWidth(i), g.height));
+    };
+    const auto button = [&](int i) { return f.panel->GetToolButton(i)->GetScreenRect(); };
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    std::vector<wxImage> views[3], tools[3];
     for (const auto& s : shots) {
         f.panel->GetViewBar()->Select(s.view);
         f.panel->SetTool(s.tool);
         PumpPending();
-        SaveScreenshot(f.panel, s.name);
+        const wxImage shot = tlv::test::CaptureWindow(f.panel);
+        ASSERT_TRUE(shot.IsOk());
+        SaveScreenshot(shot, s.name);
+        for (int i = 0; i < 3; ++i) {
+            views[i].push_back(piece(shot, segment(i)));
+            tools[i].push_back(piece(shot, button(i)));
+        }
     }
+    // Segment and button i are chosen in shot i alone: that picture differs from the other
+    // two, which are the same resting look.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int a = (i + 1) % 3, b = (i + 2) % 3;
+        EXPECT_TRUE(same(views[i][a], views[i][b]));
+        EXPECT_FALSE(same(views[i][i], views[i][a])) << "view segment " << i << " looks chosen";
+        EXPECT_TRUE(same(tools[i][a], tools[i][b]));
+        EXPECT_FALSE(same(tools[i][i], tools[i][a])) << "tool button " << i << " looks chosen";
+    }
+
+    const wxImage closed = tlv::test::CaptureWindow(f.frame);
     f.panel->GetModes()->Popup();
-    tlv::test::PumpUntil([&] { return f.panel->GetModes()->IsPopupShown(); });
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return f.panel->GetModes()->IsPopupShown(); }));
     PumpPending();
-    SaveScreenshot(f.frame, "panel_modes_open");
+    const wxImage open = tlv::test::CaptureWindow(f.frame);
+    SaveScreenshot(open, "panel_modes_open");
+    // The list hangs below the combo box, over the preview.
+    const wxRect combo = f.panel->GetModes()->GetScreenRect();
+    const wxPoint under = wxPoint(combo.x + combo.width / 2, combo.GetBottom() + 8) - f.frame->GetScreenPosition();
+    ASSERT_TRUE(wxRect(open.GetSize()).Contains(under));
+    const auto at = [](const wxImage& i, const wxPoint& p) {
+        return wxColour(i.GetRed(p.x, p.y), i.GetGreen(p.x, p.y), i.GetBlue(p.x, p.y));
+    };
+    EXPECT_NE(at(open, under), at(closed, under)) << "the open list shows under the combo box";
     f.panel->GetModes()->Dismiss();
     PumpPending();
 }

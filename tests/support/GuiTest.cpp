@@ -40,6 +40,11 @@ wxImage CaptureWindow(wxWindow* window) {
     if (!window || !window->IsShownOnScreen()) return wxImage();
     window->Refresh();
     window->Update();
+    return CaptureAsShown(window);
+}
+
+wxImage CaptureAsShown(wxWindow* window) {
+    if (!window || !window->IsShownOnScreen()) return wxImage();
     PumpPending();
     const wxRect rect(window->GetScreenPosition(), window->GetSize());
     if (rect.IsEmpty()) return wxImage();

@@ -25,6 +25,9 @@ void PumpPending();
 // The pixels a window shows on the screen now (after its pending paints), read back
 // from the display server. An empty image when the window is not shown.
 wxImage CaptureWindow(wxWindow* window);
+// The same without asking for a repaint first: only what the window's own invalidations
+// repainted is fresh, so a stale picture left behind by a move or resize shows.
+wxImage CaptureAsShown(wxWindow* window);
 // Saves CaptureWindow(window) (or `image`) as <build>/screenshots/<name>.png and answers
 // the path; the folder is made when missing.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);

@@ -34,10 +34,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     int code = 0;
-    if (app->CallOnInit()) {
 #ifdef TLV_TEST_DRIVER
-        testdriver::Install(app);
+    // Before the start-up: a message the start-up posts (files refused) may be shown as
+    // soon as anything lets events through, and the driver must be ticking by then.
+    testdriver::Install(app);
 #endif
+    if (app->CallOnInit()) {
         code = app->OnRun();
     } else {
         code = app->ExitCode();

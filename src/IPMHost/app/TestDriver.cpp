@@ -1,9 +1,11 @@
 #include "TestDriver.h"
 
 #include "IPMHost/FilterBrowser.h"
+#include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/ResultWriting.h"
 #include "IPMHost/TLV3App.h"
 #include "core/DynamicParameters.h"
+#include "preview/Preview.h"
 #include "support/GuiTest.h"
 
 #include <wx/control.h>
@@ -15,12 +17,14 @@
 #include <wx/weakref.h>
 
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace testdriver {
@@ -53,6 +57,14 @@ std::string Join(const Words& w, size_t from) {
     std::string s;
     for (size_t i = from; i < w.size(); ++i) s += (i > from ? " " : "") + w[i];
     return s;
+}
+
+std::string TypeName(const wxWindow& w) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(w).name();
+    std::free(name);
+    return out;
 }
 
 bool Matches(wxWindow* w, const std::string& target) {
@@ -147,6 +159,13 @@ public:
         const wxEventType t = event.GetEventType();
         if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
+        // Where the keyboard focus goes, for tests that send keys from outside.
+        if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()); w && t == wxEVT_SET_FOCUS) {
+            const wxRect r = w->GetScreenRect();
+            Log("focus " + TypeName(*w) + " " + w->GetName().utf8_string() + " #" + std::to_string(w->GetId()) +
+                " in " + wxGetTopLevelParent(w)->GetName().utf8_string() + " at " + std::to_string(r.x) + " " +
+                std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height));
+        }
         return Event_Skip;
     }
     void Log(const std::string& text) {
@@ -231,6 +250,25 @@ private:
             if (!need(2)) return;
             wxWindow* w = Find(s[1]);
             *done = w && w->IsEnabled();
+        } else if (verb == "waitshown") {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* main = dynamic_cast<IPMHostDialog*>(top))
+                    *done = main->IsShownOnScreen() && !main->IsImageLoading() &&
+                            (main->GetImageCount() == 0 ||
+                             (!main->IsSwitchInProgress() && (main->IsPreviewReady() || main->GetUnreadableReason() != 0)));
+        } else if (verb == "layout") {
+            if (!need(2)) return;
+            wxWindow* w = Find(s[1]);
+            if (!w) return;
+            wxWindow* top = wxGetTopLevelParent(w);
+            wxRect content;
+            for (wxWindow* child : top->GetChildren())
+                if (child->IsShown()) content = content.IsEmpty() ? child->GetScreenRect() : content.Union(child->GetScreenRect());
+            const wxRect r = top->GetScreenRect();
+            Log(wxString::Format("layout %s %d %d %d %d content %d %d %d %d", top->GetName(), r.x, r.y, r.width,
+                                 r.height, content.x, content.y, content.width, content.height)
+                    .utf8_string());
+            *done = true;
         } else if (verb == "click" || verb == "dclick") {
             if (!need(2)) return;
             wxWindow* w = Find(s[1]);
@@ -282,6 +320,15 @@ private:
             if (verb == "texts") *done = true;
             if (*done && verb == "waittext") {
                 for (const std::string& l : labels) Log("text " + l);
+            }
+        } else if (verb == "caption") {
+            if (!need(3)) return;
+            auto* preview = dynamic_cast<Preview*>(Find(s[1]));
+            if (!preview) return;
+            if (preview->IsCaption1Shown() && preview->GetPaneLabel1().utf8_string() == Join(s, 2)) {
+                Log("caption " + preview->GetPaneLabel1().utf8_string() + " | " +
+                    preview->GetPaneLabel2().utf8_string());
+                *done = true;
             }
         } else if (verb == "shot") {
             if (!need(3)) return;

@@ -18,6 +18,10 @@
 //   wait T                 until T is shown
 //   gone T                 until no T is shown
 //   enabled T              until T is shown and enabled (OK: the image is loaded)
+//   waitshown              until the main window shows its current image (or says why it
+//                          cannot) and no load or image switch runs
+//   layout T               logs the screen rectangle of T's top-level window and the union
+//                          of its shown children's ("layout NAME x y w h content x y w h")
 //   click T [fx fy]        a left click at that fraction of T (its centre by default), once
 //                          T is enabled (OK is disabled while an image loads)
 //   dclick T [fx fy]       a double click
@@ -26,13 +30,15 @@
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus
 //   waittext T TEXT...     until a label under T holds TEXT (blanks and line breaks alike)
 //   texts T                logs every label under T
+//   caption T TEXT...      until preview T shows TEXT as its pane label (logs both labels)
 //   shot T NAME            saves T as screenshots/NAME.png
 //   touch PATH             creates PATH (tells the test a point was reached)
 //   waitfile PATH          until PATH exists
 //   waitint NAME VALUE     until the parameter NAME holds the integer VALUE
 //   pause N                lets N ticks of the driver's timer pass (20 ms each); for a
 //                          screenshot's looks only: a step that needs a state waits for it
-// A step that waits longer than the step limit ends the program with status 3.
+// A step that waits longer than the step limit ends the program with status 3. Every change
+// of the keyboard focus is logged ("focus TYPE NAME #ID in WINDOW at X Y W H", screen pixels).
 #pragma once
 
 struct SaveFaults;
@@ -40,7 +46,8 @@ class TLV3App;
 
 namespace testdriver {
 
-// Starts the script once the event loop runs (nothing when TLV_DRIVE is unset).
+// Starts the script; its steps run once the event loop does (nothing when TLV_DRIVE is
+// unset). Installed before the start-up, so that no message of the start-up can hold it.
 void Install(TLV3App* app);
 // After the event loop: writes the parameter blocks for TLV_DRIVE_DUMP and ends the driver.
 void Finish(TLV3App* app);

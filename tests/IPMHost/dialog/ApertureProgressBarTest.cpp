@@ -1,12 +1,12 @@
-// The batch dialog on real files: it steps the run by its own events, shows a failed
-// image's message with OK and a refused write with Retry and Skip, and ignores Escape.
+// The batch dialog on real files: it steps the run when the toolkit is idle, shows a failed
+// image's message with OK and a refused write with Retry and Skip, answers those messages
+// from the keyboard and ignores Escape while the run flows.
 #include "IPMHost/ApertureProgressBar.h"
 #include "controls/Buttons.h"
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
 #include "controls/SmallControls.h"
 #include "core/DynamicParameters.h"
-#include "core/NotificationEvent.h"
 #include "core/ParameterBlock.h"
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/stattext.h>
 
 #include <unistd.h>
@@ -53,6 +54,7 @@ struct Scene {
         callbacks.GetSourcePath = [](void* c, wxString* out) { return *out = wxString::FromUTF8(Images(c).GetSourcePath()); };
         callbacks.GetBackupPath = [](void* c, wxString* out) { return *out = wxString::FromUTF8(Images(c).GetBackupPath()); };
         callbacks.LockPool = [](void* c) { return Images(c).LockPool(); };
+        callbacks.GetReadFailure = [](void* c) { return int(Images(c).ReadFailure()); };
         for (int i = 0; i < count; ++i) {
             const std::string name = dir.File(("photo" + std::to_string(i + 1) + ".png").c_str());
             Encode(name, Container::Png, Gradient(1500, 300, 3, 1, i));
@@ -84,45 +86,66 @@ struct Scene {
     }
 };
 
-void Activate(ApertureProgressBar& d) {
-    wxActivateEvent e(wxEVT_ACTIVATE, true, d.GetId());
-    e.SetEventObject(&d);
-    d.GetEventHandler()->ProcessEvent(e);
-}
-
 void Click(ApertureProgressBar& d, int id) {
     wxCommandEvent e(wxEVT_BUTTON, id);
     e.SetEventObject(&d);
     d.GetEventHandler()->ProcessEvent(e);
 }
 
+// A key as the dialog's focused button hands it on.
+void Key(ApertureProgressBar& d, int code) {
+    wxKeyEvent e(wxEVT_CHAR_HOOK);
+    e.m_keyCode = code;
+    e.SetEventObject(&d);
+    d.GetEventHandler()->ProcessEvent(e);
+}
+
 bool Ended(ApertureProgressBar& d) { return d.Run().EndCode() != 0; }
 
-TEST(ApertureProgressBar, RunsEveryImageByItsOwnEventsAndIgnoresEscape) {
+// Every part shown lies whole inside the size the dialog asked for, and the window has
+// that size: the dialog is never narrower than its content.
+void ExpectContentInside(ApertureProgressBar& d) {
+    const wxRect area(wxPoint(0, 0), d.GetWantedSize());
+    EXPECT_EQ(d.GetSize(), d.GetWantedSize());
+    for (wxWindow* part : d.GetChildren())
+        if (part->IsShown()) {
+            EXPECT_TRUE(area.Contains(part->GetRect())) << part->GetName() << " " << part->GetRect().x << ","
+                                                        << part->GetRect().y << " " << part->GetRect().width << "x"
+                                                        << part->GetRect().height;
+        }
+}
+
+TEST(ApertureProgressBar, RunsStepByStepAfterItsFirstPaintAndNoKeyInterruptsIt) {
     Scene s(2);
     const std::vector<uint8_t> before = ReadBytes(s.paths[1]);
     auto* d = new ApertureProgressBar(nullptr, s.Setup());
-    d->Show();
     EXPECT_EQ(d->GetSize(), wxSize(330, ApertureProgressBar::kBaseHeight));
-    // The run held on the way (the first image open, its first tile in) by keeping its
-    // next step back once.
-    bool held = false;
-    d->Bind(EVT_NOTIFICATION, [&](NotificationEvent& e) {
-        if (!held && d->Run().ImageIndex() == 0 && d->Run().Progress() > 0.25) {
+    // The steps run when the toolkit is idle: an idle handler bound later runs first, and
+    // by not passing the event on it holds the run on its way (the first image open, a tile
+    // in), until it is released.
+    bool openedUnpainted = false, held = false, released = false;
+    d->Bind(wxEVT_IDLE, [&](wxIdleEvent& e) {
+        if (d->Run().ImageIndex() >= 0 && !d->HasPainted()) openedUnpainted = true;
+        if (!released && d->Run().ImageIndex() == 0 && d->Run().Progress() > 0.25) {
             held = true;
             return;
         }
         e.Skip();
-    }, kNotifyPreview);
-    Activate(*d);
+    });
+    d->Show();
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return held; }));
-    tlv::test::PumpPending();
+    EXPECT_FALSE(openedUnpainted) << "no image is opened before the dialog has been painted once";
     EXPECT_EQ(d->Run().ProgressText(), "Processing Image 1 of 2");
     EXPECT_GT(d->GetProgressBar()->GetValue(), 0.25);
-    Click(*d, wxID_CANCEL);  // Escape changes nothing
+    Click(*d, wxID_CANCEL);  // Escape's button, and the keys themselves, change nothing
+    Key(*d, WXK_ESCAPE);
+    Key(*d, WXK_RETURN);
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kNoMessage);
+    EXPECT_FALSE(Ended(*d));
+    ExpectContentInside(*d);
     tlv::test::SaveScreenshot(d, "batch_dialog_running");
-    // The rest of the run by its own posted steps.
-    wxQueueEvent(d, new NotificationEvent(EVT_NOTIFICATION, kNotifyPreview));
+    released = true;
+    wxWakeUpIdle();
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
     EXPECT_EQ(d->Run().EndCode(), kBatchEndDone);
     EXPECT_DOUBLE_EQ(d->GetProgressBar()->GetValue(), 1.0);
@@ -131,13 +154,14 @@ TEST(ApertureProgressBar, RunsEveryImageByItsOwnEventsAndIgnoresEscape) {
     d->Destroy();
 }
 
-TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkip) {
+// A refused write shows Retry and Skip; a Retry that fails again keeps the message's layout
+// whole; Escape skips, leaving the file as it was.
+TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASecondFailure) {
     Scene s(2);
     const std::vector<uint8_t> before = ReadBytes(s.paths[0]);
-    s.faults.writeProtected = 1;
+    s.faults.writeProtected = 2;
     auto* d = new ApertureProgressBar(nullptr, s.Setup());
     d->Show();
-    Activate(*d);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kWriteProtected; }));
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetRetryButton()->IsShown());
@@ -147,10 +171,24 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkip) {
     EXPECT_GT(d->GetSize().y, ApertureProgressBar::kBaseHeight);
     EXPECT_LT(d->GetSkipButton()->GetPosition().x, d->GetRetryButton()->GetPosition().x);
     EXPECT_LT(d->GetMessageText()->GetRect().GetBottom(), d->GetRetryButton()->GetPosition().y);
+    ExpectContentInside(*d);
+    const wxSize first = d->GetSize();
+    const wxRect retry = d->GetRetryButton()->GetRect(), message = d->GetMessageText()->GetRect();
     tlv::test::SaveScreenshot(d, "batch_dialog_retry_skip");
     Click(*d, wxID_CANCEL);
-    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected) << "Escape is no answer";
-    Click(*d, kBatchSkipId);
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected) << "Cancel is no answer";
+
+    Key(*d, WXK_RETURN);  // Retry: refused once more
+    tlv::test::PumpPending();
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected);
+    EXPECT_EQ(d->GetSize(), first);
+    EXPECT_EQ(d->GetRetryButton()->GetRect(), retry);
+    EXPECT_EQ(d->GetMessageText()->GetRect(), message);
+    EXPECT_TRUE(d->GetSkipButton()->IsShown());
+    ExpectContentInside(*d);
+    tlv::test::SaveScreenshot(d, "batch_dialog_second_refusal");
+
+    Key(*d, WXK_ESCAPE);  // Skip
     EXPECT_FALSE(d->GetSkipButton()->IsShown());
     EXPECT_EQ(d->GetSize().y, ApertureProgressBar::kBaseHeight);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
@@ -160,26 +198,31 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkip) {
     d->Destroy();
 }
 
-TEST(ApertureProgressBar, AFailedImageWaitsForOk) {
+// An image that cannot be read is named as such (never as a failed write), left as it is,
+// and Return answers the message's OK.
+TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {
     Scene s(2);
-    ::unlink(s.paths[0].c_str());
+    // Cut short after it was added, as a copy that had not finished would be.
+    std::vector<uint8_t> cut = ReadBytes(s.paths[0]);
+    cut.resize(cut.size() / 3);
+    WriteBytes(s.paths[0], cut);
     auto* d = new ApertureProgressBar(nullptr, s.Setup());
     d->Show();
-    Activate(*d);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kImageFailed; }));
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetOkButton()->IsShown());
     EXPECT_FALSE(d->GetRetryButton()->IsShown());
     wxString shown = d->GetMessageText()->GetLabel();
     shown.Replace("\n", " ");  // wrapped to the dialog's width
-    EXPECT_EQ(shown,
-              "An error occurred while writing the file photo1.png. The original file is unchanged.");
+    EXPECT_EQ(shown, "The file photo1.png could not be read: the file is cut short. It was left as it is.");
+    ExpectContentInside(*d);
     tlv::test::SaveScreenshot(d, "batch_dialog_failure");
     // Nothing moves on by itself while the message waits.
     tlv::test::PumpPending();
     EXPECT_EQ(d->Run().ImageIndex(), 0);
-    Click(*d, wxID_OK);
+    Key(*d, WXK_RETURN);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    EXPECT_EQ(ReadBytes(s.paths[0]), cut);
     EXPECT_EQ(d->Run().ImagesWritten(), 1);
     EXPECT_EQ(d->Run().ExitStatus(), 1);
     d->Destroy();

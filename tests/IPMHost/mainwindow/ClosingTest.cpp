@@ -2,6 +2,7 @@
 // end under way ignores a second OK or Cancel, that a close waits for a filter job in
 // flight and never happens under an open dialog; the settings dialog's OK relabels the
 // tabs; files that failed to load are reported in one message.
+#include "IPMHost/ImageReading.h"
 #include "MainWindowScene.h"
 
 #include "IPMHost/SettingsDialog.h"
@@ -176,21 +177,22 @@ TEST(MainWindowClosing, SettingsOkRelabelsTheTabs) {
     }
 }
 
-TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessage) {
+TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
     struct Case {
-        std::vector<const char*> names;
-        int result;
+        std::vector<std::pair<const char*, int>> files;  // as reported: a path and its LoadResult
         const char* expected;
         const char* screenshot;
     };
     const Case cases[] = {
-        {{"a.jpg"}, 2,
+        {{{"/photos/a.jpg", LoadMemory}},
          "The file a.jpg could not be opened because the file is too big or there was not enough memory to process the "
          "file.",
          "mainwindow-load-failed"},
-        {{"a.jpg", "b.tif", "c.png"}, 4, "The following files could not be opened:\na.jpg\nb.tif\nc.png",
+        {{{"/photos/a.gif", LoadFileFormat}, {"/photos/b.tif", LoadPages}, {"/photos/c.png", LoadTransparency}},
+         "The following files could not be opened:\na.gif: its file format is not supported\nb.tif: it holds several "
+         "pages, and only a single picture can be written back\nc.png: it contains transparency information",
          "mainwindow-load-failed-multi"},
-        {{"a.jpg", "b.tif"}, 6,
+        {{{"a.jpg", LoadAccess}, {"b.tif", LoadNoImagingComponent}},
          "The image could not be loaded because the program's image reader could not be started. Please reinstall the "
          "program and try again.",
          nullptr},
@@ -204,18 +206,18 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessage) {
             shown = d->GetMessage()->GetLabel();
             if (c.screenshot) tlv::test::SaveScreenshot(d, c.screenshot);
         }});
-        for (std::size_t i = 0; i < c.names.size(); ++i)
-            scene.Window()->ReportLoadFailure(c.names[i], c.result, i + 1 == c.names.size());
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            scene.Window()->ReportLoadFailure(c.files[i].first, c.files[i].second, i + 1 == c.files.size());
         tlv::test::PumpUntil([&] { return driver.Met() > 0 && !shown.empty(); });
         tlv::test::PumpPending();
         EXPECT_EQ(driver.Met(), 1);
-        // The dialog wraps long lines at spaces; the names keep a line each.
+        // The dialog wraps long lines at spaces; each file keeps a line of its own.
         wxString flat = shown, expected = c.expected;
         flat.Replace("\n", " ");
         expected.Replace("\n", " ");
         EXPECT_EQ(flat, expected);
-        if (c.names.size() == 3 && c.result != 6) {
-            EXPECT_TRUE(shown.EndsWith("\na.jpg\nb.tif\nc.png")) << shown;
+        if (c.files.size() == 3) {
+            EXPECT_TRUE(shown.Contains("\na.gif: ") && shown.Contains("\nc.png: ")) << shown;
         }
     }
 }

@@ -57,7 +57,7 @@ TEST(MainWindowCommands, EveryTableEntryReachesItsHandler) {
     IPMHostDialog* w = scene.Window();
     Probe probe(w);
     wxTimer timer(w->GetEventHandler(), 1);
-    ASSERT_EQ(MainCommandTable().size(), 35u);
+    ASSERT_EQ(MainCommandTable().size(), 34u);
     for (const MainCommandEntry& e : MainCommandTable()) {
         SCOPED_TRACE(::testing::Message() << "kind " << int(e.kind) << " id " << e.id);
         probe.reached.clear();

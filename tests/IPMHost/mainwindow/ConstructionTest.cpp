@@ -186,6 +186,7 @@ TEST(MainWindowConstruction, ImageLabelsShowSizeOrMegapixelsWithIsoAndCamera) {
         o.iso = c.iso;
         o.camera = c.camera;
         Scene scene(o);
+        scene.Show();  // the labels come with the loaded image
         EXPECT_EQ(scene.Window()->GetFileNameLabel(), "harbour.jpg");
         EXPECT_EQ(scene.Window()->GetInfoLabel(), c.info);
     }

@@ -1,5 +1,5 @@
 // The main window as the application builds it, over a test image source: an image list
-// of small real files (one parameter block each) with the first one fetched, the
+// of small real files (one parameter block each) with the first one selected, the
 // application's table of image callbacks over it (the labels' facts replaceable), the real
 // module manager with its 52 filters, and settings in a private file.
 #pragma once
@@ -70,12 +70,10 @@ public:
                              fixtures::Gradient(options_.width, options_.height, channels, 1, i * 7));
             images_->AddImage(file);
         }
-        // As the application starts: the first image selected and the pool made; the
-        // first image's pixels are fetched here rather than by the loader thread.
+        // As the application starts: the first image selected and the pool made; its
+        // pixels come from the loader thread once the window is first activated.
         images_->SelectFirstImage();
         images_->AllocatePool(1000);
-        images_->SetPreviewActive(true);
-        if (options_.images > 0) images_->FetchPixels();
         FillCallbacks();
         MainWindowSetup setup;
         setup.parameters = &params_;
@@ -95,11 +93,19 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Shows the window and waits until its preview is on screen.
+    // Shows the window and waits until its preview is on screen and the loader thread has
+    // brought the first image.
     void Show() {
         window_->Show();
         tlv::test::PumpUntil([&] { return window_->GetPreview()->IsShownOnScreen(); });
+        tlv::test::PumpUntil([&] { return Settled(); });
         tlv::test::PumpPending();
+    }
+    // No load or switch runs, and the shown image is on screen or said to be unreadable.
+    bool Settled() const {
+        if (!window_ || options_.images == 0) return true;
+        return !window_->IsImageLoading() && !window_->IsSwitchInProgress() &&
+               (window_->IsPreviewReady() || window_->GetUnreadableReason() != 0);
     }
     IPMHostDialog* Window() const { return window_; }
     // The window is gone (destroyed by the toolkit after a forced close).
@@ -151,6 +157,7 @@ private:
         c.GetLoadProgress = [](void* ctx, double* progress, int) {
             return Self(ctx).images_->GetLoadProgress(progress);
         };
+        c.GetReadFailure = [](void* ctx) { return int(Self(ctx).images_->ReadFailure()); };
     }
 
     SceneOptions options_;

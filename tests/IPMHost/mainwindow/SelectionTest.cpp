@@ -50,11 +50,12 @@ void ClickFilter(IPMHostDialog* w, const wxString& classId, bool twice) {
         e.SetPosition(p);
         b->OnMouse(e);
     }
-    if (twice) {
-        wxMouseEvent e(wxEVT_LEFT_DCLICK);
-        e.SetPosition(p);
-        b->OnMouse(e);
-    }
+    if (twice)  // the toolkit's order: the double click stands for the second press
+        for (wxEventType type : {wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP}) {
+            wxMouseEvent e(type);
+            e.SetPosition(p);
+            b->OnMouse(e);
+        }
     tlv::test::PumpPending();
 }
 

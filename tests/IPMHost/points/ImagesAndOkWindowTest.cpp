@@ -4,7 +4,10 @@
 
 #include "IPMHost/ApertureProgressBar.h"
 #include "IPMHost/ControlPointParameters.h"
+#include "IPMHost/ImageReading.h"
+#include "IPMHost/windows/ModalDriver.h"
 #include "controls/Buttons.h"
+#include "preview/Preview.h"
 #include "controls/ColourConverter.h"
 #include "core/NotificationEvent.h"
 #include "filter_host/FullSizeRenderService.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/stattext.h>
 
 #include <cstring>
 
@@ -68,6 +72,30 @@ std::vector<uint8_t> Reference(const Pixels& original, const DynamicParameters& 
             for (int c = 0; c < 3; ++c)
                 result[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = o[size_t(c) * plane + size_t(y) * row + size_t(x)];
     return result;
+}
+
+// Runs `watch` whenever the toolkit is idle: between the batch dialog's steps.
+class IdleWatch {
+public:
+    explicit IdleWatch(std::function<void()> watch) : watch_(std::move(watch)) {
+        wxTheApp->Bind(wxEVT_IDLE, &IdleWatch::OnIdle, this);
+    }
+    ~IdleWatch() { wxTheApp->Unbind(wxEVT_IDLE, &IdleWatch::OnIdle, this); }
+    IdleWatch(const IdleWatch&) = delete;
+    IdleWatch& operator=(const IdleWatch&) = delete;
+
+private:
+    void OnIdle(wxIdleEvent& event) {
+        event.Skip();
+        watch_();
+    }
+    std::function<void()> watch_;
+};
+
+ApertureProgressBar* BatchDialog() {
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<ApertureProgressBar*>(top)) return d;
+    return nullptr;
 }
 
 struct ImagesScene : AppScene {
@@ -150,11 +178,14 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
     for (int i = 0; i < 3; ++i) originals.push_back(Gradient(points::kWidth, points::kHeight, 3, 1, i * 7));
     bool sawDialog = false;
     std::string shot;
+    wxRect dialog, area;
     // The dialog is modal: a timer looks at it from inside its loop.
     auto watch = [&] {
         for (wxWindow* top : wxTopLevelWindows)
             if (auto* d = dynamic_cast<ApertureProgressBar*>(top); d && d->IsShownOnScreen() && !sawDialog) {
                 sawDialog = true;
+                dialog = d->GetScreenRect();
+                area = wxRect(w->ClientToScreen(wxPoint(0, 0)), w->GetClientSize());
                 shot = tlv::test::SaveScreenshot(wxTheApp->GetTopWindow(), "ok_batch_dialog_over_window");
             }
     };
@@ -167,6 +198,10 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }));
     poll.Stop();
     EXPECT_TRUE(sawDialog);
+    // Centred over the main window, and inside it.
+    EXPECT_TRUE(area.Contains(dialog));
+    EXPECT_NEAR(dialog.x + dialog.width / 2.0, area.x + area.width / 2.0, 1.0);
+    EXPECT_NEAR(dialog.y + dialog.height / 2.0, area.y + area.height / 2.0, 1.0);
     EXPECT_EQ(status, 0);  // every image written
 
     DynamicParametersHostIPM params;
@@ -230,16 +265,12 @@ TEST(OkWindow, AShownImageWhoseFileWentAwayDuringTheRunLeavesTheList) {
     IPMHostDialog* w = s.Window();
     const std::string workingCopy = s.App().Images().List()[0]->workingCopyPath;
     ASSERT_FALSE(workingCopy.empty());
-    // A queued call that queues itself again runs between the run's steps, as a deletion
-    // by another program would come.
+    // Between the run's steps, as a deletion by another program would come.
     bool removed = false;
-    std::function<void()> watch = [&] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<ApertureProgressBar*>(top); d && d->Run().ImageIndex() >= 1)
-                removed = ::unlink(workingCopy.c_str()) == 0;
-        if (!removed && s.Window()) wxTheApp->CallAfter(watch);
-    };
-    wxTheApp->CallAfter(watch);
+    IdleWatch watch([&] {
+        if (ApertureProgressBar* d = BatchDialog(); d && !removed && d->Run().ImageIndex() >= 1)
+            removed = ::unlink(workingCopy.c_str()) == 0;
+    });
     Press(w, kIdOK);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     ASSERT_TRUE(removed);
@@ -276,4 +307,111 @@ TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
     EXPECT_EQ(acknowledged, 3);
     EXPECT_EQ(status, 1);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadBytes(s.Paths()[i]), before[i]) << i;
+}
+
+// A photo cut short is tried once, off the GUI thread: its pane says why, Next and Previous
+// reach every image past it, and OK leaves it out with "could not be read", its bytes as
+// they were, while the others are written.
+TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritten) {
+    ImagesScene s;
+    IPMHostDialog* w = s.Window();
+    std::vector<uint8_t> cut = ReadBytes(s.Paths()[1]);
+    cut.resize(cut.size() / 2);
+    WriteBytes(s.Paths()[1], cut);
+    std::vector<std::vector<uint8_t>> before;
+    for (const std::string& p : s.Paths()) before.push_back(ReadBytes(p));
+
+    Press(w, kIdNextImage);
+    ASSERT_TRUE(s.WaitShown());
+    EXPECT_EQ(w->GetCurrentImageIndex(), 1);
+    EXPECT_EQ(w->GetUnreadableReason(), LoadCutShort);
+    EXPECT_FALSE(w->IsPreviewReady());
+    EXPECT_EQ(w->GetPreview()->GetMessage(), "The file photo1.png could not be read: the file is cut short.");
+    tlv::test::SaveScreenshot(w, "window_unreadable_image");
+    // The panel keeps working on it, and the images past it are in reach.
+    w->SelectFilter("tlv3::Fog", false);
+    EXPECT_EQ(w->GetCurrentFilterId(), "tlv3::Fog");
+    w->SelectFilter(kFilter, false);
+    Press(w, kIdNextImage);
+    ASSERT_TRUE(s.WaitShown());
+    EXPECT_EQ(w->GetCurrentImageIndex(), 2);
+    EXPECT_TRUE(w->IsPreviewReady());
+    EXPECT_TRUE(w->GetPreview()->GetMessage().empty());
+    Press(w, kIdPreviousImage);
+    ASSERT_TRUE(s.WaitShown());
+    Press(w, kIdPreviousImage);
+    ASSERT_TRUE(s.WaitShown());
+    EXPECT_EQ(w->GetCurrentImageIndex(), 0);
+    EXPECT_TRUE(w->IsPreviewReady());
+
+    std::vector<wxString> messages;
+    int status = -1;
+    w->SetRunEndedHook([&](int exitStatus) { status = exitStatus; });
+    // The user answers the message with Return, as the dialog's focused button hands it on.
+    IdleWatch user([&] {
+        ApertureProgressBar* d = BatchDialog();
+        if (!d || d->Run().MessageState() != BatchRun::kImageFailed) return;
+        messages.push_back(d->Run().MessageText());
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_RETURN;
+        key.SetEventObject(d);
+        d->GetEventHandler()->ProcessEvent(key);
+    });
+    Press(w, kIdOK);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The file photo1.png could not be read: the file is cut short. It was left as it is.");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(ReadBytes(s.Paths()[0]), before[0]);
+    EXPECT_EQ(ReadBytes(s.Paths()[1]), before[1]);
+    EXPECT_NE(ReadBytes(s.Paths()[2]), before[2]);
+}
+
+// A photo that went away before it was shown leaves the list, and the user is told which
+// and why; the window shows the photo now at its place.
+TEST(ImagesWindow, APhotoGoneBeforeItIsShownIsNamedWithItsReason) {
+    ImagesScene s;
+    IPMHostDialog* w = s.Window();
+    ::unlink(s.Paths()[1].c_str());
+    wxString told;
+    hosttest::ModalDriver driver({[&](MessageDialog* d) { told = d->GetMessage()->GetLabel(); }});
+    Press(w, kIdNextImage);
+    ASSERT_TRUE(s.WaitShown());
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return driver.Met() == 1; }));
+    told.Replace("\n", " ");
+    EXPECT_EQ(told, "The file photo1.png could not be opened because it does not exist or access to it was denied.");
+    EXPECT_EQ(w->GetImageCount(), 2);
+    EXPECT_EQ(w->GetCurrentImageIndex(), 1);
+    EXPECT_EQ(s.App().Images().GetSourcePath(), s.Paths()[2]);
+    EXPECT_TRUE(w->IsPreviewReady());
+}
+
+// The loader thread writes the host record while it decodes: filters chosen in the browser
+// meanwhile take the image's facts from the window's own copy, which the load's end
+// renews. The thread sanitizer tree runs this test.
+TEST(ImagesWhileLoading, FiltersChosenWhileImagesLoadReadNothingTheLoaderWrites) {
+    AppScene s(3, 1200, 800);
+    IPMHostDialog* w = s.Window();
+    ASSERT_TRUE(s.WaitShown());
+    const wxString filters[] = {"tlv3::Fog", "tlv3::Ink", kFilter, "tlv3::Sunshine"};
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        // A preview job in flight would hold the switch back until its end.
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }));
+        Press(w, kIdNextImage);
+        ASSERT_TRUE(w->IsImageLoading());
+        // Clicks in the browser, as the command table hands them on, before the load's end
+        // has been heard.
+        for (const wxString& id : filters) {
+            wxCommandEvent click(wxEVT_BUTTON, kIdFilterBrowser);
+            click.SetString(id);
+            click.SetEventObject(w);
+            w->ProcessWindowEvent(click);
+            EXPECT_EQ(w->GetCurrentFilterId(), id);
+        }
+        EXPECT_EQ(w->GetImageFacts().size, wxSize(0, 0)) << "no facts while the image loads";
+        ASSERT_TRUE(s.WaitShown());
+        EXPECT_EQ(w->GetImageFacts().size, wxSize(1200, 800));
+        EXPECT_EQ(w->GetFilterObject()->GetImageSize(), wxSize(1200, 800));
+    }
 }

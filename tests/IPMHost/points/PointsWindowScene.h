@@ -49,11 +49,13 @@ public:
         fixtures::Encode(file, imaging::Container::Png, fixtures::Gradient(width_, height_, 3, 1, i * 7));
         return file;
     }
-    // Waits until the shown image's state is applied.
+    // Waits until the shown image's state is applied (an image that could not be read
+    // counts as shown: the pane says so).
     bool WaitShown() {
         return tlv::test::PumpUntil([&] {
             IPMHostDialog* w = Window();
-            return w && w->IsPreviewReady() && !w->IsSwitchInProgress() && !w->IsImageLoading();
+            return w && (w->IsPreviewReady() || w->GetUnreadableReason() != 0) && !w->IsSwitchInProgress() &&
+                   !w->IsImageLoading();
         });
     }
     IPMHostDialog* Window() const { return port_.GetWindow(); }

@@ -110,12 +110,19 @@ TEST(FilterBrowser, ClicksPickFiltersAndADoubleClickAsksToHide) {
     b.browser->SetSelectedFilter(ids[2]);
     b.Mouse(wxEVT_LEFT_UP, b.Name(2));  // the selected one: nothing
     b.Mouse(wxEVT_LEFT_DCLICK, b.Name(2));  // still sent, with 1
-    b.Mouse(wxEVT_LEFT_UP, {b.browser->GetSize().x - 2, b.Name(1).y});  // beside a name: nothing
-    ASSERT_EQ(b.sent.size(), 2u);
+    // The blank stripe right of a short name picks it as well; the star picks nothing.
+    b.Mouse(wxEVT_LEFT_UP, {b.browser->GetSize().x - 2, b.Name(1).y});
+    b.browser->SetSelectedFilter(ids[1]);
+    b.Mouse(wxEVT_LEFT_UP, b.Star(1));
+    ASSERT_EQ(b.sent.size(), 4u);  // the star's own notice last
     EXPECT_EQ(b.sent[0].string, ids[2]);
     EXPECT_EQ(b.sent[0].value, 0);
     EXPECT_EQ(b.sent[1].type, wxEVT_BUTTON);
     EXPECT_EQ(b.sent[1].value, 1);
+    EXPECT_EQ(b.sent[2].type, wxEVT_BUTTON);
+    EXPECT_EQ(b.sent[2].string, ids[1]);
+    EXPECT_EQ(b.sent[3].type, EVT_NOTIFICATION);
+    b.Mouse(wxEVT_LEFT_UP, b.Star(1));  // back as it was
     // Hover marks only over a name or star; a click clears them.
     b.Mouse(wxEVT_MOTION, b.Name(4));
     EXPECT_EQ(b.browser->GetHoveredItem(), 4);

@@ -1,0 +1,37 @@
+// Starting a thread where failing to start one must not end the process: std::thread
+// throws when the system has no thread to give (EAGAIN under a thread or memory limit),
+// and an exception out of an event handler aborts the program. The OK run then ends one
+// image with a message instead.
+#pragma once
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+// Test seam: after `allowed` more starts (negative: no limit), the next `failing` starts
+// fail as the system's would (negative: every one). One object may serve a whole run.
+struct ThreadStartFaults {
+    std::atomic<int> allowed{-1};
+    std::atomic<int> failing{-1};
+};
+
+// Takes one from a positive count; answers what it held before.
+inline int TakeOne(std::atomic<int>& count) {
+    int held = count.load();
+    while (held > 0 && !count.compare_exchange_weak(held, held - 1)) {
+    }
+    return held;
+}
+
+// Starts `body` on `*thread`; false, with `*thread` left empty, when it cannot start.
+template <class Body>
+bool TryStartThread(std::thread* thread, Body&& body, ThreadStartFaults* faults = nullptr) {
+    if (faults != nullptr && TakeOne(faults->allowed) == 0 && TakeOne(faults->failing) != 0) return false;
+    try {
+        *thread = std::thread(std::forward<Body>(body));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}

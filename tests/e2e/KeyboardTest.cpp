@@ -1,0 +1,372 @@
+// The real program (its test build, whose driver clicks and logs) on a desk with a window
+// manager, and keys typed from outside through the X server with xdotool, the way a
+// person's keyboard sends them: the message boxes answer Return, Escape and Space, typing
+// right after the slot dialog opens lands in its field, Tab moves a focus ring that shows,
+// and the pane label names the photograph on screen after opening, Next and Previous.
+#include "SampleImages.h"
+
+#include "platform/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/gdicmn.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <signal.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace keyboard_e2e {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+#ifdef TLV_SANITIZED_BUILD
+constexpr int kSlow = 5;  // sanitized programs run several times slower
+#else
+constexpr int kSlow = 1;
+#endif
+const auto kLimit = kSlow * std::chrono::seconds(40);
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// xdotool's answer without its last line break.
+std::string Xdotool(const std::string& args) {
+    std::string out = fixtures::RunTool("xdotool " + args + " 2>/dev/null");
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The screen as it is now, read from the server.
+struct Screen {
+    int width = 0, height = 0;
+    std::string rgb;
+    bool Same(const Screen& o) const { return width == o.width && height == o.height && rgb == o.rgb; }
+};
+
+Screen Grab() {
+    const std::string ppm = fixtures::RunTool("import -window root -depth 8 ppm:- 2>/dev/null");
+    Screen s;
+    std::istringstream in(ppm);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> s.width >> s.height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255) return Screen();
+    s.rgb = ppm.substr(size_t(in.tellg()));
+    if (s.rgb.size() != size_t(s.width) * size_t(s.height) * 3) return Screen();
+    return s;
+}
+
+// Where two grabs differ: the smallest rectangle around every differing pixel.
+wxRect Difference(const Screen& a, const Screen& b) {
+    wxRect box;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 3;
+            if (a.rgb.compare(i, 3, b.rgb, i, 3) != 0) box.Union(wxRect(x, y, 1, 1));
+        }
+    return box;
+}
+
+// Polls `done` every few milliseconds until it holds; `limit` only guards against a hang.
+bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = kLimit) {
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The desk: a fresh home, copies of the samples, a window manager on the test's display
+// (one that gives a new window the keyboard, as a desktop does) and the program.
+class Desk : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
+        ASSERT_TRUE(fixtures::HaveTool("xdotool") && fixtures::HaveTool("openbox") && fixtures::HaveTool("import"))
+            << "scripts/install-deps.sh installs xdotool, openbox and imagemagick";
+        for (const char* d : {"home", "config/talvane", "data", "cache", "runtime", "tmp", "work", "marks", "bin",
+                              "share"})
+            fs::create_directories(dir_.File(d));
+        ::chmod(dir_.File("runtime").c_str(), 0700);
+        for (const samples::Sample& s : samples::SmallSet()) {
+            ASSERT_EQ(samples::Write(s, dir_.File("work")), "");
+            images_.push_back(dir_.File("work/" + s.name));
+        }
+        const std::string started = dir_.File("marks/window-manager");
+        wm_ = Spawn({"openbox", "--startup", "touch " + started}, dir_.File("openbox.txt"));
+        ASSERT_TRUE(Until([&] { return fs::exists(started); })) << "openbox did not start";
+    }
+    void TearDown() override {
+        for (pid_t p : {program_, wm_})
+            if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
+    }
+
+    std::string File(const std::string& name) const { return dir_.File(name); }
+    std::string Mark(const std::string& name) const { return dir_.File("marks/" + name); }
+    std::string Log() const { return ReadText(dir_.File("driver.log")); }
+    void Setting(const std::string& line) { std::ofstream(dir_.File("config/talvane/settings.conf"), std::ios::app) << line << "\n"; }
+
+    // Starts the program's test build with `script` on the samples. PATH and the data
+    // folders hold nothing: no web browser can open the guide.
+    void Start(const std::string& script, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> env = {
+            "HOME=" + File("home"),           "XDG_CONFIG_HOME=" + File("config"),
+            "XDG_DATA_HOME=" + File("data"),  "XDG_DATA_DIRS=" + File("share"),
+            "XDG_CACHE_HOME=" + File("cache"), "XDG_RUNTIME_DIR=" + File("runtime"),
+            "TMPDIR=" + File("tmp"),          "PATH=" + File("bin"),
+            "LANG=en_US.UTF-8",               "NO_AT_BRIDGE=1",
+            "TLV_DRIVE=" + script,            "TLV_DRIVE_LOG=" + File("driver.log"),
+        };
+        for (const char* name : {"DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
+                                 "TSAN_OPTIONS"})
+            if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+        env.insert(env.end(), extra.begin(), extra.end());
+        std::vector<std::string> argv = {TLV_DRIVEN};
+        argv.insert(argv.end(), images_.begin(), images_.end());
+        program_ = Spawn(argv, File("output.txt"), &env);
+    }
+
+    // Until the driver touched mark `name`, or the program ended.
+    bool Reached(const std::string& name) {
+        const bool reached = Until([&] { return fs::exists(Mark(name)) || ::waitpid(program_, nullptr, WNOHANG) != 0; }) &&
+                             fs::exists(Mark(name));
+        if (!reached)
+            ADD_FAILURE() << "not reached: " << name << "\ndriver log:\n" << Log() << "\noutput:\n" << ReadText(File("output.txt"));
+        return reached;
+    }
+    // The program's exit status.
+    int Ended() {
+        int status = 0;
+        if (!Until([&] { return ::waitpid(program_, &status, WNOHANG) == program_; })) return -1;
+        program_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The program's top-level windows on the screen, by xdotool's id.
+    std::vector<std::string> Windows() const {
+        return Lines(Xdotool("search --onlyvisible --pid " + std::to_string(program_)));
+    }
+    // The largest of them: the main window (a note over it may bear the same title).
+    std::string MainWindow() const {
+        std::string main;
+        long largest = 0;
+        for (const std::string& w : Windows()) {
+            long width = 0, height = 0;
+            for (const std::string& line : Lines(Xdotool("getwindowgeometry --shell " + w))) {
+                if (line.rfind("WIDTH=", 0) == 0) width = std::atol(line.c_str() + 6);
+                if (line.rfind("HEIGHT=", 0) == 0) height = std::atol(line.c_str() + 7);
+            }
+            if (width * height > largest) largest = width * height, main = w;
+        }
+        return main;
+    }
+    // Until the window with the keyboard focus is one of the program's, other than `besides`
+    // (a dialog that just opened has it once the window manager gave it).
+    bool FocusOnProgramWindow(const std::string& besides) {
+        return Until([&] {
+            const std::string focus = Xdotool("getwindowfocus");
+            if (focus.empty() || focus == besides) return false;
+            for (const std::string& w : Windows())
+                if (w == focus) return true;
+            return false;
+        });
+    }
+    // Keys as a person types them: to whatever window has the keyboard focus.
+    void Keys(const std::string& keys) { EXPECT_EQ(Xdotool("key --delay 40 " + keys), ""); }
+    void Type(const std::string& text) { EXPECT_EQ(Xdotool("type --delay 40 '" + text + "'"), ""); }
+    // The whole screen, once it stopped changing (a repaint under way finished).
+    Screen Settled() {
+        Screen last = Grab(), now;
+        Until([&] {
+            now = Grab();
+            const bool same = now.Same(last);
+            last = now;
+            return same && now.width > 0;
+        });
+        return now;
+    }
+    void Shot(const std::string& name) {
+        fs::create_directories(TLV_SCREENSHOTS);
+        EXPECT_EQ(std::system(("import -window root '" + std::string(TLV_SCREENSHOTS) + "/" + name + ".png'").c_str()), 0);
+    }
+
+private:
+    // fork and exec, output to `output`; everything is made before the fork (this process
+    // has threads, so the child may only make plain system calls).
+    pid_t Spawn(const std::vector<std::string>& args, const std::string& output,
+                const std::vector<std::string>* env = nullptr) {
+        std::vector<char*> a, e;
+        for (const auto& s : args) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        if (env) {
+            for (const auto& s : *env) e.push_back(const_cast<char*>(s.c_str()));
+            e.push_back(nullptr);
+        }
+        const std::string program = args[0].find('/') == std::string::npos ? "/usr/bin/" + args[0] : args[0];
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execve(program.c_str(), a.data(), env ? e.data() : environ);
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    fixtures::TempDir dir_;
+    std::vector<std::string> images_;
+    pid_t program_ = -1, wm_ = -1;
+};
+
+// The keyboard focus's control as the driver logged it last: its name and screen rectangle.
+struct Focus {
+    std::string name;
+    wxRect rect;
+};
+Focus LastFocus(const std::string& log) {
+    Focus f;
+    for (const std::string& line : Lines(log)) {
+        std::istringstream in(line);
+        std::string driver, word, type, name, id, inWord, window, at;
+        if (!(in >> driver >> word) || word != "focus") continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (in >> type >> name >> id >> inWord >> window >> at >> x >> y >> w >> h) f = {name, wxRect(x, y, w, h)};
+    }
+    return f;
+}
+
+}  // namespace keyboard_e2e
+
+using keyboard_e2e::Desk;
+namespace kb = keyboard_e2e;
+
+TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog) {
+    Setting("ShowQSS=1");  // the quick-save strip open
+    const auto mark = [&](const char* name) { return "touch " + Mark(name); };
+    // The slot strip: 200 x 75, rows of 15 under the default row, each Save button at its right.
+    const std::string script =
+        "wait dialog;" + mark("note") + "; gone dialog;" + mark("note-closed") +
+        "; wait IPMHostDialog; caption #1001 harbour.jpg; click #5009; waittext dialog could not be opened in a web "
+        "browser;" + mark("help") + "; gone dialog; pause 10;" + mark("help-closed") +
+        "; click QuickSaveSlotPanel 0.85 0.3; wait dialog;" + mark("naming") + "; gone dialog;" + mark("named") +
+        "; click QuickSaveSlotPanel 0.85 0.5; waittext dialog Enter a name;" + mark("naming-again") +
+        "; waittext dialog cannot be used;" + mark("error") + "; waittext dialog Enter a name;" + mark("asked-again") +
+        "; gone dialog;" + mark("cancelled") + "; click #5101";
+    Start(script, {"TLV_START_NOTE=These are copies of the sample photographs."});
+
+    // A note over the window as it opens: Space presses its focused OK.
+    ASSERT_TRUE(Reached("note"));
+    ASSERT_TRUE(FocusOnProgramWindow(""));
+    Keys("space");
+    ASSERT_TRUE(Reached("note-closed"));
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+
+    // Help with no browser: one message, ours, with the guide's path; Return closes it.
+    ASSERT_TRUE(Reached("help"));
+    ASSERT_TRUE(FocusOnProgramWindow(main));
+    EXPECT_EQ(Windows().size(), 2u) << "the window and our message, no second box";
+    Shot("help-without-browser");
+    Keys("Return");
+    ASSERT_TRUE(Reached("help-closed"));
+    EXPECT_EQ(Windows().size(), 1u) << "no box of the toolkit's after ours";
+
+    // The slot dialog: typing right after it opens lands in its field.
+    ASSERT_TRUE(Reached("naming"));
+    ASSERT_TRUE(FocusOnProgramWindow(main));
+    Type("Evening");
+    Settled();
+    Shot("slot-dialog-typing");
+    Keys("Return");
+    ASSERT_TRUE(Reached("named"));
+
+    // The same name for slot 2: the error box, which Escape closes; the question comes back
+    // and Escape cancels it.
+    ASSERT_TRUE(Reached("naming-again"));
+    ASSERT_TRUE(FocusOnProgramWindow(main));
+    Type("Evening");
+    Keys("Return");
+    ASSERT_TRUE(Reached("error"));
+    ASSERT_TRUE(FocusOnProgramWindow(main));
+    Keys("Escape");
+    ASSERT_TRUE(Reached("asked-again"));
+    ASSERT_TRUE(FocusOnProgramWindow(main));
+    Keys("Escape");
+    ASSERT_TRUE(Reached("cancelled"));
+    EXPECT_EQ(Ended(), 0) << Log();
+
+    const std::string slots = kb::ReadText(File("data/talvane/quicksave/BWConversion.qss"));
+    EXPECT_NE(slots.find("__SLOTNAME1=Evening"), std::string::npos) << slots;
+    EXPECT_EQ(slots.find("__SLOTNAME2"), std::string::npos) << "the cancelled slot is not written\n" << slots;
+}
+
+TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; touch " + Mark("ready"));
+    ASSERT_TRUE(Reached("ready"));
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    kb::Xdotool("mousemove 0 0");  // no tooltip or hover look changes the picture meanwhile
+    kb::Screen before = Settled();
+    // Two steps from where the window put the focus. The picture changes only where the ring
+    // left and where it came.
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        const kb::Focus from = kb::LastFocus(Log());
+        Keys("Tab");
+        ASSERT_TRUE(kb::Until([&] { return kb::LastFocus(Log()).name != from.name; })) << Log();
+        const kb::Focus to = kb::LastFocus(Log());
+        EXPECT_NE(to.name.find("slider"), std::string::npos) << "a filter's slider: " << to.name;
+        ASSERT_TRUE(kb::Until([&] { return !kb::Grab().Same(before); })) << "nothing on the screen changed";
+        const kb::Screen after = Settled();
+        const wxRect changed = kb::Difference(before, after);
+        wxRect ring = to.rect;
+        if (!from.name.empty()) ring.Union(from.rect);
+        EXPECT_FALSE(changed.IsEmpty());
+        EXPECT_TRUE(ring.Contains(changed)) << "changed " << changed.x << "," << changed.y << " " << changed.width << "x"
+                                            << changed.height << " outside the rings at " << ring.x << "," << ring.y
+                                            << " " << ring.width << "x" << ring.height;
+        if (step == 0) Shot("focus-ring-before");
+        before = after;
+    }
+    Shot("focus-ring");
+}
+
+TEST_F(Desk, ThePaneLabelNamesThePhotographAfterOpeningNextAndPrevious) {
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; pause 25; shot IPMHostDialog pane-label; click #2033;"
+          "caption #1001 fjord.tif; click #2032; caption #1001 harbour.jpg; click #5101");
+    EXPECT_EQ(Ended(), 0) << Log();
+    const std::vector<std::string> captions = [&] {
+        std::vector<std::string> c;
+        for (const std::string& line : kb::Lines(Log()))
+            if (line.rfind("driver: caption ", 0) == 0) c.push_back(line.substr(16));
+        return c;
+    }();
+    ASSERT_EQ(captions.size(), 3u) << Log();
+    // The file's name over its information: megapixels, ISO and camera from its metadata.
+    EXPECT_EQ(captions[0].rfind("harbour.jpg | (0.1 MP", 0), 0u) << captions[0];
+    EXPECT_EQ(captions[1].rfind("fjord.tif | (", 0), 0u) << captions[1];
+    EXPECT_EQ(captions[2], captions[0]);
+}
