@@ -16,7 +16,6 @@
 namespace {
 
 const wxColour kBackground(41, 41, 41);
-constexpr int kPaintGuardMs = 3000;
 
 // A wrapped label's height from its lines in its font. The toolkit's own best height of a
 // label changes once the label has been laid out: shown a second time, the same three
@@ -184,7 +183,7 @@ void ApertureProgressBar::Begin() {
     run_->Begin();
     bar_->SetValue(0.0);
     Refresh();
-    paintGuard_.StartOnce(kPaintGuardMs);
+    paintGuard_.StartOnce(paintGuardMs_);
     ScheduleStep();
 }
 

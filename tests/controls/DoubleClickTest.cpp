@@ -3,6 +3,7 @@
 // check boxes act once on it, and the slider's thumb resets to its default.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -28,12 +29,16 @@ public:
     bool MoveTo(const wxPoint& point) {
         const wxPoint screen = target_->ClientToScreen(point);
         arrived_ = false;
-        // A window just mapped may miss the first move: move again, a pixel to and fro.
-        for (int i = 0; i < 20 && !arrived_; ++i) {
+        // A window just mapped may miss the first move: move again, a pixel to and fro, every
+        // quarter second until the window reports one; only a hang ends the tries.
+        const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+        for (int i = 0; !arrived_; ++i) {
+            if (std::chrono::steady_clock::now() > end) return false;
             if (!Xdotool("mousemove " + std::to_string(screen.x + i % 2) + " " + std::to_string(screen.y))) return false;
-            tlv::test::PumpUntil([&] { return arrived_; });
+            const auto again = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            tlv::test::PumpUntil([&] { return arrived_ || std::chrono::steady_clock::now() > again; });
         }
-        return arrived_ && Xdotool("mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+        return Xdotool("mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y));
     }
     bool DoubleClick() { return Xdotool("click --repeat 2 --delay 30 1"); }
 

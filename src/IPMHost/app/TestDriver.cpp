@@ -8,6 +8,7 @@
 #include "preview/Preview.h"
 #include "support/GuiTest.h"
 
+#include <wx/app.h>
 #include <wx/control.h>
 #include <wx/image.h>
 #include <wx/stopwatch.h>
@@ -157,6 +158,9 @@ public:
     // Notes the window the toolkit last saw the pointer over.
     int FilterEvent(wxEvent& event) override {
         const wxEventType t = event.GetEventType();
+        // The application's idle event comes once per pass of the loop that found nothing
+        // else to do; the toolkit shows its logged messages right after it.
+        if (t == wxEVT_IDLE && event.GetEventObject() == wxTheApp) ++appIdles_;
         if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
         // Where the keyboard focus goes, for tests that send keys from outside.
@@ -196,6 +200,7 @@ private:
             ++next_;
             phase_ = 0;
             arrived_ = false;
+            idlesAtStart_ = appIdles_;
             arrivalTicks_ = 0;
             clock_.Start();
             if (next_ == steps_.size()) timer_.Stop();
@@ -352,6 +357,9 @@ private:
             DynamicParametersHostIPM* params = app_->Host() ? app_->Host()->Parameters() : nullptr;
             int value = 0;
             *done = params && params->ReadInt(wxString::FromUTF8(s[1]), &value) && value == std::atoi(s[2].c_str());
+        } else if (verb == "idle") {
+            // Two passes: the first may have begun before the step did.
+            *done = appIdles_ - idlesAtStart_ >= 2;
         } else if (verb == "pause") {
             if (!need(2)) return;
             *done = phase_++ >= std::atoi(s[1].c_str());
@@ -398,6 +406,7 @@ private:
     size_t next_ = 0;
     int phase_ = 0;
     bool arrived_ = false;
+    long appIdles_ = 0, idlesAtStart_ = 0;
     int arrivalTicks_ = 0;
     wxWeakRef<wxWindow> pointerWindow_;
     bool inTick_ = false;

@@ -35,6 +35,8 @@
 //   touch PATH             creates PATH (tells the test a point was reached)
 //   waitfile PATH          until PATH exists
 //   waitint NAME VALUE     until the parameter NAME holds the integer VALUE
+//   idle                   until the event loop has gone idle twice since the step began
+//                          (messages the toolkit logged meanwhile are shown by then)
 //   pause N                lets N ticks of the driver's timer pass (20 ms each); for a
 //                          screenshot's looks only: a step that needs a state waits for it
 // A step that waits longer than the step limit ends the program with status 3. Every change

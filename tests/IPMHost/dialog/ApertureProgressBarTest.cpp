@@ -132,6 +132,9 @@ TEST(ApertureProgressBar, RunsStepByStepAfterItsFirstPaintAndNoKeyInterruptsIt) 
         }
         e.Skip();
     });
+    // The run starts unpainted only when no paint came in the guard's time, which on a
+    // loaded machine may pass before the first paint: here only a hang passes it.
+    d->SetPaintGuard(tlv::test::kHangGuardMs);
     d->Show();
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return held; }));
     EXPECT_FALSE(openedUnpainted) << "no image is opened before the dialog has been painted once";
