@@ -19,15 +19,31 @@ function(tlv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tlv_test(name [GUI [ASAN]] [SHARDS n] [NO_UNITY] [UNITY_APART header] LIBS ...): one GoogleTest
-# executable of every .cpp in the calling folder. GUI tests carry the ctest label "gui" and run on a
+# tlv_test(name [GUI [ASAN]] [SOURCES file ...] [EXCLUDE file ...] [SHARDS n] [NO_UNITY]
+# [UNITY_APART header] LIBS ...): one GoogleTest executable of every .cpp in the calling folder, or
+# of the SOURCES named (file names in the folder), or of every .cpp but those EXCLUDEd: a folder
+# whose window tests sit beside tests that need no display builds two programs, the latter without
+# a display (and so in the address-sanitizer tree). GUI tests carry the ctest label "gui" and run on a
 # virtual display; with ASAN their label is "gui-asan": the address-sanitizer run takes them beside
 # the "unit" tests. SHARDS: how many processes the program's tests are split into in the
 # address-sanitizer tree. NO_UNITY: its files are always compiled one by one; UNITY_APART: files
 # that include `header` are batched apart from those that do not (see tlv_test_unity).
 function(tlv_test name)
-  cmake_parse_arguments(ARG "GUI;ASAN;NO_UNITY" "TIMEOUT;SHARDS;UNITY_APART" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "GUI;ASAN;NO_UNITY" "TIMEOUT;SHARDS;UNITY_APART" "LIBS;SOURCES;EXCLUDE" ${ARGN})
+  # A misspelt name would leave a file's tests out of both programs unnoticed.
+  foreach(file ${ARG_SOURCES} ${ARG_EXCLUDE})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      message(FATAL_ERROR "tlv_test(${name}): no ${file} in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+  endforeach()
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(file ${ARG_EXCLUDE})
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+  endif()
   if(TLV_TEST_UNITY AND NOT ARG_NO_UNITY)
     tlv_test_unity(${name} sources "${ARG_UNITY_APART}")
   endif()
@@ -97,8 +113,10 @@ function(tlv_test name)
     endforeach()
     return()
   endif()
+  # Listing the tests starts the program: on 2 loaded cores, in the thread-sanitizer tree, that
+  # takes seconds; the limit only stops a hang, which would fail the build.
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 300
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}" ${lock}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

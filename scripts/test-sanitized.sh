@@ -23,11 +23,12 @@ case "${1:-}" in
   *) echo "usage: $0 [--asan|--tsan]" >&2; exit 2 ;;
 esac
 jobs="${TLV_JOBS:-$(nproc)}"
+echo "== cores: $(nproc), $jobs jobs"
 
 # Executables with threaded tests, and those tests (ctest names, regular expressions); the
 # render service's check of the prepare without the preview runs on one thread and takes
 # 100 s here.
-tsan_targets=(e2e_tests core_tests filter_interface_tests ipmhost_tests ipmhost_points_tests filter_host_tests tlv_preview_tests)
+tsan_targets=(e2e_tests core_tests filter_interface_tests ipmhost_tests ipmhost_points_tests filter_host_unit_tests tlv_preview_unit_tests)
 tsan_tests='^(EndToEnd|ImagesWhileLoading|BatchRunTest|ParamText|WorkMemoryPool|MaskFalloffTable|FullSizeRenderServiceTest|MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|PreviewWorkerMemory|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer|PreviewBufferPS)\.'
 tsan_skip='^FullSizeRenderServiceTest\.PreparingWithoutThePreviewGivesThePreviewsBytes$'
 

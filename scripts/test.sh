@@ -33,12 +33,15 @@ phase() {
 }
 
 plain() {
+  echo "== cores: $(nproc), $jobs jobs"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTLV_TEST_UNITY=ON "-DTLV_TEST_FLAGS=-O1;-g1"
   phase "build" cmake --build build -j"$jobs"
   (cd build && phase "the whole suite" ctest --output-on-failure --timeout 600 -j"$jobs")
 }
 
+# nproc counts the cores this run may use (taskset narrows them), --all those of the machine.
+echo "== cores: $jobs (of $(nproc --all) on this machine)"
 echo "== load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 plain >build-logs/plain.log 2>&1 &
 plain_pid=$!
@@ -70,6 +73,6 @@ done
 # times runs in this shell (in a command substitution it would count only that subshell's children).
 times >build-logs/times.txt
 cpu=$(tail -n 1 build-logs/times.txt)
-echo "== all: $SECONDS s (CPU of every tree, user and sys: $cpu)"
+echo "== all: $SECONDS s on $jobs cores (CPU of every tree, user and sys: $cpu)"
 echo "   load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 ((${#failed[@]} == 0))

@@ -11,7 +11,8 @@ mkfifo "$dir/number"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -terminate 3>"$dir/number" >"$dir/log" 2>&1 &
 server=$!
 number=""
-read -r -t 30 number <"$dir/number"
+# A guard against a server that never starts; a loaded machine may take seconds.
+read -r -t 120 number <"$dir/number"
 if [ -z "$number" ]; then
   echo "with-display: the virtual display did not start:" >&2
   cat "$dir/log" >&2

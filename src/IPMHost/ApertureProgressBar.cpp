@@ -17,7 +17,6 @@
 namespace {
 
 const wxColour kBackground = skin::colour::kArea;
-constexpr int kPaintGuardMs = 3000;
 
 // A wrapped label's height from its lines in its font. The toolkit's own best height of a
 // label changes once the label has been laid out: shown a second time, the same three
@@ -185,7 +184,7 @@ void ApertureProgressBar::Begin() {
     run_->Begin();
     bar_->SetValue(0.0);
     Refresh();
-    paintGuard_.StartOnce(kPaintGuardMs);
+    paintGuard_.StartOnce(paintGuardMs_);
     ScheduleStep();
 }
 

@@ -38,6 +38,9 @@ public:
     // The size the dialog asked for last; its parts are laid out in it.
     wxSize GetWantedSize() const { return wanted_; }
     bool HasPainted() const { return painted_; }
+    // How long the run waits for the first paint before it starts without one (a window
+    // manager may hold the dialog unmapped); set before the dialog is shown.
+    void SetPaintGuard(int ms) { paintGuardMs_ = ms; }
 
     // The bar and the text as the run stands (each step ends with it).
     void ShowProgress();
@@ -88,4 +91,5 @@ private:
     // hold the run: after this guard the steps go on unpainted.
     wxTimer paintGuard_;
     bool guardPassed_ = false;
+    int paintGuardMs_ = 3000;
 };

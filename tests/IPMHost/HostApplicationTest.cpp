@@ -9,6 +9,7 @@
 #include "IPMHost/ResultWriting.h"
 #include "filter_host/FilterModuleManager.h"
 #include "platform/ImageFixtures.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -319,7 +320,7 @@ TEST(LoaderThread, PostsItsEventToTheLoopWhenTheFetchEnds) {
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
     // The event arrives through the application's queue of pending events, as the
     // toolkit's loop would handle it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
     while ((received == 0 || !gone) && std::chrono::steady_clock::now() < deadline) {
         wxAppConsole::GetInstance()->ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -3,6 +3,7 @@
 // check boxes act once on it, and the slider's thumb resets to its default.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -28,12 +29,16 @@ public:
     bool MoveTo(const wxPoint& point) {
         const wxPoint screen = target_->ClientToScreen(point);
         arrived_ = false;
-        // A window just mapped may miss the first move: move again, a pixel to and fro.
-        for (int i = 0; i < 20 && !arrived_; ++i) {
+        // A window just mapped may miss the first move: move again, a pixel to and fro, every
+        // quarter second until the window reports one; only a hang ends the tries.
+        const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+        for (int i = 0; !arrived_; ++i) {
+            if (std::chrono::steady_clock::now() > end) return false;
             if (!Xdotool("mousemove " + std::to_string(screen.x + i % 2) + " " + std::to_string(screen.y))) return false;
-            tlv::test::PumpUntil([&] { return arrived_; }, 250);
+            const auto again = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            tlv::test::PumpUntil([&] { return arrived_ || std::chrono::steady_clock::now() > again; });
         }
-        return arrived_ && Xdotool("mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+        return Xdotool("mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y));
     }
     bool DoubleClick() { return Xdotool("click --repeat 2 --delay 30 1"); }
 
@@ -71,7 +76,7 @@ TEST(RealDoubleClick, ArrivesAsDownUpDoubleClickUp) {
         ASSERT_TRUE(mouse.MoveTo(wxPoint(20 + 40 * round, 20)));
         seen.clear();
         ASSERT_TRUE(mouse.DoubleClick());
-        ASSERT_TRUE(tlv::test::PumpUntil([&] { return seen.size() >= expected.size(); }, 5000));
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return seen.size() >= expected.size(); }));
         tlv::test::PumpPending();
         EXPECT_EQ(seen, expected);
     }
@@ -92,20 +97,20 @@ TEST(RealDoubleClick, AButtonClicksOnceACheckBoxTogglesOnceTheSliderResets) {
     RealMouse onButton(button);
     ASSERT_TRUE(onButton.MoveTo(wxPoint(40, 12)));
     ASSERT_TRUE(onButton.DoubleClick());
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return clicks.size() >= 1; }, 5000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return clicks.size() >= 1; }));
     tlv::test::PumpPending();
 
     RealMouse onBox(box);
     ASSERT_TRUE(onBox.MoveTo(wxPoint(5, box->GetSize().y / 2)));
     ASSERT_TRUE(onBox.DoubleClick());
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return checks.size() >= 1; }, 5000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return checks.size() >= 1; }));
 
     // The thumb's tip: the first press arms the reset, the double click makes it.
     RealMouse onSlider(slider);
     const wxRect& thumb = slider->GetThumbRect();
     ASSERT_TRUE(onSlider.MoveTo(wxPoint(thumb.x + slider->GetThumbHeight() - 1, thumb.y + 3)));
     ASSERT_TRUE(onSlider.DoubleClick());
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return slider->GetValue() == 50; }, 5000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return slider->GetValue() == 50; }));
     tlv::test::PumpPending();
 
     EXPECT_EQ(clicks.size(), 1u) << "one click for the double click";

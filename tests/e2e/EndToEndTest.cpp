@@ -14,6 +14,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
 #include "preview/PreviewTestSupport.h"
+#include "support/HangGuard.h"
 #include "support/HeadlessRender.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Sanitized builds of the program run several times slower: every time limit stretches.
-#ifdef TLV_SANITIZED_BUILD
-constexpr int kSlowdown = 5;
-#else
-constexpr int kSlowdown = 1;
-#endif
+// Every wait ends on what it waits for (a file, a window, a process's exit); the limit only
+// stops a hung one.
+constexpr auto kGuard = tlv::test::kHangGuard;
 
 std::string ReadText(const std::string& path) {
     const auto b = fixtures::ReadBytes(path);
@@ -98,6 +96,7 @@ public:
             "NO_AT_BRIDGE=1",
             "TLV_DRIVE_LOG=" + dir_.File("driver.log"),
             "TLV_DRIVE_DUMP=" + dir_.File("dump"),
+            "TLV_DRIVE_STEP_LIMIT=" + std::to_string(kGuard.count()),
         };
         for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
                                  "TSAN_OPTIONS"})
@@ -136,7 +135,7 @@ public:
     }
 
     // The exit status, or -1 when the program was still running after `limit` (it is killed).
-    int Wait(const Child& c, std::chrono::milliseconds limit, std::chrono::milliseconds* took = nullptr) {
+    int Wait(const Child& c, std::chrono::milliseconds limit = kGuard, std::chrono::milliseconds* took = nullptr) {
         const auto start = Clock::now();
         int status = 0;
         for (;;) {
@@ -165,7 +164,7 @@ public:
                 Forget(child);
                 return false;
             }
-            if (Clock::now() - start > kSlowdown * std::chrono::seconds(30)) return false;
+            if (Clock::now() - start > kGuard) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
@@ -189,12 +188,11 @@ private:
     std::vector<Child> running_;
 };
 
-constexpr auto kRunLimit = kSlowdown * std::chrono::seconds(60);
-
-// The first visible window of a process (xdotool's id), waited for as long as every limit stretches.
+// The first visible window of a process (xdotool's id).
 std::string FindWindow(pid_t pid) {
-    return fixtures::RunTool("timeout " + std::to_string(20 * kSlowdown) + " xdotool search --sync --onlyvisible --pid " +
-                             std::to_string(pid) + " 2>/dev/null | head -n 1");
+    return fixtures::RunTool("timeout " + std::to_string(kGuard.count()) +
+                             " xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
+                             " 2>/dev/null | head -n 1");
 }
 
 const std::string kProgram = TLV_PROGRAM;
@@ -339,10 +337,12 @@ const std::string kSlider = "slider1val";
 constexpr const char* kOk = "#5100";
 constexpr const char* kCancel = "#5101";
 
-// Picks the filter, moves its slider and adds a 100 % control point on the preview.
+// Picks the filter, waits for the image (OK is enabled once it is loaded), moves the slider
+// and adds a 100 % control point on the preview, until the image holds it.
 std::string ChooseSettingsScript() {
-    return "wait " + kWindow + "; waitshown; filter " + kFilter + "; click " + kSlider + " 0.85 0.5; pause 5;" +
-           "click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.42 0.45; pause 10";
+    return "wait " + kWindow + "; waitshown; filter " + kFilter + "; enabled " + kOk + "; click " + kSlider +
+           " 0.85 0.5; click BtnAddControlPoint100|BtnAddControlPoint100Small; click #1001 0.42 0.45; waitint " +
+           kFilter + ".ControlPointCount 1";
 }
 
 // The value a filter's parameter starts with, as the filter sets its defaults.
@@ -381,7 +381,7 @@ std::map<std::string, std::string> SettingsEntries(const std::string& path) {
 TEST_F(EndToEnd, OkWritesEveryImageAsTheHeadlessReferenceWithItsMetadata) {
     const std::string script = ChooseSettingsScript() + "; shot " + kWindow + " e2e-window-driven; click " + kOk;
     const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"), script);
-    ASSERT_EQ(scene.Wait(c, kRunLimit), 0) << ReadText(c.output) << scene.LogText();
+    ASSERT_EQ(scene.Wait(c), 0) << ReadText(c.output) << scene.LogText();
 
     const auto blocks = ReadBlocks(scene);
     ASSERT_EQ(blocks.size(), SampleNames().size()) << scene.LogText();
@@ -416,7 +416,7 @@ TEST_F(EndToEnd, CancelLeavesEveryFileByteIdenticalAndWritesOnlyTheGeometry) {
     const auto before = SettingsEntries(scene.Settings());
     const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"),
                                 ChooseSettingsScript() + "; click " + std::string(kCancel));
-    EXPECT_EQ(scene.Wait(c, kRunLimit), 0) << scene.LogText();
+    EXPECT_EQ(scene.Wait(c), 0) << scene.LogText();
     for (const std::string& name : SampleNames()) EXPECT_TRUE(SameFile(scene.Work(name), scene.Original(name))) << name;
     const std::set<std::string> geometry = {"DialogX",      "DialogY",       "DialogWidth", "DialogHeight",
                                             "DisplayWidth", "DisplayHeight", "DialogState"};
@@ -440,14 +440,14 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     // The shipped program, with a path relative to a folder that is not the first one's.
     std::chrono::milliseconds took{};
     const Child second = scene.Start(kProgram, {"../work/" + handed}, scene.File("home"));
-    EXPECT_EQ(scene.Wait(second, kSlowdown * std::chrono::seconds(10), &took), 0) << ReadText(second.output);
+    EXPECT_EQ(scene.Wait(second, kGuard, &took), 0) << ReadText(second.output);
     // It hands over and leaves without waiting for the first, which is still held before OK.
     // (How fast is a figure, not a check: a loaded machine would fail it.)
     EXPECT_EQ(::waitpid(first.pid, nullptr, WNOHANG), 0) << "the first instance is still running";
     RecordProperty("second_start_ms", static_cast<int>(took.count()));
     EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n") << "no window";
     fixtures::WriteBytes(go, {'\n'});
-    ASSERT_EQ(scene.Wait(first, kRunLimit), 0) << scene.LogText();
+    ASSERT_EQ(scene.Wait(first), 0) << scene.LogText();
     for (const std::string& name : SampleNames())
         EXPECT_EQ(SameFile(scene.Work(name), scene.Original(name)), name != "harbour.jpg") << name;
     EXPECT_FALSE(SameFile(scene.Work(handed), scene.Original("lake.png")));
@@ -462,13 +462,13 @@ TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWork
     const std::string found = FindWindow(killed.pid);
     ASSERT_FALSE(found.empty()) << "its window";
     ::kill(killed.pid, SIGKILL);
-    EXPECT_EQ(scene.Wait(killed, kSlowdown * std::chrono::seconds(10)), 128 + SIGKILL);
+    EXPECT_EQ(scene.Wait(killed), 128 + SIGKILL);
     EXPECT_FALSE(scene.LeftoverWorkingCopies().empty()) << "a killed program leaves its working copy";
     const std::string ready = scene.File("ready");
     const Child next = scene.Start(kDriven, {scene.Work("grey16.png")}, scene.File("other"),
                                    "wait " + kWindow + "; touch " + ready + "; click " + kCancel);
     EXPECT_TRUE(scene.WaitForFile(ready, next)) << "it shows its own window\n" << scene.LogText();
-    EXPECT_GE(scene.Wait(next, kRunLimit), 0);
+    EXPECT_GE(scene.Wait(next), 0);
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
 
@@ -478,7 +478,7 @@ TEST_F(EndToEnd, AFailedWriteLeavesThatOriginalSaysSoAndWritesTheRest) {
     const std::string script = ChooseSettingsScript() + "; click " + kOk + "; waittext Progress " + text +
                                "; shot Progress e2e-write-failed; click " + kOk;
     const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"), script, "failEncodeAtRow=200");
-    EXPECT_EQ(scene.Wait(c, kRunLimit), 1) << "not every image was written\n" << scene.LogText();
+    EXPECT_EQ(scene.Wait(c), 1) << "not every image was written\n" << scene.LogText();
     EXPECT_NE(scene.LogText().find(text), std::string::npos) << scene.LogText();
     EXPECT_TRUE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg")));
     for (const std::string& name : SampleNames())
@@ -507,7 +507,7 @@ TEST_F(EndToEnd, APhotoEditedElsewhereAfterItWasOpenedIsNotOverwritten) {
         return false;
     };
     while (!copied()) {
-        ASSERT_LT(Clock::now() - start, kSlowdown * std::chrono::seconds(30)) << "no working copy\n" << scene.LogText();
+        ASSERT_LT(Clock::now() - start, kGuard) << "no working copy\n" << scene.LogText();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Another program saves it in place meanwhile: a comment added after the start marker.
@@ -518,7 +518,7 @@ TEST_F(EndToEnd, APhotoEditedElsewhereAfterItWasOpenedIsNotOverwritten) {
     edited.insert(edited.begin() + 2, comment.begin(), comment.end());
     fixtures::WriteBytes(scene.Work("harbour.jpg"), edited);
     fixtures::WriteBytes(go, {'\n'});
-    EXPECT_EQ(scene.Wait(c, kRunLimit), 1) << "not every image was written\n" << scene.LogText();
+    EXPECT_EQ(scene.Wait(c), 1) << "not every image was written\n" << scene.LogText();
     EXPECT_NE(scene.LogText().find(text.utf8_string()), std::string::npos) << scene.LogText();
     EXPECT_TRUE(fixtures::ReadBytes(scene.Work("harbour.jpg")) == edited) << "the edit elsewhere is kept";
     for (const std::string& name : SampleNames())
@@ -545,16 +545,18 @@ TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
     fs::create_directories(TLV_SCREENSHOTS);
     EXPECT_EQ(std::system(("import -window " + id + " '" + TLV_SCREENSHOTS + "/forward-refused.png'").c_str()), 0);
     EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
-    EXPECT_EQ(scene.Wait(second, kSlowdown * std::chrono::seconds(10)), 1);
+    EXPECT_EQ(scene.Wait(second), 1);
     EXPECT_NE(ReadText(second.output).find("lake.png"), std::string::npos) << "the path not taken is named";
     fixtures::WriteBytes(go, {'\n'});
-    EXPECT_EQ(scene.Wait(first, kRunLimit), 1) << "the skipped image was not written\n" << scene.LogText();
+    EXPECT_EQ(scene.Wait(first), 1) << "the skipped image was not written\n" << scene.LogText();
     EXPECT_TRUE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg")));
     EXPECT_TRUE(SameFile(scene.Work("lake.png"), scene.Original("lake.png")));
 }
 
 TEST_F(EndToEnd, FromOutsideReturnRunsOkAndEscapeCancels) {
-    // Return, sent by xdotool to the shipped program's window, writes every image.
+    // Return, sent by xdotool to the program's window, writes every image. OK ignores it while
+    // the first image loads, as it ignores a click: the test build's driver says when the
+    // image is there, and takes no other part.
     const std::vector<std::string> paths = WorkPaths();
     auto keyTo = [&](const Child& c, const std::string& key) {
         const std::string found = FindWindow(c.pid);
@@ -562,18 +564,22 @@ TEST_F(EndToEnd, FromOutsideReturnRunsOkAndEscapeCancels) {
         const std::string id = found.substr(0, found.find('\n'));
         EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key " + key).c_str()), 0);
     };
-    const Child ok = scene.Start(kProgram, paths, scene.File("other"));
+    const std::string ready = scene.File("ready");
+    const Child ok = scene.Start(kDriven, paths, scene.File("other"),
+                                "wait " + kWindow + "; enabled " + kOk + "; touch " + ready);
+    ASSERT_TRUE(scene.WaitForFile(ready, ok)) << scene.LogText();
     keyTo(ok, "Return");
-    ASSERT_EQ(scene.Wait(ok, kRunLimit), 0) << ReadText(ok.output);
+    ASSERT_EQ(scene.Wait(ok), 0) << ReadText(ok.output);
     std::map<std::string, std::vector<uint8_t>> written;
     for (const std::string& p : paths) {
         EXPECT_FALSE(SameFile(p, scene.Original(fs::path(p).filename().string()))) << p;
         written[p] = fixtures::ReadBytes(p);
     }
-    // Escape leaves them as they are.
+    // Escape, to the shipped program, leaves them as they are (while the image loads, the
+    // window closes once it is there).
     const Child cancel = scene.Start(kProgram, paths, scene.File("other"));
     keyTo(cancel, "Escape");
-    ASSERT_GE(scene.Wait(cancel, kRunLimit), 0) << ReadText(cancel.output);
+    ASSERT_GE(scene.Wait(cancel), 0) << ReadText(cancel.output);
     for (const std::string& p : paths) EXPECT_TRUE(fixtures::ReadBytes(p) == written.at(p)) << p;
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
@@ -652,7 +658,7 @@ public:
         }
         // Running once it has announced its desktops on the root window.
         const auto start = Clock::now();
-        while (Clock::now() - start < kSlowdown * std::chrono::seconds(20)) {
+        while (Clock::now() - start < kGuard) {
             if (std::system("xdotool get_num_desktops >/dev/null 2>&1") == 0) {
                 ready_ = true;
                 break;
@@ -689,7 +695,7 @@ TEST_F(EndToEnd, OfFourPhotosTheDamagedOneIsToldAndLeftAndTheOtherThreeAreWritte
     std::vector<std::string> paths;
     for (const std::string& name : kFour) paths.push_back(scene.Work(name));
     const Child c = scene.Start(kDriven, paths, scene.File("other"), FourScript() + "; click " + kOk);
-    EXPECT_EQ(scene.Wait(c, kRunLimit), 1) << "not every image was written\n" << scene.LogText();
+    EXPECT_EQ(scene.Wait(c), 1) << "not every image was written\n" << scene.LogText();
     const std::string log = scene.LogText();
     EXPECT_NE(log.find(kUnreadableInPane), std::string::npos) << log;
     EXPECT_NE(log.find(kUnreadableInRun), std::string::npos) << log;
@@ -742,7 +748,7 @@ TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswe
     const std::string id = fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(c.pid) +
                                              " --name '^Progress$' | head -n 1");
     EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id.substr(0, id.find('\n')) + " key Return").c_str()), 0);
-    EXPECT_EQ(scene.Wait(c, kRunLimit), 1) << scene.LogText();
+    EXPECT_EQ(scene.Wait(c), 1) << scene.LogText();
     ExpectFourWritten(scene);
 }
 
@@ -765,7 +771,7 @@ TEST_F(EndToEnd, RefusedFilesAreNamedWithTheirReasonsInOneMessage) {
     const std::string script = "wait dialog; texts dialog; shot dialog refused-files; click " + std::string(kOk) +
                                "; gone dialog; waitshown; waittext #1001 No image is open.; click " + kCancel;
     const Child c = scene.Start(kDriven, paths, scene.File("other"), script);
-    EXPECT_EQ(scene.Wait(c, kRunLimit), 0) << scene.LogText();
+    EXPECT_EQ(scene.Wait(c), 0) << scene.LogText();
     const std::string log = scene.LogText();
     for (const char* line : {"The following files could not be opened:", "a.gif: its file format is not supported",
                              "alpha.png: it contains transparency information",

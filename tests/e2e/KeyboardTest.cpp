@@ -6,6 +6,7 @@
 #include "SampleImages.h"
 
 #include "platform/ImageFixtures.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,8 @@ namespace keyboard_e2e {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-#ifdef TLV_SANITIZED_BUILD
-constexpr int kSlow = 5;  // sanitized programs run several times slower
-#else
-constexpr int kSlow = 1;
-#endif
-const auto kLimit = kSlow * std::chrono::seconds(40);
+// Every wait ends on what it waits for; the limit only stops a hung one.
+constexpr std::chrono::milliseconds kLimit = tlv::test::kHangGuard;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
@@ -137,6 +134,7 @@ protected:
             "TMPDIR=" + File("tmp"),          "PATH=" + File("bin"),
             "LANG=en_US.UTF-8",               "NO_AT_BRIDGE=1",
             "TLV_DRIVE=" + script,            "TLV_DRIVE_LOG=" + File("driver.log"),
+            "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count()),
         };
         for (const char* name : {"DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
                                  "TSAN_OPTIONS"})
@@ -269,7 +267,7 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
     const std::string script =
         "wait dialog;" + mark("note") + "; gone dialog;" + mark("note-closed") +
         "; wait IPMHostDialog; caption #1001 harbour.jpg; click #5009; waittext dialog could not be opened in a web "
-        "browser;" + mark("help") + "; gone dialog; pause 10;" + mark("help-closed") +
+        "browser;" + mark("help") + "; gone dialog; idle;" + mark("help-closed") +
         "; click QuickSaveSlotPanel 0.85 0.3; wait dialog;" + mark("naming") + "; gone dialog;" + mark("named") +
         "; click QuickSaveSlotPanel 0.85 0.5; waittext dialog Enter a name;" + mark("naming-again") +
         "; waittext dialog cannot be used;" + mark("error") + "; waittext dialog Enter a name;" + mark("asked-again") +
@@ -281,6 +279,8 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
     ASSERT_TRUE(FocusOnProgramWindow(""));
     Keys("space");
     ASSERT_TRUE(Reached("note-closed"));
+    // The server's view follows the program's: the note leaves the screen, the window is on it.
+    ASSERT_TRUE(kb::Until([&] { return Windows().size() == 1u; })) << Windows().size() << " windows";
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
 
@@ -325,8 +325,8 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
 TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; touch " + Mark("ready"));
     ASSERT_TRUE(Reached("ready"));
+    ASSERT_TRUE(kb::Until([&] { return !MainWindow().empty(); })) << "the window is on the screen";
     const std::string main = MainWindow();
-    ASSERT_FALSE(main.empty());
     ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
     kb::Xdotool("mousemove 0 0");  // no tooltip or hover look changes the picture meanwhile
     kb::Screen before = Settled();
@@ -396,7 +396,7 @@ TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) 
 }
 
 TEST_F(Desk, ThePaneLabelNamesThePhotographAfterOpeningNextAndPrevious) {
-    Start("wait IPMHostDialog; caption #1001 harbour.jpg; pause 25; shot IPMHostDialog pane-label; click #2033;"
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; waitshown; shot IPMHostDialog pane-label; click #2033;"
           "caption #1001 fjord.tif; click #2032; caption #1001 harbour.jpg; click #5101");
     EXPECT_EQ(Ended(), 0) << Log();
     const std::vector<std::string> captions = [&] {

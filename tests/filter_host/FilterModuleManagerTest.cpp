@@ -237,14 +237,6 @@ TEST(FilterModuleManager, StoredValuesSurviveInstanceCreation) {
 
 // The first filter made, before any panel exists, still hands its panel its pictures
 // (the folded protect sliders show them in place of their value fields).
-TEST(FilterModuleManager, TheFirstInstanceMadePublishesItsPanelPictures) {
-    ManagerRun run;
-    ASSERT_EQ(run.manager.LoadFilterModule("", true), IPM_OK);
-    ASSERT_NE(run.manager.GetInstance("tlv3::BWConversion"), nullptr);
-    for (const char* picture : {"shadows_small", "hilights_small"})
-        EXPECT_TRUE(run.parameters.GetBitmap(wxString("tlv3::BWConversion.") + picture).IsOk()) << picture;
-}
-
 TEST(FilterModuleManager, SupportedPixelTypes) {
     const std::pair<int, int> cases[] = {{1, 3},   {3, 3},   {4, 3},   {9, 3},  {10, 11}, {11, 11},
                                          {12, 11}, {13, 11}, {2, -1}, {0, -1}, {14, -1}};

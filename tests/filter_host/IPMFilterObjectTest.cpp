@@ -18,7 +18,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/PreviewBufferPS.h"
 #include "preview/PreviewTestSupport.h"
-#include "support/GuiTest.h"
+#include "support/PumpUntil.h"
 
 namespace {
 
@@ -618,7 +618,7 @@ TEST(IPMFilterObject, WorkerFillsBetweenPrepares) {
             for (auto& b : buffers)
                 if (!b->IsReady() || b->GetMaskGeneration() != rig.adapter.GetMaskGeneration()) return false;
             return !manager->IsBusy();
-        }, 10000));
+        }));
         for (std::size_t i = 0; i < buffers.size(); ++i) {
             ASSERT_TRUE(expected[i]->Fill());
             EXPECT_EQ(Samples(buffers[i].get()), Samples(expected[i].get())) << i;

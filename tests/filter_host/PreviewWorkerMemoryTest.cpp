@@ -14,7 +14,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/PreviewTestSupport.h"
-#include "support/GuiTest.h"
+#include "support/PumpUntil.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(PreviewWorkerMemory, FiltersRenderedOnReusedMemoryGiveTheSameBytes) {
             manager.SetLowResBuffer(nullptr);
             manager.Enqueue(worked);
             manager.ScheduleNext();
-            ASSERT_TRUE(PumpUntil([&] { return worked->IsReady() && !manager.IsBusy(); }, 20000));
+            ASSERT_TRUE(PumpUntil([&] { return worked->IsReady() && !manager.IsBusy(); }));
             EXPECT_GT(manager.GetKeptWorkMemory(), 0u);
             // The same filter on fresh memory, on this thread (no pool bound here).
             ImageBufferSet fresh(&host.record, nullptr, filter, 2, nullptr);

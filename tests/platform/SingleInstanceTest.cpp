@@ -3,6 +3,7 @@
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,9 @@ public:
         }
         if (out_ >= 0) ::close(out_);
     }
-    // The next output line; empty after `seconds` without one or at the end.
-    std::string Line(int seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // The next output line; empty at the end, or when none came within the hang guard.
+    std::string Line() {
+        const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
         for (;;) {
             const size_t nl = buffer_.find('\n');
             if (nl != std::string::npos) {

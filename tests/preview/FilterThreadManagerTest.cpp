@@ -567,10 +567,12 @@ TEST(FilterThreadManagerSets, ASetForAnotherFilterDoesNotWaitForTheJobInFlight) 
     auto source = q.Source();
     auto a = q.Filtered(source.get());
     ASSERT_TRUE(q.StartHeld(a.get(), latch));
-    // Opens the latch late, so that a wrong wait ends instead of hanging the test.
+    // Opens the latch once the set is built, or after the hang guard, so that a wrong wait
+    // ends instead of hanging the test.
     std::atomic<bool> built{false}, openedFirst{false};
     std::thread opener([&] {
-        for (int i = 0; i < 500 && !built; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+        while (!built && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         openedFirst = !built;
         latch.Open();
     });

@@ -240,7 +240,7 @@ TEST(PreviewControlPanel, PicturesShowTheChosenViewToolAndTheOpenModes) {
 
     const wxImage closed = tlv::test::CaptureWindow(f.frame);
     f.panel->GetModes()->Popup();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return f.panel->GetModes()->IsPopupShown(); }, 2000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return f.panel->GetModes()->IsPopupShown(); }));
     PumpPending();
     const wxImage open = tlv::test::CaptureWindow(f.frame);
     SaveScreenshot(open, "panel_modes_open");

@@ -70,7 +70,7 @@ struct Fixture {
             for (const auto& t : preview->GetTiles())
                 if (t->IsRendering()) return false;
             return true;
-        }, 5000);
+        });
         PumpPending();
     }
     void Mouse(wxEventType type, wxPoint at, int mods = 0) {
@@ -124,7 +124,7 @@ struct Fixture {
     }
     int ProbeWhen(wxPoint p, int expected) {
         int last = -1;
-        PumpUntil([&] { return (last = Probe(p)) == expected; }, 5000);
+        PumpUntil([&] { return (last = Probe(p)) == expected; });
         return last;
     }
 

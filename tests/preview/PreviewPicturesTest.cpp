@@ -39,7 +39,7 @@ struct Window {
                               nullptr, nullptr, 0, wxDefaultPosition, client, captions, 1, handle, 0, nullptr,
                               caption1, caption2);
         frame->Show();
-        PumpUntil([&] { return preview->IsShownOnScreen(); }, 5000);
+        PumpUntil([&] { return preview->IsShownOnScreen(); });
     }
     ~Window() {
         frame->Destroy();
@@ -53,7 +53,7 @@ struct Window {
         PumpUntil([&] {
             shot = CaptureWindow(preview);
             return shot.IsOk() && shot.GetGreen(pane.x + pane.width / 4, pane.y + 10) == kSource;
-        }, 5000);
+        });
         return shot;
     }
 
@@ -85,7 +85,7 @@ TEST(PreviewPictures, IdleRepaintsTheWholeImageAreaOnce) {
     ASSERT_NE(area, before);
     w.preview->RefreshRect(wxRect(area.x, area.y, 10, 10), false);  // a partial paint, as tiles make
     auto whole = [&] { return std::count(boxes.begin(), boxes.end(), area); };
-    EXPECT_TRUE(PumpUntil([&] { return whole() > 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return whole() > 0; }));
     for (int i = 0; i < 5; ++i) {
         w.preview->RefreshRect(wxRect(area.x, area.y, 10, 10), false);
         PumpPending();
@@ -120,11 +120,11 @@ TEST(PreviewPictures, SeparatorLineAndHandleOutsideThePane) {
     wxUIActionSimulator sim;
     const int idle = shot.GetGreen(lineX + 8, 16);
     sim.MouseMove(w.preview->ClientToScreen(wxPoint(lineX + 8, 10)));
-    EXPECT_TRUE(PumpUntil([&] { return s->IsHighlighted(); }, 3000));
-    EXPECT_TRUE(PumpUntil([&] { return CaptureWindow(w.preview).GetGreen(lineX + 8, 16) > idle; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return s->IsHighlighted(); }));
+    EXPECT_TRUE(PumpUntil([&] { return CaptureWindow(w.preview).GetGreen(lineX + 8, 16) > idle; }));
     SaveScreenshot(w.preview, "preview_separator_handle_top_hovered");
     sim.MouseMove(w.preview->ClientToScreen(wxPoint(20, 480)));
-    PumpUntil([&] { return !s->IsHighlighted(); }, 3000);
+    PumpUntil([&] { return !s->IsHighlighted(); });
 
     // A line across, entering through the right border: the side tab at the window's edge.
     s->SetLine(wxPoint(pane.width, pane.height / 3), wxPoint(0, pane.height / 3));
@@ -167,10 +167,10 @@ TEST(PreviewPictures, SeparatorEndImagesWhereThePaneHidesTheHandle) {
 
     wxUIActionSimulator sim;
     sim.MouseMove(w.preview->ClientToScreen(wxPoint(top.x + 8, 8)));
-    ASSERT_TRUE(PumpUntil([&] { return s->IsHighlighted(); }, 3000));
-    EXPECT_TRUE(PumpUntil([&] { return brightest(CaptureWindow(w.preview), top) == 255; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return s->IsHighlighted(); }));
+    EXPECT_TRUE(PumpUntil([&] { return brightest(CaptureWindow(w.preview), top) == 255; }));
     sim.MouseMove(w.preview->ClientToScreen(wxPoint(40, 380)));
-    PumpUntil([&] { return !s->IsHighlighted(); }, 3000);
+    PumpUntil([&] { return !s->IsHighlighted(); });
 
     // Entering through the right border: the handle's span crosses the pane's right edge.
     s->SetLine(wxPoint(600, 100), wxPoint(0, 100));

@@ -18,6 +18,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/FilterObject.h"
 #include "preview/PreviewBufferFiltered.h"
+#include "../support/PumpUntil.h"  // by its path from here: the benchmarks include this header too
 
 namespace tlv::test {
 
@@ -241,16 +242,6 @@ public:
 private:
     std::function<unsigned(int, int, int)> pattern_;
 };
-
-// Runs the wx pending events until the condition holds (or a generous bound passes).
-inline bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200000; ++i) {
-        if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
-        if (done()) return true;
-        std::this_thread::yield();
-    }
-    return done();
-}
 
 // Every byte of a buffer's planes as they are stored, plane by plane and row by row.
 inline std::vector<unsigned char> BufferSamples(PreviewBuffer* b) {

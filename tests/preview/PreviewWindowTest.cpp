@@ -51,7 +51,7 @@ struct Fixture {
             for (const auto& t : preview->GetTiles())
                 if (t->IsRendering()) return false;
             return true;
-        }, 5000);
+        });
         PumpPending();
     }
     // Grey level the screen shows at a client point.
@@ -63,7 +63,7 @@ struct Fixture {
     // under a loaded machine the last paint may come a little after the tiles settle.
     int ProbeWhen(wxPoint p, int expected) {
         int last = -1;
-        PumpUntil([&] { return (last = Probe(p)) == expected; }, 5000);
+        PumpUntil([&] { return (last = Probe(p)) == expected; });
         return last;
     }
     wxPoint Inside(int pane, double fx, double fy) {
@@ -197,7 +197,7 @@ TEST(PreviewWindow, TilesShowNoSeamWhenScrolledByOddAmounts) {
                     if (shot.GetGreen(pane.x + px, pane.y + py) != value(ix, iy)) ++wrong;
                 }
             return wrong == 0;
-        }, 5000);
+        });
         EXPECT_EQ(wrong, 0);
     }
     // Reduced: tiles meet without gaps (a gap would show the background).
@@ -214,7 +214,7 @@ TEST(PreviewWindow, TilesShowNoSeamWhenScrolledByOddAmounts) {
                 for (int px = 0; px < pane.width; ++px)
                     if (shot.GetGreen(pane.x + px, pane.y + py) != kSource) ++wrong;
             return wrong == 0;
-        }, 5000);
+        });
         EXPECT_EQ(wrong, 0);
         SaveScreenshot(f.preview, "preview_reduced_scrolled");
     }
@@ -242,13 +242,13 @@ TEST(PreviewWindow, AnEmptyImageOpensAsNoneAndARealOneAfterIt) {
         for (const auto& t : preview->GetTiles())
             if (t->IsRendering()) return false;
         return !preview->GetTiles().empty();
-    }, 5000);
+    });
     PumpPending();
     const wxRect pane = preview->GetPaneRect(1);
     int shown = -1;
     PumpUntil([&] {
         return (shown = CaptureWindow(preview).GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2)) == kSource;
-    }, 5000);
+    });
     EXPECT_EQ(shown, kSource);
     frame->Destroy();
     PumpPending();
@@ -275,7 +275,7 @@ TEST(PreviewWindow, IndicatorsAndTheCheckerScreenshots) {
         for (const auto& t : preview->GetTiles())
             if (t->IsRendering()) return false;
         return true;
-    }, 5000);
+    });
     PumpPending();
     SaveScreenshot(preview, "preview_checker_under_mask");
     // Fully transparent at the left edge: the checker shows; opaque at the right: the image.
@@ -315,7 +315,7 @@ TEST(PreviewWindow, ClosingDuringAFillFreesNothingEarly) {
     auto* preview = new Preview(frame, wxID_ANY, 1, 1, 1, &host.record, nullptr, &filter, nullptr, &set, &manager,
                                 nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false, 0, false, 0, nullptr);
     frame->Show();
-    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }, 5000));  // the worker holds a filtered buffer now
+    ASSERT_TRUE(PumpUntil([&] { return latch.Arrived(); }));  // the worker holds a filtered buffer now
     ASSERT_TRUE(manager.IsBusy());
     PreviewBuffer* inFlight = manager.GetJob();
     ASSERT_NE(inFlight, nullptr);
@@ -323,7 +323,7 @@ TEST(PreviewWindow, ClosingDuringAFillFreesNothingEarly) {
     EXPECT_TRUE(preview->GetFilteredBuffers().empty());
     EXPECT_TRUE(inFlight->IsInProgress());  // still alive: the worker is writing it
     latch.Open();
-    EXPECT_TRUE(PumpUntil([&] { return !manager.IsBusy(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !manager.IsBusy(); }));
     frame->Destroy();
     PumpPending();
 }
@@ -347,7 +347,7 @@ TEST(PreviewWindow, AppearancesFrameThePanes) {
         auto* preview = new Preview(frame, wxID_ANY, 1, 1, 0, &host.record, nullptr, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, 0, wxDefaultPosition, c.client, true, 0, false, 0, nullptr);
         frame->Show();
-        PumpUntil([&] { return preview->IsShownOnScreen(); }, 5000);
+        PumpUntil([&] { return preview->IsShownOnScreen(); });
         for (int a = 0; a < 3; ++a) {
             preview->SetAppearance(a);
             const wxRect pane = preview->GetPaneRect(1);
@@ -359,7 +359,7 @@ TEST(PreviewWindow, AppearancesFrameThePanes) {
                 shot = CaptureWindow(preview);
                 return shot.IsOk() && shot.GetGreen(far.x, far.y) == background &&
                        shot.GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2) == kSource;
-            }, 5000);
+            });
             ASSERT_TRUE(shot.IsOk());
             EXPECT_EQ(shot.GetGreen(far.x, far.y), background) << "appearance " << a;
             if (c.paneFrame) {
@@ -385,7 +385,7 @@ TEST(PreviewWindow, CaptionsUnderThePanes) {
                                 nullptr, 0, wxDefaultPosition, frame->GetClientSize(), true, 1, false, 0, nullptr,
                                 "Sunset over the bay", "IMG_0042.jpg");
     frame->Show();
-    PumpUntil([&] { return preview->IsShownOnScreen(); }, 5000);
+    PumpUntil([&] { return preview->IsShownOnScreen(); });
     EXPECT_TRUE(preview->IsCaption1Shown());
     EXPECT_TRUE(preview->IsCaption2Shown());
     auto strokes = [&] {
@@ -399,7 +399,7 @@ TEST(PreviewWindow, CaptionsUnderThePanes) {
             for (int y = below.y; y < below.GetBottom() && y < shot.GetHeight(); ++y)
                 for (int x = below.x; x < below.GetRight(); ++x) dark += shot.GetGreen(x, y) < 100;
             return true;
-        }, 5000);
+        });
         return dark;
     };
     EXPECT_GT(strokes(), 30);

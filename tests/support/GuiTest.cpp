@@ -4,7 +4,6 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/rawbmp.h>
-#include <wx/stopwatch.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -35,18 +34,6 @@ void PumpPending() {
     wxTheApp->ProcessPendingEvents();
     loop->DispatchTimeout(0);
     wxTheApp->ProcessIdle();
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    wxStopWatch clock;
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    while (!done()) {
-        if (clock.Time() > timeoutMs) return done();
-        wxTheApp->ProcessPendingEvents();
-        if (loop) loop->DispatchTimeout(5);
-        wxTheApp->ProcessIdle();
-    }
-    return true;
 }
 
 wxImage CaptureWindow(wxWindow* window) {

@@ -5,6 +5,8 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+#include "support/PumpUntil.h"
+
 #include <functional>
 #include <string>
 
@@ -17,9 +19,6 @@ struct GuiStartHook {
 };
 void RunGuiStartHooks();
 
-// Dispatches pending events until `done` answers true or `timeoutMs` passes; answers
-// `done()`. Never sleeps longer than the toolkit's own wait for the next event.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
 // Dispatches what is pending now, repaints included.
 void PumpPending();
 

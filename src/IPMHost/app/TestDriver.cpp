@@ -4,9 +4,11 @@
 #include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/ResultWriting.h"
 #include "IPMHost/TLV3App.h"
+#include "core/DynamicParameters.h"
 #include "preview/Preview.h"
 #include "support/GuiTest.h"
 
+#include <wx/app.h>
 #include <wx/control.h>
 #include <wx/image.h>
 #include <wx/stopwatch.h>
@@ -139,8 +141,10 @@ SaveFaults* ParseFaults() {
 // taken: a click may start a modal loop that delivers the next ticks from inside it.
 class Driver : public wxEvtHandler, public wxEventFilter {
 public:
-    explicit Driver(std::vector<Words> steps) : steps_(std::move(steps)), timer_(this) {
+    Driver(TLV3App* app, std::vector<Words> steps) : app_(app), steps_(std::move(steps)), timer_(this) {
         if (const char* path = std::getenv("TLV_DRIVE_LOG")) log_ = std::fopen(path, "a");
+        if (const char* limit = std::getenv("TLV_DRIVE_STEP_LIMIT"); limit && std::atol(limit) > 0)
+            stepLimitMs_ = 1000 * std::atol(limit);
         Bind(wxEVT_TIMER, &Driver::OnTick, this);
         wxEvtHandler::AddFilter(this);
         clock_.Start();
@@ -154,6 +158,9 @@ public:
     // Notes the window the toolkit last saw the pointer over.
     int FilterEvent(wxEvent& event) override {
         const wxEventType t = event.GetEventType();
+        // The application's idle event comes once per pass of the loop that found nothing
+        // else to do; the toolkit shows its logged messages right after it.
+        if (t == wxEVT_IDLE && event.GetEventObject() == wxTheApp) ++appIdles_;
         if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
         // Where the keyboard focus goes, for tests that send keys from outside.
@@ -173,7 +180,6 @@ public:
 
 private:
     static constexpr int kTickMs = 20;
-    static constexpr long kStepLimitMs = 20000;
     static constexpr int kDragMoves = 8;
 
     void OnTick(wxTimerEvent&) {
@@ -194,10 +200,11 @@ private:
             ++next_;
             phase_ = 0;
             arrived_ = false;
+            idlesAtStart_ = appIdles_;
             arrivalTicks_ = 0;
             clock_.Start();
             if (next_ == steps_.size()) timer_.Stop();
-        } else if (clock_.Time() > kStepLimitMs) {
+        } else if (clock_.Time() > stepLimitMs_) {
             Log("step " + std::to_string(next_ + 1) + " (" + Join(step, 0) + ") timed out");
             std::fflush(nullptr);
             std::_Exit(3);
@@ -244,6 +251,10 @@ private:
         };
         if (verb == "wait" || verb == "gone") {
             if (need(2)) *done = (Find(s[1]) != nullptr) == (verb == "wait");
+        } else if (verb == "enabled") {
+            if (!need(2)) return;
+            wxWindow* w = Find(s[1]);
+            *done = w && w->IsEnabled();
         } else if (verb == "waitshown") {
             for (wxWindow* top : wxTopLevelWindows)
                 if (auto* main = dynamic_cast<IPMHostDialog*>(top))
@@ -266,7 +277,7 @@ private:
         } else if (verb == "click" || verb == "dclick") {
             if (!need(2)) return;
             wxWindow* w = Find(s[1]);
-            if (!w) return;  // waits for it
+            if (!w || !w->IsEnabled()) return;  // waits for it: a disabled one drops the click
             if (!Arrived(w, At(w, s, 2), action)) return;
             *done = true;
             const bool twice = verb == "dclick";
@@ -274,7 +285,7 @@ private:
         } else if (verb == "drag") {
             if (!need(6)) return;
             wxWindow* w = Find(s[1]);
-            if (!w) return;
+            if (!w || !w->IsEnabled()) return;
             const wxPoint from = At(w, s, 2), to = At(w, s, 4);
             if (!Arrived(w, from, action)) return;
             const int phase = ++phase_;
@@ -341,6 +352,14 @@ private:
         } else if (verb == "waitfile") {
             if (!need(2)) return;
             *done = std::ifstream(s[1]).good();
+        } else if (verb == "waitint") {
+            if (!need(3)) return;
+            DynamicParametersHostIPM* params = app_->Host() ? app_->Host()->Parameters() : nullptr;
+            int value = 0;
+            *done = params && params->ReadInt(wxString::FromUTF8(s[1]), &value) && value == std::atoi(s[2].c_str());
+        } else if (verb == "idle") {
+            // Two passes: the first may have begun before the step did.
+            *done = appIdles_ - idlesAtStart_ >= 2;
         } else if (verb == "pause") {
             if (!need(2)) return;
             *done = phase_++ >= std::atoi(s[1].c_str());
@@ -381,10 +400,13 @@ private:
         *action = [this] { sim_.MouseClick(); };
     }
 
+    TLV3App* app_;
     std::vector<Words> steps_;
+    long stepLimitMs_ = 20000;
     size_t next_ = 0;
     int phase_ = 0;
     bool arrived_ = false;
+    long appIdles_ = 0, idlesAtStart_ = 0;
     int arrivalTicks_ = 0;
     wxWeakRef<wxWindow> pointerWindow_;
     bool inTick_ = false;
@@ -398,11 +420,11 @@ std::unique_ptr<Driver> theDriver;
 
 }  // namespace
 
-void Install(TLV3App*) {
+void Install(TLV3App* app) {
     const char* script = std::getenv("TLV_DRIVE");
     if (!script) return;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);  // screenshots
-    theDriver = std::make_unique<Driver>(ParseScript(script));
+    theDriver = std::make_unique<Driver>(app, ParseScript(script));
 }
 
 void Finish(TLV3App* app) {

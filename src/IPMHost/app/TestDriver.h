@@ -9,16 +9,21 @@
 //                     with "<n>.path" holding the image's path)
 //   TLV_DRIVE_FAULTS  the writer's faults, "name=value" separated by ','
 //                     (failEncodeAtRow=N, failMetadata=1, failBeforeReplace=1, writeProtected=N)
+//   TLV_DRIVE_STEP_LIMIT  seconds a step may wait before the program ends with status 3
+//                     (20 by default): a guard against a hang, which the test sizes for
+//                     the slowest machine it runs on
 //
 // Steps (a target is a window name, or '#' and a window id; the newest shown window wins;
 // "A|B" names B for when no A is shown):
 //   wait T                 until T is shown
 //   gone T                 until no T is shown
+//   enabled T              until T is shown and enabled (OK: the image is loaded)
 //   waitshown              until the main window shows its current image (or says why it
 //                          cannot) and no load or image switch runs
 //   layout T               logs the screen rectangle of T's top-level window and the union
 //                          of its shown children's ("layout NAME x y w h content x y w h")
-//   click T [fx fy]        a left click at that fraction of T (its centre by default)
+//   click T [fx fy]        a left click at that fraction of T (its centre by default), once
+//                          T is enabled (OK is disabled while an image loads)
 //   dclick T [fx fy]       a double click
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
 //   filter ID              a click on filter ID's row of the filter browser
@@ -29,9 +34,13 @@
 //   shot T NAME            saves T as screenshots/NAME.png
 //   touch PATH             creates PATH (tells the test a point was reached)
 //   waitfile PATH          until PATH exists
-//   pause N                lets N ticks of the driver's timer pass (20 ms each)
-// A step that waits longer than 20 s ends the program with status 3. Every change of the
-// keyboard focus is logged ("focus TYPE NAME #ID in WINDOW at X Y W H", screen pixels).
+//   waitint NAME VALUE     until the parameter NAME holds the integer VALUE
+//   idle                   until the event loop has gone idle twice since the step began
+//                          (messages the toolkit logged meanwhile are shown by then)
+//   pause N                lets N ticks of the driver's timer pass (20 ms each); for a
+//                          screenshot's looks only: a step that needs a state waits for it
+// A step that waits longer than the step limit ends the program with status 3. Every change
+// of the keyboard focus is logged ("focus TYPE NAME #ID in WINDOW at X Y W H", screen pixels).
 #pragma once
 
 struct SaveFaults;

@@ -132,8 +132,11 @@ TEST(ApertureProgressBar, RunsStepByStepAfterItsFirstPaintAndNoKeyInterruptsIt) 
         }
         e.Skip();
     });
+    // The run starts unpainted only when no paint came in the guard's time, which on a
+    // loaded machine may pass before the first paint: here only a hang passes it.
+    d->SetPaintGuard(tlv::test::kHangGuardMs);
     d->Show();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return held; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return held; }));
     EXPECT_FALSE(openedUnpainted) << "no image is opened before the dialog has been painted once";
     EXPECT_EQ(d->Run().ProgressText(), "Processing Image 1 of 2");
     EXPECT_GT(d->GetProgressBar()->GetValue(), 0.25);
@@ -146,7 +149,7 @@ TEST(ApertureProgressBar, RunsStepByStepAfterItsFirstPaintAndNoKeyInterruptsIt) 
     tlv::test::SaveScreenshot(d, "batch_dialog_running");
     released = true;
     wxWakeUpIdle();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
     EXPECT_EQ(d->Run().EndCode(), kBatchEndDone);
     EXPECT_DOUBLE_EQ(d->GetProgressBar()->GetValue(), 1.0);
     EXPECT_EQ(d->Run().ExitStatus(), 0);
@@ -162,7 +165,7 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     s.faults.writeProtected = 2;
     auto* d = new ApertureProgressBar(nullptr, s.Setup());
     d->Show();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kWriteProtected; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kWriteProtected; }));
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetRetryButton()->IsShown());
     EXPECT_TRUE(d->GetSkipButton()->IsShown());
@@ -191,7 +194,7 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     Key(*d, WXK_ESCAPE);  // Skip
     EXPECT_FALSE(d->GetSkipButton()->IsShown());
     EXPECT_EQ(d->GetSize().y, ApertureProgressBar::kBaseHeight);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
     EXPECT_EQ(ReadBytes(s.paths[0]), before) << "skipped";
     EXPECT_EQ(d->Run().ImagesWritten(), 1);
     EXPECT_EQ(d->Run().ExitStatus(), 1);
@@ -208,7 +211,7 @@ TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {
     WriteBytes(s.paths[0], cut);
     auto* d = new ApertureProgressBar(nullptr, s.Setup());
     d->Show();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kImageFailed; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kImageFailed; }));
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetOkButton()->IsShown());
     EXPECT_FALSE(d->GetRetryButton()->IsShown());
@@ -221,7 +224,7 @@ TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {
     tlv::test::PumpPending();
     EXPECT_EQ(d->Run().ImageIndex(), 0);
     Key(*d, WXK_RETURN);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
     EXPECT_EQ(ReadBytes(s.paths[0]), cut);
     EXPECT_EQ(d->Run().ImagesWritten(), 1);
     EXPECT_EQ(d->Run().ExitStatus(), 1);

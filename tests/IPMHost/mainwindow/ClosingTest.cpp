@@ -61,7 +61,7 @@ TEST(MainWindowClosing, CancelKeepsOnlyTheGeometry) {
     scene.Settings().DeleteAll();
     Press(scene.Window(), kIdCancel);
     EXPECT_EQ(Keys(scene.Settings()), kGeometry);
-    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
 
@@ -96,7 +96,7 @@ TEST(MainWindowClosing, OkStoresTheViewTheSectionsAndTheFavourites) {
     EXPECT_TRUE(Keys(scene.Settings()).empty());
     EXPECT_EQ(w->GetPendingEndCode(), 5100);
     // The OK run then writes the image and closes the window.
-    EXPECT_TRUE(tlv::test::PumpUntil([&] { return scene.Closed(); }, 20000));
+    EXPECT_TRUE(tlv::test::PumpUntil([&] { return scene.Closed(); }));
 }
 
 TEST(MainWindowClosing, TheWindowManagersCloseGoesTheWayOfCancel) {
@@ -105,7 +105,7 @@ TEST(MainWindowClosing, TheWindowManagersCloseGoesTheWayOfCancel) {
     scene.Settings().DeleteAll();
     EXPECT_TRUE(WindowManagerClose(scene.Window()));  // vetoed: the window closes itself
     EXPECT_EQ(Keys(scene.Settings()), kGeometry);
-    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
 
@@ -122,7 +122,7 @@ TEST(MainWindowClosing, ACloseWaitsForTheJobInFlight) {
     FilterThreadManager* jobs = w->GetJobManager();
     if (!jobs->IsBusy()) {
         w->Invalidate(true);
-        tlv::test::PumpUntil([&] { return jobs->IsBusy(); }, 5000);
+        tlv::test::PumpUntil([&] { return jobs->IsBusy(); });
     }
     ASSERT_TRUE(jobs->IsBusy());
     Press(w, kIdCancel);
@@ -132,7 +132,7 @@ TEST(MainWindowClosing, ACloseWaitsForTheJobInFlight) {
     EXPECT_TRUE(WindowManagerClose(w));
     EXPECT_EQ(w->GetPendingEndCode(), 5101);
     EXPECT_FALSE(scene.Closed());
-    tlv::test::PumpUntil([&] { return scene.Closed(); }, 20000);
+    tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
 
@@ -157,7 +157,7 @@ TEST(MainWindowClosing, NoCloseUnderAnOpenDialog) {
     EXPECT_FALSE(scene.Closed());
     // Once the dialog is gone, Cancel closes.
     Press(w, kIdCancel);
-    tlv::test::PumpUntil([&] { return scene.Closed(); }, 3000);
+    tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
 
@@ -208,7 +208,7 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
         }});
         for (std::size_t i = 0; i < c.files.size(); ++i)
             scene.Window()->ReportLoadFailure(c.files[i].first, c.files[i].second, i + 1 == c.files.size());
-        tlv::test::PumpUntil([&] { return driver.Met() > 0 && !shown.empty(); }, 5000);
+        tlv::test::PumpUntil([&] { return driver.Met() > 0 && !shown.empty(); });
         tlv::test::PumpPending();
         EXPECT_EQ(driver.Met(), 1);
         // The dialog wraps long lines at spaces; each file keeps a line of its own.

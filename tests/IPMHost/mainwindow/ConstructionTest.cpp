@@ -156,7 +156,7 @@ TEST(MainWindowConstruction, PanelRowsKeepTheirHeightInATallWindow) {
     const int before = w->GetPreview()->GetSize().y;
     w->SetSize(0, 0, 1200, 1150);
     // The server resizes the window later: the picture waits for the taller layout.
-    tlv::test::PumpUntil([&] { return w->GetPreview()->GetSize().y > before; }, 3000);
+    tlv::test::PumpUntil([&] { return w->GetPreview()->GetSize().y > before; });
     tlv::test::PumpPending();
     w->Update();
     wxWindow* panel = w->GetFilterHost()->GetCurrentPanel();

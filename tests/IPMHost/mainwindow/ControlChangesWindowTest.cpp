@@ -336,7 +336,7 @@ TEST_F(ControlChangesWindow, EscapeEndsTheAddPointToolThenClosesAndCtrlPlusZooms
     tlv::test::PumpPending();
     EXPECT_FALSE(scene_->Closed());
     Key(w_, WXK_ESCAPE);
-    tlv::test::PumpUntil([&] { return scene_->Closed(); }, 5000);
+    tlv::test::PumpUntil([&] { return scene_->Closed(); });
     EXPECT_TRUE(scene_->Closed());
 }
 
@@ -436,7 +436,7 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
         hosttest::Press(d, wxID_CANCEL);
     }});
     send("QSS_SetCustomSlot", 2);
-    tlv::test::PumpUntil([&] { return cancel.Met() == 1; }, 5000);
+    tlv::test::PumpUntil([&] { return cancel.Met() == 1; });
     EXPECT_NE(::stat(file.c_str(), &st), 0);
 
     // Slot 1 stored as "Cool"; then "Cool" for slot 2 is asked again with the name in the
@@ -446,7 +446,7 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
         hosttest::Press(d, wxID_YES);
     }});
     send("QSS_SetCustomSlot", 1);
-    tlv::test::PumpUntil([&] { return first.Met() == 1; }, 5000);
+    tlv::test::PumpUntil([&] { return first.Met() == 1; });
     ASSERT_EQ(panel->GetSlotName(1), "Cool");
     std::vector<wxString> seen;
     hosttest::ModalDriver store({
@@ -468,7 +468,7 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
         },
     });
     send("QSS_SetCustomSlot", 2);
-    tlv::test::PumpUntil([&] { return store.Met() == 3; }, 5000);
+    tlv::test::PumpUntil([&] { return store.Met() == 3; });
     EXPECT_EQ(seen, std::vector<wxString>{"The name \"Cool\" cannot be used. Please choose a different name."});
     EXPECT_EQ(panel->GetSlotName(2), "Warm");
     ASSERT_EQ(::stat(file.c_str(), &st), 0);

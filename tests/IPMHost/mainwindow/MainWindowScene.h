@@ -101,8 +101,8 @@ public:
     // brought the first image.
     void Show() {
         window_->Show();
-        tlv::test::PumpUntil([&] { return window_->GetPreview()->IsShownOnScreen(); }, 3000);
-        tlv::test::PumpUntil([&] { return Settled(); }, 10000);
+        tlv::test::PumpUntil([&] { return window_->GetPreview()->IsShownOnScreen(); });
+        tlv::test::PumpUntil([&] { return Settled(); });
         tlv::test::PumpPending();
     }
     // No load or switch runs, and the shown image is on screen or said to be unreadable.
@@ -202,13 +202,11 @@ inline int PicturePixels(Preview* preview) {
 
 // Waits until the preview's jobs are done, then until it has painted the picture.
 inline bool ShowsPicture(IPMHostDialog* w) {
-    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 15000);
-    return tlv::test::PumpUntil(
-        [&] {
-            w->GetPreview()->Update();
-            return PicturePixels(w->GetPreview()) > 1000;
-        },
-        5000);
+    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); });
+    return tlv::test::PumpUntil([&] {
+        w->GetPreview()->Update();
+        return PicturePixels(w->GetPreview()) > 1000;
+    });
 }
 
 // Waits until what a screenshot is to show is painted: the preview's jobs are done, the

@@ -135,8 +135,8 @@ TEST(MainWindowPanelLayout, OpenedSectionsGetTheirRoom) {
         // The opened advanced section's histogram shows the filtered picture.
         auto* histogram = dynamic_cast<HistogramDisplay*>(panel->FindWindow("AdvancedHistogram"));
         ASSERT_NE(histogram, nullptr);
-        EXPECT_TRUE(tlv::test::PumpUntil([&] { return histogram->GetModel().total > 0; }, 5000));
-        tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 3000);
+        EXPECT_TRUE(tlv::test::PumpUntil([&] { return histogram->GetModel().total > 0; }));
+        tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); });
         tlv::test::PumpPending();
         tlv::test::SaveScreenshot(w, "mainwindow-sections-open-" + wxString(id).AfterLast(':').ToStdString());
     }

@@ -111,12 +111,12 @@ TEST(MainWindowSelection, AltOneHidesAndAltTwoShowsTheBrowser) {
     tlv::test::PumpPending();
     wxUIActionSimulator keys;  // real key presses through the accelerator table
     keys.Char('1', wxMOD_ALT);
-    tlv::test::PumpUntil([&] { return !w->GetBrowserPanel()->IsShown(); }, 1000);
+    tlv::test::PumpUntil([&] { return !w->GetBrowserPanel()->IsShown(); });
     EXPECT_FALSE(w->GetBrowserPanel()->IsShown());
     EXPECT_FALSE(w->GetCategoryTabs()->IsShown());
     EXPECT_EQ(w->GetControlPanel()->GetBrowserBar()->GetSelection(), 0);
     keys.Char('2', wxMOD_ALT);
-    tlv::test::PumpUntil([&] { return w->GetBrowserPanel()->IsShown(); }, 1000);
+    tlv::test::PumpUntil([&] { return w->GetBrowserPanel()->IsShown(); });
     EXPECT_TRUE(w->GetBrowserPanel()->IsShown());
     EXPECT_TRUE(w->GetCategoryTabs()->IsShown());
     EXPECT_EQ(w->GetControlPanel()->GetBrowserBar()->GetSelection(), 1);

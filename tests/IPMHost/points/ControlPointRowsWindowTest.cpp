@@ -66,7 +66,7 @@ TEST(ControlPointRowsWindow, EachPointHasAVisibleRowThatFollowsAddAndDelete) {
     EXPECT_EQ(VisibleRows(w), (std::vector<wxString>{"Control Point 1 - 100%", "Control Point 2 - 0%",
                                                      "Control Point 3 - 100%"}));
     EXPECT_TRUE(s.Params().GetBool(kFilter + ".controlPointTab.open"));  // kept as a click keeps it
-    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 3000);
+    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); });
     tlv::test::PumpPending();
     tlv::test::SaveScreenshot(w, "control-point-rows");
 

@@ -209,7 +209,7 @@ TEST(ControlPointsWindow, WindowWithPoints) {
     w->AddControlPoint(kFilter, wxPoint(180, 150), 100);
     w->AddControlPoint(kFilter, wxPoint(420, 260), 0);
     PointsOf(w).at(0)->Select();
-    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 3000);
+    tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); });
     tlv::test::PumpPending();
     w->GetPreview()->Update();
     const std::string shot = tlv::test::SaveScreenshot(w, "main_window_with_points");

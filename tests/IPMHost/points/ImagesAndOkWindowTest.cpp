@@ -195,7 +195,7 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
     int status = -1;
     w->SetRunEndedHook([&](int exitStatus) { status = exitStatus; });
     Press(w, kIdOK);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }));
     poll.Stop();
     EXPECT_TRUE(sawDialog);
     // Centred over the main window, and inside it.
@@ -235,7 +235,7 @@ TEST(OkWindow, OkAndCancelWithAJobInFlightActAfterIt) {
         EXPECT_TRUE(w->GetJobManager()->IsBusy());
         EXPECT_NE(s->Window(), nullptr);
         // The job's end, then the sequence, go on without a further click.
-        ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }, 20000));
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }));
         for (size_t i = 0; i < 3; ++i)
             if (ok)
                 EXPECT_NE(ReadBytes(s->Paths()[i]), before[i]) << i;
@@ -247,7 +247,7 @@ TEST(OkWindow, OkAndCancelWithAJobInFlightActAfterIt) {
 TEST(OkWindow, CancelDuringALoadWaitsForTheLoader) {
     ImagesScene s;
     IPMHostDialog* w = s.Window();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 5000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }));
     Press(w, kIdNextImage);
     ASSERT_TRUE(w->IsImageLoading());
     Press(w, kIdCancel);
@@ -256,7 +256,7 @@ TEST(OkWindow, CancelDuringALoadWaitsForTheLoader) {
     EXPECT_TRUE(w->IsShown());
     EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(w));
     EXPECT_EQ(w->GetPendingEndCode(), 5101);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 5000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
 }
 
 // After the run the shown image is fetched again; its file gone meanwhile, it leaves the list.
@@ -272,7 +272,7 @@ TEST(OkWindow, AShownImageWhoseFileWentAwayDuringTheRunLeavesTheList) {
             removed = ::unlink(workingCopy.c_str()) == 0;
     });
     Press(w, kIdOK);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     ASSERT_TRUE(removed);
     EXPECT_EQ(s.App().Images().ImageCount(), 2);
 }
@@ -302,7 +302,7 @@ TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
     });
     user.Start(10);
     Press(w, kIdOK);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     user.Stop();
     EXPECT_EQ(acknowledged, 3);
     EXPECT_EQ(status, 1);
@@ -358,7 +358,7 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
         d->GetEventHandler()->ProcessEvent(key);
     });
     Press(w, kIdOK);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }, 20000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "The file photo1.png could not be read: the file is cut short. It was left as it is.");
     EXPECT_EQ(status, 1);
@@ -377,7 +377,7 @@ TEST(ImagesWindow, APhotoGoneBeforeItIsShownIsNamedWithItsReason) {
     hosttest::ModalDriver driver({[&](MessageDialog* d) { told = d->GetMessage()->GetLabel(); }});
     Press(w, kIdNextImage);
     ASSERT_TRUE(s.WaitShown());
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return driver.Met() == 1; }, 5000));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return driver.Met() == 1; }));
     told.Replace("\n", " ");
     EXPECT_EQ(told, "The file photo1.png could not be opened because it does not exist or access to it was denied.");
     EXPECT_EQ(w->GetImageCount(), 2);
@@ -392,12 +392,12 @@ TEST(ImagesWindow, APhotoGoneBeforeItIsShownIsNamedWithItsReason) {
 TEST(ImagesWhileLoading, FiltersChosenWhileImagesLoadReadNothingTheLoaderWrites) {
     AppScene s(3, 1200, 800);
     IPMHostDialog* w = s.Window();
-    ASSERT_TRUE(s.WaitShown(20000));
+    ASSERT_TRUE(s.WaitShown());
     const wxString filters[] = {"tlv3::Fog", "tlv3::Ink", kFilter, "tlv3::Sunshine"};
     for (int step = 0; step < 2; ++step) {
         SCOPED_TRACE(step);
         // A preview job in flight would hold the switch back until its end.
-        ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }, 20000));
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); }));
         Press(w, kIdNextImage);
         ASSERT_TRUE(w->IsImageLoading());
         // Clicks in the browser, as the command table hands them on, before the load's end
@@ -410,7 +410,7 @@ TEST(ImagesWhileLoading, FiltersChosenWhileImagesLoadReadNothingTheLoaderWrites)
             EXPECT_EQ(w->GetCurrentFilterId(), id);
         }
         EXPECT_EQ(w->GetImageFacts().size, wxSize(0, 0)) << "no facts while the image loads";
-        ASSERT_TRUE(s.WaitShown(20000));
+        ASSERT_TRUE(s.WaitShown());
         EXPECT_EQ(w->GetImageFacts().size, wxSize(1200, 800));
         EXPECT_EQ(w->GetFilterObject()->GetImageSize(), wxSize(1200, 800));
     }

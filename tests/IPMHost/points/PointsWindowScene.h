@@ -51,14 +51,12 @@ public:
     }
     // Waits until the shown image's state is applied (an image that could not be read
     // counts as shown: the pane says so).
-    bool WaitShown(int timeoutMs = 5000) {
-        return tlv::test::PumpUntil(
-            [&] {
-                IPMHostDialog* w = Window();
-                return w && (w->IsPreviewReady() || w->GetUnreadableReason() != 0) && !w->IsSwitchInProgress() &&
-                       !w->IsImageLoading();
-            },
-            timeoutMs);
+    bool WaitShown() {
+        return tlv::test::PumpUntil([&] {
+            IPMHostDialog* w = Window();
+            return w && (w->IsPreviewReady() || w->GetUnreadableReason() != 0) && !w->IsSwitchInProgress() &&
+                   !w->IsImageLoading();
+        });
     }
     IPMHostDialog* Window() const { return port_.GetWindow(); }
     HostApplication& App() { return *app_; }

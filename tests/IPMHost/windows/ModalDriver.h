@@ -19,14 +19,16 @@ public:
     using ModalAction = std::function<void(Dialog*)>;
     explicit ModalDriverOf(std::vector<ModalAction> actions) : actions_(std::move(actions)) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
-        timer_.Start(10);
+        timer_.Start(kTickMs);
     }
     ~ModalDriverOf() { timer_.Stop(); }
     int Met() const { return met_; }
 
 private:
+    static constexpr int kTickMs = 10;
+
     void Step() {
-        if (next_ >= actions_.size() || ++tries_ > 3000) {
+        if (next_ >= actions_.size() || ++tries_ > tlv::test::kHangGuardMs / kTickMs) {
             timer_.Stop();
             return;
         }

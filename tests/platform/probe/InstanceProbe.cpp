@@ -2,6 +2,7 @@
 // every path it receives; a later start forwards its arguments and prints the replies.
 //   instance_probe <runtime folder> [--refuse] [--nested] [path ...]
 #include "platform/SingleInstance.h"
+#include "support/HangGuard.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -71,9 +72,10 @@ public:
             code_ = 3;
             return false;
         }
-        // A guard so that a forgotten probe cannot outlive its test.
+        // A guard so that a forgotten probe cannot outlive its test (which kills it at its
+        // end); longer than any of the test's own waits.
         guard_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ExitMainLoop(); });
-        guard_.StartOnce(60000);
+        guard_.StartOnce(3 * tlv::test::kHangGuardMs);
         // A modal dialog runs its own loop from inside an event handler.
         modalStart_.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
             std::printf("nested\n");
