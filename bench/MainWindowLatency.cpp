@@ -25,7 +25,7 @@
 #include "preview/Preview.h"
 #include "preview/PreviewArt.h"
 #include "../tests/preview/PreviewTestSupport.h"
-#include "support/GuiBenchMain.h"
+#include "support/MainWindowBench.h"
 
 namespace {
 
@@ -170,19 +170,7 @@ BENCHMARK_CAPTURE(FirstSwitchTo, TonalContrast, "tlv3::TonalContrast")
 
 int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", "/tmp", 0);  // the quick-save strip reads its files there
-    tlv::bench::GuiBenchSetup setup;
-    setup.registerPainters = [] {
-        PreviewArt::Register();
-        ControlPointAreaArt::Register();
-        RegisterHostPictures();
-    };
-    setup.activeLoop = true;
-    setup.prepare = [] {
-        InitLocalization("en", "us", false);
-        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
-        LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
-        g_start = new Start;
-    };
+    tlv::bench::GuiBenchSetup setup = tlv::bench::MainWindowBenchSetup([] { g_start = new Start; });
     setup.tidy = [] {
         delete g_start;
         g_start = nullptr;

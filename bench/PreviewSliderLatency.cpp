@@ -45,7 +45,7 @@
 #include "preview/PreviewArt.h"
 #include "preview/PreviewTile.h"
 #include "../tests/preview/PreviewTestSupport.h"
-#include "support/GuiBenchMain.h"
+#include "support/MainWindowBench.h"
 
 namespace {
 
@@ -71,19 +71,8 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// As the application's main loop does: pending events delivered, then a wait for the next
-// one (a spinning loop would take the processor from the worker it waits for).
 bool Pump(const std::function<bool()>& done, Clock::duration limit = std::chrono::seconds(30)) {
-    const auto end = Clock::now() + limit;
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        wxTheApp->ProcessPendingEvents();
-        if (done()) break;
-        loop->DispatchTimeout(1);
-        wxTheApp->ProcessIdle();
-    }
-    return true;
+    return tlv::bench::PumpUntil(done, limit);
 }
 
 // A photograph's kind of picture on the full sample range: smooth shading and a few edges,
@@ -259,17 +248,5 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(std::getenv("TLV_RUNS") ? std::atoi(std::getenv("TLV_RUNS")) : 15);
             }
-    tlv::bench::GuiBenchSetup setup;
-    setup.registerPainters = [] {
-        PreviewArt::Register();
-        ControlPointAreaArt::Register();
-        RegisterHostPictures();
-    };
-    setup.activeLoop = true;
-    setup.prepare = [] {
-        InitLocalization("en", "us", false);
-        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
-        LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
-    };
-    return tlv::bench::RunGuiBenchmarks(argc, argv, setup);
+    return tlv::bench::RunGuiBenchmarks(argc, argv, tlv::bench::MainWindowBenchSetup());
 }

@@ -96,21 +96,8 @@ struct Owner : wxEvtHandler {
     FilterThreadManager* manager = nullptr;
 };
 
-// As the application's main loop does: pending events (the worker's job-done notices among
-// them) delivered, then a wait for the next event. A loop that spins here instead takes the
-// processor from the lower-priority worker it waits for, and the figures then say more
-// about the machine's load than about the preview.
 bool Pump(const std::function<bool()>& done, Clock::duration limit = std::chrono::seconds(10)) {
-    const auto end = Clock::now() + limit;
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        wxTheApp->ProcessPendingEvents();
-        if (done()) break;
-        loop->DispatchTimeout(1);
-        wxTheApp->ProcessIdle();
-    }
-    return true;
+    return tlv::bench::PumpUntil(done, limit);
 }
 
 // The window, its image and the filter's queue, with watches on the preview's paints and

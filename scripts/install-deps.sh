@@ -21,6 +21,12 @@ packages=(
   # gives a new dialog the keyboard as a desktop does
   xdotool openbox
 )
+# --bench: also the yardstick one benchmark compares with (the imaging benchmark runs the libvips
+# `vips` program beside our result write and skips that case where it is missing); nothing the
+# program or the tests build or run needs it.
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libvips-tools)
+fi
 
 # One query for the whole list (a query per package took seconds on a busy machine).
 # Packages it has never heard of make it fail; they are simply missing.

@@ -48,4 +48,17 @@ int RunGuiBenchmarks(int argc, char** argv, const GuiBenchSetup& setup) {
     return 0;
 }
 
+bool PumpUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->ProcessPendingEvents();
+        if (done()) break;
+        loop->DispatchTimeout(1);
+        wxTheApp->ProcessIdle();
+    }
+    return true;
+}
+
 }  // namespace tlv::bench

@@ -2,6 +2,7 @@
 // display (run them under xvfb-run), and most need the skin pictures.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace tlv::bench {
@@ -22,5 +23,11 @@ struct GuiBenchSetup {
 // Initializes Google Benchmark, starts the toolkit with a plain GUI application, runs every
 // registered benchmark and shuts down; 2 when the toolkit cannot start.
 int RunGuiBenchmarks(int argc, char** argv, const GuiBenchSetup& setup = {});
+
+// As the application's main loop does: pending events (a worker's job-done notices among
+// them) delivered, then a wait for the next event, until `done` or `limit`. A loop that
+// spins here instead takes the processor from the lower-priority worker it waits for, and
+// the figures then say more about the machine's load than about the window.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration limit);
 
 }  // namespace tlv::bench

@@ -287,11 +287,13 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
     // Help with no browser: one message, ours, with the guide's path; Return closes it.
     ASSERT_TRUE(Reached("help"));
     ASSERT_TRUE(FocusOnProgramWindow(main));
-    EXPECT_EQ(Windows().size(), 2u) << "the window and our message, no second box";
+    EXPECT_TRUE(kb::Until([&] { return Windows().size() == 2u; })) << "the window and our message, no second box";
     Shot("help-without-browser");
     Keys("Return");
     ASSERT_TRUE(Reached("help-closed"));
-    EXPECT_EQ(Windows().size(), 1u) << "no box of the toolkit's after ours";
+    // The program has been idle since our message went, so a box of the toolkit's would be up
+    // and would stay; the server may still list our closed message for a moment.
+    EXPECT_TRUE(kb::Until([&] { return Windows().size() == 1u; })) << "no box of the toolkit's after ours";
 
     // The slot dialog: typing right after it opens lands in its field.
     ASSERT_TRUE(Reached("naming"));

@@ -232,8 +232,7 @@ inline bool WaitUntilPainted(IPMHostDialog* w) {
                 return false;
             const IPMHostFilterbrowser* browser = w->GetBrowser();
             return !browser || !browser->IsShownOnScreen() || browser->IsPaintedAsIs();
-        },
-        15000);
+        });
 }
 
 }  // namespace mainwindow
