@@ -40,10 +40,10 @@ void BM_DragStep(benchmark::State& state) {
     auto* panel = new wxPanel(TheFrame());
     panel->SetBackgroundColour(wxColour(53, 53, 53));
     panel->SetSize(TheFrame()->GetClientSize());
-    Slider* slider = Image ? new ImageSlider(panel, wxID_ANY, controls::SkinBitmap("ImageSlider.hue"), 0, 180, 360,
-                                             wxPoint(10, 10), wxSize(200, -1), "Hue", wxNullBitmap, "", false, 7)
-                           : new Slider(panel, wxID_ANY, 0, 50, 100, wxPoint(10, 10), wxSize(200, -1), "Amount", "", 0,
-                                        false, 7);
+    Slider* slider =
+        Image ? new ImageSlider(panel, wxID_ANY, controls::SkinBitmap(pictures::ImageSlider::hue), 0, 180, 360,
+                                wxPoint(10, 10), wxSize(200, -1), "Hue", wxNullBitmap, "", false, 7)
+              : new Slider(panel, wxID_ANY, 0, 50, 100, wxPoint(10, 10), wxSize(200, -1), "Amount", "", 0, false, 7);
     long events = 0;
     long paints = 0;
     panel->Bind(wxEVT_SLIDER, [&](wxCommandEvent&) { ++events; });

@@ -17,10 +17,10 @@ IPMHostFilterbrowser::IPMHostFilterbrowser(wxWindow* parent, wxWindowID id, std:
     : model_(std::move(items), favorites, std::move(categoryNames)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);  // every pixel is painted: no erase, no flicker
     Create(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "control");
-    star_ = SkinArt::Bitmap("Filterbrowser.star");
-    starHover_ = SkinArt::Bitmap("Filterbrowser.starHover");
-    BitmapHelper::ApplyAlphaMask(starFavorite_, SkinArt::Image("Filterbrowser.starFavorite"),
-                                 SkinArt::Image("Filterbrowser.starFavoriteMask"));
+    star_ = SkinArt::Bitmap(pictures::Filterbrowser::star);
+    starHover_ = SkinArt::Bitmap(pictures::Filterbrowser::starHover);
+    BitmapHelper::ApplyAlphaMask(starFavorite_, SkinArt::Image(pictures::Filterbrowser::starFavorite),
+                                 SkinArt::Image(pictures::Filterbrowser::starFavoriteMask));
     font_ = FontHelper::MakeFont(-11, true, "Arial");
     SetFont(font_);
     // Names are measured once; only a name too wide is measured again while it shortens.

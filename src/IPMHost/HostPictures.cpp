@@ -25,15 +25,15 @@ void PaintBrowserStars() {
     for (const auto& [name, level] : {std::pair{"Filterbrowser.star", 110.0f}, {"Filterbrowser.starHover", 205.0f}}) {
         Canvas c(11, 11);
         c.Paint(Star(), Grey(level));
-        SkinArt::Add(name, c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(ComposedName(name), c.BlueKeyed(), SkinKey::BlueKey);
     }
     // The favourite: a red star, its colour apart from its coverage.
     Canvas colour(11, 11);
     colour.Paint(Box(0, 0, 11, 11), [](int, int y) { return Rgb{236.0f - 6 * y, 52.0f, 44.0f}; });
-    SkinArt::Add("Filterbrowser.starFavorite", colour.Opaque(Grey(0)), SkinKey::Opaque);
+    SkinArt::Add(pictures::Filterbrowser::starFavorite, colour.Opaque(Grey(0)), SkinKey::Opaque);
     Canvas cover(11, 11);
     cover.Paint(Star(), Grey(255));
-    SkinArt::Add("Filterbrowser.starFavoriteMask", cover.Opaque(Grey(0)), SkinKey::Level);
+    SkinArt::Add(pictures::Filterbrowser::starFavoriteMask, cover.Opaque(Grey(0)), SkinKey::Level);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ wxBitmap MarkImage(bool enabled) {
         wxBitmap mark;
     };
     static Cached cache[2];
-    const char* name = enabled ? "CheckBox.mark.enabled" : "CheckBox.mark.disabled";
+    const PictureName name = enabled ? pictures::CheckBox::markEnabled : pictures::CheckBox::markDisabled;
     const SkinPicture* picture = SkinArt::IsBuilt() ? SkinArt::Find(name) : nullptr;
     if (!picture) return wxBitmap();
     Cached& entry = cache[enabled ? 1 : 0];
@@ -56,7 +56,7 @@ wxBitmap MarkImage(bool enabled) {
 
 void CheckBox::LoadImages() {
     const bool enabled = IsThisEnabled();
-    m_boxImage = controls::SkinBitmap(enabled ? "CheckBox.box.enabled" : "CheckBox.box.disabled");
+    m_boxImage = controls::SkinBitmap(enabled ? pictures::CheckBox::boxEnabled : pictures::CheckBox::boxDisabled);
     m_markImage = MarkImage(enabled);
 }
 
@@ -323,10 +323,10 @@ RadioButtonGroup::RadioButtonGroup(wxWindow* parent, wxWindowID id, int count, c
     : m_font(controls::ControlFont()), m_count(std::max(count, 0)), m_labels(labels), m_reserved(reserved) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     wxControl::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "control");
-    m_off = controls::SkinBitmap("RadioButtonGroup.off", 1.0);
-    m_on = controls::SkinBitmap("RadioButtonGroup.on", 1.0);
-    m_offDisabled = controls::SkinBitmap("RadioButtonGroup.off", 0.6);
-    m_onDisabled = controls::SkinBitmap("RadioButtonGroup.on", 0.6);
+    m_off = controls::SkinBitmap(pictures::RadioButtonGroup::off, 1.0);
+    m_on = controls::SkinBitmap(pictures::RadioButtonGroup::on, 1.0);
+    m_offDisabled = controls::SkinBitmap(pictures::RadioButtonGroup::off, 0.6);
+    m_onDisabled = controls::SkinBitmap(pictures::RadioButtonGroup::on, 0.6);
     const wxSize radio = m_off.IsOk() ? m_off.GetSize() : wxSize(11, 12);
     int width = 0, height = radio.y;
     for (int i = 0; i < m_count; ++i) {

@@ -375,9 +375,9 @@ void ComboBox::LoadSkin(int skin) {
         const int source = distinct ? g : g == 3 ? 2 : g == 4 ? 0 : g;
         const std::string prefix = "ComboBox." + std::to_string(k) + ".";
         const std::string entry = "." + std::to_string(source);
-        m_skin[g].left = controls::SkinBitmap(prefix + "left" + entry);
-        m_skin[g].arrow = controls::SkinBitmap(prefix + "arrow" + entry);
-        m_skin[g].middle = controls::SkinImage(prefix + "middle" + entry);
+        m_skin[g].left = controls::SkinBitmap(ComposedName(prefix + "left" + entry));
+        m_skin[g].arrow = controls::SkinBitmap(ComposedName(prefix + "arrow" + entry));
+        m_skin[g].middle = controls::SkinImage(ComposedName(prefix + "middle" + entry));
     }
     for (int c = 0; c < kColourCount; ++c) {
         const SkinColour& s = kColours[c][k];

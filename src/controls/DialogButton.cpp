@@ -42,9 +42,9 @@ DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const wxString& labe
     const std::string prefix = "DialogButton." + std::to_string(m_kind) + ".";
     for (int s = 0; s < 10; ++s) {
         const std::string e = std::to_string(DialogEntry(m_kind, s));
-        m_skin.left[s] = controls::SkinBitmap(prefix + "left." + e);
-        m_skin.middle[s] = controls::SkinImage(prefix + "middle." + e);
-        m_skin.right[s] = controls::SkinBitmap(prefix + "right." + e);
+        m_skin.left[s] = controls::SkinBitmap(ComposedName(prefix + "left." + e));
+        m_skin.middle[s] = controls::SkinImage(ComposedName(prefix + "middle." + e));
+        m_skin.right[s] = controls::SkinBitmap(ComposedName(prefix + "right." + e));
     }
     static const wxColour text[3] = {skin::colour::kDialogLabel, skin::colour::kDialogLabelDark, skin::colour::kDialogLabelWarm};
     wxControl::SetForegroundColour(text[m_kind]);

@@ -44,9 +44,11 @@ FoldPanelButton::FoldPanelButton(wxWindow* parent, wxWindowID id, const wxString
     wxControl::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, "FPBtn");
     SetFont(controls::ControlFont());
     if (hasCheckBox)
-        for (int i = 0; i < 4; ++i) m_checkBoxImages[i] = controls::SkinBitmap("FoldPanel.checkBox." + std::to_string(i));
+        for (int i = 0; i < 4; ++i)
+            m_checkBoxImages[i] = controls::SkinBitmap(ComposedName("FoldPanel.checkBox." + std::to_string(i)));
     if (hasReset)
-        for (int i = 0; i < 2; ++i) m_resetImages[i] = controls::SkinBitmap("FoldPanel.reset." + std::to_string(i));
+        for (int i = 0; i < 2; ++i)
+            m_resetImages[i] = controls::SkinBitmap(ComposedName("FoldPanel.reset." + std::to_string(i)));
     if (style == 0 || style == 2) {
         const wxColour ink = style == 0 ? skin::colour::kLabelDim : skin::colour::kFoldInkPale;
         m_renderer = std::make_unique<TextBitmap>(m_label, ink, GetFont(), false, 10.5, 4, 5, 6, false);
@@ -256,14 +258,14 @@ FoldPanelArea::FoldPanelArea(wxWindow* parent, wxWindow* window, int top, int le
     if (style == 0 || style == 2) {
         SetBackgroundColour(style == 0 ? skin::colour::kArea : skin::colour::kFoldPaleArea);
         const std::string prefix = "FoldPanelArea." + std::to_string(style);
-        m_topLeft = controls::SkinBitmap(prefix + ".topLeft");
-        m_topRight = controls::SkinBitmap(prefix + ".topRight");
-        m_bottomLeft = controls::SkinBitmap(prefix + ".bottomLeft");
-        m_bottomRight = controls::SkinBitmap(prefix + ".bottomRight");
-        m_top = controls::SkinImage(prefix + ".top");
-        m_left = controls::SkinImage(prefix + ".left");
-        m_right = controls::SkinImage(prefix + ".right");
-        m_bottom = controls::SkinImage(prefix + ".bottom");
+        m_topLeft = controls::SkinBitmap(ComposedName(prefix + ".topLeft"));
+        m_topRight = controls::SkinBitmap(ComposedName(prefix + ".topRight"));
+        m_bottomLeft = controls::SkinBitmap(ComposedName(prefix + ".bottomLeft"));
+        m_bottomRight = controls::SkinBitmap(ComposedName(prefix + ".bottomRight"));
+        m_top = controls::SkinImage(ComposedName(prefix + ".top"));
+        m_left = controls::SkinImage(ComposedName(prefix + ".left"));
+        m_right = controls::SkinImage(ComposedName(prefix + ".right"));
+        m_bottom = controls::SkinImage(ComposedName(prefix + ".bottom"));
     } else {
         SetBackgroundColour(skin::colour::kFoldPale);
     }

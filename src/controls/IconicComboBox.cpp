@@ -95,11 +95,11 @@ void IconicComboBox::Init() {
     m_ownsIcons = m_grouped = m_hasIcons = false;
     m_iconWidth = m_iconHeight = 0;
     m_widestGroupName = 0;
-    m_look.highlightLeft = controls::SkinBitmap("IconicComboBox.highlightLeft");
-    m_look.highlightGradient = controls::SkinImage("IconicComboBox.highlightGradient");
-    m_look.highlightRight = controls::SkinBitmap("IconicComboBox.highlightRight");
-    m_look.marker = controls::SkinBitmap("IconicComboBox.marker");
-    m_look.hoverMarker = controls::SkinBitmap("IconicComboBox.hoverMarker");
+    m_look.highlightLeft = controls::SkinBitmap(pictures::IconicComboBox::highlightLeft);
+    m_look.highlightGradient = controls::SkinImage(pictures::IconicComboBox::highlightGradient);
+    m_look.highlightRight = controls::SkinBitmap(pictures::IconicComboBox::highlightRight);
+    m_look.marker = controls::SkinBitmap(pictures::IconicComboBox::marker);
+    m_look.hoverMarker = controls::SkinBitmap(pictures::IconicComboBox::hoverMarker);
 }
 
 void IconicComboBox::SetGroups(const wxArrayString& headers) {

@@ -24,8 +24,8 @@ void LED::LightPixel(int body, int shine, const wxColour& colour, unsigned char 
 }
 
 void LED::BuildImage(wxBitmap& target, const wxColour& colour) {
-    const wxImage body = controls::SkinImage("LED.body");
-    const wxImage shine = controls::SkinImage("LED.shine");
+    const wxImage body = controls::SkinImage(pictures::LED::body);
+    const wxImage shine = controls::SkinImage(pictures::LED::shine);
     if (!body.IsOk() || !shine.IsOk()) return;
     PremultipliedImage pixels(body.GetWidth(), body.GetHeight());
     for (int y = 0; y < body.GetHeight(); ++y)

@@ -139,18 +139,18 @@ RoundEdgeControl::RoundEdgeControl(wxWindow* parent, wxWindowID id, const wxPoin
 }
 
 void RoundEdgeControl::LoadSkin() {
-    m_background = controls::SkinImage("RoundEdgeControl.background");
+    m_background = controls::SkinImage(pictures::RoundEdgeControl::background);
     m_stripWidth = m_background.IsOk() ? m_background.GetWidth() : 25;
     static const char* const names[4] = {"tab", "selectedTab", "lastTab", "lastSelectedTab"};
     for (int i = 0; i < 4; ++i) {
         const std::string prefix = std::string("RoundEdgeControl.") + names[i];
-        m_pieces[i].upper = controls::SkinBitmap(prefix + ".upper");
-        m_pieces[i].middle = controls::SkinImage(prefix + ".middle");
+        m_pieces[i].upper = controls::SkinBitmap(ComposedName(prefix + ".upper"));
+        m_pieces[i].middle = controls::SkinImage(ComposedName(prefix + ".middle"));
         if (i < 2) {
-            m_pieces[i].lower = controls::SkinBitmap(prefix + ".lower");
+            m_pieces[i].lower = controls::SkinBitmap(ComposedName(prefix + ".lower"));
         } else {
-            const wxImage colour = controls::SkinImage(prefix + ".lower");
-            const wxImage mask = controls::SkinImage(prefix + ".lowerMask");
+            const wxImage colour = controls::SkinImage(ComposedName(prefix + ".lower"));
+            const wxImage mask = controls::SkinImage(ComposedName(prefix + ".lowerMask"));
             if (colour.IsOk() && mask.IsOk()) BitmapHelper::ApplyAlphaMask(m_pieces[i].lower, colour, mask);
         }
     }
@@ -260,8 +260,8 @@ HorizontalRoundEdgeControl::HorizontalRoundEdgeControl(wxWindow* parent, wxWindo
     BindEvents();
     wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, wxDefaultValidator, "control");
     SetFont(controls::ControlFont());
-    const wxBitmap cap = controls::SkinBitmap("HorizontalRoundEdgeControl.leftCap");
-    const wxBitmap joint = controls::SkinBitmap("HorizontalRoundEdgeControl.leftJoint");
+    const wxBitmap cap = controls::SkinBitmap(pictures::HorizontalRoundEdgeControl::leftCap);
+    const wxBitmap joint = controls::SkinBitmap(pictures::HorizontalRoundEdgeControl::leftJoint);
     if (cap.IsOk() && joint.IsOk()) m_stripHeight = cap.GetHeight() + joint.GetHeight() + 2;
 }
 
@@ -320,10 +320,10 @@ void HorizontalRoundEdgeControl::OnPaint(wxPaintEvent&) {
     fill(skin::colour::kLightStripBevel, 0, m_stripHeight - 2, size.x, 1);
     fill(skin::colour::kLightStripShade, 0, m_stripHeight - 1, size.x, 1);
     fill(skin::colour::kLightPage, 0, m_stripHeight, size.x, size.y - m_stripHeight);
-    const wxBitmap leftCap = controls::SkinBitmap("HorizontalRoundEdgeControl.leftCap");
-    const wxBitmap rightCap = controls::SkinBitmap("HorizontalRoundEdgeControl.rightCap");
-    const wxBitmap leftJoint = controls::SkinBitmap("HorizontalRoundEdgeControl.leftJoint");
-    const wxBitmap rightJoint = controls::SkinBitmap("HorizontalRoundEdgeControl.rightJoint");
+    const wxBitmap leftCap = controls::SkinBitmap(pictures::HorizontalRoundEdgeControl::leftCap);
+    const wxBitmap rightCap = controls::SkinBitmap(pictures::HorizontalRoundEdgeControl::rightCap);
+    const wxBitmap leftJoint = controls::SkinBitmap(pictures::HorizontalRoundEdgeControl::leftJoint);
+    const wxBitmap rightJoint = controls::SkinBitmap(pictures::HorizontalRoundEdgeControl::rightJoint);
     for (int i = 0; i < GetTabCount(); ++i) {
         const NotebookTab* tab = GetTab(i);
         if (!tab) continue;

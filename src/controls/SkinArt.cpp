@@ -199,7 +199,7 @@ struct Store {
     bool built = false;
     bool building = false;
     std::deque<SkinPicture> pictures;  // references stay valid as it grows
-    std::map<std::string, std::size_t> index;
+    std::map<std::string, std::size_t, std::less<>> index;
     std::vector<SkinArt::Painter> painters;
 };
 Store& TheStore() {
@@ -242,32 +242,32 @@ void SkinArt::AddPainter(Painter painter) {
     TheStore().painters.push_back(painter);
 }
 
-const wxImage& SkinArt::Add(const std::string& name, const wxImage& image, SkinKey key) {
+const wxImage& SkinArt::Add(PictureName name, const wxImage& image, SkinKey key) {
     Store& store = TheStore();
     wxASSERT_MSG(store.building, "pictures are added while the skins are built");
-    wxASSERT_MSG(!store.index.count(name), "a picture name is used twice");
-    store.index[name] = store.pictures.size();
-    store.pictures.push_back({name, image, key});
+    wxASSERT_MSG(!store.index.count(name.View()), "a picture name is used twice");
+    store.index[name.String()] = store.pictures.size();
+    store.pictures.push_back({name.String(), image, key});
     return store.pictures.back().image;
 }
 
-const SkinPicture* SkinArt::Find(const std::string& name) {
+const SkinPicture* SkinArt::Find(PictureName name) {
     const Store& store = TheStore();
-    const auto at = store.index.find(name);
+    const auto at = store.index.find(name.View());
     return at == store.index.end() ? nullptr : &store.pictures[at->second];
 }
 
-const wxImage& SkinArt::Image(const std::string& name) {
+const wxImage& SkinArt::Image(PictureName name) {
     if (!TheStore().built && !TheStore().building) {
         wxFAIL_MSG("skins are used before SkinArt::Build");
         return NoImage();
     }
     const SkinPicture* picture = Find(name);
-    wxASSERT_MSG(picture, wxString::FromUTF8("no skin picture " + name));
+    wxASSERT_MSG(picture, wxString::FromUTF8("no skin picture " + name.String()));
     return picture ? picture->image : NoImage();
 }
 
-wxBitmap SkinArt::Bitmap(const std::string& name, double gain) {
+wxBitmap SkinArt::Bitmap(PictureName name, double gain) {
     const wxImage& image = Image(name);
     if (!image.IsOk()) return wxBitmap();
     const SkinPicture* picture = Find(name);

@@ -31,6 +31,7 @@
 #include <wx/image.h>
 
 #include "controls/Palette.h"
+#include "controls/PictureNames.h"
 
 #include <deque>
 #include <functional>
@@ -140,15 +141,15 @@ public:
     static void AddPainter(Painter painter);
 
     // For painters, during the build only.
-    static const wxImage& Add(const std::string& name, const wxImage& image, SkinKey key);
+    static const wxImage& Add(PictureName name, const wxImage& image, SkinKey key);
 
     // The picture of that name; asserts (and answers an empty image) before the build or
-    // for an unknown name.
-    static const wxImage& Image(const std::string& name);
-    static const SkinPicture* Find(const std::string& name);
+    // for an unknown name. Names are constants of PictureNames.h or ComposedNames.
+    static const wxImage& Image(PictureName name);
+    static const SkinPicture* Find(PictureName name);
     // The picture as the control draws it: BlueKey pictures through MakeAlphaBitmap at
     // `gain`, the others as plain bitmaps (with their mask).
-    static wxBitmap Bitmap(const std::string& name, double gain = 1.0);
+    static wxBitmap Bitmap(PictureName name, double gain = 1.0);
     // Every picture, in painting order.
     static const std::deque<SkinPicture>& Pictures();
 };

@@ -37,9 +37,9 @@ void ThreePart(const std::string& prefix, int entry, Tone tone, const FaceLook& 
         case Corners::Mask: whole = c.Masked(bg, outer); key = SkinKey::Mask; break;
         case Corners::Blue: whole = c.BlueCorners(bg, outer); key = SkinKey::BlueCorners; break;
     }
-    SkinArt::Add(N(prefix, "left", entry), Columns(whole, 0, left), key);
-    SkinArt::Add(N(prefix, "middle", entry), Columns(c.Opaque(bg), left, 1), SkinKey::Opaque);
-    SkinArt::Add(N(prefix, "right", entry), Columns(whole, w - right, right), key);
+    SkinArt::Add(ComposedName(N(prefix, "left", entry)), Columns(whole, 0, left), key);
+    SkinArt::Add(ComposedName(N(prefix, "middle", entry)), Columns(c.Opaque(bg), left, 1), SkinKey::Opaque);
+    SkinArt::Add(ComposedName(N(prefix, "right", entry)), Columns(whole, w - right, right), key);
 }
 
 constexpr State kStates[5] = {State::Idle, State::Hover, State::On, State::Pressed, State::Disabled};
@@ -119,14 +119,15 @@ void Buttons() {
         PaintFace(c, 0, 0, 24, 18, 2.5f, look);
         std::vector<wxPoint> corners = LeftCorners(18);
         for (const wxPoint& p : RightCorners(24, 18)) corners.push_back(p);
-        SkinArt::Add(N("ToolBarButton", "face", s), c.Masked(Grey(palette::kPanel), corners), SkinKey::Mask);
+        SkinArt::Add(ComposedName(N("ToolBarButton", "face", s)), c.Masked(Grey(palette::kPanel), corners),
+                     SkinKey::Mask);
     }
 
     // TitleBarButton background: a small sunk well.
     {
         Canvas c(15, 15);
         PaintFace(c, 0, 0, 15, 15, 3.0f, {20, 40, 48, 32, 58});
-        SkinArt::Add("TitleBarButton.background", c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(pictures::TitleBarButton::background, c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
 
     // TwirlerButton: closed, closed hovered, open, open hovered (11 x 11, alpha by blue key).
@@ -136,7 +137,7 @@ void Buttons() {
         PaintFace(c, 0, 0, 11, 11, 3.5f, Look(Tone::Dark, hover ? State::Hover : State::Idle));
         c.Paint(open ? Triangle(2.5f, 4.0f, 6.0f, true) : Triangle(4.0f, 2.5f, 6.0f, false),
                 Grey(hover ? palette::kTextBright : palette::kText));
-        SkinArt::Add(N("TwirlerButton", "arrow", i), c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(ComposedName(N("TwirlerButton", "arrow", i)), c.BlueKeyed(), SkinKey::BlueKey);
     }
 }
 
@@ -171,9 +172,9 @@ void ComboBoxes() {
             c.Paint(Triangle(ax, ay, size, true), Grey(mark));
             const wxImage whole = c.Opaque(Grey(Background(cb.tone)));
             const std::string prefix = "ComboBox." + std::to_string(k);
-            SkinArt::Add(N(prefix, "left", g), Columns(whole, 0, cb.left[g]), SkinKey::Opaque);
-            SkinArt::Add(N(prefix, "middle", g), Columns(whole, cb.left[g], 1), SkinKey::Opaque);
-            SkinArt::Add(N(prefix, "arrow", g), Columns(whole, w - cb.arrow, cb.arrow), SkinKey::Opaque);
+            SkinArt::Add(ComposedName(N(prefix, "left", g)), Columns(whole, 0, cb.left[g]), SkinKey::Opaque);
+            SkinArt::Add(ComposedName(N(prefix, "middle", g)), Columns(whole, cb.left[g], 1), SkinKey::Opaque);
+            SkinArt::Add(ComposedName(N(prefix, "arrow", g)), Columns(whole, w - cb.arrow, cb.arrow), SkinKey::Opaque);
         }
     }
 
@@ -197,17 +198,17 @@ void ComboBoxes() {
     for (Rgb c : {g(158, 158, 158), g(151, 151, 151), g(143, 143, 143)}) right.push_back({c});
     repeat(right, 7, g(139, 139, 139));
     right.push_back({g(69, 69, 197)});
-    SkinArt::Add("IconicComboBox.highlightLeft", FromRows(1, left), SkinKey::BlueKey);
-    SkinArt::Add("IconicComboBox.highlightGradient", FromRows(1, gradient), SkinKey::Opaque);
-    SkinArt::Add("IconicComboBox.highlightRight", FromRows(1, right), SkinKey::BlueKey);
+    SkinArt::Add(pictures::IconicComboBox::highlightLeft, FromRows(1, left), SkinKey::BlueKey);
+    SkinArt::Add(pictures::IconicComboBox::highlightGradient, FromRows(1, gradient), SkinKey::Opaque);
+    SkinArt::Add(pictures::IconicComboBox::highlightRight, FromRows(1, right), SkinKey::BlueKey);
     const Rgb a = g(34, 34, 233), b = g(97, 97, 192), c = g(145, 145, 160), d = g(154, 154, 154);
-    SkinArt::Add("IconicComboBox.marker",
+    SkinArt::Add(pictures::IconicComboBox::marker,
                  FromRows(5, {{a, b, c, b, a}, {b, d, d, d, b}, {c, d, d, d, c}, {b, d, d, d, b}, {a, b, c, b, a}}),
                  SkinKey::BlueKey);
     const Rgb ha = g(14, 14, 213), hb = g(21, 21, 255), hc = g(40, 40, 135), hd = g(48, 48, 135),
               he = g(59, 59, 255), hf = g(60, 60, 75), hg = g(60, 60, 213), hh = g(63, 63, 75), hk = g(64, 64, 64),
               hm = g(66, 66, 75), hn = g(73, 73, 135), hp = g(75, 75, 135), hq = g(88, 88, 255);
-    SkinArt::Add("IconicComboBox.hoverMarker",
+    SkinArt::Add(pictures::IconicComboBox::hoverMarker,
                  FromRows(5, {{ha, hc, hf, hc, ha},
                               {hd, hk, hk, hk, hd},
                               {hh, hk, hk, hk, hh},
@@ -235,12 +236,16 @@ void Tabs() {
         square.Paint(Box(0, 0, 1, 19), Grey(look.bevelTop));
         square.Paint(Box(w - 1, 0, w, 19), Grey(look.outline));
         const wxImage straight = square.Opaque(Grey(palette::kPanel));
-        SkinArt::Add(N("CenteredTabControl", "middle", s), Columns(round.Opaque(Grey(palette::kPanel)), 8, 1), SkinKey::Opaque);
-        SkinArt::Add(N("CenteredTabControl", "firstLeft", s), Columns(rounded, 0, firstLeft[s]), SkinKey::Mask);
-        SkinArt::Add(N("CenteredTabControl", "edgeLeft", s), Columns(straight, 0, edgeLeft[s]), SkinKey::Opaque);
-        SkinArt::Add(N("CenteredTabControl", "lastRight", s), Columns(rounded, w - lastRight[s], lastRight[s]),
+        SkinArt::Add(ComposedName(N("CenteredTabControl", "middle", s)),
+                     Columns(round.Opaque(Grey(palette::kPanel)), 8, 1), SkinKey::Opaque);
+        SkinArt::Add(ComposedName(N("CenteredTabControl", "firstLeft", s)), Columns(rounded, 0, firstLeft[s]),
                      SkinKey::Mask);
-        SkinArt::Add(N("CenteredTabControl", "edgeRight", s), Columns(straight, w - 2, 2), SkinKey::Opaque);
+        SkinArt::Add(ComposedName(N("CenteredTabControl", "edgeLeft", s)), Columns(straight, 0, edgeLeft[s]),
+                     SkinKey::Opaque);
+        SkinArt::Add(ComposedName(N("CenteredTabControl", "lastRight", s)),
+                     Columns(rounded, w - lastRight[s], lastRight[s]), SkinKey::Mask);
+        SkinArt::Add(ComposedName(N("CenteredTabControl", "edgeRight", s)), Columns(straight, w - 2, 2),
+                     SkinKey::Opaque);
     }
 
     // RadioButtonBar: 27 x 18 segments, left end, middle, right end, four states.
@@ -256,17 +261,17 @@ void Tabs() {
         std::vector<wxPoint> corners = LeftCorners(18);
         for (const wxPoint& p : RightCorners(81, 18)) corners.push_back(p);
         const wxImage whole = bar.Masked(Grey(palette::kPanel), corners);
-        SkinArt::Add(N("RadioButtonBar", "left", s), Columns(whole, 0, 27), SkinKey::Mask);
+        SkinArt::Add(ComposedName(N("RadioButtonBar", "left", s)), Columns(whole, 0, 27), SkinKey::Mask);
         wxImage middle = Columns(bar.Opaque(Grey(palette::kPanel)), 27, 27);
-        SkinArt::Add(N("RadioButtonBar", "middle", s), middle, SkinKey::Opaque);
-        SkinArt::Add(N("RadioButtonBar", "right", s), Columns(whole, 54, 27), SkinKey::Mask);
+        SkinArt::Add(ComposedName(N("RadioButtonBar", "middle", s)), middle, SkinKey::Opaque);
+        SkinArt::Add(ComposedName(N("RadioButtonBar", "right", s)), Columns(whole, 54, 27), SkinKey::Mask);
     }
 
     // RoundEdgeControl: a column of tabs rounded on the left, open to the page on the right.
     {
         Canvas back(25, 2);
         back.Paint(Box(0, 0, 25, 2), [](int x, int) { return Grey(x == 24 ? 36 : 45 - x / 6.0f); });
-        SkinArt::Add("RoundEdgeControl.background", back.Opaque(Grey(45)), SkinKey::Opaque);
+        SkinArt::Add(pictures::RoundEdgeControl::background, back.Opaque(Grey(45)), SkinKey::Opaque);
         struct Piece {
             const char* name;
             int width, upper, middle, lower;
@@ -289,19 +294,21 @@ void Tabs() {
                 return Grey(x == 1 ? light + 24 : light + (dark - light) * x / float(p.width - 1));
             });
             const std::string prefix = std::string("RoundEdgeControl.") + p.name;
-            SkinArt::Add(prefix + ".upper", Rows(c.BlueKeyed(), 0, p.upper), SkinKey::BlueKey);
+            SkinArt::Add(ComposedName(prefix + ".upper"), Rows(c.BlueKeyed(), 0, p.upper), SkinKey::BlueKey);
             wxImage middle = Rows(c.Opaque(Grey(45)), p.upper, 1).Scale(p.width, p.middle, wxIMAGE_QUALITY_NEAREST);
-            SkinArt::Add(prefix + ".middle", middle, SkinKey::Opaque);
+            SkinArt::Add(ComposedName(prefix + ".middle"), middle, SkinKey::Opaque);
             if (!p.last) {
-                SkinArt::Add(prefix + ".lower", Rows(c.BlueKeyed(), p.upper + 1, p.lower), SkinKey::BlueKey);
+                SkinArt::Add(ComposedName(prefix + ".lower"), Rows(c.BlueKeyed(), p.upper + 1, p.lower),
+                             SkinKey::BlueKey);
                 continue;
             }
             // The column's rounded end: a colour picture and its coverage as a mask.
             wxImage colour = Rows(c.Opaque(Grey(45)), p.upper + 1, p.lower);
             Canvas cover(p.width, h);
             cover.Paint(RoundBox(0, top, p.width + 6, bottom, 6), Grey(255));
-            SkinArt::Add(prefix + ".lower", colour, SkinKey::Opaque);
-            SkinArt::Add(prefix + ".lowerMask", Rows(cover.Opaque(Grey(0)), p.upper + 1, p.lower), SkinKey::Level);
+            SkinArt::Add(ComposedName(prefix + ".lower"), colour, SkinKey::Opaque);
+            SkinArt::Add(ComposedName(prefix + ".lowerMask"), Rows(cover.Opaque(Grey(0)), p.upper + 1, p.lower),
+                         SkinKey::Level);
         }
     }
 
@@ -311,17 +318,17 @@ void Tabs() {
         tab.Paint(RoundBox(0, 0, 10, 24, 5), Grey(160));
         tab.Paint(RoundBox(1, 1, 9, 24, 4), [](int, int y) { return Grey(y == 1 ? 246 : 233); });
         const wxImage keyed = tab.BlueKeyed();
-        SkinArt::Add("HorizontalRoundEdgeControl.leftCap", Columns(keyed, 0, 5), SkinKey::BlueKey);
-        SkinArt::Add("HorizontalRoundEdgeControl.rightCap", Columns(keyed, 5, 5), SkinKey::BlueKey);
+        SkinArt::Add(pictures::HorizontalRoundEdgeControl::leftCap, Columns(keyed, 0, 5), SkinKey::BlueKey);
+        SkinArt::Add(pictures::HorizontalRoundEdgeControl::rightCap, Columns(keyed, 5, 5), SkinKey::BlueKey);
         // Concave fillets that bend the base line up into the selected tab's sides.
         Canvas leftJoint(7, 2);
         leftJoint.Paint(Minus(Box(0, 0, 7, 2), Disc(0, -5, 6.5f)), Grey(233));
         leftJoint.Paint(Both(Box(0, 0, 7, 2), Minus(Disc(0, -5, 7.5f), Disc(0, -5, 6.5f))), Grey(201));
-        SkinArt::Add("HorizontalRoundEdgeControl.leftJoint", leftJoint.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(pictures::HorizontalRoundEdgeControl::leftJoint, leftJoint.BlueKeyed(), SkinKey::BlueKey);
         Canvas rightJoint(6, 2);
         rightJoint.Paint(Minus(Box(0, 0, 6, 2), Disc(6, -5, 6.5f)), Grey(233));
         rightJoint.Paint(Both(Box(0, 0, 6, 2), Minus(Disc(6, -5, 7.5f), Disc(6, -5, 6.5f))), Grey(201));
-        SkinArt::Add("HorizontalRoundEdgeControl.rightJoint", rightJoint.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(pictures::HorizontalRoundEdgeControl::rightJoint, rightJoint.BlueKeyed(), SkinKey::BlueKey);
     }
 }
 
@@ -345,15 +352,22 @@ void Frames() {
         for (int i = 0; i < f.bottom; ++i) c.Paint(Box(x0, h - f.bottom + i, x1, h - f.bottom + i + 1), i == f.bottom - 1 ? f.line : f.inside);
         const wxImage whole = c.Opaque(f.outside);
         const std::string prefix = "FoldPanelArea." + std::to_string(f.style);
-        SkinArt::Add(prefix + ".topLeft", whole.GetSubImage(wxRect(0, 0, f.left, f.top)), SkinKey::Opaque);
-        SkinArt::Add(prefix + ".topRight", whole.GetSubImage(wxRect(w - f.right, 0, f.right, f.top)), SkinKey::Opaque);
-        SkinArt::Add(prefix + ".bottomLeft", whole.GetSubImage(wxRect(0, h - f.bottom, f.left, f.bottom)), SkinKey::Opaque);
-        SkinArt::Add(prefix + ".bottomRight", whole.GetSubImage(wxRect(w - f.right, h - f.bottom, f.right, f.bottom)),
+        SkinArt::Add(ComposedName(prefix + ".topLeft"), whole.GetSubImage(wxRect(0, 0, f.left, f.top)),
                      SkinKey::Opaque);
-        SkinArt::Add(prefix + ".top", whole.GetSubImage(wxRect(f.left + 6, 0, 1, f.top)), SkinKey::Opaque);
-        SkinArt::Add(prefix + ".left", whole.GetSubImage(wxRect(0, f.top + 6, f.left, 1)), SkinKey::Opaque);
-        SkinArt::Add(prefix + ".right", whole.GetSubImage(wxRect(w - f.right, f.top + 6, f.right, 1)), SkinKey::Opaque);
-        SkinArt::Add(prefix + ".bottom", whole.GetSubImage(wxRect(f.left + 6, h - f.bottom, 1, f.bottom)), SkinKey::Opaque);
+        SkinArt::Add(ComposedName(prefix + ".topRight"), whole.GetSubImage(wxRect(w - f.right, 0, f.right, f.top)),
+                     SkinKey::Opaque);
+        SkinArt::Add(ComposedName(prefix + ".bottomLeft"), whole.GetSubImage(wxRect(0, h - f.bottom, f.left, f.bottom)),
+                     SkinKey::Opaque);
+        SkinArt::Add(ComposedName(prefix + ".bottomRight"),
+                     whole.GetSubImage(wxRect(w - f.right, h - f.bottom, f.right, f.bottom)), SkinKey::Opaque);
+        SkinArt::Add(ComposedName(prefix + ".top"), whole.GetSubImage(wxRect(f.left + 6, 0, 1, f.top)),
+                     SkinKey::Opaque);
+        SkinArt::Add(ComposedName(prefix + ".left"), whole.GetSubImage(wxRect(0, f.top + 6, f.left, 1)),
+                     SkinKey::Opaque);
+        SkinArt::Add(ComposedName(prefix + ".right"), whole.GetSubImage(wxRect(w - f.right, f.top + 6, f.right, 1)),
+                     SkinKey::Opaque);
+        SkinArt::Add(ComposedName(prefix + ".bottom"), whole.GetSubImage(wxRect(f.left + 6, h - f.bottom, 1, f.bottom)),
+                     SkinKey::Opaque);
     }
 
     // FoldPanel header: check box off/on (normal, hover), reset (normal, hover), 14 x 14.
@@ -364,7 +378,7 @@ void Frames() {
         if (on)
             c.Paint(Polygon({{3.5f, 7}, {5, 5.5f}, {6.5f, 7.5f}, {10, 3.5f}, {11.5f, 5}, {6.5f, 10.5f}}),
                     Grey(hover ? 240 : palette::kTextBright));
-        SkinArt::Add(N("FoldPanel", "checkBox", i), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(ComposedName(N("FoldPanel", "checkBox", i)), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
     for (int i = 0; i < 2; ++i) {
         Canvas c(14, 14);
@@ -372,13 +386,14 @@ void Frames() {
         c.Paint(Minus(Disc(7, 7.5f, 5), Disc(7, 7.5f, 3.4f)), ink);
         c.Paint(Box(7, 0, 14, 7.5f), Grey(palette::kPanel));  // open the ring at the top right
         c.Paint(Polygon({{7, 0.5f}, {11.5f, 3.5f}, {7, 6.5f}}), ink);
-        SkinArt::Add(N("FoldPanel", "reset", i), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(ComposedName(N("FoldPanel", "reset", i)), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
     // Disclosure arrows, 11 x 13: a dark triangle on light grey (closed: right; open: down).
     for (int open = 0; open < 2; ++open) {
         Canvas c(11, 13);
         c.Paint(open ? Triangle(1.5f, 4.0f, 8.0f, true) : Triangle(2.5f, 2.5f, 8.0f, false), Grey(96));
-        SkinArt::Add(open ? "FoldPanel.arrow.open" : "FoldPanel.arrow.closed", c.Opaque(Grey(236)), SkinKey::Opaque);
+        SkinArt::Add(open ? pictures::FoldPanel::arrowOpen : pictures::FoldPanel::arrowClosed, c.Opaque(Grey(236)),
+                     SkinKey::Opaque);
     }
 
     // NotebookArea: the page's light rounded-left border, open to the right. Its outer band
@@ -391,11 +406,11 @@ void Frames() {
         c.Paint(RoundBox(5, 6, 30, 17, 5), Grey(kStripLine));
         c.Paint(RoundBox(6, 7, 30, 16, 4), [](int, int y) { return Grey(y == 7 ? 240 : palette::kLightPanel); });
         const wxImage whole = c.Opaque(Grey(kStripGround));
-        SkinArt::Add("NotebookArea.topLeft", whole.GetSubImage(wxRect(0, 0, 7, 8)), SkinKey::Opaque);
-        SkinArt::Add("NotebookArea.top", whole.GetSubImage(wxRect(12, 0, 1, 8)), SkinKey::Opaque);
-        SkinArt::Add("NotebookArea.left", whole.GetSubImage(wxRect(0, 11, 7, 1)), SkinKey::Opaque);
-        SkinArt::Add("NotebookArea.bottomLeft", whole.GetSubImage(wxRect(0, 14, 7, 4)), SkinKey::Opaque);
-        SkinArt::Add("NotebookArea.bottom", whole.GetSubImage(wxRect(12, 14, 1, 4)), SkinKey::Opaque);
+        SkinArt::Add(pictures::NotebookArea::topLeft, whole.GetSubImage(wxRect(0, 0, 7, 8)), SkinKey::Opaque);
+        SkinArt::Add(pictures::NotebookArea::top, whole.GetSubImage(wxRect(12, 0, 1, 8)), SkinKey::Opaque);
+        SkinArt::Add(pictures::NotebookArea::left, whole.GetSubImage(wxRect(0, 11, 7, 1)), SkinKey::Opaque);
+        SkinArt::Add(pictures::NotebookArea::bottomLeft, whole.GetSubImage(wxRect(0, 14, 7, 4)), SkinKey::Opaque);
+        SkinArt::Add(pictures::NotebookArea::bottom, whole.GetSubImage(wxRect(12, 14, 1, 4)), SkinKey::Opaque);
     }
 
     // SizeButton grips: three rows of raised dots along the diagonal.
@@ -409,7 +424,7 @@ void Frames() {
                 c.Paint(Disc(x + 0.7f, y + 0.7f, 1.1f), Grey(palette::kLineDark));
                 c.Paint(Disc(x, y, 1.1f), Grey(120));
             }
-        SkinArt::Add(N("SizeButton", "grip", k), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(ComposedName(N("SizeButton", "grip", k)), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
 
     // The filter name bar behind ShadowLabel: a soft dark ramp with an engraved bottom.
@@ -418,7 +433,7 @@ void Frames() {
         c.Paint(Box(0, 0, 1, 54), [](int, int y) {
             return Grey(y == 0 ? 72 : y >= 52 ? (y == 52 ? palette::kLineDark : palette::kLineLight) : 58 - y * 12 / 51.0f);
         });
-        SkinArt::Add("ShadowLabel.filterNameBar", c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(pictures::ShadowLabel::filterNameBar, c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
 }
 
@@ -428,11 +443,11 @@ void Indicators() {
         Canvas on(10, 10);
         on.Paint(Box(0, 0, 10, 10), Grey(90));
         on.Paint(Box(1, 1, 9, 9), [](int, int y) { return Grey(y == 1 ? 150 : 200 - (y - 2) * 3); });
-        SkinArt::Add("CheckBox.box.enabled", on.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(pictures::CheckBox::boxEnabled, on.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
         Canvas off(10, 10);
         off.Paint(Box(0, 0, 10, 10), Grey(36));
         off.Paint(Box(1, 1, 9, 9), Grey(66));
-        SkinArt::Add("CheckBox.box.disabled", off.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(pictures::CheckBox::boxDisabled, off.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
     const Shape tick = Polygon({{0.8f, 4.6f}, {2.2f, 3.2f}, {3.8f, 4.8f}, {7.4f, 0.8f}, {8.8f, 2.2f}, {3.8f, 7.8f}});
     for (int enabled = 1; enabled >= 0; --enabled) {
@@ -445,8 +460,8 @@ void Indicators() {
             const int v = static_cast<int>(std::lround(255 - level.GetData()[i * 3] * depth));
             level.SetRGB(i % 9, i / 9, v, v, v);
         }
-        SkinArt::Add(enabled ? "CheckBox.mark.enabled" : "CheckBox.mark.disabled", level, SkinKey::Level);
-        if (enabled) SkinArt::Add("Slider.checkMark", level, SkinKey::Level);
+        SkinArt::Add(ComposedName(enabled ? "CheckBox.mark.enabled" : "CheckBox.mark.disabled"), level, SkinKey::Level);
+        if (enabled) SkinArt::Add(pictures::Slider::checkMark, level, SkinKey::Level);
     }
 
     // Slider: the check box (given greys), option marks, the proposed-range stripes.
@@ -456,7 +471,7 @@ void Indicators() {
         c.Paint(Box(1, 1, 9, 9), Grey(149));
         c.Paint(Box(2, 2, 9, 9), Grey(201));
         c.Paint(Box(2, 2, 8, 8), Grey(179));
-        SkinArt::Add("Slider.checkBox", c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(pictures::Slider::checkBox, c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
     // Radio marks 11 x 12: a sunk ring, a dot when selected; the same for the group control.
     auto radio = [](bool selected, bool enabled) {
@@ -466,12 +481,12 @@ void Indicators() {
         if (selected) c.Paint(Disc(5.5f, 6.5f, 2.3f), Grey(enabled ? palette::kTextBright : 110));
         return c.BlueKeyed();
     };
-    SkinArt::Add("Slider.option.selected", radio(true, true), SkinKey::BlueKey);
-    SkinArt::Add("Slider.option.unselected", radio(false, true), SkinKey::BlueKey);
-    SkinArt::Add("Slider.option.selectedDisabled", radio(true, false), SkinKey::BlueKey);
-    SkinArt::Add("Slider.option.unselectedDisabled", radio(false, false), SkinKey::BlueKey);
-    SkinArt::Add("RadioButtonGroup.on", radio(true, true), SkinKey::BlueKey);
-    SkinArt::Add("RadioButtonGroup.off", radio(false, true), SkinKey::BlueKey);
+    SkinArt::Add(pictures::Slider::optionSelected, radio(true, true), SkinKey::BlueKey);
+    SkinArt::Add(pictures::Slider::optionUnselected, radio(false, true), SkinKey::BlueKey);
+    SkinArt::Add(pictures::Slider::optionSelectedDisabled, radio(true, false), SkinKey::BlueKey);
+    SkinArt::Add(pictures::Slider::optionUnselectedDisabled, radio(false, false), SkinKey::BlueKey);
+    SkinArt::Add(pictures::RadioButtonGroup::on, radio(true, true), SkinKey::BlueKey);
+    SkinArt::Add(pictures::RadioButtonGroup::off, radio(false, true), SkinKey::BlueKey);
     {
         wxImage stripes(5, 5, false);
         for (int y = 0; y < 5; ++y)
@@ -479,7 +494,7 @@ void Indicators() {
                 const bool black = (x + y) % 5 < 2;
                 stripes.SetRGB(x, y, black ? 0 : 255, 0, black ? 0 : 255);
             }
-        SkinArt::Add("Slider.stripes", stripes, SkinKey::Opaque);
+        SkinArt::Add(pictures::Slider::stripes, stripes, SkinKey::Opaque);
     }
 
     // ProgressBar: the fill ramp (1 x 18) and its leading edge (7 x 18).
@@ -493,8 +508,8 @@ void Indicators() {
             return Grey(34 - 9.0f / (x - 1));  // a short shadow into the empty part
         });
         const wxImage whole = c.Opaque(Grey(34));
-        SkinArt::Add("ProgressBar.fill", Columns(whole, 0, 1), SkinKey::Opaque);
-        SkinArt::Add("ProgressBar.end", Columns(whole, 1, 7), SkinKey::Opaque);
+        SkinArt::Add(pictures::ProgressBar::fill, Columns(whole, 0, 1), SkinKey::Opaque);
+        SkinArt::Add(pictures::ProgressBar::end, Columns(whole, 1, 7), SkinKey::Opaque);
     }
 
     // LED: a soft round body and its inner shine, as grey levels.
@@ -507,7 +522,7 @@ void Indicators() {
                 const unsigned char b = static_cast<unsigned char>(std::lround(std::min(255.0f, v * (shine ? 1.0f : 1.3f))));
                 level.SetRGB(x, y, b, b, b);
             }
-        SkinArt::Add(shine ? "LED.shine" : "LED.body", level, SkinKey::Level);
+        SkinArt::Add(ComposedName(shine ? "LED.shine" : "LED.body"), level, SkinKey::Level);
     }
 
     // The hue strip of the image slider: hue 0 to 360 at full saturation.
@@ -517,7 +532,7 @@ void Indicators() {
             const wxImage::RGBValue c = wxImage::HSVtoRGB(wxImage::HSVValue((h % 360) / 360.0, 1.0, 1.0));
             for (int y = 0; y < 5; ++y) hue.SetRGB(h, y, c.red, c.green, c.blue);
         }
-        SkinArt::Add("ImageSlider.hue", hue, SkinKey::Opaque);
+        SkinArt::Add(pictures::ImageSlider::hue, hue, SkinKey::Opaque);
     }
 }
 
@@ -531,25 +546,25 @@ void ScrollBars() {
         track.Paint(RoundBox(4, 4, 14, h - 3, 5), Grey(palette::kLineLight));
         track.Paint(RoundBox(4, 4, 14, h - 4, 5), [](int x, int) { return Grey(30 + x * 0.6f); });
         const wxImage whole = track.Opaque(Grey(palette::kArea));
-        SkinArt::Add("ScrollBarDark.trackTop", Rows(whole, 0, 13), SkinKey::Opaque);
-        SkinArt::Add("ScrollBarDark.trackMiddle", Rows(whole, 13, 1), SkinKey::Opaque);
-        SkinArt::Add("ScrollBarDark.trackBottom", Rows(whole, 14, 14), SkinKey::Opaque);
+        SkinArt::Add(pictures::ScrollBarDark::trackTop, Rows(whole, 0, 13), SkinKey::Opaque);
+        SkinArt::Add(pictures::ScrollBarDark::trackMiddle, Rows(whole, 13, 1), SkinKey::Opaque);
+        SkinArt::Add(pictures::ScrollBarDark::trackBottom, Rows(whole, 14, 14), SkinKey::Opaque);
 
         const int th = 6 + 1 + 8 + 6;
         Canvas thumb(12, th);
         thumb.Paint(RoundBox(0, 0, 12, th, 6), Grey(26));
         thumb.Paint(RoundBox(1, 1, 11, th - 1, 5), [](int x, int) { return Grey(x == 1 ? 118 : 98 - x * 2.5f); });
         const wxImage keyed = thumb.BlueKeyed(), plain = thumb.Opaque(Grey(30));
-        SkinArt::Add("ScrollBarDark.thumbTop", Rows(keyed, 0, 6), SkinKey::BlueKey);
-        SkinArt::Add("ScrollBarDark.thumbMiddle", Rows(plain, 6, 1), SkinKey::Opaque);
-        SkinArt::Add("ScrollBarDark.thumbBottom", Rows(keyed, th - 6, 6), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ScrollBarDark::thumbTop, Rows(keyed, 0, 6), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ScrollBarDark::thumbMiddle, Rows(plain, 6, 1), SkinKey::Opaque);
+        SkinArt::Add(pictures::ScrollBarDark::thumbBottom, Rows(keyed, th - 6, 6), SkinKey::BlueKey);
         Canvas grip(12, 8);
         grip.Paint(Box(0, 0, 12, 8), [&](int x, int) { return Grey(plain.GetRed(x, 6)); });
         for (int i = 0; i < 3; ++i) {
             grip.Paint(Box(3, 1.0f + 2 * i, 9, 2.0f + 2 * i), Grey(40));
             grip.Paint(Box(3, 2.0f + 2 * i, 9, 3.0f + 2 * i), Grey(128));
         }
-        SkinArt::Add("ScrollBarDark.thumbGrip", grip.Opaque(Grey(30)), SkinKey::Opaque);
+        SkinArt::Add(pictures::ScrollBarDark::thumbGrip, grip.Opaque(Grey(30)), SkinKey::Opaque);
     }
 
     // ScrollBarSP: a light 14 px bar with arrow buttons; a picture for every state.
@@ -563,7 +578,8 @@ void ScrollBars() {
             const Shape arrow = down ? Polygon({{3.5f, y}, {10.5f, y}, {7, y + 3.5f}})
                                      : Polygon({{3.5f, y}, {10.5f, y}, {7, y - 3.5f}});
             c.Paint(arrow, Grey(s == 3 ? 170 : 60));
-            SkinArt::Add(std::string(down ? "ScrollBarSP.bottomArrow." : "ScrollBarSP.topArrow.") + std::to_string(s),
+            SkinArt::Add(ComposedName(std::string(down ? "ScrollBarSP.bottomArrow." : "ScrollBarSP.topArrow.") +
+                                      std::to_string(s)),
                          c.Opaque(Grey(palette::kLightPanel)), SkinKey::Opaque);
         }
     static const State thumbState[3] = {State::Idle, State::Hover, State::Pressed};
@@ -571,9 +587,9 @@ void ScrollBars() {
         Canvas track(14, 1);
         track.Paint(Box(0, 0, 14, 1), [](int x, int) { return Grey(x == 0 || x == 13 ? 190 : 226 - (x == 1) * 10); });
         const wxImage t = track.Opaque(Grey(226));
-        SkinArt::Add("ScrollBarSP.trackTop." + std::to_string(s), t, SkinKey::Opaque);
-        SkinArt::Add("ScrollBarSP.trackMiddle." + std::to_string(s), t, SkinKey::Opaque);
-        SkinArt::Add("ScrollBarSP.trackBottom." + std::to_string(s), t, SkinKey::Opaque);
+        SkinArt::Add(ComposedName("ScrollBarSP.trackTop." + std::to_string(s)), t, SkinKey::Opaque);
+        SkinArt::Add(ComposedName("ScrollBarSP.trackMiddle." + std::to_string(s)), t, SkinKey::Opaque);
+        SkinArt::Add(ComposedName("ScrollBarSP.trackBottom." + std::to_string(s)), t, SkinKey::Opaque);
         const FaceLook look = Look(Tone::Light, thumbState[s]);
         auto row = [&](int x) {
             if (x == 0 || x == 10) return Grey(look.outline);
@@ -583,16 +599,20 @@ void ScrollBars() {
         Canvas edge(11, 1), middle(11, 1);
         edge.Paint(Box(0, 0, 11, 1), Grey(look.outline));
         middle.Paint(Box(0, 0, 11, 1), [&](int x, int) { return row(x); });
-        SkinArt::Add("ScrollBarSP.thumbTop." + std::to_string(s), edge.Opaque(Grey(226)), SkinKey::Opaque);
-        SkinArt::Add("ScrollBarSP.thumbMiddle." + std::to_string(s), middle.Opaque(Grey(226)), SkinKey::Opaque);
-        SkinArt::Add("ScrollBarSP.thumbBottom." + std::to_string(s), edge.Opaque(Grey(226)), SkinKey::Opaque);
+        SkinArt::Add(ComposedName("ScrollBarSP.thumbTop." + std::to_string(s)), edge.Opaque(Grey(226)),
+                     SkinKey::Opaque);
+        SkinArt::Add(ComposedName("ScrollBarSP.thumbMiddle." + std::to_string(s)), middle.Opaque(Grey(226)),
+                     SkinKey::Opaque);
+        SkinArt::Add(ComposedName("ScrollBarSP.thumbBottom." + std::to_string(s)), edge.Opaque(Grey(226)),
+                     SkinKey::Opaque);
         Canvas grip(11, 11);
         grip.Paint(Box(0, 0, 11, 11), [&](int x, int) { return row(x); });
         for (int i = 0; i < 3; ++i) {
             grip.Paint(Box(3, 3.0f + 2 * i, 8, 4.0f + 2 * i), Grey(look.outline));
             grip.Paint(Box(3, 4.0f + 2 * i, 8, 5.0f + 2 * i), Grey(255));
         }
-        SkinArt::Add("ScrollBarSP.thumbGrip." + std::to_string(s), grip.Opaque(Grey(226)), SkinKey::Opaque);
+        SkinArt::Add(ComposedName("ScrollBarSP.thumbGrip." + std::to_string(s)), grip.Opaque(Grey(226)),
+                     SkinKey::Opaque);
     }
 }
 
@@ -602,7 +622,7 @@ void Panels() {
                                  51, 51, 51, 50, 50, 50, 50, 49, 49, 47, 49, 46};
     wxImage strip(1, 24, false);
     for (int y = 0; y < 24; ++y) strip.SetRGB(0, y, rows[y], rows[y], rows[y]);
-    SkinArt::Add("TopPanel.background", strip, SkinKey::Opaque);
+    SkinArt::Add(pictures::TopPanel::background, strip, SkinKey::Opaque);
 }
 
 // The skinned frame and dialog: title corners over the title gradient, side and bottom
@@ -638,18 +658,19 @@ void DialogFrames() {
     const std::vector<int> dialog = {234, 255, 246, 247, 246, 246, 246, 245, 244, 243, 241, 239, 239,
                                      238, 236, 234, 232, 231, 229, 228, 227, 226, 225, 226, 225, 225};
     const wxImage largeLeft = TitleCorner(13, large, false);
-    SkinArt::Add("FrameBase.titleLeft", largeLeft, SkinKey::Mask);
-    SkinArt::Add("FrameBase.titleRight", TitleCorner(12, large, false).Mirror(true), SkinKey::Mask);
-    SkinArt::Add("FrameBase.title", GreyColumn(large), SkinKey::Opaque);
+    SkinArt::Add(pictures::FrameBase::titleLeft, largeLeft, SkinKey::Mask);
+    SkinArt::Add(pictures::FrameBase::titleRight, TitleCorner(12, large, false).Mirror(true), SkinKey::Mask);
+    SkinArt::Add(pictures::FrameBase::title, GreyColumn(large), SkinKey::Opaque);
     const wxImage dialogLeft = TitleCorner(12, dialog, true);
-    SkinArt::Add("DialogBase.titleLeft", dialogLeft, SkinKey::Opaque);
-    SkinArt::Add("DialogBase.titleRight", dialogLeft.Mirror(true), SkinKey::Opaque);
-    SkinArt::Add("DialogBase.title", GreyColumn(dialog), SkinKey::Opaque);
+    SkinArt::Add(pictures::DialogBase::titleLeft, dialogLeft, SkinKey::Opaque);
+    SkinArt::Add(pictures::DialogBase::titleRight, dialogLeft.Mirror(true), SkinKey::Opaque);
+    SkinArt::Add(pictures::DialogBase::title, GreyColumn(dialog), SkinKey::Opaque);
 
-    SkinArt::Add("FrameBase.leftStrip", FromRows(3, {{Grey(189), Grey(223), Grey(223)}}), SkinKey::Opaque);
-    SkinArt::Add("FrameBase.rightStrip", FromRows(3, {{Grey(223), Grey(223), Grey(189)}}), SkinKey::Opaque);
-    SkinArt::Add("FrameBase.bottom", GreyColumn({223, 223, 189}), SkinKey::Opaque);
-    SkinArt::Add("DialogBase.bottom", FromRows(1, {{Grey(219)}, {Grey(236)}, {{191, 193, 192}}}), SkinKey::Opaque);
+    SkinArt::Add(pictures::FrameBase::leftStrip, FromRows(3, {{Grey(189), Grey(223), Grey(223)}}), SkinKey::Opaque);
+    SkinArt::Add(pictures::FrameBase::rightStrip, FromRows(3, {{Grey(223), Grey(223), Grey(189)}}), SkinKey::Opaque);
+    SkinArt::Add(pictures::FrameBase::bottom, GreyColumn({223, 223, 189}), SkinKey::Opaque);
+    SkinArt::Add(pictures::DialogBase::bottom, FromRows(1, {{Grey(219)}, {Grey(236)}, {{191, 193, 192}}}),
+                 SkinKey::Opaque);
 
     // Bottom corners: the three outer pixels of each are transparent (none).
     const int none = -1;
@@ -664,8 +685,8 @@ void DialogFrames() {
                 bottomLeft.SetRGB(x, y, v, v, v);
         }
     bottomLeft.SetMaskColour(255, 0, 255);
-    SkinArt::Add("FrameBase.bottomLeft", bottomLeft, SkinKey::Mask);
-    SkinArt::Add("FrameBase.bottomRight", bottomLeft.Mirror(true), SkinKey::Mask);
+    SkinArt::Add(pictures::FrameBase::bottomLeft, bottomLeft, SkinKey::Mask);
+    SkinArt::Add(pictures::FrameBase::bottomRight, bottomLeft.Mirror(true), SkinKey::Mask);
 
     // Shape masks: black inside, white outside; row r keeps its rightmost k(r) pixels.
     const int k[11] = {0, 2, 4, 6, 7, 8, 8, 9, 9, 10, 10};
@@ -675,8 +696,8 @@ void DialogFrames() {
             const int v = x >= 11 - k[y] ? 0 : 255;
             mask.SetRGB(x, y, v, v, v);
         }
-    SkinArt::Add("FrameBase.maskLeft", mask, SkinKey::Level);
-    SkinArt::Add("FrameBase.maskRight", mask.Mirror(true), SkinKey::Level);
+    SkinArt::Add(pictures::FrameBase::maskLeft, mask, SkinKey::Level);
+    SkinArt::Add(pictures::FrameBase::maskRight, mask.Mirror(true), SkinKey::Level);
 
     // The message icon, 38 x 38, keyed against blue: a dark disc with a light exclamation mark.
     Canvas icon(38, 38);
@@ -684,7 +705,7 @@ void DialogFrames() {
     icon.Paint(Disc(19, 19, 16.5f), Grey(150));
     icon.Paint(RoundBox(16.5f, 7, 21.5f, 24, 2.5f), Grey(250));
     icon.Paint(Disc(19, 29.5f, 2.8f), Grey(250));
-    SkinArt::Add("MessageDialog.icon", icon.BlueKeyed(), SkinKey::BlueKey);
+    SkinArt::Add(pictures::MessageDialog::icon, icon.BlueKeyed(), SkinKey::BlueKey);
 
     // Curve editor knobs: round 10 x 10 and narrow 6 x 10, shaded from white at the upper
     // left to dark grey at the lower right, outlined grey (plain) or red (selected).
@@ -703,7 +724,8 @@ void DialogFrames() {
             for (int y = 0; y < 10; ++y)
                 for (int x = 0; x < width; ++x)
                     if (knob.Coverage(x, y) < 0.5f) clear.push_back(wxPoint(x, y));
-            SkinArt::Add(std::string("SplineControl.") + (width == 10 ? "knob." : "narrow.") + std::to_string(selected),
+            SkinArt::Add(ComposedName(std::string("SplineControl.") + (width == 10 ? "knob." : "narrow.") +
+                                      std::to_string(selected)),
                          knob.Masked(Grey(32), clear), SkinKey::Mask);
         }
 
@@ -719,9 +741,9 @@ void DialogFrames() {
         for (const wxPoint& p : RightCorners(w, 14)) corners.push_back(p);
         const wxImage whole = face.Masked(Grey(41), corners);
         const std::string prefix = std::string("QuickSaveSlotPanel.") + states[i];
-        SkinArt::Add(prefix + ".left", Columns(whole, 0, left), SkinKey::Mask);
-        SkinArt::Add(prefix + ".middle", Columns(face.Opaque(Grey(41)), left, 1), SkinKey::Opaque);
-        SkinArt::Add(prefix + ".right", Columns(whole, w - right, right), SkinKey::Mask);
+        SkinArt::Add(ComposedName(prefix + ".left"), Columns(whole, 0, left), SkinKey::Mask);
+        SkinArt::Add(ComposedName(prefix + ".middle"), Columns(face.Opaque(Grey(41)), left, 1), SkinKey::Opaque);
+        SkinArt::Add(ComposedName(prefix + ".right"), Columns(whole, w - right, right), SkinKey::Mask);
     }
 
     // The selection control point's opacity icon, 7 x 7: a dark frame around a checker of
@@ -733,7 +755,7 @@ void DialogFrames() {
             const int level = frame ? 41 : ((x + y) % 2 ? 96 : 200) - 12 * (x - 1);
             opacity.SetRGB(x, y, level, level, level);
         }
-    SkinArt::Add("ControlPointType.selectionOpacity", opacity, SkinKey::Opaque);
+    SkinArt::Add(pictures::ControlPointType::selectionOpacity, opacity, SkinKey::Opaque);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ void TenStates(Set& set, const std::string& prefix, const int (&picture)[10]) {
             set.right[e] = set.right[picture[e]];
             continue;
         }
-        set.left[e] = SkinArt::Bitmap(Name(prefix, "left", e));
-        set.middle[e] = SkinArt::Image(Name(prefix, "middle", e));
-        set.right[e] = SkinArt::Bitmap(Name(prefix, "right", e));
+        set.left[e] = SkinArt::Bitmap(ComposedName(Name(prefix, "left", e)));
+        set.middle[e] = SkinArt::Image(ComposedName(Name(prefix, "middle", e)));
+        set.right[e] = SkinArt::Bitmap(ComposedName(Name(prefix, "right", e)));
     }
 }
 }  // namespace
@@ -53,76 +53,77 @@ void BuildSkinSets() {
             big.largeRight[e] = big.largeRight[s];
             continue;
         }
-        big.smallLeft[e] = SkinArt::Bitmap(Name("BigIconicButton.small", "left", s));
-        big.smallMiddle[e] = SkinArt::Image(Name("BigIconicButton.small", "middle", s));
-        big.smallRight[e] = SkinArt::Bitmap(Name("BigIconicButton.small", "right", s));
-        big.largeLeft[e] = SkinArt::Bitmap(Name("BigIconicButton.large", "left", s));
-        big.largeMiddle[e] = SkinArt::Image(Name("BigIconicButton.large", "middle", s));
-        big.largeRight[e] = SkinArt::Bitmap(Name("BigIconicButton.large", "right", s));
+        big.smallLeft[e] = SkinArt::Bitmap(ComposedName(Name("BigIconicButton.small", "left", s)));
+        big.smallMiddle[e] = SkinArt::Image(ComposedName(Name("BigIconicButton.small", "middle", s)));
+        big.smallRight[e] = SkinArt::Bitmap(ComposedName(Name("BigIconicButton.small", "right", s)));
+        big.largeLeft[e] = SkinArt::Bitmap(ComposedName(Name("BigIconicButton.large", "left", s)));
+        big.largeMiddle[e] = SkinArt::Image(ComposedName(Name("BigIconicButton.large", "middle", s)));
+        big.largeRight[e] = SkinArt::Bitmap(ComposedName(Name("BigIconicButton.large", "right", s)));
     }
 
     CenteredTabControlSkin& tabs = sets->centeredTabControl;
     for (int s = 0; s < 4; ++s) {
-        tabs.middle[s] = SkinArt::Image(Name("CenteredTabControl", "middle", s));
-        tabs.firstLeft[s] = SkinArt::Bitmap(Name("CenteredTabControl", "firstLeft", s));
-        tabs.edgeLeft[s] = SkinArt::Bitmap(Name("CenteredTabControl", "edgeLeft", s));
-        tabs.lastRight[s] = SkinArt::Bitmap(Name("CenteredTabControl", "lastRight", s));
-        tabs.edgeRight[s] = SkinArt::Bitmap(Name("CenteredTabControl", "edgeRight", s));
+        tabs.middle[s] = SkinArt::Image(ComposedName(Name("CenteredTabControl", "middle", s)));
+        tabs.firstLeft[s] = SkinArt::Bitmap(ComposedName(Name("CenteredTabControl", "firstLeft", s)));
+        tabs.edgeLeft[s] = SkinArt::Bitmap(ComposedName(Name("CenteredTabControl", "edgeLeft", s)));
+        tabs.lastRight[s] = SkinArt::Bitmap(ComposedName(Name("CenteredTabControl", "lastRight", s)));
+        tabs.edgeRight[s] = SkinArt::Bitmap(ComposedName(Name("CenteredTabControl", "edgeRight", s)));
     }
 
-    sets->foldPanelButton.closed = SkinArt::Bitmap("FoldPanel.arrow.closed");
-    sets->foldPanelButton.open = SkinArt::Bitmap("FoldPanel.arrow.open");
+    sets->foldPanelButton.closed = SkinArt::Bitmap(pictures::FoldPanel::arrowClosed);
+    sets->foldPanelButton.open = SkinArt::Bitmap(pictures::FoldPanel::arrowOpen);
     TenStates(sets->iconicColourButton, "IconicColourButton", plain);
-    sets->progressBar.fill = SkinArt::Image("ProgressBar.fill");
-    sets->progressBar.end = SkinArt::Bitmap("ProgressBar.end");
+    sets->progressBar.fill = SkinArt::Image(pictures::ProgressBar::fill);
+    sets->progressBar.end = SkinArt::Bitmap(pictures::ProgressBar::end);
 
     NotebookAreaSkin& area = sets->notebookArea;
-    area.topLeft = SkinArt::Bitmap("NotebookArea.topLeft");
-    area.top = SkinArt::Image("NotebookArea.top");
-    area.left = SkinArt::Image("NotebookArea.left");
-    area.bottomLeft = SkinArt::Bitmap("NotebookArea.bottomLeft");
-    area.bottom = SkinArt::Image("NotebookArea.bottom");
+    area.topLeft = SkinArt::Bitmap(pictures::NotebookArea::topLeft);
+    area.top = SkinArt::Image(pictures::NotebookArea::top);
+    area.left = SkinArt::Image(pictures::NotebookArea::left);
+    area.bottomLeft = SkinArt::Bitmap(pictures::NotebookArea::bottomLeft);
+    area.bottom = SkinArt::Image(pictures::NotebookArea::bottom);
 
     for (int s = 0; s < 4; ++s) {
-        sets->radioButtonBar.left[s] = SkinArt::Bitmap(Name("RadioButtonBar", "left", s));
-        sets->radioButtonBar.middle[s] = SkinArt::Bitmap(Name("RadioButtonBar", "middle", s));
-        sets->radioButtonBar.right[s] = SkinArt::Bitmap(Name("RadioButtonBar", "right", s));
+        sets->radioButtonBar.left[s] = SkinArt::Bitmap(ComposedName(Name("RadioButtonBar", "left", s)));
+        sets->radioButtonBar.middle[s] = SkinArt::Bitmap(ComposedName(Name("RadioButtonBar", "middle", s)));
+        sets->radioButtonBar.right[s] = SkinArt::Bitmap(ComposedName(Name("RadioButtonBar", "right", s)));
     }
 
     ScrollBarDarkSkin& dark = sets->scrollBarDark;
-    dark.trackTop = SkinArt::Bitmap("ScrollBarDark.trackTop");
-    dark.trackMiddle = SkinArt::Image("ScrollBarDark.trackMiddle");
-    dark.trackBottom = SkinArt::Bitmap("ScrollBarDark.trackBottom");
-    dark.thumbTop = SkinArt::Bitmap("ScrollBarDark.thumbTop");  // blue key -> alpha
-    dark.thumbMiddle = SkinArt::Image("ScrollBarDark.thumbMiddle");
-    dark.thumbGrip = SkinArt::Bitmap("ScrollBarDark.thumbGrip");
-    dark.thumbBottom = SkinArt::Bitmap("ScrollBarDark.thumbBottom");
+    dark.trackTop = SkinArt::Bitmap(pictures::ScrollBarDark::trackTop);
+    dark.trackMiddle = SkinArt::Image(pictures::ScrollBarDark::trackMiddle);
+    dark.trackBottom = SkinArt::Bitmap(pictures::ScrollBarDark::trackBottom);
+    dark.thumbTop = SkinArt::Bitmap(pictures::ScrollBarDark::thumbTop);  // blue key -> alpha
+    dark.thumbMiddle = SkinArt::Image(pictures::ScrollBarDark::thumbMiddle);
+    dark.thumbGrip = SkinArt::Bitmap(pictures::ScrollBarDark::thumbGrip);
+    dark.thumbBottom = SkinArt::Bitmap(pictures::ScrollBarDark::thumbBottom);
 
     ScrollBarSPSkin& sp = sets->scrollBarSP;
     for (int s = 0; s < 4; ++s) {
-        sp.topArrow[s] = SkinArt::Bitmap("ScrollBarSP.topArrow." + std::to_string(s));
-        sp.bottomArrow[s] = SkinArt::Bitmap("ScrollBarSP.bottomArrow." + std::to_string(s));
+        sp.topArrow[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.topArrow." + std::to_string(s)));
+        sp.bottomArrow[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.bottomArrow." + std::to_string(s)));
     }
     for (int s = 0; s < 3; ++s) {
         const std::string n = "." + std::to_string(s);
-        sp.trackTop[s] = SkinArt::Bitmap("ScrollBarSP.trackTop" + n);
-        sp.trackMiddle[s] = SkinArt::Image("ScrollBarSP.trackMiddle" + n);
-        sp.trackBottom[s] = SkinArt::Bitmap("ScrollBarSP.trackBottom" + n);
-        sp.thumbTop[s] = SkinArt::Bitmap("ScrollBarSP.thumbTop" + n);
-        sp.thumbMiddle[s] = SkinArt::Image("ScrollBarSP.thumbMiddle" + n);
-        sp.thumbGrip[s] = SkinArt::Bitmap("ScrollBarSP.thumbGrip" + n);
-        sp.thumbBottom[s] = SkinArt::Bitmap("ScrollBarSP.thumbBottom" + n);
+        sp.trackTop[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.trackTop" + n));
+        sp.trackMiddle[s] = SkinArt::Image(ComposedName("ScrollBarSP.trackMiddle" + n));
+        sp.trackBottom[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.trackBottom" + n));
+        sp.thumbTop[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.thumbTop" + n));
+        sp.thumbMiddle[s] = SkinArt::Image(ComposedName("ScrollBarSP.thumbMiddle" + n));
+        sp.thumbGrip[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.thumbGrip" + n));
+        sp.thumbBottom[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.thumbBottom" + n));
     }
 
     TenStates(sets->textualButton[0], "TextualButton.0", plain);
     for (int k = 1; k < 4; ++k) TenStates(sets->textualButton[k], "TextualButton." + std::to_string(k), pressedIsOn);
     TenStates(sets->textualButton[4], "TextualButton.4", ownHighlight);
 
-    sets->titleBarButton = SkinArt::Bitmap("TitleBarButton.background");
+    sets->titleBarButton = SkinArt::Bitmap(pictures::TitleBarButton::background);
     static const int toolBar[10] = {0, 1, 2, 3, 0, 0, 1, 2, 3, 0};
     for (int e = 0; e < 10; ++e)
-        sets->toolBarButton[e] = e < 4 ? SkinArt::Bitmap(Name("ToolBarButton", "face", e)) : sets->toolBarButton[toolBar[e]];
-    sets->topPanel = SkinArt::Image("TopPanel.background");
+        sets->toolBarButton[e] =
+            e < 4 ? SkinArt::Bitmap(ComposedName(Name("ToolBarButton", "face", e))) : sets->toolBarButton[toolBar[e]];
+    sets->topPanel = SkinArt::Image(pictures::TopPanel::background);
     TheSets() = std::move(sets);
 }
 

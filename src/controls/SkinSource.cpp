@@ -21,11 +21,11 @@ std::map<std::pair<std::string, double>, CachedBitmap>& BitmapCache() {
 }
 }  // namespace
 
-wxBitmap SkinBitmap(const std::string& name, double gain) {
+wxBitmap SkinBitmap(PictureName name, double gain) {
     if (!SkinArt::IsBuilt()) return wxNullBitmap;
     const SkinPicture* picture = SkinArt::Find(name);
     if (!picture) return wxNullBitmap;
-    auto& entry = BitmapCache()[{name, gain}];
+    auto& entry = BitmapCache()[{name.String(), gain}];
     if (entry.picture != picture || !entry.bitmap.IsOk()) {
         entry.picture = picture;
         entry.bitmap = SkinArt::Bitmap(name, gain);
@@ -33,12 +33,12 @@ wxBitmap SkinBitmap(const std::string& name, double gain) {
     return entry.bitmap;
 }
 
-wxImage SkinImage(const std::string& name) {
+wxImage SkinImage(PictureName name) {
     if (!SkinArt::IsBuilt() || !SkinArt::Find(name)) return wxImage();
     return SkinArt::Image(name);
 }
 
-bool HasSkin(const std::string& name) { return SkinArt::IsBuilt() && SkinArt::Find(name); }
+bool HasSkin(PictureName name) { return SkinArt::IsBuilt() && SkinArt::Find(name); }
 
 const wxFont& ControlFont() {
     static const wxFont font = FontHelper::DefaultControlFont();

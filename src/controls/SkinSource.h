@@ -7,15 +7,15 @@
 #include <wx/font.h>
 #include <wx/image.h>
 
-#include <string>
+#include "controls/PictureNames.h"
 
 namespace controls {
 
 // The picture as its control draws it (blue-keyed pictures with alpha at `gain`).
-wxBitmap SkinBitmap(const std::string& name, double gain = 1.0);
+wxBitmap SkinBitmap(PictureName name, double gain = 1.0);
 // The picture's pixels (middle columns and gradients are read, not drawn).
-wxImage SkinImage(const std::string& name);
-bool HasSkin(const std::string& name);
+wxImage SkinImage(PictureName name);
+bool HasSkin(PictureName name);
 
 // The controls' own text font (11 px), made once: panels create many controls at a time.
 const wxFont& ControlFont();

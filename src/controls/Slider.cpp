@@ -28,7 +28,7 @@ constexpr int kFieldMaxLength = 3;
 
 // The tick over the check box: black, as opaque as its picture is dark.
 wxBitmap CheckMarkBitmap() {
-    const wxImage level = SkinImage("Slider.checkMark");
+    const wxImage level = SkinImage(pictures::Slider::checkMark);
     if (!level.IsOk()) return wxBitmap();
     PremultipliedImage pixels(level.GetWidth(), level.GetHeight());
     for (int y = 0; y < level.GetHeight(); ++y)
@@ -85,14 +85,14 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
     m_look = SliderLookOf(style, labelBitmap.IsOk());
 
     if (m_look.checkBox) {
-        m_checkBoxImage = SkinBitmap("Slider.checkBox");
+        m_checkBoxImage = SkinBitmap(pictures::Slider::checkBox);
         m_checkMark = CheckMarkBitmap();
     }
     if (m_look.options) {
-        m_optionMarks[0] = SkinBitmap("Slider.option.selected");
-        m_optionMarks[1] = SkinBitmap("Slider.option.unselected");
-        m_optionMarks[2] = SkinBitmap("Slider.option.selectedDisabled");
-        m_optionMarks[3] = SkinBitmap("Slider.option.unselectedDisabled");
+        m_optionMarks[0] = SkinBitmap(pictures::Slider::optionSelected);
+        m_optionMarks[1] = SkinBitmap(pictures::Slider::optionUnselected);
+        m_optionMarks[2] = SkinBitmap(pictures::Slider::optionSelectedDisabled);
+        m_optionMarks[3] = SkinBitmap(pictures::Slider::optionUnselectedDisabled);
     }
 
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -559,7 +559,7 @@ void Slider::DrawTrack(wxDC& dc) {
     image.SetRGB(wxRect(0, 0, track.width, track.height), background.Red(), background.Green(), background.Blue());
     image.SetRGB(wxRect(0, 0, track.width, 1), upper.Red(), upper.Green(), upper.Blue());
     if (track.height > 1) image.SetRGB(wxRect(0, 1, track.width, 1), lower.Red(), lower.Green(), lower.Blue());
-    OrPattern(image, wxRect(band->x - track.x, 0, band->width, track.height), SkinImage("Slider.stripes"));
+    OrPattern(image, wxRect(band->x - track.x, 0, band->width, track.height), SkinImage(pictures::Slider::stripes));
     dc.DrawBitmap(wxBitmap(image), track.x, track.y, false);
 }
 

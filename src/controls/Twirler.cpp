@@ -18,7 +18,8 @@ TwirlerButton::TwirlerButton(wxWindow* parent, wxWindowID id, const wxString& la
     : BaseButton(parent, id, label, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "button"), m_text(label),
       m_style(headerStyle), m_font(controls::ControlFont()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    for (int i = 0; i < 4; ++i) m_pictures[i] = controls::SkinBitmap("TwirlerButton.arrow." + std::to_string(i));
+    for (int i = 0; i < 4; ++i)
+        m_pictures[i] = controls::SkinBitmap(ComposedName("TwirlerButton.arrow." + std::to_string(i)));
     SetToggle(true);
     SetValue(open);
     LayoutParts();

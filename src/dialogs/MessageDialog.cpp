@@ -21,7 +21,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     : style(style_) {
     Create(parent, wxID_ANY, wxBitmap(), title, 1, wxDefaultPosition, wxDefaultSize, 0);
     SetBackgroundColour(skin::colour::kLightPage);
-    icon = SkinArt::Bitmap("MessageDialog.icon", 1.0);
+    icon = SkinArt::Bitmap(pictures::MessageDialog::icon, 1.0);
 
     message_ = new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, 0, "staticText");
     message_->SetForegroundColour(skin::colour::kLightDialogText);

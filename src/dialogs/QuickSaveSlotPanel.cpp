@@ -17,8 +17,9 @@ const int kGreys[4][3] = {{41, 41, 34}, {49, 49, 42}, {41, 41, 34}, {36, 34, 30}
 // One face: caps and a stretched middle column, transparency kept.
 wxBitmap Face(const char* state, int width) {
     const std::string prefix = std::string("QuickSaveSlotPanel.") + state;
-    const wxImage left = SkinArt::Image(prefix + ".left"), middle = SkinArt::Image(prefix + ".middle"),
-                  right = SkinArt::Image(prefix + ".right");
+    const wxImage left = SkinArt::Image(ComposedName(prefix + ".left")),
+                  middle = SkinArt::Image(ComposedName(prefix + ".middle")),
+                  right = SkinArt::Image(ComposedName(prefix + ".right"));
     const int h = left.GetHeight();
     wxImage face(width, h, false);
     face.SetMaskColour(255, 0, 255);

@@ -15,19 +15,20 @@
 
 namespace {
 
-WindowSkin MakeSkin(const char* family) {
-    const std::string f = family;
+WindowSkin MakeSkin(bool dialog) {
+    namespace frame = pictures::FrameBase;
+    namespace box = pictures::DialogBase;
     WindowSkin skin;
-    skin.titleLeft = SkinArt::Bitmap(f + ".titleLeft");
-    skin.titleRight = SkinArt::Bitmap(f + ".titleRight");
-    skin.title = SkinArt::Image(f + ".title");
-    skin.bottom = SkinArt::Image(f + ".bottom");
-    skin.leftStrip = SkinArt::Image("FrameBase.leftStrip");
-    skin.rightStrip = SkinArt::Image("FrameBase.rightStrip");
-    skin.bottomLeft = SkinArt::Bitmap("FrameBase.bottomLeft");
-    skin.bottomRight = SkinArt::Bitmap("FrameBase.bottomRight");
-    skin.maskLeft = SkinArt::Image("FrameBase.maskLeft");
-    skin.maskRight = SkinArt::Image("FrameBase.maskRight");
+    skin.titleLeft = SkinArt::Bitmap(dialog ? box::titleLeft : frame::titleLeft);
+    skin.titleRight = SkinArt::Bitmap(dialog ? box::titleRight : frame::titleRight);
+    skin.title = SkinArt::Image(dialog ? box::title : frame::title);
+    skin.bottom = SkinArt::Image(dialog ? box::bottom : frame::bottom);
+    skin.leftStrip = SkinArt::Image(pictures::FrameBase::leftStrip);
+    skin.rightStrip = SkinArt::Image(pictures::FrameBase::rightStrip);
+    skin.bottomLeft = SkinArt::Bitmap(pictures::FrameBase::bottomLeft);
+    skin.bottomRight = SkinArt::Bitmap(pictures::FrameBase::bottomRight);
+    skin.maskLeft = SkinArt::Image(pictures::FrameBase::maskLeft);
+    skin.maskRight = SkinArt::Image(pictures::FrameBase::maskRight);
     return skin;
 }
 
@@ -54,12 +55,12 @@ void FillRow(wxDC& dc, const wxImage& image, int px, int py, const wxRect& rect)
 }  // namespace
 
 const WindowSkin& WindowSkin::Large() {
-    static const WindowSkin skin = MakeSkin("FrameBase");
+    static const WindowSkin skin = MakeSkin(false);
     return skin;
 }
 
 const WindowSkin& WindowSkin::Dialog() {
-    static const WindowSkin skin = MakeSkin("DialogBase");
+    static const WindowSkin skin = MakeSkin(true);
     return skin;
 }
 

@@ -39,14 +39,14 @@ SplineControl::SplineControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     SetMinSize(size);
     SetMaxSize(size);
     // Masks become alpha once here: a masked bitmap is converted again on every draw.
-    const auto withAlpha = [](const std::string& name) {
+    const auto withAlpha = [](PictureName name) {
         wxImage image = SkinArt::Image(name);
         image.InitAlpha();
         return wxBitmap(image);
     };
     for (int s = 0; s < 2; ++s) {
-        knob_[s] = withAlpha("SplineControl.knob." + std::to_string(s));
-        narrow_[s] = withAlpha("SplineControl.narrow." + std::to_string(s));
+        knob_[s] = withAlpha(ComposedName("SplineControl.knob." + std::to_string(s)));
+        narrow_[s] = withAlpha(ComposedName("SplineControl.narrow." + std::to_string(s)));
     }
     controls::BindMouseEvents(this, &SplineControl::OnMouse, this);
     Bind(wxEVT_PAINT, &SplineControl::OnPaint, this);

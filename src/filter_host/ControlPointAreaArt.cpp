@@ -23,7 +23,7 @@ void PaintAddIcon(bool full, bool small, bool disabled) {
     const float px = cx + r + (small ? 7.0f : 10.0f), arm = small ? 3.5f : 5.0f, bar = small ? 0.75f : 1.0f;
     c.Paint(Box(px - arm, cy - bar, px + arm, cy + bar), g);
     c.Paint(Box(px - bar, cy - arm, px + bar, cy + arm), g);
-    SkinArt::Add(ControlPointAreaArt::IconName(full, small, disabled), c.BlueKeyed(), SkinKey::BlueKey);
+    SkinArt::Add(ComposedName(ControlPointAreaArt::IconName(full, small, disabled)), c.BlueKeyed(), SkinKey::BlueKey);
 }
 
 void PaintControlPointAreaPictures() {
@@ -51,7 +51,7 @@ std::string IconName(bool fullOpacity, bool small, bool disabled) {
 
 wxImage Icon(bool fullOpacity, bool small, bool disabled) {
     const std::string name = IconName(fullOpacity, small, disabled);
-    const SkinPicture* picture = SkinArt::IsBuilt() ? SkinArt::Find(name) : nullptr;
+    const SkinPicture* picture = SkinArt::IsBuilt() ? SkinArt::Find(ComposedName(name)) : nullptr;
     return picture != nullptr ? picture->image : wxImage();
 }
 

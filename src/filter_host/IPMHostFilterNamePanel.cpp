@@ -35,9 +35,9 @@ IPMHostFilterNamePanel::IPMHostFilterNamePanel(wxWindow* parent, wxWindowID id, 
     next_->SetName("btnNextFilter");
     next_->SetBackgroundColour(buttonBackground);
 
-    label_ = new ShadowLabel(this, wxID_ANY, wxString(), wxString(), SkinArt::Image("ShadowLabel.filterNameBar"),
-                             skin::colour::kFilterName, skin::colour::kFilterNameShadow, wxPoint(0, -1),
-                             wxSize(-1, 54), 0);
+    label_ =
+        new ShadowLabel(this, wxID_ANY, wxString(), wxString(), SkinArt::Image(pictures::ShadowLabel::filterNameBar),
+                        skin::colour::kFilterName, skin::colour::kFilterNameShadow, wxPoint(0, -1), wxSize(-1, 54), 0);
     label_->SetBackgroundColour(buttonBackground);
     label_->SetFont(FontHelper::MakeFont(11, false));
 

@@ -31,8 +31,9 @@ void PaintArrows() {
             const Shape arrow = previous ? Polygon({{11.5f, y - 4.5f}, {11.5f, y + 4.5f}, {6.0f, y}})
                                          : Polygon({{6.5f, y - 4.5f}, {6.5f, y + 4.5f}, {12.0f, y}});
             c.Paint(arrow, MarkGrey(s));
-            SkinArt::Add(std::string("FilterPanel.") + (previous ? "previous." : "next.") + kStateNames[s],
-                         c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+            SkinArt::Add(
+                ComposedName(std::string("FilterPanel.") + (previous ? "previous." : "next.") + kStateNames[s]),
+                c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
         }
 }
 
@@ -43,7 +44,8 @@ void PaintIcon(const std::string& name, int s, const std::function<void(Canvas&,
     c.Paint(RoundBox(0.5f, 0.5f, 18.5f, 16.5f, 2.5f), Grey(palette::kOutline));
     c.Paint(RoundBox(1.5f, 1.5f, 17.5f, 15.5f, 2), FaceGrey(s));
     mark(c, MarkGrey(s));
-    SkinArt::Add("FilterPanel." + name + "." + kStateNames[s], c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+    SkinArt::Add(ComposedName("FilterPanel." + name + "." + kStateNames[s]), c.Opaque(Grey(palette::kPanel)),
+                 SkinKey::Opaque);
 }
 
 void PaintIcons() {
@@ -80,9 +82,9 @@ const PanelIcons& Icons(const std::string& name) {
     auto at = made.find(name);
     if (at == made.end()) {
         PanelIcons icons;
-        icons.normal = SkinArt::Bitmap("FilterPanel." + name + ".normal");
-        icons.hover = SkinArt::Bitmap("FilterPanel." + name + ".hover");
-        icons.on = SkinArt::Bitmap("FilterPanel." + name + ".on");
+        icons.normal = SkinArt::Bitmap(ComposedName("FilterPanel." + name + ".normal"));
+        icons.hover = SkinArt::Bitmap(ComposedName("FilterPanel." + name + ".hover"));
+        icons.on = SkinArt::Bitmap(ComposedName("FilterPanel." + name + ".on"));
         at = made.emplace(name, icons).first;
     }
     return at->second;

@@ -94,7 +94,7 @@ XMLUIItemPtr IPMHostXMLControlSlider::Create(wxXmlNode* node, const XMLUIBuildCo
             if (!track.IsOk()) Warn(c, wxString::Format("the slider track \"%s\" has no picture", s.trackImage));
             break;
         case xmlui::SliderSpec::Track::Spectrum:
-            track = SkinArt::Bitmap("ImageSlider.hue");
+            track = SkinArt::Bitmap(pictures::ImageSlider::hue);
             break;
         case xmlui::SliderSpec::Track::None:
             break;

@@ -113,7 +113,7 @@ ControlPointType* GetSelectionControlPointType() {
         type = std::make_unique<ControlPointType>("selection", wxString());
         // The icon is a skin picture; without the skins (no display) the slider has none.
         const wxImage icon =
-            SkinArt::IsBuilt() ? SkinArt::Image("ControlPointType.selectionOpacity") : wxImage();
+            SkinArt::IsBuilt() ? SkinArt::Image(pictures::ControlPointType::selectionOpacity) : wxImage();
         type->AddIconSlider("opacity", icon, "@IPMHost.SelectionCP.Opacity.Tooltip", 0, 100, "%", wxString(),
                             wxString(), 1, 0);
     }

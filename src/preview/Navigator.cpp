@@ -28,9 +28,10 @@ Navigator::Navigator(wxWindow* parent, wxWindowID id, wxWindowID previewId, cons
     loupeCentre_ = ImageCentre();
     CentreLoupe(loupeCentre_);
 
-    pin_ = new IconicButton(this, wxWindow::NewControlId(), PreviewArt::Bitmap("Navigator.pin.0"),
-                            PreviewArt::Bitmap("Navigator.pin.1"), PreviewArt::Bitmap("Navigator.pin.2"),
-                            PreviewArt::Bitmap("Navigator.pin.3"), Translate(kLock));
+    pin_ =
+        new IconicButton(this, wxWindow::NewControlId(), PreviewArt::Bitmap(pictures::Navigator::pin0),
+                         PreviewArt::Bitmap(pictures::Navigator::pin1), PreviewArt::Bitmap(pictures::Navigator::pin2),
+                         PreviewArt::Bitmap(pictures::Navigator::pin3), Translate(kLock));
     if (names) (*names)[pin_->GetId()] = name + ".Pin";
     if (sink && clickHandler) Connect(pin_->GetId(), wxEVT_BUTTON, clickHandler, nullptr, sink);
     pin_->Show(loupe_);

@@ -62,7 +62,7 @@ void Hand(bool closed) {
         parts.push_back(Line(1.5f, 8, 4, 11, 1));  // thumb
     }
     Outlined(c, parts, 0.9f);
-    SkinArt::Add(closed ? "PreviewCursor.2" : "PreviewCursor.1", CursorImage(c), SkinKey::Mask);
+    SkinArt::Add(ComposedName(closed ? "PreviewCursor.2" : "PreviewCursor.1"), CursorImage(c), SkinKey::Mask);
 }
 
 void DiagonalArrow(bool down) {
@@ -72,7 +72,7 @@ void DiagonalArrow(bool down) {
     std::vector<std::pair<float, float>> head2 = {at(15, 15), at(9, 15), at(15, 9)};
     const auto a = at(3, 3), b = at(13, 13);
     Outlined(c, {Polygon(head1), Polygon(head2), Line(a.first, a.second, b.first, b.second, 1.1f)});
-    SkinArt::Add(down ? "PreviewCursor.3" : "PreviewCursor.4", CursorImage(c), SkinKey::Mask);
+    SkinArt::Add(ComposedName(down ? "PreviewCursor.3" : "PreviewCursor.4"), CursorImage(c), SkinKey::Mask);
 }
 
 void Magnifier(bool plus) {
@@ -82,7 +82,7 @@ void Magnifier(bool plus) {
     c.Paint(Line(9.5f, 9.5f, 15, 15, 1.6f), kBlack);
     c.Paint(Box(3.5f, 5.5f, 8.5f, 6.5f), kBlack);
     if (plus) c.Paint(Box(5.5f, 3.5f, 6.5f, 8.5f), kBlack);
-    SkinArt::Add(plus ? "PreviewCursor.5" : "PreviewCursor.6", CursorImage(c), SkinKey::Mask);
+    SkinArt::Add(ComposedName(plus ? "PreviewCursor.5" : "PreviewCursor.6"), CursorImage(c), SkinKey::Mask);
 }
 
 // The control point's pointer with a small mark: four arrows to move, a plus to duplicate.
@@ -98,7 +98,7 @@ void PointCursor(bool duplicate) {
         c.Paint(Polygon({{9, 21}, {11.5f, 18}, {6.5f, 18}}), kBlack);
         c.Paint(Box(8.5f, 15, 9.5f, 19), kBlack);
     }
-    SkinArt::Add(duplicate ? "ControlPoint.cursor.duplicate" : "ControlPoint.cursor.move", CursorImage(c),
+    SkinArt::Add(ComposedName(duplicate ? "ControlPoint.cursor.duplicate" : "ControlPoint.cursor.move"), CursorImage(c),
                  SkinKey::Mask);
 }
 
@@ -109,19 +109,19 @@ void ControlPointPictures() {
         c.Paint(Disc(5.5f, 5.5f, 5.4f), Grey(30));
         c.Paint(Disc(5.5f, 5.5f, 4.2f), Grey(250));
         c.Paint(Disc(5.5f, 5.5f, 2.2f), Grey(30));
-        SkinArt::Add("ControlPoint.marker", c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ControlPoint::marker, c.BlueKeyed(), SkinKey::BlueKey);
     }
     {
         Canvas c(9, 9);
         c.Paint(Disc(4.5f, 4.5f, 4.4f), Grey(35));
         c.Paint(Disc(4.5f, 4.5f, 3.3f), Grey(235));
-        SkinArt::Add("ControlPoint.sizeKnob", c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ControlPoint::sizeKnob, c.BlueKeyed(), SkinKey::BlueKey);
     }
     {
         Canvas c(7, 7);
         c.Paint(Box(0, 0, 7, 7), Grey(35));
         c.Paint(Box(1, 1, 6, 6), Grey(235));
-        SkinArt::Add("ControlPoint.valueKnob", c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ControlPoint::valueKnob, c.BlueKeyed(), SkinKey::BlueKey);
     }
     {
         // A light box at 85 % for tooltips and labels, cut into its ends and one middle column.
@@ -130,15 +130,15 @@ void ControlPointPictures() {
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 7; ++x) c.Set(x, y, Grey(238), c.Coverage(x, y) * 0.85f);
         const wxImage faded = c.BlueKeyed();
-        SkinArt::Add("ControlPoint.label.left", skin::Columns(faded, 0, 3), SkinKey::BlueKey);
-        SkinArt::Add("ControlPoint.label.middle", skin::Columns(faded, 3, 1), SkinKey::BlueKey);
-        SkinArt::Add("ControlPoint.label.right", skin::Columns(faded, 4, 3), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ControlPoint::labelLeft, skin::Columns(faded, 0, 3), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ControlPoint::labelMiddle, skin::Columns(faded, 3, 1), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ControlPoint::labelRight, skin::Columns(faded, 4, 3), SkinKey::BlueKey);
     }
     {
         Canvas c(9, 9);
         c.Paint(RoundBox(0, 0, 9, 9, 2), Grey(180));
         c.Paint(Box(1, 1, 8, 8), kWhite);
-        SkinArt::Add("ControlPoint.iconFrame", c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(pictures::ControlPoint::iconFrame, c.BlueKeyed(), SkinKey::BlueKey);
     }
     PointCursor(false);
     PointCursor(true);
@@ -154,7 +154,8 @@ void PinButton() {
         c.Paint(RoundBox(9, 3, 15, 9, 1.5f), mark);  // head
         c.Paint(Box(8, 9, 16, 10.5f), mark);          // collar
         c.Paint(Line(12, 10, 12, 15.5f, 0.6f), mark);  // needle
-        SkinArt::Add("Navigator.pin." + std::to_string(i), c.Opaque(Grey(skin::palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(ComposedName("Navigator.pin." + std::to_string(i)), c.Opaque(Grey(skin::palette::kPanel)),
+                     SkinKey::Opaque);
     }
 }
 
@@ -163,7 +164,7 @@ void Icon(const std::string& name, int w, int h, const std::function<void(Canvas
     for (int bright = 0; bright < 2; ++bright) {
         Canvas c(w, h);
         paint(c, Grey(bright ? skin::palette::kTextBright : skin::palette::kText));
-        SkinArt::Add(name + (bright ? ".highlighted" : ".normal"), c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(ComposedName(name + (bright ? ".highlighted" : ".normal")), c.BlueKeyed(), SkinKey::BlueKey);
     }
 }
 
@@ -236,10 +237,10 @@ void ZoomLabelPictures() {
     cap.Paint(RoundBox(0, 0, 22, 15, 4), Grey(kLabelGrey));
     cap.Paint(Minus(Disc(8, 6.5f, 4.3f), Disc(8, 6.5f, 3.0f)), Grey(220));
     cap.Paint(Line(11, 9.5f, 14.5f, 13, 0.9f), Grey(220));
-    SkinArt::Add("Preview.zoomLabel.cap", cap.BlueKeyed(), SkinKey::BlueKey);
+    SkinArt::Add(pictures::Preview::zoomLabelCap, cap.BlueKeyed(), SkinKey::BlueKey);
     Canvas stretch(1, 15);
     stretch.Paint(Box(0, 0, 1, 15), Grey(kLabelGrey));
-    SkinArt::Add("Preview.zoomLabel.stretch", stretch.Opaque(Grey(kLabelGrey)), SkinKey::Opaque);
+    SkinArt::Add(pictures::Preview::zoomLabelStretch, stretch.Opaque(Grey(kLabelGrey)), SkinKey::Opaque);
 }
 
 void GapPictures(int a) {
@@ -250,8 +251,8 @@ void GapPictures(int a) {
     Canvas across(kGapWidth, 1), down(1, kGapWidth);
     across.Paint(Box(0, 0, kGapWidth, 1), [&](int x, int) { return groove(float(x)); });
     down.Paint(Box(0, 0, 1, kGapWidth), [&](int, int y) { return groove(float(y)); });
-    SkinArt::Add(set + "gap.gradient.2", across.Opaque(Grey(back)), SkinKey::Opaque);
-    SkinArt::Add(set + "gap.gradient.3", down.Opaque(Grey(back)), SkinKey::Opaque);
+    SkinArt::Add(ComposedName(set + "gap.gradient.2"), across.Opaque(Grey(back)), SkinKey::Opaque);
+    SkinArt::Add(ComposedName(set + "gap.gradient.3"), down.Opaque(Grey(back)), SkinKey::Opaque);
     // End caps: the groove's rounded ends, 10 pixels beyond the panes' edges.
     // Each reaches 10 pixels beyond the panes and 10 into the gap beside them.
     const float c0 = kGapCapDepth, c1 = kGapCapDepth + kGapWidth, radius = kGapCapDepth;
@@ -260,8 +261,10 @@ void GapPictures(int a) {
         const float from = end == 0 ? 0 : -2 * radius, to = end == 0 ? 4 * radius : 2 * radius;
         horizontal.Paint(RoundBox(c0, from, c1, to, radius), [&](int x, int) { return groove(float(x) - c0); });
         vertical.Paint(RoundBox(from, c0, to, c1, radius), [&](int, int y) { return groove(float(y) - c0); });
-        SkinArt::Add(set + (end == 0 ? "gap.cap.2.top" : "gap.cap.2.bottom"), horizontal.BlueKeyed(), SkinKey::BlueKey);
-        SkinArt::Add(set + (end == 0 ? "gap.cap.3.left" : "gap.cap.3.right"), vertical.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(ComposedName(set + (end == 0 ? "gap.cap.2.top" : "gap.cap.2.bottom")), horizontal.BlueKeyed(),
+                     SkinKey::BlueKey);
+        SkinArt::Add(ComposedName(set + (end == 0 ? "gap.cap.3.left" : "gap.cap.3.right")), vertical.BlueKeyed(),
+                     SkinKey::BlueKey);
     }
     // The orientation toggle, 15 x 15: a round button with two opposed arrows.
     for (int hover = 0; hover < 2; ++hover) {
@@ -272,7 +275,7 @@ void GapPictures(int a) {
         const skin::Rgb ink = Grey(a == 2 ? 225 : 250);
         c.Paint(Polygon({{3, 6}, {6.5f, 3}, {6.5f, 5.2f}, {11.5f, 5.2f}, {11.5f, 6.8f}, {6.5f, 6.8f}, {6.5f, 9}}), ink);
         c.Paint(Polygon({{12, 9}, {8.5f, 6}, {8.5f, 8.2f}, {3.5f, 8.2f}, {3.5f, 9.8f}, {8.5f, 9.8f}, {8.5f, 12}}), ink);
-        SkinArt::Add(set + "toggle." + std::to_string(hover), c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(ComposedName(set + "toggle." + std::to_string(hover)), c.BlueKeyed(), SkinKey::BlueKey);
     }
 }
 
@@ -314,7 +317,7 @@ void FramePictures(int a) {
         for (int k = 0; k < 4; ++k) {
             Canvas c(kFrame, kFrame);
             c.Paint(Box(0, 0, kFrame, kFrame), [&](int x, int y) { return Grey(back * shade(k, x, y)); });
-            SkinArt::Add(set + kind + std::to_string(k), c.Opaque(Grey(back)), SkinKey::Opaque);
+            SkinArt::Add(ComposedName(set + kind + std::to_string(k)), c.Opaque(Grey(back)), SkinKey::Opaque);
         }
         // Edges: line i counted outwards from the frame (pane) or inwards from the border
         // (client), stored in the image's own order, top to bottom and left to right.
@@ -328,7 +331,8 @@ void FramePictures(int a) {
                 const float fromBorder = outwardsIsUp ? i : kFrame - 1 - i;
                 return Grey(back * (pane ? PaneShade(a, fromFrame + 0.5f) : ClientShade(a, fromBorder)));
             });
-            SkinArt::Add(set + kind + "edge." + std::to_string(side), c.Opaque(Grey(back)), SkinKey::Opaque);
+            SkinArt::Add(ComposedName(set + kind + "edge." + std::to_string(side)), c.Opaque(Grey(back)),
+                         SkinKey::Opaque);
         }
     }
 }
@@ -382,7 +386,7 @@ void SeparatorHandles(int a) {
             c.Paint(outline, Grey(rim));
             c.Paint(face, [&](int, int y) { return Grey(top - 1.6f * y); });
             for (const Shape& part : TurnArrow(2.5f, 3.5f, 12, side == 1)) c.Paint(part, ink);
-            SkinArt::Add(set + (side == 0 ? "top." : "side.") + std::to_string(hover), c.BlueKeyed(),
+            SkinArt::Add(ComposedName(set + (side == 0 ? "top." : "side.") + std::to_string(hover)), c.BlueKeyed(),
                          SkinKey::BlueKey);
         }
     }
@@ -402,7 +406,8 @@ void SeparatorEnds() {
                     return false;
                 }, Grey(20));
             for (const Shape& s : arrow) c.Paint(s, Grey(hover ? 255 : 205));
-            SkinArt::Add(std::string("Preview.separator.end.") + (side == 0 ? "top." : "side.") + std::to_string(hover),
+            SkinArt::Add(ComposedName(std::string("Preview.separator.end.") + (side == 0 ? "top." : "side.") +
+                                      std::to_string(hover)),
                          c.BlueKeyed(), SkinKey::BlueKey);
         }
 }
@@ -418,36 +423,40 @@ wxImage PixelCursor(const std::vector<const char*>& rows) {
 
 void SeparatorCursors() {
     // Left-right, hot spot (7, 6): two heads either side of a gap, over a vertical line.
-    SkinArt::Add("Separator.cursor.leftRight", PixelCursor({
-        "                ",
-        "                ",
-        "                ",
-        "     XX XX      ",
-        "    X.X X.X     ",
-        "   X..X X..X    ",
-        "  X...XXX...X   ",
-        " X...........X  ",
-        "  X...XXX...X   ",
-        "   X..X X..X    ",
-        "    X.X X.X     ",
-        "     XX XX      ",
-    }), SkinKey::Mask);
+    SkinArt::Add(pictures::Separator::cursorLeftRight,
+                 PixelCursor({
+                     "                ",
+                     "                ",
+                     "                ",
+                     "     XX XX      ",
+                     "    X.X X.X     ",
+                     "   X..X X..X    ",
+                     "  X...XXX...X   ",
+                     " X...........X  ",
+                     "  X...XXX...X   ",
+                     "   X..X X..X    ",
+                     "    X.X X.X     ",
+                     "     XX XX      ",
+                 }),
+                 SkinKey::Mask);
     // Up-down, hot spot (6, 7): two heads and three rungs, over a horizontal line.
-    SkinArt::Add("Separator.cursor.upDown", PixelCursor({
-        "      X         ",
-        "     X.X        ",
-        "    X...X       ",
-        "   X.....X      ",
-        "  XXXX.XXXX     ",
-        "     X.X        ",
-        "  XXXX.XXXX     ",
-        "     X.X        ",
-        "  XXXX.XXXX     ",
-        "   X.....X      ",
-        "    X...X       ",
-        "     X.X        ",
-        "      X         ",
-    }), SkinKey::Mask);
+    SkinArt::Add(pictures::Separator::cursorUpDown,
+                 PixelCursor({
+                     "      X         ",
+                     "     X.X        ",
+                     "    X...X       ",
+                     "   X.....X      ",
+                     "  XXXX.XXXX     ",
+                     "     X.X        ",
+                     "  XXXX.XXXX     ",
+                     "     X.X        ",
+                     "  XXXX.XXXX     ",
+                     "   X.....X      ",
+                     "    X...X       ",
+                     "     X.X        ",
+                     "      X         ",
+                 }),
+                 SkinKey::Mask);
 }
 
 void PaintPreviewPictures() {
@@ -482,7 +491,7 @@ void Register() {
     (void)registered;
 }
 
-wxCursor Cursor(const std::string& name, int hotX, int hotY) {
+wxCursor Cursor(PictureName name, int hotX, int hotY) {
     const SkinPicture* picture = SkinArt::IsBuilt() ? SkinArt::Find(name) : nullptr;
     if (!picture) return wxCursor(wxCURSOR_ARROW);
     wxImage image = picture->image;
@@ -499,10 +508,10 @@ wxPoint ToolCursorHotSpot(int index) {
 wxCursor ToolCursor(int index) {
     if (index < 1 || index > 6) return wxCursor(wxCURSOR_ARROW);
     const wxPoint hot = ToolCursorHotSpot(index);
-    return Cursor("PreviewCursor." + std::to_string(index), hot.x, hot.y);
+    return Cursor(ComposedName("PreviewCursor." + std::to_string(index)), hot.x, hot.y);
 }
 
-wxBitmap Bitmap(const std::string& name) {
+wxBitmap Bitmap(PictureName name) {
     if (!SkinArt::IsBuilt() || !SkinArt::Find(name)) return wxBitmap();
     return SkinArt::Bitmap(name);
 }
@@ -511,9 +520,11 @@ wxImage CaptionTab(int appearance, wxSize interior, const wxColour& background) 
     constexpr int kEdge = 10;
     if (!SkinArt::IsBuilt() || interior.x <= 0 || interior.y <= 0) return wxImage();
     const std::string set = "Preview." + std::to_string(std::clamp(appearance, 0, 2)) + ".frame.pane.";
-    const SkinPicture *right = SkinArt::Find(set + "edge.1"), *bottom = SkinArt::Find(set + "edge.2"),
-                      *left = SkinArt::Find(set + "edge.3"), *cornerRight = SkinArt::Find(set + "2"),
-                      *cornerLeft = SkinArt::Find(set + "3");
+    const SkinPicture *right = SkinArt::Find(ComposedName(set + "edge.1")),
+                      *bottom = SkinArt::Find(ComposedName(set + "edge.2")),
+                      *left = SkinArt::Find(ComposedName(set + "edge.3")),
+                      *cornerRight = SkinArt::Find(ComposedName(set + "2")),
+                      *cornerLeft = SkinArt::Find(ComposedName(set + "3"));
     if (!right || !bottom || !left || !cornerRight || !cornerLeft) return wxImage();
     const int w = interior.x + 2 * kEdge, h = interior.y + kEdge;
     wxImage tab(w, h);

@@ -8,6 +8,8 @@
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
 
+#include "controls/PictureNames.h"
+
 namespace PreviewArt {
 
 // Adds the painter to the skin build; call before SkinArt::Build. Repeated calls add it once.
@@ -16,7 +18,7 @@ void Register();
 // Cursor pictures (masked images): "PreviewCursor.1" … "PreviewCursor.6" (16 x 16), and the
 // control point's "ControlPoint.cursor.move" and "ControlPoint.cursor.duplicate" (12 x 21).
 // A cursor from one of them with its hot spot; the standard arrow before the build.
-wxCursor Cursor(const std::string& name, int hotX, int hotY);
+wxCursor Cursor(PictureName name, int hotX, int hotY);
 // The separator's move cursors: "Separator.cursor.leftRight" (hot spot 7, 6) and
 // "Separator.cursor.upDown" (6, 7). Its pictures: "Preview.separator.end.{top,side}.{0,1}"
 // (17 x 14, every appearance) and "Preview.<appearance>.separator.handle.{top,side}.{0,1}"
@@ -26,7 +28,7 @@ wxCursor ToolCursor(int index);
 wxPoint ToolCursorHotSpot(int index);
 
 // A picture as a bitmap (grey pictures with their transparency); an empty bitmap before the build.
-wxBitmap Bitmap(const std::string& name);
+wxBitmap Bitmap(PictureName name);
 
 // The tab the captions stand on under the pane frame's right end, made of the appearance's
 // pane-frame pictures: `interior` of `background` with the frame's shadow strips down its

@@ -37,7 +37,7 @@ wxBitmap BarEnd(bool rightSide) {
     return image;
 }
 
-wxBitmap Picture(const char* name, wxSize size) {
+wxBitmap Picture(PictureName name, wxSize size) {
     wxBitmap b = PreviewArt::Bitmap(name);
     // Without the skins (a program that never built them) an empty picture of the right size
     // keeps the layout.
@@ -82,13 +82,13 @@ void PreviewChildGenericControlPoint::Init(ControlPointType* type) {
 }
 
 void PreviewChildGenericControlPoint::MakeImages() {
-    marker_ = Picture("ControlPoint.marker", {11, 11});
-    sizeKnob_ = Picture("ControlPoint.sizeKnob", {9, 9});
-    valueKnob_ = Picture("ControlPoint.valueKnob", {7, 7});
-    labelLeft_ = Picture("ControlPoint.label.left", {3, 12});
-    labelMiddle_ = Picture("ControlPoint.label.middle", {1, 12});
-    labelRight_ = Picture("ControlPoint.label.right", {3, 12});
-    iconFrame_ = Picture("ControlPoint.iconFrame", {9, 9});
+    marker_ = Picture(pictures::ControlPoint::marker, {11, 11});
+    sizeKnob_ = Picture(pictures::ControlPoint::sizeKnob, {9, 9});
+    valueKnob_ = Picture(pictures::ControlPoint::valueKnob, {7, 7});
+    labelLeft_ = Picture(pictures::ControlPoint::labelLeft, {3, 12});
+    labelMiddle_ = Picture(pictures::ControlPoint::labelMiddle, {1, 12});
+    labelRight_ = Picture(pictures::ControlPoint::labelRight, {3, 12});
+    iconFrame_ = Picture(pictures::ControlPoint::iconFrame, {9, 9});
 
     int width = 0;
     const int count = type_ ? type_->GetSliderCount() : 0;
@@ -233,7 +233,9 @@ void PreviewChildGenericControlPoint::UpdateHover(wxWindow* window, int part, bo
         cursorKind_ = cursor;
         if (window && cursor != 0) {
             if (cursor <= 2) window->SetCursor(wxCursor(wxCURSOR_HAND));
-            else window->SetCursor(PreviewArt::Cursor(cursor == 3 ? "ControlPoint.cursor.move" : "ControlPoint.cursor.duplicate", 1, 2));
+            else
+                window->SetCursor(PreviewArt::Cursor(
+                    cursor == 3 ? pictures::ControlPoint::cursorMove : pictures::ControlPoint::cursorDuplicate, 1, 2));
         }
     }
     if (tooltip != tooltipKind_) {

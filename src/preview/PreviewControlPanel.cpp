@@ -24,7 +24,7 @@ long ReadLong(wxConfigBase* settings, const char* key, long fallback) {
 }
 
 wxBitmap Icon(const std::string& name, bool highlighted) {
-    return PreviewArt::Bitmap(name + (highlighted ? ".highlighted" : ".normal"));
+    return PreviewArt::Bitmap(ComposedName(name + (highlighted ? ".highlighted" : ".normal")));
 }
 
 const wxColour kLabelColour = skin::colour::kLabelPale;

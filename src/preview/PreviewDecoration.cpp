@@ -138,7 +138,7 @@ wxColour PreviewDecoration::BackgroundColour() const { return kAppearanceBackgro
 
 void PreviewDecoration::DrawFrame(wxDC& dc, wxSize client, const PreviewViewState& view) const {
     const std::string set = "Preview." + std::to_string(appearance_) + ".frame.";
-    if (!PreviewArt::Bitmap(set + "pane.0").IsOk()) return;
+    if (!PreviewArt::Bitmap(ComposedName(set + "pane.0")).IsOk()) return;
     constexpr int kEdge = 10;
     const wxRect f = G::FrameRect({view.pane1, view.pane2, view.toggle}, view.viewMode, view.orientation);
     const G::FramePieces decoration = G::FrameDecoration(client - f.GetSize(), f.IsEmpty());
@@ -151,7 +151,7 @@ void PreviewDecoration::DrawFrame(wxDC& dc, wxSize client, const PreviewViewStat
     };
     // An edge strip: ten one-pixel lines, each the colour of one pixel of its edge image.
     auto strip = [&](const std::string& name, const wxRect& r, bool rows, const Areas& areas) {
-        const wxImage colours = PreviewArt::Bitmap(name).ConvertToImage();
+        const wxImage colours = PreviewArt::Bitmap(ComposedName(name)).ConvertToImage();
         if (!colours.IsOk() || r.IsEmpty()) return;
         for (int i = 0; i < kEdge; ++i) {
             const int cx = rows ? 0 : i, cy = rows ? i : 0;
@@ -166,12 +166,13 @@ void PreviewDecoration::DrawFrame(wxDC& dc, wxSize client, const PreviewViewStat
     };
     // A corner piece, only its part inside the areas.
     auto piece = [&](const std::string& name, wxPoint at, const Areas& areas) {
-        const wxBitmap bitmap = PreviewArt::Bitmap(name);
+        const wxBitmap bitmap = PreviewArt::Bitmap(ComposedName(name));
         if (!bitmap.IsOk()) return;
         const wxRect whole(at, bitmap.GetSize());
         for (const wxRect& area : areas) {
             const wxRect part = whole.Intersect(area);
-            if (part == whole) dc.DrawBitmap(bitmap, at, false);
+            if (part == whole)
+                dc.DrawBitmap(bitmap, at, false);
             else if (!part.IsEmpty())
                 dc.DrawBitmap(bitmap.GetSubBitmap(wxRect(part.GetTopLeft() - at, part.GetSize())), part.GetTopLeft(),
                               false);
@@ -212,8 +213,9 @@ void PreviewDecoration::DrawSeparatorOutside(wxDC& dc, wxSize client, PreviewSep
     // On the top border the tab hangs down beside the line; on another border it stands out
     // of the window's side under the line, and is left out where it would run past the client.
     const bool top = s->Geometry().WindowCuts().entry == 0;
-    const wxBitmap handle = PreviewArt::Bitmap("Preview." + std::to_string(appearance_) + ".separator.handle." +
-                                               (top ? "top." : "side.") + (s->IsHighlighted() ? "1" : "0"));
+    const wxBitmap handle =
+        PreviewArt::Bitmap(ComposedName("Preview." + std::to_string(appearance_) + ".separator.handle." +
+                                        (top ? "top." : "side.") + (s->IsHighlighted() ? "1" : "0")));
     if (!handle.IsOk()) return;
     if (!top && !wxRect(client).Contains(wxRect(at, handle.GetSize()))) return;
     dc.DrawBitmap(handle, at, true);
@@ -228,15 +230,15 @@ void PreviewDecoration::DrawSeparatorEnds(wxDC& dc, PreviewSeparator* s, const w
     const wxRect handle(at, wxSize(SeparatorGeometry::kHandleWidth, SeparatorGeometry::kHandleHeight));
     const std::string state = s->IsHighlighted() ? "1" : "0";
     if (handle.y <= pane1.y && pane1.y <= handle.GetBottom())
-        dc.DrawBitmap(PreviewArt::Bitmap("Preview.separator.end.top." + state), at, true);
+        dc.DrawBitmap(PreviewArt::Bitmap(ComposedName("Preview.separator.end.top." + state)), at, true);
     if (handle.x <= pane1.GetRight() && pane1.GetRight() <= handle.GetRight())
-        dc.DrawBitmap(PreviewArt::Bitmap("Preview.separator.end.side." + state), at, true);
+        dc.DrawBitmap(PreviewArt::Bitmap(ComposedName("Preview.separator.end.side." + state)), at, true);
 }
 
 bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
     const std::string set = "Preview." + std::to_string(appearance_) + ".";
     const bool leftRight = view.LeftRight();
-    const wxBitmap gradient = PreviewArt::Bitmap(set + (leftRight ? "gap.gradient.2" : "gap.gradient.3"));
+    const wxBitmap gradient = PreviewArt::Bitmap(ComposedName(set + (leftRight ? "gap.gradient.2" : "gap.gradient.3")));
     if (!gradient.IsOk()) return false;
     const wxImage colours = gradient.ConvertToImage();
     constexpr int kCap = 10;
@@ -244,8 +246,9 @@ bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
     if (leftRight) {
         wxRect gap(view.pane1.GetRight() + 1, view.pane1.y, G::kPaneGap, view.pane1.height);
         if (gap.y > 0) {
-            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.top"), gap.x - kCap, gap.y - kCap, true);
-            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.2.bottom"), gap.x - kCap, gap.GetBottom() - kCap + 1, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(ComposedName(set + "gap.cap.2.top")), gap.x - kCap, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(ComposedName(set + "gap.cap.2.bottom")), gap.x - kCap,
+                          gap.GetBottom() - kCap + 1, true);
             gap.Deflate(0, kCap);
         }
         for (int i = 0; i < gap.width && i < colours.GetWidth(); ++i) {
@@ -255,8 +258,9 @@ bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
     } else {
         wxRect gap(view.pane1.x, view.pane1.GetBottom() + 1, view.pane1.width, G::kPaneGap);
         if (gap.x > 0) {
-            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.left"), gap.x - kCap, gap.y - kCap, true);
-            dc.DrawBitmap(PreviewArt::Bitmap(set + "gap.cap.3.right"), gap.GetRight() - kCap + 1, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(ComposedName(set + "gap.cap.3.left")), gap.x - kCap, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(ComposedName(set + "gap.cap.3.right")), gap.GetRight() - kCap + 1,
+                          gap.y - kCap, true);
             gap.Deflate(kCap, 0);
         }
         for (int j = 0; j < gap.height && j < colours.GetHeight(); ++j) {
@@ -264,7 +268,7 @@ bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
             dc.DrawRectangle(gap.x, gap.y + j, gap.width, 1);
         }
     }
-    const wxBitmap toggle = PreviewArt::Bitmap(set + (toggleHovered_ ? "toggle.1" : "toggle.0"));
+    const wxBitmap toggle = PreviewArt::Bitmap(ComposedName(set + (toggleHovered_ ? "toggle.1" : "toggle.0")));
     if (toggle.IsOk()) dc.DrawBitmap(toggle, view.toggle.GetTopLeft(), true);
     return true;
 }
@@ -276,8 +280,8 @@ void PreviewDecoration::DrawZoomLabel(wxDC& dc, const wxFont& font, int paneWidt
     const wxString text = wxString::Format("%d%%", *percent);
     dc.SetFont(font);
     const wxSize ts = dc.GetTextExtent(text);
-    const wxBitmap cap = PreviewArt::Bitmap("Preview.zoomLabel.cap");
-    const wxBitmap stretch = PreviewArt::Bitmap("Preview.zoomLabel.stretch");
+    const wxBitmap cap = PreviewArt::Bitmap(pictures::Preview::zoomLabelCap);
+    const wxBitmap stretch = PreviewArt::Bitmap(pictures::Preview::zoomLabelStretch);
     if (cap.IsOk() && stretch.IsOk()) {
         dc.DrawBitmap(cap, paneWidth - (cap.GetWidth() + 4 + ts.x), 0, true);
         for (int i = 1; i <= ts.x + 4; ++i) dc.DrawBitmap(stretch, paneWidth - i, 0, false);

@@ -11,10 +11,10 @@ namespace {
 // The 16 x 16 move cursors of the art: left-right over a vertical line, up-down over any
 // other; the toolkit's sizing arrows before the pictures are painted.
 wxCursor MoveCursor(bool leftRight) {
-    if (!PreviewArt::Bitmap("Separator.cursor.leftRight").IsOk())
+    if (!PreviewArt::Bitmap(pictures::Separator::cursorLeftRight).IsOk())
         return wxCursor(leftRight ? wxCURSOR_SIZEWE : wxCURSOR_SIZENS);
-    return leftRight ? PreviewArt::Cursor("Separator.cursor.leftRight", 7, 6)
-                     : PreviewArt::Cursor("Separator.cursor.upDown", 6, 7);
+    return leftRight ? PreviewArt::Cursor(pictures::Separator::cursorLeftRight, 7, 6)
+                     : PreviewArt::Cursor(pictures::Separator::cursorUpDown, 6, 7);
 }
 }  // namespace
 

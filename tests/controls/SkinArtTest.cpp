@@ -283,7 +283,7 @@ TEST(SkinArt, EveryPictureHasItsSizeAndTransparency) {
 TEST(SkinArt, BlueKeyedPicturesHaveTransparentOutsidesAndOpaqueInsides) {
     for (const char* name : {"ScrollBarDark.thumbTop", "TwirlerButton.arrow.0", "RadioButtonGroup.on",
                              "RoundEdgeControl.tab.upper", "HorizontalRoundEdgeControl.leftCap"}) {
-        const PremultipliedImage p = BitmapHelper::AlphaPixels(SkinArt::Image(name));
+        const PremultipliedImage p = BitmapHelper::AlphaPixels(SkinArt::Image(ComposedName(name)));
         int clear = 0, solid = 0;
         for (const auto& q : p.pixels) {
             clear += q.a == 0;
@@ -293,7 +293,7 @@ TEST(SkinArt, BlueKeyedPicturesHaveTransparentOutsidesAndOpaqueInsides) {
         EXPECT_GT(solid, 0) << name;
     }
     // The hue strip runs the circle: red at both ends, green at 120, blue at 240.
-    const wxImage& hue = SkinArt::Image("ImageSlider.hue");
+    const wxImage& hue = SkinArt::Image(pictures::ImageSlider::hue);
     EXPECT_EQ(wxColour(hue.GetRed(0, 2), hue.GetGreen(0, 2), hue.GetBlue(0, 2)), wxColour(255, 0, 0));
     EXPECT_EQ(wxColour(hue.GetRed(120, 2), hue.GetGreen(120, 2), hue.GetBlue(120, 2)), wxColour(0, 255, 0));
     EXPECT_EQ(wxColour(hue.GetRed(240, 2), hue.GetGreen(240, 2), hue.GetBlue(240, 2)), wxColour(0, 0, 255));
@@ -302,9 +302,9 @@ TEST(SkinArt, BlueKeyedPicturesHaveTransparentOutsidesAndOpaqueInsides) {
 
 TEST(SkinArt, StatesLookApartWhereTheControlsShowThem) {
     // Hover lighter and pressed darker than idle, on a dark face's middle column.
-    const wxImage& idle = SkinArt::Image("TextualButton.0.middle.0");
-    const wxImage& hover = SkinArt::Image("TextualButton.0.middle.1");
-    const wxImage& pressed = SkinArt::Image("TextualButton.0.middle.3");
+    const wxImage& idle = SkinArt::Image(ComposedName("TextualButton.0.middle.0"));
+    const wxImage& hover = SkinArt::Image(ComposedName("TextualButton.0.middle.1"));
+    const wxImage& pressed = SkinArt::Image(ComposedName("TextualButton.0.middle.3"));
     const int mid = idle.GetHeight() / 2;
     EXPECT_GT(hover.GetRed(0, mid), idle.GetRed(0, mid));
     EXPECT_LT(pressed.GetRed(0, mid), idle.GetRed(0, mid));
@@ -312,11 +312,12 @@ TEST(SkinArt, StatesLookApartWhereTheControlsShowThem) {
     EXPECT_GT(idle.GetRed(0, 1), idle.GetRed(0, idle.GetHeight() - 2));
     EXPECT_LT(pressed.GetRed(0, 1), pressed.GetRed(0, pressed.GetHeight() - 2));
     // The option marks and the check box marks tell their looks apart.
-    EXPECT_FALSE(SkinArt::Image("Slider.option.selected").IsSameAs(SkinArt::Image("Slider.option.unselected")));
+    EXPECT_FALSE(
+        SkinArt::Image(pictures::Slider::optionSelected).IsSameAs(SkinArt::Image(pictures::Slider::optionUnselected)));
     int enabledInk = 0, disabledInk = 0;
     for (int i = 0; i < 81; ++i) {
-        enabledInk += 255 - SkinArt::Image("CheckBox.mark.enabled").GetData()[i * 3];
-        disabledInk += 255 - SkinArt::Image("CheckBox.mark.disabled").GetData()[i * 3];
+        enabledInk += 255 - SkinArt::Image(pictures::CheckBox::markEnabled).GetData()[i * 3];
+        disabledInk += 255 - SkinArt::Image(pictures::CheckBox::markDisabled).GetData()[i * 3];
     }
     EXPECT_GT(enabledInk, 2 * disabledInk);
     EXPECT_GT(disabledInk, 0);
@@ -407,16 +408,16 @@ TEST(SkinArt, SheetOfEveryPicture) {
     std::set<std::string> used;
     auto shown = [&](const std::string& name) {
         used.insert(name);
-        return Shown(*SkinArt::Find(name), SheetBackground(name));
+        return Shown(*SkinArt::Find(ComposedName(name)), SheetBackground(name));
     };
     // Three-part faces: every "<prefix>.left.<entry>" with its middle and right (or arrow) piece.
     for (const SkinPicture& p : SkinArt::Pictures()) {
         const auto at = p.name.find(".left.");
         if (at == std::string::npos) continue;
         const std::string prefix = p.name.substr(0, at), entry = p.name.substr(at + 6);
-        const SkinPicture* right = SkinArt::Find(prefix + ".right." + entry);
-        if (!right) right = SkinArt::Find(prefix + ".arrow." + entry);
-        if (!right || !SkinArt::Find(prefix + ".middle." + entry) || prefix == "RadioButtonBar") continue;
+        const SkinPicture* right = SkinArt::Find(ComposedName(prefix + ".right." + entry));
+        if (!right) right = SkinArt::Find(ComposedName(prefix + ".arrow." + entry));
+        if (!right || !SkinArt::Find(ComposedName(prefix + ".middle." + entry)) || prefix == "RadioButtonBar") continue;
         items.push_back({prefix, "state " + entry,
                          Assembled(shown(p.name), shown(prefix + ".middle." + entry), shown(right->name), 30)});
     }
@@ -600,23 +601,28 @@ TEST(SkinArt, SkinsInContext) {
             dc.DrawRectangle(260, 147 + r, 120, 1);
         }
         dc.DrawBitmap(pb.end, 380, 147);
-        dc.DrawBitmap(SkinArt::Bitmap("CheckBox.box.enabled"), 8, 186);
-        dc.DrawBitmap(SkinArt::Bitmap("CheckBox.box.disabled"), 28, 186);
+        dc.DrawBitmap(SkinArt::Bitmap(pictures::CheckBox::boxEnabled), 8, 186);
+        dc.DrawBitmap(SkinArt::Bitmap(pictures::CheckBox::boxDisabled), 28, 186);
         for (int i = 0; i < 4; ++i)
-            dc.DrawBitmap(SkinArt::Bitmap(i % 2 ? "Slider.option.unselected" : "Slider.option.selected", i < 2 ? 1.0 : 0.6),
+            dc.DrawBitmap(SkinArt::Bitmap(i % 2 ? pictures::Slider::optionUnselected : pictures::Slider::optionSelected,
+                                          i < 2 ? 1.0 : 0.6),
                           56 + 18 * i, 185, true);
-        for (int i = 0; i < 4; ++i) dc.DrawBitmap(SkinArt::Bitmap("TwirlerButton.arrow." + std::to_string(i)), 140 + 16 * i, 186, true);
-        dc.DrawBitmap(SkinArt::Bitmap("ComboBox.0.left.0"), 220, 184);
-        DrawFace(dc, SkinArt::Bitmap("ComboBox.0.left.0"), SkinArt::Image("ComboBox.0.middle.0"),
-                 SkinArt::Bitmap("ComboBox.0.arrow.0"), 220, 184, 140);
+        for (int i = 0; i < 4; ++i)
+            dc.DrawBitmap(SkinArt::Bitmap(ComposedName("TwirlerButton.arrow." + std::to_string(i))), 140 + 16 * i, 186,
+                          true);
+        dc.DrawBitmap(SkinArt::Bitmap(ComposedName("ComboBox.0.left.0")), 220, 184);
+        DrawFace(dc, SkinArt::Bitmap(ComposedName("ComboBox.0.left.0")),
+                 SkinArt::Image(ComposedName("ComboBox.0.middle.0")),
+                 SkinArt::Bitmap(ComposedName("ComboBox.0.arrow.0")), 220, 184, 140);
         dc.SetTextForeground(wxColour(152, 152, 152));
         dc.DrawText("Combo box", 228, 186);
-        DrawFace(dc, SkinArt::Bitmap("ComboBox.3.left.1"), SkinArt::Image("ComboBox.3.middle.1"),
-                 SkinArt::Bitmap("ComboBox.3.arrow.1"), 370, 182, 140);
+        DrawFace(dc, SkinArt::Bitmap(ComposedName("ComboBox.3.left.1")),
+                 SkinArt::Image(ComposedName("ComboBox.3.middle.1")),
+                 SkinArt::Bitmap(ComposedName("ComboBox.3.arrow.1")), 370, 182, 140);
         dc.SetTextForeground(wxColour(223, 223, 223));
         dc.DrawText("Hovered", 378, 186);
         // A vertical column of rounded tabs as the settings strip draws them, the second selected.
-        const wxImage& strip = SkinArt::Image("RoundEdgeControl.background");
+        const wxImage& strip = SkinArt::Image(pictures::RoundEdgeControl::background);
         for (int x = 0; x < 25; ++x) {
             dc.SetPen(wxPen(wxColour(strip.GetRed(x, 0), strip.GetRed(x, 0), strip.GetRed(x, 0))));
             dc.DrawLine(570 + x, 0, 570 + x, 236);
@@ -628,11 +634,14 @@ TEST(SkinArt, SkinsInContext) {
             const bool last = index == count - 1;
             const std::string piece = std::string("RoundEdgeControl.") + (last ? (selected ? "lastSelectedTab" : "lastTab")
                                                                                : (selected ? "selectedTab" : "tab"));
-            const wxBitmap upper = SkinArt::Bitmap(piece + ".upper");
+            const wxBitmap upper = SkinArt::Bitmap(ComposedName(piece + ".upper"));
             wxBitmap lower;
-            if (last) BitmapHelper::ApplyAlphaMask(lower, SkinArt::Image(piece + ".lower"), SkinArt::Image(piece + ".lowerMask"));
-            else lower = SkinArt::Bitmap(piece + ".lower");
-            const wxImage& middle = SkinArt::Image(piece + ".middle");
+            if (last)
+                BitmapHelper::ApplyAlphaMask(lower, SkinArt::Image(ComposedName(piece + ".lower")),
+                                             SkinArt::Image(ComposedName(piece + ".lowerMask")));
+            else
+                lower = SkinArt::Bitmap(ComposedName(piece + ".lower"));
+            const wxImage& middle = SkinArt::Image(ComposedName(piece + ".middle"));
             const int x = 570 + (selected ? 1 : 0), o = lower.GetHeight() / 2 - 2;
             const int d = lower.GetHeight() - (last ? 10 : 0);
             dc.DrawBitmap(upper, x, top - o, true);
@@ -666,12 +675,12 @@ TEST(SkinArt, SkinsInContext) {
 TEST(SkinArt, UseBeforeTheBuildAsserts) {
     SkinArt::Reset();
     EXPECT_FALSE(SkinArt::IsBuilt());
-    EXPECT_NONFATAL_FAILURE(SkinArt::Image("TopPanel.background"), "skins are used before SkinArt::Build");
+    EXPECT_NONFATAL_FAILURE(SkinArt::Image(pictures::TopPanel::background), "skins are used before SkinArt::Build");
     SkinArt::Build();
     ASSERT_TRUE(SkinArt::IsBuilt());
-    EXPECT_EQ(SkinArt::Image("TopPanel.background").GetHeight(), 24);
+    EXPECT_EQ(SkinArt::Image(pictures::TopPanel::background).GetHeight(), 24);
     EXPECT_EQ(SkinSets::Get().topPanel.GetHeight(), 24);
-    EXPECT_NONFATAL_FAILURE(SkinArt::Image("No.such.picture"), "no skin picture");
+    EXPECT_NONFATAL_FAILURE(SkinArt::Image(ComposedName("No.such.picture")), "no skin picture");
 }
 
 // The light skins on a light dialog page: textual buttons 2 to 4, dialog buttons of kind 1,
@@ -701,14 +710,15 @@ TEST(SkinArt, LightSkinsInContext) {
         dc.DrawText("OK", 40, 113);
         for (int i = 0; i < 4; ++i) {
             const int e = i == 3 ? 5 : i;
-            DrawFace(dc, SkinArt::Bitmap("DialogButton.1.left." + std::to_string(e)),
-                     SkinArt::Image("DialogButton.1.middle." + std::to_string(e)),
-                     SkinArt::Bitmap("DialogButton.1.right." + std::to_string(e)), 100 + 92 * i, 108, 84);
+            DrawFace(dc, SkinArt::Bitmap(ComposedName("DialogButton.1.left." + std::to_string(e))),
+                     SkinArt::Image(ComposedName("DialogButton.1.middle." + std::to_string(e))),
+                     SkinArt::Bitmap(ComposedName("DialogButton.1.right." + std::to_string(e))), 100 + 92 * i, 108, 84);
             dc.SetTextForeground(wxColour(49, 49, 49));
             dc.DrawText(i == 3 ? "Default" : "Cancel", 120 + 92 * i, 112);
         }
-        DrawFace(dc, SkinArt::Bitmap("ComboBox.1.left.0"), SkinArt::Image("ComboBox.1.middle.0"),
-                 SkinArt::Bitmap("ComboBox.1.arrow.0"), 8, 150, 160);
+        DrawFace(dc, SkinArt::Bitmap(ComposedName("ComboBox.1.left.0")),
+                 SkinArt::Image(ComposedName("ComboBox.1.middle.0")),
+                 SkinArt::Bitmap(ComposedName("ComboBox.1.arrow.0")), 8, 150, 160);
         dc.SetTextForeground(wxColour(67, 67, 67));
         dc.DrawText("English", 16, 152);
         // The light tab row of the settings pages, its middle tab selected (raised by 2).
@@ -721,8 +731,8 @@ TEST(SkinArt, LightSkinsInContext) {
             dc.DrawRectangle(200, top + strip - 1, 260, 1);
             dc.SetBrush(wxBrush(wxColour(233, 233, 233)));
             dc.DrawRectangle(200, top + strip, 260, 8);
-            const wxBitmap leftCap = SkinArt::Bitmap("HorizontalRoundEdgeControl.leftCap");
-            const wxBitmap rightCap = SkinArt::Bitmap("HorizontalRoundEdgeControl.rightCap");
+            const wxBitmap leftCap = SkinArt::Bitmap(pictures::HorizontalRoundEdgeControl::leftCap);
+            const wxBitmap rightCap = SkinArt::Bitmap(pictures::HorizontalRoundEdgeControl::rightCap);
             const char* labels[3] = {"General", "Colour", "Files"};
             int x = 210;
             for (int i = 0; i < 3; ++i) {
@@ -735,8 +745,10 @@ TEST(SkinArt, LightSkinsInContext) {
                 dc.DrawBitmap(leftCap, x, y, true);
                 dc.DrawBitmap(rightCap, x + w - 5, y, true);
                 if (selected) {
-                    dc.DrawBitmap(SkinArt::Bitmap("HorizontalRoundEdgeControl.leftJoint"), x + 5 - 7, y + 17, true);
-                    dc.DrawBitmap(SkinArt::Bitmap("HorizontalRoundEdgeControl.rightJoint"), x + w - 5, y + 17, true);
+                    dc.DrawBitmap(SkinArt::Bitmap(pictures::HorizontalRoundEdgeControl::leftJoint), x + 5 - 7, y + 17,
+                                  true);
+                    dc.DrawBitmap(SkinArt::Bitmap(pictures::HorizontalRoundEdgeControl::rightJoint), x + w - 5, y + 17,
+                                  true);
                 }
                 dc.SetTextForeground(wxColour(105, 105, 105));
                 dc.DrawText(labels[i], x + 7, y + 4);

@@ -479,7 +479,7 @@ TEST(Slider, ProposedRangeAndDescriptions) {
 
 TEST(ImageSlider, SpectrumAndGradient) {
     Stage s(wxSize(420, 200));
-    const wxBitmap hue = controls::SkinBitmap("ImageSlider.hue");
+    const wxBitmap hue = controls::SkinBitmap(pictures::ImageSlider::hue);
     ASSERT_TRUE(hue.IsOk());
     ASSERT_EQ(hue.GetSize(), wxSize(361, 5));
     auto* spectrum = new ImageSlider(s.panel, 712, hue, 0, 120, 360, wxDefaultPosition, wxSize(200, -1), "Hue",

@@ -29,10 +29,10 @@ TEST(PreviewArt, PicturesAndCursorsAtTheirSizes) {
     sheet.SetRGB(wxRect(0, 0, sheet.GetWidth(), sheet.GetHeight()), 255, 255, 255);
     int i = 0;
     for (const auto& [name, size] : sizes) {
-        const SkinPicture* p = SkinArt::Find(name);
+        const SkinPicture* p = SkinArt::Find(ComposedName(name));
         ASSERT_NE(p, nullptr) << name;
         EXPECT_EQ(p->image.GetSize(), size) << name;
-        wxImage shown = PreviewArt::Bitmap(name).ConvertToImage();
+        wxImage shown = PreviewArt::Bitmap(ComposedName(name)).ConvertToImage();
         if (shown.HasMask()) shown.InitAlpha();  // masked pixels shown as the checker
         const wxImage big = tlv::test::OverChecker(wxBitmap(shown), 4);
         sheet.Paste(big, (i % 6) * 45 * 4, (i / 6) * 45 * 4);
@@ -44,5 +44,5 @@ TEST(PreviewArt, PicturesAndCursorsAtTheirSizes) {
         EXPECT_EQ(PreviewArt::ToolCursorHotSpot(c), hot[c]);
         EXPECT_TRUE(PreviewArt::ToolCursor(c).IsOk());
     }
-    EXPECT_TRUE(PreviewArt::Cursor("ControlPoint.cursor.move", 1, 2).IsOk());
+    EXPECT_TRUE(PreviewArt::Cursor(pictures::ControlPoint::cursorMove, 1, 2).IsOk());
 }

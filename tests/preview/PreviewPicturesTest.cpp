@@ -209,10 +209,10 @@ TEST(PreviewPictures, CaptionTabPixels) {
     const wxColour ground(177, 177, 177);
     const wxImage tab = PreviewArt::CaptionTab(0, wxSize(40, 20), ground);
     ASSERT_EQ(tab.GetSize(), wxSize(60, 30));
-    const wxImage left = PreviewArt::Bitmap("Preview.0.frame.pane.edge.3").ConvertToImage();
-    const wxImage right = PreviewArt::Bitmap("Preview.0.frame.pane.edge.1").ConvertToImage();
-    const wxImage bottom = PreviewArt::Bitmap("Preview.0.frame.pane.edge.2").ConvertToImage();
-    const wxImage corner = PreviewArt::Bitmap("Preview.0.frame.pane.2").ConvertToImage();
+    const wxImage left = PreviewArt::Bitmap(ComposedName("Preview.0.frame.pane.edge.3")).ConvertToImage();
+    const wxImage right = PreviewArt::Bitmap(ComposedName("Preview.0.frame.pane.edge.1")).ConvertToImage();
+    const wxImage bottom = PreviewArt::Bitmap(ComposedName("Preview.0.frame.pane.edge.2")).ConvertToImage();
+    const wxImage corner = PreviewArt::Bitmap(ComposedName("Preview.0.frame.pane.2")).ConvertToImage();
     EXPECT_EQ(tab.GetGreen(30, 10), 177);
     EXPECT_EQ(tab.GetGreen(3, 15), left.GetGreen(3, 0));
     EXPECT_EQ(tab.GetGreen(55, 5), right.GetGreen(5, 0));
@@ -259,13 +259,15 @@ TEST(PreviewPictures, ClientBorderAreas) {
 TEST(PreviewPictures, SeparatorPictureSizesAndCursorHotSpots) {
     for (const char* end : {"top", "side"})
         for (int hover = 0; hover < 2; ++hover)
-            EXPECT_EQ(PreviewArt::Bitmap(std::string("Preview.separator.end.") + end + "." + std::to_string(hover)).GetSize(),
+            EXPECT_EQ(PreviewArt::Bitmap(
+                          ComposedName(std::string("Preview.separator.end.") + end + "." + std::to_string(hover)))
+                          .GetSize(),
                       wxSize(17, 14));
     for (int a = 0; a < 3; ++a)
         for (const char* side : {"top", "side"})
             for (int hover = 0; hover < 2; ++hover)
-                EXPECT_EQ(PreviewArt::Bitmap("Preview." + std::to_string(a) + ".separator.handle." + side + "." +
-                                             std::to_string(hover))
+                EXPECT_EQ(PreviewArt::Bitmap(ComposedName("Preview." + std::to_string(a) + ".separator.handle." + side +
+                                                          "." + std::to_string(hover)))
                               .GetSize(),
                           wxSize(17, 20));
     struct Cursor {
@@ -276,7 +278,7 @@ TEST(PreviewPictures, SeparatorPictureSizesAndCursorHotSpots) {
     sheet.SetRGB(wxRect(0, 0, 40, 20), 200, 200, 200);
     int x = 2;
     for (const Cursor c : {Cursor{"Separator.cursor.leftRight", {7, 6}}, Cursor{"Separator.cursor.upDown", {6, 7}}}) {
-        const wxImage image = PreviewArt::Bitmap(c.name).ConvertToImage();
+        const wxImage image = PreviewArt::Bitmap(ComposedName(c.name)).ConvertToImage();
         ASSERT_EQ(image.GetSize(), wxSize(16, 16)) << c.name;
         EXPECT_FALSE(image.IsTransparent(c.hot.x, c.hot.y)) << c.name;
         EXPECT_TRUE(image.IsTransparent(0, 15)) << c.name;

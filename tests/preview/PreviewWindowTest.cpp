@@ -121,7 +121,7 @@ TEST(PreviewWindow, ViewModesShowTheRightPictureInEachPane) {
     // toggle sits in its centre.
     const wxRect p1 = f.preview->GetPaneRect(1), p2 = f.preview->GetPaneRect(2);
     ASSERT_EQ(p2.x - p1.GetRight() - 1, 25);
-    const wxImage groove = PreviewArt::Bitmap("Preview.0.gap.gradient.2").ConvertToImage();
+    const wxImage groove = PreviewArt::Bitmap(ComposedName("Preview.0.gap.gradient.2")).ConvertToImage();
     ASSERT_TRUE(groove.IsOk());
     const int row = p1.y + p1.height / 4;  // clear of the toggle and the end caps
     EXPECT_EQ(f.ProbeWhen({p1.GetRight() + 13, row}, groove.GetGreen(12, 0)), groove.GetGreen(12, 0));
