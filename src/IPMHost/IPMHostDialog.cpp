@@ -651,13 +651,15 @@ void IPMHostDialog::OnToggleFilterBrowser(wxCommandEvent& event) {
     categoryTabs_->Show(show);
     controlPanel_->SetFilterbrowserMode(show ? 1 : 0);
     Layout();
-    if (focusHides) {
-        const std::vector<wxWindow*> order = controls::TabOrder(this);
-        if (order.empty())
-            SetFocus();
-        else
-            order.front()->SetFocus();
-    }
+    if (focusHides) FocusFirstControl();
+}
+
+void IPMHostDialog::FocusFirstControl() {
+    const std::vector<wxWindow*> order = controls::TabOrder(this);
+    if (order.empty())
+        SetFocus();
+    else
+        order.front()->SetFocus();
 }
 
 void IPMHostDialog::Invalidate(bool restart) {
@@ -854,6 +856,10 @@ void MainWindow::Show(const MainWindowSetup& setup) {
     auto* window = new IPMHostDialog(nullptr, setup);
     window->SetSaveFaults(setup.saveFaults);
     window_ = window;
+    // Named before the window shows: left to the toolkit, the first focus goes by where the
+    // widgets happen to sit when it maps the window, which on a slow start is the filter
+    // browser's empty panel, where keys reach nothing.
+    window->FocusFirstControl();
     window->Show();
 }
 

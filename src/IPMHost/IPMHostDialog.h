@@ -70,6 +70,8 @@ public:
     // --- filter selection, category tabs, the browser's visibility ---
     void SelectFilter(const wxString& classId, bool hideBrowser);
     void UpdateCategoryTabs();
+    // The keyboard to the first control Tab visits (the window itself when there is none).
+    void FocusFirstControl();
     // After a parameter change: the buffers recompute.
     void Invalidate(bool restart);
 
