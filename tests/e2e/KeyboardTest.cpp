@@ -113,6 +113,9 @@ protected:
         const std::string started = dir_.File("marks/window-manager");
         wm_ = Spawn({"openbox", "--startup", "touch " + started}, dir_.File("openbox.txt"));
         ASSERT_TRUE(Until([&] { return fs::exists(started); })) << "openbox did not start";
+        // The pointer off every window: a tooltip is a window of the program's too, and a hover
+        // look would change the picture the tests compare.
+        Xdotool("mousemove 0 0");
     }
     void TearDown() override {
         for (pid_t p : {program_, wm_})
@@ -121,6 +124,8 @@ protected:
 
     std::string File(const std::string& name) const { return dir_.File(name); }
     std::string Mark(const std::string& name) const { return dir_.File("marks/" + name); }
+    // Lets the program's script past its "waitfile" of that mark.
+    void Go(const std::string& name) const { std::ofstream(Mark(name)).put('\n'); }
     std::string Log() const { return ReadText(dir_.File("driver.log")); }
     void Setting(const std::string& line) { std::ofstream(dir_.File("config/talvane/settings.conf"), std::ios::app) << line << "\n"; }
 
@@ -164,6 +169,12 @@ protected:
     // The program's top-level windows on the screen, by xdotool's id.
     std::vector<std::string> Windows() const {
         return Lines(Xdotool("search --onlyvisible --pid " + std::to_string(program_)));
+    }
+    // Their titles, for a failure's message.
+    std::string WindowNames() const {
+        std::string names;
+        for (const std::string& w : Windows()) names += "\n  " + w + " \"" + Xdotool("getwindowname " + w) + "\"";
+        return names;
     }
     // The largest of them: the main window (a note over it may bear the same title).
     std::string MainWindow() const {
@@ -263,11 +274,14 @@ namespace kb = keyboard_e2e;
 TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog) {
     Setting("ShowQSS=1");  // the quick-save strip open
     const auto mark = [&](const char* name) { return "touch " + Mark(name); };
+    // Where the test counts the program's windows, the program waits for its word to go on:
+    // a window the next step opens would be counted with the rest.
+    const auto go = [&](const char* name) { return "; waitfile " + Mark(name); };
     // The slot strip: 200 x 75, rows of 15 under the default row, each Save button at its right.
     const std::string script =
-        "wait dialog;" + mark("note") + "; gone dialog;" + mark("note-closed") +
+        "wait dialog;" + mark("note") + "; gone dialog;" + mark("note-closed") + go("counted-window") +
         "; wait IPMHostDialog; caption #1001 harbour.jpg; click #5009; waittext dialog could not be opened in a web "
-        "browser;" + mark("help") + "; gone dialog; idle;" + mark("help-closed") +
+        "browser;" + mark("help") + "; gone dialog; idle;" + mark("help-closed") + go("counted-after-help") +
         "; click QuickSaveSlotPanel 0.85 0.3; wait dialog;" + mark("naming") + "; gone dialog;" + mark("named") +
         "; click QuickSaveSlotPanel 0.85 0.5; waittext dialog Enter a name;" + mark("naming-again") +
         "; waittext dialog cannot be used;" + mark("error") + "; waittext dialog Enter a name;" + mark("asked-again") +
@@ -280,20 +294,23 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
     Keys("space");
     ASSERT_TRUE(Reached("note-closed"));
     // The server's view follows the program's: the note leaves the screen, the window is on it.
-    ASSERT_TRUE(kb::Until([&] { return Windows().size() == 1u; })) << Windows().size() << " windows";
+    ASSERT_TRUE(kb::Until([&] { return Windows().size() == 1u; })) << WindowNames();
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
+    Go("counted-window");
 
     // Help with no browser: one message, ours, with the guide's path; Return closes it.
     ASSERT_TRUE(Reached("help"));
     ASSERT_TRUE(FocusOnProgramWindow(main));
-    EXPECT_TRUE(kb::Until([&] { return Windows().size() == 2u; })) << "the window and our message, no second box";
+    EXPECT_TRUE(kb::Until([&] { return Windows().size() == 2u; })) << "the window and our message, no second box:"
+                                                                     << WindowNames();
     Shot("help-without-browser");
     Keys("Return");
     ASSERT_TRUE(Reached("help-closed"));
     // The program has been idle since our message went, so a box of the toolkit's would be up
     // and would stay; the server may still list our closed message for a moment.
-    EXPECT_TRUE(kb::Until([&] { return Windows().size() == 1u; })) << "no box of the toolkit's after ours";
+    EXPECT_TRUE(kb::Until([&] { return Windows().size() == 1u; })) << "no box of the toolkit's after ours:" << WindowNames();
+    Go("counted-after-help");
 
     // The slot dialog: typing right after it opens lands in its field.
     ASSERT_TRUE(Reached("naming"));
@@ -330,7 +347,6 @@ TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
     ASSERT_TRUE(kb::Until([&] { return !MainWindow().empty(); })) << "the window is on the screen";
     const std::string main = MainWindow();
     ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
-    kb::Xdotool("mousemove 0 0");  // no tooltip or hover look changes the picture meanwhile
     kb::Screen before = Settled();
     // Two steps from where the window put the focus. The picture changes only where the ring
     // left and where it came.
@@ -367,7 +383,6 @@ TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) 
     EXPECT_NE(kb::LastFocus(Log()).name.find("slider"), std::string::npos) << Log();
 
     // Zoomed in, the preview scrolls and is a Tab stop; Tab goes round to it.
-    kb::Xdotool("mousemove 0 0");
     Keys("ctrl+plus");
     kb::Focus from;
     for (int step = 0; step < 30 && kb::LastFocus(Log()).name != "preview"; ++step) {
