@@ -856,10 +856,6 @@ void MainWindow::Show(const MainWindowSetup& setup) {
     auto* window = new IPMHostDialog(nullptr, setup);
     window->SetSaveFaults(setup.saveFaults);
     window_ = window;
-    // Named before the window shows: left to the toolkit, the first focus goes by where the
-    // widgets happen to sit when it maps the window, which on a slow start is the filter
-    // browser's empty panel, where keys reach nothing.
-    window->FocusFirstControl();
     window->Show();
 }
 

@@ -3,12 +3,15 @@
 // its batch dialog, which ends the window.
 #include "IPMHost/IPMHostDialog.h"
 
+#include "controls/KeyboardFocus.h"
+
 #include "IPMHost/ApertureProgressBar.h"
 #include "IPMHost/HostImages.h"
 #include "IPMHost/ImageSourceCallbacks.h"
 #include "IPMHost/ImageReading.h"
 #include "IPMHost/ImageStates.h"
 #include "IPMHost/MainWindowTexts.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
@@ -41,6 +44,16 @@ bool DuringOk(const OkSequence& ok) {
 void IPMHostDialog::OnActivate(wxActivateEvent& event) {
     event.Skip();
     if (!switching_.Activate()) return;
+    // Left to the toolkit, the first focus goes by where the widgets happen to sit when it
+    // maps the window, which on a slow start is the filter browser's empty panel, where keys
+    // reach nothing. It is put right once the window is on the screen: a focus named before
+    // the window is realized makes the toolkit drop the first keys.
+    CallAfter([this] {
+        wxWindow* focus = FindFocus();
+        for (wxWindow* stop : controls::TabOrder(this))
+            if (focus && (focus == stop || stop->IsDescendant(focus))) return;
+        FocusFirstControl();
+    });
     // The first image is fetched by the loader thread as every other one is: a photo that
     // cannot be read is tried once and said so, and the window answers meanwhile.
     if (callbacks_ && callbacks_->SetPreviewActive) callbacks_->SetPreviewActive(callbacks_->context, true);

@@ -379,8 +379,7 @@ TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) 
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
     // The first focus is on a control that shows it, not on the filter's name over the panel.
-    ASSERT_TRUE(kb::Until([&] { return !kb::LastFocus(Log()).name.empty(); })) << Log();
-    EXPECT_NE(kb::LastFocus(Log()).name.find("slider"), std::string::npos) << Log();
+    ASSERT_TRUE(kb::Until([&] { return kb::LastFocus(Log()).name.find("slider") != std::string::npos; })) << Log();
 
     // Zoomed in, the preview scrolls and is a Tab stop; Tab goes round to it.
     Keys("ctrl+plus");
