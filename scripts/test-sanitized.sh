@@ -29,7 +29,7 @@ echo "== cores: $(nproc), $jobs jobs"
 # render service's check of the prepare without the preview runs on one thread and takes
 # 100 s here.
 tsan_targets=(e2e_tests core_tests filter_interface_tests ipmhost_tests ipmhost_points_tests filter_host_unit_tests tlv_preview_unit_tests)
-tsan_tests='^(EndToEnd|ImagesWhileLoading|BatchRunTest|ParamText|WorkMemoryPool|MaskFalloffTable|FullSizeRenderServiceTest|MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|PreviewWorkerMemory|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer|PreviewBufferPS)\.'
+tsan_tests='^(EndToEnd|ImagesWhileLoading|BatchRunTest|ParamText|WorkMemoryPool|MaskFalloffTable|FullSizeRenderServiceTest|MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|PreviewWorkerMemory|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer|PreviewBufferPS)[./]'
 tsan_skip='^FullSizeRenderServiceTest\.PreparingWithoutThePreviewGivesThePreviewsBytes$'
 
 # Each phase reports its wall time and the CPU time of everything it ran.

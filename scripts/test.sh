@@ -3,7 +3,8 @@
 # all the cores with the others (a tree waiting on its slowest tests leaves them to the rest):
 #   build/       everything, plain (RelWithDebInfo): the whole suite. The test programs'
 #                own code is compiled in batches (TLV_TEST_UNITY) at -O1 -g1 (TLV_TEST_FLAGS);
-#                the libraries under test and the programs keep -O2 -g.
+#                the libraries under test and the programs keep -O2, with line tables only
+#                (TLV_LINE_TABLES).
 #   build-tsan/  the threaded tests with the thread sanitizer
 #   build-asan/  the address and undefined-behaviour sanitizers, every test that opens no
 #                window and the window tests labelled "gui-asan" (scripts/test-sanitized.sh);
@@ -34,7 +35,7 @@ phase() {
 
 plain() {
   echo "== cores: $(nproc), $jobs jobs"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_LINE_TABLES=ON \
     -DTLV_TEST_UNITY=ON "-DTLV_TEST_FLAGS=-O1;-g1"
   phase "build" cmake --build build -j"$jobs"
   (cd build && phase "the whole suite" ctest --output-on-failure --timeout 600 -j"$jobs")

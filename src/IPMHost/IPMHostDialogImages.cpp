@@ -43,17 +43,22 @@ bool DuringOk(const OkSequence& ok) {
 
 void IPMHostDialog::OnActivate(wxActivateEvent& event) {
     event.Skip();
+    // Left to the toolkit, the focus goes by where the widgets happen to sit when it maps the
+    // window, which on a slow start is the filter browser's empty panel, where keys reach
+    // nothing. It is put right once the window is active: a focus named before the window is
+    // realized makes the toolkit drop the first keys, and one taken from a box of ours that
+    // is up would leave the box without the keyboard.
+    if (event.GetActive())
+        CallAfter([this] {
+            if (!IsActive()) return;
+            for (const wxWindow* w : wxTopLevelWindows)
+                if (w != this && w->IsShown()) return;
+            wxWindow* focus = FindFocus();
+            for (wxWindow* stop : controls::TabOrder(this))
+                if (focus && (focus == stop || stop->IsDescendant(focus))) return;
+            FocusFirstControl();
+        });
     if (!switching_.Activate()) return;
-    // Left to the toolkit, the first focus goes by where the widgets happen to sit when it
-    // maps the window, which on a slow start is the filter browser's empty panel, where keys
-    // reach nothing. It is put right once the window is on the screen: a focus named before
-    // the window is realized makes the toolkit drop the first keys.
-    CallAfter([this] {
-        wxWindow* focus = FindFocus();
-        for (wxWindow* stop : controls::TabOrder(this))
-            if (focus && (focus == stop || stop->IsDescendant(focus))) return;
-        FocusFirstControl();
-    });
     // The first image is fetched by the loader thread as every other one is: a photo that
     // cannot be read is tried once and said so, and the window answers meanwhile.
     if (callbacks_ && callbacks_->SetPreviewActive) callbacks_->SetPreviewActive(callbacks_->context, true);

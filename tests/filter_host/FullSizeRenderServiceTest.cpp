@@ -2,6 +2,7 @@
 // workers, for every filter of the module.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 
 #include <algorithm>
@@ -161,33 +162,44 @@ void AddControlPoints(DynamicParameters& p, const std::string& id) {
 }
 
 // Every filter, its defaults and a changed set, at both depths, with and without control
-// points: one worker and several give the same bytes. The picture is three tiles wide.
-TEST(FullSizeRenderServiceTest, EveryFilterRendersTheSameBytesOnOneAndOnSeveralWorkers) {
-    const std::vector<std::string> ids = FilterIds();
-    ASSERT_EQ(ids.size(), 52u);
+// points: one worker and several give the same bytes. The picture is three tiles wide. One
+// test per filter, so that each stays short on a slow machine under the thread sanitizer.
+class EveryFilter : public testing::TestWithParam<std::string> {};
+
+TEST(FullSizeRenderServiceTest, TheModuleHasEveryFilter) { EXPECT_EQ(FilterIds().size(), 52u); }
+
+TEST_P(EveryFilter, RendersTheSameBytesOnOneAndOnSeveralWorkers) {
+    const std::string& id = GetParam();
+    const FilterRegistryNode* node = RegistryNode(id);
+    ASSERT_NE(node, nullptr);
     for (int bps : {1, 2}) {
         Planes picture(2100, 16, bps, false);
-        for (const std::string& id : ids) {
-            const FilterRegistryNode* node = RegistryNode(id);
-            ASSERT_NE(node, nullptr);
-            for (int variant = 0; variant < 4; ++variant) {
-                SCOPED_TRACE(id + " depth " + std::to_string(bps) + " variant " + std::to_string(variant));
-                DynamicParametersHostIPM params;
-                if (variant & 1)  // one changed set: every integer of the table a third of the way
-                    for (const ParamInfo& pi : node->params)
-                        params.SetInt(wxString::FromUTF8(id) + "." + pi.name,
+        for (int variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE("depth " + std::to_string(bps) + " variant " + std::to_string(variant));
+            DynamicParametersHostIPM params;
+            if (variant & 1)  // one changed set: every integer of the table a third of the way
+                for (const ParamInfo& pi : node->params)
+                    params.SetInt(wxString::FromUTF8(id) + "." + pi.name,
                                   static_cast<int>(pi.min + (std::int64_t{pi.max} - pi.min) / 3), false);
-                if (variant & 2) AddControlPoints(params, id);
-                int tiles = 0;
-                const std::vector<uint8_t> one = RenderAll(1, id, params, picture, &tiles);
-                EXPECT_EQ(tiles, 3);
-                const std::vector<uint8_t> many = RenderAll(4, id, params, picture);
-                ASSERT_EQ(one.size(), many.size());
-                EXPECT_TRUE(one == many) << "the bytes depend on the number of workers";
-            }
+            if (variant & 2) AddControlPoints(params, id);
+            int tiles = 0;
+            const std::vector<uint8_t> one = RenderAll(1, id, params, picture, &tiles);
+            EXPECT_EQ(tiles, 3);
+            const std::vector<uint8_t> many = RenderAll(4, id, params, picture);
+            ASSERT_EQ(one.size(), many.size());
+            EXPECT_TRUE(one == many) << "the bytes depend on the number of workers";
         }
     }
 }
+
+// The filters are listed when the tests are, after the module registered them.
+INSTANTIATE_TEST_SUITE_P(FullSizeRenderServiceTest, EveryFilter, testing::ValuesIn(FilterIds()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (const char c : info.param.substr(info.param.rfind(':') + 1))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 // The workers keep their work memory from one render to the next: a filter rendered after
 // another, on memory the other left written, gives the bytes of a fresh service.
