@@ -22,10 +22,11 @@ Shape Star() {
 
 void PaintBrowserStars() {
     // The plain star is a quiet grey; under the pointer it lightens.
-    for (const auto& [name, level] : {std::pair{"Filterbrowser.star", 110.0f}, {"Filterbrowser.starHover", 205.0f}}) {
+    for (const auto& [name, level] :
+         {std::pair{pictures::Filterbrowser::star, 110.0f}, {pictures::Filterbrowser::starHover, 205.0f}}) {
         Canvas c(11, 11);
         c.Paint(Star(), Grey(level));
-        SkinArt::Add(ComposedName(name), c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(name, c.BlueKeyed(), SkinKey::BlueKey);
     }
     // The favourite: a red star, its colour apart from its coverage.
     Canvas colour(11, 11);

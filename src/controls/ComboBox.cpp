@@ -373,11 +373,9 @@ void ComboBox::LoadSkin(int skin) {
     const bool distinct = k == 2;  // the other skins reuse groups 2 and 0 for 3 and 4
     for (int g = 0; g < 5; ++g) {
         const int source = distinct ? g : g == 3 ? 2 : g == 4 ? 0 : g;
-        const std::string prefix = "ComboBox." + std::to_string(k) + ".";
-        const std::string entry = "." + std::to_string(source);
-        m_skin[g].left = controls::SkinBitmap(ComposedName(prefix + "left" + entry));
-        m_skin[g].arrow = controls::SkinBitmap(ComposedName(prefix + "arrow" + entry));
-        m_skin[g].middle = controls::SkinImage(ComposedName(prefix + "middle" + entry));
+        m_skin[g].left = controls::SkinBitmap(pictures::ComboBox::left(k, source));
+        m_skin[g].arrow = controls::SkinBitmap(pictures::ComboBox::arrow(k, source));
+        m_skin[g].middle = controls::SkinImage(pictures::ComboBox::middle(k, source));
     }
     for (int c = 0; c < kColourCount; ++c) {
         const SkinColour& s = kColours[c][k];

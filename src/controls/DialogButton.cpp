@@ -39,12 +39,12 @@ wxColour DialogButton::StateLabelColour(int kind, int state) {
 DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& tooltip, int kind,
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name)
     : BaseButton(parent, id, label, pos, size, style, name), m_kind(std::clamp(kind, 0, 2)) {
-    const std::string prefix = "DialogButton." + std::to_string(m_kind) + ".";
+    namespace names = pictures::DialogButton;
     for (int s = 0; s < 10; ++s) {
-        const std::string e = std::to_string(DialogEntry(m_kind, s));
-        m_skin.left[s] = controls::SkinBitmap(ComposedName(prefix + "left." + e));
-        m_skin.middle[s] = controls::SkinImage(ComposedName(prefix + "middle." + e));
-        m_skin.right[s] = controls::SkinBitmap(ComposedName(prefix + "right." + e));
+        const int e = DialogEntry(m_kind, s);
+        m_skin.left[s] = controls::SkinBitmap(names::left(m_kind, e));
+        m_skin.middle[s] = controls::SkinImage(names::middle(m_kind, e));
+        m_skin.right[s] = controls::SkinBitmap(names::right(m_kind, e));
     }
     static const wxColour text[3] = {skin::colour::kDialogLabel, skin::colour::kDialogLabelDark, skin::colour::kDialogLabelWarm};
     wxControl::SetForegroundColour(text[m_kind]);

@@ -45,10 +45,10 @@ FoldPanelButton::FoldPanelButton(wxWindow* parent, wxWindowID id, const wxString
     SetFont(controls::ControlFont());
     if (hasCheckBox)
         for (int i = 0; i < 4; ++i)
-            m_checkBoxImages[i] = controls::SkinBitmap(ComposedName("FoldPanel.checkBox." + std::to_string(i)));
+            m_checkBoxImages[i] = controls::SkinBitmap(pictures::FoldPanel::checkBox(i));
     if (hasReset)
         for (int i = 0; i < 2; ++i)
-            m_resetImages[i] = controls::SkinBitmap(ComposedName("FoldPanel.reset." + std::to_string(i)));
+            m_resetImages[i] = controls::SkinBitmap(pictures::FoldPanel::reset(i));
     if (style == 0 || style == 2) {
         const wxColour ink = style == 0 ? skin::colour::kLabelDim : skin::colour::kFoldInkPale;
         m_renderer = std::make_unique<TextBitmap>(m_label, ink, GetFont(), false, 10.5, 4, 5, 6, false);
@@ -257,15 +257,15 @@ FoldPanelArea::FoldPanelArea(wxWindow* parent, wxWindow* window, int top, int le
     wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     if (style == 0 || style == 2) {
         SetBackgroundColour(style == 0 ? skin::colour::kArea : skin::colour::kFoldPaleArea);
-        const std::string prefix = "FoldPanelArea." + std::to_string(style);
-        m_topLeft = controls::SkinBitmap(ComposedName(prefix + ".topLeft"));
-        m_topRight = controls::SkinBitmap(ComposedName(prefix + ".topRight"));
-        m_bottomLeft = controls::SkinBitmap(ComposedName(prefix + ".bottomLeft"));
-        m_bottomRight = controls::SkinBitmap(ComposedName(prefix + ".bottomRight"));
-        m_top = controls::SkinImage(ComposedName(prefix + ".top"));
-        m_left = controls::SkinImage(ComposedName(prefix + ".left"));
-        m_right = controls::SkinImage(ComposedName(prefix + ".right"));
-        m_bottom = controls::SkinImage(ComposedName(prefix + ".bottom"));
+        namespace names = pictures::FoldPanelArea;
+        m_topLeft = controls::SkinBitmap(names::topLeft.OfSkin(style));
+        m_topRight = controls::SkinBitmap(names::topRight.OfSkin(style));
+        m_bottomLeft = controls::SkinBitmap(names::bottomLeft.OfSkin(style));
+        m_bottomRight = controls::SkinBitmap(names::bottomRight.OfSkin(style));
+        m_top = controls::SkinImage(names::top.OfSkin(style));
+        m_left = controls::SkinImage(names::left.OfSkin(style));
+        m_right = controls::SkinImage(names::right.OfSkin(style));
+        m_bottom = controls::SkinImage(names::bottom.OfSkin(style));
     } else {
         SetBackgroundColour(skin::colour::kFoldPale);
     }

@@ -1,14 +1,23 @@
 // Picture names the compiler checks. A fixed picture is fetched through one of these
-// constants, so a misspelt name fails to compile instead of drawing nothing; names put
-// together at run time from a family's parts go through ComposedName. The skin art test
-// checks that every constant here names a painted picture.
+// constants, so a misspelt name fails to compile instead of drawing nothing. A picture of a
+// family with numbered states or skins is named by one of the family's part constants with
+// those numbers (`pictures::TextualButton::left(skin, entry)`): the family and the part are
+// spelt once, here, for the painter and the control alike, and a number the family does not
+// have asserts. The skin art tests check that every constant and every composed name of
+// every part names a painted picture.
 #pragma once
 
+#include <wx/debug.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The name of one skin picture, "Family.part.state". Not made from a free string: take a
-// constant below, or a ComposedName for a name built from variable parts.
+// constant below, or a part's composed name.
 class PictureName {
 public:
     explicit constexpr PictureName(std::string_view text) : text_(text) {}
@@ -20,19 +29,144 @@ private:
     std::string_view text_;
 };
 
-// A picture name built at run time (a family's prefix with skin, part or state numbers).
-// It owns the text; the PictureName it hands out is valid while it lives, which for a
-// temporary is the whole fetch call.
+// A picture name built at run time. It owns the text; the PictureName it hands out is valid
+// while it lives, which for a temporary is the whole fetch call. The controls' names come
+// from a PicturePart; the preview's and the filter panels' pictures, not grouped in
+// families here, and tests that look a picture up by its text still compose theirs.
 class ComposedName {
 public:
     explicit ComposedName(std::string text) : text_(std::move(text)) {}
     operator PictureName() const { return PictureName(text_); }
+    const std::string& String() const { return text_; }
 
 private:
     std::string text_;
 };
 
+// The entry numbers one skin of a part has: bit n for entry n. kUnnumbered marks a part
+// whose names carry no entry ("Family.skin.part"); 0 a skin without this part.
+using PictureEntries = std::uint32_t;
+inline constexpr PictureEntries kUnnumbered = PictureEntries{1} << 31;
+constexpr PictureEntries EntriesBelow(int count) { return (PictureEntries{1} << count) - 1; }
+constexpr PictureEntries EntriesOf(std::initializer_list<int> entries) {
+    PictureEntries set = 0;
+    for (const int e : entries) set |= PictureEntries{1} << e;
+    return set;
+}
+
+// A family of pictures: its name and, when its names carry one, how each skin is spelt
+// ("TextualButton.3.left.0", "BigIconicButton.small.left.0"). A family without skins
+// names its pictures "Family.part.entry".
+class PictureFamily {
+public:
+    static constexpr int kMaxSkins = 5;
+    explicit constexpr PictureFamily(std::string_view name) : name_(name) {}
+    constexpr PictureFamily(std::string_view name, std::initializer_list<std::string_view> skins) : name_(name) {
+        for (const std::string_view skin : skins) skins_[skinCount_++] = skin;
+    }
+    constexpr std::string_view Name() const { return name_; }
+    // The skins to index: 1 for a family without skins (skin 0 then spells nothing).
+    constexpr int Skins() const { return skinCount_ == 0 ? 1 : skinCount_; }
+    constexpr std::string_view Skin(int skin) const { return skinCount_ == 0 ? std::string_view() : skins_[skin]; }
+
+private:
+    std::string_view name_;
+    std::string_view skins_[kMaxSkins] = {};
+    int skinCount_ = 0;
+};
+
+// One part of a family ("left", "arrow", "thumbGrip") and the entries each skin has of it.
+// Its call operators compose the names; asking for a skin or an entry the part lacks
+// asserts, so a control and its painter cannot disagree about a range unnoticed.
+class PicturePart {
+public:
+    // The same entries in every skin.
+    constexpr PicturePart(const PictureFamily& family, std::string_view part, PictureEntries entries)
+        : family_(&family), part_(part) {
+        for (int k = 0; k < family.Skins(); ++k) entries_[k] = entries;
+    }
+    // The entries skin by skin.
+    constexpr PicturePart(const PictureFamily& family, std::string_view part,
+                          std::initializer_list<PictureEntries> perSkin)
+        : family_(&family), part_(part) {
+        int k = 0;
+        for (const PictureEntries entries : perSkin) entries_[k++] = entries;
+    }
+
+    constexpr const PictureFamily& Family() const { return *family_; }
+    constexpr std::string_view Part() const { return part_; }
+    constexpr bool Numbered(int skin) const {
+        return skin < 0 || skin >= family_->Skins() || entries_[skin] != kUnnumbered;
+    }
+    // Whether the part has that picture; `entry` is ignored for an unnumbered skin.
+    constexpr bool Has(int skin, int entry) const {
+        if (skin < 0 || skin >= family_->Skins() || entries_[skin] == 0) return false;
+        if (!Numbered(skin)) return true;
+        return entry >= 0 && entry < 31 && (entries_[skin] >> entry & 1) != 0;
+    }
+
+    // "Family.part.entry" of a family without skins.
+    ComposedName operator()(int entry) const {
+        wxASSERT_MSG(family_->Skin(0).empty(), "a skin picture asked for without its skin");
+        return Compose(0, entry);
+    }
+    // "Family.skin.part.entry"; skin 0 of a family without skins is "Family.part.entry".
+    ComposedName operator()(int skin, int entry) const {
+        wxASSERT_MSG(!Has(skin, entry) || Numbered(skin), "an unnumbered skin picture asked for with an entry");
+        return Compose(skin, entry);
+    }
+    // "Family.skin.part" of an unnumbered part.
+    ComposedName OfSkin(int skin) const {
+        wxASSERT_MSG(!Has(skin, 0) || !Numbered(skin), "a numbered skin picture asked for without its entry");
+        return Compose(skin, 0);
+    }
+
+    // Every name the part has, for the test that each one is painted.
+    template <class Visit>
+    void ForEachName(Visit visit) const {
+        for (int k = 0; k < family_->Skins(); ++k)
+            for (int e = 0; e < 31; ++e)
+                if (Has(k, e) && (Numbered(k) || e == 0)) visit(Compose(k, e));
+    }
+
+private:
+    ComposedName Compose(int skin, int entry) const {
+        wxASSERT_MSG(Has(skin, entry), wxString("no such skin picture: " + std::string(family_->Name()) + " " +
+                                                std::string(part_) + " skin " + std::to_string(skin) +
+                                                " entry " + std::to_string(entry)));
+        std::string text(family_->Name());
+        if (skin >= 0 && skin < family_->Skins() && !family_->Skin(skin).empty())
+            text.append(".").append(family_->Skin(skin));
+        text.append(".").append(part_);
+        if (Numbered(skin)) text.append(".").append(std::to_string(entry));
+        return ComposedName(std::move(text));
+    }
+
+    const PictureFamily* family_;
+    std::string_view part_;
+    PictureEntries entries_[PictureFamily::kMaxSkins] = {};
+};
+
 namespace pictures {
+
+namespace BigIconicButton {
+// Skins 0 small (19 px, blue corners) and 1 large (27 px, masked corners); states 0 to 4.
+inline constexpr PictureFamily family{"BigIconicButton", {"small", "large"}};
+inline constexpr int kSmall = 0, kLarge = 1;
+inline constexpr PicturePart left{family, "left", EntriesBelow(5)};
+inline constexpr PicturePart middle{family, "middle", EntriesBelow(5)};
+inline constexpr PicturePart right{family, "right", EntriesBelow(5)};
+}  // namespace BigIconicButton
+
+namespace CenteredTabControl {
+// Tab states 0 to 3.
+inline constexpr PictureFamily family{"CenteredTabControl"};
+inline constexpr PicturePart middle{family, "middle", EntriesBelow(4)};
+inline constexpr PicturePart firstLeft{family, "firstLeft", EntriesBelow(4)};
+inline constexpr PicturePart edgeLeft{family, "edgeLeft", EntriesBelow(4)};
+inline constexpr PicturePart lastRight{family, "lastRight", EntriesBelow(4)};
+inline constexpr PicturePart edgeRight{family, "edgeRight", EntriesBelow(4)};
+}  // namespace CenteredTabControl
 
 namespace CheckBox {
 inline constexpr PictureName boxDisabled{"CheckBox.box.disabled"};
@@ -40,6 +174,15 @@ inline constexpr PictureName boxEnabled{"CheckBox.box.enabled"};
 inline constexpr PictureName markDisabled{"CheckBox.mark.disabled"};
 inline constexpr PictureName markEnabled{"CheckBox.mark.enabled"};
 }  // namespace CheckBox
+
+namespace ComboBox {
+// Skins 0 to 3, face groups 0 to 2; skin 2 paints groups 3 and 4 of its own.
+inline constexpr PictureFamily family{"ComboBox", {"0", "1", "2", "3"}};
+inline constexpr PictureEntries kThreeGroups = EntriesBelow(3), kFiveGroups = EntriesBelow(5);
+inline constexpr PicturePart left{family, "left", {kThreeGroups, kThreeGroups, kFiveGroups, kThreeGroups}};
+inline constexpr PicturePart middle{family, "middle", {kThreeGroups, kThreeGroups, kFiveGroups, kThreeGroups}};
+inline constexpr PicturePart arrow{family, "arrow", {kThreeGroups, kThreeGroups, kFiveGroups, kThreeGroups}};
+}  // namespace ComboBox
 
 namespace ControlPoint {
 inline constexpr PictureName cursorDuplicate{"ControlPoint.cursor.duplicate"};
@@ -57,6 +200,16 @@ namespace ControlPointType {
 inline constexpr PictureName selectionOpacity{"ControlPointType.selectionOpacity"};
 }  // namespace ControlPointType
 
+namespace DialogButton {
+// Kinds 0 to 2 and the entries each paints (the others show one of these).
+inline constexpr PictureFamily family{"DialogButton", {"0", "1", "2"}};
+inline constexpr PictureEntries kKind0 = EntriesOf({0, 1, 2, 4, 5, 6, 7}), kKind1 = EntriesOf({0, 1, 2, 4, 5, 6, 7, 9}),
+                                kKind2 = EntriesBelow(3);
+inline constexpr PicturePart left{family, "left", {kKind0, kKind1, kKind2}};
+inline constexpr PicturePart middle{family, "middle", {kKind0, kKind1, kKind2}};
+inline constexpr PicturePart right{family, "right", {kKind0, kKind1, kKind2}};
+}  // namespace DialogButton
+
 namespace Filterbrowser {
 inline constexpr PictureName star{"Filterbrowser.star"};
 inline constexpr PictureName starFavorite{"Filterbrowser.starFavorite"};
@@ -67,7 +220,24 @@ inline constexpr PictureName starHover{"Filterbrowser.starHover"};
 namespace FoldPanel {
 inline constexpr PictureName arrowClosed{"FoldPanel.arrow.closed"};
 inline constexpr PictureName arrowOpen{"FoldPanel.arrow.open"};
+// Header check box: off, off hovered, on, on hovered; reset: normal, hovered.
+inline constexpr PictureFamily family{"FoldPanel"};
+inline constexpr PicturePart checkBox{family, "checkBox", EntriesBelow(4)};
+inline constexpr PicturePart reset{family, "reset", EntriesBelow(2)};
 }  // namespace FoldPanel
+
+namespace FoldPanelArea {
+// Frame styles 0 and 2 (style 1 draws no frame), one picture per piece.
+inline constexpr PictureFamily family{"FoldPanelArea", {"0", "1", "2"}};
+inline constexpr PicturePart topLeft{family, "topLeft", {kUnnumbered, 0, kUnnumbered}};
+inline constexpr PicturePart topRight{family, "topRight", {kUnnumbered, 0, kUnnumbered}};
+inline constexpr PicturePart bottomLeft{family, "bottomLeft", {kUnnumbered, 0, kUnnumbered}};
+inline constexpr PicturePart bottomRight{family, "bottomRight", {kUnnumbered, 0, kUnnumbered}};
+inline constexpr PicturePart top{family, "top", {kUnnumbered, 0, kUnnumbered}};
+inline constexpr PicturePart left{family, "left", {kUnnumbered, 0, kUnnumbered}};
+inline constexpr PicturePart right{family, "right", {kUnnumbered, 0, kUnnumbered}};
+inline constexpr PicturePart bottom{family, "bottom", {kUnnumbered, 0, kUnnumbered}};
+}  // namespace FoldPanelArea
 
 namespace DialogBase {
 inline constexpr PictureName bottom{"DialogBase.bottom"};
@@ -103,6 +273,14 @@ inline constexpr PictureName highlightRight{"IconicComboBox.highlightRight"};
 inline constexpr PictureName hoverMarker{"IconicComboBox.hoverMarker"};
 inline constexpr PictureName marker{"IconicComboBox.marker"};
 }  // namespace IconicComboBox
+
+namespace IconicColourButton {
+// States 0 to 4.
+inline constexpr PictureFamily family{"IconicColourButton"};
+inline constexpr PicturePart left{family, "left", EntriesBelow(5)};
+inline constexpr PicturePart middle{family, "middle", EntriesBelow(5)};
+inline constexpr PicturePart right{family, "right", EntriesBelow(5)};
+}  // namespace IconicColourButton
 
 namespace ImageSlider {
 inline constexpr PictureName hue{"ImageSlider.hue"};
@@ -142,6 +320,22 @@ inline constexpr PictureName end{"ProgressBar.end"};
 inline constexpr PictureName fill{"ProgressBar.fill"};
 }  // namespace ProgressBar
 
+namespace QuickSaveSlotPanel {
+// The set button's faces: 0 normal, 1 hover, 2 pressed.
+inline constexpr PictureFamily family{"QuickSaveSlotPanel", {"normal", "hover", "pressed"}};
+inline constexpr PicturePart left{family, "left", kUnnumbered};
+inline constexpr PicturePart middle{family, "middle", kUnnumbered};
+inline constexpr PicturePart right{family, "right", kUnnumbered};
+}  // namespace QuickSaveSlotPanel
+
+namespace RadioButtonBar {
+// Segment states 0 to 3.
+inline constexpr PictureFamily family{"RadioButtonBar"};
+inline constexpr PicturePart left{family, "left", EntriesBelow(4)};
+inline constexpr PicturePart middle{family, "middle", EntriesBelow(4)};
+inline constexpr PicturePart right{family, "right", EntriesBelow(4)};
+}  // namespace RadioButtonBar
+
 namespace RadioButtonGroup {
 inline constexpr PictureName off{"RadioButtonGroup.off"};
 inline constexpr PictureName on{"RadioButtonGroup.on"};
@@ -149,6 +343,12 @@ inline constexpr PictureName on{"RadioButtonGroup.on"};
 
 namespace RoundEdgeControl {
 inline constexpr PictureName background{"RoundEdgeControl.background"};
+// The strip's tab pieces; only the last tabs end in a colour picture and its mask.
+inline constexpr PictureFamily pieces{"RoundEdgeControl", {"tab", "selectedTab", "lastTab", "lastSelectedTab"}};
+inline constexpr PicturePart upper{pieces, "upper", kUnnumbered};
+inline constexpr PicturePart middle{pieces, "middle", kUnnumbered};
+inline constexpr PicturePart lower{pieces, "lower", kUnnumbered};
+inline constexpr PicturePart lowerMask{pieces, "lowerMask", {0, 0, kUnnumbered, kUnnumbered}};
 }  // namespace RoundEdgeControl
 
 namespace ScrollBarDark {
@@ -161,6 +361,20 @@ inline constexpr PictureName trackMiddle{"ScrollBarDark.trackMiddle"};
 inline constexpr PictureName trackTop{"ScrollBarDark.trackTop"};
 }  // namespace ScrollBarDark
 
+namespace ScrollBarSP {
+// Arrow states 0 to 3, track and thumb states 0 to 2.
+inline constexpr PictureFamily family{"ScrollBarSP"};
+inline constexpr PicturePart topArrow{family, "topArrow", EntriesBelow(4)};
+inline constexpr PicturePart bottomArrow{family, "bottomArrow", EntriesBelow(4)};
+inline constexpr PicturePart trackTop{family, "trackTop", EntriesBelow(3)};
+inline constexpr PicturePart trackMiddle{family, "trackMiddle", EntriesBelow(3)};
+inline constexpr PicturePart trackBottom{family, "trackBottom", EntriesBelow(3)};
+inline constexpr PicturePart thumbTop{family, "thumbTop", EntriesBelow(3)};
+inline constexpr PicturePart thumbMiddle{family, "thumbMiddle", EntriesBelow(3)};
+inline constexpr PicturePart thumbGrip{family, "thumbGrip", EntriesBelow(3)};
+inline constexpr PicturePart thumbBottom{family, "thumbBottom", EntriesBelow(3)};
+}  // namespace ScrollBarSP
+
 namespace Separator {
 inline constexpr PictureName cursorLeftRight{"Separator.cursor.leftRight"};
 inline constexpr PictureName cursorUpDown{"Separator.cursor.upDown"};
@@ -169,6 +383,12 @@ inline constexpr PictureName cursorUpDown{"Separator.cursor.upDown"};
 namespace ShadowLabel {
 inline constexpr PictureName filterNameBar{"ShadowLabel.filterNameBar"};
 }  // namespace ShadowLabel
+
+namespace SizeButton {
+// Grip skins 0 and 1.
+inline constexpr PictureFamily family{"SizeButton"};
+inline constexpr PicturePart grip{family, "grip", EntriesBelow(2)};
+}  // namespace SizeButton
 
 namespace Slider {
 inline constexpr PictureName checkBox{"Slider.checkBox"};
@@ -180,15 +400,46 @@ inline constexpr PictureName optionUnselectedDisabled{"Slider.option.unselectedD
 inline constexpr PictureName stripes{"Slider.stripes"};
 }  // namespace Slider
 
+namespace SplineControl {
+// Knobs 0 plain, 1 selected.
+inline constexpr PictureFamily family{"SplineControl"};
+inline constexpr PicturePart knob{family, "knob", EntriesBelow(2)};
+inline constexpr PicturePart narrow{family, "narrow", EntriesBelow(2)};
+}  // namespace SplineControl
+
+namespace TextualButton {
+// Skins 0 to 4, states 0 to 4; skins 1 to 4 show "on" when pressed, and skin 4 has its
+// own highlighted states 5 to 9.
+inline constexpr PictureFamily family{"TextualButton", {"0", "1", "2", "3", "4"}};
+inline constexpr PictureEntries kPlain = EntriesBelow(5), kPressedIsOn = EntriesOf({0, 1, 2, 4}),
+                                kOwnHighlight = EntriesOf({0, 1, 2, 4, 5, 6, 7, 9});
+inline constexpr PicturePart left{family, "left", {kPlain, kPressedIsOn, kPressedIsOn, kPressedIsOn, kOwnHighlight}};
+inline constexpr PicturePart middle{family, "middle",
+                                    {kPlain, kPressedIsOn, kPressedIsOn, kPressedIsOn, kOwnHighlight}};
+inline constexpr PicturePart right{family, "right", {kPlain, kPressedIsOn, kPressedIsOn, kPressedIsOn, kOwnHighlight}};
+}  // namespace TextualButton
+
 namespace TitleBarButton {
 inline constexpr PictureName background{"TitleBarButton.background"};
 }  // namespace TitleBarButton
+
+namespace ToolBarButton {
+// Idle, hover, on, pressed.
+inline constexpr PictureFamily family{"ToolBarButton"};
+inline constexpr PicturePart face{family, "face", EntriesBelow(4)};
+}  // namespace ToolBarButton
 
 namespace TopPanel {
 inline constexpr PictureName background{"TopPanel.background"};
 }  // namespace TopPanel
 
-// Every constant above, for the test that each one is painted.
+namespace TwirlerButton {
+// Closed, closed hovered, open, open hovered.
+inline constexpr PictureFamily family{"TwirlerButton"};
+inline constexpr PicturePart arrow{family, "arrow", EntriesBelow(4)};
+}  // namespace TwirlerButton
+
+// Every fixed name above, for the test that each one is painted.
 inline constexpr PictureName kAll[] = {
     CheckBox::boxDisabled,
     CheckBox::boxEnabled,
@@ -272,6 +523,64 @@ inline constexpr PictureName kAll[] = {
     Slider::stripes,
     TitleBarButton::background,
     TopPanel::background,
+};
+
+// Every part above, for the test that each of their names is painted.
+inline constexpr PicturePart kAllParts[] = {
+    BigIconicButton::left,
+    BigIconicButton::middle,
+    BigIconicButton::right,
+    CenteredTabControl::middle,
+    CenteredTabControl::firstLeft,
+    CenteredTabControl::edgeLeft,
+    CenteredTabControl::lastRight,
+    CenteredTabControl::edgeRight,
+    ComboBox::left,
+    ComboBox::middle,
+    ComboBox::arrow,
+    DialogButton::left,
+    DialogButton::middle,
+    DialogButton::right,
+    FoldPanel::checkBox,
+    FoldPanel::reset,
+    FoldPanelArea::topLeft,
+    FoldPanelArea::topRight,
+    FoldPanelArea::bottomLeft,
+    FoldPanelArea::bottomRight,
+    FoldPanelArea::top,
+    FoldPanelArea::left,
+    FoldPanelArea::right,
+    FoldPanelArea::bottom,
+    IconicColourButton::left,
+    IconicColourButton::middle,
+    IconicColourButton::right,
+    QuickSaveSlotPanel::left,
+    QuickSaveSlotPanel::middle,
+    QuickSaveSlotPanel::right,
+    RadioButtonBar::left,
+    RadioButtonBar::middle,
+    RadioButtonBar::right,
+    RoundEdgeControl::upper,
+    RoundEdgeControl::middle,
+    RoundEdgeControl::lower,
+    RoundEdgeControl::lowerMask,
+    ScrollBarSP::topArrow,
+    ScrollBarSP::bottomArrow,
+    ScrollBarSP::trackTop,
+    ScrollBarSP::trackMiddle,
+    ScrollBarSP::trackBottom,
+    ScrollBarSP::thumbTop,
+    ScrollBarSP::thumbMiddle,
+    ScrollBarSP::thumbGrip,
+    ScrollBarSP::thumbBottom,
+    SizeButton::grip,
+    SplineControl::knob,
+    SplineControl::narrow,
+    TextualButton::left,
+    TextualButton::middle,
+    TextualButton::right,
+    ToolBarButton::face,
+    TwirlerButton::arrow,
 };
 
 }  // namespace pictures

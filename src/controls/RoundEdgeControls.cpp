@@ -141,16 +141,15 @@ RoundEdgeControl::RoundEdgeControl(wxWindow* parent, wxWindowID id, const wxPoin
 void RoundEdgeControl::LoadSkin() {
     m_background = controls::SkinImage(pictures::RoundEdgeControl::background);
     m_stripWidth = m_background.IsOk() ? m_background.GetWidth() : 25;
-    static const char* const names[4] = {"tab", "selectedTab", "lastTab", "lastSelectedTab"};
+    namespace names = pictures::RoundEdgeControl;
     for (int i = 0; i < 4; ++i) {
-        const std::string prefix = std::string("RoundEdgeControl.") + names[i];
-        m_pieces[i].upper = controls::SkinBitmap(ComposedName(prefix + ".upper"));
-        m_pieces[i].middle = controls::SkinImage(ComposedName(prefix + ".middle"));
-        if (i < 2) {
-            m_pieces[i].lower = controls::SkinBitmap(ComposedName(prefix + ".lower"));
+        m_pieces[i].upper = controls::SkinBitmap(names::upper.OfSkin(i));
+        m_pieces[i].middle = controls::SkinImage(names::middle.OfSkin(i));
+        if (!names::lowerMask.Has(i, 0)) {
+            m_pieces[i].lower = controls::SkinBitmap(names::lower.OfSkin(i));
         } else {
-            const wxImage colour = controls::SkinImage(ComposedName(prefix + ".lower"));
-            const wxImage mask = controls::SkinImage(ComposedName(prefix + ".lowerMask"));
+            const wxImage colour = controls::SkinImage(names::lower.OfSkin(i));
+            const wxImage mask = controls::SkinImage(names::lowerMask.OfSkin(i));
             if (colour.IsOk() && mask.IsOk()) BitmapHelper::ApplyAlphaMask(m_pieces[i].lower, colour, mask);
         }
     }

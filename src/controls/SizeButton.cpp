@@ -9,7 +9,7 @@ SizeButton::SizeButton(wxWindow* parent, wxWindowID id, wxWindow* target, int sk
                        const wxSize& size, const wxString& name)
     : m_target(target) {
     wxControl::Create(parent, id, pos, size, wxBORDER_NONE, wxDefaultValidator, name);
-    if (skin == 0 || skin == 1) m_grip = controls::SkinBitmap(ComposedName("SizeButton.grip." + std::to_string(skin)));
+    if (skin == 0 || skin == 1) m_grip = controls::SkinBitmap(pictures::SizeButton::grip(skin));
     const wxSize grip = m_grip.IsOk() ? m_grip.GetSize() : (skin == 1 ? wxSize(14, 13) : wxSize(20, 20));
     SetSizeHints(grip, grip);
     SetSize(grip);

@@ -1,6 +1,6 @@
 // Every built-in skin picture, painted from the palette and the face recipe of SkinArt.
-// Names are "Family.skin.part.entry"; the shared sets (SkinSets) and the controls look
-// them up by name. Sizes, states and transparency are the controls' contracts.
+// The names are those of PictureNames.h, through which the shared sets (SkinSets) and the
+// controls look them up. Sizes, states and transparency are the controls' contracts.
 #include <wx/colour.h>
 
 #include <algorithm>
@@ -13,16 +13,28 @@ using namespace skin;
 
 namespace {
 
-std::string N(const std::string& prefix, const char* part, int entry) {
-    return prefix + "." + part + "." + std::to_string(entry);
-}
-
 // How a three-part skin keeps its outer corners.
 enum class Corners { Opaque, Mask, Blue };
 
+// The left cap, middle column and right cap parts of a three-part family.
+struct ThreeParts {
+    const PicturePart& left;
+    const PicturePart& middle;
+    const PicturePart& right;
+};
+constexpr ThreeParts kBigIconic{pictures::BigIconicButton::left, pictures::BigIconicButton::middle,
+                                pictures::BigIconicButton::right};
+constexpr ThreeParts kIconicColour{pictures::IconicColourButton::left, pictures::IconicColourButton::middle,
+                                   pictures::IconicColourButton::right};
+constexpr ThreeParts kTextual{pictures::TextualButton::left, pictures::TextualButton::middle,
+                              pictures::TextualButton::right};
+constexpr ThreeParts kDialog{pictures::DialogButton::left, pictures::DialogButton::middle,
+                             pictures::DialogButton::right};
+
 // One face state cut into a left cap, a one-pixel middle column and a right cap. The face
-// is painted whole, so the caps and the stretched middle meet row for row.
-void ThreePart(const std::string& prefix, int entry, Tone tone, const FaceLook& look, int height, int left,
+// is painted whole, so the caps and the stretched middle meet row for row. `skin` is 0
+// for a family without skins.
+void ThreePart(const ThreeParts& parts, int skin, int entry, Tone tone, const FaceLook& look, int height, int left,
                int right, Corners corners, float radius) {
     const int w = left + 4 + right;
     Canvas c(w, height);
@@ -37,9 +49,9 @@ void ThreePart(const std::string& prefix, int entry, Tone tone, const FaceLook& 
         case Corners::Mask: whole = c.Masked(bg, outer); key = SkinKey::Mask; break;
         case Corners::Blue: whole = c.BlueCorners(bg, outer); key = SkinKey::BlueCorners; break;
     }
-    SkinArt::Add(ComposedName(N(prefix, "left", entry)), Columns(whole, 0, left), key);
-    SkinArt::Add(ComposedName(N(prefix, "middle", entry)), Columns(c.Opaque(bg), left, 1), SkinKey::Opaque);
-    SkinArt::Add(ComposedName(N(prefix, "right", entry)), Columns(whole, w - right, right), key);
+    SkinArt::Add(parts.left(skin, entry), Columns(whole, 0, left), key);
+    SkinArt::Add(parts.middle(skin, entry), Columns(c.Opaque(bg), left, 1), SkinKey::Opaque);
+    SkinArt::Add(parts.right(skin, entry), Columns(whole, w - right, right), key);
 }
 
 constexpr State kStates[5] = {State::Idle, State::Hover, State::On, State::Pressed, State::Disabled};
@@ -55,12 +67,13 @@ Shape Triangle(float x, float y, float size, bool down) {
 void Buttons() {
     // BigIconicButton: small (19 px, blue corners) and large (27 px, masked corners).
     for (int s = 0; s < 5; ++s) {
-        ThreePart("BigIconicButton.small", s, Tone::Dark, Look(Tone::Dark, kStates[s]), 19, 3, 3, Corners::Blue, 2.5f);
+        ThreePart(kBigIconic, pictures::BigIconicButton::kSmall, s, Tone::Dark, Look(Tone::Dark, kStates[s]), 19, 3, 3,
+                  Corners::Blue, 2.5f);
         static const int largeLeft[5] = {4, 4, 7, 7, 4}, largeRight[5] = {3, 4, 4, 4, 4};
-        ThreePart("BigIconicButton.large", s, Tone::Dark, Look(Tone::Dark, kStates[s]), 27, largeLeft[s],
-                  largeRight[s], Corners::Mask, 3.0f);
+        ThreePart(kBigIconic, pictures::BigIconicButton::kLarge, s, Tone::Dark, Look(Tone::Dark, kStates[s]), 27,
+                  largeLeft[s], largeRight[s], Corners::Mask, 3.0f);
         static const int colourLeft[5] = {4, 4, 5, 5, 4};
-        ThreePart("IconicColourButton", s, Tone::Dark, Look(Tone::Dark, kStates[s]), 17, colourLeft[s], 4,
+        ThreePart(kIconicColour, 0, s, Tone::Dark, Look(Tone::Dark, kStates[s]), 17, colourLeft[s], 4,
                   Corners::Mask, 2.5f);
     }
 
@@ -78,10 +91,9 @@ void Buttons() {
                                        {21, Tone::Light, {3, 3, 4, 4, 3}, 5}};
     for (int k = 0; k < 5; ++k) {
         const Textual& t = textual[k];
-        const std::string prefix = "TextualButton." + std::to_string(k);
         for (int s = 0; s < 5; ++s) {
             if (k > 0 && s == 3) continue;  // pressed uses the on pictures
-            ThreePart(prefix, s, t.tone, Look(t.tone, kStates[s]), t.height, t.left[s], t.right, Corners::Mask,
+            ThreePart(kTextual, k, s, t.tone, Look(t.tone, kStates[s]), t.height, t.left[s], t.right, Corners::Mask,
                       RadiusFor(t.height));
         }
     }
@@ -89,7 +101,7 @@ void Buttons() {
     static const int highlightedLeft[5] = {4, 4, 5, 5, 3};
     for (int s = 0; s < 5; ++s) {
         if (s == 3) continue;
-        ThreePart("TextualButton.4", 5 + s, Tone::Light, Look(Tone::Light, kStates[s], true), 21,
+        ThreePart(kTextual, 4, 5 + s, Tone::Light, Look(Tone::Light, kStates[s], true), 21,
                   highlightedLeft[s], 5, Corners::Mask, 3.0f);
     }
 
@@ -107,8 +119,8 @@ void Buttons() {
         for (std::size_t i = 0; i < d.entries.size(); ++i) {
             const int e = d.entries[i];
             const State state = d.kind == 2 ? kStates[e] : kStates[e % 5];
-            ThreePart("DialogButton." + std::to_string(d.kind), e, d.tone, Look(d.tone, state, e >= 5), d.height,
-                      d.left[i], d.right[i], Corners::Opaque, RadiusFor(d.height));
+            ThreePart(kDialog, d.kind, e, d.tone, Look(d.tone, state, e >= 5), d.height, d.left[i], d.right[i],
+                      Corners::Opaque, RadiusFor(d.height));
         }
 
     // ToolBarButton: idle, hover, on, pressed; 24 x 18 with masked corners.
@@ -119,7 +131,7 @@ void Buttons() {
         PaintFace(c, 0, 0, 24, 18, 2.5f, look);
         std::vector<wxPoint> corners = LeftCorners(18);
         for (const wxPoint& p : RightCorners(24, 18)) corners.push_back(p);
-        SkinArt::Add(ComposedName(N("ToolBarButton", "face", s)), c.Masked(Grey(palette::kPanel), corners),
+        SkinArt::Add(pictures::ToolBarButton::face(s), c.Masked(Grey(palette::kPanel), corners),
                      SkinKey::Mask);
     }
 
@@ -137,7 +149,7 @@ void Buttons() {
         PaintFace(c, 0, 0, 11, 11, 3.5f, Look(Tone::Dark, hover ? State::Hover : State::Idle));
         c.Paint(open ? Triangle(2.5f, 4.0f, 6.0f, true) : Triangle(4.0f, 2.5f, 6.0f, false),
                 Grey(hover ? palette::kTextBright : palette::kText));
-        SkinArt::Add(ComposedName(N("TwirlerButton", "arrow", i)), c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(pictures::TwirlerButton::arrow(i), c.BlueKeyed(), SkinKey::BlueKey);
     }
 }
 
@@ -171,10 +183,10 @@ void ComboBoxes() {
                                                      : (state == State::Disabled ? 170 : 70);
             c.Paint(Triangle(ax, ay, size, true), Grey(mark));
             const wxImage whole = c.Opaque(Grey(Background(cb.tone)));
-            const std::string prefix = "ComboBox." + std::to_string(k);
-            SkinArt::Add(ComposedName(N(prefix, "left", g)), Columns(whole, 0, cb.left[g]), SkinKey::Opaque);
-            SkinArt::Add(ComposedName(N(prefix, "middle", g)), Columns(whole, cb.left[g], 1), SkinKey::Opaque);
-            SkinArt::Add(ComposedName(N(prefix, "arrow", g)), Columns(whole, w - cb.arrow, cb.arrow), SkinKey::Opaque);
+            namespace names = pictures::ComboBox;
+            SkinArt::Add(names::left(k, g), Columns(whole, 0, cb.left[g]), SkinKey::Opaque);
+            SkinArt::Add(names::middle(k, g), Columns(whole, cb.left[g], 1), SkinKey::Opaque);
+            SkinArt::Add(names::arrow(k, g), Columns(whole, w - cb.arrow, cb.arrow), SkinKey::Opaque);
         }
     }
 
@@ -236,15 +248,15 @@ void Tabs() {
         square.Paint(Box(0, 0, 1, 19), Grey(look.bevelTop));
         square.Paint(Box(w - 1, 0, w, 19), Grey(look.outline));
         const wxImage straight = square.Opaque(Grey(palette::kPanel));
-        SkinArt::Add(ComposedName(N("CenteredTabControl", "middle", s)),
+        SkinArt::Add(pictures::CenteredTabControl::middle(s),
                      Columns(round.Opaque(Grey(palette::kPanel)), 8, 1), SkinKey::Opaque);
-        SkinArt::Add(ComposedName(N("CenteredTabControl", "firstLeft", s)), Columns(rounded, 0, firstLeft[s]),
+        SkinArt::Add(pictures::CenteredTabControl::firstLeft(s), Columns(rounded, 0, firstLeft[s]),
                      SkinKey::Mask);
-        SkinArt::Add(ComposedName(N("CenteredTabControl", "edgeLeft", s)), Columns(straight, 0, edgeLeft[s]),
+        SkinArt::Add(pictures::CenteredTabControl::edgeLeft(s), Columns(straight, 0, edgeLeft[s]),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName(N("CenteredTabControl", "lastRight", s)),
+        SkinArt::Add(pictures::CenteredTabControl::lastRight(s),
                      Columns(rounded, w - lastRight[s], lastRight[s]), SkinKey::Mask);
-        SkinArt::Add(ComposedName(N("CenteredTabControl", "edgeRight", s)), Columns(straight, w - 2, 2),
+        SkinArt::Add(pictures::CenteredTabControl::edgeRight(s), Columns(straight, w - 2, 2),
                      SkinKey::Opaque);
     }
 
@@ -261,10 +273,10 @@ void Tabs() {
         std::vector<wxPoint> corners = LeftCorners(18);
         for (const wxPoint& p : RightCorners(81, 18)) corners.push_back(p);
         const wxImage whole = bar.Masked(Grey(palette::kPanel), corners);
-        SkinArt::Add(ComposedName(N("RadioButtonBar", "left", s)), Columns(whole, 0, 27), SkinKey::Mask);
+        SkinArt::Add(pictures::RadioButtonBar::left(s), Columns(whole, 0, 27), SkinKey::Mask);
         wxImage middle = Columns(bar.Opaque(Grey(palette::kPanel)), 27, 27);
-        SkinArt::Add(ComposedName(N("RadioButtonBar", "middle", s)), middle, SkinKey::Opaque);
-        SkinArt::Add(ComposedName(N("RadioButtonBar", "right", s)), Columns(whole, 54, 27), SkinKey::Mask);
+        SkinArt::Add(pictures::RadioButtonBar::middle(s), middle, SkinKey::Opaque);
+        SkinArt::Add(pictures::RadioButtonBar::right(s), Columns(whole, 54, 27), SkinKey::Mask);
     }
 
     // RoundEdgeControl: a column of tabs rounded on the left, open to the page on the right.
@@ -272,16 +284,18 @@ void Tabs() {
         Canvas back(25, 2);
         back.Paint(Box(0, 0, 25, 2), [](int x, int) { return Grey(x == 24 ? 36 : 45 - x / 6.0f); });
         SkinArt::Add(pictures::RoundEdgeControl::background, back.Opaque(Grey(45)), SkinKey::Opaque);
+        // In the order of the strip's pieces: tab, selected tab, last tab, last selected tab.
         struct Piece {
-            const char* name;
             int width, upper, middle, lower;
             bool selected, last;
         };
-        static const Piece pieces[4] = {{"tab", 18, 18, 3, 18, false, false},
-                                        {"selectedTab", 17, 18, 6, 18, true, false},
-                                        {"lastTab", 18, 18, 1, 25, false, true},
-                                        {"lastSelectedTab", 17, 15, 1, 23, true, true}};
-        for (const Piece& p : pieces) {
+        static const Piece pieces[4] = {{18, 18, 3, 18, false, false},
+                                        {17, 18, 6, 18, true, false},
+                                        {18, 18, 1, 25, false, true},
+                                        {17, 15, 1, 23, true, true}};
+        namespace names = pictures::RoundEdgeControl;
+        for (int k = 0; k < 4; ++k) {
+            const Piece& p = pieces[k];
             const int h = p.upper + 1 + p.lower;
             Canvas c(p.width, h);
             // The strip draws the upper piece `overlap` rows above the tab and the lower piece
@@ -293,12 +307,11 @@ void Tabs() {
             c.Paint(RoundBox(1, top + 1, p.width + 6, bottom - 1, 5), [&](int x, int) {
                 return Grey(x == 1 ? light + 24 : light + (dark - light) * x / float(p.width - 1));
             });
-            const std::string prefix = std::string("RoundEdgeControl.") + p.name;
-            SkinArt::Add(ComposedName(prefix + ".upper"), Rows(c.BlueKeyed(), 0, p.upper), SkinKey::BlueKey);
+            SkinArt::Add(names::upper.OfSkin(k), Rows(c.BlueKeyed(), 0, p.upper), SkinKey::BlueKey);
             wxImage middle = Rows(c.Opaque(Grey(45)), p.upper, 1).Scale(p.width, p.middle, wxIMAGE_QUALITY_NEAREST);
-            SkinArt::Add(ComposedName(prefix + ".middle"), middle, SkinKey::Opaque);
+            SkinArt::Add(names::middle.OfSkin(k), middle, SkinKey::Opaque);
             if (!p.last) {
-                SkinArt::Add(ComposedName(prefix + ".lower"), Rows(c.BlueKeyed(), p.upper + 1, p.lower),
+                SkinArt::Add(names::lower.OfSkin(k), Rows(c.BlueKeyed(), p.upper + 1, p.lower),
                              SkinKey::BlueKey);
                 continue;
             }
@@ -306,8 +319,8 @@ void Tabs() {
             wxImage colour = Rows(c.Opaque(Grey(45)), p.upper + 1, p.lower);
             Canvas cover(p.width, h);
             cover.Paint(RoundBox(0, top, p.width + 6, bottom, 6), Grey(255));
-            SkinArt::Add(ComposedName(prefix + ".lower"), colour, SkinKey::Opaque);
-            SkinArt::Add(ComposedName(prefix + ".lowerMask"), Rows(cover.Opaque(Grey(0)), p.upper + 1, p.lower),
+            SkinArt::Add(names::lower.OfSkin(k), colour, SkinKey::Opaque);
+            SkinArt::Add(names::lowerMask.OfSkin(k), Rows(cover.Opaque(Grey(0)), p.upper + 1, p.lower),
                          SkinKey::Level);
         }
     }
@@ -351,22 +364,22 @@ void Frames() {
         c.Paint(RoundBox(x0 + 1, y0 + 2, x1 - 1, h + 8, 3), f.inside);
         for (int i = 0; i < f.bottom; ++i) c.Paint(Box(x0, h - f.bottom + i, x1, h - f.bottom + i + 1), i == f.bottom - 1 ? f.line : f.inside);
         const wxImage whole = c.Opaque(f.outside);
-        const std::string prefix = "FoldPanelArea." + std::to_string(f.style);
-        SkinArt::Add(ComposedName(prefix + ".topLeft"), whole.GetSubImage(wxRect(0, 0, f.left, f.top)),
+        namespace names = pictures::FoldPanelArea;
+        SkinArt::Add(names::topLeft.OfSkin(f.style), whole.GetSubImage(wxRect(0, 0, f.left, f.top)),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName(prefix + ".topRight"), whole.GetSubImage(wxRect(w - f.right, 0, f.right, f.top)),
+        SkinArt::Add(names::topRight.OfSkin(f.style), whole.GetSubImage(wxRect(w - f.right, 0, f.right, f.top)),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName(prefix + ".bottomLeft"), whole.GetSubImage(wxRect(0, h - f.bottom, f.left, f.bottom)),
+        SkinArt::Add(names::bottomLeft.OfSkin(f.style), whole.GetSubImage(wxRect(0, h - f.bottom, f.left, f.bottom)),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName(prefix + ".bottomRight"),
+        SkinArt::Add(names::bottomRight.OfSkin(f.style),
                      whole.GetSubImage(wxRect(w - f.right, h - f.bottom, f.right, f.bottom)), SkinKey::Opaque);
-        SkinArt::Add(ComposedName(prefix + ".top"), whole.GetSubImage(wxRect(f.left + 6, 0, 1, f.top)),
+        SkinArt::Add(names::top.OfSkin(f.style), whole.GetSubImage(wxRect(f.left + 6, 0, 1, f.top)),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName(prefix + ".left"), whole.GetSubImage(wxRect(0, f.top + 6, f.left, 1)),
+        SkinArt::Add(names::left.OfSkin(f.style), whole.GetSubImage(wxRect(0, f.top + 6, f.left, 1)),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName(prefix + ".right"), whole.GetSubImage(wxRect(w - f.right, f.top + 6, f.right, 1)),
+        SkinArt::Add(names::right.OfSkin(f.style), whole.GetSubImage(wxRect(w - f.right, f.top + 6, f.right, 1)),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName(prefix + ".bottom"), whole.GetSubImage(wxRect(f.left + 6, h - f.bottom, 1, f.bottom)),
+        SkinArt::Add(names::bottom.OfSkin(f.style), whole.GetSubImage(wxRect(f.left + 6, h - f.bottom, 1, f.bottom)),
                      SkinKey::Opaque);
     }
 
@@ -378,7 +391,7 @@ void Frames() {
         if (on)
             c.Paint(Polygon({{3.5f, 7}, {5, 5.5f}, {6.5f, 7.5f}, {10, 3.5f}, {11.5f, 5}, {6.5f, 10.5f}}),
                     Grey(hover ? 240 : palette::kTextBright));
-        SkinArt::Add(ComposedName(N("FoldPanel", "checkBox", i)), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(pictures::FoldPanel::checkBox(i), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
     for (int i = 0; i < 2; ++i) {
         Canvas c(14, 14);
@@ -386,7 +399,7 @@ void Frames() {
         c.Paint(Minus(Disc(7, 7.5f, 5), Disc(7, 7.5f, 3.4f)), ink);
         c.Paint(Box(7, 0, 14, 7.5f), Grey(palette::kPanel));  // open the ring at the top right
         c.Paint(Polygon({{7, 0.5f}, {11.5f, 3.5f}, {7, 6.5f}}), ink);
-        SkinArt::Add(ComposedName(N("FoldPanel", "reset", i)), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(pictures::FoldPanel::reset(i), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
     // Disclosure arrows, 11 x 13: a dark triangle on light grey (closed: right; open: down).
     for (int open = 0; open < 2; ++open) {
@@ -424,7 +437,7 @@ void Frames() {
                 c.Paint(Disc(x + 0.7f, y + 0.7f, 1.1f), Grey(palette::kLineDark));
                 c.Paint(Disc(x, y, 1.1f), Grey(120));
             }
-        SkinArt::Add(ComposedName(N("SizeButton", "grip", k)), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
+        SkinArt::Add(pictures::SizeButton::grip(k), c.Opaque(Grey(palette::kPanel)), SkinKey::Opaque);
     }
 
     // The filter name bar behind ShadowLabel: a soft dark ramp with an engraved bottom.
@@ -460,7 +473,8 @@ void Indicators() {
             const int v = static_cast<int>(std::lround(255 - level.GetData()[i * 3] * depth));
             level.SetRGB(i % 9, i / 9, v, v, v);
         }
-        SkinArt::Add(ComposedName(enabled ? "CheckBox.mark.enabled" : "CheckBox.mark.disabled"), level, SkinKey::Level);
+        SkinArt::Add(enabled ? pictures::CheckBox::markEnabled : pictures::CheckBox::markDisabled, level,
+                     SkinKey::Level);
         if (enabled) SkinArt::Add(pictures::Slider::checkMark, level, SkinKey::Level);
     }
 
@@ -522,7 +536,7 @@ void Indicators() {
                 const unsigned char b = static_cast<unsigned char>(std::lround(std::min(255.0f, v * (shine ? 1.0f : 1.3f))));
                 level.SetRGB(x, y, b, b, b);
             }
-        SkinArt::Add(ComposedName(shine ? "LED.shine" : "LED.body"), level, SkinKey::Level);
+        SkinArt::Add(shine ? pictures::LED::shine : pictures::LED::body, level, SkinKey::Level);
     }
 
     // The hue strip of the image slider: hue 0 to 360 at full saturation.
@@ -578,18 +592,17 @@ void ScrollBars() {
             const Shape arrow = down ? Polygon({{3.5f, y}, {10.5f, y}, {7, y + 3.5f}})
                                      : Polygon({{3.5f, y}, {10.5f, y}, {7, y - 3.5f}});
             c.Paint(arrow, Grey(s == 3 ? 170 : 60));
-            SkinArt::Add(ComposedName(std::string(down ? "ScrollBarSP.bottomArrow." : "ScrollBarSP.topArrow.") +
-                                      std::to_string(s)),
-                         c.Opaque(Grey(palette::kLightPanel)), SkinKey::Opaque);
+            const PicturePart& arrowPart = down ? pictures::ScrollBarSP::bottomArrow : pictures::ScrollBarSP::topArrow;
+            SkinArt::Add(arrowPart(s), c.Opaque(Grey(palette::kLightPanel)), SkinKey::Opaque);
         }
     static const State thumbState[3] = {State::Idle, State::Hover, State::Pressed};
     for (int s = 0; s < 3; ++s) {
         Canvas track(14, 1);
         track.Paint(Box(0, 0, 14, 1), [](int x, int) { return Grey(x == 0 || x == 13 ? 190 : 226 - (x == 1) * 10); });
         const wxImage t = track.Opaque(Grey(226));
-        SkinArt::Add(ComposedName("ScrollBarSP.trackTop." + std::to_string(s)), t, SkinKey::Opaque);
-        SkinArt::Add(ComposedName("ScrollBarSP.trackMiddle." + std::to_string(s)), t, SkinKey::Opaque);
-        SkinArt::Add(ComposedName("ScrollBarSP.trackBottom." + std::to_string(s)), t, SkinKey::Opaque);
+        SkinArt::Add(pictures::ScrollBarSP::trackTop(s), t, SkinKey::Opaque);
+        SkinArt::Add(pictures::ScrollBarSP::trackMiddle(s), t, SkinKey::Opaque);
+        SkinArt::Add(pictures::ScrollBarSP::trackBottom(s), t, SkinKey::Opaque);
         const FaceLook look = Look(Tone::Light, thumbState[s]);
         auto row = [&](int x) {
             if (x == 0 || x == 10) return Grey(look.outline);
@@ -599,11 +612,11 @@ void ScrollBars() {
         Canvas edge(11, 1), middle(11, 1);
         edge.Paint(Box(0, 0, 11, 1), Grey(look.outline));
         middle.Paint(Box(0, 0, 11, 1), [&](int x, int) { return row(x); });
-        SkinArt::Add(ComposedName("ScrollBarSP.thumbTop." + std::to_string(s)), edge.Opaque(Grey(226)),
+        SkinArt::Add(pictures::ScrollBarSP::thumbTop(s), edge.Opaque(Grey(226)),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName("ScrollBarSP.thumbMiddle." + std::to_string(s)), middle.Opaque(Grey(226)),
+        SkinArt::Add(pictures::ScrollBarSP::thumbMiddle(s), middle.Opaque(Grey(226)),
                      SkinKey::Opaque);
-        SkinArt::Add(ComposedName("ScrollBarSP.thumbBottom." + std::to_string(s)), edge.Opaque(Grey(226)),
+        SkinArt::Add(pictures::ScrollBarSP::thumbBottom(s), edge.Opaque(Grey(226)),
                      SkinKey::Opaque);
         Canvas grip(11, 11);
         grip.Paint(Box(0, 0, 11, 11), [&](int x, int) { return row(x); });
@@ -611,7 +624,7 @@ void ScrollBars() {
             grip.Paint(Box(3, 3.0f + 2 * i, 8, 4.0f + 2 * i), Grey(look.outline));
             grip.Paint(Box(3, 4.0f + 2 * i, 8, 5.0f + 2 * i), Grey(255));
         }
-        SkinArt::Add(ComposedName("ScrollBarSP.thumbGrip." + std::to_string(s)), grip.Opaque(Grey(226)),
+        SkinArt::Add(pictures::ScrollBarSP::thumbGrip(s), grip.Opaque(Grey(226)),
                      SkinKey::Opaque);
     }
 }
@@ -724,14 +737,12 @@ void DialogFrames() {
             for (int y = 0; y < 10; ++y)
                 for (int x = 0; x < width; ++x)
                     if (knob.Coverage(x, y) < 0.5f) clear.push_back(wxPoint(x, y));
-            SkinArt::Add(ComposedName(std::string("SplineControl.") + (width == 10 ? "knob." : "narrow.") +
-                                      std::to_string(selected)),
+            SkinArt::Add((width == 10 ? pictures::SplineControl::knob : pictures::SplineControl::narrow)(selected),
                          knob.Masked(Grey(32), clear), SkinKey::Mask);
         }
 
     // Quick-save set button, 14 high: normal, hover and pressed faces cut into caps (4, 4;
     // pressed left 5) and a middle column; corner pixels transparent.
-    const char* const states[3] = {"normal", "hover", "pressed"};
     const State looks[3] = {State::Idle, State::Hover, State::Pressed};
     for (int i = 0; i < 3; ++i) {
         const int left = i == 2 ? 5 : 4, right = 4, w = left + 1 + right;
@@ -740,10 +751,10 @@ void DialogFrames() {
         std::vector<wxPoint> corners = LeftCorners(14);
         for (const wxPoint& p : RightCorners(w, 14)) corners.push_back(p);
         const wxImage whole = face.Masked(Grey(41), corners);
-        const std::string prefix = std::string("QuickSaveSlotPanel.") + states[i];
-        SkinArt::Add(ComposedName(prefix + ".left"), Columns(whole, 0, left), SkinKey::Mask);
-        SkinArt::Add(ComposedName(prefix + ".middle"), Columns(face.Opaque(Grey(41)), left, 1), SkinKey::Opaque);
-        SkinArt::Add(ComposedName(prefix + ".right"), Columns(whole, w - right, right), SkinKey::Mask);
+        namespace names = pictures::QuickSaveSlotPanel;
+        SkinArt::Add(names::left.OfSkin(i), Columns(whole, 0, left), SkinKey::Mask);
+        SkinArt::Add(names::middle.OfSkin(i), Columns(face.Opaque(Grey(41)), left, 1), SkinKey::Opaque);
+        SkinArt::Add(names::right.OfSkin(i), Columns(whole, w - right, right), SkinKey::Mask);
     }
 
     // The selection control point's opacity icon, 7 x 7: a dark frame around a checker of

@@ -3,7 +3,6 @@
 #include <wx/debug.h>
 
 #include <memory>
-#include <string>
 
 #include "controls/SkinArt.h"
 
@@ -13,13 +12,11 @@ std::unique_ptr<SkinSets>& TheSets() {
     return sets;
 }
 
-std::string Name(const std::string& prefix, const char* part, int entry) {
-    return prefix + "." + part + "." + std::to_string(entry);
-}
-
-// Fills a ten-entry three-part set; `picture[e]` names the picture entry e shows.
+// Fills a ten-entry three-part set; `picture[e]` names the picture entry e shows. `skin`
+// is 0 for a family without skins.
 template <class Set>
-void TenStates(Set& set, const std::string& prefix, const int (&picture)[10]) {
+void TenStates(Set& set, const PicturePart& left, const PicturePart& middle, const PicturePart& right, int skin,
+               const int (&picture)[10]) {
     for (int e = 0; e < 10; ++e) {
         // Entries showing the same picture share one bitmap.
         if (picture[e] != e) {
@@ -28,9 +25,9 @@ void TenStates(Set& set, const std::string& prefix, const int (&picture)[10]) {
             set.right[e] = set.right[picture[e]];
             continue;
         }
-        set.left[e] = SkinArt::Bitmap(ComposedName(Name(prefix, "left", e)));
-        set.middle[e] = SkinArt::Image(ComposedName(Name(prefix, "middle", e)));
-        set.right[e] = SkinArt::Bitmap(ComposedName(Name(prefix, "right", e)));
+        set.left[e] = SkinArt::Bitmap(left(skin, e));
+        set.middle[e] = SkinArt::Image(middle(skin, e));
+        set.right[e] = SkinArt::Bitmap(right(skin, e));
     }
 }
 }  // namespace
@@ -53,26 +50,30 @@ void BuildSkinSets() {
             big.largeRight[e] = big.largeRight[s];
             continue;
         }
-        big.smallLeft[e] = SkinArt::Bitmap(ComposedName(Name("BigIconicButton.small", "left", s)));
-        big.smallMiddle[e] = SkinArt::Image(ComposedName(Name("BigIconicButton.small", "middle", s)));
-        big.smallRight[e] = SkinArt::Bitmap(ComposedName(Name("BigIconicButton.small", "right", s)));
-        big.largeLeft[e] = SkinArt::Bitmap(ComposedName(Name("BigIconicButton.large", "left", s)));
-        big.largeMiddle[e] = SkinArt::Image(ComposedName(Name("BigIconicButton.large", "middle", s)));
-        big.largeRight[e] = SkinArt::Bitmap(ComposedName(Name("BigIconicButton.large", "right", s)));
+        namespace names = pictures::BigIconicButton;
+        big.smallLeft[e] = SkinArt::Bitmap(names::left(names::kSmall, s));
+        big.smallMiddle[e] = SkinArt::Image(names::middle(names::kSmall, s));
+        big.smallRight[e] = SkinArt::Bitmap(names::right(names::kSmall, s));
+        big.largeLeft[e] = SkinArt::Bitmap(names::left(names::kLarge, s));
+        big.largeMiddle[e] = SkinArt::Image(names::middle(names::kLarge, s));
+        big.largeRight[e] = SkinArt::Bitmap(names::right(names::kLarge, s));
     }
 
     CenteredTabControlSkin& tabs = sets->centeredTabControl;
     for (int s = 0; s < 4; ++s) {
-        tabs.middle[s] = SkinArt::Image(ComposedName(Name("CenteredTabControl", "middle", s)));
-        tabs.firstLeft[s] = SkinArt::Bitmap(ComposedName(Name("CenteredTabControl", "firstLeft", s)));
-        tabs.edgeLeft[s] = SkinArt::Bitmap(ComposedName(Name("CenteredTabControl", "edgeLeft", s)));
-        tabs.lastRight[s] = SkinArt::Bitmap(ComposedName(Name("CenteredTabControl", "lastRight", s)));
-        tabs.edgeRight[s] = SkinArt::Bitmap(ComposedName(Name("CenteredTabControl", "edgeRight", s)));
+        tabs.middle[s] = SkinArt::Image(pictures::CenteredTabControl::middle(s));
+        tabs.firstLeft[s] = SkinArt::Bitmap(pictures::CenteredTabControl::firstLeft(s));
+        tabs.edgeLeft[s] = SkinArt::Bitmap(pictures::CenteredTabControl::edgeLeft(s));
+        tabs.lastRight[s] = SkinArt::Bitmap(pictures::CenteredTabControl::lastRight(s));
+        tabs.edgeRight[s] = SkinArt::Bitmap(pictures::CenteredTabControl::edgeRight(s));
     }
 
     sets->foldPanelButton.closed = SkinArt::Bitmap(pictures::FoldPanel::arrowClosed);
     sets->foldPanelButton.open = SkinArt::Bitmap(pictures::FoldPanel::arrowOpen);
-    TenStates(sets->iconicColourButton, "IconicColourButton", plain);
+    {
+        namespace names = pictures::IconicColourButton;
+        TenStates(sets->iconicColourButton, names::left, names::middle, names::right, 0, plain);
+    }
     sets->progressBar.fill = SkinArt::Image(pictures::ProgressBar::fill);
     sets->progressBar.end = SkinArt::Bitmap(pictures::ProgressBar::end);
 
@@ -84,9 +85,9 @@ void BuildSkinSets() {
     area.bottom = SkinArt::Image(pictures::NotebookArea::bottom);
 
     for (int s = 0; s < 4; ++s) {
-        sets->radioButtonBar.left[s] = SkinArt::Bitmap(ComposedName(Name("RadioButtonBar", "left", s)));
-        sets->radioButtonBar.middle[s] = SkinArt::Bitmap(ComposedName(Name("RadioButtonBar", "middle", s)));
-        sets->radioButtonBar.right[s] = SkinArt::Bitmap(ComposedName(Name("RadioButtonBar", "right", s)));
+        sets->radioButtonBar.left[s] = SkinArt::Bitmap(pictures::RadioButtonBar::left(s));
+        sets->radioButtonBar.middle[s] = SkinArt::Bitmap(pictures::RadioButtonBar::middle(s));
+        sets->radioButtonBar.right[s] = SkinArt::Bitmap(pictures::RadioButtonBar::right(s));
     }
 
     ScrollBarDarkSkin& dark = sets->scrollBarDark;
@@ -100,29 +101,32 @@ void BuildSkinSets() {
 
     ScrollBarSPSkin& sp = sets->scrollBarSP;
     for (int s = 0; s < 4; ++s) {
-        sp.topArrow[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.topArrow." + std::to_string(s)));
-        sp.bottomArrow[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.bottomArrow." + std::to_string(s)));
+        sp.topArrow[s] = SkinArt::Bitmap(pictures::ScrollBarSP::topArrow(s));
+        sp.bottomArrow[s] = SkinArt::Bitmap(pictures::ScrollBarSP::bottomArrow(s));
     }
     for (int s = 0; s < 3; ++s) {
-        const std::string n = "." + std::to_string(s);
-        sp.trackTop[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.trackTop" + n));
-        sp.trackMiddle[s] = SkinArt::Image(ComposedName("ScrollBarSP.trackMiddle" + n));
-        sp.trackBottom[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.trackBottom" + n));
-        sp.thumbTop[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.thumbTop" + n));
-        sp.thumbMiddle[s] = SkinArt::Image(ComposedName("ScrollBarSP.thumbMiddle" + n));
-        sp.thumbGrip[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.thumbGrip" + n));
-        sp.thumbBottom[s] = SkinArt::Bitmap(ComposedName("ScrollBarSP.thumbBottom" + n));
+        sp.trackTop[s] = SkinArt::Bitmap(pictures::ScrollBarSP::trackTop(s));
+        sp.trackMiddle[s] = SkinArt::Image(pictures::ScrollBarSP::trackMiddle(s));
+        sp.trackBottom[s] = SkinArt::Bitmap(pictures::ScrollBarSP::trackBottom(s));
+        sp.thumbTop[s] = SkinArt::Bitmap(pictures::ScrollBarSP::thumbTop(s));
+        sp.thumbMiddle[s] = SkinArt::Image(pictures::ScrollBarSP::thumbMiddle(s));
+        sp.thumbGrip[s] = SkinArt::Bitmap(pictures::ScrollBarSP::thumbGrip(s));
+        sp.thumbBottom[s] = SkinArt::Bitmap(pictures::ScrollBarSP::thumbBottom(s));
     }
 
-    TenStates(sets->textualButton[0], "TextualButton.0", plain);
-    for (int k = 1; k < 4; ++k) TenStates(sets->textualButton[k], "TextualButton." + std::to_string(k), pressedIsOn);
-    TenStates(sets->textualButton[4], "TextualButton.4", ownHighlight);
+    {
+        namespace names = pictures::TextualButton;
+        TenStates(sets->textualButton[0], names::left, names::middle, names::right, 0, plain);
+        for (int k = 1; k < 4; ++k)
+            TenStates(sets->textualButton[k], names::left, names::middle, names::right, k, pressedIsOn);
+        TenStates(sets->textualButton[4], names::left, names::middle, names::right, 4, ownHighlight);
+    }
 
     sets->titleBarButton = SkinArt::Bitmap(pictures::TitleBarButton::background);
     static const int toolBar[10] = {0, 1, 2, 3, 0, 0, 1, 2, 3, 0};
     for (int e = 0; e < 10; ++e)
         sets->toolBarButton[e] =
-            e < 4 ? SkinArt::Bitmap(ComposedName(Name("ToolBarButton", "face", e))) : sets->toolBarButton[toolBar[e]];
+            e < 4 ? SkinArt::Bitmap(pictures::ToolBarButton::face(e)) : sets->toolBarButton[toolBar[e]];
     sets->topPanel = SkinArt::Image(pictures::TopPanel::background);
     TheSets() = std::move(sets);
 }

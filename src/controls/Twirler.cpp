@@ -19,7 +19,7 @@ TwirlerButton::TwirlerButton(wxWindow* parent, wxWindowID id, const wxString& la
       m_style(headerStyle), m_font(controls::ControlFont()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     for (int i = 0; i < 4; ++i)
-        m_pictures[i] = controls::SkinBitmap(ComposedName("TwirlerButton.arrow." + std::to_string(i)));
+        m_pictures[i] = controls::SkinBitmap(pictures::TwirlerButton::arrow(i));
     SetToggle(true);
     SetValue(open);
     LayoutParts();

@@ -14,12 +14,12 @@ namespace {
 // Top line, fill and bottom line of each row state (hovered + 2 x left button down).
 const int kGreys[4][3] = {{41, 41, 34}, {49, 49, 42}, {41, 41, 34}, {36, 34, 30}};
 
-// One face: caps and a stretched middle column, transparency kept.
-wxBitmap Face(const char* state, int width) {
-    const std::string prefix = std::string("QuickSaveSlotPanel.") + state;
-    const wxImage left = SkinArt::Image(ComposedName(prefix + ".left")),
-                  middle = SkinArt::Image(ComposedName(prefix + ".middle")),
-                  right = SkinArt::Image(ComposedName(prefix + ".right"));
+// One face (0 normal, 1 hover, 2 pressed): caps and a stretched middle column, transparency kept.
+wxBitmap Face(int state, int width) {
+    namespace names = pictures::QuickSaveSlotPanel;
+    const wxImage left = SkinArt::Image(names::left.OfSkin(state)),
+                  middle = SkinArt::Image(names::middle.OfSkin(state)),
+                  right = SkinArt::Image(names::right.OfSkin(state));
     const int h = left.GetHeight();
     wxImage face(width, h, false);
     face.SetMaskColour(255, 0, 255);
@@ -194,8 +194,7 @@ void QuickSaveSlotPanel::MakeButtonBitmaps(wxDC& dc) {
     dc.SetFont(buttonFont_);
     dc.GetTextExtent(buttonLabel_, &labelWidth_, &labelHeight_);
     const int width = std::max(labelWidth_ + 12, 32);
-    const char* const states[3] = {"normal", "hover", "pressed"};
-    for (int i = 0; i < 3; ++i) buttons_[i] = Face(states[i], width);
+    for (int i = 0; i < 3; ++i) buttons_[i] = Face(i, width);
 }
 
 void QuickSaveSlotPanel::OnPaint(wxPaintEvent&) {

@@ -45,8 +45,8 @@ SplineControl::SplineControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
         return wxBitmap(image);
     };
     for (int s = 0; s < 2; ++s) {
-        knob_[s] = withAlpha(ComposedName("SplineControl.knob." + std::to_string(s)));
-        narrow_[s] = withAlpha(ComposedName("SplineControl.narrow." + std::to_string(s)));
+        knob_[s] = withAlpha(pictures::SplineControl::knob(s));
+        narrow_[s] = withAlpha(pictures::SplineControl::narrow(s));
     }
     controls::BindMouseEvents(this, &SplineControl::OnMouse, this);
     Bind(wxEVT_PAINT, &SplineControl::OnPaint, this);

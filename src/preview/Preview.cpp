@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 
 #include "controls/BitmapHelperWin.h"
 #include "controls/MouseEvents.h"
@@ -777,25 +776,20 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         deco_.DrawCaptions(dc, GetClientSize(), view_);
     }
     if (separatorActive_ && view_.viewMode == 8) deco_.DrawSeparatorOutside(dc, GetClientSize(), GetSeparator());
-    // Each pane is composed once per paint, over the part the update box needs.
+    // Each pane is drawn straight onto the window, in its own coordinates and clipped to the
+    // part the update box needs: the toolkit already buffers the paint, and composing in a
+    // bitmap of our own first cost a copy through the toolkit's bitmap of 10-30 ms per
+    // megapixel at every paint, the largest part of a slider change at fit zoom.
     for (int pane = 0; pane < (view_.SideBySide() ? 2 : 1); ++pane) {
         const wxRect rect = pane == 0 ? view_.pane1 : view_.pane2;
         const wxRect part = rect.Intersect(box);
         if (part.IsEmpty() || rect.IsEmpty()) continue;
-        // Only the part asked for is composed, in a bitmap of its size whose origin is the
-        // part's top-left: a small repaint (a dragged control point) stays small.
-        const wxRect local(part.GetTopLeft() - rect.GetTopLeft(), part.GetSize());
-        wxBitmap& bitmap = paneBitmap_[pane];
-        if (!bitmap.IsOk() || bitmap.GetWidth() < local.width || bitmap.GetHeight() < local.height)
-            bitmap = wxBitmap(std::max(local.width, bitmap.IsOk() ? bitmap.GetWidth() : 0),
-                              std::max(local.height, bitmap.IsOk() ? bitmap.GetHeight() : 0), 24);
-        wxMemoryDC mem(bitmap);
-        mem.SetDeviceOrigin(-local.x, -local.y);
-        mem.SetClippingRegion(local);
-        ComposePane(mem, rect, pane == 1);
-        mem.DestroyClippingRegion();
-        mem.SetDeviceOrigin(0, 0);
-        dc.Blit(part.GetTopLeft(), part.GetSize(), &mem, wxPoint(0, 0));
+        dc.SetDeviceOrigin(rect.x, rect.y);
+        {
+            const wxDCClipper clip(dc, wxRect(part.GetTopLeft() - rect.GetTopLeft(), part.GetSize()));
+            ComposePane(dc, rect, pane == 1);
+        }
+        dc.SetDeviceOrigin(0, 0);
     }
     if (separatorActive_) deco_.DrawSeparatorEnds(dc, GetSeparator(), view_.pane1);
     if (view_.viewMode == 4 && deco_.DrawGap(dc, view_)) return;
@@ -853,9 +847,13 @@ void Preview::DrawSeparatorView(wxDC& dc) {
         wxRegion region = s->GetRegion(side);
         if (region.IsEmpty()) continue;
         region.Offset(dc.LogicalToDeviceX(0), dc.LogicalToDeviceY(0));  // the pane may be drawn in part
+        // Within the part being painted, which stays clipped for what is drawn after.
+        wxRect part;
+        const bool clipped = dc.GetClippingBox(part);
         dc.SetDeviceClippingRegion(region);
         DrawTiles(dc, side == 0);
         dc.DestroyClippingRegion();
+        if (clipped) dc.SetClippingRegion(part);
     }
 }
 

@@ -269,7 +269,6 @@ private:
     bool paintDropped_ = false;
     bool tilesBusy_ = false;
     long nextTileSerial_ = 0;
-    wxBitmap paneBitmap_[2];  // kept between paints: a new bitmap is converted at its first draw
     // The image area as last painted whole. The toolkit's first paint of an area that size
     // sets up its drawing buffers (tens of ms); an idle repaint after opening or resizing
     // pays that before the first slider move has to.

@@ -98,8 +98,8 @@ void PointCursor(bool duplicate) {
         c.Paint(Polygon({{9, 21}, {11.5f, 18}, {6.5f, 18}}), kBlack);
         c.Paint(Box(8.5f, 15, 9.5f, 19), kBlack);
     }
-    SkinArt::Add(ComposedName(duplicate ? "ControlPoint.cursor.duplicate" : "ControlPoint.cursor.move"), CursorImage(c),
-                 SkinKey::Mask);
+    SkinArt::Add(duplicate ? pictures::ControlPoint::cursorDuplicate : pictures::ControlPoint::cursorMove,
+                 CursorImage(c), SkinKey::Mask);
 }
 
 // Grey pictures with transparency for the bracket.
@@ -154,8 +154,9 @@ void PinButton() {
         c.Paint(RoundBox(9, 3, 15, 9, 1.5f), mark);  // head
         c.Paint(Box(8, 9, 16, 10.5f), mark);          // collar
         c.Paint(Line(12, 10, 12, 15.5f, 0.6f), mark);  // needle
-        SkinArt::Add(ComposedName("Navigator.pin." + std::to_string(i)), c.Opaque(Grey(skin::palette::kPanel)),
-                     SkinKey::Opaque);
+        static constexpr PictureName pins[4] = {pictures::Navigator::pin0, pictures::Navigator::pin1,
+                                                pictures::Navigator::pin2, pictures::Navigator::pin3};
+        SkinArt::Add(pins[i], c.Opaque(Grey(skin::palette::kPanel)), SkinKey::Opaque);
     }
 }
 

@@ -348,9 +348,8 @@ constexpr int kAlignCentreH = 0x100, kAlignRight = 0x200, kAlignBottom = 0x400, 
 void PreviewChildGenericControlPoint::DrawLabelBackground(wxDC& dc, int x, int y, int width) {
     dc.DrawBitmap(labelLeft_, x - labelLeft_.GetWidth() + 1, y, false);
     if (width > 2) {
-        dc.SetClippingRegion(x + 1, y, width - 2, labelStrip_.GetHeight());
+        const wxDCClipper clip(dc, x + 1, y, width - 2, labelStrip_.GetHeight());
         dc.DrawBitmap(labelStrip_, x + 1, y, false);
-        dc.DestroyClippingRegion();
     }
     dc.DrawBitmap(labelRight_, x + width - 1, y, false);
 }
@@ -374,9 +373,8 @@ void PreviewChildGenericControlPoint::DrawGlowRow(wxDC& dc, const CG::Layout& l,
     if (to < from) return;
     const int a = l.bar + l.dx * from, b = l.bar + l.dx * to;
     const int left = std::min(a, b);
-    dc.SetClippingRegion(left, y, std::abs(b - a) + 1, 3);
+    const wxDCClipper clip(dc, left, y, std::abs(b - a) + 1, 3);
     dc.DrawBitmap(trackStrip_, left, y, false);
-    dc.DestroyClippingRegion();
 }
 
 void PreviewChildGenericControlPoint::Draw(wxDC& dc, const wxRect&, const PreviewViewInfo& view, bool, bool,
