@@ -1,9 +1,7 @@
-// The main window's images: the first image after the first activation, moving between
-// images that keep their own settings, images added by a later start, and the OK run with
-// its batch dialog, which ends the window.
+// The main window's images: the first image after the first activation (and the keyboard focus put
+// right on every activation), moving between images that keep their own settings, images added
+// by a later start, and the OK run with its batch dialog, which ends the window.
 #include "IPMHost/IPMHostDialog.h"
-
-#include "controls/KeyboardFocus.h"
 
 #include "IPMHost/ApertureProgressBar.h"
 #include "IPMHost/HostImages.h"

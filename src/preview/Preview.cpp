@@ -778,8 +778,8 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
     if (separatorActive_ && view_.viewMode == 8) deco_.DrawSeparatorOutside(dc, GetClientSize(), GetSeparator());
     // Each pane is drawn straight onto the window, in its own coordinates and clipped to the
     // part the update box needs: the toolkit already buffers the paint, and composing in a
-    // bitmap of our own first cost a copy through the toolkit's bitmap of 10-30 ms per
-    // megapixel at every paint, the largest part of a slider change at fit zoom.
+    // bitmap of our own first cost a copy through the toolkit's bitmap of 10-30 ms for a pane
+    // at fit zoom at every paint, the largest part of the wait after a slider change.
     for (int pane = 0; pane < (view_.SideBySide() ? 2 : 1); ++pane) {
         const wxRect rect = pane == 0 ? view_.pane1 : view_.pane2;
         const wxRect part = rect.Intersect(box);
