@@ -25,9 +25,18 @@ endfunction()
 # whose window tests sit beside tests that need no display builds two programs, the latter without
 # a display (and so in the address-sanitizer tree). GUI tests carry the ctest label "gui" and run on a
 # virtual display; with ASAN their label is "gui-asan": the address-sanitizer run takes them beside
-# the "unit" tests. SHARDS: how many processes the program's tests are split into in the
-# address-sanitizer tree. NO_UNITY: its files are always compiled one by one; UNITY_APART: files
-# that include `header` are batched apart from those that do not (see tlv_test_unity).
+# the "unit" tests. SHARDS: how many processes the program's tests are split into where they run
+# as shards (TLV_TEST_SHARDED). NO_UNITY: its files are always compiled one by one; UNITY_APART:
+# files that include `header` are batched apart from those that do not (see tlv_test_unity).
+# TLV_TEST_SHARDED: each test program runs as a few shards (SHARDS, default 2) instead of one
+# process per test. The tests are the same; a developer's tree keeps one ctest entry per test
+# (ctest -R picks one), scripts/test.sh asks for shards, and the address-sanitizer tree has them
+# by default.
+set(sharded_default OFF)
+if(TLV_SANITIZE)
+  set(sharded_default ON)
+endif()
+option(TLV_TEST_SHARDED "Run each test program as a few shards, not one process per test" ${sharded_default})
 function(tlv_test name)
   cmake_parse_arguments(ARG "GUI;ASAN;NO_UNITY" "TIMEOUT;SHARDS;UNITY_APART" "LIBS;SOURCES;EXCLUDE" ${ARGN})
   # A misspelt name would leave a file's tests out of both programs unnoticed.
@@ -85,18 +94,19 @@ function(tlv_test name)
       set(lock RESOURCE_LOCK display)
     endif()
   endif()
-  if(TLV_SANITIZE)
-    # A sanitized test program takes seconds to start and to check its leaks at exit, more
-    # than most of its tests take: the program runs as a few shards (gtest's own sharding),
-    # one ctest entry each, not one process per test. A failing shard prints only its failing
-    # tests (--gtest_brief), so the failure stays readable.
+  if(TLV_TEST_SHARDED)
+    # Starting a test program costs more than most of its tests take (a window program's
+    # virtual display and toolkit: about 1.5 s of processor time; a sanitized program's start
+    # and leak check at exit: seconds): the program runs as a few shards (gtest's own
+    # sharding), one ctest entry each, not one process per test. A failing shard prints only
+    # its failing tests (--gtest_brief), so the failure stays readable.
     if(NOT ARG_SHARDS)
       set(ARG_SHARDS 2)
     endif()
     # A shard runs many tests: its limit is that of a few of them.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
-    # Shards of window tests (the real program, the render service) take longest: with no
-    # timings from an earlier run, ctest starts them first.
+    # Shards of window tests take longest: with no timings from an earlier run, ctest starts
+    # them first.
     set(cost 10)
     if(ARG_GUI)
       set(cost 100)

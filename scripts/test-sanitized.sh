@@ -25,12 +25,41 @@ esac
 jobs="${TLV_JOBS:-$(nproc)}"
 echo "== cores: $(nproc), $jobs jobs"
 
-# Executables with threaded tests, and those tests (ctest names, regular expressions); the
-# render service's check of the prepare without the preview runs on one thread and takes
-# 100 s here.
+# Executables with threaded tests, and the suites of those tests; the render service's check
+# of the prepare without the preview runs on one thread and takes 100 s here. Each program
+# runs as a few shards (TLV_TEST_SHARDED) that take only these suites (gtest's filter).
 tsan_targets=(e2e_tests core_tests filter_interface_tests ipmhost_tests ipmhost_points_tests filter_host_unit_tests tlv_preview_unit_tests)
-tsan_tests='^(EndToEnd|ImagesWhileLoading|BatchRunTest|ParamText|WorkMemoryPool|MaskFalloffTable|FullSizeRenderServiceTest|MaskEngineThreads|AddImage|EnsureImageMemory|LoadImagePixels|LoadProgress|RemoveImage|SelectImage|IPMFilterObject|IPMFilterBuffer|FilterThreadManager|FilterThreadManagerSets|PreviewWorkerMemory|MidFill|ImageBufferSet|NotificationEvent|PreviewBuffer|PreviewBufferPS)[./]'
-tsan_skip='^FullSizeRenderServiceTest\.PreparingWithoutThePreviewGivesThePreviewsBytes$'
+tsan_suites=(EndToEnd ImagesWhileLoading BatchRunTest ParamText WorkMemoryPool MaskFalloffTable
+  FullSizeRenderServiceTest MaskEngineThreads AddImage EnsureImageMemory LoadImagePixels LoadProgress
+  RemoveImage SelectImage IPMFilterObject IPMFilterBuffer FilterThreadManager FilterThreadManagerSets
+  PreviewWorkerMemory MidFill ImageBufferSet NotificationEvent PreviewBuffer PreviewBufferPS)
+tsan_skip='FullSizeRenderServiceTest.PreparingWithoutThePreviewGivesThePreviewsBytes'
+tsan_filter=""
+for suite in "${tsan_suites[@]}"; do
+  # A suite's own tests, and those of its parameterised form (Suite/Instance.Test/Parameter).
+  tsan_filter+="${tsan_filter:+:}$suite.*:$suite/*"
+done
+tsan_filter+="-$tsan_skip"
+
+# Fails when a suite named above has no test in the programs named above: a renamed suite or a
+# moved test file would otherwise drop out of the thread sanitizer's run unseen.
+check_tsan_suites() {
+  local found="" target program
+  for target in "${tsan_targets[@]}"; do
+    program=$(find build-tsan/tests -type f -name "$target" -perm -u+x | head -n 1)
+    found+=$(bash scripts/with-display.sh "$program" --gtest_list_tests "--gtest_filter=$tsan_filter" |
+      sed -n 's/^\([^ ][^.]*\)\..*/\1/p')
+    found+=$'\n'
+  done
+  local missing=0 suite
+  for suite in "${tsan_suites[@]}"; do
+    if ! grep -qxE "$suite(/.*)?" <<<"$found"; then
+      echo "no test of suite $suite in ${tsan_targets[*]}" >&2
+      missing=1
+    fi
+  done
+  return "$missing"
+}
 
 # Each phase reports its wall time and the CPU time of everything it ran.
 phase() {
@@ -59,7 +88,11 @@ if ((asan)); then
 fi
 
 if ((tsan)); then
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_TSAN=ON -DTLV_BUILD_BENCH=OFF
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_TSAN=ON -DTLV_BUILD_BENCH=OFF \
+    -DTLV_TEST_SHARDED=ON
   phase "build-tsan" cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
-  (cd build-tsan && phase "threaded tests under TSan" ctest -R "$tsan_tests" -E "$tsan_skip" --output-on-failure --timeout 900 -j"$jobs")
+  check_tsan_suites
+  targets=$(IFS='|'; echo "${tsan_targets[*]}")
+  (cd build-tsan && GTEST_FILTER="$tsan_filter" phase "threaded tests under TSan" \
+    ctest -R "^($targets)\.shard" --output-on-failure -j"$jobs")
 fi

@@ -4,7 +4,7 @@
 #   build/       everything, plain (RelWithDebInfo): the whole suite. The test programs'
 #                own code is compiled in batches (TLV_TEST_UNITY) at -O1 -g1 (TLV_TEST_FLAGS);
 #                the libraries under test and the programs keep -O2, with line tables only
-#                (TLV_LINE_TABLES).
+#                (TLV_LINE_TABLES). Each test program runs as a few shards (TLV_TEST_SHARDED).
 #   build-tsan/  the threaded tests with the thread sanitizer
 #   build-asan/  the address and undefined-behaviour sanitizers, every test that opens no
 #                window and the window tests labelled "gui-asan" (scripts/test-sanitized.sh);
@@ -36,7 +36,7 @@ phase() {
 plain() {
   echo "== cores: $(nproc), $jobs jobs"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_LINE_TABLES=ON \
-    -DTLV_TEST_UNITY=ON "-DTLV_TEST_FLAGS=-O1;-g1"
+    -DTLV_TEST_UNITY=ON -DTLV_TEST_SHARDED=ON "-DTLV_TEST_FLAGS=-O1;-g1"
   phase "build" cmake --build build -j"$jobs"
   (cd build && phase "the whole suite" ctest --output-on-failure --timeout 600 -j"$jobs")
 }
