@@ -199,11 +199,11 @@ namespace ControlPointArea {
 // The add buttons' icons: a point added at full opacity (filled) or none (hollow), large
 // or small, normal or disabled.
 inline constexpr PictureFamily family{"ControlPointArea", {"add100", "add0"}};
-inline constexpr int kFullOpacity = 0, kNoOpacity = 1;
 inline constexpr PicturePart largeNormal{family, "large.normal", kUnnumbered};
 inline constexpr PicturePart largeDisabled{family, "large.disabled", kUnnumbered};
 inline constexpr PicturePart smallNormal{family, "small.normal", kUnnumbered};
 inline constexpr PicturePart smallDisabled{family, "small.disabled", kUnnumbered};
+inline constexpr int kFullOpacity = 0, kNoOpacity = 1;
 }  // namespace ControlPointArea
 
 namespace ControlPointType {
@@ -254,10 +254,10 @@ namespace FilterPanel {
 // the control-point, colour-picker and position-picker buttons.
 inline constexpr PictureFamily family{"FilterPanel",
                                       {"previous", "next", "controlPoint", "colourPicker", "coordinatePicker"}};
-inline constexpr int kPrevious = 0, kNext = 1, kControlPoint = 2, kColourPicker = 3, kCoordinatePicker = 4;
 inline constexpr PicturePart normal{family, "normal", kUnnumbered};
 inline constexpr PicturePart hover{family, "hover", kUnnumbered};
 inline constexpr PicturePart on{family, "on", kUnnumbered};
+inline constexpr int kPrevious = 0, kNext = 1, kControlPoint = 2, kColourPicker = 3, kCoordinatePicker = 4;
 }  // namespace FilterPanel
 
 namespace DialogBase {
@@ -363,24 +363,21 @@ namespace PreviewControlPanel {
 // The tool bar's icons in the label grey and, highlighted, the bright one: the filter
 // browser hidden (0) or listed (1), the three views and the four tools.
 inline constexpr PictureFamily browser{"PreviewControlPanel.browser", {"0", "1"}};
-inline constexpr PictureFamily view{"PreviewControlPanel.view", {"0", "1", "2"}};
-inline constexpr PictureFamily tool{"PreviewControlPanel.tool", {"arrow", "loupe", "hand", "light"}};
 inline constexpr PicturePart browserNormal{browser, "normal", kUnnumbered};
 inline constexpr PicturePart browserHighlighted{browser, "highlighted", kUnnumbered};
+inline constexpr PictureFamily view{"PreviewControlPanel.view", {"0", "1", "2"}};
 inline constexpr PicturePart viewNormal{view, "normal", kUnnumbered};
 inline constexpr PicturePart viewHighlighted{view, "highlighted", kUnnumbered};
+inline constexpr PictureFamily tool{"PreviewControlPanel.tool", {"arrow", "loupe", "hand", "light"}};
 inline constexpr PicturePart toolNormal{tool, "normal", kUnnumbered};
 inline constexpr PicturePart toolHighlighted{tool, "highlighted", kUnnumbered};
 }  // namespace PreviewControlPanel
 
 namespace PreviewCursor {
-// The tools' cursors; the preview numbers them 1 to 6 in this order.
-inline constexpr PictureName openHand{"PreviewCursor.1"};
-inline constexpr PictureName closedHand{"PreviewCursor.2"};
-inline constexpr PictureName diagonalDown{"PreviewCursor.3"};
-inline constexpr PictureName diagonalUp{"PreviewCursor.4"};
-inline constexpr PictureName zoomIn{"PreviewCursor.5"};
-inline constexpr PictureName zoomOut{"PreviewCursor.6"};
+// The tools' cursors, which the preview numbers 1 to 6, in the pairs their painters draw.
+inline constexpr PictureName openHand{"PreviewCursor.1"}, closedHand{"PreviewCursor.2"};
+inline constexpr PictureName diagonalDown{"PreviewCursor.3"}, diagonalUp{"PreviewCursor.4"};
+inline constexpr PictureName zoomIn{"PreviewCursor.5"}, zoomOut{"PreviewCursor.6"};
 }  // namespace PreviewCursor
 
 namespace ProgressBar {
