@@ -30,9 +30,8 @@ private:
 };
 
 // A picture name built at run time. It owns the text; the PictureName it hands out is valid
-// while it lives, which for a temporary is the whole fetch call. The controls' names come
-// from a PicturePart; the preview's and the filter panels' pictures, not grouped in
-// families here, and tests that look a picture up by its text still compose theirs.
+// while it lives, which for a temporary is the whole fetch call. The program's names come
+// from a PicturePart; tests that look a picture up by its text compose theirs.
 class ComposedName {
 public:
     explicit ComposedName(std::string text) : text_(std::move(text)) {}
@@ -196,6 +195,17 @@ inline constexpr PictureName sizeKnob{"ControlPoint.sizeKnob"};
 inline constexpr PictureName valueKnob{"ControlPoint.valueKnob"};
 }  // namespace ControlPoint
 
+namespace ControlPointArea {
+// The add buttons' icons: a point added at full opacity (filled) or none (hollow), large
+// or small, normal or disabled.
+inline constexpr PictureFamily family{"ControlPointArea", {"add100", "add0"}};
+inline constexpr PicturePart largeNormal{family, "large.normal", kUnnumbered};
+inline constexpr PicturePart largeDisabled{family, "large.disabled", kUnnumbered};
+inline constexpr PicturePart smallNormal{family, "small.normal", kUnnumbered};
+inline constexpr PicturePart smallDisabled{family, "small.disabled", kUnnumbered};
+inline constexpr int kFullOpacity = 0, kNoOpacity = 1;
+}  // namespace ControlPointArea
+
 namespace ControlPointType {
 inline constexpr PictureName selectionOpacity{"ControlPointType.selectionOpacity"};
 }  // namespace ControlPointType
@@ -238,6 +248,17 @@ inline constexpr PicturePart left{family, "left", {kUnnumbered, 0, kUnnumbered}}
 inline constexpr PicturePart right{family, "right", {kUnnumbered, 0, kUnnumbered}};
 inline constexpr PicturePart bottom{family, "bottom", {kUnnumbered, 0, kUnnumbered}};
 }  // namespace FoldPanelArea
+
+namespace FilterPanel {
+// The generated panels' icon buttons, each normal, hovered and on: the name bar's arrows and
+// the control-point, colour-picker and position-picker buttons.
+inline constexpr PictureFamily family{"FilterPanel",
+                                      {"previous", "next", "controlPoint", "colourPicker", "coordinatePicker"}};
+inline constexpr PicturePart normal{family, "normal", kUnnumbered};
+inline constexpr PicturePart hover{family, "hover", kUnnumbered};
+inline constexpr PicturePart on{family, "on", kUnnumbered};
+inline constexpr int kPrevious = 0, kNext = 1, kControlPoint = 2, kColourPicker = 3, kCoordinatePicker = 4;
+}  // namespace FilterPanel
 
 namespace DialogBase {
 inline constexpr PictureName bottom{"DialogBase.bottom"};
@@ -313,7 +334,51 @@ inline constexpr PictureName topLeft{"NotebookArea.topLeft"};
 namespace Preview {
 inline constexpr PictureName zoomLabelCap{"Preview.zoomLabel.cap"};
 inline constexpr PictureName zoomLabelStretch{"Preview.zoomLabel.stretch"};
+// The window's decoration in each appearance 0 to 2. The frame around the panes and along
+// the client border: corners 0 to 3 clockwise from the top left, edges 0 to 3 top, right,
+// bottom, left.
+inline constexpr PictureFamily family{"Preview", {"0", "1", "2"}};
+inline constexpr PicturePart framePane{family, "frame.pane", EntriesBelow(4)};
+inline constexpr PicturePart framePaneEdge{family, "frame.pane.edge", EntriesBelow(4)};
+inline constexpr PicturePart frameClient{family, "frame.client", EntriesBelow(4)};
+inline constexpr PicturePart frameClientEdge{family, "frame.client.edge", EntriesBelow(4)};
+// The gap between two panes, numbered by its orientation, and its rounded ends.
+inline constexpr int kLeftRight = 2, kTopBottom = 3;
+inline constexpr PicturePart gapGradient{family, "gap.gradient", EntriesOf({kLeftRight, kTopBottom})};
+inline constexpr PicturePart gapCapTop{family, "gap.cap.2.top", kUnnumbered};
+inline constexpr PicturePart gapCapBottom{family, "gap.cap.2.bottom", kUnnumbered};
+inline constexpr PicturePart gapCapLeft{family, "gap.cap.3.left", kUnnumbered};
+inline constexpr PicturePart gapCapRight{family, "gap.cap.3.right", kUnnumbered};
+// The gap's orientation toggle and the separator's handle: 0 normal, 1 hovered.
+inline constexpr PicturePart toggle{family, "toggle", EntriesBelow(2)};
+inline constexpr PicturePart separatorHandleTop{family, "separator.handle.top", EntriesBelow(2)};
+inline constexpr PicturePart separatorHandleSide{family, "separator.handle.side", EntriesBelow(2)};
+// The separator's ends over the picture, the same in every appearance: 0 normal, 1 hovered.
+inline constexpr PictureFamily everyAppearance{"Preview"};
+inline constexpr PicturePart separatorEndTop{everyAppearance, "separator.end.top", EntriesBelow(2)};
+inline constexpr PicturePart separatorEndSide{everyAppearance, "separator.end.side", EntriesBelow(2)};
 }  // namespace Preview
+
+namespace PreviewControlPanel {
+// The tool bar's icons in the label grey and, highlighted, the bright one: the filter
+// browser hidden (0) or listed (1), the three views and the four tools.
+inline constexpr PictureFamily browser{"PreviewControlPanel.browser", {"0", "1"}};
+inline constexpr PicturePart browserNormal{browser, "normal", kUnnumbered};
+inline constexpr PicturePart browserHighlighted{browser, "highlighted", kUnnumbered};
+inline constexpr PictureFamily view{"PreviewControlPanel.view", {"0", "1", "2"}};
+inline constexpr PicturePart viewNormal{view, "normal", kUnnumbered};
+inline constexpr PicturePart viewHighlighted{view, "highlighted", kUnnumbered};
+inline constexpr PictureFamily tool{"PreviewControlPanel.tool", {"arrow", "loupe", "hand", "light"}};
+inline constexpr PicturePart toolNormal{tool, "normal", kUnnumbered};
+inline constexpr PicturePart toolHighlighted{tool, "highlighted", kUnnumbered};
+}  // namespace PreviewControlPanel
+
+namespace PreviewCursor {
+// The tools' cursors, which the preview numbers 1 to 6, in the pairs their painters draw.
+inline constexpr PictureName openHand{"PreviewCursor.1"}, closedHand{"PreviewCursor.2"};
+inline constexpr PictureName diagonalDown{"PreviewCursor.3"}, diagonalUp{"PreviewCursor.4"};
+inline constexpr PictureName zoomIn{"PreviewCursor.5"}, zoomOut{"PreviewCursor.6"};
+}  // namespace PreviewCursor
 
 namespace ProgressBar {
 inline constexpr PictureName end{"ProgressBar.end"};
@@ -499,6 +564,12 @@ inline constexpr PictureName kAll[] = {
     NotebookArea::topLeft,
     Preview::zoomLabelCap,
     Preview::zoomLabelStretch,
+    PreviewCursor::openHand,
+    PreviewCursor::closedHand,
+    PreviewCursor::diagonalDown,
+    PreviewCursor::diagonalUp,
+    PreviewCursor::zoomIn,
+    PreviewCursor::zoomOut,
     ProgressBar::end,
     ProgressBar::fill,
     RadioButtonGroup::off,
@@ -538,9 +609,16 @@ inline constexpr PicturePart kAllParts[] = {
     ComboBox::left,
     ComboBox::middle,
     ComboBox::arrow,
+    ControlPointArea::largeNormal,
+    ControlPointArea::largeDisabled,
+    ControlPointArea::smallNormal,
+    ControlPointArea::smallDisabled,
     DialogButton::left,
     DialogButton::middle,
     DialogButton::right,
+    FilterPanel::normal,
+    FilterPanel::hover,
+    FilterPanel::on,
     FoldPanel::checkBox,
     FoldPanel::reset,
     FoldPanelArea::topLeft,
@@ -554,6 +632,26 @@ inline constexpr PicturePart kAllParts[] = {
     IconicColourButton::left,
     IconicColourButton::middle,
     IconicColourButton::right,
+    Preview::framePane,
+    Preview::framePaneEdge,
+    Preview::frameClient,
+    Preview::frameClientEdge,
+    Preview::gapGradient,
+    Preview::gapCapTop,
+    Preview::gapCapBottom,
+    Preview::gapCapLeft,
+    Preview::gapCapRight,
+    Preview::toggle,
+    Preview::separatorHandleTop,
+    Preview::separatorHandleSide,
+    Preview::separatorEndTop,
+    Preview::separatorEndSide,
+    PreviewControlPanel::browserNormal,
+    PreviewControlPanel::browserHighlighted,
+    PreviewControlPanel::viewNormal,
+    PreviewControlPanel::viewHighlighted,
+    PreviewControlPanel::toolNormal,
+    PreviewControlPanel::toolHighlighted,
     QuickSaveSlotPanel::left,
     QuickSaveSlotPanel::middle,
     QuickSaveSlotPanel::right,

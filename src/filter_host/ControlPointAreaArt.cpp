@@ -10,6 +10,13 @@ using skin::Disc;
 using skin::Grey;
 using skin::Minus;
 
+ComposedName IconName(bool full, bool small, bool disabled) {
+    namespace p = pictures::ControlPointArea;
+    const PicturePart& look = small ? (disabled ? p::smallDisabled : p::smallNormal)
+                                    : (disabled ? p::largeDisabled : p::largeNormal);
+    return look.OfSkin(full ? p::kFullOpacity : p::kNoOpacity);
+}
+
 // The point sits left of centre with a plus to its right, both centred vertically.
 void PaintAddIcon(bool full, bool small, bool disabled) {
     const int w = small ? 62 : 60, h = small ? 14 : 25;
@@ -23,7 +30,7 @@ void PaintAddIcon(bool full, bool small, bool disabled) {
     const float px = cx + r + (small ? 7.0f : 10.0f), arm = small ? 3.5f : 5.0f, bar = small ? 0.75f : 1.0f;
     c.Paint(Box(px - arm, cy - bar, px + arm, cy + bar), g);
     c.Paint(Box(px - bar, cy - arm, px + bar, cy + arm), g);
-    SkinArt::Add(ComposedName(ControlPointAreaArt::IconName(full, small, disabled)), c.BlueKeyed(), SkinKey::BlueKey);
+    SkinArt::Add(IconName(full, small, disabled), c.BlueKeyed(), SkinKey::BlueKey);
 }
 
 void PaintControlPointAreaPictures() {
@@ -44,14 +51,8 @@ void Register() {
     (void)registered;
 }
 
-std::string IconName(bool fullOpacity, bool small, bool disabled) {
-    return std::string("ControlPointArea.") + (fullOpacity ? "add100" : "add0") + (small ? ".small" : ".large") +
-           (disabled ? ".disabled" : ".normal");
-}
-
 wxImage Icon(bool fullOpacity, bool small, bool disabled) {
-    const std::string name = IconName(fullOpacity, small, disabled);
-    const SkinPicture* picture = SkinArt::IsBuilt() ? SkinArt::Find(ComposedName(name)) : nullptr;
+    const SkinPicture* picture = SkinArt::IsBuilt() ? SkinArt::Find(IconName(fullOpacity, small, disabled)) : nullptr;
     return picture != nullptr ? picture->image : wxImage();
 }
 

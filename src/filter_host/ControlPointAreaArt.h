@@ -3,8 +3,6 @@
 // each normal and disabled. Painted with the skins once the toolkit runs.
 #pragma once
 
-#include <string>
-
 #include <wx/image.h>
 
 namespace ControlPointAreaArt {
@@ -12,8 +10,6 @@ namespace ControlPointAreaArt {
 // Adds the painter to the skin build; call before SkinArt::Build. Repeated calls add it once.
 void Register();
 
-// "ControlPointArea.add100.large.normal" and so on.
-std::string IconName(bool fullOpacity, bool small, bool disabled);
 // The picture (BlueKey encoding, for BigIconicButton); an empty image before the build.
 wxImage Icon(bool fullOpacity, bool small, bool disabled);
 

@@ -1,5 +1,5 @@
 // The pictures of the generated panels and their name bar, painted with the skins
-// ("FilterPanel.*"), and the conversion of the filters' module bitmaps into toolkit ones.
+// (pictures::FilterPanel), and the conversion of the filters' module bitmaps into toolkit ones.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -11,6 +11,10 @@ struct PanelIcons {
 
 class PanelPictures {
 public:
+    // Adds the painter to the skin build; call before SkinArt::Build. Repeated calls add it
+    // once. The program adds it when it loads this file; a test that paints the skins without
+    // the panels calls it.
+    static void Register();
     // 18 x 27: the name bar's arrows.
     static const PanelIcons& PreviousArrow();
     static const PanelIcons& NextArrow();

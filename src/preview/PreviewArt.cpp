@@ -62,7 +62,8 @@ void Hand(bool closed) {
         parts.push_back(Line(1.5f, 8, 4, 11, 1));  // thumb
     }
     Outlined(c, parts, 0.9f);
-    SkinArt::Add(ComposedName(closed ? "PreviewCursor.2" : "PreviewCursor.1"), CursorImage(c), SkinKey::Mask);
+    SkinArt::Add(closed ? pictures::PreviewCursor::closedHand : pictures::PreviewCursor::openHand, CursorImage(c),
+                 SkinKey::Mask);
 }
 
 void DiagonalArrow(bool down) {
@@ -72,7 +73,8 @@ void DiagonalArrow(bool down) {
     std::vector<std::pair<float, float>> head2 = {at(15, 15), at(9, 15), at(15, 9)};
     const auto a = at(3, 3), b = at(13, 13);
     Outlined(c, {Polygon(head1), Polygon(head2), Line(a.first, a.second, b.first, b.second, 1.1f)});
-    SkinArt::Add(ComposedName(down ? "PreviewCursor.3" : "PreviewCursor.4"), CursorImage(c), SkinKey::Mask);
+    SkinArt::Add(down ? pictures::PreviewCursor::diagonalDown : pictures::PreviewCursor::diagonalUp, CursorImage(c),
+                 SkinKey::Mask);
 }
 
 void Magnifier(bool plus) {
@@ -82,7 +84,8 @@ void Magnifier(bool plus) {
     c.Paint(Line(9.5f, 9.5f, 15, 15, 1.6f), kBlack);
     c.Paint(Box(3.5f, 5.5f, 8.5f, 6.5f), kBlack);
     if (plus) c.Paint(Box(5.5f, 3.5f, 6.5f, 8.5f), kBlack);
-    SkinArt::Add(ComposedName(plus ? "PreviewCursor.5" : "PreviewCursor.6"), CursorImage(c), SkinKey::Mask);
+    SkinArt::Add(plus ? pictures::PreviewCursor::zoomIn : pictures::PreviewCursor::zoomOut, CursorImage(c),
+                 SkinKey::Mask);
 }
 
 // The control point's pointer with a small mark: four arrows to move, a plus to duplicate.
@@ -160,56 +163,63 @@ void PinButton() {
     }
 }
 
-// Tool bar icons in the label grey and, highlighted, the bright one.
-void Icon(const std::string& name, int w, int h, const std::function<void(Canvas&, skin::Rgb)>& paint) {
+// Tool bar icon `icon` in the label grey and, highlighted, the bright one.
+void Icon(const PicturePart& normal, const PicturePart& highlighted, int icon, int w, int h,
+          const std::function<void(Canvas&, skin::Rgb)>& paint) {
     for (int bright = 0; bright < 2; ++bright) {
         Canvas c(w, h);
         paint(c, Grey(bright ? skin::palette::kTextBright : skin::palette::kText));
-        SkinArt::Add(ComposedName(name + (bright ? ".highlighted" : ".normal")), c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add((bright ? highlighted : normal).OfSkin(icon), c.BlueKeyed(), SkinKey::BlueKey);
     }
 }
 
 Shape Frame(float x0, float y0, float x1, float y1) { return Minus(Box(x0, y0, x1, y1), Box(x0 + 1, y0 + 1, x1 - 1, y1 - 1)); }
 
 void PanelIcons() {
+    namespace p = pictures::PreviewControlPanel;
+    auto browser = [](int icon, const auto& paint) {
+        Icon(p::browserNormal, p::browserHighlighted, icon, 15, 12, paint);
+    };
+    auto view = [](int icon, const auto& paint) { Icon(p::viewNormal, p::viewHighlighted, icon, 15, 12, paint); };
+    auto tool = [](int icon, const auto& paint) { Icon(p::toolNormal, p::toolHighlighted, icon, 14, 14, paint); };
     // Filter browser: hidden (a window with its side closed), and the list of names.
-    Icon("PreviewControlPanel.browser.0", 15, 12, [](Canvas& c, skin::Rgb g) {
+    browser(0, [](Canvas& c, skin::Rgb g) {
         c.Paint(Frame(0, 0, 15, 12), g);
         c.Paint(Box(1, 1, 4, 11), Grey(g.r * 0.45f));
     });
-    Icon("PreviewControlPanel.browser.1", 15, 12, [](Canvas& c, skin::Rgb g) {
+    browser(1, [](Canvas& c, skin::Rgb g) {
         c.Paint(Frame(0, 0, 15, 12), g);
         for (int i = 0; i < 4; ++i) c.Paint(Box(2, 2.5f + 2 * i, 7, 3.5f + 2 * i), g);
     });
     // Views: single, split by a line, side by side.
-    Icon("PreviewControlPanel.view.0", 15, 12, [](Canvas& c, skin::Rgb g) {
+    view(0, [](Canvas& c, skin::Rgb g) {
         c.Paint(Frame(0, 0, 15, 12), g);
         c.Paint(Box(2, 2, 13, 10), Grey(g.r * 0.6f));
     });
-    Icon("PreviewControlPanel.view.1", 15, 12, [](Canvas& c, skin::Rgb g) {
+    view(1, [](Canvas& c, skin::Rgb g) {
         c.Paint(Frame(0, 0, 15, 12), g);
         c.Paint(Box(2, 2, 7, 10), Grey(g.r * 0.6f));
         c.Paint(Box(7, 0, 8, 12), g);
     });
-    Icon("PreviewControlPanel.view.2", 15, 12, [](Canvas& c, skin::Rgb g) {
+    view(2, [](Canvas& c, skin::Rgb g) {
         c.Paint(Frame(0, 1, 7, 11), g);
         c.Paint(Frame(8, 1, 15, 11), g);
         c.Paint(Box(9, 2, 14, 10), Grey(g.r * 0.6f));
     });
     // Tools: arrow, loupe, hand, light.
-    Icon("PreviewControlPanel.tool.arrow", 14, 14, [](Canvas& c, skin::Rgb g) {
+    tool(0, [](Canvas& c, skin::Rgb g) {  // arrow
         c.Paint(Polygon({{3, 1}, {3, 12}, {5.5f, 9.5f}, {7.5f, 13.5f}, {9, 12.8f}, {7.2f, 9}, {10.5f, 9}}), g);
     });
-    Icon("PreviewControlPanel.tool.loupe", 14, 14, [](Canvas& c, skin::Rgb g) {
+    tool(1, [](Canvas& c, skin::Rgb g) {  // loupe
         c.Paint(Minus(Disc(5.5f, 5.5f, 4.6f), Disc(5.5f, 5.5f, 3.2f)), g);
         c.Paint(Line(8.8f, 8.8f, 13, 13, 1.3f), g);
     });
-    Icon("PreviewControlPanel.tool.hand", 14, 14, [](Canvas& c, skin::Rgb g) {
+    tool(2, [](Canvas& c, skin::Rgb g) {  // hand
         c.Paint(RoundBox(2.5f, 6, 11.5f, 13.5f, 2.5f), g);
         const float tops[4] = {2, 1, 1.5f, 3};
         for (int i = 0; i < 4; ++i) c.Paint(RoundBox(3 + 2.2f * i, tops[i], 4.6f + 2.2f * i, 8, 0.8f), g);
     });
-    Icon("PreviewControlPanel.tool.light", 14, 14, [](Canvas& c, skin::Rgb g) {
+    tool(3, [](Canvas& c, skin::Rgb g) {  // light
         c.Paint(Disc(7, 7, 3), g);
         for (int k = 0; k < 8; ++k) {
             const float a = static_cast<float>(k) * 3.14159265f / 4;
@@ -245,15 +255,15 @@ void ZoomLabelPictures() {
 }
 
 void GapPictures(int a) {
-    const std::string set = "Preview." + std::to_string(a) + ".";
+    namespace p = pictures::Preview;
     const float back = static_cast<float>(kAppearanceGrey[a]);
     auto groove = [a, back](float i) { return Grey(back - GrooveDepth(a, i)); };
     // Gradients: across the gap, one pixel deep.
     Canvas across(kGapWidth, 1), down(1, kGapWidth);
     across.Paint(Box(0, 0, kGapWidth, 1), [&](int x, int) { return groove(float(x)); });
     down.Paint(Box(0, 0, 1, kGapWidth), [&](int, int y) { return groove(float(y)); });
-    SkinArt::Add(ComposedName(set + "gap.gradient.2"), across.Opaque(Grey(back)), SkinKey::Opaque);
-    SkinArt::Add(ComposedName(set + "gap.gradient.3"), down.Opaque(Grey(back)), SkinKey::Opaque);
+    SkinArt::Add(p::gapGradient(a, p::kLeftRight), across.Opaque(Grey(back)), SkinKey::Opaque);
+    SkinArt::Add(p::gapGradient(a, p::kTopBottom), down.Opaque(Grey(back)), SkinKey::Opaque);
     // End caps: the groove's rounded ends, 10 pixels beyond the panes' edges.
     // Each reaches 10 pixels beyond the panes and 10 into the gap beside them.
     const float c0 = kGapCapDepth, c1 = kGapCapDepth + kGapWidth, radius = kGapCapDepth;
@@ -262,10 +272,8 @@ void GapPictures(int a) {
         const float from = end == 0 ? 0 : -2 * radius, to = end == 0 ? 4 * radius : 2 * radius;
         horizontal.Paint(RoundBox(c0, from, c1, to, radius), [&](int x, int) { return groove(float(x) - c0); });
         vertical.Paint(RoundBox(from, c0, to, c1, radius), [&](int, int y) { return groove(float(y) - c0); });
-        SkinArt::Add(ComposedName(set + (end == 0 ? "gap.cap.2.top" : "gap.cap.2.bottom")), horizontal.BlueKeyed(),
-                     SkinKey::BlueKey);
-        SkinArt::Add(ComposedName(set + (end == 0 ? "gap.cap.3.left" : "gap.cap.3.right")), vertical.BlueKeyed(),
-                     SkinKey::BlueKey);
+        SkinArt::Add((end == 0 ? p::gapCapTop : p::gapCapBottom).OfSkin(a), horizontal.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add((end == 0 ? p::gapCapLeft : p::gapCapRight).OfSkin(a), vertical.BlueKeyed(), SkinKey::BlueKey);
     }
     // The orientation toggle, 15 x 15: a round button with two opposed arrows.
     for (int hover = 0; hover < 2; ++hover) {
@@ -276,7 +284,7 @@ void GapPictures(int a) {
         const skin::Rgb ink = Grey(a == 2 ? 225 : 250);
         c.Paint(Polygon({{3, 6}, {6.5f, 3}, {6.5f, 5.2f}, {11.5f, 5.2f}, {11.5f, 6.8f}, {6.5f, 6.8f}, {6.5f, 9}}), ink);
         c.Paint(Polygon({{12, 9}, {8.5f, 6}, {8.5f, 8.2f}, {3.5f, 8.2f}, {3.5f, 9.8f}, {8.5f, 9.8f}, {8.5f, 12}}), ink);
-        SkinArt::Add(ComposedName(set + "toggle." + std::to_string(hover)), c.BlueKeyed(), SkinKey::BlueKey);
+        SkinArt::Add(p::toggle(a, hover), c.BlueKeyed(), SkinKey::BlueKey);
     }
 }
 
@@ -298,10 +306,11 @@ float ClientShade(int appearance, float d) {
 }
 
 void FramePictures(int a) {
-    const std::string set = "Preview." + std::to_string(a) + ".frame.";
+    namespace p = pictures::Preview;
     const float back = static_cast<float>(kAppearanceGrey[a]);
     for (int pane = 0; pane < 2; ++pane) {
-        const std::string kind = pane ? "pane." : "client.";
+        const PicturePart& corners = pane ? p::framePane : p::frameClient;
+        const PicturePart& edges = pane ? p::framePaneEdge : p::frameClientEdge;
         // Distance of pixel (x, y) of corner k from what casts the shade: the frame rect's
         // corner just inside the piece (pane), or the client's edges (client).
         auto shade = [&](int k, int x, int y) {
@@ -318,7 +327,7 @@ void FramePictures(int a) {
         for (int k = 0; k < 4; ++k) {
             Canvas c(kFrame, kFrame);
             c.Paint(Box(0, 0, kFrame, kFrame), [&](int x, int y) { return Grey(back * shade(k, x, y)); });
-            SkinArt::Add(ComposedName(set + kind + std::to_string(k)), c.Opaque(Grey(back)), SkinKey::Opaque);
+            SkinArt::Add(corners(a, k), c.Opaque(Grey(back)), SkinKey::Opaque);
         }
         // Edges: line i counted outwards from the frame (pane) or inwards from the border
         // (client), stored in the image's own order, top to bottom and left to right.
@@ -332,8 +341,7 @@ void FramePictures(int a) {
                 const float fromBorder = outwardsIsUp ? i : kFrame - 1 - i;
                 return Grey(back * (pane ? PaneShade(a, fromFrame + 0.5f) : ClientShade(a, fromBorder)));
             });
-            SkinArt::Add(ComposedName(set + kind + "edge." + std::to_string(side)), c.Opaque(Grey(back)),
-                         SkinKey::Opaque);
+            SkinArt::Add(edges(a, side), c.Opaque(Grey(back)), SkinKey::Opaque);
         }
     }
 }
@@ -373,7 +381,7 @@ std::vector<Shape> TurnArrow(float x, float y, float size, bool flip) {
 }
 
 void SeparatorHandles(int a) {
-    const std::string set = "Preview." + std::to_string(a) + ".separator.handle.";
+    namespace p = pictures::Preview;
     const float back = static_cast<float>(kAppearanceGrey[a]);
     for (int hover = 0; hover < 2; ++hover) {
         const float rim = a == 2 ? 24 : back - 100;
@@ -387,7 +395,7 @@ void SeparatorHandles(int a) {
             c.Paint(outline, Grey(rim));
             c.Paint(face, [&](int, int y) { return Grey(top - 1.6f * y); });
             for (const Shape& part : TurnArrow(2.5f, 3.5f, 12, side == 1)) c.Paint(part, ink);
-            SkinArt::Add(ComposedName(set + (side == 0 ? "top." : "side.") + std::to_string(hover)), c.BlueKeyed(),
+            SkinArt::Add((side == 0 ? p::separatorHandleTop : p::separatorHandleSide)(a, hover), c.BlueKeyed(),
                          SkinKey::BlueKey);
         }
     }
@@ -407,8 +415,7 @@ void SeparatorEnds() {
                     return false;
                 }, Grey(20));
             for (const Shape& s : arrow) c.Paint(s, Grey(hover ? 255 : 205));
-            SkinArt::Add(ComposedName(std::string("Preview.separator.end.") + (side == 0 ? "top." : "side.") +
-                                      std::to_string(hover)),
+            SkinArt::Add((side == 0 ? pictures::Preview::separatorEndTop : pictures::Preview::separatorEndSide)(hover),
                          c.BlueKeyed(), SkinKey::BlueKey);
         }
 }
@@ -509,7 +516,10 @@ wxPoint ToolCursorHotSpot(int index) {
 wxCursor ToolCursor(int index) {
     if (index < 1 || index > 6) return wxCursor(wxCURSOR_ARROW);
     const wxPoint hot = ToolCursorHotSpot(index);
-    return Cursor(ComposedName("PreviewCursor." + std::to_string(index)), hot.x, hot.y);
+    namespace p = pictures::PreviewCursor;
+    static constexpr PictureName kCursors[6] = {p::openHand,   p::closedHand, p::diagonalDown,
+                                                p::diagonalUp, p::zoomIn,     p::zoomOut};
+    return Cursor(kCursors[index - 1], hot.x, hot.y);
 }
 
 wxBitmap Bitmap(PictureName name) {
@@ -520,12 +530,11 @@ wxBitmap Bitmap(PictureName name) {
 wxImage CaptionTab(int appearance, wxSize interior, const wxColour& background) {
     constexpr int kEdge = 10;
     if (!SkinArt::IsBuilt() || interior.x <= 0 || interior.y <= 0) return wxImage();
-    const std::string set = "Preview." + std::to_string(std::clamp(appearance, 0, 2)) + ".frame.pane.";
-    const SkinPicture *right = SkinArt::Find(ComposedName(set + "edge.1")),
-                      *bottom = SkinArt::Find(ComposedName(set + "edge.2")),
-                      *left = SkinArt::Find(ComposedName(set + "edge.3")),
-                      *cornerRight = SkinArt::Find(ComposedName(set + "2")),
-                      *cornerLeft = SkinArt::Find(ComposedName(set + "3"));
+    namespace p = pictures::Preview;
+    const int a = std::clamp(appearance, 0, 2);
+    const SkinPicture *right = SkinArt::Find(p::framePaneEdge(a, 1)), *bottom = SkinArt::Find(p::framePaneEdge(a, 2)),
+                      *left = SkinArt::Find(p::framePaneEdge(a, 3)), *cornerRight = SkinArt::Find(p::framePane(a, 2)),
+                      *cornerLeft = SkinArt::Find(p::framePane(a, 3));
     if (!right || !bottom || !left || !cornerRight || !cornerLeft) return wxImage();
     const int w = interior.x + 2 * kEdge, h = interior.y + kEdge;
     wxImage tab(w, h);

@@ -3,8 +3,6 @@
 // skins (SkinArt) once the toolkit runs.
 #pragma once
 
-#include <string>
-
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
 
@@ -15,14 +13,13 @@ namespace PreviewArt {
 // Adds the painter to the skin build; call before SkinArt::Build. Repeated calls add it once.
 void Register();
 
-// Cursor pictures (masked images): "PreviewCursor.1" … "PreviewCursor.6" (16 x 16), and the
-// control point's "ControlPoint.cursor.move" and "ControlPoint.cursor.duplicate" (12 x 21).
-// A cursor from one of them with its hot spot; the standard arrow before the build.
+// Cursor pictures (masked images): the tools' pictures::PreviewCursor (16 x 16), and the
+// control point's ControlPoint::cursorMove and cursorDuplicate (12 x 21). A cursor from one
+// of them with its hot spot; the standard arrow before the build.
 wxCursor Cursor(PictureName name, int hotX, int hotY);
-// The separator's move cursors: "Separator.cursor.leftRight" (hot spot 7, 6) and
-// "Separator.cursor.upDown" (6, 7). Its pictures: "Preview.separator.end.{top,side}.{0,1}"
-// (17 x 14, every appearance) and "Preview.<appearance>.separator.handle.{top,side}.{0,1}"
-// (17 x 20); 1 is the hovered version.
+// The separator's move cursors: Separator::cursorLeftRight (hot spot 7, 6) and cursorUpDown
+// (6, 7). Its pictures: Preview::separatorEndTop and separatorEndSide (17 x 14, every
+// appearance) and Preview::separatorHandleTop and separatorHandleSide (17 x 20).
 // Preview cursor `index` 1 … 6 with its hot spot; 0 and others give the standard arrow.
 wxCursor ToolCursor(int index);
 wxPoint ToolCursorHotSpot(int index);

@@ -23,9 +23,7 @@ long ReadLong(wxConfigBase* settings, const char* key, long fallback) {
     return settings ? settings->ReadLong(key, fallback) : fallback;
 }
 
-wxBitmap Icon(const std::string& name, bool highlighted) {
-    return PreviewArt::Bitmap(ComposedName(name + (highlighted ? ".highlighted" : ".normal")));
-}
+wxBitmap Icon(const PicturePart& look, int icon) { return PreviewArt::Bitmap(look.OfSkin(icon)); }
 
 const wxColour kLabelColour = skin::colour::kLabelPale;
 
@@ -72,14 +70,15 @@ void PreviewControlPanel::Build() {
     viewTips.Add(Translate("@CommonCtrl.PreviewControlPanel.Views.Normal.Tooltip"));
     viewTips.Add(Translate("@CommonCtrl.PreviewControlPanel.Views.SplitView.Tooltip"));
     viewTips.Add(Translate("@CommonCtrl.PreviewControlPanel.Views.SepView.Tooltip"));
+    namespace p = pictures::PreviewControlPanel;
     wxBitmap browserNormal[2], browserSelected[2], viewNormal[3], viewSelected[3];
     for (int i = 0; i < 2; ++i) {
-        browserNormal[i] = Icon("PreviewControlPanel.browser." + std::to_string(i), false);
-        browserSelected[i] = Icon("PreviewControlPanel.browser." + std::to_string(i), true);
+        browserNormal[i] = Icon(p::browserNormal, i);
+        browserSelected[i] = Icon(p::browserHighlighted, i);
     }
     for (int i = 0; i < 3; ++i) {
-        viewNormal[i] = Icon("PreviewControlPanel.view." + std::to_string(i), false);
-        viewSelected[i] = Icon("PreviewControlPanel.view." + std::to_string(i), true);
+        viewNormal[i] = Icon(p::viewNormal, i);
+        viewSelected[i] = Icon(p::viewHighlighted, i);
     }
     browserBar_ = new RadioButtonBar(this, kBrowserBarId, 2, browserNormal, browserSelected, browserTips);
     viewsLabel_ = new wxStaticText(this, wxID_ANY, Translate("@CommonCtrl.PreviewControlPanel.Views.Label"));
@@ -95,15 +94,13 @@ void PreviewControlPanel::Build() {
     modes.Add(Translate("@CommonCtrl.Colour.EffectMask"));
     modes_ = new ComboBox(this, kModesId, modes[0], modes, 0, true);
     modes_->SetSelection(firstModeEntry_);
-    const char* const toolNames[4] = {"arrow", "loupe", "hand", "light"};
     const char* const toolTips[4] = {"@CommonCtrl.PreviewControlPanel.Tools.Arrow.Tooltip",
                                      "@CommonCtrl.PreviewControlPanel.Tools.Loupe.Tooltip",
                                      "@CommonCtrl.PreviewControlPanel.Tools.Hand.Tooltip",
                                      "@CommonCtrl.PreviewControlPanel.Tools.Light.Tooltip"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string name = std::string("PreviewControlPanel.tool.") + toolNames[i];
-        tools_[i] = new ToolBarButton(this, i, Icon(name, false), Icon(name, true), Translate(toolTips[i]));
-    }
+    for (int i = 0; i < 4; ++i)
+        tools_[i] = new ToolBarButton(this, i, Icon(p::toolNormal, i), Icon(p::toolHighlighted, i),
+                                      Translate(toolTips[i]));
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row_ = row;

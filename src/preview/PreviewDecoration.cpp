@@ -14,6 +14,7 @@
 #include "preview/PreviewSeparator.h"
 
 namespace G = PreviewGeometry;
+namespace P = pictures::Preview;
 
 namespace {
 const auto& kAppearanceBackground = skin::colour::kPreviewBackground;
@@ -137,8 +138,8 @@ void PreviewDecoration::BuildCaptionBackground(int width, int height) {
 wxColour PreviewDecoration::BackgroundColour() const { return kAppearanceBackground[appearance_]; }
 
 void PreviewDecoration::DrawFrame(wxDC& dc, wxSize client, const PreviewViewState& view) const {
-    const std::string set = "Preview." + std::to_string(appearance_) + ".frame.";
-    if (!PreviewArt::Bitmap(ComposedName(set + "pane.0")).IsOk()) return;
+    const int a = appearance_;
+    if (!PreviewArt::Bitmap(P::framePane(a, 0)).IsOk()) return;
     constexpr int kEdge = 10;
     const wxRect f = G::FrameRect({view.pane1, view.pane2, view.toggle}, view.viewMode, view.orientation);
     const G::FramePieces decoration = G::FrameDecoration(client - f.GetSize(), f.IsEmpty());
@@ -150,8 +151,8 @@ void PreviewDecoration::DrawFrame(wxDC& dc, wxSize client, const PreviewViewStat
         return G::ClientBorderArea(client, exclude, horizontal, vertical);
     };
     // An edge strip: ten one-pixel lines, each the colour of one pixel of its edge image.
-    auto strip = [&](const std::string& name, const wxRect& r, bool rows, const Areas& areas) {
-        const wxImage colours = PreviewArt::Bitmap(ComposedName(name)).ConvertToImage();
+    auto strip = [&](PictureName name, const wxRect& r, bool rows, const Areas& areas) {
+        const wxImage colours = PreviewArt::Bitmap(name).ConvertToImage();
         if (!colours.IsOk() || r.IsEmpty()) return;
         for (int i = 0; i < kEdge; ++i) {
             const int cx = rows ? 0 : i, cy = rows ? i : 0;
@@ -165,8 +166,8 @@ void PreviewDecoration::DrawFrame(wxDC& dc, wxSize client, const PreviewViewStat
         }
     };
     // A corner piece, only its part inside the areas.
-    auto piece = [&](const std::string& name, wxPoint at, const Areas& areas) {
-        const wxBitmap bitmap = PreviewArt::Bitmap(ComposedName(name));
+    auto piece = [&](PictureName name, wxPoint at, const Areas& areas) {
+        const wxBitmap bitmap = PreviewArt::Bitmap(name);
         if (!bitmap.IsOk()) return;
         const wxRect whole(at, bitmap.GetSize());
         for (const wxRect& area : areas) {
@@ -180,24 +181,24 @@ void PreviewDecoration::DrawFrame(wxDC& dc, wxSize client, const PreviewViewStat
     };
     dc.SetPen(*wxTRANSPARENT_PEN);
     // In a client under 20 pixels one way, opposite sides share it half and half.
-    strip(set + "client.edge.0", wxRect(kEdge, 0, client.x - 2 * kEdge, kEdge), true, border(0, -1));
-    strip(set + "client.edge.1", wxRect(client.x - kEdge, kEdge, kEdge, client.y - 2 * kEdge), false, border(1, 0));
-    strip(set + "client.edge.2", wxRect(kEdge, client.y - kEdge, client.x - 2 * kEdge, kEdge), true, border(0, 1));
-    strip(set + "client.edge.3", wxRect(0, kEdge, kEdge, client.y - 2 * kEdge), false, border(-1, 0));
-    piece(set + "client.0", {0, 0}, border(-1, -1));
-    piece(set + "client.1", {client.x - kEdge, 0}, border(1, -1));
-    piece(set + "client.2", {client.x - kEdge, client.y - kEdge}, border(1, 1));
-    piece(set + "client.3", {0, client.y - kEdge}, border(-1, 1));
+    strip(P::frameClientEdge(a, 0), wxRect(kEdge, 0, client.x - 2 * kEdge, kEdge), true, border(0, -1));
+    strip(P::frameClientEdge(a, 1), wxRect(client.x - kEdge, kEdge, kEdge, client.y - 2 * kEdge), false, border(1, 0));
+    strip(P::frameClientEdge(a, 2), wxRect(kEdge, client.y - kEdge, client.x - 2 * kEdge, kEdge), true, border(0, 1));
+    strip(P::frameClientEdge(a, 3), wxRect(0, kEdge, kEdge, client.y - 2 * kEdge), false, border(-1, 0));
+    piece(P::frameClient(a, 0), {0, 0}, border(-1, -1));
+    piece(P::frameClient(a, 1), {client.x - kEdge, 0}, border(1, -1));
+    piece(P::frameClient(a, 2), {client.x - kEdge, client.y - kEdge}, border(1, 1));
+    piece(P::frameClient(a, 3), {0, client.y - kEdge}, border(-1, 1));
     // The pane frame only where there is room for it on every side.
     if (!decoration.paneFrame) return;
-    strip(set + "pane.edge.0", wxRect(f.x, f.y - kEdge, f.width, kEdge), true, everywhere);
-    strip(set + "pane.edge.1", wxRect(f.GetRight() + 1, f.y, kEdge, f.height), false, everywhere);
-    strip(set + "pane.edge.2", wxRect(f.x, f.GetBottom() + 1, f.width, kEdge), true, everywhere);
-    strip(set + "pane.edge.3", wxRect(f.x - kEdge, f.y, kEdge, f.height), false, everywhere);
-    piece(set + "pane.0", {f.x - kEdge, f.y - kEdge}, everywhere);
-    piece(set + "pane.1", {f.GetRight() + 1, f.y - kEdge}, everywhere);
-    piece(set + "pane.2", {f.GetRight() + 1, f.GetBottom() + 1}, everywhere);
-    piece(set + "pane.3", {f.x - kEdge, f.GetBottom() + 1}, everywhere);
+    strip(P::framePaneEdge(a, 0), wxRect(f.x, f.y - kEdge, f.width, kEdge), true, everywhere);
+    strip(P::framePaneEdge(a, 1), wxRect(f.GetRight() + 1, f.y, kEdge, f.height), false, everywhere);
+    strip(P::framePaneEdge(a, 2), wxRect(f.x, f.GetBottom() + 1, f.width, kEdge), true, everywhere);
+    strip(P::framePaneEdge(a, 3), wxRect(f.x - kEdge, f.y, kEdge, f.height), false, everywhere);
+    piece(P::framePane(a, 0), {f.x - kEdge, f.y - kEdge}, everywhere);
+    piece(P::framePane(a, 1), {f.GetRight() + 1, f.y - kEdge}, everywhere);
+    piece(P::framePane(a, 2), {f.GetRight() + 1, f.GetBottom() + 1}, everywhere);
+    piece(P::framePane(a, 3), {f.x - kEdge, f.GetBottom() + 1}, everywhere);
 }
 
 void PreviewDecoration::DrawSeparatorOutside(wxDC& dc, wxSize client, PreviewSeparator* s) const {
@@ -213,9 +214,8 @@ void PreviewDecoration::DrawSeparatorOutside(wxDC& dc, wxSize client, PreviewSep
     // On the top border the tab hangs down beside the line; on another border it stands out
     // of the window's side under the line, and is left out where it would run past the client.
     const bool top = s->Geometry().WindowCuts().entry == 0;
-    const wxBitmap handle =
-        PreviewArt::Bitmap(ComposedName("Preview." + std::to_string(appearance_) + ".separator.handle." +
-                                        (top ? "top." : "side.") + (s->IsHighlighted() ? "1" : "0")));
+    const wxBitmap handle = PreviewArt::Bitmap(
+        (top ? P::separatorHandleTop : P::separatorHandleSide)(appearance_, s->IsHighlighted() ? 1 : 0));
     if (!handle.IsOk()) return;
     if (!top && !wxRect(client).Contains(wxRect(at, handle.GetSize()))) return;
     dc.DrawBitmap(handle, at, true);
@@ -228,17 +228,17 @@ void PreviewDecoration::DrawSeparatorEnds(wxDC& dc, PreviewSeparator* s, const w
     // Where the pane reaches the window's edge it hides the handle: the end image over the
     // picture shows where to click.
     const wxRect handle(at, wxSize(SeparatorGeometry::kHandleWidth, SeparatorGeometry::kHandleHeight));
-    const std::string state = s->IsHighlighted() ? "1" : "0";
+    const int state = s->IsHighlighted() ? 1 : 0;
     if (handle.y <= pane1.y && pane1.y <= handle.GetBottom())
-        dc.DrawBitmap(PreviewArt::Bitmap(ComposedName("Preview.separator.end.top." + state)), at, true);
+        dc.DrawBitmap(PreviewArt::Bitmap(P::separatorEndTop(state)), at, true);
     if (handle.x <= pane1.GetRight() && pane1.GetRight() <= handle.GetRight())
-        dc.DrawBitmap(PreviewArt::Bitmap(ComposedName("Preview.separator.end.side." + state)), at, true);
+        dc.DrawBitmap(PreviewArt::Bitmap(P::separatorEndSide(state)), at, true);
 }
 
 bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
-    const std::string set = "Preview." + std::to_string(appearance_) + ".";
+    const int a = appearance_;
     const bool leftRight = view.LeftRight();
-    const wxBitmap gradient = PreviewArt::Bitmap(ComposedName(set + (leftRight ? "gap.gradient.2" : "gap.gradient.3")));
+    const wxBitmap gradient = PreviewArt::Bitmap(P::gapGradient(a, leftRight ? P::kLeftRight : P::kTopBottom));
     if (!gradient.IsOk()) return false;
     const wxImage colours = gradient.ConvertToImage();
     constexpr int kCap = 10;
@@ -246,9 +246,9 @@ bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
     if (leftRight) {
         wxRect gap(view.pane1.GetRight() + 1, view.pane1.y, G::kPaneGap, view.pane1.height);
         if (gap.y > 0) {
-            dc.DrawBitmap(PreviewArt::Bitmap(ComposedName(set + "gap.cap.2.top")), gap.x - kCap, gap.y - kCap, true);
-            dc.DrawBitmap(PreviewArt::Bitmap(ComposedName(set + "gap.cap.2.bottom")), gap.x - kCap,
-                          gap.GetBottom() - kCap + 1, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(P::gapCapTop.OfSkin(a)), gap.x - kCap, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(P::gapCapBottom.OfSkin(a)), gap.x - kCap, gap.GetBottom() - kCap + 1,
+                          true);
             gap.Deflate(0, kCap);
         }
         for (int i = 0; i < gap.width && i < colours.GetWidth(); ++i) {
@@ -258,9 +258,9 @@ bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
     } else {
         wxRect gap(view.pane1.x, view.pane1.GetBottom() + 1, view.pane1.width, G::kPaneGap);
         if (gap.x > 0) {
-            dc.DrawBitmap(PreviewArt::Bitmap(ComposedName(set + "gap.cap.3.left")), gap.x - kCap, gap.y - kCap, true);
-            dc.DrawBitmap(PreviewArt::Bitmap(ComposedName(set + "gap.cap.3.right")), gap.GetRight() - kCap + 1,
-                          gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(P::gapCapLeft.OfSkin(a)), gap.x - kCap, gap.y - kCap, true);
+            dc.DrawBitmap(PreviewArt::Bitmap(P::gapCapRight.OfSkin(a)), gap.GetRight() - kCap + 1, gap.y - kCap,
+                          true);
             gap.Deflate(kCap, 0);
         }
         for (int j = 0; j < gap.height && j < colours.GetHeight(); ++j) {
@@ -268,7 +268,7 @@ bool PreviewDecoration::DrawGap(wxDC& dc, const PreviewViewState& view) const {
             dc.DrawRectangle(gap.x, gap.y + j, gap.width, 1);
         }
     }
-    const wxBitmap toggle = PreviewArt::Bitmap(ComposedName(set + (toggleHovered_ ? "toggle.1" : "toggle.0")));
+    const wxBitmap toggle = PreviewArt::Bitmap(P::toggle(a, toggleHovered_ ? 1 : 0));
     if (toggle.IsOk()) dc.DrawBitmap(toggle, view.toggle.GetTopLeft(), true);
     return true;
 }
@@ -280,8 +280,8 @@ void PreviewDecoration::DrawZoomLabel(wxDC& dc, const wxFont& font, int paneWidt
     const wxString text = wxString::Format("%d%%", *percent);
     dc.SetFont(font);
     const wxSize ts = dc.GetTextExtent(text);
-    const wxBitmap cap = PreviewArt::Bitmap(pictures::Preview::zoomLabelCap);
-    const wxBitmap stretch = PreviewArt::Bitmap(pictures::Preview::zoomLabelStretch);
+    const wxBitmap cap = PreviewArt::Bitmap(P::zoomLabelCap);
+    const wxBitmap stretch = PreviewArt::Bitmap(P::zoomLabelStretch);
     if (cap.IsOk() && stretch.IsOk()) {
         dc.DrawBitmap(cap, paneWidth - (cap.GetWidth() + 4 + ts.x), 0, true);
         for (int i = 1; i <= ts.x + 4; ++i) dc.DrawBitmap(stretch, paneWidth - i, 0, false);

@@ -16,6 +16,7 @@
 
 using tlv::test::PlaneHost;
 using tlv::test::PumpPending;
+using tlv::test::PumpUntil;
 using tlv::test::SaveScreenshot;
 
 namespace {
@@ -138,6 +139,19 @@ struct NavFixture {
         frame->Destroy();
         PumpPending();
     }
+    // Until the loupe's tiles are done and the screen shows its picture (the image's 90 or
+    // 170, not the background) inside its pane: the loupe draws some events after it moved.
+    bool LoupeShowsPicture() {
+        Preview* loupe = nav->GetPreview();
+        const wxPoint at = loupe->GetPaneRect(1).GetTopLeft() + wxPoint(10, 10);
+        return PumpUntil([&] {
+            for (const auto& t : loupe->GetTiles())
+                if (t->IsRendering()) return false;
+            const wxImage shot = tlv::test::CaptureWindow(loupe);
+            const int grey = shot.IsOk() ? shot.GetGreen(at.x, at.y) : -1;
+            return grey == 90 || grey == 170;
+        });
+    }
     void Mouse(Preview* p, wxEventType type, wxPoint at) {
         wxMouseEvent e(type);
         e.SetPosition(at);
@@ -219,7 +233,7 @@ TEST(Navigator, LoupeStatesFollowArmPinAndFollowAgain) {
     EXPECT_NEAR(f.nav->GetPreview()->GetViewCentre().x, 600, 1);
     f.nav->FollowPoint(f.nav->GetPreview(), {10, 10});  // not the main preview
     EXPECT_EQ(f.nav->GetLoupeCentre(), wxPoint(600, 450));
-    PumpPending();
+    EXPECT_TRUE(f.LoupeShowsPicture());
     SaveScreenshot(f.frame, "loupe_following");
 
     // Armed: the pin is down, still following, until the click that places it.

@@ -5,6 +5,7 @@
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
 #include "filter_host/ControlPointAreaArt.h"
+#include "filter_host/PanelPictures.h"
 #include "preview/PreviewArt.h"
 #include "support/GuiTest.h"
 
@@ -12,6 +13,7 @@ namespace {
 const tlv::test::GuiStartHook start([] {
     PreviewArt::Register();
     ControlPointAreaArt::Register();
+    PanelPictures::Register();
     RegisterHostPictures();
     SkinArt::Build();
     InitLocalization("en", "us", false);

@@ -61,6 +61,14 @@ TEST(PictureNames, ComposedNamesSpellFamilySkinPartAndEntry) {
         {p::RoundEdgeControl::lowerMask.OfSkin(3), "RoundEdgeControl.lastSelectedTab.lowerMask"},
         {p::FoldPanelArea::bottomRight.OfSkin(2), "FoldPanelArea.2.bottomRight"},
         {p::QuickSaveSlotPanel::middle.OfSkin(1), "QuickSaveSlotPanel.hover.middle"},
+        // Families and parts spelt with dots of their own.
+        {p::Preview::gapCapLeft.OfSkin(1), "Preview.1.gap.cap.3.left"},
+        {p::Preview::framePaneEdge(2, 3), "Preview.2.frame.pane.edge.3"},
+        {p::Preview::separatorEndSide(1), "Preview.separator.end.side.1"},
+        {p::PreviewControlPanel::toolHighlighted.OfSkin(2), "PreviewControlPanel.tool.hand.highlighted"},
+        {p::ControlPointArea::smallDisabled.OfSkin(p::ControlPointArea::kNoOpacity),
+         "ControlPointArea.add0.small.disabled"},
+        {p::FilterPanel::on.OfSkin(p::FilterPanel::kCoordinatePicker), "FilterPanel.coordinatePicker.on"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.name.String(), c.text);
 }
@@ -77,6 +85,9 @@ TEST(PictureNames, ANumberOutsideThePartsRangesAsserts) {
     EXPECT_NONFATAL_FAILURE(p::ScrollBarSP::trackTop(-1), "no such skin picture");
     EXPECT_NONFATAL_FAILURE(p::RoundEdgeControl::lowerMask.OfSkin(0), "no such skin picture");
     EXPECT_NONFATAL_FAILURE(p::FoldPanelArea::top.OfSkin(1), "no such skin picture");
+    EXPECT_NONFATAL_FAILURE(p::Preview::toggle(3, 0), "no such skin picture");  // appearances 0 to 2
+    EXPECT_NONFATAL_FAILURE(p::Preview::gapGradient(0, 1), "no such skin picture");
+    EXPECT_NONFATAL_FAILURE(p::FilterPanel::hover.OfSkin(5), "no such skin picture");
     // A numbered part asked for without its number, and the other way round.
     EXPECT_NONFATAL_FAILURE(p::TextualButton::left(2), "without its skin");
     EXPECT_NONFATAL_FAILURE(p::QuickSaveSlotPanel::left(0, 1), "unnumbered");
