@@ -378,6 +378,9 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     } joinThumbnail{thumbnailMaker};
 
     if (faults && faults->failClose) file.SetCloseForTesting(FailingClose);
+    // Where the new file was flushed beside its read-back, how that went.
+    std::optional<platform::ReplaceError> flushed;
+    std::string flushWhy;
 
     // BMP holds no metadata: the encoder writes the new file itself.
     if (r.container == Container::Bmp) {
@@ -443,23 +446,33 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             }
             if (faults && faults->damageFirstWrite && first) DamageMiddle(file.TempPath());
             first = false;
-            // The disk takes the new file while it is read back below.
+            // The disk takes the new file, and the file system its journal, while it is read
+            // back below; it replaces the old only when both are done.
             file.StartFlush();
+            std::thread flusher;
+            const auto flush = [&] { flushed = file.Flush(&flushWhy); };
+            const bool flushing = TryStartThread(&flusher, flush);
+            Joiner joinFlusher{flusher};
             // Whatever wrote the new file (the metadata writer rebuilds a TIFF's structure), it
             // must read back as this image before it replaces the old. A JPEG must be the
             // encoder's bytes behind its metadata, which is checked without the cost of a
             // decode (as much as the encode's).
             const bool readsBack = jpeg ? JpegWrittenAsEncoded(file.TempPath(), encoded.fd)
                                         : ReadsBack(*factory, file.TempPath(), r, requested, rowFormat);
+            if (flushing) flusher.join();
             if (!readsBack) {
+                flushed.reset();
                 if (withMetadata) continue;
                 return Fail(message, "the written file does not read back as the result");
             }
+            if (!flushing) flush();
             break;
         }
     }
     if (faults && faults->failBeforeReplace) return Fail(message, "injected failure before replacing");
-    switch (file.Commit(&why)) {
+    if (!flushed) flushed = file.Flush(&flushWhy);
+    why = flushWhy;
+    switch (*flushed == platform::ReplaceError::None ? file.Replace(&why) : *flushed) {
     case platform::ReplaceError::None: return SaveOutcome::Saved;
     case platform::ReplaceError::Changed:
         if (message) *message = why;
