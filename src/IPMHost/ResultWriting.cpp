@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -188,18 +190,48 @@ struct EncodedFile {
 // is made and the encoder is past its scan header, the segments with the metadata go
 // first, then the encoder's bytes from its tables on, as they come, each band started on
 // its way to the disk. The file is the one the metadata writer makes after the encode.
+// The copying is done on a thread of its own where one can start: the encoder's core is
+// the one the whole save waits for.
 class StreamedJpeg {
 public:
     StreamedJpeg(platform::FileReplacer& file, int encodedFd, const std::string& original,
                  const std::vector<uint8_t>& thumbnail, const std::atomic<bool>& thumbnailReady)
-        : file_(file), encodedFd_(encodedFd), original_(original), thumbnail_(thumbnail), thumbnailReady_(thumbnailReady) {}
+        : file_(file), encodedFd_(encodedFd), original_(original), thumbnail_(thumbnail), thumbnailReady_(thumbnailReady) {
+        TryStartThread(&writer_, [this] { Write(); });
+    }
+    ~StreamedJpeg() { EndThread(); }
 
+    // From the encoder, between rows (its bytes so far are all in the encoded file): has
+    // them written. False once the new file refused a write.
+    bool Offer() {
+        if (!writer_.joinable()) return Pump();
+        struct stat st;
+        if (::fstat(encodedFd_, &st) != 0) return true;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            offered_ = uint64_t(st.st_size);
+        }
+        wake_.notify_one();
+        return !failed_.load(std::memory_order_acquire);
+    }
+    // The thread is done with the file; Error, Streamed and Pump are then the caller's.
+    void EndThread() {
+        if (!writer_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
+    }
     // Writes what the encoder has added since; false when the new file refused it.
     bool Pump() {
-        if (state_ == State::Off) return true;
         struct stat st;
         if (::fstat(encodedFd_, &st) != 0) return Stop();
-        const uint64_t size = uint64_t(st.st_size);
+        return Pump(uint64_t(st.st_size));
+    }
+    bool Pump(uint64_t size) {
+        if (state_ == State::Off) return true;
         if (state_ == State::Waiting && !WriteHead(size)) return false;
         if (state_ != State::Streaming || size <= copied_) return true;
         if (!file_.WriteFrom(encodedFd_, copied_, size - copied_)) {
@@ -217,6 +249,22 @@ public:
 
 private:
     enum class State { Waiting, Streaming, Off };
+
+    void Write() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [this] { return done_ || offered_ > taken_; });
+            if (done_) return;  // the rest is the caller's, once the encode is done
+            taken_ = offered_;
+            lock.unlock();
+            const bool ok = Pump(taken_);
+            lock.lock();
+            if (!ok) {
+                failed_.store(true, std::memory_order_release);
+                return;
+            }
+        }
+    }
 
     bool Stop() {
         state_ = State::Off;
@@ -257,6 +305,12 @@ private:
     State state_ = State::Waiting;
     uint64_t copied_ = 0;  // the encoder's bytes up to here are in the new file
     std::string error_;
+    std::thread writer_;
+    std::mutex m_;
+    std::condition_variable wake_;
+    uint64_t offered_ = 0, taken_ = 0;  // the encoder's bytes final so far; those taken to write
+    bool done_ = false;
+    std::atomic<bool> failed_{false};
 };
 
 int FailingClose(int fd) {
@@ -329,7 +383,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     StreamedJpeg* stream = nullptr;  // set where the JPEG goes to the new file as it is encoded
     frame.row = [&](int y) -> const uint8_t* {
         if (faults && y == faults->failEncodeAtRow) return nullptr;
-        if (stream && y % 64 == 0 && !stream->Pump()) return nullptr;
+        if (stream && y % 64 == 0 && !stream->Offer()) return nullptr;
         if (y >= rowsFinal && (rowsFinal = rowsReady(y + 1)) <= y) return nullptr;
         const uint8_t* src = r.pixels + size_t(y) * r.stride;
         if (rowFormat == requested) return src;
@@ -398,6 +452,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         std::optional<StreamedJpeg> streamed;
         if (thumbnailMaker.joinable()) stream = &streamed.emplace(file, encoded.fd, original, thumbnail, thumbnailReady);
         Status encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+        if (streamed) streamed->EndThread();
         if (streamed && !streamed->Error().empty())
             return Fail(message, "cannot write " + file.TempPath() + ": " + streamed->Error());
         // No room on the disk for the encoded file beside the new one: it is held in memory.
