@@ -42,6 +42,13 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
+void SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // A folder of its own for the photo and its working copy, removed afterwards.
 struct TempDir {
     TempDir() {
@@ -171,6 +178,11 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points, const ch
     // stages add up to the whole run.
     double open = 0, tiles = 0, save = 0, whole = 0;
     fetchSeconds = 0;
+    // The photo and its working copy on the disk before the first run.
+    if (const int dir = ::open(photo.dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::syncfs(dir);
+        ::close(dir);
+    }
     for (auto _ : state) {
         const Clock::time_point begin = Clock::now();
         BatchRun run(s);
@@ -190,9 +202,13 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points, const ch
         whole += Seconds(begin, last);
         if (run.ImagesWritten() != 1) state.SkipWithError("not written");
         state.PauseTiming();
-        // The photo back as it was; the list notes that version, as if the user had just
-        // added it (a changed file is never written over).
+        // The photo back as it was, on the disk as a photo long since taken is (left dirty
+        // in the cache, it would be written out by the next run's flush, which would then
+        // wait for it); the list notes that version, as if the user had just added it (a
+        // changed file is never written over).
         WriteBytes(photo.path, photo.original);
+        SyncFile(photo.path);
+        SyncFile(photo.dir.Path());
         struct stat st {};
         if (::stat(photo.path.c_str(), &st) == 0) images.List()[0]->original = platform::FileIdentity::Of(st);
         state.ResumeTiming();

@@ -4,6 +4,10 @@
 #include "platform/Metadata.h"
 #include "platform/SafeFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -81,30 +86,55 @@ bool ReadsBack(const imaging::ImagingFactory& factory, const std::string& path, 
     return true;
 }
 
+// Reads [at, at + n) of fd into `out`; false when the file ends before.
+bool ReadAt(int fd, uint64_t at, size_t n, uint8_t* out) {
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, out, n, off_t(at));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        out += r, at += uint64_t(r), n -= size_t(r);
+    }
+    return true;
+}
+
+// The segments of a JPEG file before its tables: read until they are whole. Answers the
+// tables' offset, 0 when the file does not lead there.
+size_t ReadJpegHead(int fd, uint64_t fileSize, std::vector<uint8_t>* head,
+                    std::vector<std::pair<const uint8_t*, size_t>>* colour) {
+    for (size_t n = std::min<uint64_t>(fileSize, 1 << 16);; n = std::min<uint64_t>(fileSize, 4 * uint64_t(n))) {
+        head->resize(n);
+        colour->clear();
+        if (!ReadAt(fd, 0, n, head->data())) return 0;
+        if (const size_t start = imaging::JpegImageDataStart(head->data(), n, colour); start > 0) return start;
+        if (n == fileSize) return 0;
+    }
+}
+
 // The written JPEG is the encoder's output with other metadata segments: its segment
 // chain holds, its colour-steering segments are the encoder's, and every byte from the
 // tables to the end is the encoder's own. That is the picture the encoder made, byte
-// for byte.
-bool JpegWrittenAsEncoded(const std::string& path, const uint8_t* encoded, size_t encodedSize) {
+// for byte. Both files are read through a small buffer rather than mapped: the pages
+// are still cached, and first touches of a fresh mapping cost more than the copy.
+bool JpegWrittenAsEncoded(const std::string& path, int encodedFd) {
+    struct stat st;
+    if (::fstat(encodedFd, &st) != 0) return false;
+    const uint64_t encodedSize = uint64_t(st.st_size);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st;
-    bool same = false;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        // Mapped whole at once: page by page the faults cost more than the comparison.
-        void* m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (m != MAP_FAILED) {
-            const auto* written = static_cast<const uint8_t*>(m);
-            const size_t n = size_t(st.st_size);
-            std::vector<std::pair<const uint8_t*, size_t>> wc, ec;
-            const size_t w0 = imaging::JpegImageDataStart(written, n, &wc);
-            const size_t e0 = imaging::JpegImageDataStart(encoded, encodedSize, &ec);
-            same = w0 > 0 && e0 > 0 && n - w0 == encodedSize - e0 && wc.size() == ec.size() &&
-                   std::memcmp(written + w0, encoded + e0, n - w0) == 0;
-            for (size_t i = 0; same && i < wc.size(); ++i)
-                same = wc[i].second == ec[i].second && std::memcmp(wc[i].first, ec[i].first, wc[i].second) == 0;
-            ::munmap(m, n);
-        }
+    std::vector<uint8_t> wh, eh;
+    std::vector<std::pair<const uint8_t*, size_t>> wc, ec;
+    const uint64_t n = ::fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    const size_t w0 = n > 0 ? ReadJpegHead(fd, n, &wh, &wc) : 0;
+    const size_t e0 = w0 > 0 ? ReadJpegHead(encodedFd, encodedSize, &eh, &ec) : 0;
+    bool same = e0 > 0 && n - w0 == encodedSize - e0 && wc.size() == ec.size();
+    for (size_t i = 0; same && i < wc.size(); ++i)
+        same = wc[i].second == ec[i].second && std::memcmp(wc[i].first, ec[i].first, wc[i].second) == 0;
+    constexpr size_t kBlock = 256 << 10;  // two of them stay in the core's cache
+    std::vector<uint8_t> a(same ? kBlock : 0), b(same ? kBlock : 0);
+    for (uint64_t at = 0; same && at < n - w0; at += kBlock) {
+        const size_t k = size_t(std::min<uint64_t>(kBlock, n - w0 - at));
+        same = ReadAt(fd, w0 + at, k, a.data()) && ReadAt(encodedFd, e0 + at, k, b.data()) &&
+               std::memcmp(a.data(), b.data(), k) == 0;
     }
     ::close(fd);
     return same;
@@ -132,14 +162,12 @@ struct EncodedFile {
         fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         return fd >= 0;
     }
-    // For the metadata writer, which may patch the bytes; read-only, every page mapped at
-    // once, for the comparison with the written file.
-    bool Map(bool readOnly = false) {
+    // For the metadata writer, which may patch the bytes.
+    bool Map() {
         Unmap();
         struct stat st;
         if (::fstat(fd, &st) != 0 || st.st_size <= 0) return false;
-        void* p = ::mmap(nullptr, size_t(st.st_size), readOnly ? PROT_READ : PROT_READ | PROT_WRITE,
-                         readOnly ? MAP_PRIVATE | MAP_POPULATE : MAP_PRIVATE, fd, 0);
+        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) return false;
         data = static_cast<uint8_t*>(p);
         size = size_t(st.st_size);
@@ -155,6 +183,134 @@ struct EncodedFile {
         fd = -1;
     }
     ~EncodedFile() { Close(); }
+};
+
+// A JPEG goes to the new file while it is encoded, so that the disk takes it beside the
+// encode and the flush before the replace has little left to wait for. Once the thumbnail
+// is made and the encoder is past its scan header, the segments with the metadata go
+// first, then the encoder's bytes from its tables on, as they come, each band started on
+// its way to the disk. The file is the one the metadata writer makes after the encode.
+// The copying is done on a thread of its own where one can start: the encoder's core is
+// the one the whole save waits for.
+class StreamedJpeg {
+public:
+    StreamedJpeg(platform::FileReplacer& file, int encodedFd, const std::string& original,
+                 const std::vector<uint8_t>& thumbnail, const std::atomic<bool>& thumbnailReady)
+        : file_(file), encodedFd_(encodedFd), original_(original), thumbnail_(thumbnail), thumbnailReady_(thumbnailReady) {
+        TryStartThread(&writer_, [this] { Write(); });
+    }
+    ~StreamedJpeg() { EndThread(); }
+
+    // From the encoder, between rows (its bytes so far are all in the encoded file): has
+    // them written. False once the new file refused a write.
+    bool Offer() {
+        if (!writer_.joinable()) return Pump();
+        struct stat st;
+        if (::fstat(encodedFd_, &st) != 0) return true;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            offered_ = uint64_t(st.st_size);
+        }
+        wake_.notify_one();
+        return !failed_.load(std::memory_order_acquire);
+    }
+    // The thread is done with the file; Error, Streamed and Pump are then the caller's.
+    void EndThread() {
+        if (!writer_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
+    }
+    // Writes what the encoder has added since; false when the new file refused it.
+    bool Pump() {
+        struct stat st;
+        if (::fstat(encodedFd_, &st) != 0) return Stop();
+        return Pump(uint64_t(st.st_size));
+    }
+    bool Pump(uint64_t size) {
+        if (state_ == State::Off) return true;
+        if (state_ == State::Waiting && !WriteHead(size)) return false;
+        if (state_ != State::Streaming || size <= copied_) return true;
+        if (!file_.WriteFrom(encodedFd_, copied_, size - copied_)) {
+            error_ = std::strerror(errno);
+            state_ = State::Off;
+            return false;
+        }
+        copied_ = size;
+        file_.StartFlush();
+        return true;
+    }
+    // The whole encoded file is in the new file.
+    bool Streamed() const { return state_ == State::Streaming; }
+    const std::string& Error() const { return error_; }
+
+private:
+    enum class State { Waiting, Streaming, Off };
+
+    void Write() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [this] { return done_ || offered_ > taken_; });
+            if (done_) return;  // the rest is the caller's, once the encode is done
+            taken_ = offered_;
+            lock.unlock();
+            const bool ok = Pump(taken_);
+            lock.lock();
+            if (!ok) {
+                failed_.store(true, std::memory_order_release);
+                return;
+            }
+        }
+    }
+
+    bool Stop() {
+        state_ = State::Off;
+        return true;
+    }
+    bool WriteHead(uint64_t size) {
+        if (!thumbnailReady_.load(std::memory_order_acquire)) return true;
+        if (thumbnail_.empty()) return Stop();  // the writes after the encode leave it out
+        // The encoder's segments up to its scan header; a profile can make them long.
+        constexpr uint64_t kMostHead = 16 << 20;
+        std::vector<uint8_t> head;
+        size_t scan = 0;
+        for (uint64_t n = std::min<uint64_t>(size, 1 << 16); scan == 0; n = std::min(size, 4 * n)) {
+            head.resize(size_t(n));
+            if (!ReadAt(encodedFd_, 0, head.size(), head.data())) return Stop();
+            scan = imaging::JpegScanDataStart(head.data(), head.size());
+            if (scan == 0 && n == size) return size < kMostHead || Stop();  // not all there yet
+        }
+        size_t tables = 0;
+        const imaging::CarryResult carried =
+            imaging::WriteJpegHeadWithMetadata(original_, head.data(), scan, &thumbnail_, file_.Fd(), &tables);
+        if (carried.outcome == imaging::CarryOutcome::NotCarried) return Stop();  // nothing was written
+        if (carried.outcome == imaging::CarryOutcome::WriteFailed) {
+            error_ = carried.error;
+            state_ = State::Off;
+            return false;
+        }
+        state_ = State::Streaming;
+        copied_ = tables;
+        return true;
+    }
+
+    platform::FileReplacer& file_;
+    const int encodedFd_;
+    const std::string& original_;
+    const std::vector<uint8_t>& thumbnail_;
+    const std::atomic<bool>& thumbnailReady_;
+    State state_ = State::Waiting;
+    uint64_t copied_ = 0;  // the encoder's bytes up to here are in the new file
+    std::string error_;
+    std::thread writer_;
+    std::mutex m_;
+    std::condition_variable wake_;
+    uint64_t offered_ = 0, taken_ = 0;  // the encoder's bytes final so far; those taken to write
+    bool done_ = false;
+    std::atomic<bool> failed_{false};
 };
 
 int FailingClose(int fd) {
@@ -224,8 +380,10 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
                                    imaging::TargetBytesPerSample(rowFormat));
     // Rows still being rendered are waited for as they come, a band at a time.
     int rowsFinal = rowsReady ? 0 : r.height;
+    StreamedJpeg* stream = nullptr;  // set where the JPEG goes to the new file as it is encoded
     frame.row = [&](int y) -> const uint8_t* {
         if (faults && y == faults->failEncodeAtRow) return nullptr;
+        if (stream && y % 64 == 0 && !stream->Offer()) return nullptr;
         if (y >= rowsFinal && (rowsFinal = rowsReady(y + 1)) <= y) return nullptr;
         const uint8_t* src = r.pixels + size_t(y) * r.stride;
         if (rowFormat == requested) return src;
@@ -250,13 +408,16 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
 
     // The thumbnail reads the result while the encoder does: it is made beside the encode.
     std::vector<uint8_t> thumbnail;
+    std::atomic<bool> thumbnailReady{false};  // made, or never to be: `thumbnail` is final
     std::thread thumbnailMaker;
-    auto makeThumbnail = [&r, &thumbnail, &rowsReady] {
-        if (rowsReady && rowsReady(r.height) < r.height) return;
-        int tw = 0, th = 0;
-        const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
-                                                  r.bytesPerSample, kThumbnailSide, &tw, &th);
-        thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+    auto makeThumbnail = [&r, &thumbnail, &thumbnailReady, &rowsReady] {
+        if (!rowsReady || rowsReady(r.height) >= r.height) {
+            int tw = 0, th = 0;
+            const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
+                                                      r.bytesPerSample, kThumbnailSide, &tw, &th);
+            thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+        }
+        thumbnailReady.store(true, std::memory_order_release);
     };
     // Without a thread of its own it is made here once the picture is encoded.
     bool thumbnailHere = false;
@@ -271,6 +432,9 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     } joinThumbnail{thumbnailMaker};
 
     if (faults && faults->failClose) file.SetCloseForTesting(FailingClose);
+    // Where the new file was flushed beside its read-back, how that went.
+    std::optional<platform::ReplaceError> flushed;
+    std::string flushWhy;
 
     // BMP holds no metadata: the encoder writes the new file itself.
     if (r.container == Container::Bmp) {
@@ -284,7 +448,13 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         EncodedFile encoded;
         const bool onDisk = r.container == Container::Tiff && encoded.CreateBeside(file.TempPath());
         if (!onDisk && !encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+        // With the thumbnail made beside the encode, the file is written beside it too.
+        std::optional<StreamedJpeg> streamed;
+        if (thumbnailMaker.joinable()) stream = &streamed.emplace(file, encoded.fd, original, thumbnail, thumbnailReady);
         Status encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+        if (streamed) streamed->EndThread();
+        if (streamed && !streamed->Error().empty())
+            return Fail(message, "cannot write " + file.TempPath() + ": " + streamed->Error());
         // No room on the disk for the encoded file beside the new one: it is held in memory.
         if (encodedAs != Status::Ok && onDisk && encoded.Create())
             encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
@@ -292,6 +462,9 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             return Fail(message, std::string("encoding failed: ") + imaging::StatusText(encodedAs));
         if (thumbnailMaker.joinable()) thumbnailMaker.join();
         if (thumbnailHere) makeThumbnail();
+        // The rest of the encoder's bytes; all of them when the thumbnail came after the encode.
+        if (streamed && !streamed->Pump())
+            return Fail(message, "cannot write " + file.TempPath() + ": " + streamed->Error());
         // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
         std::vector<uint8_t> skeleton;
         if (r.container == Container::Tiff) {
@@ -311,8 +484,10 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         for (int attempt = thumbnail.empty() ? 1 : 0; attempt < 3; ++attempt) {
             const bool withMetadata = attempt < 2;
             if (!first && file.Restart(&why) != platform::ReplaceError::None) return Fail(message, why);
-            if (!encoded.Map()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
-            if (withMetadata) {
+            if (attempt == 0 && streamed && streamed->Streamed()) {  // written as it was encoded
+            } else if (!encoded.Map()) {
+                return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+            } else if (withMetadata) {
                 const imaging::CarryResult carried =
                     faults && faults->failMetadata
                         ? imaging::CarryResult{imaging::CarryOutcome::NotCarried, "injected"}
@@ -326,24 +501,33 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             }
             if (faults && faults->damageFirstWrite && first) DamageMiddle(file.TempPath());
             first = false;
-            // The disk takes the new file while it is read back below.
+            // The disk takes the new file, and the file system its journal, while it is read
+            // back below; it replaces the old only when both are done.
             file.StartFlush();
+            std::thread flusher;
+            const auto flush = [&] { flushed = file.Flush(&flushWhy); };
+            const bool flushing = TryStartThread(&flusher, flush);
+            Joiner joinFlusher{flusher};
             // Whatever wrote the new file (the metadata writer rebuilds a TIFF's structure), it
             // must read back as this image before it replaces the old. A JPEG must be the
             // encoder's bytes behind its metadata, which is checked without the cost of a
             // decode (as much as the encode's).
-            const bool readsBack = jpeg ? encoded.Map(/*readOnly=*/true) &&
-                                              JpegWrittenAsEncoded(file.TempPath(), encoded.data, encoded.size)
+            const bool readsBack = jpeg ? JpegWrittenAsEncoded(file.TempPath(), encoded.fd)
                                         : ReadsBack(*factory, file.TempPath(), r, requested, rowFormat);
+            if (flushing) flusher.join();
             if (!readsBack) {
+                flushed.reset();
                 if (withMetadata) continue;
                 return Fail(message, "the written file does not read back as the result");
             }
+            if (!flushing) flush();
             break;
         }
     }
     if (faults && faults->failBeforeReplace) return Fail(message, "injected failure before replacing");
-    switch (file.Commit(&why)) {
+    if (!flushed) flushed = file.Flush(&flushWhy);
+    why = flushWhy;
+    switch (*flushed == platform::ReplaceError::None ? file.Replace(&why) : *flushed) {
     case platform::ReplaceError::None: return SaveOutcome::Saved;
     case platform::ReplaceError::Changed:
         if (message) *message = why;

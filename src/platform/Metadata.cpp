@@ -381,6 +381,40 @@ size_t JpegScanStart(const uint8_t* p, size_t n, size_t at) {
 
 CarryResult WriteJpegSpliced(const std::string& fromPath, const uint8_t* encoded, size_t size,
                              const std::vector<uint8_t>* thumbnail, int encodedFd, int fd) {
+    size_t tables = 0;
+    CarryResult r = WriteJpegHeadWithMetadata(fromPath, encoded, size, thumbnail, fd, &tables);
+    if (r.outcome != CarryOutcome::Written) return r;
+    return WriteOutcome(WriteEncoded(fd, encoded, encodedFd, tables, size - tables));
+}
+
+}  // namespace
+
+size_t JpegImageDataStart(const uint8_t* p, size_t n, std::vector<std::pair<const uint8_t*, size_t>>* colour) {
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return 0;
+    size_t at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const uint8_t m = p[at + 1];
+        if (m == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (!((m >= 0xE0 && m <= 0xEF) || m == 0xFE)) return at;
+        const size_t len = size_t(p[at + 2]) << 8 | p[at + 3];
+        if (len < 2 || at + 2 + len > n) return 0;
+        if (m == 0xE0 || m == 0xEE) colour->emplace_back(p + at, len + 2);
+        at += 2 + len;
+    }
+    return 0;
+}
+
+size_t JpegScanDataStart(const uint8_t* p, size_t n) {
+    std::vector<std::pair<const uint8_t*, size_t>> colour;
+    const size_t tables = JpegImageDataStart(p, n, &colour);
+    return tables > 0 ? JpegScanStart(p, n, tables) : 0;
+}
+
+CarryResult WriteJpegHeadWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size,
+                                      const std::vector<uint8_t>* thumbnail, int fd, size_t* tablesAt) {
     CarryResult r;
     std::vector<std::pair<const uint8_t*, size_t>> colour;
     const size_t tables = JpegImageDataStart(encoded, size, &colour);
@@ -405,27 +439,8 @@ CarryResult WriteJpegSpliced(const std::string& fromPath, const uint8_t* encoded
         r.error = "unexpected JPEG layout";
         return r;
     }
-    return WriteOutcome(detail::WriteAll(fd, bytes, start) && WriteEncoded(fd, encoded, encodedFd, tables, size - tables));
-}
-
-}  // namespace
-
-size_t JpegImageDataStart(const uint8_t* p, size_t n, std::vector<std::pair<const uint8_t*, size_t>>* colour) {
-    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return 0;
-    size_t at = 2;
-    while (at + 4 <= n && p[at] == 0xFF) {
-        const uint8_t m = p[at + 1];
-        if (m == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (!((m >= 0xE0 && m <= 0xEF) || m == 0xFE)) return at;
-        const size_t len = size_t(p[at + 2]) << 8 | p[at + 3];
-        if (len < 2 || at + 2 + len > n) return 0;
-        if (m == 0xE0 || m == 0xEE) colour->emplace_back(p + at, len + 2);
-        at += 2 + len;
-    }
-    return 0;
+    *tablesAt = tables;
+    return WriteOutcome(detail::WriteAll(fd, bytes, start));
 }
 
 CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,

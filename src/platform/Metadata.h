@@ -45,6 +45,18 @@ CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encode
 // transform.
 size_t JpegImageDataStart(const uint8_t* p, size_t n, std::vector<std::pair<const uint8_t*, size_t>>* colour);
 
+// Offset just past the scan header of the JPEG whose first n bytes are at p (every segment
+// before its image data), or 0 while they are not all there.
+size_t JpegScanDataStart(const uint8_t* p, size_t n);
+
+// The first part of WriteWithMetadata for a JPEG, for an encoder still at work: writes to
+// fd the file's segments before its tables, with the metadata of `fromPath` (and the
+// thumbnail) added, from the encoder's first `size` bytes, which must reach past its scan
+// header. The file is whole once the encoder's bytes from `*tablesAt` on follow, as they
+// are. Nothing is written when it answers NotCarried.
+CarryResult WriteJpegHeadWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size,
+                                      const std::vector<uint8_t>* thumbnail, int fd, size_t* tablesAt);
+
 // Encodes interleaved Gray8 or Rgb24 pixels as an in-memory JPEG.
 std::vector<uint8_t> EncodeJpegToMemory(const uint8_t* pixels, int width, int height, int channels,
                                         float quality);

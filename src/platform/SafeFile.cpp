@@ -152,6 +152,7 @@ void FileReplacer::StartFlush() {
 void FileReplacer::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    flushed_ = false;
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
     if (lock_ >= 0) ::close(lock_);  // after the file is gone: no sweep takes it for a leftover
@@ -242,6 +243,11 @@ ReplaceError FileReplacer::Restart(std::string* message) {
 }
 
 ReplaceError FileReplacer::Commit(std::string* message) {
+    const ReplaceError flushed = Flush(message);
+    return flushed == ReplaceError::None ? Replace(message) : flushed;
+}
+
+ReplaceError FileReplacer::Flush(std::string* message) {
     if (fd_ < 0) {
         *message = "no new file to commit";
         return ReplaceError::Failed;
@@ -257,8 +263,8 @@ ReplaceError FileReplacer::Commit(std::string* message) {
         *message = target_ + " changed on disk since it was opened: it is gone";
         return ReplaceError::Changed;
     }
-    const FileIdentity read = FileIdentity::Of(st);
-    if (expected_.Known() && !(read == expected_)) {
+    read_ = FileIdentity::Of(st);
+    if (expected_.Known() && !(read_ == expected_)) {
         *message = target_ + " changed on disk since it was opened";
         ::close(orig);
         return ReplaceError::Changed;
@@ -285,9 +291,18 @@ ReplaceError FileReplacer::Commit(std::string* message) {
         *message = ErrnoText("cannot close", temp_);
         return ReplaceError::Failed;
     }
+    flushed_ = true;
+    return ReplaceError::None;
+}
+
+ReplaceError FileReplacer::Replace(std::string* message) {
+    if (!flushed_ || temp_.empty()) {
+        *message = "no flushed new file to put in place";
+        return ReplaceError::Failed;
+    }
     // The last look before the rename: a version saved elsewhere meanwhile is kept.
     struct stat now;
-    if (::stat(target_.c_str(), &now) != 0 || !(FileIdentity::Of(now) == read)) {
+    if (::stat(target_.c_str(), &now) != 0 || !(FileIdentity::Of(now) == read_)) {
         *message = target_ + " changed on disk since it was opened";
         return ReplaceError::Changed;
     }

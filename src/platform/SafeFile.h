@@ -60,6 +60,12 @@ public:
     // kept fails the commit. The original is compared with `expected` last, just before
     // the rename.
     ReplaceError Commit(std::string* message);
+    // Commit in two steps, so that other work can wait beside the flush: Flush gives the
+    // new file owner, attributes and mode, flushes and closes it; Replace renames it over
+    // the original (compared with the version Flush saw and with `expected`) and flushes
+    // the folder. The new file takes no more writes after Flush; Restart drops it.
+    ReplaceError Flush(std::string* message);
+    ReplaceError Replace(std::string* message);
 
     // Test seam: stands in for close(2) of the new file.
     void SetCloseForTesting(int (*closeFn)(int)) { close_ = closeFn; }
@@ -72,6 +78,8 @@ private:
     // the file is being written, from its creation until it is renamed or removed.
     int lock_ = -1;
     FileIdentity expected_;
+    FileIdentity read_;     // the original as Flush found it
+    bool flushed_ = false;  // the new file is on the disk and closed
     bool committed_ = false;
     int (*close_)(int) = nullptr;
 };

@@ -4,11 +4,13 @@
 #include "platform/ImageFixtures.h"
 
 #include "platform/SafeFile.h"
+#include "core/ThreadStart.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 using imaging::Container;
 using imaging::PixelFormat;
@@ -333,6 +336,65 @@ TEST(SaveResult, RowsStillBeingRenderedAreWaitedForAndNeverWrittenWhenTheyFail) 
             }
         }
     }
+}
+
+// The threads of this process; one that has ended is gone from the list.
+int ThreadCount() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return n;
+}
+
+// A JPEG goes to its new file while the encoder is still at work, once its thumbnail is
+// made; the file is the one written after the encode, byte for byte.
+TEST(SaveResult, AJpegWrittenWhileItIsEncodedIsTheFileWrittenAfterTheEncode) {
+    constexpr int kSide = 512;  // noise at the highest quality: many of the encoder's output blocks
+    const auto noisy = [](Scene& s) {
+        uint32_t v = 7;
+        for (auto& b : s.rendered.data) b = uint8_t((v = v * 1664525u + 1013904223u) >> 24);
+    };
+    Scene after(Container::Jpeg, 3, 1, ".jpg", {}, true, kSide, kSide);
+    noisy(after);
+    ThreadStartFaults noThread;  // the thumbnail is then made once the picture is encoded
+    noThread.allowed = 0;
+    noThread.failing = 1;
+    SaveFaults f;
+    f.threads = &noThread;
+    ASSERT_EQ(after.Save(&f), SaveOutcome::Saved);
+
+    Scene s(Container::Jpeg, 3, 1, ".jpg", {}, true, kSide, kSide);
+    noisy(s);
+    const std::thread::id encoder = std::this_thread::get_id();
+    const int threadsBefore = ThreadCount();
+    off_t writtenBeforeTheLastBand = -1;
+    // The thumbnail's thread finds every row final; the encoder gets them in bands, and
+    // beyond the middle only once the thumbnail's thread has ended.
+    const RowsReady rowsReady = [&](int rows) {
+        if (std::this_thread::get_id() != encoder) return kSide;
+        if (rows > kSide / 2) {
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < guard)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (rows > kSide - 64)
+            if (DIR* d = ::opendir(s.dir.Path().c_str())) {
+                while (const dirent* e = ::readdir(d)) {
+                    struct stat st;
+                    if (std::string(e->d_name).rfind(".photo.jpg.tmp-", 0) == 0 &&
+                        ::stat(s.dir.File(e->d_name).c_str(), &st) == 0)
+                        writtenBeforeTheLastBand = st.st_size;
+                }
+                ::closedir(d);
+            }
+        return std::min(kSide, (rows + 63) / 64 * 64);
+    };
+    ASSERT_EQ(s.Save(nullptr, nullptr, rowsReady), SaveOutcome::Saved);
+    EXPECT_GT(writtenBeforeTheLastBand, 0) << "the new file is written beside the encode";
+    EXPECT_EQ(ReadBytes(s.source), ReadBytes(after.source));
+    EXPECT_EQ(s.FilesInFolder(), 2u);
 }
 
 TEST(SaveResult, MetadataThatCannotBeCarriedIsLeftOutNotThePicture) {
