@@ -32,7 +32,7 @@ tsan_targets=(e2e_tests core_tests filter_interface_tests ipmhost_tests ipmhost_
 tsan_suites=(EndToEnd ImagesWhileLoading BatchRunTest ParamText WorkMemoryPool MaskFalloffTable
   FullSizeRenderServiceTest MaskEngineThreads AddImage EnsureImageMemory LoadImagePixels LoadProgress
   RemoveImage SelectImage IPMFilterObject IPMFilterBuffer FilterThreadManager FilterThreadManagerSets
-  PreviewWorkerMemory MidFill ImageBufferSet NotificationEvent PreviewBuffer PreviewBufferPS)
+  PreviewWorkerMemory MidFill ImageBufferSet NotificationEvent PreviewBuffer PreviewBufferPS SaveResult)
 tsan_skip='FullSizeRenderServiceTest.PreparingWithoutThePreviewGivesThePreviewsBytes'
 tsan_filter=""
 for suite in "${tsan_suites[@]}"; do
