@@ -51,9 +51,11 @@ LoadResult LoadResultFromStatus(Status s) {
     case Status::ImageSizeOutOfRange:
     case Status::OutOfMemory: return LoadMemory;
     case Status::AccessDenied: return LoadAccess;
-    case Status::ComponentNotFound: return LoadFileFormat;
-    case Status::UnsupportedPixelFormat:
-    case Status::UnknownImageFormat: return LoadColorMode;
+    // Bytes that are no image at all are told as an unsupported format: the colour-mode
+    // message would send the user looking for a setting the file doesn't have.
+    case Status::ComponentNotFound:
+    case Status::UnknownImageFormat: return LoadFileFormat;
+    case Status::UnsupportedPixelFormat: return LoadColorMode;
     case Status::NoComponent: return LoadNoImagingComponent;
     case Status::StreamRead: return LoadCutShort;
     case Status::CorruptData: return LoadDamaged;

@@ -198,7 +198,7 @@ TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
         {"file replaced by a larger picture",
          [](BatchScene&, const std::string& v) { Encode(v, Container::Png, Gradient(50, 40, 3, 1, 9)); }, kWriteFailed},
         {"file replaced by rubbish", [](BatchScene&, const std::string& v) { WriteBytes(v, std::vector<uint8_t>(100, 7)); },
-         "The file second.png could not be read: its color mode is not supported. It was left as it is."},
+         "The file second.png could not be read: its file format is not supported. It was left as it is."},
         {"file cut short",
          [](BatchScene&, const std::string& v) {
              std::vector<uint8_t> b = ReadBytes(v);

@@ -108,7 +108,7 @@ TEST(HostApplication, ImagesSizeThePoolAndFailuresAreReportedOnceShown) {
         EXPECT_EQ(port.failures[0].path, p.dir.File("missing.tif"));
         EXPECT_EQ(port.failures[0].code, LoadAccess);
         EXPECT_FALSE(port.failures[0].last);
-        EXPECT_EQ(port.failures[1].code, LoadColorMode);
+        EXPECT_EQ(port.failures[1].code, LoadFileFormat);
         EXPECT_TRUE(port.failures[1].last);
         // The first image is current, not yet decoded.
         wxString name;

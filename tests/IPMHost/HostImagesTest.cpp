@@ -79,7 +79,7 @@ TEST(AddImage, AnswersEachLoadResult) {
         {f.dir.File("missing.jpg"), LoadAccess},
         {f.dir.Path(), LoadAccess},  // a folder
         {f.dir.File("anim.gif"), LoadFileFormat},
-        {f.dir.File("text.jpg"), LoadColorMode},
+        {f.dir.File("text.jpg"), LoadFileFormat},
         {f.dir.File("wide.png"), LoadMemory},
         {f.dir.File("alpha.png"), LoadTransparency},
     };

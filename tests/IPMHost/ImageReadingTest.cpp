@@ -78,7 +78,7 @@ TEST(ReadImageInfo, AcceptsAndRefusesAsTheImageDeserves) {
         {"16-bit grey PNG", dir.File("g16.png"), LoadAdded, 2, 1},
         {"PNG with alpha", dir.File("rgba.png"), LoadTransparency, 1, 4},
         {"GIF", dir.File("anim.gif"), LoadFileFormat, -1, -1},
-        {"no image at all", dir.File("noise.jpg"), LoadColorMode, -1, -1},
+        {"no image at all", dir.File("noise.jpg"), LoadFileFormat, -1, -1},
         {"a directory", dir.File("dir.png"), LoadAccess, -1, -1},
         {"a missing file", dir.File("missing.png"), LoadAccess, -1, -1},
         {"a JPEG cut inside its header", dir.File("cut.jpg"), LoadCutShort, -1, -1},
