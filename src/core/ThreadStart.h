@@ -4,6 +4,8 @@
 // image with a message instead.
 #pragma once
 
+#include <sched.h>
+
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -34,4 +36,15 @@ bool TryStartThread(std::thread* thread, Body&& body, ThreadStartFaults* faults 
         return false;
     }
     return true;
+}
+
+// The cores this process may run on: a process held to some cores (a container's CPU set,
+// taskset) would otherwise start a worker for every core of the machine, and the extra
+// workers only queue behind each other. At least 1.
+inline int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const unsigned all = std::thread::hardware_concurrency();
+    return all > 0 ? int(all) : 1;
 }

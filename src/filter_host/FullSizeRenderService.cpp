@@ -251,7 +251,7 @@ int FilterTileRenderer::Render(const TileRect& tile, uint8_t* out, size_t rowByt
 // ---------------------------------------------------------------- the pool
 
 FullSizeRenderService::FullSizeRenderService(int workers, ThreadStartFaults* threadFaults)
-    : workers_(workers > 0 ? workers : std::max(1, int(std::thread::hardware_concurrency()))),
+    : workers_(workers > 0 ? workers : UsableCores()),
       threadFaults_(threadFaults) {
     for (int i = 0; i < workers_; ++i) pools_.push_back(std::make_unique<WorkMemoryPool>());
 }

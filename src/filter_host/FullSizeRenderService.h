@@ -125,7 +125,7 @@ private:
 
 class FullSizeRenderService {
 public:
-    // 0 workers: one per core. `threadFaults`: the test seam of the workers' thread starts.
+    // 0 workers: one per core the process may run on. `threadFaults`: the test seam of the workers' thread starts.
     explicit FullSizeRenderService(int workers = 0, ThreadStartFaults* threadFaults = nullptr);
     ~FullSizeRenderService();
     FullSizeRenderService(const FullSizeRenderService&) = delete;

@@ -2,6 +2,8 @@
 // workers, for every filter of the module.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cctype>
 #include <cstdint>
 
@@ -500,6 +502,24 @@ TEST(FullSizeRenderServiceTest, WorkersThatCannotStartLeaveFewerOrNone) {
     EXPECT_EQ(without.Workers(), 0);
     FinishedTile t;
     EXPECT_FALSE(without.Next(&t));
+}
+
+// "One per core" counts the cores the process may use: held to two of them, it starts two
+// workers, not one for every core of the machine.
+TEST(FullSizeRenderServiceTest, ByDefaultOneWorkerPerCoreThisProcessMayUse) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE && cores.size() < 2; ++c)
+        if (CPU_ISSET(c, &before)) cores.push_back(c);
+    cpu_set_t held;
+    CPU_ZERO(&held);
+    for (const int c : cores) CPU_SET(c, &held);
+    ASSERT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
+    const FullSizeRenderService service;
+    const int workers = service.Workers();
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(workers, int(cores.size()));
 }
 
 // The prepare's fetch reads the image at 1/8 as one tile where the host states no tile
