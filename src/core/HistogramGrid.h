@@ -9,6 +9,12 @@
 // arrays of `bins` floats that do not overlap), with half-width h.
 void SmoothHistogramRow(const float* in, float* out, int bins, int h);
 
+// The same moving average for `count` histograms at once, stored bin by bin: bin l of
+// histogram j at in[l * count + j]. Each histogram takes SmoothHistogramRow's steps in its
+// order, so its bits are the same; each step runs across the histograms side by side.
+// `sum` is room for `count` floats.
+void SmoothHistogramColumns(const float* in, float* out, float* sum, int count, int bins, int h);
+
 struct HistogramGridRow {
     std::vector<float> bins;
     int low = 0;  // carried for the kernels; the grid never reads low or high

@@ -17,8 +17,10 @@ public:
         x_ = x0;
         y_ = row;
     }
+    // Always inlined into the chunk loops: left to the compiler, a filter with much code of
+    // its own can get a call a pixel in the loops for the short ends of rows.
     template <class... In>
-    Rgb operator()(In... in) {
+    [[gnu::always_inline]] Rgb operator()(In... in) {
         return px_(x_++, y_, in...);
     }
 

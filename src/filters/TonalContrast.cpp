@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/HistogramGrid.h"
@@ -86,45 +88,106 @@ struct Grid {
     int Count() const { return across * down; }
 };
 
-// Histograms of the cells: sums[c][i] = i x count, counts[c][i] = count, both smoothed.
-// Bins hold whole numbers until smoothing (exact in float up to 2^24), so the counting order
-// does not matter. Smoothing sums each cell's bins from the lowest bin up in one running sum
-// (HistogramGrid::Smooth), and every later float expression is evaluated in the order
-// written, so a cell's values are the same in every request that holds the cell.
-struct CellHistograms {
-    HistogramGrid sums, counts;
-
-    void Reset(int cells) {
-        for (HistogramGrid* h : {&sums, &counts}) {
-            h->rowCount = cells;
-            h->binCount = kBins;
-            h->Reset();
-        }
-    }
-};
-
-// The smoothed histograms in one flat table, cell by cell: per bin its count and the quotient
-// sum / count, divided once here rather than four times a pixel. A float quotient is the same
-// wherever it is taken, so the bytes do not change.
+// The cells' histograms and what the reference pass reads of them.
+// counted: how many pixels of each cell fall in each bin, a cell's bins side by side as the
+// pixels are counted. counts and sums (i x count) hold the same bin by bin, bin i of every
+// cell side by side, so that smoothing them runs across the cells (with `counted` as its
+// scratch once the cells are weighed). Bins hold whole numbers until smoothing (exact in
+// float up to 2^24), so the counting order does not matter. Smoothing gives every cell
+// SmoothHistogramRow's steps on its bins from the lowest up in one running sum, and every
+// later float expression is evaluated in the order written, so a cell's values are the same
+// in every request that holds the cell.
+// bins: per cell and bin the smoothed count and the quotient sum / count, divided once here
+// rather than four times a pixel; a cell's bins side by side again, as the pixels read them.
 struct CellTable {
     struct Bin {
         float count, mean;
     };
+    int cells = 0;
+    std::vector<float> counted, counts, sums, running;
     std::vector<Bin> bins;
+    std::vector<int> columnCell;  // the cell of each column of the grid, counted along its row
 
-    explicit CellTable(const CellHistograms& h, int cells) : bins(static_cast<std::size_t>(cells) * kBins) {
+    void Reset(int n) {
+        cells = n;
+        const std::size_t size = static_cast<std::size_t>(n) * kBins;
+        counted.assign(size, 0.0f);
+        counts.resize(size);
+        sums.resize(size);
+        bins.resize(size);
+        running.resize(static_cast<std::size_t>(n));
+    }
+    float& Count(int cell, int bin) { return counted[static_cast<std::size_t>(cell) * kBins + bin]; }
+    // Weighs, smooths and divides the counted cells: one copy of the work for every kernel
+    // variant. The host is asked once a cell, as the cells are weighed; a stop leaves the rest
+    // with sums of 0.
+    [[gnu::noinline]] void Finish(const HostProxy& host) {
+        bool stopped = false;
         for (int c = 0; c < cells; ++c) {
-            const std::vector<float>& n = h.counts.rows[c].bins;
-            const std::vector<float>& s = h.sums.rows[c].bins;
-            Bin* out = &bins[static_cast<std::size_t>(c) * kBins];
-            for (int i = 0; i < kBins; ++i) out[i] = {n[i], n[i] == 0.0f ? 0.0f : s[i] / n[i]};
+            stopped = stopped || host.CheckAbort();
+            const float* n = &counted[static_cast<std::size_t>(c) * kBins];
+            for (int i = 0; i < kBins; ++i) {
+                const std::size_t at = static_cast<std::size_t>(i) * cells + c;
+                counts[at] = n[i];
+                sums[at] = stopped ? 0.0f : n[i] * static_cast<float>(i);
+            }
+        }
+        Smooth(sums);
+        Smooth(counts);
+        for (int i = 0; i < kBins; ++i) {
+            const float* n = &counts[static_cast<std::size_t>(i) * cells];
+            const float* s = &sums[static_cast<std::size_t>(i) * cells];
+            for (int c = 0; c < cells; ++c)
+                bins[static_cast<std::size_t>(c) * kBins + i] = {n[c], n[c] == 0.0f ? 0.0f : s[c] / n[c]};
         }
     }
-    const Bin& At(int cell, int bin) const { return bins[static_cast<std::size_t>(cell) * kBins + bin]; }
+    // Twice smoothed: half-widths 12 and then 3.
+    void Smooth(std::vector<float>& v) {
+        for (const int h : {12, 3}) {
+            SmoothHistogramColumns(v.data(), counted.data(), running.data(), cells, kBins, h);
+            v.swap(counted);
+        }
+    }
+    std::size_t Bytes() const {
+        return (counted.capacity() + counts.capacity() + sums.capacity() + running.capacity()) * sizeof(float) +
+               bins.capacity() * sizeof(Bin) + columnCell.capacity() * sizeof(int);
+    }
+};
+
+// The table as the reference pass reads it: its bins through a pointer held by value, which
+// the pass's stores of bytes cannot be taken to change, as they could the table's own.
+struct CellBins {
+    const CellTable::Bin* bins;
+    const CellTable::Bin& At(int cell, int bin) const { return bins[static_cast<std::size_t>(cell) * kBins + bin]; }
     float Mean(int cell, int bin, float fallback) const {
-        const Bin& b = At(cell, bin);
+        const CellTable::Bin& b = At(cell, bin);
         return b.count <= 0.0001f ? fallback : b.mean;
     }
+};
+
+// The tables of the requests that ended, for the next ones: at the preview's small scales a
+// request holds thousands of cells, and memory fresh from the system costs more to touch than
+// the counting does. Requests run side by side on the preview's threads; each takes its own.
+// A table for very many cells (the smallest cells at a small scale) is not kept.
+class CellTables {
+public:
+    std::unique_ptr<CellTable> Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.empty()) return std::make_unique<CellTable>();
+        std::unique_ptr<CellTable> t = std::move(spare_.back());
+        spare_.pop_back();
+        return t;
+    }
+    void Give(std::unique_ptr<CellTable> t) {
+        if (t->Bytes() > kKeptBytes) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare_.push_back(std::move(t));
+    }
+
+private:
+    static constexpr std::size_t kKeptBytes = 32 << 20;  // the default cells of a photo up to ~50 MP at 1/8
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<CellTable>> spare_;
 };
 
 // Where a coordinate lies in the grid along one axis: its cell, its offset in the cell, and
@@ -149,14 +212,16 @@ inline std::vector<AxisCell> AxisCells(int from, int count, int origin, int u, i
 // of the four nearest cells, back on the working scale, with a fixed dither.
 struct Reference {
     const Grid& grid;
-    const CellTable& h;
+    const CellBins h;
     const int* noise;
     TileRect o;
     const AxisCell* columns;  // one per column of o
     const AxisCell* rows;     // one per row of o
     std::uint32_t n = 0;
 
-    Rgb operator()(int x, int y, Rgb in) {
+    // Inlined into every chunk loop, the short tails too: a call a pixel costs more than the
+    // bin look-ups.
+    [[gnu::always_inline]] Rgb operator()(int x, int y, Rgb in) {
         const int k = y - o.y;
         if (x == o.x) {  // the dither index restarts on every row
             // k squared wraps as a 32-bit int; past row 46340 it is negative, and so are its remainders.
@@ -291,35 +356,30 @@ private:
         grid.across = (grid.g.w + u - 1) / u;
         grid.down = (grid.g.h + u - 1) / u;
 
-        CellHistograms h;
+        struct Lent {
+            CellTables& pool;
+            std::unique_ptr<CellTable> table;
+            ~Lent() { pool.Give(std::move(table)); }
+        } lent{tables_, tables_.Take()};
+        CellTable& h = *lent.table;
         h.Reset(grid.Count());
         // The cell of each column once; the row's first cell once per row.
-        std::vector<int> columnCell(static_cast<std::size_t>(grid.g.w));
-        for (int i = 0; i < grid.g.w; ++i) columnCell[static_cast<std::size_t>(i)] = i / u;
+        h.columnCell.resize(static_cast<std::size_t>(grid.g.w));
+        for (int i = 0; i < grid.g.w; ++i) h.columnCell[static_cast<std::size_t>(i)] = i / u;
         int rowY = INT_MIN, rowCell = 0;
         auto count = [&](int x, int y, Rgb in) {
             if (y != rowY) rowY = y, rowCell = (y - grid.g.y) / u * grid.across;
-            h.counts.rows[rowCell + columnCell[static_cast<std::size_t>(x - grid.g.x)]].bins[LumBin(in)] += 1.0f;
+            h.Count(rowCell + h.columnCell[static_cast<std::size_t>(x - grid.g.x)], LumBin(in)) += 1.0f;
         };
         if (const int st = KernelVisitRows<Sample>(src, grid.g, host_, count); st != IPM_OK) return st;
-        for (int c = 0; c < grid.Count(); ++c) {
-            if (host_.CheckAbort()) break;
-            const std::vector<float>& n = h.counts.rows[c].bins;
-            std::vector<float>& s = h.sums.rows[c].bins;
-            for (int i = 0; i < kBins; ++i) s[i] = n[i] * static_cast<float>(i);
-        }
-        h.sums.Smooth(25);
-        h.sums.Smooth(6);
-        h.counts.Smooth(25);
-        h.counts.Smooth(6);
+        h.Finish(host_);
 
         ScopedWorkBuffer lum(host_);
         if (const int st = lum.Make(src, o); st != IPM_OK) return st;
         const ProcessRequest pass{src, lum.Buffer(), o, rq.scale, rq.mode, 0};
-        const CellTable table(h, grid.Count());
         const std::vector<AxisCell> columns = AxisCells(o.x, o.w, grid.g.x, u, grid.half);
         const std::vector<AxisCell> rows = AxisCells(o.y, o.h, grid.g.y, u, grid.half);
-        const Reference reference{grid, table, noise_.data(), o, columns.data(), rows.data()};
+        const Reference reference{grid, CellBins{h.bins.data()}, noise_.data(), o, columns.data(), rows.data()};
         if (const int st = KernelRowsAt<V>(pass, host_, reference); st != IPM_OK)
             return st;
         return host_.GaussianBlur(lum.Buffer(), work, 0.7 * rq.scale, &rq.rect);
@@ -327,6 +387,7 @@ private:
 
     std::vector<int> noise_;
     Settings settings_{};
+    mutable CellTables tables_;
 };
 
 static const FilterRegistrar kRegistration{{"tlv3::TonalContrast", "@qelTV.filtername.TonalContrast"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,4 +72,30 @@ TEST(HistogramGrid, SmoothEveryRowOnItsOwn) {
     EXPECT_EQ(g.rows[1].bins, std::vector<float>(10, 0.0f));
 }
 
+// Many histograms smoothed at once, stored bin by bin, come out bit for bit as each smoothed
+// alone: sums that round, empty bins, odd counts of histograms, windows wider than the bins.
+TEST(HistogramGrid, SmoothColumnsGivesEachHistogramTheBitsOfItsRowAlone) {
+    for (const int count : {1, 3, 17, 40})
+        for (const int bins : {1, 7, 128})
+            for (const int h : {0, 1, 3, 12, 200}) {
+                SCOPED_TRACE(testing::Message() << count << " histograms of " << bins << " bins, h " << h);
+                const auto at = [count](int bin, int j) { return static_cast<std::size_t>(bin * count + j); };
+                std::vector<float> columns(at(bins, 0)), out(columns.size()), sum(static_cast<std::size_t>(count));
+                std::uint32_t seed = 7;
+                for (float& v : columns) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const float fraction = 1e-3f * static_cast<float>(seed & 7);
+                    v = (seed >> 28) == 0 ? 0.0f : static_cast<float>(seed >> 20) / 3.0f + fraction;
+                }
+                SmoothHistogramColumns(columns.data(), out.data(), sum.data(), count, bins, h);
+                for (int j = 0; j < count; ++j) {
+                    std::vector<float> row(static_cast<std::size_t>(bins)), alone(row.size());
+                    for (int l = 0; l < bins; ++l) row[static_cast<std::size_t>(l)] = columns[at(l, j)];
+                    SmoothHistogramRow(row.data(), alone.data(), bins, h);
+                    for (int l = 0; l < bins; ++l)
+                        ASSERT_EQ(std::memcmp(&alone[static_cast<std::size_t>(l)], &out[at(l, j)], sizeof(float)), 0)
+                            << "histogram " << j << ", bin " << l;
+                }
+            }
+}
 }  // namespace
