@@ -55,7 +55,20 @@ ApertureProgressBar::ApertureProgressBar(wxWindow* parent, const BatchRun::Setup
     message_->Hide();
     // A message's keys reach the dialog through its focused button; the toolkit gives a
     // drawn control no keyboard focus of its own.
-    for (TextualButton* b : {ok_, retry_, skip_}) b->SetCanFocus(true);
+    for (TextualButton* b : {ok_, retry_, skip_}) {
+        b->SetCanFocus(true);
+        b->Bind(wxEVT_KEY_UP, [this, b](wxKeyEvent& event) {
+            const bool pressedHere = event.GetKeyCode() == WXK_SPACE && spacePressed_ == b;
+            if (event.GetKeyCode() == WXK_SPACE) spacePressed_ = nullptr;
+            if (!pressedHere) {
+                event.Skip();
+                return;
+            }
+            wxCommandEvent click(wxEVT_BUTTON, b->GetId());
+            click.SetEventObject(b);
+            b->GetEventHandler()->ProcessEvent(click);
+        });
+    }
     // Lends the pool: from here on images decode into buffers of their own.
     run_ = std::make_unique<BatchRun>(setup);
 
@@ -272,6 +285,15 @@ void ApertureProgressBar::OnSkip(wxCommandEvent&) {
 
 void ApertureProgressBar::OnKey(wxKeyEvent& event) {
     const int code = event.GetKeyCode();
+    // Space presses the focused button once it is let go, as on every other message: a held
+    // key repeats its presses, and a release whose press went elsewhere presses nothing.
+    if (code == WXK_SPACE && !event.HasAnyModifiers()) {
+        spacePressed_ = nullptr;
+        for (TextualButton* b : {ok_, retry_, skip_})
+            if (b == event.GetEventObject() && b->IsShown()) spacePressed_ = b;
+        if (!spacePressed_) event.Skip();
+        return;
+    }
     const bool escape = code == WXK_ESCAPE;
     if (!escape && code != WXK_RETURN && code != WXK_NUMPAD_ENTER) {
         event.Skip();

@@ -1,8 +1,8 @@
 // The batch dialog of the OK run: a borderless dark strip over the main window with the
 // progress text and bar, showing a failed image's message with OK, or Retry and Skip for a
 // file that may not be written. It cannot be cancelled: Escape does nothing while the run
-// flows; under a message Return answers the first button and Escape the one that changes
-// nothing.
+// flows; under a message Return answers the first button, Escape the one that changes
+// nothing and Space the focused one.
 //
 // The run goes one step at a time when the toolkit is idle, so painting and input are
 // handled between steps (a chain of posted events would keep the toolkit from both until
@@ -80,6 +80,7 @@ private:
     TextualButton* retry_ = nullptr;
     TextualButton* skip_ = nullptr;
     wxStaticText* message_ = nullptr;
+    TextualButton* spacePressed_ = nullptr;  // the button Space went down on; it answers when let go
     progresslayout::Parts parts_;
     wxSize wanted_;
     int messageHeight_ = 0;

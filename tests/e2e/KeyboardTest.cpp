@@ -427,3 +427,18 @@ TEST_F(Desk, ThePaneLabelNamesThePhotographAfterOpeningNextAndPrevious) {
     EXPECT_EQ(captions[1].rfind("fjord.tif | (", 0), 0u) << captions[1];
     EXPECT_EQ(captions[2], captions[0]);
 }
+
+TEST_F(Desk, TheOkRunsMessageAnswersSpaceOnItsFocusedButton) {
+    // The first photo's file refuses the write once: the run asks Retry or Skip, with Retry
+    // focused. Space, as a person presses it, retries, and every photo is written.
+    // (The run may end as soon as it is answered: the exit status says how it was answered.)
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; click #5100; wait #5116; touch " +
+              Mark("asked"),
+          {"TLV_DRIVE_FAULTS=writeProtected=1"});
+    ASSERT_TRUE(Reached("asked"));
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(FocusOnProgramWindow(main)) << "the message has the keyboard";
+    Keys("space");
+    EXPECT_EQ(Ended(), 0) << "Retry wrote the photo and the run wrote the others (Skip would end in 1)\n" << Log();
+}

@@ -100,6 +100,21 @@ void Key(ApertureProgressBar& d, int code) {
     d.GetEventHandler()->ProcessEvent(e);
 }
 
+// Space going down on `button` (the dialog sees it first, from the focused window), or
+// let go there.
+void SpaceDown(ApertureProgressBar& d, wxWindow* button) {
+    wxKeyEvent e(wxEVT_CHAR_HOOK);
+    e.m_keyCode = WXK_SPACE;
+    e.SetEventObject(button);
+    d.GetEventHandler()->ProcessEvent(e);
+}
+void SpaceUp(wxWindow* button) {
+    wxKeyEvent e(wxEVT_KEY_UP);
+    e.m_keyCode = WXK_SPACE;
+    e.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(e);
+}
+
 bool Ended(ApertureProgressBar& d) { return d.Run().EndCode() != 0; }
 
 // Every part shown lies whole inside the size the dialog asked for, and the window has
@@ -198,6 +213,29 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     EXPECT_EQ(ReadBytes(s.paths[0]), before) << "skipped";
     EXPECT_EQ(d->Run().ImagesWritten(), 1);
     EXPECT_EQ(d->Run().ExitStatus(), 1);
+    d->Destroy();
+}
+
+// Space answers the button it went down on once it is let go there, as on every other
+// message; a release on another button answers nothing.
+TEST(ApertureProgressBar, SpaceAnswersTheButtonItIsLetGoOn) {
+    Scene s(1);
+    const std::vector<uint8_t> before = ReadBytes(s.paths[0]);
+    s.faults.writeProtected = 1;
+    auto* d = new ApertureProgressBar(nullptr, s.Setup());
+    d->Show();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kWriteProtected; }));
+    SpaceDown(*d, d->GetSkipButton());
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected) << "down, not yet let go";
+    SpaceUp(d->GetRetryButton());
+    SpaceUp(d->GetSkipButton());
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected) << "let go elsewhere first: the press is spent";
+    SpaceDown(*d, d->GetSkipButton());
+    SpaceUp(d->GetSkipButton());
+    EXPECT_NE(d->Run().MessageState(), BatchRun::kWriteProtected) << "Skip answered";
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    EXPECT_EQ(ReadBytes(s.paths[0]), before) << "skipped";
+    EXPECT_EQ(d->Run().ImagesWritten(), 0);
     d->Destroy();
 }
 
