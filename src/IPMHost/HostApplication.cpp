@@ -73,6 +73,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     HostImages::Options io;
     io.factory = imagingFactory_.get();
     if (options_.memoryStatus) io.memoryStatus = options_.memoryStatus;
+    io.allocate = options_.allocate;
     io.tempRoot = options_.tempRoot;
     images_ = std::make_unique<HostImages>(std::move(io));
 
@@ -97,12 +98,16 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
         const LoadResult r = images_->AddImage(path);
         if (r != LoadAdded) AddFailure(path, r);
     }
-    images_->SelectFirstImage();
-    if (!images_->AllocatePool(kDefaultImagePoolSize)) {
+    // A photo too big for the memory this process may have is refused like a damaged one:
+    // named in the start's message, while the others open.
+    std::vector<std::string> tooBig;
+    if (!images_->AllocatePoolDroppingLargest(kDefaultImagePoolSize, &tooBig)) {
         std::cerr << "talvane: not enough memory for the image pool (" << images_->PoolSize() << " bytes)\n";
         result.exitCode = 1;
         return result;
     }
+    for (const std::string& path : tooBig) AddFailure(path, LoadMemory);
+    images_->SelectFirstImage();
     parameters_ = std::make_unique<DynamicParametersHostIPM>();
     parameters_->SetBool("disable_brush", true, false);
     PrepareTexts();

@@ -29,6 +29,7 @@ public:
         std::string tempRoot;       // working copies; empty: $TMPDIR
         std::string instanceName;   // empty: "TLV3Vuvorova-<login name>"
         std::function<platform::MemoryStatus()> memoryStatus;  // empty: the system's
+        PoolAllocator allocate;                                 // the image pool's; empty: new (nothrow)
         const SaveFaults* saveFaults = nullptr;  // handed to the window (the program's test build)
         MainWindowOwner* owner = nullptr;        // handed to the window: the application object
     };

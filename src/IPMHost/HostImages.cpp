@@ -84,6 +84,8 @@ HostImages::~HostImages() {
     folder_.reset();     // then the folder
 }
 
+std::string HostImages::WorkingCopyRoot() const { return platform::WorkingCopyFolder::RootFor(options_.tempRoot); }
+
 const std::string& HostImages::WorkingCopyFolderPath() const {
     static const std::string none;
     return folder_ ? folder_->Path() : none;
@@ -119,7 +121,11 @@ unsigned HostImages::ImageState() const {
 LoadResult HostImages::AddImage(const std::string& path, bool* alreadyListed) {
     if (alreadyListed) *alreadyListed = false;
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return LoadAccess;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return LoadAccess;
+    // Told apart from a file in a format we don't read: the user looks for the wrong fault
+    // otherwise. A pipe would also block the reader.
+    if (!S_ISREG(st.st_mode)) return LoadNotRegular;
+    if (st.st_size == 0) return LoadEmpty;
     for (const auto& e : imageList_)
         if (e->device == st.st_dev && e->inode == st.st_ino) {
             // Listed twice it would be filtered and written twice.
@@ -127,7 +133,7 @@ LoadResult HostImages::AddImage(const std::string& path, bool* alreadyListed) {
             return LoadAdded;
         }
     if (poolLost_) return LoadMemory;
-    if (!folder_) return LoadGeneral;
+    if (!folder_) return LoadNoWorkingFolder;
     std::string copy;
     if (ReserveWorkingCopy(*folder_, path, options_.pid, imageCount_, &copy) != LoadAdded) return LoadGeneral;
     int w = 0, h = 0, bytes = 1, channels = 3;
@@ -209,6 +215,19 @@ bool HostImages::AllocatePool(uint64_t defaultBytes) {
     imagePool_ = options_.allocate(imagePoolSize_);
     poolLent_ = false;
     return imagePool_ != nullptr;
+}
+
+bool HostImages::AllocatePoolDroppingLargest(uint64_t defaultBytes, std::vector<std::string>* dropped) {
+    while (!AllocatePool(defaultBytes)) {
+        if (imageList_.empty()) return false;
+        const auto largest = std::max_element(imageList_.begin(), imageList_.end(),
+                                              [](const auto& a, const auto& b) { return a->memoryNeed < b->memoryNeed; });
+        if (dropped) dropped->push_back((*largest)->sourcePath);
+        RemoveImage(int(largest - imageList_.begin()));
+        imagePoolSize_ = 0;
+        for (const auto& e : imageList_) imagePoolSize_ = std::max(imagePoolSize_, e->memoryNeed);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- current image

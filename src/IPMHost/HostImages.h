@@ -78,6 +78,11 @@ public:
     int EnsureImageMemory(uint64_t bytes);
     // Allocates the pool at start-up: the largest need recorded, else `defaultBytes`.
     bool AllocatePool(uint64_t defaultBytes);
+    // The same, for as many of the listed images as the memory allows: while the pool cannot
+    // be had, the image needing the most is taken off the list and its path added to
+    // `dropped`, so that one photo too big for the memory keeps none of the others from
+    // opening. False when not even the pool for what is left can be had.
+    bool AllocatePoolDroppingLargest(uint64_t defaultBytes, std::vector<std::string>* dropped);
     uint64_t PoolSize() const { return imagePoolSize_; }
     // The imaging component the images are read with (the OK run writes with it).
     const imaging::ImagingFactory* Factory() const { return options_.factory; }
@@ -85,6 +90,8 @@ public:
     int ImageCount() const { return imageCount_; }
     ImageParametersList& List() { return imageList_; }
     const std::string& WorkingCopyFolderPath() const;
+    // The folder the private working-copy folder is made in (or was to be made in).
+    std::string WorkingCopyRoot() const;
 
     // --- the current image (ImageSourceCallbacks) ---
     bool SelectImage(int index);

@@ -784,7 +784,10 @@ void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
     if (loadFailures_.Notify(switching_.Loading())) ShowLoadFailures();
 }
 
-void IPMHostDialog::ShowLoadFailures() { ShowError(LoadFailedMessage(loadFailures_.Take())); }
+void IPMHostDialog::ShowLoadFailures() {
+    const wxString root = images_ ? wxString::FromUTF8(images_->WorkingCopyRoot()) : wxString();
+    ShowError(LoadFailedMessage(loadFailures_.Take(), root));
+}
 
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());

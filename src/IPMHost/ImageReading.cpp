@@ -30,7 +30,8 @@ const char* LoadResultMessageKey(LoadResult r) {
 const char* LoadResultReasonKey(LoadResult r) {
     switch (r) {
     case LoadAdded:
-    case LoadNoImagingComponent: return "";
+    case LoadNoImagingComponent:
+    case LoadNoWorkingFolder: return "";
     case LoadGeneral: return "@IPMHost.WarningsErrors.Reason.General";
     case LoadMemory: return "@IPMHost.WarningsErrors.Reason.Memory";
     case LoadAccess: return "@IPMHost.WarningsErrors.Reason.Access";
@@ -41,6 +42,8 @@ const char* LoadResultReasonKey(LoadResult r) {
     case LoadCutShort: return "@IPMHost.WarningsErrors.Reason.CutShort";
     case LoadDamaged: return "@IPMHost.WarningsErrors.Reason.Damaged";
     case LoadNoRoom: return "@IPMHost.WarningsErrors.Reason.NoRoom";
+    case LoadEmpty: return "@IPMHost.WarningsErrors.Reason.Empty";
+    case LoadNotRegular: return "@IPMHost.WarningsErrors.Reason.NotRegular";
     }
     return "@IPMHost.WarningsErrors.Reason.General";
 }

@@ -26,13 +26,17 @@ enum LoadResult : int {
     LoadCutShort = 9,            // the file ends before its picture does
     LoadDamaged = 10,            // the codec refused the picture's data
     LoadNoRoom = 11,             // the working copy could not be filled: its disk is full
+    LoadEmpty = 12,              // the file holds no bytes at all
+    LoadNotRegular = 13,         // a folder, a pipe or a device, not a file of bytes
+    LoadNoWorkingFolder = 14,    // no working copy can be made: the temporary folder is not writable
 };
 
 // The localization key of a failure's message; empty for LoadAdded. The reasons of our
 // own (8 and above) have no sentence of their own: the general one is answered.
 const char* LoadResultMessageKey(LoadResult r);
 // The localization key of a failure's reason, a phrase to go after a file's name; empty
-// for LoadAdded and for a missing imaging component (its message stands alone).
+// for LoadAdded, a missing imaging component and a temporary folder that cannot be
+// written (their messages stand alone: they are no fault of the file's).
 const char* LoadResultReasonKey(LoadResult r);
 
 // The answer for a failure of the imaging layer.

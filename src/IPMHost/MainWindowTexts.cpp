@@ -23,7 +23,7 @@ wxString FormatImageInfo(const wxString& isoText, const wxString& cameraText, co
 
 namespace {
 
-bool HasOwnReason(int result) { return result > LoadAdded && result <= LoadNoRoom && result != LoadNoImagingComponent; }
+bool HasOwnReason(int result) { return result > LoadAdded && result <= LoadNotRegular && result != LoadNoImagingComponent; }
 
 }  // namespace
 
@@ -31,9 +31,12 @@ wxString LoadFailureReason(int result) {
     return Translate(LoadResultReasonKey(HasOwnReason(result) ? static_cast<LoadResult>(result) : LoadGeneral));
 }
 
-wxString LoadFailedMessage(const std::vector<FileFailure>& failures) {
+wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot) {
     for (const FileFailure& f : failures)
         if (f.result == LoadNoImagingComponent) return Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
+    for (const FileFailure& f : failures)
+        if (f.result == LoadNoWorkingFolder)
+            return ReplaceAll(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolder"), "%folder", workingCopyRoot);
     if (failures.size() == 1) {
         const FileFailure& f = failures.front();
         // The long-standing sentences for the reasons they know; ours say theirs after the name.

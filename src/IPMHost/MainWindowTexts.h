@@ -17,9 +17,10 @@ struct FileFailure {
     int result = 0;
 };
 
-// The message for the files that failed to load: a missing image reader whatever the
-// count, one file by its reason, several files as one list, a line each with its reason.
-wxString LoadFailedMessage(const std::vector<FileFailure>& failures);
+// The message for the files that failed to load: a missing image reader or a temporary
+// folder that cannot be written (`workingCopyRoot`) whatever the count, one file by its
+// reason, several files as one list, a line each with its reason.
+wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot = wxString());
 // A failure's reason as a phrase to follow a file's name (the general one for a code
 // without a reason of its own).
 wxString LoadFailureReason(int result);

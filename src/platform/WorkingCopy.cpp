@@ -17,12 +17,6 @@ namespace {
 
 constexpr char kPrefix[] = "tlv-work-";
 
-std::string RootOr(const std::string& tempRoot) {
-    if (!tempRoot.empty()) return tempRoot;
-    const char* env = std::getenv("TMPDIR");
-    return env && *env ? env : "/tmp";
-}
-
 // Deletes the files in the folder `name` below the open folder `parent`, then the folder;
 // nothing is followed through a symbolic link.
 bool RemoveFolderAt(int parent, const std::string& name) {
@@ -58,8 +52,14 @@ pid_t OwnerOf(const std::string& name) {
 
 }  // namespace
 
+std::string WorkingCopyFolder::RootFor(const std::string& tempRoot) {
+    if (!tempRoot.empty()) return tempRoot;
+    const char* env = std::getenv("TMPDIR");
+    return env && *env ? env : "/tmp";
+}
+
 int WorkingCopyFolder::RemoveAbandoned(const std::string& tempRoot) {
-    const int root = ::open(RootOr(tempRoot).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int root = ::open(RootFor(tempRoot).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) return 0;
     DIR* d = ::fdopendir(root);
     if (!d) {
@@ -85,7 +85,7 @@ int WorkingCopyFolder::RemoveAbandoned(const std::string& tempRoot) {
 }
 
 std::unique_ptr<WorkingCopyFolder> WorkingCopyFolder::Create(const std::string& tempRoot, std::string* message) {
-    const std::string root = RootOr(tempRoot);
+    const std::string root = RootFor(tempRoot);
     std::string pattern = root + "/" + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');

@@ -13,6 +13,8 @@ public:
     // Makes the folder "tlv-work-<pid>-XXXXXX" under `tempRoot` ($TMPDIR, else /tmp, when
     // empty); the process id in its name tells a later run whose folder it is.
     static std::unique_ptr<WorkingCopyFolder> Create(const std::string& tempRoot, std::string* message);
+    // The folder Create makes its folder in: `tempRoot`, else $TMPDIR, else /tmp.
+    static std::string RootFor(const std::string& tempRoot);
 
     // Removes the working-copy folders under `tempRoot` (as for Create) that belong to
     // this user and to processes that no longer run: what a crashed run left behind.

@@ -124,6 +124,30 @@ TEST(HostApplication, ImagesSizeThePoolAndFailuresAreReportedOnceShown) {
     EXPECT_FALSE(Exists(folder));  // exit leaves no working copy
 }
 
+// A photo too big for the memory the process may have is refused as a damaged one is: named
+// with its reason in the start's message, while the others open.
+TEST(HostApplication, APhotoTooBigForTheMemoryIsNamedAndTheOthersOpen) {
+    Places p;
+    Encode(p.dir.File("good.png"), Container::Png, Gradient(40, 30, 3, 1));
+    Encode(p.dir.File("huge.png"), Container::Png, Gradient(1001, 100, 3, 1));
+    HostApplication::Options o = p.Options();
+    o.allocate = [](uint64_t n) -> std::unique_ptr<uint8_t[]> {
+        return n > 100000 ? nullptr : std::unique_ptr<uint8_t[]>(new uint8_t[n]);
+    };
+    RecordingPort port;
+    HostApplication app(o);
+    const auto r = app.Start({p.dir.File("huge.png"), p.dir.File("good.png")}, &port);
+    ASSERT_TRUE(r.run);
+    EXPECT_EQ(port.shownCount, 1);
+    ASSERT_EQ(port.failures.size(), 1u);
+    EXPECT_EQ(port.failures[0].path, p.dir.File("huge.png"));
+    EXPECT_EQ(port.failures[0].code, LoadMemory);
+    EXPECT_TRUE(port.failures[0].last);
+    wxString name;
+    app.Callbacks().GetImageInfo(app.Callbacks().context, &name, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(name, "good.png") << "the photo left is the current one";
+}
+
 // Every filter is offered unless the program folder holds an edition file naming some.
 TEST(HostApplication, TheModuleManagerOffersTheFiltersTheEditionAdmits) {
     for (const bool edition : {false, true}) {

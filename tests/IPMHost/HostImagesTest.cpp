@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <filesystem>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -68,6 +69,8 @@ TEST(AddImage, AnswersEachLoadResult) {
     WritePng(f.dir.File("alpha.png"), 4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba);
     Encode(f.dir.File("wide.png"), Container::Png, Gradient(2, 1, 3, 1));
     PatchPngSize(f.dir.File("wide.png"), 32768, 1);  // a header too wide for the record's coordinates
+    WriteBytes(f.dir.File("empty.jpg"), {});
+    ASSERT_EQ(::mkfifo(f.dir.File("pipe.jpg").c_str(), 0600), 0);
 
     HostImages images(f.Options());
     struct Case {
@@ -77,7 +80,10 @@ TEST(AddImage, AnswersEachLoadResult) {
     const Case cases[] = {
         {ok, LoadAdded},
         {f.dir.File("missing.jpg"), LoadAccess},
-        {f.dir.Path(), LoadAccess},  // a folder
+        {f.dir.Path(), LoadNotRegular},  // a folder
+        {f.dir.File("pipe.jpg"), LoadNotRegular},  // read, it would block the start
+        {"/dev/null", LoadNotRegular},
+        {f.dir.File("empty.jpg"), LoadEmpty},
         {f.dir.File("anim.gif"), LoadFileFormat},
         {f.dir.File("text.jpg"), LoadFileFormat},
         {f.dir.File("wide.png"), LoadMemory},
@@ -98,7 +104,9 @@ TEST(AddImage, AnswersEachLoadResult) {
     EXPECT_EQ(HostImages(noFactory).AddImage(ok), LoadNoImagingComponent);
     HostImages::Options noFolder = f.Options();
     noFolder.tempRoot = f.dir.File("no/such/folder");
-    EXPECT_EQ(HostImages(noFolder).AddImage(ok), LoadGeneral);  // no working copy can be made
+    HostImages withoutFolder(noFolder);
+    EXPECT_EQ(withoutFolder.AddImage(ok), LoadNoWorkingFolder);  // no working copy can be made
+    EXPECT_EQ(withoutFolder.WorkingCopyRoot(), noFolder.tempRoot) << "the folder the message names";
 }
 
 TEST(AddImage, PoolTakesTheLargestNeedAndNamesSkipLeftovers) {
@@ -130,6 +138,59 @@ TEST(AddImage, WithoutImagesThePoolHasTheDefaultSize) {
     HostImages images(f.Options());
     ASSERT_TRUE(images.AllocatePool(50000000));
     EXPECT_EQ(images.PoolSize(), 50000000u);
+}
+
+// The memory a process may have can hold some photos and not others: those whose need
+// cannot be had leave the list, the largest first, and the rest open.
+TEST(AddImage, APoolThatCannotBeHadDropsTheLargestImagesUntilOneCan) {
+    Fixture f;
+    uint64_t limit = 0;  // allocations above it fail
+    HostImages::Options o = f.Options();
+    o.allocate = [&](uint64_t n) -> std::unique_ptr<uint8_t[]> {
+        return n > limit ? nullptr : std::unique_ptr<uint8_t[]>(new uint8_t[n]);
+    };
+    struct Case {
+        const char* name;
+        uint64_t limit;
+        std::vector<std::string> dropped, kept;
+        uint64_t pool;  // 0: no pool at all
+    };
+    // Needs: small.png 4,815 bytes, mid.png 33,615, big.png 302,415; the default pool 1,000.
+    const Case cases[] = {
+        {"all fit", 1 << 20, {}, {"small.png", "big.png", "mid.png"}, 302415},
+        {"the largest is dropped", 100000, {"big.png"}, {"small.png", "mid.png"}, 33615},
+        {"two are dropped", 10000, {"big.png", "mid.png"}, {"small.png"}, 4815},
+        {"none fits: the default pool, no image", 2000, {"big.png", "mid.png", "small.png"}, {}, 1000},
+        {"not even the default pool", 500, {"big.png", "mid.png", "small.png"}, {}, 0},
+    };
+    const std::string small = f.Rgb("small.png", 10, 100), big = f.Rgb("big.png", 1001, 100),
+                      mid = f.Rgb("mid.png", 100, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        limit = c.limit;
+        HostImages images(o);
+        for (const std::string& p : {small, big, mid}) ASSERT_EQ(images.AddImage(p), LoadAdded);
+        std::vector<std::string> dropped;
+        EXPECT_EQ(images.AllocatePoolDroppingLargest(1000, &dropped), c.pool != 0);
+        std::vector<std::string> expectDropped, kept;
+        for (const std::string& name : c.dropped) expectDropped.push_back(f.dir.File(name));
+        EXPECT_EQ(dropped, expectDropped);
+        for (const auto& e : images.List()) kept.push_back(e->sourcePath.substr(e->sourcePath.rfind('/') + 1));
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(images.ImageCount(), int(c.kept.size()));
+        EXPECT_EQ(images.HasPool(), c.pool != 0);
+        if (c.pool) {
+            EXPECT_EQ(images.PoolSize(), c.pool);
+        }
+        // A dropped image leaves no working copy behind.
+        size_t copies = 0;
+        for (const auto& e : std::filesystem::directory_iterator(images.WorkingCopyFolderPath())) copies += e.is_regular_file();
+        EXPECT_EQ(copies, c.kept.size());
+        // The first image left is the current one.
+        if (!c.kept.empty()) {
+            EXPECT_TRUE(images.SelectFirstImage());
+        }
+    }
 }
 
 TEST(EnsureImageMemory, AnswersByFreeMemoryAndAllocation) {

@@ -162,6 +162,16 @@ TEST_F(MainWindowTexts, LoadFailureMessages) {
     const wxString noReader = Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadNoImagingComponent}}), noReader);
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadAccess}, {"b.jpg", LoadNoImagingComponent}}), noReader);
+    // No working copy can be made: the folder's fault, not the files'.
+    const wxString noFolder = LoadFailedMessage({{"a.jpg", LoadNoWorkingFolder}, {"b.jpg", LoadNoWorkingFolder}}, "/mnt/tmp");
+    EXPECT_EQ(noFolder, "No photo could be opened: the program keeps a working copy of each photo in the temporary "
+                        "folder /mnt/tmp, and it cannot write there. Set TMPDIR to a folder it can write to.");
+    EXPECT_EQ(LoadFailedMessage({{"a.gif", LoadFileFormat}, {"b.jpg", LoadNoWorkingFolder}}, "/mnt/tmp"), noFolder);
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadEmpty}}), "The file a.jpg could not be opened: the file is empty.");
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadNotRegular}, {"b.jpg", LoadEmpty}}),
+              "The following files could not be opened:\n"
+              "a.jpg: it is not a regular file\n"
+              "b.jpg: the file is empty");
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", 99}}), "The file a.jpg could not be opened.");
     EXPECT_EQ(LoadFailedMessage({}), "The following files could not be opened:\n");
 }

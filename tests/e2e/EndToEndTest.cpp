@@ -28,6 +28,7 @@
 #include <set>
 #include <signal.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -121,8 +122,13 @@ public:
         for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
         a.push_back(nullptr);
         e.push_back(nullptr);
+        const rlim_t addressSpace = addressSpace_;
         c.pid = ::fork();
         if (c.pid == 0) {
+            if (addressSpace) {
+                const struct rlimit limit = {addressSpace, addressSpace};
+                if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+            }
             const int fd = ::open(c.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
@@ -133,6 +139,9 @@ public:
         running_.push_back(c);
         return c;
     }
+
+    // The address space the programs started from now on may have (0: no limit of ours).
+    void LimitAddressSpace(rlim_t bytes) { addressSpace_ = bytes; }
 
     // The exit status, or -1 when the program was still running after `limit` (it is killed).
     int Wait(const Child& c, std::chrono::milliseconds limit = kGuard, std::chrono::milliseconds* took = nullptr) {
@@ -186,6 +195,7 @@ private:
 
     fixtures::TempDir dir_;
     std::vector<Child> running_;
+    rlim_t addressSpace_ = 0;
 };
 
 // The first visible window of a process (xdotool's id).
@@ -778,4 +788,61 @@ TEST_F(EndToEnd, RefusedFilesAreNamedWithTheirReasonsInOneMessage) {
                              "pages.tif: it holds several pages, and only a single picture can be written back",
                              "cut.jpg: the file is cut short"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+namespace {
+
+// An uncompressed RGB TIFF declaring `width` x `height` pixels in a few hundred kilobytes:
+// every one-row strip points at the same row.
+std::vector<uint8_t> TiffOfOneRepeatedRow(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    auto put16 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto put32 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
+    const uint32_t row = 8, rowBytes = width * 3;
+    b.resize(row + rowBytes, 128);
+    const uint32_t offsets = uint32_t(b.size());
+    for (uint32_t y = 0; y < height; ++y) put32(row);
+    const uint32_t counts = uint32_t(b.size());
+    for (uint32_t y = 0; y < height; ++y) put32(rowBytes);
+    const uint32_t bits = uint32_t(b.size());
+    put16(8), put16(8), put16(8);
+    const uint32_t ifd = uint32_t(b.size());
+    b[4] = uint8_t(ifd), b[5] = uint8_t(ifd >> 8), b[6] = uint8_t(ifd >> 16), b[7] = uint8_t(ifd >> 24);
+    const uint32_t entries[][4] = {  // tag, type (3 short, 4 long), count, value or offset
+        {256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, bits},  {259, 3, 1, 1},         {262, 3, 1, 2},
+        {273, 4, height, offsets}, {277, 3, 1, 3}, {278, 4, 1, 1}, {279, 4, height, counts}, {284, 3, 1, 1},
+    };
+    put16(uint32_t(std::size(entries)));
+    for (const auto& e : entries) {
+        put16(e[0]), put16(e[1]), put32(e[2]);
+        if (e[1] == 3 && e[2] == 1) put16(e[3]), put16(0);
+        else put32(e[3]);
+    }
+    put32(0);
+    return b;
+}
+
+}  // namespace
+
+// A photo too big for the memory the program may have is refused as a damaged one is: named
+// with its reason in the start's one message, while the good photo opens.
+TEST_F(EndToEnd, APhotoTooBigForTheMemoryIsNamedAndTheGoodOneOpens) {
+#ifdef TLV_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    fixtures::WriteBytes(scene.Work("huge.tif"), TiffOfOneRepeatedRow(32767, 32767));  // 3.2 GB of pixels
+    // 3 GiB: room for the program and the good photo, not for the huge one's pixels.
+    scene.LimitAddressSpace(rlim_t(3) << 30);
+    const std::string script = "wait dialog; texts dialog; click " + std::string(kOk) +
+                               "; gone dialog; waitshown; caption #1001 harbour.jpg; click " + kCancel;
+    const Child c = scene.Start(kDriven, {scene.Work("huge.tif"), scene.Work("harbour.jpg")}, scene.File("other"), script);
+    EXPECT_EQ(scene.Wait(c), 0) << ReadText(c.output) << scene.LogText();
+    const std::string log = scene.LogText();
+    EXPECT_NE(log.find("The file huge.tif could not be opened because the file is too big or there was not enough "
+                       "memory to process the file."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("driver: caption harbour.jpg"), std::string::npos) << "the good photo is shown\n" << log;
+    EXPECT_TRUE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg")));
+#endif
 }
