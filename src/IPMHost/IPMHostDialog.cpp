@@ -538,6 +538,13 @@ void IPMHostDialog::InstallAccelerators() {
 
 void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
     if (!moduleManager_ || filterIds_.Index(classId, true) == wxNOT_FOUND) return;
+    // The keyboard must not stay with a panel that goes out of sight: the toolkit drops the
+    // focus of a hidden control, and every key after it, Return and Tab among them, would
+    // reach nothing.
+    wxWindow* focus = FindFocus();
+    const bool focusHides = focus && (filterHost_->IsDescendant(focus) ||
+                                      (hideBrowser && browserPanel_ && categoryTabs_ &&
+                                       (browserPanel_->IsDescendant(focus) || categoryTabs_->IsDescendant(focus))));
     controlPanel_->ApplyTool();
     if (navigator_) navigator_->UpdateViewMode();
     if (PreviewChildObjectList* old = GetControlPointList(currentFilter_)) old->HideAll();
@@ -581,6 +588,7 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
         }
     }
     Layout();
+    if (focusHides) FocusFirstControl();
 }
 
 void IPMHostDialog::ReplaceBufferSet(bool sameImage) {

@@ -428,16 +428,20 @@ TEST_F(Desk, ThePaneLabelNamesThePhotographAfterOpeningNextAndPrevious) {
     EXPECT_EQ(captions[2], captions[0]);
 }
 
-TEST_F(Desk, TheOkRunsMessageAnswersSpaceOnItsFocusedButton) {
-    // The first photo's file refuses the write once: the run asks Retry or Skip, with Retry
-    // focused. Space, as a person presses it, retries, and every photo is written.
+TEST_F(Desk, AfterAFilterIsPickedReturnRunsOkAndSpaceAnswersItsMessage) {
+    // A filter picked from the list hides the panel that had the keyboard: Return, typed
+    // next, still reaches the window and runs OK. The first photo's file refuses the write
+    // once: the run asks Retry or Skip, with Retry focused, and Space retries.
     // (The run may end as soon as it is answered: the exit status says how it was answered.)
-    Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; click #5100; wait #5116; touch " +
-              Mark("asked"),
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; filter tlv3::ContrastOnly; touch " +
+              Mark("picked") + "; wait #5116; touch " + Mark("asked"),
           {"TLV_DRIVE_FAULTS=writeProtected=1"});
-    ASSERT_TRUE(Reached("asked"));
+    ASSERT_TRUE(Reached("picked"));
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    Keys("Return");
+    ASSERT_TRUE(Reached("asked")) << "Return ran OK";
     ASSERT_TRUE(FocusOnProgramWindow(main)) << "the message has the keyboard";
     Keys("space");
     EXPECT_EQ(Ended(), 0) << "Retry wrote the photo and the run wrote the others (Skip would end in 1)\n" << Log();
