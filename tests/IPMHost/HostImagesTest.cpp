@@ -2,6 +2,7 @@
 // window, the loader thread and the preview's readers drive them.
 #include "IPMHost/HostImages.h"
 #include "platform/ImageFixtures.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,11 @@ TEST(EnsureImageMemory, WaitsWhileAReaderHoldsTheStateBits) {
         EXPECT_EQ(images.EnsureImageMemory(5000), 0);
         done = true;
     });
+    // Once the grower keeps new readers out it is at its wait for this one; from there it is
+    // given a while to go wrong (what must not happen can only be watched for).
+    const auto guard = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+    while (!(images.ImageState() & ImageStateReplacing) && !done && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(done.load()) << "the pool was replaced under a reader";
     r.setFetchState(&r, 0);

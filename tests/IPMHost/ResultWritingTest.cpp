@@ -5,11 +5,13 @@
 
 #include "platform/SafeFile.h"
 #include "core/ThreadStart.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <mutex>
 #include <dirent.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -338,14 +341,10 @@ TEST(SaveResult, RowsStillBeingRenderedAreWaitedForAndNeverWrittenWhenTheyFail) 
     }
 }
 
-// The threads of this process; one that has ended is gone from the list.
-int ThreadCount() {
-    int n = 0;
-    if (DIR* d = ::opendir("/proc/self/task")) {
-        while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
-        ::closedir(d);
-    }
-    return n;
+// Whether the thread `tid` of this process still runs: one that has ended is gone from the
+// process's list of threads.
+bool ThreadRuns(pid_t tid) {
+    return ::access(("/proc/self/task/" + std::to_string(tid)).c_str(), F_OK) == 0;
 }
 
 // A JPEG goes to its new file while the encoder is still at work, once its thumbnail is
@@ -368,30 +367,55 @@ TEST(SaveResult, AJpegWrittenWhileItIsEncodedIsTheFileWrittenAfterTheEncode) {
     Scene s(Container::Jpeg, 3, 1, ".jpg", {}, true, kSide, kSide);
     noisy(s);
     const std::thread::id encoder = std::this_thread::get_id();
-    const int threadsBefore = ThreadCount();
+    // The thumbnail's thread, known by its question for the rows (the file's writer asks none).
+    std::atomic<pid_t> thumbnailThread{0};
+    bool thumbnailEnded = false;
     off_t writtenBeforeTheLastBand = -1;
-    // The thumbnail's thread finds every row final; the encoder gets them in bands, and
-    // beyond the middle only once the thumbnail's thread has ended.
-    const RowsReady rowsReady = [&](int rows) {
-        if (std::this_thread::get_id() != encoder) return kSide;
-        if (rows > kSide / 2) {
-            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < guard)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Until `done` holds; false when the wait hung.
+    const auto until = [](const std::function<bool()>& done) {
+        const auto guard = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > guard) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (rows > kSide - 64)
-            if (DIR* d = ::opendir(s.dir.Path().c_str())) {
-                while (const dirent* e = ::readdir(d)) {
-                    struct stat st;
-                    if (std::string(e->d_name).rfind(".photo.jpg.tmp-", 0) == 0 &&
-                        ::stat(s.dir.File(e->d_name).c_str(), &st) == 0)
-                        writtenBeforeTheLastBand = st.st_size;
-                }
-                ::closedir(d);
+        return true;
+    };
+    // The size of the new file beside the photo; -1 while there is none.
+    const auto newFileSize = [&] {
+        off_t size = -1;
+        if (DIR* d = ::opendir(s.dir.Path().c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                struct stat st;
+                if (std::string(e->d_name).rfind(".photo.jpg.tmp-", 0) == 0 &&
+                    ::stat(s.dir.File(e->d_name).c_str(), &st) == 0)
+                    size = st.st_size;
             }
+            ::closedir(d);
+        }
+        return size;
+    };
+    // The thumbnail's thread finds every row final; the encoder gets them in bands, beyond
+    // the middle only once the thumbnail's thread has ended, and the last band only once the
+    // new file holds bytes (its writer works beside the encoder).
+    const RowsReady rowsReady = [&](int rows) {
+        if (std::this_thread::get_id() != encoder) {
+            thumbnailThread = ::gettid();
+            return kSide;
+        }
+        if (rows > kSide / 2 && !thumbnailEnded) {
+            thumbnailEnded = until([&] {
+                const pid_t t = thumbnailThread.load();
+                return t != 0 && !ThreadRuns(t);
+            });
+            if (!thumbnailEnded) return -1;  // hung: the save ends
+        }
+        if (rows > kSide - 64) until([&] { return (writtenBeforeTheLastBand = newFileSize()) > 0; });
         return std::min(kSide, (rows + 63) / 64 * 64);
     };
-    ASSERT_EQ(s.Save(nullptr, nullptr, rowsReady), SaveOutcome::Saved);
+    const SaveOutcome saved = s.Save(nullptr, nullptr, rowsReady);
+    EXPECT_NE(thumbnailThread.load(), 0) << "the thumbnail is made on a thread of its own";
+    EXPECT_TRUE(thumbnailEnded) << "the thumbnail's thread ended before the encode was half done";
+    ASSERT_EQ(saved, SaveOutcome::Saved);
     EXPECT_GT(writtenBeforeTheLastBand, 0) << "the new file is written beside the encode";
     EXPECT_EQ(ReadBytes(s.source), ReadBytes(after.source));
     EXPECT_EQ(s.FilesInFolder(), 2u);

@@ -765,6 +765,12 @@ TEST(SkinArt, LightSkinsInContext) {
         dc.DrawBitmap(sp.bottomArrow[0], 490, 170);
     }
     wxImage shown = board.ConvertToImage();
+    // As over the dark panels: no blue key or mask colour shows.
+    int keyed = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x)
+            keyed += shown.GetBlue(x, y) > shown.GetRed(x, y) + 40;
+    EXPECT_EQ(keyed, 0);
     shown.Rescale(shown.GetWidth() * 2, shown.GetHeight() * 2, wxIMAGE_QUALITY_NEAREST);
     EXPECT_FALSE(tlv::test::SaveScreenshot(shown, "skins-light-in-context-2x").empty());
 }

@@ -174,7 +174,17 @@ TEST(TextBitmap, CaptionsInSeveralSizesAndColoursOverAChecker) {
     for (const Line& l : lines) {
         const TextBitmap caption(wxString::FromUTF8(l.text), l.colour, FontHelper::DefaultControlFont(), l.bold,
                                  l.size, l.spacing, l.across, l.down, false);
-        sheet.Paste(overPanel(caption.GetBitmap()), 4, y);
+        // Each caption shows over the panel; the empty one leaves it as it is.
+        const wxImage shown = overPanel(caption.GetBitmap());
+        int inked = 0;
+        for (int py = 0; py < shown.GetHeight(); ++py)
+            for (int px = 0; px < shown.GetWidth(); ++px) inked += shown.GetRed(px, py) != 53 || shown.GetBlue(px, py) != 53;
+        if (*l.text) {
+            EXPECT_GT(inked, 20) << l.text;
+        } else {
+            EXPECT_EQ(inked, 0);
+        }
+        sheet.Paste(shown, 4, y);
         sheet.Paste(tlv::test::OverChecker(caption.GetBitmap()), 225, y);
         y += 18;
     }

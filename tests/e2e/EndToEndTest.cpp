@@ -478,7 +478,7 @@ TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWork
     const Child next = scene.Start(kDriven, {scene.Work("grey16.png")}, scene.File("other"),
                                    "wait " + kWindow + "; touch " + ready + "; click " + kCancel);
     EXPECT_TRUE(scene.WaitForFile(ready, next)) << "it shows its own window\n" << scene.LogText();
-    EXPECT_GE(scene.Wait(next), 0);
+    EXPECT_EQ(scene.Wait(next), 0) << "Cancel ends it\n" << scene.LogText();
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
 
@@ -589,7 +589,7 @@ TEST_F(EndToEnd, FromOutsideReturnRunsOkAndEscapeCancels) {
     // window closes once it is there).
     const Child cancel = scene.Start(kProgram, paths, scene.File("other"));
     keyTo(cancel, "Escape");
-    ASSERT_GE(scene.Wait(cancel), 0) << ReadText(cancel.output);
+    ASSERT_EQ(scene.Wait(cancel), 0) << "Escape cancels\n" << ReadText(cancel.output);
     for (const std::string& p : paths) EXPECT_TRUE(fixtures::ReadBytes(p) == written.at(p)) << p;
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
@@ -686,16 +686,49 @@ private:
     bool ready_ = false;
 };
 
-// The screen rectangle of the first visible window of `pid` named `name`.
-wxRect WindowRect(pid_t pid, const std::string& name) {
-    const std::string ids = fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                              " --name '^" + name + "$' 2>/dev/null | head -n 1");
-    if (ids.empty()) return wxRect();
-    std::istringstream in(fixtures::RunTool("xdotool getwindowgeometry --shell " + ids));
-    std::map<std::string, int> v;
-    for (std::string line; std::getline(in, line);)
-        if (const size_t eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-    return wxRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+// A window of the program as the X server has it: xdotool's id and its screen rectangle.
+struct ServerWindow {
+    std::string id;
+    wxRect rect;
+};
+
+// The first visible window of `pid` named `name`, once the server shows it at `size` (any
+// size when none is given). The program's "shown" comes before the window manager has
+// mapped the window, and a size the program sets after that reaches the server later
+// still. An empty id when it never did (a hang).
+ServerWindow WaitForWindow(pid_t pid, const std::string& name, wxSize size = wxSize()) {
+    const auto start = Clock::now();
+    ServerWindow w;
+    for (;;) {
+        const std::string ids = fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                                  " --name '^" + name + "$' 2>/dev/null | head -n 1");
+        w.id = ids.substr(0, ids.find('\n'));
+        if (!w.id.empty()) {
+            std::istringstream in(fixtures::RunTool("xdotool getwindowgeometry --shell " + w.id + " 2>/dev/null"));
+            std::map<std::string, int> v;
+            for (std::string line; std::getline(in, line);)
+                if (const size_t eq = line.find('='); eq != std::string::npos)
+                    v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+            w.rect = wxRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+            if (size == wxSize() ? !w.rect.IsEmpty() : w.rect.GetSize() == size) return w;
+        }
+        if (Clock::now() - start > kGuard) return ServerWindow{"", w.rect};
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// How many colours the screen shows in `area` (a grab of the whole screen, saved at `path`).
+size_t ColoursOnScreen(const wxRect& area, const std::string& path) {
+    if (std::system(("import -window root '" + path + "'").c_str()) != 0) return 0;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const wxImage screen(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    if (!screen.IsOk()) return 0;
+    const wxRect on = area.Intersect(wxRect(screen.GetSize()));
+    std::set<uint32_t> colours;
+    for (int y = on.y; y <= on.GetBottom(); ++y)
+        for (int x = on.x; x <= on.GetRight(); ++x)
+            colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 | screen.GetBlue(x, y));
+    return colours.size();
 }
 
 }  // namespace
@@ -729,9 +762,14 @@ TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswe
 
     wxRect logged, content;  // the toolkit's idea of the dialog's rectangle, and its parts'
     ASSERT_TRUE(LoggedLayout(scene.LogText(), &logged, &content)) << scene.LogText();
-    // The server's rectangles, as the window manager placed them; the parts' come from the
-    // driver (the toolkit's own idea of a window's size may lag behind the server's).
-    const wxRect dialog = WindowRect(c.pid, "Progress"), main = WindowRect(c.pid, "Talvane Pro 3.0");
+    // The server's rectangles, as the window manager placed them, once the dialog has the
+    // size its message gave it; the parts' come from the driver.
+    const ServerWindow shown = WaitForWindow(c.pid, "Progress", logged.GetSize());
+    ASSERT_FALSE(shown.id.empty()) << "no dialog of " << logged.width << "x" << logged.height << " on the screen, last "
+                                   << shown.rect.width << "x" << shown.rect.height;
+    const ServerWindow mainShown = WaitForWindow(c.pid, "Talvane Pro 3.0");
+    ASSERT_FALSE(mainShown.id.empty()) << "no main window on the screen";
+    const wxRect dialog = shown.rect, main = mainShown.rect;
     EXPECT_TRUE(main.Contains(dialog)) << "dialog " << dialog.x << "," << dialog.y << " " << dialog.width << "x"
                                        << dialog.height << " main " << main.x << "," << main.y << " " << main.width
                                        << "x" << main.height;
@@ -741,23 +779,18 @@ TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswe
     EXPECT_GE(dialog.width, 330);
     EXPECT_GT(dialog.height, 102) << "the message's room";
 
+    // Painted: the screen shows more than one flat colour where the dialog is, once the
+    // server has the program's paint.
     const std::string shot = scene.File("screen.png");
-    ASSERT_EQ(std::system(("import -window root '" + shot + "'").c_str()), 0);
+    size_t colours = 0;
+    for (const auto start = Clock::now(); (colours = ColoursOnScreen(dialog, shot)) <= 4 && Clock::now() - start < kGuard;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(colours, 4u) << "the dialog is painted, not one flat colour";
     fs::create_directories(TLV_SCREENSHOTS);
     fs::copy_file(shot, std::string(TLV_SCREENSHOTS) + "/progress-over-window.png", fs::copy_options::overwrite_existing);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxImage screen(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(screen.IsOk());
-    std::set<uint32_t> colours;
-    for (int y = dialog.y; y < dialog.GetBottom(); ++y)
-        for (int x = dialog.x; x < dialog.GetRight(); ++x)
-            colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 | screen.GetBlue(x, y));
-    EXPECT_GT(colours.size(), 4u) << "the dialog is painted, not one flat colour";
 
     // Return, as a user would press it: the message's OK.
-    const std::string id = fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(c.pid) +
-                                             " --name '^Progress$' | head -n 1");
-    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id.substr(0, id.find('\n')) + " key Return").c_str()), 0);
+    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + shown.id + " key Return").c_str()), 0);
     EXPECT_EQ(scene.Wait(c), 1) << scene.LogText();
     ExpectFourWritten(scene);
 }

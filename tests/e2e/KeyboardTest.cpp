@@ -375,8 +375,8 @@ TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
 TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) {
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; touch " + Mark("ready"));
     ASSERT_TRUE(Reached("ready"));
+    ASSERT_TRUE(kb::Until([&] { return !MainWindow().empty(); })) << "the window is on the screen";
     const std::string main = MainWindow();
-    ASSERT_FALSE(main.empty());
     ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
     // The first focus is on a control that shows it, not on the filter's name over the panel.
     ASSERT_TRUE(kb::Until([&] { return kb::LastFocus(Log()).name.find("slider") != std::string::npos; })) << Log();

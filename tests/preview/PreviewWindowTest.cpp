@@ -9,6 +9,7 @@
 
 #include <wx/frame.h>
 
+#include "controls/Palette.h"
 #include "core/NotificationEvent.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
@@ -257,11 +258,61 @@ TEST(PreviewWindow, AnEmptyImageOpensAsNoneAndARealOneAfterIt) {
 TEST(PreviewWindow, IndicatorsAndTheCheckerScreenshots) {
     Fixture f(300, 200, 0, false, 3, 1);
     f.Settle();
-    SaveScreenshot(f.preview, "preview_zoom_label_300");
+    const wxRect zoomed = f.preview->GetPaneRect(1);
+    // At 3:1 the picture fills the pane; the zoom label sits in its top right corner: white
+    // "300%" after the label's cap, as wide as the two.
+    {
+        const wxImage shot = CaptureWindow(f.preview);
+        SaveScreenshot(shot, "preview_zoom_label_300");
+        ASSERT_TRUE(shot.IsOk());
+        const int capHeight = PreviewArt::Bitmap(pictures::Preview::zoomLabelCap).GetHeight();
+        const int labelWidth = PreviewArt::Bitmap(pictures::Preview::zoomLabelCap).GetWidth() + 4 +
+                               f.preview->GetTextExtent("300%").x;
+        int left = zoomed.GetRight() + 1, white = 0;
+        for (int y = zoomed.y; y < zoomed.y + capHeight; ++y)
+            for (int x = zoomed.x; x <= zoomed.GetRight(); ++x) {
+                if (shot.GetGreen(x, y) == kSource) continue;
+                left = std::min(left, x);
+                white += shot.GetRed(x, y) > 230 && shot.GetGreen(x, y) > 230 && shot.GetBlue(x, y) > 230;
+            }
+        EXPECT_EQ(zoomed.GetRight() + 1 - left, labelWidth) << "the label's width";
+        EXPECT_GT(white, 10) << "its text";
+        int below = 0;
+        for (int x = zoomed.x; x <= zoomed.GetRight(); ++x) below += shot.GetGreen(x, zoomed.y + capHeight + 1) != kSource;
+        EXPECT_EQ(below, 0) << "the picture under the label";
+    }
+    // Working at 60 %: a box in the middle of the pane, its text, and a progress line along
+    // its foot 10 pixels in from each side, 60 % of the way.
     f.preview->SetWorking(true);
     f.preview->SetProgress(0.6);
     PumpPending();
-    SaveScreenshot(f.preview, "preview_working_progress");
+    {
+        const wxImage shot = CaptureWindow(f.preview);
+        SaveScreenshot(shot, "preview_working_progress");
+        ASSERT_TRUE(shot.IsOk());
+        auto is = [&](int x, int y, const wxColour& c) {
+            return shot.GetRed(x, y) == c.Red() && shot.GetGreen(x, y) == c.Green() && shot.GetBlue(x, y) == c.Blue();
+        };
+        wxRect box, line;
+        int text = 0;
+        for (int y = zoomed.y; y <= zoomed.GetBottom(); ++y)
+            for (int x = zoomed.x; x <= zoomed.GetRight(); ++x) {
+                if (is(x, y, skin::colour::kPreviewNote)) box = box.IsEmpty() ? wxRect(x, y, 1, 1) : box.Union(wxRect(x, y, 1, 1));
+                if (is(x, y, skin::colour::kPreviewProgress))
+                    line = line.IsEmpty() ? wxRect(x, y, 1, 1) : line.Union(wxRect(x, y, 1, 1));
+                text += is(x, y, skin::colour::kPreviewNoteText);
+            }
+        ASSERT_FALSE(box.IsEmpty()) << "no working box";
+        EXPECT_NEAR(box.x + box.width / 2.0, zoomed.x + zoomed.width / 2.0, 1.0) << "centred across";
+        EXPECT_NEAR(box.y + box.height / 2.0, zoomed.y + zoomed.height / 2.0, 1.0) << "centred down";
+        EXPECT_GT(text, 10) << "its text";
+        ASSERT_FALSE(line.IsEmpty()) << "no progress line";
+        EXPECT_EQ(line.height, 1);
+        // Its end pixels are blended into the box.
+        EXPECT_NEAR(line.x, box.x + 10, 1);
+        EXPECT_NEAR(line.width, 0.6 * (box.width - 20), 2.5) << "60 % of the way";
+        EXPECT_TRUE(box.Contains(line));
+    }
     f.preview->SetWorking(false);
 
     PlaneHost masked(300, 200, kModeRGB, true);

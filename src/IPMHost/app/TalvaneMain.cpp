@@ -8,7 +8,7 @@
 #include "preview/PreviewArt.h"
 
 #ifdef TLV_TEST_DRIVER
-#include "TestDriver.h"
+#include "e2e/TestDriver.h"
 #endif
 
 #include <wx/init.h>

@@ -206,15 +206,40 @@ TEST(ControlPointsWindow, TheAddPointCommandArmsTheToolAndAToolChoiceEndsIt) {
 TEST(ControlPointsWindow, WindowWithPoints) {
     PointsScene s(600, 400);
     IPMHostDialog* w = s.Window();
-    w->AddControlPoint(kFilter, wxPoint(180, 150), 100);
-    w->AddControlPoint(kFilter, wxPoint(420, 260), 0);
+    const wxPoint at[2] = {{180, 150}, {420, 260}};
+    w->AddControlPoint(kFilter, at[0], 100);
+    w->AddControlPoint(kFilter, at[1], 0);
     PointsOf(w).at(0)->Select();
     tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); });
     tlv::test::PumpPending();
-    w->GetPreview()->Update();
+    Preview* preview = w->GetPreview();
+    preview->Update();
     const std::string shot = tlv::test::SaveScreenshot(w, "main_window_with_points");
     EXPECT_FALSE(shot.empty());
     EXPECT_EQ(PointsOf(w).size(), 2u);
+    // Each point's marker is on the picture where the point is: a dark grey rim around a
+    // light grey ring (the picture is in colour).
+    const wxImage shown = tlv::test::CaptureWindow(preview);
+    ASSERT_TRUE(shown.IsOk());
+    const auto grey = [&](wxPoint q) {
+        const int r = shown.GetRed(q.x, q.y);
+        return r == shown.GetGreen(q.x, q.y) && r == shown.GetBlue(q.x, q.y) ? r : -1;
+    };
+    for (const wxPoint& point : at) {
+        // The first spot of the pane that shows the point.
+        const wxRect pane = preview->GetPaneRect(1);
+        wxPoint p = pane.GetTopLeft();
+        while (p.x < pane.GetRight() && preview->PaneToImage(preview->ClientToPane(p)).x < point.x) ++p.x;
+        while (p.y < pane.GetBottom() && preview->PaneToImage(preview->ClientToPane(p)).y < point.y) ++p.y;
+        SCOPED_TRACE(testing::Message() << "point at " << point.x << "," << point.y << ", on the preview at " << p.x
+                                        << "," << p.y);
+        const int rim = grey(p + wxPoint(-5, 0));
+        EXPECT_GE(rim, 0);
+        EXPECT_LT(rim, 100) << "a dark rim";
+        EXPECT_EQ(grey(p + wxPoint(0, -5)), rim);
+        EXPECT_EQ(grey(p + wxPoint(0, 5)), rim);
+        EXPECT_GT(grey(p + wxPoint(-4, 0)), 150) << "a light ring inside it";
+    }
 }
 
 // The user's way: Ctrl+Shift+A arms the tool, a click on the picture places the point there.
