@@ -437,8 +437,8 @@ TEST_F(Desk, AfterAFilterIsPickedReturnRunsOkAndSpaceAnswersItsMessage) {
               Mark("picked") + "; wait #5116; touch " + Mark("asked"),
           {"TLV_DRIVE_FAULTS=writeProtected=1"});
     ASSERT_TRUE(Reached("picked"));
+    ASSERT_TRUE(kb::Until([&] { return !MainWindow().empty(); })) << "the window is on the screen";
     const std::string main = MainWindow();
-    ASSERT_FALSE(main.empty());
     ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
     Keys("Return");
     ASSERT_TRUE(Reached("asked")) << "Return ran OK";
