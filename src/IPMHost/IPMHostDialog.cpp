@@ -32,6 +32,7 @@
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "platform/AppFolders.h"
 #include "preview/ControlPointType.h"
+#include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/Navigator.h"
@@ -62,16 +63,6 @@ wxString ReadSettingText(wxConfigBase* settings, const char* key, const wxString
 
 std::vector<int> CategoryOrder(wxConfigBase* settings) {
     return ParseCategoryTabs(ReadSettingText(settings, "CategoryTabs", kDefaultCategoryTabs));
-}
-
-// 1 and 10 grey, 4 and 13 CMYK, 9 and 12 Lab, everything else RGB.
-int ColourModelOf(int imageMode) {
-    switch (imageMode) {
-    case 1: case 10: return 2;
-    case 4: case 13: return 1;
-    case 9: case 12: return 3;
-    default: return 0;
-    }
 }
 
 // The dark engraved line between the main area and the side column.
@@ -206,7 +197,7 @@ void IPMHostDialog::BuildInterface() {
         builder_ = std::make_unique<XMLUIBuilder>(GetEventHandler(),
                                                   wxCommandEventHandler(IPMHostDialog::OnControlEvent), controlNames_,
                                                   *parameters_, &pointListPointers_);
-    colourModel_ = record_ ? ColourModelOf(facts.mode) : 0;
+    colourModel_ = record_ ? ColourSpaceOf(facts.mode) : kSpaceRGB;
 
     jobManager_ = std::make_unique<FilterThreadManager>(kIdFilterJob, GetEventHandler(), nullptr);
     if (PreviewFilter() && record_ && imageHasSize_) {

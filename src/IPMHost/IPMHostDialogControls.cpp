@@ -16,6 +16,7 @@
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "dialogs/SplineControl.h"
 #include "filter_host/FilterModuleManager.h"
+#include "preview/FilterObject.h"
 #include "preview/Navigator.h"
 #include "preview/Preview.h"
 #include "preview/PreviewControlPanel.h"
@@ -161,7 +162,7 @@ ControlPointType* IPMHostDialog::GetSliderDescriptors(const wxString& classId, c
 
 bool IPMHostDialog::SampleImageColour(const wxPoint& imagePoint, std::uint16_t values[4]) {
     if (!preview_ || !preview_->GetPixelValues(imagePoint, values)) return false;
-    if (colourModel_ == 2) values[1] = values[2] = values[3] = values[0];
+    if (colourModel_ == kSpaceGrey) values[1] = values[2] = values[3] = values[0];
     return true;
 }
 

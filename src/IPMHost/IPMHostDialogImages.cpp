@@ -112,7 +112,7 @@ void IPMHostDialog::PreparePreview() {
     if (!switching_.PrepareNow(jobManager_->IsBusy())) return;  // the job-done handler comes back here
     const wxRect rect = imageFacts_.filterRect;
     SetSizeSliderMaximum(0.9 * std::max(rect.width, rect.height));
-    colourModel_ = imageFacts_.mode == 1 || imageFacts_.mode == 10 ? 2 : 0;
+    colourModel_ = ColourSpaceOf(imageFacts_.mode);
     controlPanel_->SetColourSpaceValue(colourModel_);
     imageHasSize_ = true;
     if (FilterObjectPreview* filter = PreviewFilter()) {

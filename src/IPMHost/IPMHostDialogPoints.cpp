@@ -15,6 +15,7 @@
 #include "dialogs/MessageDialog.h"
 #include "filter_host/FilterModuleManager.h"
 #include "preview/ControlPointType.h"
+#include "preview/FilterObject.h"
 #include "preview/Navigator.h"
 #include "preview/Preview.h"
 #include "preview/PreviewChildGenericControlPoint.h"
@@ -387,7 +388,7 @@ void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) {
             // The image's colour under the point (8-bit), or all zero where it cannot be read.
             std::uint16_t v[4] = {};
             if (preview_ && preview_->GetPixelValues(point->GetPosition(), v)) {
-                point->SetColour(colourModel_ == 2 ? wxColour(v[0], v[0], v[0]) : wxColour(v[0], v[1], v[2]));
+                point->SetColour(colourModel_ == kSpaceGrey ? wxColour(v[0], v[0], v[0]) : wxColour(v[0], v[1], v[2]));
             } else {
                 ColorExt none{};
                 none.model = colourModel_;

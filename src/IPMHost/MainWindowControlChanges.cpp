@@ -2,12 +2,12 @@
 
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
+#include "preview/FilterObject.h"
 
 namespace {
 
 constexpr int kPreviewId = kNotifyPreview;
 constexpr int kCustomDown = 4, kCustomUp = 6;
-constexpr int kGreyModel = 2;
 const wxString kAddSelection = "BtnAddSelectionCP";
 
 }  // namespace
@@ -108,7 +108,7 @@ bool MainWindowControlChanges::ApplyButton(const ControlEventFacts& facts, const
         if (!parameters_.ReadColour(name, &old) || !old.IsOk()) old = wxColour(128, 128, 128);
         std::optional<wxColour> chosen = window_.ChooseColour(old);
         if (!chosen) return false;
-        const wxColour now = window_.ColourModel() == kGreyModel ? GreyOf(*chosen) : *chosen;
+        const wxColour now = window_.ColourModel() == kSpaceGrey ? GreyOf(*chosen) : *chosen;
         parameters_.SetColour(name, now, true);
         *oldValue = NotifyValueBlock::FromColour(old);
         *newValue = NotifyValueBlock::FromColour(now);

@@ -12,6 +12,7 @@
 #include "controls/Palette.h"
 #include "controls/ToolBarButton.h"
 #include "core/NotificationEvent.h"
+#include "preview/FilterObject.h"
 #include "preview/Preview.h"
 #include "preview/PreviewArt.h"
 
@@ -211,7 +212,7 @@ void PreviewControlPanel::OnMode(wxCommandEvent& from) {
 
 void PreviewControlPanel::EnableMaskViews(bool enable) {
     modes_->EnableItem(firstMaskEntry_, enable);
-    if (colourSpace_ != 2) modes_->EnableItem(firstMaskEntry_ + 1, enable);
+    if (colourSpace_ != kSpaceGrey) modes_->EnableItem(firstMaskEntry_ + 1, enable);
     const int entry = modes_->GetSelection();
     if (!enable && (entry == firstMaskEntry_ || entry == firstMaskEntry_ + 1)) {
         modes_->SetSelection(firstModeEntry_);
