@@ -687,7 +687,7 @@ void IPMHostDialog::OnOK(wxCommandEvent&) {
     StopTimers();
     if (owner_) owner_->MainWindowEnding();
     NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
-    next.SetInt(1);
+    next.SetInt(OkSequence::kOkPressed);
     wxQueueEvent(GetEventHandler(), next.Clone());
 }
 
@@ -814,9 +814,9 @@ void IPMHostDialog::OnZoomCommand(wxCommandEvent& event) {
 void IPMHostDialog::OnToolCommand(wxCommandEvent& event) {
     if (!controlPanel_) return;
     switch (event.GetId()) {
-    case kIdToolArrow: controlPanel_->SetTool(0); break;
-    case kIdToolHand: controlPanel_->SetTool(2); break;
-    case kIdToolLoupe: controlPanel_->SetTool(1); break;
+    case kIdToolArrow: controlPanel_->SetTool(PreviewTools::kArrow); break;
+    case kIdToolHand: controlPanel_->SetTool(PreviewTools::kHand); break;
+    case kIdToolLoupe: controlPanel_->SetTool(PreviewTools::kLoupe); break;
     default: break;
     }
 }

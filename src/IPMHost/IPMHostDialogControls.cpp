@@ -166,11 +166,11 @@ bool IPMHostDialog::SampleImageColour(const wxPoint& imagePoint, std::uint16_t v
     return true;
 }
 
-// The tool bar shows no tool while a picking tool is active; its stored tool comes back
-// with ApplyTool. (Its SetTool(-1) would apply the stored tool and end the picking tool.)
+// The tool bar shows no tool while a picking tool is active; its chosen tool comes back
+// with ApplyTool. (Asking the panel itself would apply its tool and end the picking tool.)
 void IPMHostDialog::ShowNoTool() {
     if (!controlPanel_) return;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < PreviewTools::kToolButtonCount; ++i)
         if (ToolBarButton* button = controlPanel_->GetToolButton(i)) {
             button->SetValue(false);
             button->SetHighlighted(false);

@@ -315,7 +315,7 @@ void IPMHostDialog::ContinueAfterJob(wxCommandEvent& event, bool carriesBuffer) 
     switch (okSequence_.OnJobDone(carriesBuffer, event.GetInt(), jobManager_->IsBusy())) {
     case OkSequence::Action::PostStartRun: {
         NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
-        next.SetInt(2);
+        next.SetInt(OkSequence::kStartRun);
         wxQueueEvent(GetEventHandler(), next.Clone());
         break;
     }
@@ -372,7 +372,7 @@ void IPMHostDialog::StartFullSizeRun() {
     if (okSequence_.RunEnded(refetch) && callbacks_ && callbacks_->RemoveImage)
         callbacks_->RemoveImage(callbacks_->context, switching_.Current());
     NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
-    next.SetInt(0);
+    next.SetInt(OkSequence::kJobEnded);
     wxQueueEvent(GetEventHandler(), next.Clone());
     if (preview_) {
         preview_->Enable();

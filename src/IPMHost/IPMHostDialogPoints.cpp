@@ -330,7 +330,7 @@ void IPMHostDialog::ArmAddSelectionPoint() {
     const wxImage cursor = AddPointCursor();
     if (preview_) preview_->SetCustomTool(tool, cursor, cursor, 10, 10);
     // No tool button shows pressed (asking the panel for a tool would end the custom one).
-    for (int i = 0; controlPanel_ && i < 3; ++i)
+    for (int i = 0; controlPanel_ && i < PreviewTools::kToolButtonCount; ++i)
         if (ToolBarButton* b = controlPanel_->GetToolButton(i)) {
             b->SetValue(false);
             b->SetHighlighted(false);

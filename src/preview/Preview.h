@@ -216,7 +216,7 @@ private:
     bool DeleteBufferPair(std::vector<PreviewBuffer*>& first, std::vector<PreviewBuffer*>& second, bool all);
     void DeleteAllBuffers();
     PreviewBuffer* FindBuffer(const std::vector<PreviewBuffer*>& list, const wxRect& rect) const;
-    bool LinksFiltered() const { return view_.viewMode != 0; }
+    bool LinksFiltered() const { return view_.viewMode != PreviewGeometry::kViewUnfiltered; }
 
     void CreateSeparator();
     void UpdateSeparatorForMode();
