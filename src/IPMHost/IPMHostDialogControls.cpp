@@ -192,7 +192,7 @@ void IPMHostDialog::StartPickingTool(const wxString& toolName, PickingCursor cur
 void IPMHostDialog::OnNavigatorControl(const ControlEventFacts& facts, const wxString& prefix, const wxString& rest) {
     if (facts.windowId == kIdPreview) {
         // The pin tool's release on the preview: the loupe stays where it was pinned.
-        if (facts.intValue != 6) return;
+        if (facts.intValue != PreviewTools::kNotifyCustomUp) return;
         if (controlPanel_) controlPanel_->ApplyTool();
         if (!navigator_) return;
         if (facts.extra != 0 && facts.imagePoint) {

@@ -20,6 +20,7 @@
 #include "preview/Preview.h"
 #include "preview/PreviewChildGenericControlPoint.h"
 #include "preview/PreviewControlPanel.h"
+#include "preview/PreviewNotice.h"
 
 #include <wx/config.h>
 
@@ -402,27 +403,24 @@ void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) {
 
 void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) {
     PreviewChildObjectList* list = GetControlPointList(currentFilter_);
-    switch (event.GetInt()) {
+    const PreviewNotice notice = DecodePreviewNotice(event.GetInt(), event.GetExtraLong(), event.GetClientData());
+    switch (notice.code) {
     case Preview::kNotifyDeselectAll:
         for (const auto& l : pointLists_)
             if (l) l->DeselectAll();
         break;
-    case Preview::kNotifyRectSelect: {
-        const auto* area = static_cast<const wxRect*>(event.GetClientData());
-        const long bits = event.GetExtraLong();
+    case Preview::kNotifyRectSelect:
         positions_.clear();
-        if (!area) break;
+        if (!notice.band) break;
         for (PreviewChildObject* o : Objects(list)) {
-            if (o->GetRect().Intersects(*area)) {
-                if (!(bits & 1)) o->Select();
-                else if (bits & 2) o->Deselect();
-            } else if (!(bits & 1) && !(bits & 2)) {
-                o->Deselect();
+            switch (RectangleSelection(o->GetRect().Intersects(*notice.band), notice.alt, notice.shift)) {
+            case BandChange::Select: o->Select(); break;
+            case BandChange::Deselect: o->Deselect(); break;
+            case BandChange::Keep: break;
             }
-            if ((bits & 2) && o->IsSelected()) positions_.emplace_back(o, o->GetPosition());
+            if (notice.shift && o->IsSelected()) positions_.emplace_back(o, o->GetPosition());
         }
         break;
-    }
     case Preview::kNotifyCustomDown:
     case Preview::kNotifyCustomDrag:
     case Preview::kNotifyCustomUp:
@@ -430,28 +428,28 @@ void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) {
         OnControlEvent(event);
         break;
     case Preview::kNotifyDuplicate: {
-        auto* object = static_cast<PreviewChildObject*>(event.GetClientData());
+        // The copy, on the dragged object's place, takes the drag over.
+        PreviewChildObject* object = notice.dragged ? *notice.dragged : nullptr;
+        PreviewChildObject* copy = nullptr;
         if (auto* point = dynamic_cast<PreviewChildGenericControlPoint*>(object)) {
-            DuplicateControlPoint(currentFilter_, point->GetType(), 0);
+            copy = DuplicateControlPoint(currentFilter_, point->GetType(), 0);
             RelayoutSidePanel();
         } else if (object) {
-            object->Clone();
+            copy = object->Clone();
         }
+        if (copy) *notice.dragged = copy;
         break;
     }
-    case Preview::kNotifyMoveSelected: {
-        const auto* offset = static_cast<const wxPoint*>(event.GetClientData());
-        if (!offset) break;
+    case Preview::kNotifyMoveSelected:
+        if (!notice.offset) break;
         for (const PreviewChildPosition& p : positions_)
-            if (list && list->Contains(p.GetChild())) p.GetChild()->SetPosition(p.GetPosition() + *offset);
+            if (list && list->Contains(p.GetChild())) p.GetChild()->SetPosition(p.GetPosition() + *notice.offset);
         break;
-    }
     case Preview::kNotifyZoom: {
-        const auto* zoom = static_cast<const int*>(event.GetClientData());
-        const bool fit = event.GetExtraLong() == 1;
+        const bool fit = notice.fit;
         if (controlPanel_) {
             controlPanel_->SetZoomFit(fit);
-            if (zoom) controlPanel_->SetScale(zoom[0], zoom[1]);
+            if (notice.zoom) controlPanel_->SetScale(notice.zoom->num, notice.zoom->den);
         }
         if (!navigator_) break;
         if (!fit && navigator_->IsPinnedByClick()) {
@@ -464,9 +462,8 @@ void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) {
                                                                         : "@IPMHost.CtrlPanel.View.Navigator.Title"));
         break;
     }
-    case Preview::kNotifyRightDown: {
-        const auto* at = static_cast<const wxPoint*>(event.GetClientData());
-        if (!navigator_ || !at || event.GetExtraLong() == 0 || !navigator_->IsLoupeMode()) break;
+    case Preview::kNotifyRightDown:
+        if (!navigator_ || !notice.imagePoint || !notice.onImage || !navigator_->IsLoupeMode()) break;
         if (navigator_->IsPinned()) {
             navigator_->SetFollow(true);
             break;
@@ -476,10 +473,9 @@ void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) {
         } else {
             navigator_->PinByClick();
         }
-        navigator_->FollowPoint(preview_, *at);
+        navigator_->FollowPoint(preview_, *notice.imagePoint);
         navigator_->SetFollow(false);
         break;
-    }
     default: break;
     }
 }

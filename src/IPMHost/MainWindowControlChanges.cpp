@@ -3,11 +3,11 @@
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
 #include "preview/FilterObject.h"
+#include "preview/PreviewTools.h"
 
 namespace {
 
 constexpr int kPreviewId = kNotifyPreview;
-constexpr int kCustomDown = 4, kCustomUp = 6;
 const wxString kAddSelection = "BtnAddSelectionCP";
 
 }  // namespace
@@ -77,7 +77,7 @@ bool MainWindowControlChanges::ApplyPreviewEvent(const ControlEventFacts& facts,
         const wxPoint point = *facts.imagePoint;
         const wxString target = name.BeforeLast('.');
         if (mode.StartsWith("controlpoint")) {
-            if (facts.intValue == kCustomDown) AddPoint(classId, controlPart, point);
+            if (facts.intValue == PreviewTools::kNotifyCustomDown) AddPoint(classId, controlPart, point);
         } else if (mode == "viewColor") {
             if (const std::optional<wxColour> c = window_.SampleImageColour(point)) {
                 parameters_.SetColour(target, wxColour(c->Red(), c->Green(), c->Blue(), 255), true);
@@ -93,7 +93,7 @@ bool MainWindowControlChanges::ApplyPreviewEvent(const ControlEventFacts& facts,
             changed = true;
         }
     }
-    if (facts.intValue == kCustomUp) EndAddPointMode();
+    if (facts.intValue == PreviewTools::kNotifyCustomUp) EndAddPointMode();
     return changed;
 }
 

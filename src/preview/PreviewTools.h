@@ -28,6 +28,7 @@ enum Hit : int { kHitOutside = 0, kHitClient = 1, kHitPane = 2, kHitObject = 3, 
 
 // Notifications to the parent windows (NotificationEvent with the preview's id, int = code),
 // processed at once: the client data of several codes points at locals of the call.
+// PreviewNotice decodes what each code carries.
 enum NotifyCode : int {
     kNotifyZoom = 1,
     kNotifyDeselectAll = 2,
