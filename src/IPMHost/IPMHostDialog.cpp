@@ -124,7 +124,8 @@ IPMHostDialog::IPMHostDialog(wxWindow* parent, const MainWindowSetup& setup)
       callbacks_(setup.callbacks),
       images_(setup.images),
       imageCount_(setup.imageCount),
-      owner_(setup.owner) {
+      owner_(setup.owner),
+      saveFaults_(setup.saveFaults) {
     (void)parent;  // the application passes none: the window is a top-level frame
     BuildInterface();
     // Every image starts with the parameters as they are when the window opens.
@@ -845,7 +846,6 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Show(const MainWindowSetup& setup) {
     auto* window = new IPMHostDialog(nullptr, setup);
-    window->SetSaveFaults(setup.saveFaults);
     window_ = window;
     window->Show();
 }

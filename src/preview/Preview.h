@@ -113,7 +113,6 @@ public:
     const std::vector<PreviewBuffer*>& GetSourceBuffers() const { return sources_; }
     const std::vector<PreviewBuffer*>& GetFilteredBuffers() const { return filtered_; }
     PreviewSeparator* GetSeparator() const;
-    bool IsPainting() const { return painting_; }
     bool GetPixelValues(const wxPoint& imagePoint, std::uint16_t values[4]);
 
     // Tools and the mouse (PreviewToolHelper). Notifications (NotificationEvent with this
@@ -147,7 +146,6 @@ public:
     PreviewChildObject* GetActiveChild() const { return tools_.GetState().active; }
     bool IsButtonHeld() const { return tools_.GetState().held; }
     bool IsRubberBandActive() const { return tools_.GetState().band.IsActive(); }
-    wxRect GetRubberBand() const { return tools_.GetState().band.Rect(); }
     // Hit test of a client point as the tools do it: separator, objects (the last hit wins),
     // then the area; `child` gets the object hit.
     int HitTestTools(wxPoint client, PreviewChildObject** child) override;

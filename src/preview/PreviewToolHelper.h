@@ -37,7 +37,6 @@ public:
     // The mouse. The point of every event is remembered as the pointer's; the calls that
     // answer tell whether they handled the event (the window lets the others go on).
     void Track(wxPoint client) { pointer_ = client; }
-    wxPoint GetPointer() const { return pointer_; }
     void LeftDown(wxPoint client, int modifiers);
     bool LeftUp(wxPoint client, int modifiers);
     void RightDown(wxPoint client, int modifiers);
