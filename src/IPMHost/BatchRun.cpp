@@ -4,6 +4,7 @@
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "filter_interface/FilterRegistry.h"
+#include "preview/FilterObject.h"
 
 
 namespace {
@@ -133,8 +134,8 @@ BatchRun::Next BatchRun::OpenNextImage() {
     record->inputRate = record->maskRate = 65536;
     if (record->advanceState(record) != 0 || record->inData == nullptr) return FailRead();
     const int mode = record->imageMode;
-    channels_ = (mode == 1 || mode == 10) ? 1 : 3;
-    bytesPerSample_ = (mode == 10 || mode == 11) ? 2 : 1;
+    channels_ = ChannelsOf(mode);
+    bytesPerSample_ = BytesPerSampleOf(mode);
 
     // The file's own frame facts, from the working copy, which still holds it as it was.
     backupPath_ = std::string(Path(cb.GetBackupPath, cb.context).utf8_str());

@@ -32,6 +32,7 @@
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "platform/AppFolders.h"
 #include "preview/ControlPointType.h"
+#include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/Navigator.h"
@@ -62,16 +63,6 @@ wxString ReadSettingText(wxConfigBase* settings, const char* key, const wxString
 
 std::vector<int> CategoryOrder(wxConfigBase* settings) {
     return ParseCategoryTabs(ReadSettingText(settings, "CategoryTabs", kDefaultCategoryTabs));
-}
-
-// 1 and 10 grey, 4 and 13 CMYK, 9 and 12 Lab, everything else RGB.
-int ColourModelOf(int imageMode) {
-    switch (imageMode) {
-    case 1: case 10: return 2;
-    case 4: case 13: return 1;
-    case 9: case 12: return 3;
-    default: return 0;
-    }
 }
 
 // The dark engraved line between the main area and the side column.
@@ -133,7 +124,8 @@ IPMHostDialog::IPMHostDialog(wxWindow* parent, const MainWindowSetup& setup)
       callbacks_(setup.callbacks),
       images_(setup.images),
       imageCount_(setup.imageCount),
-      owner_(setup.owner) {
+      owner_(setup.owner),
+      saveFaults_(setup.saveFaults) {
     (void)parent;  // the application passes none: the window is a top-level frame
     BuildInterface();
     // Every image starts with the parameters as they are when the window opens.
@@ -206,7 +198,7 @@ void IPMHostDialog::BuildInterface() {
         builder_ = std::make_unique<XMLUIBuilder>(GetEventHandler(),
                                                   wxCommandEventHandler(IPMHostDialog::OnControlEvent), controlNames_,
                                                   *parameters_, &pointListPointers_);
-    colourModel_ = record_ ? ColourModelOf(facts.mode) : 0;
+    colourModel_ = record_ ? ColourSpaceOf(facts.mode) : kSpaceRGB;
 
     jobManager_ = std::make_unique<FilterThreadManager>(kIdFilterJob, GetEventHandler(), nullptr);
     if (PreviewFilter() && record_ && imageHasSize_) {
@@ -704,7 +696,7 @@ void IPMHostDialog::OnOK(wxCommandEvent&) {
     StopTimers();
     if (owner_) owner_->MainWindowEnding();
     NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
-    next.SetInt(1);
+    next.SetInt(OkSequence::kOkPressed);
     wxQueueEvent(GetEventHandler(), next.Clone());
 }
 
@@ -834,9 +826,9 @@ void IPMHostDialog::OnZoomCommand(wxCommandEvent& event) {
 void IPMHostDialog::OnToolCommand(wxCommandEvent& event) {
     if (!controlPanel_) return;
     switch (event.GetId()) {
-    case kIdToolArrow: controlPanel_->SetTool(0); break;
-    case kIdToolHand: controlPanel_->SetTool(2); break;
-    case kIdToolLoupe: controlPanel_->SetTool(1); break;
+    case kIdToolArrow: controlPanel_->SetTool(PreviewTools::kArrow); break;
+    case kIdToolHand: controlPanel_->SetTool(PreviewTools::kHand); break;
+    case kIdToolLoupe: controlPanel_->SetTool(PreviewTools::kLoupe); break;
     default: break;
     }
 }
@@ -865,7 +857,6 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Show(const MainWindowSetup& setup) {
     auto* window = new IPMHostDialog(nullptr, setup);
-    window->SetSaveFaults(setup.saveFaults);
     window_ = window;
     window->Show();
 }

@@ -116,7 +116,6 @@ public:
     const wxString& GetInfoLabel() const { return infoLabel_; }
     int GetImageCount() const { return imageCount_; }
     int GetPendingEndCode() const { return closing_.PendingEndCode(); }
-    const WindowClosing& GetClosing() const { return closing_; }
     const OkSequence& GetOkSequence() const { return okSequence_; }
     PreviewChildObjectList* GetControlPointList(const wxString& classId) const;
     DynamicParametersHostIPM* GetParameters() const { return parameters_; }
@@ -175,7 +174,7 @@ private:
     const ImageSourceCallbacks* callbacks_ = nullptr;
     HostImages* images_ = nullptr;
     int imageCount_ = 0;
-    MainWindowOwner* owner_ = nullptr;  // the application; null in tests
+    MainWindowOwner* owner_ = nullptr;  // the application; null when none is given
     wxConfigBase* settings_ = nullptr;
 
     // --- child windows ---
@@ -276,7 +275,6 @@ public:
 
     // Image switching.
     int GetCurrentImageIndex() const { return switching_.Current(); }
-    int GetRequestedImageIndex() const { return switching_.Requested(); }
     bool IsPreviewReady() const { return switching_.PreviewReady(); }
     bool IsImageLoading() const { return switching_.Loading(); }
     bool IsSwitchInProgress() const { return switching_.SwitchInProgress(); }
@@ -290,13 +288,6 @@ public:
         int mode = 1;
     };
     const ImageFacts& GetImageFacts() const { return imageFacts_; }
-    // The OK run's exit status (0 every image written, 1 otherwise); -1 before a run.
-    int GetRunExitStatus() const { return runExitStatus_; }
-    // Hears the exit status when the run has ended (the program's application takes it
-    // without a hook).
-    void SetRunEndedHook(std::function<void(int exitStatus)> hook) { runEndedHook_ = std::move(hook); }
-    // The writer's test seam for the OK run (not owned).
-    void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
 
 private:
     // Control points (IPMHostDialogPoints.cpp).
@@ -340,9 +331,7 @@ private:
     QuestionHook questionHook_;
     ImageSwitching switching_;
     ImageFacts imageFacts_;
-    int runExitStatus_ = -1;
-    const SaveFaults* saveFaults_ = nullptr;
-    std::function<void(int)> runEndedHook_;
+    const SaveFaults* saveFaults_ = nullptr;  // the writer's test seam for the OK run (not owned)
 };
 
 // The application's port onto the main window: builds it on Show.

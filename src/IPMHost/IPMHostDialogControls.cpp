@@ -16,6 +16,7 @@
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "dialogs/SplineControl.h"
 #include "filter_host/FilterModuleManager.h"
+#include "preview/FilterObject.h"
 #include "preview/Navigator.h"
 #include "preview/Preview.h"
 #include "preview/PreviewControlPanel.h"
@@ -161,15 +162,15 @@ ControlPointType* IPMHostDialog::GetSliderDescriptors(const wxString& classId, c
 
 bool IPMHostDialog::SampleImageColour(const wxPoint& imagePoint, std::uint16_t values[4]) {
     if (!preview_ || !preview_->GetPixelValues(imagePoint, values)) return false;
-    if (colourModel_ == 2) values[1] = values[2] = values[3] = values[0];
+    if (colourModel_ == kSpaceGrey) values[1] = values[2] = values[3] = values[0];
     return true;
 }
 
-// The tool bar shows no tool while a picking tool is active; its stored tool comes back
-// with ApplyTool. (Its SetTool(-1) would apply the stored tool and end the picking tool.)
+// The tool bar shows no tool while a picking tool is active; its chosen tool comes back
+// with ApplyTool. (Asking the panel itself would apply its tool and end the picking tool.)
 void IPMHostDialog::ShowNoTool() {
     if (!controlPanel_) return;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < PreviewTools::kToolButtonCount; ++i)
         if (ToolBarButton* button = controlPanel_->GetToolButton(i)) {
             button->SetValue(false);
             button->SetHighlighted(false);
@@ -191,7 +192,7 @@ void IPMHostDialog::StartPickingTool(const wxString& toolName, PickingCursor cur
 void IPMHostDialog::OnNavigatorControl(const ControlEventFacts& facts, const wxString& prefix, const wxString& rest) {
     if (facts.windowId == kIdPreview) {
         // The pin tool's release on the preview: the loupe stays where it was pinned.
-        if (facts.intValue != 6) return;
+        if (facts.intValue != PreviewTools::kNotifyCustomUp) return;
         if (controlPanel_) controlPanel_->ApplyTool();
         if (!navigator_) return;
         if (facts.extra != 0 && facts.imagePoint) {

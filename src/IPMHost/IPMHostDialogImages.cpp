@@ -65,7 +65,6 @@ void IPMHostDialog::OnActivate(wxActivateEvent& event) {
 }
 
 void IPMHostDialog::ShowLoadingIndicator(bool show) {
-    switching_.SetIndicator(show);
     if (preview_) {
         preview_->SetProgress(0, Translate("@IPMHost.ImageLoading.Message"));
         preview_->SetWorking(show);
@@ -107,12 +106,11 @@ void IPMHostDialog::PreparePreview() {
     const wxSize size = imageFacts_.size;
     if (size.x < 1 || size.y < 1) return;
     EnableOk();
-    switching_.SetIndicator(false);
     if (preview_) preview_->SetWorking(false);
     if (!switching_.PrepareNow(jobManager_->IsBusy())) return;  // the job-done handler comes back here
     const wxRect rect = imageFacts_.filterRect;
     SetSizeSliderMaximum(0.9 * std::max(rect.width, rect.height));
-    colourModel_ = imageFacts_.mode == 1 || imageFacts_.mode == 10 ? 2 : 0;
+    colourModel_ = ColourSpaceOf(imageFacts_.mode);
     controlPanel_->SetColourSpaceValue(colourModel_);
     imageHasSize_ = true;
     if (FilterObjectPreview* filter = PreviewFilter()) {
@@ -203,7 +201,6 @@ void IPMHostDialog::OnImageLoaded(wxCommandEvent& event) {
         return;
     }
     ImageLoadEnded(event.GetInt());
-    switching_.SetIndicator(false);
     if (preview_) preview_->SetWorking(false);
     switching_.LoadHandled();
     if (loadFailures_.LoadingEnded()) ShowLoadFailures();
@@ -315,7 +312,7 @@ void IPMHostDialog::ContinueAfterJob(wxCommandEvent& event, bool carriesBuffer) 
     switch (okSequence_.OnJobDone(carriesBuffer, event.GetInt(), jobManager_->IsBusy())) {
     case OkSequence::Action::PostStartRun: {
         NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
-        next.SetInt(2);
+        next.SetInt(OkSequence::kStartRun);
         wxQueueEvent(GetEventHandler(), next.Clone());
         break;
     }
@@ -346,10 +343,9 @@ void IPMHostDialog::StartFullSizeRun() {
     setup.poolBytes = images_ ? images_->PoolSize() : 0;
     setup.factory = images_ ? images_->Factory() : nullptr;
     setup.faults = saveFaults_;
-    runExitStatus_ = 1;
-    ApertureProgressBar::RunModal(this, setup, &runExitStatus_);
-    if (owner_) owner_->RunEnded(runExitStatus_);
-    if (runEndedHook_) runEndedHook_(runExitStatus_);
+    int exitStatus = 1;
+    ApertureProgressBar::RunModal(this, setup, &exitStatus);
+    if (owner_) owner_->RunEnded(exitStatus);
 
     int refetch = 0;
     const int current = switching_.Current();
@@ -372,7 +368,7 @@ void IPMHostDialog::StartFullSizeRun() {
     if (okSequence_.RunEnded(refetch) && callbacks_ && callbacks_->RemoveImage)
         callbacks_->RemoveImage(callbacks_->context, switching_.Current());
     NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
-    next.SetInt(0);
+    next.SetInt(OkSequence::kJobEnded);
     wxQueueEvent(GetEventHandler(), next.Clone());
     if (preview_) {
         preview_->Enable();

@@ -15,10 +15,12 @@
 #include "dialogs/MessageDialog.h"
 #include "filter_host/FilterModuleManager.h"
 #include "preview/ControlPointType.h"
+#include "preview/FilterObject.h"
 #include "preview/Navigator.h"
 #include "preview/Preview.h"
 #include "preview/PreviewChildGenericControlPoint.h"
 #include "preview/PreviewControlPanel.h"
+#include "preview/PreviewNotice.h"
 
 #include <wx/config.h>
 
@@ -329,7 +331,7 @@ void IPMHostDialog::ArmAddSelectionPoint() {
     const wxImage cursor = AddPointCursor();
     if (preview_) preview_->SetCustomTool(tool, cursor, cursor, 10, 10);
     // No tool button shows pressed (asking the panel for a tool would end the custom one).
-    for (int i = 0; controlPanel_ && i < 3; ++i)
+    for (int i = 0; controlPanel_ && i < PreviewTools::kToolButtonCount; ++i)
         if (ToolBarButton* b = controlPanel_->GetToolButton(i)) {
             b->SetValue(false);
             b->SetHighlighted(false);
@@ -387,7 +389,7 @@ void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) {
             // The image's colour under the point (8-bit), or all zero where it cannot be read.
             std::uint16_t v[4] = {};
             if (preview_ && preview_->GetPixelValues(point->GetPosition(), v)) {
-                point->SetColour(colourModel_ == 2 ? wxColour(v[0], v[0], v[0]) : wxColour(v[0], v[1], v[2]));
+                point->SetColour(colourModel_ == kSpaceGrey ? wxColour(v[0], v[0], v[0]) : wxColour(v[0], v[1], v[2]));
             } else {
                 ColorExt none{};
                 none.model = colourModel_;
@@ -401,27 +403,24 @@ void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) {
 
 void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) {
     PreviewChildObjectList* list = GetControlPointList(currentFilter_);
-    switch (event.GetInt()) {
+    const PreviewNotice notice = DecodePreviewNotice(event.GetInt(), event.GetExtraLong(), event.GetClientData());
+    switch (notice.code) {
     case Preview::kNotifyDeselectAll:
         for (const auto& l : pointLists_)
             if (l) l->DeselectAll();
         break;
-    case Preview::kNotifyRectSelect: {
-        const auto* area = static_cast<const wxRect*>(event.GetClientData());
-        const long bits = event.GetExtraLong();
+    case Preview::kNotifyRectSelect:
         positions_.clear();
-        if (!area) break;
+        if (!notice.band) break;
         for (PreviewChildObject* o : Objects(list)) {
-            if (o->GetRect().Intersects(*area)) {
-                if (!(bits & 1)) o->Select();
-                else if (bits & 2) o->Deselect();
-            } else if (!(bits & 1) && !(bits & 2)) {
-                o->Deselect();
+            switch (RectangleSelection(o->GetRect().Intersects(*notice.band), notice.alt, notice.shift)) {
+            case BandChange::Select: o->Select(); break;
+            case BandChange::Deselect: o->Deselect(); break;
+            case BandChange::Keep: break;
             }
-            if ((bits & 2) && o->IsSelected()) positions_.emplace_back(o, o->GetPosition());
+            if (notice.shift && o->IsSelected()) positions_.emplace_back(o, o->GetPosition());
         }
         break;
-    }
     case Preview::kNotifyCustomDown:
     case Preview::kNotifyCustomDrag:
     case Preview::kNotifyCustomUp:
@@ -429,28 +428,28 @@ void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) {
         OnControlEvent(event);
         break;
     case Preview::kNotifyDuplicate: {
-        auto* object = static_cast<PreviewChildObject*>(event.GetClientData());
+        // The copy, on the dragged object's place, takes the drag over.
+        PreviewChildObject* object = notice.dragged ? *notice.dragged : nullptr;
+        PreviewChildObject* copy = nullptr;
         if (auto* point = dynamic_cast<PreviewChildGenericControlPoint*>(object)) {
-            DuplicateControlPoint(currentFilter_, point->GetType(), 0);
+            copy = DuplicateControlPoint(currentFilter_, point->GetType(), 0);
             RelayoutSidePanel();
         } else if (object) {
-            object->Clone();
+            copy = object->Clone();
         }
+        if (copy) *notice.dragged = copy;
         break;
     }
-    case Preview::kNotifyMoveSelected: {
-        const auto* offset = static_cast<const wxPoint*>(event.GetClientData());
-        if (!offset) break;
+    case Preview::kNotifyMoveSelected:
+        if (!notice.offset) break;
         for (const PreviewChildPosition& p : positions_)
-            if (list && list->Contains(p.GetChild())) p.GetChild()->SetPosition(p.GetPosition() + *offset);
+            if (list && list->Contains(p.GetChild())) p.GetChild()->SetPosition(p.GetPosition() + *notice.offset);
         break;
-    }
     case Preview::kNotifyZoom: {
-        const auto* zoom = static_cast<const int*>(event.GetClientData());
-        const bool fit = event.GetExtraLong() == 1;
+        const bool fit = notice.fit;
         if (controlPanel_) {
             controlPanel_->SetZoomFit(fit);
-            if (zoom) controlPanel_->SetScale(zoom[0], zoom[1]);
+            if (notice.zoom) controlPanel_->SetScale(notice.zoom->num, notice.zoom->den);
         }
         if (!navigator_) break;
         if (!fit && navigator_->IsPinnedByClick()) {
@@ -463,9 +462,8 @@ void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) {
                                                                         : "@IPMHost.CtrlPanel.View.Navigator.Title"));
         break;
     }
-    case Preview::kNotifyRightDown: {
-        const auto* at = static_cast<const wxPoint*>(event.GetClientData());
-        if (!navigator_ || !at || event.GetExtraLong() == 0 || !navigator_->IsLoupeMode()) break;
+    case Preview::kNotifyRightDown:
+        if (!navigator_ || !notice.imagePoint || !notice.onImage || !navigator_->IsLoupeMode()) break;
         if (navigator_->IsPinned()) {
             navigator_->SetFollow(true);
             break;
@@ -475,10 +473,9 @@ void IPMHostDialog::OnPreviewNotification(wxCommandEvent& event) {
         } else {
             navigator_->PinByClick();
         }
-        navigator_->FollowPoint(preview_, *at);
+        navigator_->FollowPoint(preview_, *notice.imagePoint);
         navigator_->SetFollow(false);
         break;
-    }
     default: break;
     }
 }

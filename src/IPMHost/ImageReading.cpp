@@ -1,5 +1,7 @@
 #include "IPMHost/ImageReading.h"
 
+#include "preview/FilterObject.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -206,8 +208,7 @@ bool AllocatePlanes(int width, int height, int planes, int bytesPerSample, Plane
 }
 
 int ImageModeOf(int channelCount, int bytesPerSample) {
-    if (channelCount == 1) return bytesPerSample == 2 ? 10 : 1;
-    return bytesPerSample == 2 ? 11 : 3;
+    return ImageModeFor(channelCount == 1 ? kSpaceGrey : kSpaceRGB, bytesPerSample);
 }
 
 Status OpenForDecode(const imaging::ImagingFactory& factory, const std::string& path,

@@ -64,8 +64,6 @@ public:
     // A filter job ended while no OK sequence runs.
     AfterJob JobEnded(bool okIdle);
 
-    // The loading indicator: on while a load shows its progress.
-    void SetIndicator(bool shown) { indicator_ = shown; }
     // The OK run fetches the shown image again on the window's thread.
     void SetLoading(bool loading) { loading_ = loading; }
 
@@ -75,7 +73,6 @@ public:
     bool PreviewReady() const { return previewReady_; }
     bool SwitchInProgress() const { return switchInProgress_; }
     bool SwitchRequested() const { return switchRequested_; }
-    bool IndicatorShown() const { return indicator_; }
     int Unreadable() const { return unreadable_; }
 
 private:
@@ -88,7 +85,6 @@ private:
     bool switchRequested_ = false;
     bool loadDeferred_ = false;
     bool preparationDeferred_ = false;
-    bool indicator_ = false;
     bool firstActivation_ = true;
     bool okAfterLoad_ = false;
 };

@@ -2,12 +2,12 @@
 
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
+#include "preview/FilterObject.h"
+#include "preview/PreviewTools.h"
 
 namespace {
 
 constexpr int kPreviewId = kNotifyPreview;
-constexpr int kCustomDown = 4, kCustomUp = 6;
-constexpr int kGreyModel = 2;
 const wxString kAddSelection = "BtnAddSelectionCP";
 
 }  // namespace
@@ -77,7 +77,7 @@ bool MainWindowControlChanges::ApplyPreviewEvent(const ControlEventFacts& facts,
         const wxPoint point = *facts.imagePoint;
         const wxString target = name.BeforeLast('.');
         if (mode.StartsWith("controlpoint")) {
-            if (facts.intValue == kCustomDown) AddPoint(classId, controlPart, point);
+            if (facts.intValue == PreviewTools::kNotifyCustomDown) AddPoint(classId, controlPart, point);
         } else if (mode == "viewColor") {
             if (const std::optional<wxColour> c = window_.SampleImageColour(point)) {
                 parameters_.SetColour(target, wxColour(c->Red(), c->Green(), c->Blue(), 255), true);
@@ -93,7 +93,7 @@ bool MainWindowControlChanges::ApplyPreviewEvent(const ControlEventFacts& facts,
             changed = true;
         }
     }
-    if (facts.intValue == kCustomUp) EndAddPointMode();
+    if (facts.intValue == PreviewTools::kNotifyCustomUp) EndAddPointMode();
     return changed;
 }
 
@@ -108,7 +108,7 @@ bool MainWindowControlChanges::ApplyButton(const ControlEventFacts& facts, const
         if (!parameters_.ReadColour(name, &old) || !old.IsOk()) old = wxColour(128, 128, 128);
         std::optional<wxColour> chosen = window_.ChooseColour(old);
         if (!chosen) return false;
-        const wxColour now = window_.ColourModel() == kGreyModel ? GreyOf(*chosen) : *chosen;
+        const wxColour now = window_.ColourModel() == kSpaceGrey ? GreyOf(*chosen) : *chosen;
         parameters_.SetColour(name, now, true);
         *oldValue = NotifyValueBlock::FromColour(old);
         *newValue = NotifyValueBlock::FromColour(now);

@@ -49,7 +49,7 @@ public:
     virtual void Invalidate() = 0;
     // The colour dialog, modal, starting from `old`: the chosen colour, nothing on Cancel.
     virtual std::optional<wxColour> ChooseColour(const wxColour& old) = 0;
-    // 0 RGB, 1 CMYK, 2 grey, 3 Lab.
+    // The image's colour space (ColourSpace: 0 RGB, 1 CMYK, 2 grey, 3 Lab).
     virtual int ColourModel() const = 0;
     // The image's colour at an image point (8-bit values), or nothing outside the image.
     virtual std::optional<wxColour> SampleImageColour(const wxPoint& imagePoint) = 0;

@@ -18,7 +18,7 @@ OkSequence::Action OkSequence::OnJobDone(bool carriesBuffer, int integer, bool j
         state_ = kRunRequested;
         return Action::PostStartRun;
     case kRunRequested:
-        if (!carriesBuffer && integer == 2) return Action::StartRun;
+        if (!carriesBuffer && integer == kStartRun) return Action::StartRun;
         return Action::None;
     case kDone:
         return Action::Close;

@@ -17,16 +17,19 @@ public:
 
     // OK sequence states.
     enum State { kIdle = 0, kWaiting = 1, kRunRequested = 2, kRunning = 3, kRunEnded = 4, kDone = 5 };
+    // The job-done event's integer: a job or the run has ended (the job manager's events carry
+    // 0 too), OK was pressed, or the run may start.
+    enum JobEvent : int { kJobEnded = 0, kOkPressed = 1, kStartRun = 2 };
     // What the window does next.
     enum class Action {
         None,
-        PostStartRun,  // post the job-done event with integer 2 to itself
+        PostStartRun,  // post the job-done event with kStartRun to itself
         StartRun,      // run the batch dialog now
         Close,         // close by force
     };
 
     // OK: the end is OK's and the job manager must be paused now (no new job starts); the
-    // window posts the job-done event with integer 1. Ignored once another end is pending
+    // window posts the job-done event with kOkPressed. Ignored once another end is pending
     // or the sequence runs.
     bool PressOk();
 

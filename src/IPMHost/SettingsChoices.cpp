@@ -1,10 +1,14 @@
 #include "IPMHost/SettingsChoices.h"
 
+#include "preview/PreviewGeometry.h"
+
 #include <wx/confbase.h>
 
 #include <algorithm>
 
 namespace {
+
+namespace G = PreviewGeometry;
 
 const SettingsChoice kChoices[] = {
     {"ZoomDefault",
@@ -33,8 +37,12 @@ int EntryFromStored(int kind, int stored) {
     if (stored == -1) return GetSettingsChoice(kind).lastUsedEntry;
     switch (kind) {
     case kChoiceZoom: return stored == 1 ? 1 : 0;
-    // The preview control panel stores split view as 7 or 8 and side by side as 4 or 6.
-    case kChoicePreviewMode: return stored == 4 || stored == 6 ? 3 : stored == 7 || stored == 8 ? 2 : 0;
+    // The entries are the tool bar's split view (7 and 8 show as it) and side by side (4; a
+    // stored 6, the level split, shows as it too).
+    case kChoicePreviewMode: {
+        if (stored == G::kViewSideBySide || stored == G::kViewSplitAcross) return 3;
+        return stored == G::kViewSplitDown || stored == G::kViewSplitOutside ? 2 : 0;
+    }
     default: return stored == 1 || stored == 2 ? stored : 0;
     }
 }
@@ -43,7 +51,8 @@ int StoredFromEntry(int kind, int entry) {
     if (entry == GetSettingsChoice(kind).lastUsedEntry) return -1;
     switch (kind) {
     case kChoiceZoom: return entry == 1 ? 1 : 0;
-    case kChoicePreviewMode: return entry == 2 ? 8 : entry == 3 ? 4 : 1;
+    case kChoicePreviewMode:
+        return entry == 2 ? G::kViewSplitOutside : entry == 3 ? G::kViewSideBySide : G::kViewFiltered;
     default: return entry == 1 || entry == 2 ? entry : 0;
     }
 }

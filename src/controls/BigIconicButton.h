@@ -1,3 +1,4 @@
+// An icon on a three-part skin, 27 (normal) or 19 (small) pixels high.
 #pragma once
 
 #include <wx/image.h>
@@ -5,7 +6,6 @@
 #include "controls/BaseButton.h"
 #include "controls/ButtonFace.h"
 
-// An icon on a three-part skin, 27 (normal) or 19 (small) pixels high.
 class BigIconicButton : public BaseButton {
 public:
     BigIconicButton(wxWindow* parent, wxWindowID id, const char* const* icon, const char* const* disabledIcon,

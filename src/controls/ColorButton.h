@@ -1,8 +1,8 @@
+// A colour button drawn as the LED's light in its colour; a left press is a button click.
 #pragma once
 
 #include "controls/LED.h"
 
-// A colour button on the LED.
 class ColorButton : public LED {
 public:
     ColorButton(wxWindow* parent, wxWindowID id, const wxColour& colour, bool flag,

@@ -1,3 +1,5 @@
+// A colour swatch whose tooltip reads the colour out in its colour model, and the helpers
+// the colour buttons share for their value and that readout.
 #pragma once
 
 #include "controls/BaseButton.h"
@@ -13,7 +15,6 @@ bool TakeColourValue(int type, const void* value, wxColour& colour, ColorExt& ex
 void ShowColourTooltip(wxWindow* button, const ColorExt& ext);
 }  // namespace controls
 
-// A colour swatch whose tooltip reads the colour out in its colour model.
 class ColourButton : public BaseButton {
 public:
     ColourButton(wxWindow* parent, wxWindowID id, const wxColour& colour, const wxPoint& pos = wxDefaultPosition,

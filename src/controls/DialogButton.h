@@ -1,3 +1,5 @@
+// The text button of dialogs and the main window's button row: a three-part skin with its
+// label rendered as a text bitmap.
 #pragma once
 
 #include <memory>
@@ -7,7 +9,6 @@
 
 class TextBitmap;
 
-// A text button on a three-part skin; its label is a rendered text bitmap.
 class DialogButton : public BaseButton {
 public:
     DialogButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& tooltip = wxString(),

@@ -1,9 +1,9 @@
+// A button made only of up to four pictures, one per look (normal, hover, on, pressed).
 #pragma once
 
 #include "controls/BaseButton.h"
 #include "controls/ButtonFace.h"
 
-// A button made only of up to four pictures, one per look.
 class IconicButton : public BaseButton {
 public:
     IconicButton(wxWindow* parent, wxWindowID id, const char* const* normal, const char* const* hover,

@@ -1,10 +1,11 @@
+// A colour swatch on a three-part skin whose tooltip reads the colour out as ColourButton's
+// does.
 #pragma once
 
 #include "controls/BaseButton.h"
 #include "controls/ButtonFace.h"
 #include "core/ColorExt.h"
 
-// A colour swatch on a three-part skin, with the colour readout of ColourButton.
 class IconicColourButton : public BaseButton {
 public:
     IconicColourButton(wxWindow* parent, wxWindowID id, const wxColour& colour,

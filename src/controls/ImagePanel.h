@@ -1,10 +1,11 @@
+// A picture that shows one of two bitmaps and reports a left press to its parent as a
+// button click (the panels' "imagelabel" element).
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 
-// Shows one of two bitmaps; a left press is a button click for the parent.
 class ImagePanel : public wxPanel {
 public:
     ImagePanel(wxWindow* parent, wxWindowID id, const wxBitmap& first, const wxBitmap& second,

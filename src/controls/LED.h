@@ -1,9 +1,9 @@
+// A round indicator light tinted in the window's foreground colour; ColorButton builds on it.
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
-// A round indicator light tinted in the window's foreground colour.
 class LED : public wxControl {
 public:
     LED(wxWindow* parent, wxWindowID id, bool on, const wxPoint& pos = wxDefaultPosition,

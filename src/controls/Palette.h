@@ -1,6 +1,7 @@
 // The chrome's colours, in one place: the greys the skin pictures are painted from and,
-// by role, the colours the controls' code draws with. Nothing outside this file writes a
-// colour as numbers; a new colour of the chrome gets a name here first.
+// by role, the colours the controls' code draws with. A new colour of the chrome gets a
+// name here first. Outside this file only the painters write grey levels of their own (a
+// picture's shading), and the toolkit's stock black and white are taken as they are.
 #pragma once
 
 #include <wx/colour.h>

@@ -1,10 +1,11 @@
+// The skinned progress bar with an optional label, as the batch dialog shows it while it
+// renders the images.
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
 #include <wx/image.h>
 
-// The skinned progress bar with an optional label.
 class ProgressBar : public wxControl {
 public:
     ProgressBar(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,

@@ -1,10 +1,11 @@
+// A thin line between areas, in one of four colour schemes (0 dark engraved, 1 light
+// engraved, 2 dotted on the parent's colour, 3 white engraved), or 4: a custom colour or
+// image.
 #pragma once
 
 #include <wx/control.h>
 #include <wx/image.h>
 
-// A thin line in one of four colour schemes (0 dark engraved, 1 light engraved, 2 dotted
-// on the parent's colour, 3 white engraved), or 4: a custom colour or image.
 class Separator : public wxControl {
 public:
     Separator(wxWindow* parent, wxWindowID id, int orientation, int scheme, const wxPoint& pos = wxDefaultPosition,

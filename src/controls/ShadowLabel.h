@@ -1,11 +1,11 @@
+// A caption panel: a large text and a small second line with a drop shadow over a
+// stretched background picture or colour, with an optional clickable icon.
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 
-// A caption panel: a large text and a small second line with a drop shadow over a
-// stretched background picture or colour, with an optional clickable icon.
 class ShadowLabel : public wxPanel {
 public:
     ShadowLabel(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& secondText,

@@ -1,9 +1,9 @@
+// A grip that resizes its target window while it is dragged.
 #pragma once
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
-// A grip that resizes its target while dragged.
 class SizeButton : public wxControl {
 public:
     SizeButton(wxWindow* parent, wxWindowID id, wxWindow* target, int skin, const wxPoint& pos = wxDefaultPosition,

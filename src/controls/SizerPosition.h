@@ -1,8 +1,8 @@
+// An invisible place holder of fixed size in a sizer.
 #pragma once
 
 #include <wx/control.h>
 
-// An invisible place holder of fixed size in a sizer.
 class SizerPosition : public wxControl {
 public:
     SizerPosition(wxWindow* parent, const wxSize& size, bool vertical);

@@ -1,5 +1,6 @@
-// The look of the chrome, in one place: a palette of greys, a few shapes and one face
-// recipe from which code paints every skin picture right after the toolkit starts.
+// The look of the chrome, in one place: a few shapes and one face recipe from which code
+// paints every skin picture right after the toolkit starts, with the greys of the palette
+// (Palette.h).
 //
 // Pictures are painted on a Canvas (colour plus coverage, anti-aliased by 4 x 4
 // supersampling) and stored in the encoding their control reads:
@@ -11,10 +12,12 @@
 //   Level       a grey level in every channel (masks, mark sources).
 //
 // SkinArt::Build() paints everything once; asking for a picture before that asserts.
-// To add pictures: write a painter (a function calling SkinArt::Add for each picture,
-// painted with Canvas, PaintFace and the palette) and list it in PaintControlPictures
-// (SkinPictures.cpp) or, from another library, register it with SkinArt::AddPainter
-// before the build. The shared sets of many controls are in SkinSets.h.
+// To add pictures: name each in PictureNames.h (a constant, or a family part with its
+// numbers) and in its lists kAll and kAllParts, which the skin art tests walk; write a
+// painter (a function calling SkinArt::Add for each picture, painted with Canvas, PaintFace
+// and the palette) and list it in PaintControlPictures (SkinPictures.cpp) or, from another
+// library, register it with SkinArt::AddPainter before the build. The shared sets of many
+// controls are in SkinSets.h.
 //
 // The built-in pictures, by family (see SkinPictures.cpp for each one's parts):
 //   BigIconicButton.{small,large}, IconicColourButton, TextualButton.0-4, DialogButton.0-2,

@@ -1,3 +1,4 @@
+// A caption whose text is rendered once into a text bitmap and drawn from it.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -7,7 +8,6 @@
 
 class TextBitmap;
 
-// A caption rendered once through a text bitmap.
 class StaticLayoutText : public wxControl {
 public:
     StaticLayoutText(wxWindow* parent, wxWindowID id, const wxString& label, const wxColour& colour,

@@ -1,9 +1,9 @@
+// A text button on one of five three-part skins (0 to 4), as high as its skin.
 #pragma once
 
 #include "controls/BaseButton.h"
 #include "controls/ButtonFace.h"
 
-// A text button on one of five three-part skins (0 to 4), as high as its skin.
 class TextualButton : public BaseButton {
 public:
     TextualButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& tooltip = wxString(),

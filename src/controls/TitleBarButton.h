@@ -1,9 +1,9 @@
+// A small picture button for a drawn title row.
 #pragma once
 
 #include "controls/BaseButton.h"
 #include "controls/ButtonFace.h"
 
-// A small picture button for a drawn title row.
 class TitleBarButton : public BaseButton {
 public:
     TitleBarButton(wxWindow* parent, wxWindowID id, const char* const* normal, const char* const* hover,

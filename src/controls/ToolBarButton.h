@@ -1,9 +1,10 @@
+// A view or tool button of the preview's tool bar: an icon on a 24 x 18 face, the
+// highlighted icon while pressed or chosen.
 #pragma once
 
 #include "controls/BaseButton.h"
 #include "controls/ButtonFace.h"
 
-// A view or tool button of the preview's tool bar: an icon on a 24 x 18 face.
 class ToolBarButton : public BaseButton {
 public:
     ToolBarButton(wxWindow* parent, wxWindowID id, const wxBitmap& normal, const wxBitmap& highlighted,

@@ -63,13 +63,7 @@ ImageBuffer* NewMask(int width, int height, const TileRect& rect, int bytes, int
 
 }  // namespace
 
-int SupportedPixelType(int mode) {
-    switch (mode) {
-        case kModeGrey: case kModeRGB: case kModeCMYK: case kModeLab: return kModeRGB;
-        case kModeGrey16: case kModeRGB16: case kModeLab16: case kModeCMYK16: return kModeRGB16;
-        default: return -1;
-    }
-}
+int SupportedPixelType(int mode) { return IsImageMode(mode) ? ImageModeFor(kSpaceRGB, BytesPerSampleOf(mode)) : -1; }
 
 IPMFilterObject::IPMFilterObject(FilterInterface* instance, DynamicParameters* parameters, const wxSize& imageSize,
                                  const wxRect& region, int pixelType, const wxString& classId)

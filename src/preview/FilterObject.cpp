@@ -3,6 +3,58 @@
 #include "preview/PreviewBuffer.h"
 #include "preview/PreviewBufferFiltered.h"
 
+namespace {
+
+struct ModeFacts {
+    ImageMode mode;
+    ColourSpace space;
+    int bytesPerSample;
+};
+
+constexpr ModeFacts kModeFacts[] = {
+    {kModeGrey, kSpaceGrey, 1},   {kModeRGB, kSpaceRGB, 1},     {kModeCMYK, kSpaceCMYK, 1},
+    {kModeLab, kSpaceLab, 1},     {kModeGrey16, kSpaceGrey, 2}, {kModeRGB16, kSpaceRGB, 2},
+    {kModeLab16, kSpaceLab, 2},   {kModeCMYK16, kSpaceCMYK, 2},
+};
+
+constexpr ModeFacts kNoMode{kModeRGB, kSpaceRGB, 1};
+
+const ModeFacts* FindMode(int mode) {
+    for (const ModeFacts& f : kModeFacts)
+        if (f.mode == mode) return &f;
+    return nullptr;
+}
+
+const ModeFacts& FactsOf(int mode) {
+    const ModeFacts* f = FindMode(mode);
+    return f ? *f : kNoMode;
+}
+
+}  // namespace
+
+bool IsImageMode(int mode) { return FindMode(mode) != nullptr; }
+
+ColourSpace ColourSpaceOf(int mode) { return FactsOf(mode).space; }
+
+int ChannelsOf(int mode) {
+    switch (ColourSpaceOf(mode)) {
+        case kSpaceGrey: return 1;
+        case kSpaceCMYK: return 4;
+        case kSpaceRGB:
+        case kSpaceLab: break;
+    }
+    return 3;
+}
+
+int BytesPerSampleOf(int mode) { return FactsOf(mode).bytesPerSample; }
+
+ImageMode ImageModeFor(ColourSpace space, int bytesPerSample) {
+    const int bytes = bytesPerSample == 2 ? 2 : 1;
+    for (const ModeFacts& f : kModeFacts)
+        if (f.space == space && f.bytesPerSample == bytes) return f.mode;
+    return bytes == 2 ? kModeRGB16 : kModeRGB;
+}
+
 wxIMPLEMENT_DYNAMIC_CLASS(FilterData, wxObject);
 wxIMPLEMENT_ABSTRACT_CLASS(FilterObject, wxObject);
 wxIMPLEMENT_ABSTRACT_CLASS(FilterObjectPreview, FilterObject);

@@ -24,6 +24,15 @@ enum ImageMode : int {
 };
 enum ColourSpace : int { kSpaceRGB = 0, kSpaceCMYK = 1, kSpaceGrey = 2, kSpaceLab = 3 };
 
+// What an image mode holds, one question each: the whole rule lives in FilterObject.cpp. A
+// number that is no mode reads as 8-bit RGB; IsImageMode tells the two apart.
+bool IsImageMode(int mode);
+ColourSpace ColourSpaceOf(int mode);
+int ChannelsOf(int mode);         // 1 grey, 3 RGB and Lab, 4 CMYK
+int BytesPerSampleOf(int mode);   // 2 for the 16-bit modes, else 1
+// The mode of a colour space at 1 or 2 bytes per sample (any other count reads as 1).
+ImageMode ImageModeFor(ColourSpace space, int bytesPerSample);
+
 // A small per-scale record a filter object hands out and gets back with every buffer of
 // that scale. Whoever asked for it owns it.
 class FilterData : public wxObject {

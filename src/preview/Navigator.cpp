@@ -8,6 +8,9 @@
 #include "preview/Preview.h"
 #include "preview/PreviewArt.h"
 #include "preview/PreviewChildNavigatorRect.h"
+#include "preview/PreviewTools.h"
+
+namespace G = PreviewGeometry;
 
 namespace {
 const char* const kLock = "@CommonCtrl.Loupe.LockLoupe";
@@ -24,7 +27,7 @@ Navigator::Navigator(wxWindow* parent, wxWindowID id, wxWindowID previewId, cons
     PreviewChildObjectList* lists[1] = {list_.get()};
     preview_ = new Preview(this, previewId, 0, 0, effectView ? 1 : 0, record, converter, filter, nullptr, bufferSet,
                            manager, lists, 1, wxDefaultPosition, wxDefaultSize, false, 1, false, -1, nullptr);
-    preview_->SetTool(0);
+    preview_->SetTool(PreviewTools::kNone);
     loupeCentre_ = ImageCentre();
     CentreLoupe(loupeCentre_);
 
@@ -90,15 +93,15 @@ void Navigator::SetLoupeMode(bool loupe, bool force) {
     Layout();
     if (loupe_) {
         preview_->SetZoom(1, 1, 1.0);
-        preview_->SetViewMode(effectView_ ? 1 : 7);
-        preview_->SetDisplayMode(0);
+        preview_->SetViewMode(effectView_ ? G::kViewFiltered : G::kViewSplitDown);
+        preview_->SetDisplayMode(G::kFixedZoom);
         DeleteRect();
         if (following_) loupeCentre_ = ImageCentre();
         CentreLoupe(loupeCentre_);
         SetFollow(following_);
     } else {
-        preview_->SetViewMode(effectView_ ? 1 : 0);
-        preview_->SetDisplayMode(1);
+        preview_->SetViewMode(effectView_ ? G::kViewFiltered : G::kViewUnfiltered);
+        preview_->SetDisplayMode(G::kFitZoom);
         preview_->SetZoom(0, 0, 1.0);
         if (main_) NewRect();
     }
@@ -106,15 +109,15 @@ void Navigator::SetLoupeMode(bool loupe, bool force) {
 }
 
 void Navigator::UpdateViewMode() {
-    if (loupe_) preview_->SetViewMode(effectView_ ? 1 : 7);
-    else preview_->SetViewMode(effectView_ ? 1 : 0);
-    preview_->SetTool(0);
+    if (loupe_) preview_->SetViewMode(effectView_ ? G::kViewFiltered : G::kViewSplitDown);
+    else preview_->SetViewMode(effectView_ ? G::kViewFiltered : G::kViewUnfiltered);
+    preview_->SetTool(PreviewTools::kNone);
 }
 
 void Navigator::SetLoupeCursors(const wxString& name, const wxImage& image1, const wxImage& image2, int hotX1,
                                 int hotY1, int hotX2, int hotY2) {
     if (!loupe_) return;
-    preview_->SetViewMode(effectView_ ? 1 : 0);
+    preview_->SetViewMode(effectView_ ? G::kViewFiltered : G::kViewUnfiltered);
     preview_->SetCustomTool(name, image1, image2, hotX1, hotY1, hotX2, hotY2);
 }
 

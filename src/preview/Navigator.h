@@ -37,7 +37,6 @@ public:
     ~Navigator() override;
 
     void SetMainPreview(Preview* preview);
-    Preview* GetMainPreview() const { return main_; }
     void SetLoupeMode(bool loupe, bool force);
     void UpdateViewMode();
     void SetLoupeCursors(const wxString& name, const wxImage& image1, const wxImage& image2, int hotX1, int hotY1,

@@ -60,7 +60,7 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     imageOpen_ = imageSize_.x > 0 && imageSize_.y > 0;
     if (!imageOpen_) view_.imageRect = wxRect();
     deco_.SetCaptions(caption1, caption2, captions);
-    view_.orientation = imageSize_.x > imageSize_.y ? 3 : 2;
+    view_.orientation = imageSize_.x > imageSize_.y ? G::kPanesAboveBelow : G::kPanesLeftRight;
     if (zoomTable) zoomTable_ = *zoomTable;
     ComputeAvailableSize();
     NormaliseZoom(zoomNum, zoomDen);
@@ -80,7 +80,7 @@ Preview::Preview(wxWindow* parent, wxWindowID id, int zoomNum, int zoomDen, int 
     ownList_ = std::make_unique<PreviewChildObjectList>(0, wxString());
     ownList_->AddListener(this);
     if (imageOpen_) CreateSeparator();
-    separatorActive_ = imageOpen_ && view_.viewMode >= 5 && view_.viewMode <= 8;
+    separatorActive_ = imageOpen_ && G::SplitView(view_.viewMode);
     UpdateSeparatorForMode();
 
     Bind(wxEVT_PAINT, &Preview::OnPaint, this);
@@ -122,7 +122,7 @@ void Preview::OpenImage() {
     imageSize_ = size;
     imageOpen_ = true;
     hasMask_ = maskFilter_ || record_->hasTransparency;
-    view_.orientation = imageSize_.x > imageSize_.y ? 3 : 2;
+    view_.orientation = imageSize_.x > imageSize_.y ? G::kPanesAboveBelow : G::kPanesLeftRight;
     ComputeAvailableSize();
     if (view_.displayMode == G::kFitZoom) NormaliseZoom(0, 0);
     else NormaliseZoom(view_.zoom.num, view_.zoom.den);
@@ -131,7 +131,7 @@ void Preview::OpenImage() {
     RebuildBuffers(true);
     delete GetSeparator();
     CreateSeparator();
-    separatorActive_ = view_.viewMode >= 5 && view_.viewMode <= 8;
+    separatorActive_ = G::SplitView(view_.viewMode);
     UpdateSeparatorForMode();
     Refresh(false);
 }
@@ -298,16 +298,16 @@ void Preview::OnSize(wxSizeEvent& event) {
 void Preview::SetViewMode(int mode) {
     if (mode == view_.viewMode) return;
     const int old = view_.viewMode;
-    const bool oldSeparator = old >= 5 && old <= 8;
+    const bool oldSeparator = G::SplitView(old);
     const bool oldSide = G::PanesSideBySide(old), newSide = G::PanesSideBySide(mode);
     view_.viewMode = mode;
     if (oldSide || newSide) RelayoutAroundCentre();
-    // Tiles link the filtered buffers only outside view mode 0, which asks for no filter work.
-    if ((old == 0) != (mode == 0)) {
+    // Tiles link the filtered buffers only outside the unfiltered view, which asks for no filter work.
+    if ((old == G::kViewUnfiltered) != (mode == G::kViewUnfiltered)) {
         DeleteAllTiles();
         RebuildBuffers(false);
     }
-    if (imageOpen_) separatorActive_ = mode >= 5 && mode <= 8;
+    if (imageOpen_) separatorActive_ = G::SplitView(mode);
     UpdateSeparatorForMode();
     UpdateVisibleTiles();
     if (!oldSide && !newSide && !oldSeparator) RepaintImageArea();
@@ -315,10 +315,11 @@ void Preview::SetViewMode(int mode) {
 }
 
 void Preview::ToggleSideBySideOrientation() {
-    view_.orientation = view_.orientation == 2 ? 3 : 2;
-    // Lay out as the plain side-by-side mode of the new orientation, then show mode 4.
-    SetViewMode(view_.orientation == 2 ? 2 : 3);
-    SetViewMode(4);
+    const bool leftRight = view_.orientation != G::kPanesLeftRight;
+    view_.orientation = leftRight ? G::kPanesLeftRight : G::kPanesAboveBelow;
+    // Lay out as the plain side-by-side mode of the new orientation, then show the toggled one.
+    SetViewMode(leftRight ? G::kViewLeftRight : G::kViewAboveBelow);
+    SetViewMode(G::kViewSideBySide);
 }
 
 void Preview::SetChannelView(int view) {
@@ -366,8 +367,9 @@ PreviewSeparator* Preview::GetSeparator() const {
 
 void Preview::CreateSeparator() {
     const int w = view_.pane1.width, h = view_.pane1.height;
-    const wxPoint start = view_.viewMode == 6 ? wxPoint(w, h / 2) : wxPoint(w / 2, 0);
-    const wxPoint end = view_.viewMode == 6 ? wxPoint(0, h / 2) : wxPoint(w / 2, h);
+    const bool across = view_.viewMode == G::kViewSplitAcross;
+    const wxPoint start = across ? wxPoint(w, h / 2) : wxPoint(w / 2, 0);
+    const wxPoint end = across ? wxPoint(0, h / 2) : wxPoint(w / 2, h);
     const int hw = separatorHandle_ ? SeparatorGeometry::kHandleWidth : -1;
     const int hh = separatorHandle_ ? SeparatorGeometry::kHandleHeight : -1;
     new PreviewSeparator(ownList_.get(), view_.imageRect, GetFont(), view_.pane1, GetClientSize(), start, end, false,
@@ -379,9 +381,9 @@ void Preview::UpdateSeparatorForMode() {
     if (!s || !separatorActive_) return;
     s->SetArea(view_.pane1, GetClientSize());
     const int w = view_.pane1.width, h = view_.pane1.height;
-    if (view_.viewMode == 6) s->SetLine(wxPoint(w, h / 2), wxPoint(0, h / 2));
-    else if (view_.viewMode == 7) s->SetLine(wxPoint(w / 2, 0), wxPoint(w / 2, h));
-    s->SetFreeEnds(view_.viewMode == 5);
+    if (view_.viewMode == G::kViewSplitAcross) s->SetLine(wxPoint(w, h / 2), wxPoint(0, h / 2));
+    else if (view_.viewMode == G::kViewSplitDown) s->SetLine(wxPoint(w / 2, 0), wxPoint(w / 2, h));
+    s->SetFreeEnds(view_.viewMode == G::kViewSplitFree);
 }
 
 // ---- Buffers and tiles ----
@@ -442,7 +444,7 @@ void Preview::UpdateVisibleTiles() {
     for (auto& t : tiles_) {
         if (!t->GetRect().Intersects(view_.visibleRect)) continue;
         t->UpdateOriginal();
-        if (view_.viewMode >= 1) t->UpdateFiltered();
+        if (view_.viewMode != G::kViewUnfiltered) t->UpdateFiltered();
     }
 }
 
@@ -775,7 +777,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         deco_.DrawFrame(dc, GetClientSize(), view_);
         deco_.DrawCaptions(dc, GetClientSize(), view_);
     }
-    if (separatorActive_ && view_.viewMode == 8) deco_.DrawSeparatorOutside(dc, GetClientSize(), GetSeparator());
+    if (separatorActive_ && view_.viewMode == G::kViewSplitOutside) deco_.DrawSeparatorOutside(dc, GetClientSize(), GetSeparator());
     // Each pane is drawn straight onto the window, in its own coordinates and clipped to the
     // part the update box needs: the toolkit already buffers the paint, and composing in a
     // bitmap of our own first cost a copy through the toolkit's bitmap of 10-30 ms for a pane
@@ -792,7 +794,7 @@ void Preview::PaintInto(wxDC& dc, const wxRect& box) {
         dc.SetDeviceOrigin(0, 0);
     }
     if (separatorActive_) deco_.DrawSeparatorEnds(dc, GetSeparator(), view_.pane1);
-    if (view_.viewMode == 4 && deco_.DrawGap(dc, view_)) return;
+    if (view_.viewMode == G::kViewSideBySide && deco_.DrawGap(dc, view_)) return;
     if (view_.SideBySide()) {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(deco_.BackgroundColour()));
@@ -816,7 +818,7 @@ void Preview::ComposePane(wxDC& dc, const wxRect& pane, bool second) {
         // The hand dragging the image shows the unfiltered: it is there at once.
         const PreviewMouseState& mouse = tools_.GetState();
         const bool handDrag = mouse.leftDrag && !mouse.hovered && tools_.GetEffectiveTool() == PreviewTools::kHand;
-        DrawTiles(dc, view_.viewMode == 1 && !handDrag);
+        DrawTiles(dc, view_.viewMode == G::kViewFiltered && !handDrag);
     }
     deco_.DrawZoomLabel(dc, GetFont(), pane.width, view_, tools_.GetTool());
     DrawOverlays(dc, local);

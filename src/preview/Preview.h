@@ -113,7 +113,6 @@ public:
     const std::vector<PreviewBuffer*>& GetSourceBuffers() const { return sources_; }
     const std::vector<PreviewBuffer*>& GetFilteredBuffers() const { return filtered_; }
     PreviewSeparator* GetSeparator() const;
-    bool IsPainting() const { return painting_; }
     bool GetPixelValues(const wxPoint& imagePoint, std::uint16_t values[4]);
 
     // Tools and the mouse (PreviewToolHelper). Notifications (NotificationEvent with this
@@ -147,7 +146,6 @@ public:
     PreviewChildObject* GetActiveChild() const { return tools_.GetState().active; }
     bool IsButtonHeld() const { return tools_.GetState().held; }
     bool IsRubberBandActive() const { return tools_.GetState().band.IsActive(); }
-    wxRect GetRubberBand() const { return tools_.GetState().band.Rect(); }
     // Hit test of a client point as the tools do it: separator, objects (the last hit wins),
     // then the area; `child` gets the object hit.
     int HitTestTools(wxPoint client, PreviewChildObject** child) override;
@@ -216,7 +214,7 @@ private:
     bool DeleteBufferPair(std::vector<PreviewBuffer*>& first, std::vector<PreviewBuffer*>& second, bool all);
     void DeleteAllBuffers();
     PreviewBuffer* FindBuffer(const std::vector<PreviewBuffer*>& list, const wxRect& rect) const;
-    bool LinksFiltered() const { return view_.viewMode != 0; }
+    bool LinksFiltered() const { return view_.viewMode != PreviewGeometry::kViewUnfiltered; }
 
     void CreateSeparator();
     void UpdateSeparatorForMode();

@@ -40,21 +40,10 @@ PreviewBuffer::~PreviewBuffer() {
 }
 
 bool PreviewBuffer::GetModeInfo(int mode, int* colourSpace, int* channels, int* bytesPerSample) {
-    int space, count, bytes;
-    switch (mode) {
-        case kModeGrey: space = kSpaceGrey, count = 1, bytes = 1; break;
-        case kModeRGB: space = kSpaceRGB, count = 3, bytes = 1; break;
-        case kModeCMYK: space = kSpaceCMYK, count = 4, bytes = 1; break;
-        case kModeLab: space = kSpaceLab, count = 3, bytes = 1; break;
-        case kModeGrey16: space = kSpaceGrey, count = 1, bytes = 2; break;
-        case kModeRGB16: space = kSpaceRGB, count = 3, bytes = 2; break;
-        case kModeLab16: space = kSpaceLab, count = 3, bytes = 2; break;
-        case kModeCMYK16: space = kSpaceCMYK, count = 4, bytes = 2; break;
-        default: return false;
-    }
-    if (colourSpace) *colourSpace = space;
-    if (channels) *channels = count;
-    if (bytesPerSample) *bytesPerSample = bytes;
+    if (!IsImageMode(mode)) return false;
+    if (colourSpace) *colourSpace = ColourSpaceOf(mode);
+    if (channels) *channels = ChannelsOf(mode);
+    if (bytesPerSample) *bytesPerSample = BytesPerSampleOf(mode);
     return true;
 }
 

@@ -187,7 +187,7 @@ PreviewBufferPS::PreviewBufferPS(const wxRect& rect, int scale, HostFilterRecord
       tiledFetch_(tiledFetch) {
     if (record_ && record_->transparencyKind == kTransparencyPlane && record_->hasTransparency == 1) {
         transparencyAsMask_ = true;
-        maskBytes_ = record_->imageMode >= kModeGrey16 && record_->imageMode <= kModeCMYK16 ? 2 : 1;
+        maskBytes_ = BytesPerSampleOf(record_->imageMode);
     }
 }
 

@@ -301,11 +301,10 @@ void PreviewBuffer::Render(wxImage& image, const wxRect& rect, int zoomNum, int 
         return;
     Kind kind;
     int channel = 0;
-    switch (imageMode_) {
-        case kModeGrey:
-        case kModeGrey16: kind = Kind::Grey; break;
-        case kModeRGB:
-        case kModeRGB16:
+    if (!IsImageMode(imageMode_)) return;
+    switch (ColourSpaceOf(imageMode_)) {
+        case kSpaceGrey: kind = Kind::Grey; break;
+        case kSpaceRGB:
             kind = Kind::RGB;
             if ((layout_ == kLayoutInterleaved || layout_ == kLayoutInterleaved1) && view >= 1 && view <= 3) {
                 kind = Kind::Single;
@@ -313,10 +312,8 @@ void PreviewBuffer::Render(wxImage& image, const wxRect& rect, int zoomNum, int 
                 if (channel >= channels_) return;
             }
             break;
-        case kModeCMYK:
-        case kModeCMYK16: kind = Kind::CMYK; break;
-        case kModeLab:
-        case kModeLab16: kind = Kind::Lab; break;
+        case kSpaceCMYK: kind = Kind::CMYK; break;
+        case kSpaceLab: kind = Kind::Lab; break;
         default: return;
     }
     unsigned char* data = nullptr;

@@ -12,12 +12,21 @@
 #include "controls/Palette.h"
 #include "controls/ToolBarButton.h"
 #include "core/NotificationEvent.h"
+#include "preview/FilterObject.h"
 #include "preview/Preview.h"
 #include "preview/PreviewArt.h"
 
 namespace {
 
-bool SplitOrSideBySide(int mode) { return (mode >= 2 && mode <= 4) || (mode >= 6 && mode <= 8); }
+namespace G = PreviewGeometry;
+namespace T = PreviewTools;
+
+// The view bar's segments.
+enum ViewBarEntry : int { kBarSingle = 0, kBarSplit = 1, kBarSideBySide = 2 };
+
+// A two-pane view the bar stands for: side by side, or split with a fixed line (the free split
+// is none of its choices, and a stored one starts as the filtered view).
+bool TwoPaneView(int mode) { return G::PanesSideBySide(mode) || (G::SplitView(mode) && mode != G::kViewSplitFree); }
 
 long ReadLong(wxConfigBase* settings, const char* key, long fallback) {
     return settings ? settings->ReadLong(key, fallback) : fallback;
@@ -48,19 +57,21 @@ PreviewControlPanel::PreviewControlPanel(wxWindow* parent, wxWindowID id, int co
     previewOn_ = true;
     const long modeDefault = ReadLong(settings, "PreviewModeDefault", -1);
     const long mode = modeDefault != -1 ? modeDefault : ReadLong(settings, "PreviewMode", 1);
-    viewMode_ = SplitOrSideBySide(static_cast<int>(mode)) ? static_cast<int>(mode) : 1;
+    viewMode_ = TwoPaneView(static_cast<int>(mode)) ? static_cast<int>(mode) : G::kViewFiltered;
     const long appearanceDefault = ReadLong(settings, "AppearanceDefault", -1);
     const long appearance = appearanceDefault != -1 ? appearanceDefault : ReadLong(settings, "Appearance", 1);
     appearance_ = appearance == 1 || appearance == 2 ? static_cast<int>(appearance) : 0;
 
     Build();
-    viewBar_->SetSelection(viewMode_ >= 2 && viewMode_ <= 4 ? 2 : viewMode_ >= 6 ? 1 : 0);
+    viewBar_->SetSelection(G::PanesSideBySide(viewMode_) ? kBarSideBySide
+                           : G::SplitView(viewMode_)     ? kBarSplit
+                                                         : kBarSingle);
     previewCheck_->SetValue(previewOn_);
-    previewCheck_->Enable(!SplitOrSideBySide(viewMode_));
+    previewCheck_->Enable(!TwoPaneView(viewMode_));
     const long browser = ReadLong(settings, "ShowFilterbrowser", 1);
     browserBar_->Select(browser == 0 ? 0 : 1);
-    const long tool = ReadLong(settings, "Tool", 0);
-    SetTool(tool == 1 || tool == 2 ? static_cast<int>(tool) : 0);
+    const long button = ReadLong(settings, "Tool", 0);
+    SetTool(T::kToolButtons[button == 1 || button == 2 ? button : 0]);
 }
 
 void PreviewControlPanel::Build() {
@@ -122,7 +133,8 @@ void PreviewControlPanel::Build() {
     column->AddSpacer(2);
     SetSizer(column);
 
-    for (int i = 0; i < 3; ++i) Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { SetTool(i); }, i);
+    for (int i = 0; i < T::kToolButtonCount; ++i)
+        Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { SetTool(T::kToolButtons[i]); }, i);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAppearance(); }, kAppearanceId);
     Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) { OnViewBar(); }, kViewBarId);
     Bind(wxEVT_RADIOBOX, &PreviewControlPanel::OnBrowserBar, this, kBrowserBarId);
@@ -140,16 +152,21 @@ void PreviewControlPanel::SetScale(int num, int den) {
     scaleDen_ = den;
 }
 
-void PreviewControlPanel::SetTool(int tool) {
-    if (tool != -1) tool_ = tool;
-    for (int i = 0; i < 3; ++i) {
-        tools_[i]->SetValue(i == tool_);
-        tools_[i]->SetHighlighted(i == tool_);
+void PreviewControlPanel::SetTool(T::Tool tool) {
+    tool_ = tool;
+    ApplyTool();
+}
+
+void PreviewControlPanel::ApplyTool() {
+    const int button = T::ToolButton(tool_);
+    for (int i = 0; i < T::kToolButtonCount; ++i) {
+        tools_[i]->SetValue(i == button);
+        tools_[i]->SetHighlighted(i == button);
     }
-    if (preview_) preview_->SetTool(tool_ == kToolArrow ? 2 : tool_ == kToolLoupe ? 3 : 1);
+    if (preview_) preview_->SetTool(tool_);
     NotificationEvent event(EVT_NOTIFICATION, GetId());
     event.SetEventObject(this);
-    event.SetInt(tool_);
+    event.SetInt(button);
     GetEventHandler()->ProcessEvent(event);
 }
 
@@ -160,18 +177,18 @@ void PreviewControlPanel::OnAppearance() {
 }
 
 void PreviewControlPanel::OnViewBar() {
-    const bool wasSingle = !SplitOrSideBySide(viewMode_);
+    const bool wasSingle = !TwoPaneView(viewMode_);
     switch (viewBar_->GetSelection()) {
-        case 1:
-            viewMode_ = 8;
+        case kBarSplit:
+            viewMode_ = G::kViewSplitOutside;
             if (wasSingle) previewCheck_->Enable(false);
             break;
-        case 2:
-            viewMode_ = 4;
+        case kBarSideBySide:
+            viewMode_ = G::kViewSideBySide;
             if (wasSingle) previewCheck_->Enable(false);
             break;
         default:
-            viewMode_ = previewCheck_->GetValue() ? 1 : 0;
+            viewMode_ = previewCheck_->GetValue() ? G::kViewFiltered : G::kViewUnfiltered;
             if (!wasSingle) previewCheck_->Enable(true);
             break;
     }
@@ -187,8 +204,8 @@ void PreviewControlPanel::OnBrowserBar(wxCommandEvent& from) {
 
 void PreviewControlPanel::OnPreviewCheck() {
     previewOn_ = previewCheck_->GetValue();
-    if (viewMode_ == 1 && !previewOn_) viewMode_ = 0;
-    else if (viewMode_ == 0 && previewOn_) viewMode_ = 1;
+    if (viewMode_ == G::kViewFiltered && !previewOn_) viewMode_ = G::kViewUnfiltered;
+    else if (viewMode_ == G::kViewUnfiltered && previewOn_) viewMode_ = G::kViewFiltered;
     if (preview_) preview_->SetViewMode(viewMode_);
 }
 
@@ -211,7 +228,7 @@ void PreviewControlPanel::OnMode(wxCommandEvent& from) {
 
 void PreviewControlPanel::EnableMaskViews(bool enable) {
     modes_->EnableItem(firstMaskEntry_, enable);
-    if (colourSpace_ != 2) modes_->EnableItem(firstMaskEntry_ + 1, enable);
+    if (colourSpace_ != kSpaceGrey) modes_->EnableItem(firstMaskEntry_ + 1, enable);
     const int entry = modes_->GetSelection();
     if (!enable && (entry == firstMaskEntry_ || entry == firstMaskEntry_ + 1)) {
         modes_->SetSelection(firstModeEntry_);
@@ -231,8 +248,8 @@ void PreviewControlPanel::SaveSettings(wxConfigBase* settings) const {
     settings->Write("Zoom", zoomFit_ ? 1L : 0L);
     settings->Write("ScaleNum", static_cast<long>(scaleNum_));
     settings->Write("ScaleDenom", static_cast<long>(scaleDen_));
-    settings->Write("PreviewMode", static_cast<long>(viewMode_ == 0 ? 1 : viewMode_));
+    settings->Write("PreviewMode", static_cast<long>(viewMode_ == G::kViewUnfiltered ? G::kViewFiltered : viewMode_));
     settings->Write("Appearance", static_cast<long>(GetAppearance()));
-    settings->Write("Tool", static_cast<long>(tool_));
+    settings->Write("Tool", static_cast<long>(T::ToolButton(tool_)));
     settings->Write("ShowFilterbrowser", static_cast<long>(browserBar_->GetSelection()));
 }

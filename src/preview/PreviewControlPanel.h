@@ -8,6 +8,8 @@
 #include <wx/arrstr.h>
 
 #include "dialogs/TopPanel.h"
+#include "preview/PreviewGeometry.h"
+#include "preview/PreviewTools.h"
 
 class CheckBox;
 class ComboBox;
@@ -19,18 +21,15 @@ class wxStaticText;
 
 class PreviewControlPanel : public TopPanel {
 public:
-    // The children's ids, local to the panel.
+    // The children's ids, local to the panel. The tool buttons take 0-2, their index in
+    // PreviewTools::kToolButtons.
     enum ChildId : int {
-        kArrowId = 0,
-        kLoupeId = 1,
-        kHandId = 2,
         kAppearanceId = 3,
         kViewBarId = 4,
         kBrowserBarId = 5,
         kModesId = 6,
         kPreviewCheckId = 7,
     };
-    enum Tool : int { kToolArrow = 0, kToolLoupe = 1, kToolHand = 2 };
 
     // Reads its start state from `settings` (the store's root; may be null: the defaults), sends
     // the filter-browser selection and the tool to the parent while it is built.
@@ -45,10 +44,12 @@ public:
     void GetScale(int* num, int* den) const;
     void SetScale(int num, int den);
     int GetAppearance() const { return appearance_ == 1 || appearance_ == 2 ? appearance_ : 0; }
-    // -1 applies the stored tool again.
-    void SetTool(int tool);
-    void ApplyTool() { SetTool(-1); }
-    int GetTool() const { return tool_; }
+    // The tool of the bar's buttons (arrow, loupe or hand): its button shows pressed, the
+    // preview takes it and the parent hears the button's index. ApplyTool does the same with
+    // the chosen tool again.
+    void SetTool(PreviewTools::Tool tool);
+    void ApplyTool();
+    PreviewTools::Tool GetTool() const { return tool_; }
     void SetFilterbrowserMode(int index);
     // Enables the effect-overlay entry and, unless the image is grey, the effect-mask entry;
     // disabling moves a selected one back to the original (channel view 0, no event).
@@ -74,13 +75,13 @@ private:
     void ApplyChannelView();
 
     Preview* preview_ = nullptr;
-    int viewMode_ = 1;
+    int viewMode_ = PreviewGeometry::kViewFiltered;
     bool zoomFit_ = true;
     int scaleNum_ = 1, scaleDen_ = 1;
     int appearance_ = 0;
     bool previewOn_ = true;
     int colourSpace_ = 0;
-    int tool_ = 0;
+    PreviewTools::Tool tool_ = PreviewTools::kArrow;
     RadioButtonBar* browserBar_ = nullptr;
     RadioButtonBar* viewBar_ = nullptr;
     CheckBox* previewCheck_ = nullptr;

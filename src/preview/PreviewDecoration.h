@@ -55,7 +55,8 @@ public:
     void DrawSeparatorOutside(wxDC& dc, wxSize client, PreviewSeparator* separator) const;
     // Over the panes: the end pictures where a pane hides the handle.
     void DrawSeparatorEnds(wxDC& dc, PreviewSeparator* separator, const wxRect& pane1) const;
-    // The view-mode-4 gap: its groove, end caps and orientation toggle; false without the pictures.
+    // The gap of kViewSideBySide: its groove, end caps and orientation toggle; false without the
+    // pictures.
     bool DrawGap(wxDC& dc, const PreviewViewState& view) const;
     // The zoom percentage at a pane's top right (in the window's font), where the zoom has one.
     void DrawZoomLabel(wxDC& dc, const wxFont& font, int paneWidth, const PreviewViewState& view, int tool) const;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "preview/PreviewTools.h"
+
 namespace PreviewGeometry {
 
 int FitDenominator(wxSize image, wxSize available) {
@@ -105,9 +107,9 @@ double ViewCentreAxis(int visibleStart, int scrollOffset, int paneLength, Zoom z
     return (paneLength / 2.0 + scrollOffset) * zoom.den / zoom.num + visibleStart;
 }
 
-bool PanesSideBySide(int viewMode) { return viewMode >= 2 && viewMode <= 4; }
-
-bool PanesLeftRight(int viewMode, int orientation) { return viewMode == 2 || (viewMode == 4 && orientation == 2); }
+bool PanesLeftRight(int viewMode, int orientation) {
+    return viewMode == kViewLeftRight || (viewMode == kViewSideBySide && orientation == kPanesLeftRight);
+}
 
 wxSize AvailableSize(const LayoutInput& in) {
     int w = in.client.x, h = in.client.y;
@@ -268,7 +270,7 @@ CaptionPixel CaptionShadowPixel(int s, int b, int text, int shadow) {
 }
 
 std::optional<int> ZoomLabelPercent(int displayMode, Zoom zoom, double factor, int tool) {
-    if (tool == 0 || tool == 5) return std::nullopt;
+    if (tool == PreviewTools::kNone || tool == PreviewTools::kNavigatorCustom) return std::nullopt;
     if (displayMode == kFixedZoom && zoom.den == 1) return zoom.num * 100;
     if (displayMode == kFreeZoom)
         return static_cast<int>(std::trunc(zoom.num * factor / zoom.den * 100 + 0.5));

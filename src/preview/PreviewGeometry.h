@@ -21,6 +21,31 @@ namespace PreviewGeometry {
 
 enum DisplayMode : int { kFixedZoom = 0, kFitZoom = 1, kFreeZoom = 2 };
 
+// What the preview shows, by the numbers the settings store ("PreviewMode"): one pane with
+// the image unfiltered or filtered; two panes side by side, left and right, above and below,
+// or as the gap's toggle orients them; or one pane split by a separator into the unfiltered
+// and the filtered image: its line free, level across the middle, upright down the middle, or
+// with its handle outside the pane (the tool bar's split view).
+enum ViewMode : int {
+    kViewUnfiltered = 0,
+    kViewFiltered = 1,
+    kViewLeftRight = 2,
+    kViewAboveBelow = 3,
+    kViewSideBySide = 4,
+    kViewSplitFree = 5,
+    kViewSplitAcross = 6,
+    kViewSplitDown = 7,
+    kViewSplitOutside = 8,
+};
+// How the panes of kViewSideBySide lie.
+enum Orientation : int { kPanesLeftRight = 2, kPanesAboveBelow = 3 };
+
+// Two panes next to each other (2-4), and the split views (5-8).
+inline bool PanesSideBySide(int viewMode) { return viewMode >= kViewLeftRight && viewMode <= kViewSideBySide; }
+inline bool SplitView(int viewMode) { return viewMode >= kViewSplitFree && viewMode <= kViewSplitOutside; }
+// True when the panes lie left and right.
+bool PanesLeftRight(int viewMode, int orientation);
+
 // Alignment bits of a view placement (the toolkit's values).
 enum : int { kAlignCentreH = 0x100, kAlignRight = 0x200, kAlignBottom = 0x400, kAlignCentreV = 0x800 };
 
@@ -95,14 +120,10 @@ struct LayoutInput {
     bool caption1 = false;       // caption 1 shown
     bool caption2 = false;       // caption 2 shown
     int displayMode = kFixedZoom;
-    int viewMode = 0;
-    int orientation = 2;         // view mode 4: 2 panes left and right, 3 above and below
+    int viewMode = kViewUnfiltered;
+    int orientation = kPanesLeftRight;  // of kViewSideBySide
     wxSize frameInset;           // summed widths of the side frame pieces, heights of the top/bottom ones
 };
-
-// True when the view mode shows two panes next to each other and they lie left and right.
-bool PanesSideBySide(int viewMode);
-bool PanesLeftRight(int viewMode, int orientation);
 
 // The client size left for one pane.
 wxSize AvailableSize(const LayoutInput& in);
@@ -110,7 +131,7 @@ wxSize AvailableSize(const LayoutInput& in);
 struct PaneLayout {
     wxRect pane1;
     wxRect pane2;   // empty for a single pane
-    wxRect toggle;  // orientation toggle centred in the gap (view mode 4)
+    wxRect toggle;  // orientation toggle centred in the gap (kViewSideBySide)
 };
 // Pane sizes follow the visible rectangle at the zoom, capped to the available size; the
 // panes are centred in the client area (as a pair with the gap between them).

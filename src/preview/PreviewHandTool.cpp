@@ -23,7 +23,7 @@ protected:
 
 void HandTool::PressPicture() {
     // The filtered view shows the unfiltered while the hand drags: it is there at once.
-    if (View().viewMode == 1) {
+    if (View().viewMode == PreviewGeometry::kViewFiltered) {
         host_.UpdateVisibleTiles();
         host_.Repaint(View().ImageArea());
     }
@@ -47,7 +47,7 @@ void HandTool::DragPicture(wxPoint client) {
 }
 
 void HandTool::ReleasePicture(wxPoint) {
-    if (View().viewMode == 1) host_.Repaint(View().ImageArea());
+    if (View().viewMode == PreviewGeometry::kViewFiltered) host_.Repaint(View().ImageArea());
 }
 
 void HandTool::Released() { host_.Notify(T::kNotifyHandUp, 0, nullptr); }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "preview/PreviewTool.h"
+#include "preview/PreviewTools.h"
 
 class PreviewToolHelper {
 public:
@@ -19,7 +20,8 @@ public:
     void SetTool(int tool);
     int GetTool() const { return tool_; }
     int GetEffectiveTool() const { return effectiveTool_; }
-    // The custom tool's name: 5 (in a navigator) when no tool or 5 was selected, else 4.
+    // The custom tool's name; the tool becomes kNavigatorCustom when kNone or kNavigatorCustom
+    // was selected (a navigator's preview), else kCustom.
     void SetCustomTool(const wxString& name);
     const wxString& GetCustomToolName() const { return customName_; }
     // The keyboard's modifier bits (PreviewTools::Modifier); Space counts in every mouse event.
@@ -35,7 +37,6 @@ public:
     // The mouse. The point of every event is remembered as the pointer's; the calls that
     // answer tell whether they handled the event (the window lets the others go on).
     void Track(wxPoint client) { pointer_ = client; }
-    wxPoint GetPointer() const { return pointer_; }
     void LeftDown(wxPoint client, int modifiers);
     bool LeftUp(wxPoint client, int modifiers);
     void RightDown(wxPoint client, int modifiers);
@@ -72,8 +73,8 @@ private:
     PreviewMouseState mouse_;
     wxString customName_;
     std::unique_ptr<PreviewTool> hand_, arrow_, loupe_, custom_;
-    int tool_ = 1;
-    int effectiveTool_ = 1;
+    int tool_ = PreviewTools::kHand;
+    int effectiveTool_ = PreviewTools::kHand;
     int keyModifiers_ = 0;
     wxPoint pointer_{-1, -1};
 };

@@ -25,6 +25,12 @@ int EffectiveTool(int tool, int displayMode, int modifiers, bool buttonHeld, int
     }
 }
 
+int ToolButton(int tool) {
+    for (int i = 0; i < kToolButtonCount; ++i)
+        if (kToolButtons[i] == tool) return i;
+    return -1;
+}
+
 int RubberBandCursor(wxPoint a, wxPoint b) {
     const bool sameWay = (b.x > a.x && b.y > a.y) || (b.x < a.x && b.y < a.y);
     return sameWay ? kCursorDiagonalDown : kCursorDiagonalUp;

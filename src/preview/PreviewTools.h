@@ -2,12 +2,22 @@
 // and notifications, as plain numbers and functions.
 #pragma once
 
+#include <iterator>
+
 #include <wx/gdicmn.h>
 
 namespace PreviewTools {
 
 // The tools a preview can be given.
 enum Tool : int { kNone = 0, kHand = 1, kArrow = 2, kLoupe = 3, kCustom = 4, kNavigatorCustom = 5 };
+
+// The tool bar's tool buttons in their order: a button's index is its id in the bar and what
+// the settings store as "Tool".
+inline constexpr Tool kToolButtons[] = {kArrow, kLoupe, kHand};
+inline constexpr int kToolButtonCount = 3;
+static_assert(std::size(kToolButtons) == kToolButtonCount);
+// The index of a tool's button; -1 for a tool without one.
+int ToolButton(int tool);
 
 // Modifier bits, from mouse events and from the keyboard state.
 enum Modifier : int { kAlt = 1, kShift = 2, kControl = 4, kSpace = 8 };
@@ -18,6 +28,7 @@ enum Hit : int { kHitOutside = 0, kHitClient = 1, kHitPane = 2, kHitObject = 3, 
 
 // Notifications to the parent windows (NotificationEvent with the preview's id, int = code),
 // processed at once: the client data of several codes points at locals of the call.
+// PreviewNotice decodes what each code carries.
 enum NotifyCode : int {
     kNotifyZoom = 1,
     kNotifyDeselectAll = 2,

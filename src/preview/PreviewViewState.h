@@ -21,12 +21,12 @@ struct PreviewViewState {
     Zoom zoom;             // num display pixels for den image pixels; one of them is 1
     double factor = 1.0;   // the free zoom's extra scale; 1.0 in the other display modes
     int displayMode = PreviewGeometry::kFixedZoom;
-    int viewMode = 1;      // 0-8: unfiltered, filtered, side by side (2-4), split (5-8)
-    int orientation = 2;   // view mode 4: 2 panes left and right, 3 above and below
+    int viewMode = PreviewGeometry::kViewFiltered;           // PreviewGeometry::ViewMode
+    int orientation = PreviewGeometry::kPanesLeftRight;  // of kViewSideBySide
     bool captions = false;  // captions and frame enabled (half the pane gap widens pane 1's side)
     wxSize available;      // the client size left for one pane
     wxRect pane1, pane2;   // client rectangles of the panes; pane 2 empty for a single pane
-    wxRect toggle;         // the orientation toggle in the gap of view mode 4
+    wxRect toggle;         // the orientation toggle in the gap of kViewSideBySide
 
     // ---- Placement: the value changes only here and in the preview's plain assignments ----
 

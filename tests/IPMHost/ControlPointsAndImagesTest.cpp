@@ -257,31 +257,32 @@ TEST(OkSequence, OkWaitsForTheJobInFlightThenStartsTheRun) {
     EXPECT_TRUE(s.PressOk());
     EXPECT_TRUE(s.PauseJobs()) << "no new job starts after OK";
     EXPECT_FALSE(s.PressOk()) << "a second OK does nothing";
-    // The window's own event (integer 1) arrives while a job still runs: nothing happens.
-    EXPECT_EQ(s.OnJobDone(false, 1, true), OkSequence::Action::None);
+    // The window's own event (OK pressed) arrives while a job still runs: nothing happens.
+    EXPECT_EQ(s.OnJobDone(false, OkSequence::kOkPressed, true), OkSequence::Action::None);
     // That job's event: no job left, the run is requested.
-    EXPECT_EQ(s.OnJobDone(true, 0, false), OkSequence::Action::PostStartRun);
-    EXPECT_EQ(s.OnJobDone(true, 0, false), OkSequence::Action::None) << "a stray job event starts nothing";
-    EXPECT_EQ(s.OnJobDone(false, 2, false), OkSequence::Action::StartRun);
+    EXPECT_EQ(s.OnJobDone(true, OkSequence::kJobEnded, false), OkSequence::Action::PostStartRun);
+    EXPECT_EQ(s.OnJobDone(true, OkSequence::kJobEnded, false), OkSequence::Action::None)
+        << "a stray job event starts nothing";
+    EXPECT_EQ(s.OnJobDone(false, OkSequence::kStartRun, false), OkSequence::Action::StartRun);
     s.RunStarted();
     EXPECT_EQ(s.GetState(), OkSequence::kRunning);
     EXPECT_FALSE(s.RunEnded(0));
-    EXPECT_EQ(s.OnJobDone(false, 0, false), OkSequence::Action::Close);
+    EXPECT_EQ(s.OnJobDone(false, OkSequence::kJobEnded, false), OkSequence::Action::Close);
     EXPECT_EQ(s.PendingEndCode(), 5100);
 }
 
 TEST(OkSequence, OkWhileIdleStartsAfterTwoPasses) {
     OkSequence s;
     s.PressOk();
-    EXPECT_EQ(s.OnJobDone(false, 1, false), OkSequence::Action::PostStartRun);
-    EXPECT_EQ(s.OnJobDone(false, 2, false), OkSequence::Action::StartRun);
+    EXPECT_EQ(s.OnJobDone(false, OkSequence::kOkPressed, false), OkSequence::Action::PostStartRun);
+    EXPECT_EQ(s.OnJobDone(false, OkSequence::kStartRun, false), OkSequence::Action::StartRun);
 }
 
 TEST(OkSequence, AFileGoneDuringTheRunLeavesTheList) {
     OkSequence s;
     s.PressOk();
-    s.OnJobDone(false, 1, false);
-    s.OnJobDone(false, 2, false);
+    s.OnJobDone(false, OkSequence::kOkPressed, false);
+    s.OnJobDone(false, OkSequence::kStartRun, false);
     s.RunStarted();
     EXPECT_TRUE(s.RunEnded(kFetchNoWorkingCopy));
     EXPECT_EQ(s.GetState(), OkSequence::kDone);

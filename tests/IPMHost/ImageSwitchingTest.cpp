@@ -257,6 +257,6 @@ TEST(PendingEnd, TheWindowsClosingAndOkSequenceShareOneEnd) {
     EXPECT_TRUE(cancelledOk.Closing()) << "no new job starts";
     EXPECT_FALSE(cancelledOk.PressOk());
     EXPECT_EQ(cancelledOk.GetState(), OkSequence::kIdle);
-    EXPECT_EQ(cancelledOk.OnJobDone(true, 0, false), OkSequence::Action::None) << "the close is WindowClosing's";
+    EXPECT_EQ(cancelledOk.OnJobDone(true, OkSequence::kJobEnded, false), OkSequence::Action::None) << "the close is WindowClosing's";
     EXPECT_EQ(cancelled.OkState(), 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "PreviewTestSupport.h"
@@ -14,6 +15,44 @@ TEST(FilterObject, RegionMinusOneIsTheWholeImageAnyOtherIsKept) {
     EXPECT_EQ(whole.GetRegion(), wxRect(0, 0, 640, 480));
     OffsetFilter other(10, 10, kModeRGB, wxRect(-5, 20, 100, 100));
     EXPECT_EQ(other.GetRegion(), wxRect(-5, 20, 100, 100));
+}
+
+// The one rule of what an image mode holds, over every mode and numbers that are none.
+TEST(ImageModes, EachModeHoldsItsColourSpaceChannelsAndDepth) {
+    struct Case {
+        int mode;
+        bool known;
+        ColourSpace space;
+        int channels, bytes;
+    };
+    const Case cases[] = {
+        {1, true, kSpaceGrey, 1, 1},  {3, true, kSpaceRGB, 3, 1},   {4, true, kSpaceCMYK, 4, 1},
+        {9, true, kSpaceLab, 3, 1},   {10, true, kSpaceGrey, 1, 2}, {11, true, kSpaceRGB, 3, 2},
+        {12, true, kSpaceLab, 3, 2},  {13, true, kSpaceCMYK, 4, 2},
+        // No mode: read as 8-bit RGB.
+        {0, false, kSpaceRGB, 3, 1},  {2, false, kSpaceRGB, 3, 1},  {5, false, kSpaceRGB, 3, 1},
+        {14, false, kSpaceRGB, 3, 1}, {-1, false, kSpaceRGB, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(IsImageMode(c.mode), c.known);
+        EXPECT_EQ(ColourSpaceOf(c.mode), c.space);
+        EXPECT_EQ(ChannelsOf(c.mode), c.channels);
+        EXPECT_EQ(BytesPerSampleOf(c.mode), c.bytes);
+        // Each mode is the one of its colour space and depth.
+        if (c.known) {
+            EXPECT_EQ(ImageModeFor(c.space, c.bytes), c.mode);
+        }
+        // The buffers' summary agrees, and knows no mode that the rule does not.
+        int space = -7, channels = -7, bytes = -7;
+        EXPECT_EQ(PreviewBuffer::GetModeInfo(c.mode, &space, &channels, &bytes), c.known);
+        if (c.known) {
+            EXPECT_EQ((std::array{space, channels, bytes}), (std::array{int(c.space), c.channels, c.bytes}));
+        }
+    }
+    // A depth that is neither 1 nor 2 bytes reads as 1.
+    EXPECT_EQ(ImageModeFor(kSpaceGrey, 0), kModeGrey);
+    EXPECT_EQ(ImageModeFor(kSpaceCMYK, 4), kModeCMYK);
 }
 
 TEST(FilterObject, PixelTypeDerivesChannelsBytesAndSpace) {

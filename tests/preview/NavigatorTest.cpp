@@ -176,7 +176,7 @@ TEST(Navigator, StartsAsNavigatorAndIgnoresLoupeCallsThere) {
     EXPECT_EQ(f.names[f.nav->GetPinButton()->GetId()], "Main.View.Pin");
     ASSERT_NE(f.nav->GetNavigatorRect(), nullptr);
     EXPECT_EQ(f.nav->GetNavigatorRect()->GetVisibleRect(), f.main->GetVisibleRect());
-    EXPECT_EQ(f.nav->GetPreview()->GetTool(), 0);
+    EXPECT_EQ(f.nav->GetPreview()->GetTool(), PreviewTools::kNone);
     f.nav->SetFollow(false);
     f.nav->PinByClick();
     f.nav->FollowPoint(f.main, {10, 10});
@@ -184,7 +184,7 @@ TEST(Navigator, StartsAsNavigatorAndIgnoresLoupeCallsThere) {
     EXPECT_TRUE(f.nav->IsFollowing());
     EXPECT_FALSE(f.nav->IsPinnedByClick());
     EXPECT_EQ(f.nav->GetPreview()->GetMarker(), wxPoint(400, 300));  // only the creation's centring
-    EXPECT_EQ(f.nav->GetPreview()->GetTool(), 0);
+    EXPECT_EQ(f.nav->GetPreview()->GetTool(), PreviewTools::kNone);
     SaveScreenshot(f.frame, "navigator_mode");
 }
 

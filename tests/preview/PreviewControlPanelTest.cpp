@@ -22,6 +22,7 @@
 using tlv::test::PlaneHost;
 using tlv::test::PumpPending;
 using tlv::test::SaveScreenshot;
+namespace G = PreviewGeometry;
 
 namespace {
 
@@ -109,15 +110,18 @@ TEST(PreviewControlPanel, StartStateFromTheSettings) {
         EXPECT_EQ(den, c.den) << n;
         EXPECT_EQ(f.panel->GetPreviewMode(), c.mode) << n;
         EXPECT_EQ(f.panel->GetAppearance(), c.appearance) << n;
-        EXPECT_EQ(f.panel->GetTool(), c.tool) << n;
+        EXPECT_EQ(PreviewTools::ToolButton(f.panel->GetTool()), c.tool) << n;
         // The parent heard the filter-browser selection and the tool while the panel was built.
         EXPECT_EQ(f.browser, std::vector<int>{c.browser}) << n;
         EXPECT_EQ(f.tools, std::vector<int>{c.tool}) << n;
         EXPECT_EQ(f.Saved("PreviewMode"), c.savedMode) << n;
         EXPECT_EQ(f.Saved("Tool"), c.tool) << n;
         EXPECT_EQ(f.Saved("Zoom"), c.fit ? 1 : 0) << n;
-        EXPECT_EQ(f.panel->GetPreviewCheck()->IsEnabled(), c.mode == 1) << n;
-        EXPECT_EQ(f.panel->GetViewBar()->GetSelection(), c.mode == 4 ? 2 : c.mode == 7 ? 1 : 0) << n;
+        EXPECT_EQ(f.panel->GetPreviewCheck()->IsEnabled(), c.mode == G::kViewFiltered) << n;
+        // The bar's segments: single, split, side by side.
+        EXPECT_EQ(f.panel->GetViewBar()->GetSelection(),
+                  c.mode == G::kViewSideBySide ? 2 : c.mode == G::kViewSplitDown ? 1 : 0)
+            << n;
         ++n;
     }
 }
@@ -126,14 +130,14 @@ TEST(PreviewControlPanel, ToolsViewsCheckBoxAndAppearance) {
     PanelFixture f({{"Tool", 2}, {"Appearance", 2}});
     f.panel->SetPreview(f.preview);
     f.panel->ApplyTool();
-    EXPECT_EQ(f.preview->GetTool(), 1);  // the hand
+    EXPECT_EQ(f.preview->GetTool(), PreviewTools::kHand);
     EXPECT_TRUE(f.panel->GetToolButton(2)->GetValue());
     EXPECT_TRUE(f.panel->GetToolButton(2)->IsHighlighted());
     f.Click(0);
-    EXPECT_EQ(f.preview->GetTool(), 2);
+    EXPECT_EQ(f.preview->GetTool(), PreviewTools::kArrow);
     EXPECT_FALSE(f.panel->GetToolButton(2)->GetValue());
     f.Click(1);
-    EXPECT_EQ(f.preview->GetTool(), 3);
+    EXPECT_EQ(f.preview->GetTool(), PreviewTools::kLoupe);
     EXPECT_EQ(f.tools, (std::vector<int>{2, 2, 0, 1}));
 
     f.Click(3);  // 2 wraps to 0
@@ -143,20 +147,20 @@ TEST(PreviewControlPanel, ToolsViewsCheckBoxAndAppearance) {
 
     // Split view disables the check box; single view restores mode 1 or 0 from it.
     f.panel->GetViewBar()->Select(1);
-    EXPECT_EQ(f.panel->GetPreviewMode(), 8);
-    EXPECT_EQ(f.preview->GetViewMode(), 8);
+    EXPECT_EQ(f.panel->GetPreviewMode(), G::kViewSplitOutside);
+    EXPECT_EQ(f.preview->GetViewMode(), G::kViewSplitOutside);
     EXPECT_FALSE(f.panel->GetPreviewCheck()->IsEnabled());
     f.panel->GetViewBar()->Select(0);
-    EXPECT_EQ(f.preview->GetViewMode(), 1);
+    EXPECT_EQ(f.preview->GetViewMode(), G::kViewFiltered);
     EXPECT_TRUE(f.panel->GetPreviewCheck()->IsEnabled());
     f.SetCheck(false);
-    EXPECT_EQ(f.preview->GetViewMode(), 0);
+    EXPECT_EQ(f.preview->GetViewMode(), G::kViewUnfiltered);
     f.panel->GetViewBar()->Select(2);
-    EXPECT_EQ(f.preview->GetViewMode(), 4);
+    EXPECT_EQ(f.preview->GetViewMode(), G::kViewSideBySide);
     f.panel->GetViewBar()->Select(0);
-    EXPECT_EQ(f.preview->GetViewMode(), 0);
+    EXPECT_EQ(f.preview->GetViewMode(), G::kViewUnfiltered);
     f.SetCheck(true);
-    EXPECT_EQ(f.preview->GetViewMode(), 1);
+    EXPECT_EQ(f.preview->GetViewMode(), G::kViewFiltered);
     EXPECT_EQ(f.Saved("Appearance"), 1);
 
     // Filter-browser clicks go to the parent; SetFilterbrowserMode is silent.
@@ -217,7 +221,7 @@ TEST(PreviewControlPanel, PicturesShowTheChosenViewToolAndTheOpenModes) {
     std::vector<wxImage> views[3], tools[3];
     for (const auto& s : shots) {
         f.panel->GetViewBar()->Select(s.view);
-        f.panel->SetTool(s.tool);
+        f.panel->SetTool(PreviewTools::kToolButtons[s.tool]);
         PumpPending();
         const wxImage shot = tlv::test::CaptureWindow(f.panel);
         ASSERT_TRUE(shot.IsOk());

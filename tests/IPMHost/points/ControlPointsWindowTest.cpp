@@ -184,6 +184,26 @@ TEST(ControlPointsWindow, DuplicatesStayInsideTheImageAndTakeTheSelection) {
     EXPECT_TRUE(objects[3]->IsSelected());
 }
 
+// An Alt-drag on a point: the preview hands the window the slot holding the dragged point,
+// and the copy the window makes there, on the point's place, takes the drag over.
+TEST(ControlPointsWindow, AnAltDragPutsACopyOnThePointThatTakesTheDragOver) {
+    PointsScene s;
+    IPMHostDialog* w = s.Window();
+    w->AddControlPoint(kFilter, wxPoint(30, 20), 100);
+    ASSERT_EQ(PointsOf(w).size(), 1u);
+    PreviewChildObject* dragged = PointsOf(w)[0];
+    NotificationEvent duplicate(EVT_NOTIFICATION, kIdPreview);
+    duplicate.SetInt(PreviewTools::kNotifyDuplicate);
+    duplicate.SetClientData(&dragged);
+    w->ProcessWindowEvent(duplicate);
+    const auto objects = PointsOf(w);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(dragged, objects[1]);
+    EXPECT_EQ(objects[1]->GetPosition(), wxPoint(30, 20));
+    EXPECT_EQ(StoredPos(s.Params(), 1), wxPoint(30, 20));
+    EXPECT_EQ(StoredInt(s.Params(), ControlPointParameters::CountName(kFilter)), 2);
+}
+
 TEST(ControlPointsWindow, TheAddPointCommandArmsTheToolAndAToolChoiceEndsIt) {
     PointsScene s;
     IPMHostDialog* w = s.Window();

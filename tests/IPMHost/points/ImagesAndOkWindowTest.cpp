@@ -192,8 +192,6 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { watch(); });
     poll.Start(5);
-    int status = -1;
-    w->SetRunEndedHook([&](int exitStatus) { status = exitStatus; });
     Press(w, kIdOK);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }));
     poll.Stop();
@@ -202,7 +200,7 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
     EXPECT_TRUE(area.Contains(dialog));
     EXPECT_NEAR(dialog.x + dialog.width / 2.0, area.x + area.width / 2.0, 1.0);
     EXPECT_NEAR(dialog.y + dialog.height / 2.0, area.y + area.height / 2.0, 1.0);
-    EXPECT_EQ(status, 0);  // every image written
+    EXPECT_EQ(s->RunStatus(), 0);  // every image written
 
     DynamicParametersHostIPM params;
     params.SetString("SelectedFilter", kFilter, false);
@@ -284,11 +282,8 @@ TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
     IPMHostDialog* w = s.Window();
     std::vector<std::vector<uint8_t>> before;
     for (const std::string& p : s.Paths()) before.push_back(ReadBytes(p));
-    SaveFaults faults;
-    faults.failBeforeReplace = true;
-    w->SetSaveFaults(&faults);
-    int status = -1, acknowledged = 0;
-    w->SetRunEndedHook([&](int exitStatus) { status = exitStatus; });
+    s.Faults().failBeforeReplace = true;
+    int acknowledged = 0;
     // The user answers each message with OK; the run waits for it meanwhile.
     wxTimer user;
     user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -305,7 +300,7 @@ TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     user.Stop();
     EXPECT_EQ(acknowledged, 3);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(s.RunStatus(), 1);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadBytes(s.Paths()[i]), before[i]) << i;
 }
 
@@ -345,8 +340,6 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     EXPECT_TRUE(w->IsPreviewReady());
 
     std::vector<wxString> messages;
-    int status = -1;
-    w->SetRunEndedHook([&](int exitStatus) { status = exitStatus; });
     // The user answers the message with Return, as the dialog's focused button hands it on.
     IdleWatch user([&] {
         ApertureProgressBar* d = BatchDialog();
@@ -361,7 +354,7 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "The file photo1.png could not be read: the file is cut short. It was left as it is.");
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(s.RunStatus(), 1);
     EXPECT_NE(ReadBytes(s.Paths()[0]), before[0]);
     EXPECT_EQ(ReadBytes(s.Paths()[1]), before[1]);
     EXPECT_NE(ReadBytes(s.Paths()[2]), before[2]);

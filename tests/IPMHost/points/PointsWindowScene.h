@@ -1,10 +1,12 @@
 // The real application with its real main window over three small photos in a private
 // folder: the image list, pool, loader thread, module manager and settings as a start of
-// the program makes them.
+// the program makes them. The window's owner records the OK run's exit status, and the
+// writer's faults are the scene's (none until a test sets some).
 #pragma once
 
 #include "IPMHost/HostApplication.h"
 #include "IPMHost/IPMHostDialog.h"
+#include "IPMHost/ResultWriting.h"
 #include "core/DynamicParameters.h"
 #include "platform/ImageFixtures.h"
 #include "support/GuiTest.h"
@@ -19,6 +21,15 @@ namespace points {
 
 inline constexpr int kWidth = 120, kHeight = 80;
 
+// The window's owner as the application would be: here it only keeps the run's exit status.
+class RecordingOwner : public MainWindowOwner {
+public:
+    void MainWindowEnding() override {}
+    void RunEnded(int exitStatus) override { runStatus = exitStatus; }
+    void FollowModifierKeys(ModifierKeysTarget*) override {}
+    int runStatus = -1;  // -1 before a run
+};
+
 class AppScene {
 public:
     explicit AppScene(int images = 3, int width = kWidth, int height = kHeight) : width_(width), height_(height) {
@@ -31,6 +42,8 @@ public:
         o.tempRoot = dir_.Path();
         o.instanceName = "TLV3Vuvorova-points-test";
         o.memoryStatus = [] { return platform::MemoryStatus{uint64_t(1) << 40, uint64_t(1) << 40}; };
+        o.owner = &owner_;
+        o.saveFaults = &faults_;
         app_ = std::make_unique<HostApplication>(o);
         app_->Start(paths_, &port_);
     }
@@ -63,12 +76,17 @@ public:
     DynamicParametersHostIPM& Params() { return *app_->Parameters(); }
     const std::vector<std::string>& Paths() const { return paths_; }
     const std::string& Folder() const { return dir_.Path(); }
+    // The OK run's exit status (0 every image written, 1 otherwise); -1 before a run.
+    int RunStatus() const { return owner_.runStatus; }
+    SaveFaults& Faults() { return faults_; }
 
 private:
     int width_, height_;
     fixtures::TempDir dir_;
     std::vector<std::string> paths_;
     MainWindow port_;
+    RecordingOwner owner_;
+    SaveFaults faults_;
     std::unique_ptr<HostApplication> app_;
 };
 
