@@ -1,4 +1,5 @@
 #include "support/GuiTest.h"
+#include "support/PumpUntil.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -7,8 +8,13 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -36,10 +42,72 @@ void PumpPending() {
     wxTheApp->ProcessIdle();
 }
 
+
+namespace {
+
+// The sizes the server gives this process's top-level windows at `at`, each a child of the
+// root window (none under a window manager, whose frames hold them instead).
+std::vector<wxSize> ServerSizesAt(Display* display, const wxPoint& at) {
+    std::vector<wxSize> sizes;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (pidAtom == 0 || !XQueryTree(display, root, &root, &parent, &children, &count)) return sizes;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable || a.x != at.x || a.y != at.y)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data && items == 1 && format == 32 && *reinterpret_cast<unsigned long*>(data) == (unsigned long)::getpid())
+            sizes.emplace_back(a.width, a.height);
+        if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    return sizes;
+}
+
+// The toolkit takes a new size at once, the server once it has applied it: until then the
+// screen holds the window at its old size and layout. A window the server has at none of its
+// sizes (under a window manager) is taken as it is.
+void WaitForServerSize(Display* display, wxWindow* window) {
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (!top) return;
+    const wxPoint at = top->GetScreenPosition();
+    PumpUntil([&] {
+        const std::vector<wxSize> sizes = ServerSizesAt(display, at);
+        return sizes.empty() || std::find(sizes.begin(), sizes.end(), top->GetSize()) != sizes.end();
+    });
+}
+
+// Notes that its window was painted, and lets the window paint as it does.
+struct PaintWatch : wxEvtHandler {
+    bool painted = false;
+    bool ProcessEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_PAINT) painted = true;
+        return wxEvtHandler::ProcessEvent(event);
+    }
+};
+
+}  // namespace
+
 wxImage CaptureWindow(wxWindow* window) {
     if (!window || !window->IsShownOnScreen()) return wxImage();
+    if (Display* display = XOpenDisplay(nullptr)) {
+        WaitForServerSize(display, window);
+        XCloseDisplay(display);
+    }
+    // Painted anew: the toolkit paints at its next frame, not within Refresh or Update.
+    PaintWatch watch;
+    window->PushEventHandler(&watch);
     window->Refresh();
     window->Update();
+    PumpUntil([&] { return watch.painted; });
+    window->PopEventHandler();
     return CaptureAsShown(window);
 }
 
@@ -53,6 +121,7 @@ wxImage CaptureAsShown(wxWindow* window) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return wxImage();
     XSync(display, False);
+    WaitForServerSize(display, window);
     XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
                              rect.height, AllPlanes, ZPixmap);
     wxImage image;

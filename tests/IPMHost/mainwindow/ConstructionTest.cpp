@@ -94,7 +94,10 @@ TEST(MainWindowConstruction, ButtonRowFollowsTheImageCount) {
             EXPECT_FALSE(previous->IsEnabled());
             EXPECT_TRUE(next->IsEnabled());
         }
-        if (c.screenshot) tlv::test::SaveScreenshot(scene.Window(), c.screenshot);
+        if (c.screenshot) {
+            EXPECT_TRUE(mainwindow::WaitUntilPainted(scene.Window()));
+            tlv::test::SaveScreenshot(scene.Window(), c.screenshot);
+        }
     }
 }
 
@@ -163,6 +166,7 @@ TEST(MainWindowConstruction, PanelRowsKeepTheirHeightInATallWindow) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(w->GetFilterHost()->GetSize().y, w->GetFilterHost()->GetBestSize().y);
     EXPECT_LE(panel->GetSize().y, panel->GetBestSize().y + 2);
+    EXPECT_TRUE(mainwindow::WaitUntilPainted(w));
     tlv::test::SaveScreenshot(w, "mainwindow-tall-skin-softener");
 }
 

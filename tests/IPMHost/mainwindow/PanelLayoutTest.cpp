@@ -136,7 +136,7 @@ TEST(MainWindowPanelLayout, OpenedSectionsGetTheirRoom) {
         auto* histogram = dynamic_cast<HistogramDisplay*>(panel->FindWindow("AdvancedHistogram"));
         ASSERT_NE(histogram, nullptr);
         EXPECT_TRUE(tlv::test::PumpUntil([&] { return histogram->GetModel().total > 0; }));
-        tlv::test::PumpUntil([&] { return !w->GetJobManager()->IsBusy(); });
+        EXPECT_TRUE(mainwindow::WaitUntilPainted(w));
         tlv::test::PumpPending();
         tlv::test::SaveScreenshot(w, "mainwindow-sections-open-" + wxString(id).AfterLast(':').ToStdString());
     }
