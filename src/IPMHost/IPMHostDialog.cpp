@@ -534,9 +534,7 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
     // focus of a hidden control, and every key after it, Return and Tab among them, would
     // reach nothing.
     wxWindow* focus = FindFocus();
-    const bool focusHides = focus && (filterHost_->IsDescendant(focus) ||
-                                      (hideBrowser && browserPanel_ && categoryTabs_ &&
-                                       (browserPanel_->IsDescendant(focus) || categoryTabs_->IsDescendant(focus))));
+    const bool focusHides = focus && (filterHost_->IsDescendant(focus) || (hideBrowser && FocusInBrowser(focus)));
     controlPanel_->ApplyTool();
     if (navigator_) navigator_->UpdateViewMode();
     if (PreviewChildObjectList* old = GetControlPointList(currentFilter_)) old->HideAll();
@@ -645,13 +643,17 @@ void IPMHostDialog::OnToggleFilterBrowser(wxCommandEvent& event) {
     if (!browserPanel_ || !categoryTabs_) return;
     // The keyboard must not stay in a panel that goes out of sight: its keys, Alt+2 among
     // them, would reach nothing.
-    wxWindow* focus = FindFocus();
-    const bool focusHides = !show && focus && (browserPanel_->IsDescendant(focus) || categoryTabs_->IsDescendant(focus));
+    const bool focusHides = !show && FocusInBrowser(FindFocus());
     browserPanel_->Show(show);
     categoryTabs_->Show(show);
     controlPanel_->SetFilterbrowserMode(show ? 1 : 0);
     Layout();
     if (focusHides) FocusFirstControl();
+}
+
+bool IPMHostDialog::FocusInBrowser(wxWindow* focus) const {
+    return focus && browserPanel_ && categoryTabs_ &&
+           (browserPanel_->IsDescendant(focus) || categoryTabs_->IsDescendant(focus));
 }
 
 void IPMHostDialog::FocusFirstControl() {

@@ -72,6 +72,8 @@ public:
     void UpdateCategoryTabs();
     // The keyboard to the first control Tab visits (the window itself when there is none).
     void FocusFirstControl();
+    // Whether `focus` lies in the filter list or its category tabs.
+    bool FocusInBrowser(wxWindow* focus) const;
     // After a parameter change: the buffers recompute.
     void Invalidate(bool restart);
 

@@ -117,6 +117,16 @@ void SpaceUp(wxWindow* button) {
 
 bool Ended(ApertureProgressBar& d) { return d.Run().EndCode() != 0; }
 
+// The dialog over the scene's run, shown, once the run waits at `message` (a failed wait
+// fails the test when the caller asserts the answer is not null).
+ApertureProgressBar* ShownAtMessage(Scene& s, int message) {
+    auto* d = new ApertureProgressBar(nullptr, s.Setup());
+    d->Show();
+    if (tlv::test::PumpUntil([&] { return d->Run().MessageState() == message; })) return d;
+    d->Destroy();
+    return nullptr;
+}
+
 // Every part shown lies whole inside the size the dialog asked for, and the window has
 // that size: the dialog is never narrower than its content.
 void ExpectContentInside(ApertureProgressBar& d) {
@@ -178,9 +188,8 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     Scene s(2);
     const std::vector<uint8_t> before = ReadBytes(s.paths[0]);
     s.faults.writeProtected = 2;
-    auto* d = new ApertureProgressBar(nullptr, s.Setup());
-    d->Show();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kWriteProtected; }));
+    auto* d = ShownAtMessage(s, BatchRun::kWriteProtected);
+    ASSERT_NE(d, nullptr) << "the run never asked";
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetRetryButton()->IsShown());
     EXPECT_TRUE(d->GetSkipButton()->IsShown());
@@ -222,9 +231,8 @@ TEST(ApertureProgressBar, SpaceAnswersTheButtonItIsLetGoOn) {
     Scene s(1);
     const std::vector<uint8_t> before = ReadBytes(s.paths[0]);
     s.faults.writeProtected = 1;
-    auto* d = new ApertureProgressBar(nullptr, s.Setup());
-    d->Show();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kWriteProtected; }));
+    auto* d = ShownAtMessage(s, BatchRun::kWriteProtected);
+    ASSERT_NE(d, nullptr) << "the run never asked";
     SpaceDown(*d, d->GetSkipButton());
     EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected) << "down, not yet let go";
     SpaceUp(d->GetRetryButton());
@@ -247,9 +255,8 @@ TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {
     std::vector<uint8_t> cut = ReadBytes(s.paths[0]);
     cut.resize(cut.size() / 3);
     WriteBytes(s.paths[0], cut);
-    auto* d = new ApertureProgressBar(nullptr, s.Setup());
-    d->Show();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().MessageState() == BatchRun::kImageFailed; }));
+    auto* d = ShownAtMessage(s, BatchRun::kImageFailed);
+    ASSERT_NE(d, nullptr) << "the run never asked";
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetOkButton()->IsShown());
     EXPECT_FALSE(d->GetRetryButton()->IsShown());
