@@ -16,6 +16,7 @@
 #include "IPMHost/WindowClosing.h"
 #include "dialogs/SkinnedWindow.h"
 #include "filter_host/XMLUIBuilder.h"
+#include "preview/FilterObject.h"
 #include "preview/PreviewChildObject.h"
 #include "preview/PreviewGeometry.h"
 
@@ -200,7 +201,7 @@ private:
     std::unique_ptr<PreviewChildSelectListener> selectListener_;
     std::unique_ptr<PreviewChildValueListener> valueListener_;
     std::vector<PreviewGeometry::Zoom> zoomSteps_;
-    int colourModel_ = 0;
+    ColourSpace colourModel_ = kSpaceRGB;
     std::unique_ptr<ColourConverter> converter_;
     std::unique_ptr<FilterThreadManager> jobManager_;
     std::unique_ptr<ImageBufferSet> bufferSet_;

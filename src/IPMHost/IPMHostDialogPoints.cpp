@@ -392,7 +392,7 @@ void IPMHostDialog::OnControlPointEvent(wxCommandEvent& event) {
                 point->SetColour(colourModel_ == kSpaceGrey ? wxColour(v[0], v[0], v[0]) : wxColour(v[0], v[1], v[2]));
             } else {
                 ColorExt none{};
-                none.model = colourModel_;
+                none.model = ColorModelOf(colourModel_);
                 point->SetColorExt(none);
             }
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "IPMHost/PendingEnd.h"
+#include "preview/FilterThreadManager.h"
 
 class OkSequence {
 public:
@@ -17,9 +18,13 @@ public:
 
     // OK sequence states.
     enum State { kIdle = 0, kWaiting = 1, kRunRequested = 2, kRunning = 3, kRunEnded = 4, kDone = 5 };
-    // The job-done event's integer: a job or the run has ended (the job manager's events carry
-    // 0 too), OK was pressed, or the run may start.
-    enum JobEvent : int { kJobEnded = 0, kOkPressed = 1, kStartRun = 2 };
+    // The job-done event's integer: a job or the run has ended (the job manager's own
+    // events), OK was pressed, or the run may start.
+    enum JobEvent : int {
+        kJobEnded = FilterThreadManager::kJobDone,
+        kOkPressed = kJobEnded + 1,
+        kStartRun = kJobEnded + 2,
+    };
     // What the window does next.
     enum class Action {
         None,

@@ -11,6 +11,7 @@
 
 #include <wx/evtloop.h>
 
+#include "core/ColorExt.h"
 #include "core/ImageBuffer.h"
 
 namespace {
@@ -126,10 +127,10 @@ void CopyPoint(wxPoint* out, const wxPoint& point) { *out = point; }
 void ColourTypeFromPreviewMode(int* out, int mode) {
     if (out == nullptr) return;
     switch (mode) {
-        case 0: *out = kColourRgb; break;
-        case 1: *out = kColourCmyk; break;
-        case 2: *out = kColourGrey; break;
-        case 3: *out = kColourLab; break;
+        case kColorModelRgb: *out = kColourRgb; break;
+        case kColorModelCmyk: *out = kColourCmyk; break;
+        case kColorModelGray: *out = kColourGrey; break;
+        case kColorModelLab: *out = kColourLab; break;
         default: *out = -1; break;
     }
 }

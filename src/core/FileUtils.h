@@ -24,5 +24,5 @@ void ScaleRectDown(wxRect* out, const wxRect& rect, int factor);
 void ScaleRectUp(wxRect* out, const wxRect& rect, int factor);
 void CopyPoint(wxPoint* out, const wxPoint& point);
 
-// Preview modes 0 RGB, 1 CMYK, 2 grey, 3 Lab as ImageColourType; -1 for any other mode.
+// A colour model (the preview's colour space) as ImageColourType; -1 for any other number.
 void ColourTypeFromPreviewMode(int* out, int mode);

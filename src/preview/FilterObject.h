@@ -3,6 +3,8 @@
 // the filter processes, and declares the operations that compute output.
 #pragma once
 
+#include "core/ColorExt.h"
+
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 
@@ -22,7 +24,15 @@ enum ImageMode : int {
     kModeLab16 = 12,
     kModeCMYK16 = 13,
 };
-enum ColourSpace : int { kSpaceRGB = 0, kSpaceCMYK = 1, kSpaceGrey = 2, kSpaceLab = 3 };
+// The colour model's own numbers: a colour space is stored where a colour model is read
+// (a control point's colour, the preview mode the buffers are made in).
+enum ColourSpace : int {
+    kSpaceRGB = kColorModelRgb,
+    kSpaceCMYK = kColorModelCmyk,
+    kSpaceGrey = kColorModelGray,
+    kSpaceLab = kColorModelLab,
+};
+inline ColorModel ColorModelOf(ColourSpace space) { return ColorModel(space); }
 
 // What an image mode holds, one question each: the whole rule lives in FilterObject.cpp. A
 // number that is no mode reads as 8-bit RGB; IsImageMode tells the two apart.

@@ -261,7 +261,7 @@ std::size_t FilterThreadManager::GetKeptWorkMemory() {
 void FilterThreadManager::PostDone(PreviewBuffer* buffer) {
     auto* event = new NotificationEvent(EVT_NOTIFICATION, eventId_);
     event->SetClientData(buffer);
-    event->SetInt(0);
+    event->SetInt(kJobDone);
     wxQueueEvent(relay_.get(), event);
 }
 
@@ -272,7 +272,7 @@ void FilterThreadManager::Delivered(PreviewBuffer* buffer) {
     }
     NotificationEvent event(EVT_NOTIFICATION, eventId_);
     event.SetClientData(buffer);
-    event.SetInt(0);
+    event.SetInt(kJobDone);
     handler_->ProcessEvent(event);
 }
 

@@ -24,8 +24,12 @@ class wxEvtHandler;
 
 class FilterThreadManager {
 public:
-    // Job-done notifications (NotificationEvent, id eventId, client data the buffer, int 0)
-    // go to the handler, which must call OnJobDone with the buffer; without a handler the
+    // The job-done notification's integer; the window numbers its own events on that id
+    // after it.
+    static constexpr int kJobDone = 0;
+
+    // Job-done notifications (NotificationEvent, id eventId, client data the buffer, int
+    // kJobDone) go to the handler, which must call OnJobDone with the buffer; without a handler the
     // manager completes its jobs itself. The handler must outlive the manager.
     FilterThreadManager(int eventId, wxEvtHandler* handler, PreviewBuffer* lowResBuffer = nullptr);
     virtual ~FilterThreadManager();

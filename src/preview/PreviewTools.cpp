@@ -1,9 +1,11 @@
 #include "preview/PreviewTools.h"
 
+#include "preview/PreviewGeometry.h"
+
 namespace PreviewTools {
 
 int EffectiveTool(int tool, int displayMode, int modifiers, bool buttonHeld, int current) {
-    const bool fitted = displayMode == 1;
+    const bool fitted = displayMode == PreviewGeometry::kFitZoom;
     if (tool == kNone) return fitted ? kArrow : kHand;
     if (buttonHeld) return current;
     const bool space = modifiers & kSpace, control = modifiers & kControl;
