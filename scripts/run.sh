@@ -28,6 +28,7 @@ bash scripts/install-deps.sh
 # one, the build itself re-runs it when a CMakeLists.txt changed, and a second start with
 # nothing changed goes straight to the window.
 if [ ! -f build/build.ninja ] || ! grep -qsx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' build/CMakeCache.txt; then
+  echo "run.sh: configuring the build (once; up to a minute, CMake's own output hidden)"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=(talvane)
