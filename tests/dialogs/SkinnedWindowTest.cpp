@@ -149,7 +149,9 @@ TEST(SkinnedWindow, FrameDragsOnlyByItsTitleRowOffTheIcon) {
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return frame->IsShownOnScreen(); }));
     tlv::test::PumpPending();
 
-    const wxPoint start = frame->GetPosition();
+    // Where it was put: the drag below moves it from there.
+    const wxPoint start(60, 50);
+    ASSERT_EQ(frame->GetPosition(), start);
     // On the icon (13..33 in the title row): no move.
     Mouse(frame, wxEVT_LEFT_DOWN, {20, 10}, true);
     Mouse(frame, wxEVT_MOTION, {60, 30}, true);
