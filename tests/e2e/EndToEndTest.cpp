@@ -727,8 +727,9 @@ struct ServerWindow {
 // for its rectangle: the program's "shown" comes before the window manager has mapped the
 // window, and a size the program sets after that reaches the server later still. With
 // `settled` nothing moves the window any more (the driver saw it settle and the program
-// waits for the test), so one that is there but not wanted is answered at once. An empty id
-// when no wanted window came, with the rectangle seen last.
+// waits for the test), so one that is there but not wanted is answered at once, as is the
+// wait for a program that ended. An empty id when no wanted window came, with the rectangle
+// seen last.
 ServerWindow WaitForWindow(pid_t pid, const std::string& name, const std::function<bool(const wxRect&)>& wanted,
                            bool settled = false) {
     const auto start = Clock::now();
@@ -747,7 +748,10 @@ ServerWindow WaitForWindow(pid_t pid, const std::string& name, const std::functi
             if (wanted(w.rect)) return w;
             if (settled) return ServerWindow{"", w.rect};
         }
-        if (Clock::now() - start > kGuard) return ServerWindow{"", w.rect};
+        // A program that ended shows no more windows.
+        siginfo_t info{};
+        const bool ended = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+        if (ended || Clock::now() - start > kGuard) return ServerWindow{"", w.rect};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

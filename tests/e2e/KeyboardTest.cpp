@@ -83,6 +83,18 @@ wxRect Difference(const Screen& a, const Screen& b) {
     return box;
 }
 
+// How many pixels of `area` differ between two grabs.
+int ChangedIn(const Screen& a, const Screen& b, const wxRect& area) {
+    const wxRect on = area.Intersect(wxRect(0, 0, a.width, a.height));
+    int changed = 0;
+    for (int y = on.y; y <= on.GetBottom(); ++y)
+        for (int x = on.x; x <= on.GetRight(); ++x) {
+            const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 3;
+            changed += a.rgb.compare(i, 3, b.rgb, i, 3) != 0;
+        }
+    return changed;
+}
+
 // Polls `done` every few milliseconds until it holds; `limit` only guards against a hang.
 bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = kLimit) {
     const auto start = Clock::now();
@@ -149,10 +161,19 @@ protected:
         program_ = Spawn(argv, File("output.txt"), &env);
     }
 
+    // Whether the program still runs (an ended one is left for Ended() to collect).
+    bool Running() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(program_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+    // Until `done` holds; false at once when the program ended first (what it waits for can
+    // no longer come).
+    bool WhileRunning(const std::function<bool()>& done) {
+        return Until([&] { return done() || !Running(); }) && done();
+    }
     // Until the driver touched mark `name`, or the program ended.
     bool Reached(const std::string& name) {
-        const bool reached = Until([&] { return fs::exists(Mark(name)) || ::waitpid(program_, nullptr, WNOHANG) != 0; }) &&
-                             fs::exists(Mark(name));
+        const bool reached = WhileRunning([&] { return fs::exists(Mark(name)); });
         if (!reached)
             ADD_FAILURE() << "not reached: " << name << "\ndriver log:\n" << Log() << "\noutput:\n" << ReadText(File("output.txt"));
         return reached;
@@ -192,7 +213,7 @@ protected:
     // Until the window with the keyboard focus is one of the program's, other than `besides`
     // (a dialog that just opened has it once the window manager gave it).
     bool FocusOnProgramWindow(const std::string& besides) {
-        return Until([&] {
+        return WhileRunning([&] {
             const std::string focus = Xdotool("getwindowfocus");
             if (focus.empty() || focus == besides) return false;
             for (const std::string& w : Windows())
@@ -276,7 +297,7 @@ FocusChanges FocusLog(const std::string& log) {
 Focus LastFocus(const std::string& log) { return FocusLog(log).last; }
 
 bool Desk::FocusMovedAndDrawn(size_t before) {
-    return Until([&] {
+    return WhileRunning([&] {
         const FocusChanges f = FocusLog(Log());
         return f.count > before && f.lastDrawn;
     });
@@ -373,7 +394,8 @@ TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
         const kb::FocusChanges was = kb::FocusLog(Log());
         const kb::Focus from = was.last;
         Keys("Tab");
-        ASSERT_TRUE(FocusMovedAndDrawn(was.count)) << Log();
+        ASSERT_TRUE(FocusMovedAndDrawn(was.count)) << Log() << "\noutput:\n" << kb::ReadText(File("output.txt"))
+                                                   << "\nthe program " << (Running() ? "runs" : "ended");
         const kb::Focus to = kb::LastFocus(Log());
         EXPECT_NE(to.name, from.name);
         EXPECT_NE(to.name.find("slider"), std::string::npos) << "a filter's slider: " << to.name;
@@ -381,7 +403,10 @@ TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
         const wxRect changed = kb::Difference(before, after);
         wxRect ring = to.rect;
         if (!from.name.empty()) ring.Union(from.rect);
-        EXPECT_FALSE(changed.IsEmpty());
+        EXPECT_GT(kb::ChangedIn(before, after, to.rect), 0) << "the ring came to " << to.name;
+        if (!from.name.empty()) {
+            EXPECT_GT(kb::ChangedIn(before, after, from.rect), 0) << "the ring left " << from.name;
+        }
         EXPECT_TRUE(ring.Contains(changed)) << "changed " << changed.x << "," << changed.y << " " << changed.width << "x"
                                             << changed.height << " outside the rings at " << ring.x << "," << ring.y
                                             << " " << ring.width << "x" << ring.height;
@@ -412,7 +437,8 @@ TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) 
         const kb::FocusChanges was = kb::FocusLog(Log());
         from = was.last;
         Keys("Tab");
-        ASSERT_TRUE(FocusMovedAndDrawn(was.count)) << Log();
+        ASSERT_TRUE(FocusMovedAndDrawn(was.count)) << Log() << "\noutput:\n" << kb::ReadText(File("output.txt"))
+                                                   << "\nthe program " << (Running() ? "runs" : "ended");
         const kb::Screen after = kb::Grab();
         if (kb::LastFocus(Log()).name != "preview") {
             before = after;
