@@ -196,20 +196,21 @@ public:
         if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
         // Where the keyboard focus goes, for tests that send keys from outside.
-        if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()); w && t == wxEVT_SET_FOCUS) {
-            const wxRect r = w->GetScreenRect();
-            const std::string name = w->GetName().utf8_string() + " #" + std::to_string(w->GetId());
-            Log("focus " + TypeName(*w) + " " + name + " in " + wxGetTopLevelParent(w)->GetName().utf8_string() +
-                " at " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+        wxWindow* focused = t == wxEVT_SET_FOCUS ? dynamic_cast<wxWindow*>(event.GetEventObject()) : nullptr;
+        if (wxWindow* top = focused ? wxGetTopLevelParent(focused) : nullptr) {
+            const wxRect r = focused->GetScreenRect();
+            const std::string name = focused->GetName().utf8_string() + " #" + std::to_string(focused->GetId());
+            Log("focus " + TypeName(*focused) + " " + name + " in " + top->GetName().utf8_string() + " at " +
+                std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
                 std::to_string(r.height));
             // What the change repaints (the rings of the controls that gained and lost the
             // focus) is drawn in the next frame of the window's top-level window. One pixel
             // of that window is repainted too, so that a change that repaints nothing still
             // has its frame.
-            focusTop_ = wxGetTopLevelParent(w);
+            focusTop_ = top;
             focusName_ = name;
             focusFramePending_ = true;
-            focusTop_->RefreshRect(wxRect(0, 0, 1, 1), false);
+            top->RefreshRect(wxRect(0, 0, 1, 1), false);
         }
         if (t == wxEVT_PAINT)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) Painted(wxGetTopLevelParent(w));

@@ -25,7 +25,8 @@
 //                          x y w h"): the display server shows it at the toolkit's rectangle
 //                          and its children where the toolkit placed them, and a dialog that
 //                          asks a size for its content (the batch dialog) has that size
-//   active T               until T's top-level window is the active one and holds the focus
+//   active T               until T's top-level window is the active one (a window manager
+//                          gave it the keyboard) and holds the focus
 //   tabstop T              until T takes the focus from the keyboard
 //   drawn                  until the main window's preview has rendered, every shown top-level
 //                          window has painted anew without starting more rendering, and the
