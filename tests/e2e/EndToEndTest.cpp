@@ -580,11 +580,11 @@ TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
     const std::string id = window.substr(0, window.find('\n'));
     fs::create_directories(TLV_SCREENSHOTS);
     const wxImage photo = PhotographWindow(id, std::string(TLV_SCREENSHOTS) + "/forward-refused.png");
-    EXPECT_TRUE(photo.IsOk()) << "the message box was photographed painted";
-    EXPECT_NE(fixtures::RunTool("xdotool getwindowgeometry " + id).find(
-                  "Geometry: " + std::to_string(photo.GetWidth()) + "x" + std::to_string(photo.GetHeight())),
-              std::string::npos)
-        << "the photograph is of the whole box";
+    ASSERT_TRUE(photo.IsOk()) << "the message box was photographed painted";
+    const std::string size = std::to_string(photo.GetWidth()) + "x" + std::to_string(photo.GetHeight());
+    const std::string geometry = fixtures::RunTool("xdotool getwindowgeometry " + id);
+    EXPECT_NE(geometry.find("Geometry: " + size + "\n"), std::string::npos)
+        << "the photograph (" << size << ") is of the whole box:\n" << geometry;
     EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
     EXPECT_EQ(scene.Wait(second), 1);
     EXPECT_NE(ReadText(second.output).find("lake.png"), std::string::npos) << "the path not taken is named";
