@@ -10,9 +10,11 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -239,28 +241,49 @@ TEST(EnsureImageMemory, ALentPoolIsNeverReplaced) {
     EXPECT_EQ(images.AddImage(f.Rgb("big.png", 100, 100)), LoadMemory);
 }
 
+// Whether thread `tid` of this process is asleep in the kernel's timed sleep (the syscall
+// it is blocked in, as the kernel reports it).
+bool InTimedSleep(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long call = -1;
+    return (in >> call) && (call == SYS_clock_nanosleep || call == SYS_nanosleep);
+}
+
 TEST(EnsureImageMemory, WaitsWhileAReaderHoldsTheStateBits) {
     Fixture f;
-    HostImages images(f.Options());
+    HostImages::Options o = f.Options();
+    // The pool is replaced where it is allocated: the allocator notes a reader holding it then.
+    const HostImages* watched = nullptr;
+    std::atomic<int> replacedUnderReader{0};
+    o.allocate = [&](uint64_t n) {
+        if (watched && (watched->ImageState() & ImageStateFetching)) ++replacedUnderReader;
+        return std::unique_ptr<uint8_t[]>(new uint8_t[n]);
+    };
+    HostImages images(o);
+    watched = &images;
     ASSERT_TRUE(images.AllocatePool(1000));
     HostFilterRecord& r = images.Record();
     r.setFetchState(&r, 1);
     EXPECT_EQ(images.ImageState(), unsigned(ImageStateFetching));
     std::atomic<bool> done{false};
+    std::atomic<pid_t> grower{0};
     std::thread grow([&] {
+        grower = ::gettid();
         EXPECT_EQ(images.EnsureImageMemory(5000), 0);
         done = true;
     });
-    // Once the grower keeps new readers out it is at its wait for this one; from there it is
-    // given a while to go wrong (what must not happen can only be watched for).
+    // The reader lets go only once the grower is at its wait: asleep between its looks at the
+    // state bits. One that did not wait has replaced the pool under the reader by then.
     const auto guard = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
-    while (!(images.ImageState() & ImageStateReplacing) && !done && std::chrono::steady_clock::now() < guard)
+    while (!done && !(grower != 0 && InTimedSleep(grower)) && std::chrono::steady_clock::now() < guard)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(done.load()) << "the pool was replaced under a reader";
+    EXPECT_FALSE(done.load()) << "the grower went on under the reader";
+    EXPECT_EQ(replacedUnderReader.load(), 0) << "the pool was replaced under a reader";
+    EXPECT_TRUE(images.ImageState() & ImageStateReplacing) << "new readers are kept out meanwhile";
     r.setFetchState(&r, 0);
     grow.join();
     EXPECT_TRUE(done.load());
+    EXPECT_EQ(replacedUnderReader.load(), 0);
     EXPECT_EQ(images.PoolSize(), 5000u);
     EXPECT_EQ(images.ImageState(), 0u);
 }

@@ -365,14 +365,18 @@ wxColour SheetBackground(const std::string& name) {
 }
 
 // A picture as its control draws it over `back`: masks show the background, blue-keyed
-// pictures are composited with their alpha.
+// pictures are composited with their alpha, and the blue outer corners of caps are painted
+// over with the background.
 wxImage Shown(const SkinPicture& p, const wxColour& back) {
     wxImage shown(p.image.GetWidth(), p.image.GetHeight());
     const PremultipliedImage keyed =
         p.key == SkinKey::BlueKey ? BitmapHelper::AlphaPixels(p.image) : PremultipliedImage();
     for (int y = 0; y < shown.GetHeight(); ++y)
         for (int x = 0; x < shown.GetWidth(); ++x) {
-            if (p.key == SkinKey::BlueKey) {
+            if (p.key == SkinKey::BlueCorners && IsCorner(p.image, x, y, true, true) &&
+                wxColour(p.image.GetRed(x, y), p.image.GetGreen(x, y), p.image.GetBlue(x, y)) == wxColour(0, 0, 255)) {
+                shown.SetRGB(x, y, back.Red(), back.Green(), back.Blue());
+            } else if (p.key == SkinKey::BlueKey) {
                 const PremultipliedPixel& q = keyed.At(x, y);
                 auto over = [&](int c, int bg) { return c + bg * (255 - q.a) / 255; };
                 shown.SetRGB(x, y, over(q.r, back.Red()), over(q.g, back.Green()), over(q.b, back.Blue()));
@@ -403,12 +407,27 @@ TEST(SkinArt, SheetOfEveryPicture) {
     struct Item {
         std::string family, label;
         wxImage image;
+        wxSize size;      // what the pictures' contracts make it
+        wxColour back;    // the background it is shown on
+        bool hue = false;  // a picture that carries hue (see MayHaveHue)
+    };
+    const auto expected = ExpectedPictures();
+    auto sizeOf = [&](const std::string& name) {
+        const auto at = expected.find(name);
+        return at == expected.end() ? wxSize() : wxSize(at->second.width, at->second.height);
     };
     std::vector<Item> items;
     std::set<std::string> used;
     auto shown = [&](const std::string& name) {
         used.insert(name);
         return Shown(*SkinArt::Find(ComposedName(name)), SheetBackground(name));
+    };
+    // A face's item: left cap, `width` columns of the middle, right piece.
+    auto face = [&](const std::string& family, const std::string& label, const std::string& left,
+                    const std::string& middle, const std::string& right, int width) {
+        items.push_back({family, label, Assembled(shown(left), shown(middle), shown(right), width),
+                         wxSize(sizeOf(left).x + width + sizeOf(right).x, sizeOf(middle).y), SheetBackground(left),
+                         MayHaveHue(left) || MayHaveHue(middle) || MayHaveHue(right)});
     };
     // Three-part faces: every "<prefix>.left.<entry>" with its middle and right (or arrow) piece.
     for (const SkinPicture& p : SkinArt::Pictures()) {
@@ -418,26 +437,32 @@ TEST(SkinArt, SheetOfEveryPicture) {
         const SkinPicture* right = SkinArt::Find(ComposedName(prefix + ".right." + entry));
         if (!right) right = SkinArt::Find(ComposedName(prefix + ".arrow." + entry));
         if (!right || !SkinArt::Find(ComposedName(prefix + ".middle." + entry)) || prefix == "RadioButtonBar") continue;
-        items.push_back({prefix, "state " + entry,
-                         Assembled(shown(p.name), shown(prefix + ".middle." + entry), shown(right->name), 30)});
+        face(prefix, "state " + entry, p.name, prefix + ".middle." + entry, right->name, 30);
     }
+    const wxColour dark = SheetBackground("CenteredTabControl");
     for (int s = 0; s < 4; ++s) {
         const std::string n = std::to_string(s);
-        const wxImage first = Assembled(shown("CenteredTabControl.firstLeft." + n), shown("CenteredTabControl.middle." + n),
-                                        shown("CenteredTabControl.edgeRight." + n), 24);
-        const wxImage last = Assembled(shown("CenteredTabControl.edgeLeft." + n), shown("CenteredTabControl.middle." + n),
-                                       shown("CenteredTabControl.lastRight." + n), 24);
-        items.push_back({"CenteredTabControl", "state " + n, Assembled(first, last.GetSubImage(wxRect(0, 0, 1, 19)), last, 0)});
+        const std::string tab = "CenteredTabControl.", bar = "RadioButtonBar.";
+        const wxImage first = Assembled(shown(tab + "firstLeft." + n), shown(tab + "middle." + n), shown(tab + "edgeRight." + n), 24);
+        const wxImage last = Assembled(shown(tab + "edgeLeft." + n), shown(tab + "middle." + n), shown(tab + "lastRight." + n), 24);
+        items.push_back({"CenteredTabControl", "state " + n, Assembled(first, last.GetSubImage(wxRect(0, 0, 1, 19)), last, 0),
+                         wxSize(sizeOf(tab + "firstLeft." + n).x + 24 + sizeOf(tab + "edgeRight." + n).x +
+                                    sizeOf(tab + "edgeLeft." + n).x + 24 + sizeOf(tab + "lastRight." + n).x,
+                                19),
+                         dark});
         // A bar of four segments: left end, two middles, right end.
-        const wxImage middle = shown("RadioButtonBar.middle." + n);
+        const wxImage middle = shown(bar + "middle." + n);
         items.push_back({"RadioButtonBar", "state " + n,
-                         Assembled(Assembled(shown("RadioButtonBar.left." + n), wxImage(1, 18), middle, 0),
-                                   wxImage(1, 18), Assembled(middle, wxImage(1, 18), shown("RadioButtonBar.right." + n), 0), 0)});
+                         Assembled(Assembled(shown(bar + "left." + n), wxImage(1, 18), middle, 0),
+                                   wxImage(1, 18), Assembled(middle, wxImage(1, 18), shown(bar + "right." + n), 0), 0),
+                         wxSize(sizeOf(bar + "left." + n).x + 2 * sizeOf(bar + "middle." + n).x + sizeOf(bar + "right." + n).x, 18),
+                         dark});
     }
     for (const SkinPicture& p : SkinArt::Pictures()) {
         if (used.count(p.name)) continue;
         const auto dot = p.name.find('.');
-        items.push_back({p.name.substr(0, dot), p.name.substr(dot + 1), Shown(p, SheetBackground(p.name))});
+        items.push_back({p.name.substr(0, dot), p.name.substr(dot + 1), Shown(p, SheetBackground(p.name)),
+                         sizeOf(p.name), SheetBackground(p.name), MayHaveHue(p.name)});
     }
 
     // Families together, in the order they first appear.
@@ -501,7 +526,33 @@ TEST(SkinArt, SheetOfEveryPicture) {
                 dc.DrawText(at.item->label, at.x, at.y + big.GetHeight() + 1);
             }
         }
-        EXPECT_FALSE(tlv::test::SaveScreenshot(sheet.ConvertToImage(), "skins-4x-" + std::to_string(i + 1)).empty());
+        const std::string path = tlv::test::SaveScreenshot(sheet.ConvertToImage(), "skins-4x-" + std::to_string(i + 1));
+        ASSERT_FALSE(path.empty());
+        // The saved sheet shows every item in its cell: its picture at its size, 4x, over
+        // nothing else, neither empty nor showing a key or mask colour.
+        const wxImage saved(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(saved.IsOk()) << path;
+        for (const Placed& at : sheets[i].placed) {
+            const Item& item = *at.item;
+            SCOPED_TRACE(item.family + " " + item.label);
+            EXPECT_EQ(item.image.GetSize(), item.size);
+            const wxRect cell(at.x, at.y, item.image.GetWidth() * zoom, item.image.GetHeight() * zoom);
+            ASSERT_TRUE(wxRect(saved.GetSize()).Contains(cell));
+            int wrong = 0, keyed = 0, ground = 0;
+            for (int y = cell.y; y <= cell.GetBottom(); ++y)
+                for (int x = cell.x; x <= cell.GetRight(); ++x) {
+                    const int r = saved.GetRed(x, y), g = saved.GetGreen(x, y), b = saved.GetBlue(x, y);
+                    const int px = (x - cell.x) / zoom, py = (y - cell.y) / zoom;
+                    wrong += r != item.image.GetRed(px, py) || g != item.image.GetGreen(px, py) ||
+                             b != item.image.GetBlue(px, py);
+                    // Hue pictures hold pure blue and magenta of their own.
+                    keyed += !item.hue && ((r == 255 && g == 0 && b == 255) || b > r + 40);
+                    ground += wxColour(r, g, b) == item.back;
+                }
+            EXPECT_EQ(wrong, 0) << "pixels of the cell at " << cell.x << "," << cell.y << " not its picture's";
+            EXPECT_EQ(keyed, 0) << "key or mask colour shows";
+            EXPECT_LT(ground, cell.width * cell.height) << "only the background shows";
+        }
     }
 }
 

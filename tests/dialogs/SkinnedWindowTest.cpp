@@ -99,7 +99,7 @@ TEST(SkinnedWindow, DialogDragsFromAnywhereAndMovesOnlyRecordTheRect) {
     dialog->Move(140, 120);
     EXPECT_TRUE(dialog->LastResizeRefresh().empty());
     EXPECT_EQ(dialog->GetStoredRect(), wxRect(140, 120, 360, 220));
-    tlv::test::PumpUntil([&] { return dialog->GetScreenPosition() == wxPoint(140, 120); });
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return dialog->GetScreenPosition() == wxPoint(140, 120); }));
 
     // Pressed on its own surface (below the title row too), the dialog follows the pointer.
     Mouse(dialog, wxEVT_LEFT_DOWN, {200, 210}, true);
@@ -121,7 +121,7 @@ TEST(SkinnedWindow, DialogDragsFromAnywhereAndMovesOnlyRecordTheRect) {
     tlv::test::SaveScreenshot(shot, "dialog-base");
 
     // Losing the capture ends the drag: the next motion does nothing.
-    tlv::test::PumpUntil([&] { return dialog->GetScreenPosition() == wxPoint(170, 100); });
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return dialog->GetScreenPosition() == wxPoint(170, 100); }));
     Mouse(dialog, wxEVT_LEFT_DOWN, {50, 50}, true);
     ASSERT_TRUE(dialog->IsDragging());
     wxMouseCaptureLostEvent lost(dialog->GetId());
@@ -149,7 +149,9 @@ TEST(SkinnedWindow, FrameDragsOnlyByItsTitleRowOffTheIcon) {
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return frame->IsShownOnScreen(); }));
     tlv::test::PumpPending();
 
-    const wxPoint start = frame->GetPosition();
+    // Where it was put: the drag below moves it from there.
+    const wxPoint start(60, 50);
+    ASSERT_EQ(frame->GetPosition(), start);
     // On the icon (13..33 in the title row): no move.
     Mouse(frame, wxEVT_LEFT_DOWN, {20, 10}, true);
     Mouse(frame, wxEVT_MOTION, {60, 30}, true);
@@ -167,7 +169,7 @@ TEST(SkinnedWindow, FrameDragsOnlyByItsTitleRowOffTheIcon) {
     EXPECT_EQ(frame->GetPosition(), start + wxPoint(30, 20));
     EXPECT_EQ(frame->GetStoredRect(), wxRect(start + wxPoint(30, 20), wxSize(420, 260)));
 
-    tlv::test::PumpUntil([&] { return frame->GetScreenPosition() == start + wxPoint(30, 20); });
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return frame->GetScreenPosition() == start + wxPoint(30, 20); }));
     frame->Raise();
     tlv::test::PumpPending();
     const wxImage shot = tlv::test::CaptureWindow(frame);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <signal.h>
@@ -203,6 +204,31 @@ std::string FindWindow(pid_t pid) {
     return fixtures::RunTool("timeout " + std::to_string(kGuard.count()) +
                              " xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
                              " 2>/dev/null | head -n 1");
+}
+
+// How many colours `image` shows in `area`.
+size_t Colours(const wxImage& image, const wxRect& area) {
+    const wxRect on = area.Intersect(wxRect(image.GetSize()));
+    std::set<uint32_t> colours;
+    for (int y = on.y; y <= on.GetBottom(); ++y)
+        for (int x = on.x; x <= on.GetRight(); ++x)
+            colours.insert(uint32_t(image.GetRed(x, y)) << 16 | uint32_t(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y));
+    return colours.size();
+}
+
+// A picture of the window `id` (xdotool's) as the server shows it, saved at `path`, once it
+// is painted: more than a few colours, where one not painted yet is flat. Empty when it
+// never was.
+wxImage PhotographWindow(const std::string& id, const std::string& path) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    for (const auto start = Clock::now(); Clock::now() - start < kGuard;) {
+        if (std::system(("import -window " + id + " '" + path + "' 2>/dev/null").c_str()) == 0 && fs::exists(path)) {
+            const wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+            if (shot.IsOk() && Colours(shot, wxRect(shot.GetSize())) > 4) return shot;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return wxImage();
 }
 
 const std::string kProgram = TLV_PROGRAM;
@@ -553,7 +579,12 @@ TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
     ASSERT_FALSE(window.empty()) << ReadText(second.output);
     const std::string id = window.substr(0, window.find('\n'));
     fs::create_directories(TLV_SCREENSHOTS);
-    EXPECT_EQ(std::system(("import -window " + id + " '" + TLV_SCREENSHOTS + "/forward-refused.png'").c_str()), 0);
+    const wxImage photo = PhotographWindow(id, std::string(TLV_SCREENSHOTS) + "/forward-refused.png");
+    ASSERT_TRUE(photo.IsOk()) << "the message box was photographed painted";
+    const std::string size = std::to_string(photo.GetWidth()) + "x" + std::to_string(photo.GetHeight());
+    const std::string geometry = fixtures::RunTool("xdotool getwindowgeometry " + id);
+    EXPECT_NE(geometry.find("Geometry: " + size + "\n"), std::string::npos)
+        << "the photograph (" << size << ") is of the whole box:\n" << geometry;
     EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
     EXPECT_EQ(scene.Wait(second), 1);
     EXPECT_NE(ReadText(second.output).find("lake.png"), std::string::npos) << "the path not taken is named";
@@ -692,11 +723,15 @@ struct ServerWindow {
     wxRect rect;
 };
 
-// The first visible window of `pid` named `name`, once the server shows it at `size` (any
-// size when none is given). The program's "shown" comes before the window manager has
-// mapped the window, and a size the program sets after that reaches the server later
-// still. An empty id when it never did (a hang).
-ServerWindow WaitForWindow(pid_t pid, const std::string& name, wxSize size = wxSize()) {
+// The first visible window of `pid` named `name` as the server has it, once `wanted` holds
+// for its rectangle: the program's "shown" comes before the window manager has mapped the
+// window, and a size the program sets after that reaches the server later still. With
+// `settled` nothing moves the window any more (the driver saw it settle and the program
+// waits for the test), so one that is there but not wanted is answered at once, as is the
+// wait for a program that ended. An empty id when no wanted window came, with the rectangle
+// seen last.
+ServerWindow WaitForWindow(pid_t pid, const std::string& name, const std::function<bool(const wxRect&)>& wanted,
+                           bool settled = false) {
     const auto start = Clock::now();
     ServerWindow w;
     for (;;) {
@@ -710,11 +745,20 @@ ServerWindow WaitForWindow(pid_t pid, const std::string& name, wxSize size = wxS
                 if (const size_t eq = line.find('='); eq != std::string::npos)
                     v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
             w.rect = wxRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
-            if (size == wxSize() ? !w.rect.IsEmpty() : w.rect.GetSize() == size) return w;
+            if (wanted(w.rect)) return w;
+            if (settled) return ServerWindow{"", w.rect};
         }
-        if (Clock::now() - start > kGuard) return ServerWindow{"", w.rect};
+        // A program that ended shows no more windows.
+        siginfo_t info{};
+        const bool ended = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+        if (ended || Clock::now() - start > kGuard) return ServerWindow{"", w.rect};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+std::string Describe(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
 }
 
 // How many colours the screen shows in `area` (a grab of the whole screen, saved at `path`).
@@ -722,13 +766,7 @@ size_t ColoursOnScreen(const wxRect& area, const std::string& path) {
     if (std::system(("import -window root '" + path + "'").c_str()) != 0) return 0;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     const wxImage screen(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
-    if (!screen.IsOk()) return 0;
-    const wxRect on = area.Intersect(wxRect(screen.GetSize()));
-    std::set<uint32_t> colours;
-    for (int y = on.y; y <= on.GetBottom(); ++y)
-        for (int x = on.x; x <= on.GetRight(); ++x)
-            colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 | screen.GetBlue(x, y));
-    return colours.size();
+    return screen.IsOk() ? Colours(screen, area) : 0;
 }
 
 }  // namespace
@@ -760,24 +798,24 @@ TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswe
     const Child c = scene.Start(kDriven, paths, scene.File("other"), FourScript() + "; touch " + ready);
     ASSERT_TRUE(scene.WaitForFile(ready, c)) << scene.LogText();
 
-    wxRect logged, content;  // the toolkit's idea of the dialog's rectangle, and its parts'
+    // The dialog's rectangle and its parts' as the driver logged them once the server showed
+    // the dialog settled at the size it asked for its message.
+    wxRect logged, content;
     ASSERT_TRUE(LoggedLayout(scene.LogText(), &logged, &content)) << scene.LogText();
-    // The server's rectangles, as the window manager placed them, once the dialog has the
-    // size its message gave it; the parts' come from the driver.
-    const ServerWindow shown = WaitForWindow(c.pid, "Progress", logged.GetSize());
-    ASSERT_FALSE(shown.id.empty()) << "no dialog of " << logged.width << "x" << logged.height << " on the screen, last "
-                                   << shown.rect.width << "x" << shown.rect.height;
-    const ServerWindow mainShown = WaitForWindow(c.pid, "Talvane Pro 3.0");
+    // The server's rectangles, as the window manager placed them. The run waits for Return
+    // now: a dialog too low for its message will not grow any more.
+    const ServerWindow shown = WaitForWindow(
+        c.pid, "Progress", [&](const wxRect& r) { return r.height > 102 && r.Contains(content); }, true);
+    ASSERT_FALSE(shown.id.empty()) << "no dialog holding its message (" << Describe(content)
+                                   << ") on the screen: last " << Describe(shown.rect) << ", logged "
+                                   << Describe(logged);
+    const ServerWindow mainShown = WaitForWindow(c.pid, "Talvane Pro 3.0", [](const wxRect& r) { return !r.IsEmpty(); });
     ASSERT_FALSE(mainShown.id.empty()) << "no main window on the screen";
     const wxRect dialog = shown.rect, main = mainShown.rect;
-    EXPECT_TRUE(main.Contains(dialog)) << "dialog " << dialog.x << "," << dialog.y << " " << dialog.width << "x"
-                                       << dialog.height << " main " << main.x << "," << main.y << " " << main.width
-                                       << "x" << main.height;
+    EXPECT_EQ(dialog, logged) << "the server shows " << Describe(dialog) << ", the driver logged " << Describe(logged);
+    EXPECT_TRUE(main.Contains(dialog)) << "dialog " << Describe(dialog) << " main " << Describe(main);
     EXPECT_NEAR(dialog.x + dialog.width / 2.0, main.x + main.width / 2.0, 2.0) << "centred";
-    EXPECT_TRUE(dialog.Contains(content)) << "content " << content.x << "," << content.y << " " << content.width << "x"
-                                          << content.height;
     EXPECT_GE(dialog.width, 330);
-    EXPECT_GT(dialog.height, 102) << "the message's room";
 
     // Painted: the screen shows more than one flat colour where the dialog is, once the
     // server has the program's paint.

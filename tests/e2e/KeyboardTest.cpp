@@ -56,7 +56,6 @@ std::vector<std::string> Lines(const std::string& text) {
 struct Screen {
     int width = 0, height = 0;
     std::string rgb;
-    bool Same(const Screen& o) const { return width == o.width && height == o.height && rgb == o.rgb; }
 };
 
 Screen Grab() {
@@ -82,6 +81,18 @@ wxRect Difference(const Screen& a, const Screen& b) {
             if (a.rgb.compare(i, 3, b.rgb, i, 3) != 0) box.Union(wxRect(x, y, 1, 1));
         }
     return box;
+}
+
+// How many pixels of `area` differ between two grabs.
+int ChangedIn(const Screen& a, const Screen& b, const wxRect& area) {
+    const wxRect on = area.Intersect(wxRect(0, 0, a.width, a.height));
+    int changed = 0;
+    for (int y = on.y; y <= on.GetBottom(); ++y)
+        for (int x = on.x; x <= on.GetRight(); ++x) {
+            const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 3;
+            changed += a.rgb.compare(i, 3, b.rgb, i, 3) != 0;
+        }
+    return changed;
 }
 
 // Polls `done` every few milliseconds until it holds; `limit` only guards against a hang.
@@ -150,10 +161,19 @@ protected:
         program_ = Spawn(argv, File("output.txt"), &env);
     }
 
+    // Whether the program still runs (an ended one is left for Ended() to collect).
+    bool Running() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(program_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+    // Until `done` holds; false at once when the program ended first (what it waits for can
+    // no longer come).
+    bool WhileRunning(const std::function<bool()>& done) {
+        return Until([&] { return done() || !Running(); }) && done();
+    }
     // Until the driver touched mark `name`, or the program ended.
     bool Reached(const std::string& name) {
-        const bool reached = Until([&] { return fs::exists(Mark(name)) || ::waitpid(program_, nullptr, WNOHANG) != 0; }) &&
-                             fs::exists(Mark(name));
+        const bool reached = WhileRunning([&] { return fs::exists(Mark(name)); });
         if (!reached)
             ADD_FAILURE() << "not reached: " << name << "\ndriver log:\n" << Log() << "\noutput:\n" << ReadText(File("output.txt"));
         return reached;
@@ -193,7 +213,7 @@ protected:
     // Until the window with the keyboard focus is one of the program's, other than `besides`
     // (a dialog that just opened has it once the window manager gave it).
     bool FocusOnProgramWindow(const std::string& besides) {
-        return Until([&] {
+        return WhileRunning([&] {
             const std::string focus = Xdotool("getwindowfocus");
             if (focus.empty() || focus == besides) return false;
             for (const std::string& w : Windows())
@@ -204,17 +224,9 @@ protected:
     // Keys as a person types them: to whatever window has the keyboard focus.
     void Keys(const std::string& keys) { EXPECT_EQ(Xdotool("key --delay 40 " + keys), ""); }
     void Type(const std::string& text) { EXPECT_EQ(Xdotool("type --delay 40 '" + text + "'"), ""); }
-    // The whole screen, once it stopped changing (a repaint under way finished).
-    Screen Settled() {
-        Screen last = Grab(), now;
-        Until([&] {
-            now = Grab();
-            const bool same = now.Same(last);
-            last = now;
-            return same && now.width > 0;
-        });
-        return now;
-    }
+    // After a key that moves the focus: until the driver has logged more focus changes than
+    // `before`, and that the last one's frame is drawn (its rings are on the server's screen).
+    bool FocusMovedAndDrawn(size_t before);
     void Shot(const std::string& name) {
         fs::create_directories(TLV_SCREENSHOTS);
         EXPECT_EQ(std::system(("import -window root '" + std::string(TLV_SCREENSHOTS) + "/" + name + ".png'").c_str()), 0);
@@ -254,16 +266,41 @@ struct Focus {
     std::string name;
     wxRect rect;
 };
-Focus LastFocus(const std::string& log) {
-    Focus f;
+// The focus changes the driver logged ("focus TYPE NAME #ID in WINDOW at X Y W H"): how many,
+// the last, and whether the frame that draws the last was logged after it ("focus drawn
+// NAME #ID").
+struct FocusChanges {
+    size_t count = 0;
+    Focus last;
+    bool lastDrawn = false;
+};
+FocusChanges FocusLog(const std::string& log) {
+    FocusChanges f;
+    std::string lastId;
     for (const std::string& line : Lines(log)) {
         std::istringstream in(line);
         std::string driver, word, type, name, id, inWord, window, at;
-        if (!(in >> driver >> word) || word != "focus") continue;
+        if (!(in >> driver >> word) || word != "focus" || !(in >> type >> name >> id)) continue;
+        if (type == "drawn") {
+            f.lastDrawn = name + " " + id == lastId;
+            continue;
+        }
         int x = 0, y = 0, w = 0, h = 0;
-        if (in >> type >> name >> id >> inWord >> window >> at >> x >> y >> w >> h) f = {name, wxRect(x, y, w, h)};
+        if (!(in >> inWord >> window >> at >> x >> y >> w >> h)) continue;
+        ++f.count;
+        f.last = {name, wxRect(x, y, w, h)};
+        f.lastDrawn = false;
+        lastId = name + " " + id;
     }
     return f;
+}
+Focus LastFocus(const std::string& log) { return FocusLog(log).last; }
+
+bool Desk::FocusMovedAndDrawn(size_t before) {
+    return WhileRunning([&] {
+        const FocusChanges f = FocusLog(Log());
+        return f.count > before && f.lastDrawn;
+    });
 }
 
 }  // namespace keyboard_e2e
@@ -282,7 +319,8 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
         "wait dialog;" + mark("note") + "; gone dialog;" + mark("note-closed") + go("counted-window") +
         "; wait IPMHostDialog; caption #1001 harbour.jpg; click #5009; waittext dialog could not be opened in a web "
         "browser;" + mark("help") + "; gone dialog; idle;" + mark("help-closed") + go("counted-after-help") +
-        "; click QuickSaveSlotPanel 0.85 0.3; wait dialog;" + mark("naming") + "; gone dialog;" + mark("named") +
+        "; click QuickSaveSlotPanel 0.85 0.3; wait dialog;" + mark("naming") + "; waittext dialog Evening; drawn;" +
+        mark("typed") + "; gone dialog;" + mark("named") +
         "; click QuickSaveSlotPanel 0.85 0.5; waittext dialog Enter a name;" + mark("naming-again") +
         "; waittext dialog cannot be used;" + mark("error") + "; waittext dialog Enter a name;" + mark("asked-again") +
         "; gone dialog;" + mark("cancelled") + "; click #5101";
@@ -316,7 +354,7 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
     ASSERT_TRUE(Reached("naming"));
     ASSERT_TRUE(FocusOnProgramWindow(main));
     Type("Evening");
-    Settled();
+    ASSERT_TRUE(Reached("typed")) << "the field holds what was typed";
     Shot("slot-dialog-typing");
     Keys("Return");
     ASSERT_TRUE(Reached("named"));
@@ -342,27 +380,33 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
 }
 
 TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
-    Start("wait IPMHostDialog; caption #1001 harbour.jpg; touch " + Mark("ready"));
+    // Once the window has the keyboard, the driver draws everything anew before the keys.
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; active IPMHostDialog; drawn; touch " + Mark("ready"));
     ASSERT_TRUE(Reached("ready"));
     ASSERT_TRUE(kb::Until([&] { return !MainWindow().empty(); })) << "the window is on the screen";
     const std::string main = MainWindow();
     ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
-    kb::Screen before = Settled();
+    kb::Screen before = kb::Grab();
     // Two steps from where the window put the focus. The picture changes only where the ring
     // left and where it came.
     for (int step = 0; step < 2; ++step) {
         SCOPED_TRACE(step);
-        const kb::Focus from = kb::LastFocus(Log());
+        const kb::FocusChanges was = kb::FocusLog(Log());
+        const kb::Focus from = was.last;
         Keys("Tab");
-        ASSERT_TRUE(kb::Until([&] { return kb::LastFocus(Log()).name != from.name; })) << Log();
+        ASSERT_TRUE(FocusMovedAndDrawn(was.count)) << Log() << "\noutput:\n" << kb::ReadText(File("output.txt"))
+                                                   << "\nthe program " << (Running() ? "runs" : "ended");
         const kb::Focus to = kb::LastFocus(Log());
+        EXPECT_NE(to.name, from.name);
         EXPECT_NE(to.name.find("slider"), std::string::npos) << "a filter's slider: " << to.name;
-        ASSERT_TRUE(kb::Until([&] { return !kb::Grab().Same(before); })) << "nothing on the screen changed";
-        const kb::Screen after = Settled();
+        const kb::Screen after = kb::Grab();
         const wxRect changed = kb::Difference(before, after);
         wxRect ring = to.rect;
         if (!from.name.empty()) ring.Union(from.rect);
-        EXPECT_FALSE(changed.IsEmpty());
+        EXPECT_GT(kb::ChangedIn(before, after, to.rect), 0) << "the ring came to " << to.name;
+        if (!from.name.empty()) {
+            EXPECT_GT(kb::ChangedIn(before, after, from.rect), 0) << "the ring left " << from.name;
+        }
         EXPECT_TRUE(ring.Contains(changed)) << "changed " << changed.x << "," << changed.y << " " << changed.width << "x"
                                             << changed.height << " outside the rings at " << ring.x << "," << ring.y
                                             << " " << ring.width << "x" << ring.height;
@@ -373,7 +417,10 @@ TEST_F(Desk, TabMovesAFocusRingThatShowsWhereTheFocusIs) {
 }
 
 TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) {
-    Start("wait IPMHostDialog; caption #1001 harbour.jpg; touch " + Mark("ready"));
+    // Zoomed in, the preview scrolls and is a Tab stop: the driver waits for that, then
+    // draws everything anew at the new zoom before the test's Tabs.
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; active IPMHostDialog; touch " + Mark("ready") +
+          "; tabstop #1001; drawn; touch " + Mark("zoomed"));
     ASSERT_TRUE(Reached("ready"));
     ASSERT_TRUE(kb::Until([&] { return !MainWindow().empty(); })) << "the window is on the screen";
     const std::string main = MainWindow();
@@ -381,19 +428,24 @@ TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) 
     // The first focus is on a control that shows it, not on the filter's name over the panel.
     ASSERT_TRUE(kb::Until([&] { return kb::LastFocus(Log()).name.find("slider") != std::string::npos; })) << Log();
 
-    // Zoomed in, the preview scrolls and is a Tab stop; Tab goes round to it.
+    // Tab goes round to the preview, once zoomed in.
     Keys("ctrl+plus");
+    ASSERT_TRUE(Reached("zoomed")) << "the preview is a Tab stop";
+    kb::Screen before = kb::Grab();
     kb::Focus from;
     for (int step = 0; step < 30 && kb::LastFocus(Log()).name != "preview"; ++step) {
-        from = kb::LastFocus(Log());
-        const kb::Screen before = Settled();
+        const kb::FocusChanges was = kb::FocusLog(Log());
+        from = was.last;
         Keys("Tab");
-        ASSERT_TRUE(kb::Until([&] { return kb::LastFocus(Log()).name != from.name; })) << Log();
-        if (kb::LastFocus(Log()).name != "preview") continue;
+        ASSERT_TRUE(FocusMovedAndDrawn(was.count)) << Log() << "\noutput:\n" << kb::ReadText(File("output.txt"))
+                                                   << "\nthe program " << (Running() ? "runs" : "ended");
+        const kb::Screen after = kb::Grab();
+        if (kb::LastFocus(Log()).name != "preview") {
+            before = after;
+            continue;
+        }
         // The ring: the picture changes where the last control's ring left and along the
         // preview's border, and there only.
-        ASSERT_TRUE(kb::Until([&] { return !kb::Grab().Same(before); })) << "no ring on the preview";
-        const kb::Screen after = Settled();
         const wxRect preview = kb::LastFocus(Log()).rect;
         EXPECT_TRUE(wxRect(preview).Union(from.rect).Contains(kb::Difference(before, after)));
         int onBorder = 0, within = 0;

@@ -1,12 +1,15 @@
 #include "TestDriver.h"
 
+#include "IPMHost/ApertureProgressBar.h"
 #include "IPMHost/FilterBrowser.h"
 #include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/ResultWriting.h"
 #include "IPMHost/TLV3App.h"
+#include "controls/TextCtrl.h"
 #include "core/DynamicParameters.h"
 #include "preview/Preview.h"
 #include "support/GuiTest.h"
+#include "support/MainWindowPainted.h"
 
 #include <wx/app.h>
 #include <wx/control.h>
@@ -15,8 +18,10 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -27,6 +32,8 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 namespace testdriver {
 namespace {
@@ -104,7 +111,9 @@ std::string Collapsed(const std::string& text) {
 
 void CollectLabels(wxWindow* w, std::vector<std::string>* out) {
     if (!w->IsShownOnScreen()) return;
-    const std::string label = Collapsed(w->GetLabel().utf8_string());
+    // A text field's label is what it holds.
+    const auto* field = dynamic_cast<const TextCtrl*>(w);
+    const std::string label = Collapsed((field ? field->GetValue() : w->GetLabel()).utf8_string());
     if (!label.empty()) out->push_back(w->GetName().utf8_string() + ": " + label);
     for (wxWindow* child : w->GetChildren()) CollectLabels(child, out);
 }
@@ -137,6 +146,29 @@ SaveFaults* ParseFaults() {
     return &faults;
 }
 
+// Whether `top` has settled where the toolkit has it: the display server shows it at the
+// toolkit's rectangle, its shown children where the toolkit placed them, and a dialog that
+// asks a size for its content (the batch dialog) has that size. On its way there the
+// toolkit reports passing sizes (a window manager's, the server's older ones) and the server
+// lags behind the toolkit.
+bool Settled(wxTopLevelWindow* top, std::string* seen) {
+    const wxRect r = top->GetScreenRect();
+    *seen = wxString::Format("toolkit %d %d %d %d", r.x, r.y, r.width, r.height).utf8_string();
+    if (auto* batch = dynamic_cast<ApertureProgressBar*>(top); batch && r.GetSize() != batch->GetWantedSize()) {
+        *seen += wxString::Format(", asked %dx%d", batch->GetWantedSize().x, batch->GetWantedSize().y).utf8_string();
+        return false;
+    }
+    const std::vector<wxRect> shown = tlv::test::ServerRects(top->GetTitle());
+    for (const wxRect& s : shown) *seen += wxString::Format(", server %d %d %d %d", s.x, s.y, s.width, s.height).utf8_string();
+    if (std::find(shown.begin(), shown.end(), r) == shown.end()) return false;
+    for (wxWindow* child : top->GetChildren())
+        if (child->IsShown() && child->GetScreenPosition() != top->ClientToScreen(child->GetPosition())) {
+            *seen += ", " + child->GetName().utf8_string() + " not yet placed";
+            return false;
+        }
+    return true;
+}
+
 // Runs the script one phase per timer tick. The step counters move on before an action is
 // taken: a click may start a modal loop that delivers the next ticks from inside it.
 class Driver : public wxEvtHandler, public wxEventFilter {
@@ -164,12 +196,24 @@ public:
         if (t == wxEVT_MOTION || t == wxEVT_ENTER_WINDOW)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) pointerWindow_ = w;
         // Where the keyboard focus goes, for tests that send keys from outside.
-        if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()); w && t == wxEVT_SET_FOCUS) {
-            const wxRect r = w->GetScreenRect();
-            Log("focus " + TypeName(*w) + " " + w->GetName().utf8_string() + " #" + std::to_string(w->GetId()) +
-                " in " + wxGetTopLevelParent(w)->GetName().utf8_string() + " at " + std::to_string(r.x) + " " +
-                std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height));
+        wxWindow* focused = t == wxEVT_SET_FOCUS ? dynamic_cast<wxWindow*>(event.GetEventObject()) : nullptr;
+        if (wxWindow* top = focused ? wxGetTopLevelParent(focused) : nullptr) {
+            const wxRect r = focused->GetScreenRect();
+            const std::string name = focused->GetName().utf8_string() + " #" + std::to_string(focused->GetId());
+            Log("focus " + TypeName(*focused) + " " + name + " in " + top->GetName().utf8_string() + " at " +
+                std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+                std::to_string(r.height));
+            // What the change repaints (the rings of the controls that gained and lost the
+            // focus) is drawn in the next frame of the window's top-level window. One pixel
+            // of that window is repainted too, so that a change that repaints nothing still
+            // has its frame.
+            focusTop_ = top;
+            focusName_ = name;
+            focusFramePending_ = true;
+            top->RefreshRect(wxRect(0, 0, 1, 1), false);
         }
+        if (t == wxEVT_PAINT)
+            if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) Painted(wxGetTopLevelParent(w));
         return Event_Skip;
     }
     void Log(const std::string& text) {
@@ -181,6 +225,25 @@ public:
 private:
     static constexpr int kTickMs = 20;
     static constexpr int kDragMoves = 8;
+
+    // A paint inside `top`: the frame it belongs to ends before the next event is handled.
+    void Painted(wxWindow* top) {
+        if (focusFramePending_ && top == focusTop_.get()) {
+            focusFramePending_ = false;
+            CallAfter([this, name = focusName_] {
+                ServerHasTheDrawing();
+                Log("focus drawn " + name);
+            });
+        }
+        for (auto& [window, painted] : drawing_)
+            if (window.get() == top) painted = true;
+    }
+
+    // The toolkit's drawing requests are sent and the server has carried them out: a grab of
+    // the screen from another connection shows them.
+    static void ServerHasTheDrawing() {
+        if (Display* display = wxGetX11Display()) XSync(display, False);
+    }
 
     void OnTick(wxTimerEvent&) {
         if (inTick_ || next_ >= steps_.size()) return;
@@ -202,10 +265,13 @@ private:
             arrived_ = false;
             idlesAtStart_ = appIdles_;
             arrivalTicks_ = 0;
+            seen_.clear();
+            drawing_.clear();
             clock_.Start();
             if (next_ == steps_.size()) timer_.Stop();
         } else if (clock_.Time() > stepLimitMs_) {
-            Log("step " + std::to_string(next_ + 1) + " (" + Join(step, 0) + ") timed out");
+            Log("step " + std::to_string(next_ + 1) + " (" + Join(step, 0) + ") timed out" +
+                (seen_.empty() ? "" : "; last seen: " + seen_));
             std::fflush(nullptr);
             std::_Exit(3);
         }
@@ -261,11 +327,49 @@ private:
                     *done = main->IsShownOnScreen() && !main->IsImageLoading() &&
                             (main->GetImageCount() == 0 ||
                              (!main->IsSwitchInProgress() && (main->IsPreviewReady() || main->GetUnreadableReason() != 0)));
+        } else if (verb == "active") {
+            if (!need(2)) return;
+            wxWindow* w = Find(s[1]);
+            auto* top = w ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(w)) : nullptr;
+            wxWindow* focus = wxWindow::FindFocus();
+            *done = top && top->IsActive() && focus && wxGetTopLevelParent(focus) == top;
+        } else if (verb == "tabstop") {
+            if (!need(2)) return;
+            wxWindow* w = Find(s[1]);
+            *done = w && w->AcceptsFocusFromKeyboard();
+        } else if (verb == "drawn") {
+            const auto rendered = [] {
+                for (wxWindow* top : wxTopLevelWindows)
+                    if (auto* main = dynamic_cast<IPMHostDialog*>(top);
+                        main && main->IsShownOnScreen() && !tlv::test::MainWindowPainted(main))
+                        return false;
+                return true;
+            };
+            if (phase_ == 0) {
+                if (!rendered()) return;
+                // Every shown window painted anew, each in a frame of its own top-level window.
+                drawing_.clear();
+                for (wxWindow* top : wxTopLevelWindows)
+                    if (top->IsShownOnScreen()) drawing_.emplace_back(top, false);
+                for (auto& [top, painted] : drawing_) top->Refresh();
+                phase_ = 1;
+                return;
+            }
+            for (const auto& [top, painted] : drawing_)
+                if (top && !painted) return;
+            // A paint may start work (a zoomed preview makes its tiles when it paints): then
+            // the rendering is waited for and everything painted again.
+            if (!rendered()) {
+                phase_ = 0;
+                return;
+            }
+            ServerHasTheDrawing();
+            *done = true;
         } else if (verb == "layout") {
             if (!need(2)) return;
             wxWindow* w = Find(s[1]);
-            if (!w) return;
-            wxWindow* top = wxGetTopLevelParent(w);
+            auto* top = w ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(w)) : nullptr;
+            if (!top || !Settled(top, &seen_)) return;
             wxRect content;
             for (wxWindow* child : top->GetChildren())
                 if (child->IsShown()) content = content.IsEmpty() ? child->GetScreenRect() : content.Union(child->GetScreenRect());
@@ -343,7 +447,12 @@ private:
             const std::string name = s[2];
             *action = [this, w, name] {
                 const std::string path = tlv::test::SaveScreenshot(wxGetTopLevelParent(w), name);
-                Log("screenshot " + (path.empty() ? std::string("failed: ") + name : path));
+                if (path.empty()) {
+                    Log("screenshot failed: " + name);
+                    std::fflush(nullptr);
+                    std::_Exit(3);
+                }
+                Log("screenshot " + path);
             };
         } else if (verb == "touch") {
             if (!need(2)) return;
@@ -409,6 +518,13 @@ private:
     long appIdles_ = 0, idlesAtStart_ = 0;
     int arrivalTicks_ = 0;
     wxWeakRef<wxWindow> pointerWindow_;
+    // The last focus change, until its frame is painted.
+    wxWeakRef<wxWindow> focusTop_;
+    std::string focusName_;
+    bool focusFramePending_ = false;
+    // The "drawn" step: the windows it repaints, and whether each has painted since.
+    std::vector<std::pair<wxWeakRef<wxWindow>, bool>> drawing_;
+    std::string seen_;  // what a waiting step saw last, for its time-out message
     bool inTick_ = false;
     wxTimer timer_;
     wxStopWatch clock_;

@@ -20,18 +20,30 @@
 //   enabled T              until T is shown and enabled (OK: the image is loaded)
 //   waitshown              until the main window shows its current image (or says why it
 //                          cannot) and no load or image switch runs
-//   layout T               logs the screen rectangle of T's top-level window and the union
-//                          of its shown children's ("layout NAME x y w h content x y w h")
+//   layout T               once T's top-level window has settled, logs its screen rectangle
+//                          and the union of its shown children's ("layout NAME x y w h content
+//                          x y w h"): the display server shows it at the toolkit's rectangle
+//                          and its children where the toolkit placed them, and a dialog that
+//                          asks a size for its content (the batch dialog) has that size
+//   active T               until T's top-level window is the active one (a window manager
+//                          gave it the keyboard) and holds the focus
+//   tabstop T              until T takes the focus from the keyboard
+//   drawn                  until the main window's preview has rendered, every shown top-level
+//                          window has painted anew without starting more rendering, and the
+//                          display server has the drawing: a grab of the screen from outside
+//                          shows the program's current state
 //   click T [fx fy]        a left click at that fraction of T (its centre by default), once
 //                          T is enabled (OK is disabled while an image loads)
 //   dclick T [fx fy]       a double click
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
 //   filter ID              a click on filter ID's row of the filter browser
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus
-//   waittext T TEXT...     until a label under T holds TEXT (blanks and line breaks alike)
-//   texts T                logs every label under T
+//   waittext T TEXT...     until a label or text field under T holds TEXT (blanks and line
+//                          breaks alike)
+//   texts T                logs every label and text field under T
 //   caption T TEXT...      until preview T shows TEXT as its pane label (logs both labels)
-//   shot T NAME            saves T as screenshots/NAME.png
+//   shot T NAME            saves T as screenshots/NAME.png (a shot that cannot be taken ends
+//                          the program with status 3)
 //   touch PATH             creates PATH (tells the test a point was reached)
 //   waitfile PATH          until PATH exists
 //   waitint NAME VALUE     until the parameter NAME holds the integer VALUE
@@ -39,8 +51,11 @@
 //                          (messages the toolkit logged meanwhile are shown by then)
 //   pause N                lets N ticks of the driver's timer pass (20 ms each); for a
 //                          screenshot's looks only: a step that needs a state waits for it
-// A step that waits longer than the step limit ends the program with status 3. Every change
-// of the keyboard focus is logged ("focus TYPE NAME #ID in WINDOW at X Y W H", screen pixels).
+// A step that waits longer than the step limit ends the program with status 3 (its log line
+// says what the step saw last). Every change of the keyboard focus is logged ("focus TYPE
+// NAME #ID in WINDOW at X Y W H", screen pixels), and again once the frame that draws it has
+// been painted and the display server has the drawing ("focus drawn NAME #ID"); to have that
+// frame come, the driver repaints one pixel of the focus's top-level window.
 #pragma once
 
 struct SaveFaults;

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <cstdio>
 #include <vector>
 
 namespace tlv::test {
@@ -73,15 +73,77 @@ std::vector<wxSize> ServerSizesAt(Display* display, const wxPoint& at) {
 
 // The toolkit takes a new size at once, the server once it has applied it: until then the
 // screen holds the window at its old size and layout. A window the server has at none of its
-// sizes (under a window manager) is taken as it is.
-void WaitForServerSize(Display* display, wxWindow* window) {
+// sizes (under a window manager) is taken as it is. False when the wait hung.
+bool WaitForServerSize(Display* display, wxWindow* window) {
     wxWindow* top = wxGetTopLevelParent(window);
-    if (!top) return;
+    if (!top) return true;
     const wxPoint at = top->GetScreenPosition();
-    PumpUntil([&] {
+    const bool held = PumpUntil([&] {
         const std::vector<wxSize> sizes = ServerSizesAt(display, at);
         return sizes.empty() || std::find(sizes.begin(), sizes.end(), top->GetSize()) != sizes.end();
     });
+    if (!held)
+        std::fprintf(stderr, "capture: the server never showed %s at %dx%d\n", top->GetName().utf8_string().c_str(),
+                     top->GetSize().x, top->GetSize().y);
+    return held;
+}
+
+// The process id a window carries (_NET_WM_PID), 0 when it carries none.
+unsigned long WindowPid(Display* display, Window window, Atom pidAtom) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0, pid = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && items == 1 && format == 32)
+        pid = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return pid;
+}
+
+// A window's title: its UTF-8 name, else its plain one.
+std::string WindowTitle(Display* display, Window window) {
+    std::string title;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False, utf8, &type,
+                           &format, &items, &after, &data) == Success &&
+        data && format == 8)
+        title.assign(reinterpret_cast<const char*>(data), items);
+    if (data) XFree(data);
+    if (title.empty()) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) title = name;
+        if (name) XFree(name);
+    }
+    return title;
+}
+
+// Walks the shown windows under `parent`: a window with a process id is a client's
+// top-level window (its children are the client's own); one without may be a window
+// manager's frame around one.
+void CollectShown(Display* display, Window parent, Atom pidAtom, const std::string& title, std::vector<wxRect>* out) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+        const unsigned long pid = WindowPid(display, children[i], pidAtom);
+        if (pid == 0) {
+            CollectShown(display, children[i], pidAtom, title, out);
+        } else if (pid == (unsigned long)::getpid() && WindowTitle(display, children[i]) == title) {
+            int x = 0, y = 0;
+            Window child = 0;
+            if (XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child))
+                out->emplace_back(x, y, a.width, a.height);
+        }
+    }
+    if (children) XFree(children);
 }
 
 // Notes that its window was painted, and lets the window paint as it does.
@@ -98,16 +160,21 @@ struct PaintWatch : wxEvtHandler {
 wxImage CaptureWindow(wxWindow* window) {
     if (!window || !window->IsShownOnScreen()) return wxImage();
     if (Display* display = XOpenDisplay(nullptr)) {
-        WaitForServerSize(display, window);
+        const bool held = WaitForServerSize(display, window);
         XCloseDisplay(display);
+        if (!held) return wxImage();
     }
     // Painted anew: the toolkit paints at its next frame, not within Refresh or Update.
     PaintWatch watch;
     window->PushEventHandler(&watch);
     window->Refresh();
     window->Update();
-    PumpUntil([&] { return watch.painted; });
+    const bool painted = PumpUntil([&] { return watch.painted; });
     window->PopEventHandler();
+    if (!painted) {
+        std::fprintf(stderr, "capture: %s was never painted\n", window->GetName().utf8_string().c_str());
+        return wxImage();
+    }
     return CaptureAsShown(window);
 }
 
@@ -121,7 +188,10 @@ wxImage CaptureAsShown(wxWindow* window) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return wxImage();
     XSync(display, False);
-    WaitForServerSize(display, window);
+    if (!WaitForServerSize(display, window)) {
+        XCloseDisplay(display);
+        return wxImage();
+    }
     XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
                              rect.height, AllPlanes, ZPixmap);
     wxImage image;
@@ -139,6 +209,16 @@ wxImage CaptureAsShown(wxWindow* window) {
     }
     XCloseDisplay(display);
     return image;
+}
+
+std::vector<wxRect> ServerRects(const wxString& title) {
+    std::vector<wxRect> rects;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return rects;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom != 0) CollectShown(display, DefaultRootWindow(display), pidAtom, title.utf8_string(), &rects);
+    XCloseDisplay(display);
+    return rects;
 }
 
 std::string SaveScreenshot(const wxImage& image, const std::string& name) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tlv::test {
 
@@ -23,11 +24,16 @@ void RunGuiStartHooks();
 void PumpPending();
 
 // The pixels a window shows on the screen now (after its pending paints), read back
-// from the display server. An empty image when the window is not shown.
+// from the display server. An empty image when the window is not shown, or when the server
+// never showed it at the toolkit's size or it was never painted (those waits hung).
 wxImage CaptureWindow(wxWindow* window);
 // The same without asking for a repaint first: only what the window's own invalidations
 // repainted is fresh, so a stale picture left behind by a move or resize shows.
 wxImage CaptureAsShown(wxWindow* window);
+// Where the display server shows this process's top-level windows titled `title` now:
+// their screen rectangles, framed by a window manager or not (those not shown left out).
+// The toolkit's own idea of a window's rectangle may be ahead of the server's or behind it.
+std::vector<wxRect> ServerRects(const wxString& title);
 // Saves CaptureWindow(window) (or `image`) as <build>/screenshots/<name>.png and answers
 // the path; the folder is made when missing.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);

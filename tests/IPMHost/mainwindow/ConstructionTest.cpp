@@ -158,8 +158,14 @@ TEST(MainWindowConstruction, PanelRowsKeepTheirHeightInATallWindow) {
     IPMHostDialog* w = scene.Window();
     const int before = w->GetPreview()->GetSize().y;
     w->SetSize(0, 0, 1200, 1150);
-    // The server resizes the window later: the picture waits for the taller layout.
-    tlv::test::PumpUntil([&] { return w->GetPreview()->GetSize().y > before; });
+    // The toolkit takes the size and lays the window out at once; the server shows it at
+    // that size later (and never, when the toolkit took another).
+    ASSERT_EQ(w->GetSize(), wxSize(1200, 1150));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] {
+        const std::vector<wxRect> shown = tlv::test::ServerRects(w->GetTitle());
+        return std::find(shown.begin(), shown.end(), wxRect(0, 0, 1200, 1150)) != shown.end();
+    }));
+    EXPECT_GT(w->GetPreview()->GetSize().y, before) << "the preview takes the height";
     tlv::test::PumpPending();
     w->Update();
     wxWindow* panel = w->GetFilterHost()->GetCurrentPanel();

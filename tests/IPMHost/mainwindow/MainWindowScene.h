@@ -19,6 +19,7 @@
 #include "preview/PreviewBuffer.h"
 #include "preview/PreviewTile.h"
 #include "support/GuiTest.h"
+#include "support/MainWindowPainted.h"
 
 #include <wx/fileconf.h>
 
@@ -209,30 +210,9 @@ inline bool ShowsPicture(IPMHostDialog* w) {
     });
 }
 
-// Waits until what a screenshot is to show is painted: the preview's jobs are done, the
-// main preview's and the loupe's tiles are made and have each rendered their filtered
-// picture (not the 1/8 one shown meanwhile), and the filter browser's last paint shows its
-// current list and selection.
+// Waits until what a screenshot is to show is painted (see tlv::test::MainWindowPainted).
 inline bool WaitUntilPainted(IPMHostDialog* w) {
-    const auto tilesDone = [](const Preview* preview) {
-        if (!preview) return true;
-        // A filter switch replaces the tiles: the next paint makes them and asks for jobs.
-        if (preview->IsImageOpen() && preview->GetTiles().empty()) return false;
-        for (const auto& tile : preview->GetTiles()) {
-            if (tile->IsRendering()) return false;
-            if (const PreviewBuffer* filtered = tile->GetFilteredBuffer(); filtered && !filtered->IsReady())
-                return false;
-        }
-        return true;
-    };
-    return tlv::test::PumpUntil(
-        [&] {
-            if (w->GetJobManager()->IsBusy() || !tilesDone(w->GetPreview())) return false;
-            if (w->GetNavigator() && w->GetNavigator()->IsShownOnScreen() && !tilesDone(w->GetNavigator()->GetPreview()))
-                return false;
-            const IPMHostFilterbrowser* browser = w->GetBrowser();
-            return !browser || !browser->IsShownOnScreen() || browser->IsPaintedAsIs();
-        });
+    return tlv::test::PumpUntil([&] { return tlv::test::MainWindowPainted(w); });
 }
 
 }  // namespace mainwindow
