@@ -879,3 +879,109 @@ TEST_F(EndToEnd, APhotoTooBigForTheMemoryIsNamedAndTheGoodOneOpens) {
     EXPECT_TRUE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg")));
 #endif
 }
+
+// ---------------------------------------------------------------- names that are not UTF-8
+
+namespace notutf8 {
+
+// A photo named as an old camera card or a Latin-1 archive names it: "café.jpg" with é as the
+// one byte 0xE9, which is no UTF-8. The pane shows that byte as U+FFFD.
+const std::string kName = "caf\xe9.jpg";
+const std::string kShown = "caf\xEF\xBF\xBD.jpg";
+
+// Every name in `folder`, as bytes.
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+// The titles of the program's visible windows that have one (a tooltip has none): the main
+// window's alone, unless a box of the toolkit's is up beside it.
+std::vector<std::string> TitledWindows(pid_t pid) {
+    std::vector<std::string> titles;
+    std::istringstream ids(fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                             " 2>/dev/null"));
+    for (std::string id; std::getline(ids, id);) {
+        if (id.empty()) continue;
+        std::string title = fixtures::RunTool("xdotool getwindowname " + id + " 2>/dev/null");
+        while (!title.empty() && title.back() == '\n') title.pop_back();
+        if (!title.empty()) titles.push_back(title);
+    }
+    return titles;
+}
+
+std::string Listed(const std::vector<std::string>& titles) {
+    std::string s;
+    for (const std::string& t : titles) s += "\n  \"" + t + "\"";
+    return s;
+}
+
+}  // namespace notutf8
+
+// Started on the Latin-1 name and a good photo: no box of the toolkit's, the pane names the
+// photo, and OK writes both, the Latin-1 one under its own bytes.
+TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
+    using namespace notutf8;
+    ASSERT_TRUE(fixtures::HaveTool("xdotool"));
+    fs::copy_file(scene.Original("harbour.jpg"), scene.Work(kName));
+    const std::set<std::string> before = NamesIn(scene.File("work"));
+    const std::string ready = scene.File("ready"), go = scene.File("go");
+    // Idle twice once the photo is shown: a message the toolkit logged at the start is up by then.
+    const std::string script = "wait " + kWindow + "; waitshown; caption #1001 " + kShown + "; shot " + kWindow +
+                               " name-not-utf8; idle; touch " + ready + "; waitfile " + go + "; filter " + kFilter +
+                               "; enabled " + kOk + "; click " + kOk;
+    const Child c = scene.Start(kDriven, {scene.Work(kName), scene.Work("lake.png")}, scene.File("other"), script);
+    ASSERT_TRUE(scene.WaitForFile(ready, c)) << ReadText(c.output) << scene.LogText();
+    const std::vector<std::string> titles = TitledWindows(c.pid);
+    EXPECT_EQ(titles, std::vector<std::string>{"Talvane Pro 3.0"}) << "the main window alone:" << Listed(titles);
+    fixtures::WriteBytes(go, {'\n'});
+    ASSERT_EQ(scene.Wait(c), 0) << ReadText(c.output) << scene.LogText();
+    EXPECT_NE(scene.LogText().find("caption " + kShown), std::string::npos) << scene.LogText();
+
+    EXPECT_EQ(NamesIn(scene.File("work")), before) << "written under its own name, nothing beside it";
+    const auto blocks = ReadBlocks(scene);
+    ASSERT_TRUE(blocks.count(scene.Work(kName))) << "listed under its own bytes";
+    ExpectReferencePixels(scene.Work(kName), scene.Original("harbour.jpg"), blocks.at(scene.Work(kName)),
+                          scene.File("reference-latin1.jpg"));
+    EXPECT_FALSE(SameFile(scene.Work("lake.png"), scene.Original("lake.png"))) << "the good photo is written too";
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+// The same name handed over by a second start of the shipped program, with a relative path:
+// neither start shows a box of the toolkit's, the window shows the photo it was handed and
+// its pane names it, OK writes both.
+TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8HandedOverByASecondStartIsShownAndWritten) {
+    using namespace notutf8;
+    ASSERT_TRUE(fixtures::HaveTool("xdotool"));
+    fs::copy_file(scene.Original("harbour.jpg"), scene.Work(kName));
+    const std::set<std::string> before = NamesIn(scene.File("work"));
+    const std::string ready = scene.File("ready"), handed = scene.File("handed"), shown = scene.File("shown"),
+                      go = scene.File("go");
+    const std::string script = "wait " + kWindow + "; waitshown; filter " + kFilter + "; touch " + ready +
+                               "; waitfile " + handed + "; waitshown; caption #1001 " + kShown +
+                               "; idle; touch " + shown + "; waitfile " + go + "; enabled " + kOk + "; click " + kOk;
+    const Child first = scene.Start(kDriven, {scene.Work("lake.png")}, scene.File("other"), script);
+    ASSERT_TRUE(scene.WaitForFile(ready, first)) << scene.LogText();
+    // The second start ends by itself: a box of the toolkit's would hold it.
+    const Child second = scene.Start(kProgram, {"../work/" + kName}, scene.File("home"));
+    EXPECT_EQ(scene.Wait(second), 0) << ReadText(second.output);
+    EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n");
+    fixtures::WriteBytes(handed, {'\n'});
+    ASSERT_TRUE(scene.WaitForFile(shown, first)) << ReadText(first.output) << scene.LogText();
+    const std::vector<std::string> titles = TitledWindows(first.pid);
+    EXPECT_EQ(titles, std::vector<std::string>{"Talvane Pro 3.0"}) << "the main window alone:" << Listed(titles);
+    fixtures::WriteBytes(go, {'\n'});
+    ASSERT_EQ(scene.Wait(first), 0) << ReadText(first.output) << scene.LogText();
+
+    EXPECT_EQ(NamesIn(scene.File("work")), before) << "written under its own name, nothing beside it";
+    const auto blocks = ReadBlocks(scene);
+    ASSERT_TRUE(blocks.count(scene.Work(kName))) << "listed under its absolute path's bytes";
+    ExpectReferencePixels(scene.Work(kName), scene.Original("harbour.jpg"), blocks.at(scene.Work(kName)),
+                          scene.File("reference-latin1.jpg"));
+    EXPECT_FALSE(SameFile(scene.Work("lake.png"), scene.Original("lake.png"))) << "the first start's photo is written";
+}
