@@ -889,6 +889,52 @@ namespace notutf8 {
 const std::string kName = "caf\xe9.jpg";
 const std::string kShown = "caf\xEF\xBF\xBD.jpg";
 
+// A program started as Scene::Start starts it, but in C.UTF-8, a UTF-8 locale every system
+// has: there the toolkit would decode its arguments as UTF-8 and refuse the Latin-1 name
+// (where the scene's en_US.UTF-8 is not installed the C locale holds, which takes any byte).
+// Killed at the end unless it ended.
+class Utf8Start {
+public:
+    Utf8Start(const Scene& scene, const std::string& program, const std::vector<std::string>& args,
+              const std::string& cwd, const std::string& script, const std::string& output) {
+        child_.output = output;
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = scene.Environment(script, "");
+        for (std::string& e : env)
+            if (e.rfind("LANG=", 0) == 0) e = "LANG=C.UTF-8";
+        env.push_back("LC_ALL=C.UTF-8");
+        // Everything the child needs is made before the fork (this process has threads).
+        std::vector<char*> a, e;
+        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        e.push_back(nullptr);
+        child_.pid = ::fork();
+        if (child_.pid == 0) {
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+            ::execve(program.c_str(), a.data(), e.data());
+            ::_exit(127);
+        }
+    }
+    ~Utf8Start() {
+        // Still running (not reaped by a wait of the scene's): a test that failed midway.
+        if (child_.pid > 0 && ::waitpid(child_.pid, nullptr, WNOHANG) == 0) {
+            ::kill(child_.pid, SIGKILL);
+            ::waitpid(child_.pid, nullptr, 0);
+        }
+    }
+    Utf8Start(const Utf8Start&) = delete;
+    Utf8Start& operator=(const Utf8Start&) = delete;
+    const Child& Started() const { return child_; }
+
+private:
+    Child child_;
+};
+
 // Every name in `folder`, as bytes.
 std::set<std::string> NamesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -935,8 +981,11 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
     const std::string script = "wait " + kWindow + "; waitshown; caption #1001 " + kShown + "; shot " + kWindow +
                                " name-not-utf8; idle; touch " + ready + "; waitfile " + go + "; filter " + kFilter +
                                "; enabled " + kOk + "; click " + kOk;
-    const Child c = scene.Start(kDriven, {scene.Work(kName), scene.Work("lake.png")}, scene.File("other"), script);
-    ASSERT_TRUE(scene.WaitForFile(ready, c)) << ReadText(c.output) << scene.LogText();
+    const Utf8Start started(scene, kDriven, {scene.Work(kName), scene.Work("lake.png")}, scene.File("other"), script,
+                            scene.File("output-latin1.txt"));
+    const Child& c = started.Started();
+    ASSERT_TRUE(scene.WaitForFile(ready, c)) << ReadText(c.output) << scene.LogText() << "its windows:"
+                                             << Listed(TitledWindows(c.pid));
     const std::vector<std::string> titles = TitledWindows(c.pid);
     EXPECT_EQ(titles, std::vector<std::string>{"Talvane Pro 3.0"}) << "the main window alone:" << Listed(titles);
     fixtures::WriteBytes(go, {'\n'});
@@ -963,14 +1012,20 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8HandedOverByASecondStartIsShownAndWritt
     const std::string ready = scene.File("ready"), handed = scene.File("handed"), shown = scene.File("shown"),
                       go = scene.File("go");
     const std::string script = "wait " + kWindow + "; waitshown; filter " + kFilter + "; touch " + ready +
-                               "; waitfile " + handed + "; waitshown; caption #1001 " + kShown +
-                               "; idle; touch " + shown + "; waitfile " + go + "; enabled " + kOk + "; click " + kOk;
-    const Child first = scene.Start(kDriven, {scene.Work("lake.png")}, scene.File("other"), script);
-    ASSERT_TRUE(scene.WaitForFile(ready, first)) << scene.LogText();
-    // The second start ends by itself: a box of the toolkit's would hold it.
-    const Child second = scene.Start(kProgram, {"../work/" + kName}, scene.File("home"));
-    EXPECT_EQ(scene.Wait(second), 0) << ReadText(second.output);
-    EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n");
+                               "; waitfile " + handed + "; waitshown; caption #1001 " + kShown + "; idle; touch " +
+                               shown + "; waitfile " + go + "; enabled " + kOk + "; click " + kOk;
+    const Utf8Start startedFirst(scene, kDriven, {scene.Work("lake.png")}, scene.File("other"), script,
+                                 scene.File("output-first.txt"));
+    const Child& first = startedFirst.Started();
+    ASSERT_TRUE(scene.WaitForFile(ready, first)) << ReadText(first.output) << scene.LogText();
+    {
+        // The second start ends by itself: a box of the toolkit's would hold it.
+        const Utf8Start startedSecond(scene, kProgram, {"../work/" + kName}, scene.File("home"), "",
+                                      scene.File("output-second.txt"));
+        const Child& second = startedSecond.Started();
+        EXPECT_EQ(scene.Wait(second), 0) << ReadText(second.output);
+        EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n");
+    }
     fixtures::WriteBytes(handed, {'\n'});
     ASSERT_TRUE(scene.WaitForFile(shown, first)) << ReadText(first.output) << scene.LogText();
     const std::vector<std::string> titles = TitledWindows(first.pid);
