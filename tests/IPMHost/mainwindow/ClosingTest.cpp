@@ -220,7 +220,7 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
         wxString flat = shown, expected = wxString::FromUTF8(c.expected);
         flat.Replace("\n", " ");
         expected.Replace("\n", " ");
-        EXPECT_EQ(flat, expected);
+        EXPECT_EQ(flat.utf8_string(), expected.utf8_string());
         if (c.files.size() == 3) {
             EXPECT_TRUE(shown.Contains("\na.gif: ") && shown.Contains("\nc.png: ")) << shown;
         }
