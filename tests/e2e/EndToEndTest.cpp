@@ -946,8 +946,9 @@ std::set<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
-// The titles of the program's visible windows that have one (a tooltip has none): the main
-// window's alone, unless a box of the toolkit's is up beside it.
+// The titles of the program's visible windows: the main window's alone, unless a box of the
+// toolkit's is up beside it ("Talvane Warning"). A tooltip the pointer happens to raise is
+// left out: it bears the toolkit's default title, the program's name.
 std::vector<std::string> TitledWindows(pid_t pid) {
     std::vector<std::string> titles;
     std::istringstream ids(fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
@@ -956,7 +957,7 @@ std::vector<std::string> TitledWindows(pid_t pid) {
         if (id.empty()) continue;
         std::string title = fixtures::RunTool("xdotool getwindowname " + id + " 2>/dev/null");
         while (!title.empty() && title.back() == '\n') title.pop_back();
-        if (!title.empty()) titles.push_back(title);
+        if (!title.empty() && title != "talvane") titles.push_back(title);
     }
     return titles;
 }
