@@ -998,6 +998,7 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
     ASSERT_TRUE(blocks.count(scene.Work(kName))) << "listed under its own bytes";
     ExpectReferencePixels(scene.Work(kName), scene.Original("harbour.jpg"), blocks.at(scene.Work(kName)),
                           scene.File("reference-latin1.jpg"));
+    ExpectMetadataKept(scene.Work(kName), scene.Original("harbour.jpg"));
     EXPECT_FALSE(SameFile(scene.Work("lake.png"), scene.Original("lake.png"))) << "the good photo is written too";
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
