@@ -144,8 +144,8 @@ void RunOk(benchmark::State& state, Container c, int bytes, int points, const ch
         fetchSeconds += Seconds(t0, Clock::now());
         return status;
     };
-    cb.GetSourcePath = [](void* x, wxString* out) { return *out = wxString::FromUTF8(Images(x).GetSourcePath()); };
-    cb.GetBackupPath = [](void* x, wxString* out) { return *out = wxString::FromUTF8(Images(x).GetBackupPath()); };
+    cb.GetSourcePath = [](void* x) { return Images(x).GetSourcePath(); };
+    cb.GetBackupPath = [](void* x) { return Images(x).GetBackupPath(); };
     cb.LockPool = [](void* x) { return Images(x).LockPool(); };
     DynamicParametersHostIPM params;
     const wxString filter = wxString::FromUTF8(classId);

@@ -4,8 +4,8 @@
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "filter_interface/FilterRegistry.h"
+#include "platform/DisplayName.h"
 #include "preview/FilterObject.h"
-
 
 namespace {
 
@@ -19,16 +19,12 @@ bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
     return false;
 }
 
-wxString Path(wxString (*get)(void*, wxString*), void* context) {
-    if (get == nullptr) return wxString();
-    wxString out;
-    return get(context, &out);
-}
+std::string Path(std::string (*get)(void*), void* context) { return get == nullptr ? std::string() : get(context); }
 
-// The text after the last of `separator`, or all of it.
-wxString After(const wxString& path, wxUniChar separator) {
-    const int at = path.Find(separator, true);
-    return at == wxNOT_FOUND ? path : path.Mid(size_t(at) + 1);
+// The bytes after the last `separator`, or all of them.
+std::string After(const std::string& path, char separator) {
+    const size_t at = path.rfind(separator);
+    return at == std::string::npos ? path : path.substr(at + 1);
 }
 
 }  // namespace
@@ -119,7 +115,7 @@ BatchRun::Next BatchRun::OpenNextImage() {
 
     const ImageSourceCallbacks& cb = *setup_.images;
     if (!cb.SelectImage(cb.context, index_)) return FailRead();
-    sourcePath_ = std::string(Path(cb.GetSourcePath, cb.context).utf8_str());
+    sourcePath_ = Path(cb.GetSourcePath, cb.context);
     HostFilterRecord* record = setup_.record;
     if (cb.FetchPixels(cb.context) != 0) return FailRead();
     const wxSize size = HostFilterRecord::GetImageSize(record);
@@ -138,7 +134,7 @@ BatchRun::Next BatchRun::OpenNextImage() {
     bytesPerSample_ = BytesPerSampleOf(mode);
 
     // The file's own frame facts, from the working copy, which still holds it as it was.
-    backupPath_ = std::string(Path(cb.GetBackupPath, cb.context).utf8_str());
+    backupPath_ = Path(cb.GetBackupPath, cb.context);
     // The version of the file the working copy holds: only that version is replaced.
     if (setup_.list == nullptr || size_t(index_) >= setup_.list->size()) return FailImage();
     original_ = (*setup_.list)[size_t(index_)]->original;
@@ -253,12 +249,14 @@ void BatchRun::DropImage() {
 
 void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
     message_ = state;
-    wxString path = Path(setup_.images->GetSourcePath, setup_.images->context);
-    if (path.empty()) path = wxString::FromUTF8(sourcePath_);
-    // The write-protected text names the file as given, the failure text by its name.
-    const wxString file = state == kWriteProtected ? After(path, '\\') : After(After(path, '/'), '\\');
+    std::string path = Path(setup_.images->GetSourcePath, setup_.images->context);
+    if (path.empty()) path = sourcePath_;
+    // The write-protected text names the file as given, the failure text by its name. The
+    // name is cut from the bytes and only then made text: a name that is not UTF-8 is
+    // shown, not lost.
+    const std::string file = state == kWriteProtected ? After(path, '\\') : After(After(path, '/'), '\\');
     messageText_ = Translate(key);
-    messageText_.Replace("%file", file);
+    messageText_.Replace("%file", platform::DisplayName(file));
     messageText_.Replace("%reason", reason);
 }
 

@@ -6,6 +6,7 @@
 #include "core/DynamicParameters.h"
 #include "filter_host/FilterModuleManager.h"
 #include "platform/AppFolders.h"
+#include "platform/DisplayName.h"
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/WorkingCopy.h"
@@ -190,20 +191,12 @@ void HostApplication::FillCallbacks() {
         std::string name, camera;
         int speed = 0;
         App(ctx).Images().GetImageInfo(&name, &speed, &camera, w, h);
-        if (fileName) *fileName = wxString::FromUTF8(name);
+        if (fileName) *fileName = platform::DisplayName(name);
         if (iso) *iso = speed;
-        if (model) *model = wxString::FromUTF8(camera);
+        if (model) *model = platform::DisplayName(camera);
     };
-    c.GetSourcePath = [](void* ctx, wxString* out) {
-        const wxString p = wxString::FromUTF8(App(ctx).Images().GetSourcePath());
-        if (out) *out = p;
-        return p;
-    };
-    c.GetBackupPath = [](void* ctx, wxString* out) {
-        const wxString p = wxString::FromUTF8(App(ctx).Images().GetBackupPath());
-        if (out) *out = p;
-        return p;
-    };
+    c.GetSourcePath = [](void* ctx) { return App(ctx).Images().GetSourcePath(); };
+    c.GetBackupPath = [](void* ctx) { return App(ctx).Images().GetBackupPath(); };
     c.LockPool = [](void* ctx) { return App(ctx).Images().LockPool(); };
     c.RemoveImage = [](void* ctx, int index) {
         HostApplication& app = App(ctx);

@@ -31,6 +31,7 @@
 #include "filter_host/IPMHostFilterDialog.h"
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "platform/AppFolders.h"
+#include "platform/DisplayName.h"
 #include "preview/ControlPointType.h"
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
@@ -770,10 +771,11 @@ void IPMHostDialog::OnLoadProgressTimer(wxTimerEvent&) {
     loadProgressTimer_.reset();
 }
 
-void IPMHostDialog::ReportLoadFailure(const wxString& fileName, int loadResult, bool last) {
-    // The message names each file by its name, not its folder.
-    const int slash = fileName.Find('/', true);
-    loadFailures_.Add(slash == wxNOT_FOUND ? fileName : fileName.Mid(size_t(slash) + 1), loadResult);
+void IPMHostDialog::ReportLoadFailure(const std::string& path, int loadResult, bool last) {
+    // The message names each file by its name, not its folder; the name is cut from the
+    // bytes before it becomes text, so one that is not UTF-8 is still named.
+    const size_t slash = path.rfind('/');
+    loadFailures_.Add(platform::DisplayName(slash == std::string::npos ? path : path.substr(slash + 1)), loadResult);
     if (!last) return;
     NotificationEvent notice(EVT_NOTIFICATION, kIdLoadFailed);
     notice.SetInt(loadResult);
@@ -787,7 +789,7 @@ void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
 }
 
 void IPMHostDialog::ShowLoadFailures() {
-    const wxString root = images_ ? wxString::FromUTF8(images_->WorkingCopyRoot()) : wxString();
+    const wxString root = images_ ? platform::DisplayName(images_->WorkingCopyRoot()) : wxString();
     ShowError(LoadFailedMessage(loadFailures_.Take(), root));
 }
 
@@ -864,7 +866,7 @@ void MainWindow::Show(const MainWindowSetup& setup) {
 }
 
 void MainWindow::ReportLoadFailure(const std::string& path, int loadResult, bool last) {
-    if (window_) window_->ReportLoadFailure(wxString::FromUTF8(path), loadResult, last);
+    if (window_) window_->ReportLoadFailure(path, loadResult, last);
 }
 
 void MainWindow::OnImageCountChanged(int count) {

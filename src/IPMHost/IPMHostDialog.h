@@ -28,6 +28,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ColourConverter;
@@ -84,8 +85,9 @@ public:
     void SaveSettings(bool closing);
     void ShowError(const wxString& message);
     bool HasTopLevelChild() const;
-    // Collects a file that failed to load; `last` posts the message's notification.
-    void ReportLoadFailure(const wxString& fileName, int loadResult, bool last);
+    // Collects a file that failed to load, given by its path's bytes (the message names it
+    // by its name alone); `last` posts the message's notification.
+    void ReportLoadFailure(const std::string& path, int loadResult, bool last);
     // The button row and its labels follow the image list.
     void OnImageCountChanged(int count);
 

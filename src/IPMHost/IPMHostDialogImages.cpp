@@ -170,11 +170,10 @@ void IPMHostDialog::ShowImage() {
     // list with its reason in the load-failure message, and the list's change shows the
     // image now at its place.
     switching_.SelectFailed();
-    wxString name;
-    if (callbacks_ && callbacks_->GetImageInfo)
-        callbacks_->GetImageInfo(callbacks_->context, &name, nullptr, nullptr, nullptr, nullptr);
+    const std::string path =
+        callbacks_ && callbacks_->GetSourcePath ? callbacks_->GetSourcePath(callbacks_->context) : std::string();
     const int reason = callbacks_ && callbacks_->GetReadFailure ? callbacks_->GetReadFailure(callbacks_->context) : 0;
-    ReportLoadFailure(name, reason != 0 ? reason : int(LoadAccess), true);
+    ReportLoadFailure(path, reason != 0 ? reason : int(LoadAccess), true);
     if (callbacks_ && callbacks_->RemoveImage) callbacks_->RemoveImage(callbacks_->context, current);
 }
 

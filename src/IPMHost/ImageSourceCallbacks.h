@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -15,12 +16,14 @@ struct ImageSourceCallbacks {
     void* context = nullptr;
     bool (*SelectImage)(void* context, int index) = nullptr;
     int16_t (*FetchPixels)(void* context) = nullptr;  // the status of LoadImagePixels
-    // Every out argument may be null.
+    // Every out argument may be null. The file name is for showing (see DisplayName).
     void (*GetImageInfo)(void* context, wxString* fileName, double* isoSpeed, wxString* cameraModel, int* width,
                          int* height) = nullptr;
-    wxString (*GetSourcePath)(void* context, wxString* out) = nullptr;
+    // Paths are the file system's bytes, as given: a name that is not UTF-8 has no text
+    // that would lead back to its file.
+    std::string (*GetSourcePath)(void* context) = nullptr;
     // The working copy once it holds the original; empty before.
-    wxString (*GetBackupPath)(void* context, wxString* out) = nullptr;
+    std::string (*GetBackupPath)(void* context) = nullptr;
     // Lends the image pool to the batch renderer for the rest of the run.
     uint8_t* (*LockPool)(void* context) = nullptr;
     void (*RemoveImage)(void* context, int index) = nullptr;

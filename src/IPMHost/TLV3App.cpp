@@ -3,6 +3,7 @@
 #include "IPMHost/LanguageSelection.h"
 #include "controls/Localization.h"
 #include "dialogs/MessageDialog.h"
+#include "platform/DisplayName.h"
 
 #include <wx/msgdlg.h>
 
@@ -41,11 +42,7 @@ bool TLV3App::OnInit() {
     if (!qelAppPreview::OnInit()) return false;
     SetAppName("Talvane Pro 3.0");
     SetVendorName("Qel Software");
-    std::vector<std::string> paths;
-    if (imagePaths_)
-        paths = *imagePaths_;
-    else
-        for (int i = 1; i < argc; ++i) paths.push_back(argv[i].utf8_string());
+    const std::vector<std::string>& paths = imagePaths_;
 
     HostApplication::Options options;
     options.saveFaults = saveFaults_;
@@ -84,20 +81,26 @@ void TLV3App::ReportHandedOver(size_t taken, size_t given) {
     std::cout.flush();
 }
 
-void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
-    std::string list;
+wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken) {
+    wxString list;
     bool refused = false;
-    for (const auto& [path, reply] : r.notTaken) {
-        std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
-        list += (list.empty() ? "" : "\n") + path;
+    for (const auto& [path, reply] : notTaken) {
+        list << (list.empty() ? "" : "\n") << platform::DisplayName(path);
         refused = refused || reply.kind == platform::ForwardReply::Refused;
     }
-    host_->PrepareTexts();
     // The list goes in as it is: the text's placeholder is no lookup key.
     wxString text = Translate("@IPMHost.SingleInstance.NotTaken");
-    text.Replace("%fileList", wxString::FromUTF8(list));
+    text.Replace("%fileList", list);
     if (refused) text += "\n" + Translate("@IPMHost.SingleInstance.Refused");
-    wxMessageBox(text, GetAppDisplayName(), wxOK | wxICON_WARNING);
+    return text;
+}
+
+void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
+    // The terminal gets the paths' own bytes.
+    for (const auto& [path, reply] : r.notTaken)
+        std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
+    host_->PrepareTexts();
+    wxMessageBox(NotTakenMessage(r.notTaken), GetAppDisplayName(), wxOK | wxICON_WARNING);
 }
 
 int TLV3App::OnRun() {

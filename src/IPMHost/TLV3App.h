@@ -10,9 +10,13 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A later start's message for the paths the running program did not take, each named as
+// file managers name it, whatever its bytes (texts loaded).
+wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken);
 
 // The plain toolkit application; parses no options (every argument is an image).
 class qelApp : public wxApp {
@@ -57,9 +61,9 @@ public:
     // over every image, 1 otherwise.
     int ExitCode() const { return exitCode_; }
     HostApplication* Host() { return host_.get(); }
-    // The image paths as the command line's bytes. Without them the toolkit's arguments
-    // serve, which it decoded in the locale: a locale that is not installed garbles
-    // names beyond ASCII.
+    // The image paths, as the command line's bytes. The toolkit never sees them: it would
+    // decode them in the locale, refusing a name that is not UTF-8 and garbling others
+    // where the locale is not installed.
     void SetImagePaths(std::vector<std::string> paths) { imagePaths_ = std::move(paths); }
     // The writer's faults the OK run is to meet; only the program's test build sets them.
     void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
@@ -78,5 +82,5 @@ private:
     int exitCode_ = 0;
     int runExitCode_ = 0;
     const SaveFaults* saveFaults_ = nullptr;
-    std::optional<std::vector<std::string>> imagePaths_;
+    std::vector<std::string> imagePaths_;
 };

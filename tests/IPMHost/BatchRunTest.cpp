@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +37,8 @@ ImageSourceCallbacks CallbacksOver(HostImages* images) {
     c.context = images;
     c.SelectImage = [](void* ctx, int index) { return Images(ctx).SelectImage(index); };
     c.FetchPixels = [](void* ctx) { return Images(ctx).FetchPixels(); };
-    c.GetSourcePath = [](void* ctx, wxString* out) { return *out = wxString::FromUTF8(Images(ctx).GetSourcePath()); };
-    c.GetBackupPath = [](void* ctx, wxString* out) { return *out = wxString::FromUTF8(Images(ctx).GetBackupPath()); };
+    c.GetSourcePath = [](void* ctx) { return Images(ctx).GetSourcePath(); };
+    c.GetBackupPath = [](void* ctx) { return Images(ctx).GetBackupPath(); };
     c.LockPool = [](void* ctx) { return Images(ctx).LockPool(); };
     c.GetReadFailure = [](void* ctx) { return int(Images(ctx).ReadFailure()); };
     return c;
@@ -360,6 +362,60 @@ TEST_F(BatchRunTest, AFileChangedOnDiskSinceItWasOpenedIsNotWrittenTheOthersAre)
     EXPECT_EQ(ReadBytes(b), edited);
     EXPECT_EQ(run.ImagesWritten(), 2);
     EXPECT_EQ(run.ExitStatus(), 1);
+}
+
+// Names in Latin-1, which are no UTF-8: each file is written under its own bytes, checked for
+// changes by them, and named in every message with U+FFFD for each such byte.
+TEST_F(BatchRunTest, NamesThatAreNotUtf8AreWrittenUnderTheirBytesAndNamedInEveryMessage) {
+    const std::string shown = "\xEF\xBF\xBD";  // U+FFFD
+    BatchScene r;
+    const std::string a = r.Add("caf\xe9.png", Container::Png, Gradient(40, 30, 3, 1));
+    const std::string b = r.Add("\xe9t\xe9.png", Container::Png, Gradient(40, 30, 3, 1, 2));
+    const std::string c = r.Add("na\xefve.png", Container::Png, Gradient(40, 30, 3, 1, 3));
+    r.Choose("tlv3::ContrastOnly", 60);
+    const BatchRun::Setup setup = r.Setup();
+    r.Show(1);
+    // Another program saves b after it was opened.
+    Encode(b + ".saved", Container::Png, Gradient(44, 30, 3, 1, 7));
+    ASSERT_EQ(::rename((b + ".saved").c_str(), b.c_str()), 0);
+    const std::vector<uint8_t> aBefore = ReadBytes(a), edited = ReadBytes(b), cBefore = ReadBytes(c);
+    r.faults.writeProtected = 1;
+    BatchRun run(setup);
+    run.Begin();
+
+    // a: write-protected, named by its whole path; Retry writes it.
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    EXPECT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+    EXPECT_EQ(run.MessageText().utf8_string(),
+              MessageFor("@IPMHost.WarningsErrors.FileWriteProtected", r.dir.File("caf") + shown + ".png"));
+    EXPECT_EQ(run.Retry(), BatchRun::Next::Step);
+    EXPECT_EQ(run.ImagesWritten(), 1) << run.MessageText();
+    EXPECT_NE(ReadBytes(a), aBefore);
+
+    // b: changed on disk, so kept.
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    EXPECT_EQ(run.MessageText().utf8_string(),
+              MessageFor("@IPMHost.WarningsErrors.FileChangedOnDisk", shown + "t" + shown + ".png"));
+    EXPECT_EQ(ReadBytes(b), edited);
+    r.faults.failBeforeReplace = true;
+    EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
+
+    // c: its write fails.
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    EXPECT_EQ(run.MessageText().utf8_string(),
+              MessageFor("@IPMHost.WarningsErrors.FileWriteFailed", "na" + shown + "ve.png"));
+    EXPECT_EQ(ReadBytes(c), cBefore);
+    EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End);
+    EXPECT_EQ(run.ImagesWritten(), 1);
+
+    // Nothing was written beside them under another name.
+    std::set<std::string> files;
+    if (DIR* d = ::opendir(r.dir.Path().c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_type == DT_REG) files.insert(e->d_name);
+        ::closedir(d);
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"caf\xe9.png", "\xe9t\xe9.png", "na\xefve.png"}));
 }
 
 TEST_F(BatchRunTest, OwnerModeAttributesAndAclOfAnOriginalAreKeptAfterOk) {

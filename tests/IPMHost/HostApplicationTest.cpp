@@ -3,6 +3,7 @@
 #include "IPMHost/HostApplication.h"
 #include "IPMHost/LanguageSelection.h"
 #include "IPMHost/ModifierKeys.h"
+#include "IPMHost/TLV3App.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
@@ -193,6 +194,61 @@ TEST(HostApplication, HandedOverImagesAreAddedOnceAndRefusedWhileClosing) {
     EXPECT_EQ(port.counts.back(), 1);
 }
 
+// A Linux path is bytes: a name in Latin-1 (an old camera card's, an archive's) is no UTF-8.
+// It stays the same bytes from the command line and from a later start's hand-over to the
+// image list, the callbacks and the working copy; only what is shown becomes text.
+TEST(HostApplication, ANameThatIsNotUtf8KeepsItsBytesAndIsShownWithReplacementCharacters) {
+    Places p;
+    const std::string latin = p.dir.File("caf\xe9.png"), notImage = p.dir.File("r\xe9sum\xe9.jpg"),
+                      handed = p.dir.File("fj\xf8rd.png"), gone = p.dir.File("\xe9t\xe9.png");
+    Encode(latin, Container::Png, Gradient(8, 8, 3, 1));
+    Encode(handed, Container::Png, Gradient(8, 8, 3, 1, 2));
+    WriteBytes(notImage, std::vector<uint8_t>(40, 'n'));
+    RecordingPort port;
+    HostApplication app(p.Options());
+    ASSERT_TRUE(app.Start({latin, notImage}, &port).run);
+    // The start-up's failure: the window gets the path, and names it by its bytes' name.
+    ASSERT_EQ(port.failures.size(), 1u);
+    EXPECT_EQ(port.failures[0].path, notImage);
+    EXPECT_EQ(port.failures[0].code, LoadFileFormat);
+    ASSERT_EQ(app.Images().ImageCount(), 1);
+    EXPECT_EQ(app.Images().List()[0]->sourcePath, latin);
+
+    const ImageSourceCallbacks& cb = app.Callbacks();
+    EXPECT_EQ(cb.GetSourcePath(cb.context), latin);
+    wxString name;
+    cb.GetImageInfo(cb.context, &name, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(name.utf8_string(), "caf\xEF\xBF\xBD.png") << "the pane's name";
+    cb.SetPreviewActive(cb.context, true);
+    EXPECT_EQ(cb.FetchPixels(cb.context), 0);
+    const std::string backup = cb.GetBackupPath(cb.context);
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(ReadBytes(backup), ReadBytes(latin)) << "the working copy is the photo's";
+
+    // Handed over by a later start (the channel's receiver).
+    EXPECT_EQ(app.ReceivePath(handed).kind, ForwardReply::Added);
+    ASSERT_EQ(app.Images().ImageCount(), 2);
+    EXPECT_EQ(app.Images().List()[1]->sourcePath, handed);
+    ASSERT_TRUE(cb.SelectImage(cb.context, 1));
+    EXPECT_EQ(cb.GetSourcePath(cb.context), handed);
+    EXPECT_EQ(app.ReceivePath(handed).kind, ForwardReply::Listed) << "found again by its bytes";
+    EXPECT_EQ(app.ReceivePath(gone).kind, ForwardReply::Failed);
+    EXPECT_EQ(port.failures.back().path, gone);
+}
+
+// A later start names the paths the running program did not take as the pane would.
+TEST(HostApplication, ALaterStartNamesThePathsNotTakenWhateverTheirBytes) {
+    InitLocalization("en", "us", true);
+    LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+    const wxString text = NotTakenMessage({{"/photos/caf\xe9.jpg", {ForwardReply::Refused, 0}},
+                                           {"/photos/Fête.jpg", {ForwardReply::Lost, 0}}});
+    FreeLocalization();
+    EXPECT_EQ(text.utf8_string(),
+              "These images could not be handed to the program that is already running:\n/photos/caf\xEF\xBF\xBD.jpg\n"
+              "/photos/Fête.jpg\nThe running program is applying a filter or closing and takes no more images now. "
+              "Open them again once it has finished.");
+}
+
 // The new files saves of `image` have beside it.
 std::set<std::string> Temporaries(const std::string& folder, const std::string& image) {
     std::set<std::string> names;
@@ -353,7 +409,7 @@ TEST(LoaderThread, PostsItsEventToTheLoopWhenTheFetchEnds) {
     double progress = 0;
     EXPECT_FALSE(cb.GetLoadProgress(cb.context, &progress, 0));
     EXPECT_EQ(progress, 1.0);
-    EXPECT_FALSE(cb.GetBackupPath(cb.context, nullptr).empty());
+    EXPECT_FALSE(cb.GetBackupPath(cb.context).empty());
 }
 
 }  // namespace

@@ -917,3 +917,166 @@ TEST_F(EndToEnd, APhotoTooBigForTheMemoryIsNamedAndTheGoodOneOpens) {
     EXPECT_TRUE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg")));
 #endif
 }
+
+// ---------------------------------------------------------------- names that are not UTF-8
+
+namespace notutf8 {
+
+// A photo named as an old camera card or a Latin-1 archive names it: "café.jpg" with é as the
+// one byte 0xE9, which is no UTF-8. The pane shows that byte as U+FFFD.
+const std::string kName = "caf\xe9.jpg";
+const std::string kShown = "caf\xEF\xBF\xBD.jpg";
+
+// A program started as Scene::Start starts it, but in C.UTF-8, a UTF-8 locale every system
+// has: there the toolkit would decode its arguments as UTF-8 and refuse the Latin-1 name
+// (where the scene's en_US.UTF-8 is not installed the C locale holds, which takes any byte).
+// Killed at the end unless it ended.
+class Utf8Start {
+public:
+    Utf8Start(const Scene& scene, const std::string& program, const std::vector<std::string>& args,
+              const std::string& cwd, const std::string& script, const std::string& output) {
+        child_.output = output;
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = scene.Environment(script, "");
+        for (std::string& e : env)
+            if (e.rfind("LANG=", 0) == 0) e = "LANG=C.UTF-8";
+        env.push_back("LC_ALL=C.UTF-8");
+        // Everything the child needs is made before the fork (this process has threads).
+        std::vector<char*> a, e;
+        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        e.push_back(nullptr);
+        child_.pid = ::fork();
+        if (child_.pid == 0) {
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+            ::execve(program.c_str(), a.data(), e.data());
+            ::_exit(127);
+        }
+    }
+    ~Utf8Start() {
+        // Still running (not reaped by a wait of the scene's): a test that failed midway.
+        if (child_.pid > 0 && ::waitpid(child_.pid, nullptr, WNOHANG) == 0) {
+            ::kill(child_.pid, SIGKILL);
+            ::waitpid(child_.pid, nullptr, 0);
+        }
+    }
+    Utf8Start(const Utf8Start&) = delete;
+    Utf8Start& operator=(const Utf8Start&) = delete;
+    const Child& Started() const { return child_; }
+
+private:
+    Child child_;
+};
+
+// Every name in `folder`, as bytes.
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+// The titles of the program's visible windows: the main window's alone, unless a box of the
+// toolkit's is up beside it ("Talvane Warning"). A tooltip the pointer happens to raise is
+// left out: it bears the toolkit's default title, the program's name.
+std::vector<std::string> TitledWindows(pid_t pid) {
+    std::vector<std::string> titles;
+    std::istringstream ids(fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                             " 2>/dev/null"));
+    for (std::string id; std::getline(ids, id);) {
+        if (id.empty()) continue;
+        std::string title = fixtures::RunTool("xdotool getwindowname " + id + " 2>/dev/null");
+        while (!title.empty() && title.back() == '\n') title.pop_back();
+        if (!title.empty() && title != "talvane") titles.push_back(title);
+    }
+    return titles;
+}
+
+std::string Listed(const std::vector<std::string>& titles) {
+    std::string s;
+    for (const std::string& t : titles) s += "\n  \"" + t + "\"";
+    return s;
+}
+
+}  // namespace notutf8
+
+// Started on the Latin-1 name and a good photo: no box of the toolkit's, the pane names the
+// photo, and OK writes both, the Latin-1 one under its own bytes.
+TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
+    using namespace notutf8;
+    ASSERT_TRUE(fixtures::HaveTool("xdotool"));
+    fs::copy_file(scene.Original("harbour.jpg"), scene.Work(kName));
+    const std::set<std::string> before = NamesIn(scene.File("work"));
+    const std::string ready = scene.File("ready"), go = scene.File("go");
+    // Idle twice once the photo is shown: a message the toolkit logged at the start is up by then.
+    const std::string script = "wait " + kWindow + "; waitshown; caption #1001 " + kShown + "; shot " + kWindow +
+                               " name-not-utf8; idle; touch " + ready + "; waitfile " + go + "; filter " + kFilter +
+                               "; enabled " + kOk + "; click " + kOk;
+    const Utf8Start started(scene, kDriven, {scene.Work(kName), scene.Work("lake.png")}, scene.File("other"), script,
+                            scene.File("output-latin1.txt"));
+    const Child& c = started.Started();
+    ASSERT_TRUE(scene.WaitForFile(ready, c)) << ReadText(c.output) << scene.LogText() << "its windows:"
+                                             << Listed(TitledWindows(c.pid));
+    const std::vector<std::string> titles = TitledWindows(c.pid);
+    EXPECT_EQ(titles, std::vector<std::string>{"Talvane Pro 3.0"}) << "the main window alone:" << Listed(titles);
+    fixtures::WriteBytes(go, {'\n'});
+    ASSERT_EQ(scene.Wait(c), 0) << ReadText(c.output) << scene.LogText();
+    EXPECT_NE(scene.LogText().find("caption " + kShown), std::string::npos) << scene.LogText();
+
+    EXPECT_EQ(NamesIn(scene.File("work")), before) << "written under its own name, nothing beside it";
+    const auto blocks = ReadBlocks(scene);
+    ASSERT_TRUE(blocks.count(scene.Work(kName))) << "listed under its own bytes";
+    ExpectReferencePixels(scene.Work(kName), scene.Original("harbour.jpg"), blocks.at(scene.Work(kName)),
+                          scene.File("reference-latin1.jpg"));
+    ExpectMetadataKept(scene.Work(kName), scene.Original("harbour.jpg"));
+    EXPECT_FALSE(SameFile(scene.Work("lake.png"), scene.Original("lake.png"))) << "the good photo is written too";
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+}
+
+// The same name handed over by a second start of the shipped program, with a relative path:
+// neither start shows a box of the toolkit's, the window shows the photo it was handed and
+// its pane names it, OK writes both.
+TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8HandedOverByASecondStartIsShownAndWritten) {
+    using namespace notutf8;
+    ASSERT_TRUE(fixtures::HaveTool("xdotool"));
+    fs::copy_file(scene.Original("harbour.jpg"), scene.Work(kName));
+    const std::set<std::string> before = NamesIn(scene.File("work"));
+    const std::string ready = scene.File("ready"), handed = scene.File("handed"), shown = scene.File("shown"),
+                      go = scene.File("go");
+    const std::string script = "wait " + kWindow + "; waitshown; filter " + kFilter + "; touch " + ready +
+                               "; waitfile " + handed + "; waitshown; caption #1001 " + kShown + "; idle; touch " +
+                               shown + "; waitfile " + go + "; enabled " + kOk + "; click " + kOk;
+    const Utf8Start startedFirst(scene, kDriven, {scene.Work("lake.png")}, scene.File("other"), script,
+                                 scene.File("output-first.txt"));
+    const Child& first = startedFirst.Started();
+    ASSERT_TRUE(scene.WaitForFile(ready, first)) << ReadText(first.output) << scene.LogText();
+    {
+        // The second start ends by itself: a box of the toolkit's would hold it.
+        const Utf8Start startedSecond(scene, kProgram, {"../work/" + kName}, scene.File("home"), "",
+                                      scene.File("output-second.txt"));
+        const Child& second = startedSecond.Started();
+        EXPECT_EQ(scene.Wait(second), 0) << ReadText(second.output);
+        EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n");
+    }
+    fixtures::WriteBytes(handed, {'\n'});
+    ASSERT_TRUE(scene.WaitForFile(shown, first)) << ReadText(first.output) << scene.LogText();
+    const std::vector<std::string> titles = TitledWindows(first.pid);
+    EXPECT_EQ(titles, std::vector<std::string>{"Talvane Pro 3.0"}) << "the main window alone:" << Listed(titles);
+    fixtures::WriteBytes(go, {'\n'});
+    ASSERT_EQ(scene.Wait(first), 0) << ReadText(first.output) << scene.LogText();
+
+    EXPECT_EQ(NamesIn(scene.File("work")), before) << "written under its own name, nothing beside it";
+    const auto blocks = ReadBlocks(scene);
+    ASSERT_TRUE(blocks.count(scene.Work(kName))) << "listed under its absolute path's bytes";
+    ExpectReferencePixels(scene.Work(kName), scene.Original("harbour.jpg"), blocks.at(scene.Work(kName)),
+                          scene.File("reference-latin1.jpg"));
+    EXPECT_FALSE(SameFile(scene.Work("lake.png"), scene.Original("lake.png"))) << "the first start's photo is written";
+}

@@ -106,6 +106,21 @@ TEST(SingleInstance, ALaterStartHandsOverAbsolutePathsAndExitsZero) {
     EXPECT_EQ(first.Line(), "got " + dir.File("elsewhere/a.jpg"));
 }
 
+// A path is bytes: names in Latin-1 (no UTF-8) arrive as they were given, made absolute.
+TEST(SingleInstance, PathsThatAreNotUtf8ArriveByteForByte) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0755), 0);
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    Probe later({runtime, "caf\xe9.jpg", "/f\xf6to/\xe9t\xe9 \xff.tif"}, dir.File("elsewhere"));
+    EXPECT_EQ(later.Line(), "reply added");
+    EXPECT_EQ(later.Line(), "reply added");
+    EXPECT_EQ(later.Wait(), 0);
+    EXPECT_EQ(first.Line(), "got " + dir.File("elsewhere/caf\xe9.jpg"));
+    EXPECT_EQ(first.Line(), "got /f\xf6to/\xe9t\xe9 \xff.tif");
+}
+
 TEST(SingleInstance, AfterTheFirstIsKilledTheNextStartIsFirst) {
     TempDir dir;
     const std::string runtime = dir.File("run");

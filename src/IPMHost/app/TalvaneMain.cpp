@@ -14,6 +14,8 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     auto* app = new TLV3App([] {
@@ -25,11 +27,17 @@ int main(int argc, char** argv) {
         return std::unique_ptr<MainWindowPort>(std::make_unique<MainWindow>());
     });
     wxApp::SetInstance(app);
-    app->SetImagePaths(std::vector<std::string>(argv + 1, argv + argc));
+    app->SetImagePaths(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
 #ifdef TLV_TEST_DRIVER
     app->SetSaveFaults(testdriver::Faults());
 #endif
-    if (!wxEntryStart(argc, argv)) {
+    // The toolkit gets the program's name alone, not even the path it was started by: it
+    // decodes every argument in the locale and puts up a box of its own for one that is
+    // not UTF-8. The image paths were taken above, as bytes.
+    char programName[] = "talvane";
+    char* toolkitArgv[] = {programName, nullptr};
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
         std::fprintf(stderr, "talvane: the toolkit cannot start (is there a display?)\n");
         return 1;
     }

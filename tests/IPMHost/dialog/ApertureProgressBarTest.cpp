@@ -51,8 +51,8 @@ struct Scene {
         callbacks.context = images.get();
         callbacks.SelectImage = [](void* c, int i) { return Images(c).SelectImage(i); };
         callbacks.FetchPixels = [](void* c) { return Images(c).FetchPixels(); };
-        callbacks.GetSourcePath = [](void* c, wxString* out) { return *out = wxString::FromUTF8(Images(c).GetSourcePath()); };
-        callbacks.GetBackupPath = [](void* c, wxString* out) { return *out = wxString::FromUTF8(Images(c).GetBackupPath()); };
+        callbacks.GetSourcePath = [](void* c) { return Images(c).GetSourcePath(); };
+        callbacks.GetBackupPath = [](void* c) { return Images(c).GetBackupPath(); };
         callbacks.LockPool = [](void* c) { return Images(c).LockPool(); };
         callbacks.GetReadFailure = [](void* c) { return int(Images(c).ReadFailure()); };
         for (int i = 0; i < count; ++i) {

@@ -192,6 +192,11 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
          "The following files could not be opened:\na.gif: its file format is not supported\nb.tif: it holds several "
          "pages, and only a single picture can be written back\nc.png: it contains transparency information",
          "mainwindow-load-failed-multi"},
+        // Names in Latin-1, in a folder named so too: each byte that is no UTF-8 shows as U+FFFD.
+        {{{"/f\xf6to/caf\xe9.jpg", LoadFileFormat}, {"/f\xf6to/r\xe9sum\xe9.png", LoadTransparency}},
+         "The following files could not be opened:\ncaf\xEF\xBF\xBD.jpg: its file format is not supported\n"
+         "r\xEF\xBF\xBDsum\xEF\xBF\xBD.png: it contains transparency information",
+         nullptr},
         {{{"a.jpg", LoadAccess}, {"b.tif", LoadNoImagingComponent}},
          "The image could not be loaded because the program's image reader could not be started. Please reinstall the "
          "program and try again.",
@@ -212,10 +217,10 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
         tlv::test::PumpPending();
         EXPECT_EQ(driver.Met(), 1);
         // The dialog wraps long lines at spaces; each file keeps a line of its own.
-        wxString flat = shown, expected = c.expected;
+        wxString flat = shown, expected = wxString::FromUTF8(c.expected);
         flat.Replace("\n", " ");
         expected.Replace("\n", " ");
-        EXPECT_EQ(flat, expected);
+        EXPECT_EQ(flat.utf8_string(), expected.utf8_string());
         if (c.files.size() == 3) {
             EXPECT_TRUE(shown.Contains("\na.gif: ") && shown.Contains("\nc.png: ")) << shown;
         }

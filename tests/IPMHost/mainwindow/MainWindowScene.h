@@ -11,6 +11,7 @@
 #include "core/DynamicParameters.h"
 #include "filter_host/FilterModuleManager.h"
 #include "filter_interface/FilterInterface.h"
+#include "platform/DisplayName.h"
 #include "platform/ImageFixtures.h"
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
@@ -142,20 +143,12 @@ private:
             std::string file, model;
             int speed = 0;
             s.images_->GetImageInfo(&file, &speed, &model, w, h);
-            if (name) *name = wxString::FromUTF8(file);
+            if (name) *name = platform::DisplayName(file);
             if (iso) *iso = speed;
-            if (camera) *camera = wxString::FromUTF8(model);
+            if (camera) *camera = platform::DisplayName(model);
         };
-        c.GetSourcePath = [](void* ctx, wxString* out) {
-            const wxString p = wxString::FromUTF8(Self(ctx).images_->GetSourcePath());
-            if (out) *out = p;
-            return p;
-        };
-        c.GetBackupPath = [](void* ctx, wxString* out) {
-            const wxString p = wxString::FromUTF8(Self(ctx).images_->GetBackupPath());
-            if (out) *out = p;
-            return p;
-        };
+        c.GetSourcePath = [](void* ctx) { return Self(ctx).images_->GetSourcePath(); };
+        c.GetBackupPath = [](void* ctx) { return Self(ctx).images_->GetBackupPath(); };
         c.LockPool = [](void* ctx) { return Self(ctx).images_->LockPool(); };
         c.RemoveImage = [](void* ctx, int index) { Self(ctx).images_->RemoveImage(index); };
         c.SetPreviewActive = [](void* ctx, bool active) { Self(ctx).images_->SetPreviewActive(active); };

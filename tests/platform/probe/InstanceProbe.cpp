@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,17 +20,16 @@ namespace {
 // The toolkit's own loop (--gui, which needs a display) or the console loop.
 template <class Base>
 class ProbeApp : public Base {
-    using Base::argc;
-    using Base::argv;
     using Base::ExitMainLoop;
 
-
 public:
+    // The arguments as the command line's bytes, as the program takes them.
+    void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+
     bool OnInit() override {
         std::vector<std::string> paths;
         std::string runtime;
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i].utf8_string();
+        for (const std::string& a : arguments_) {
             if (a == "--refuse")
                 refuse_ = true;
             else if (a == "--nested")
@@ -96,6 +96,7 @@ public:
 
 private:
     std::unique_ptr<platform::InstanceChannel> channel_;
+    std::vector<std::string> arguments_;
     std::set<std::string> seen_;
     wxTimer guard_, modalStart_;
     bool refuse_ = false, nested_ = false;
@@ -107,7 +108,10 @@ template <class App>
 int Run(int argc, char** argv) {
     auto* app = new App;
     wxApp::SetInstance(app);
-    if (!wxEntryStart(argc, argv)) return 2;
+    app->SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+    // The toolkit gets the name alone: it would refuse an argument that is not UTF-8.
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, argv)) return 2;
     int code = 0;
     if (app->CallOnInit()) {
         app->OnRun();
