@@ -3,6 +3,7 @@
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
+#include "core/IPMResult.h"
 #include "filter_interface/FilterRegistry.h"
 #include "preview/FilterObject.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
 constexpr char kNoThreadKey[] = "@IPMHost.WarningsErrors.NoThreadForImage";
+constexpr char kNoMemoryKey[] = "@IPMHost.WarningsErrors.NoMemoryForImage";
 
 bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
     if (module == nullptr || classId.empty()) return false;
@@ -172,7 +174,9 @@ BatchRun::Next BatchRun::OpenNextImage() {
     const InterleavedTarget target{pool_, result_.stride, channels_};
     if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr,
                         &target))
-        return FailImage(service_.Workers() == 0 ? kNoThreadKey : kWriteFailedKey);
+        return FailImage(service_.Workers() == 0    ? kNoThreadKey
+                         : service_.LackedMemory() ? kNoMemoryKey
+                                                   : kWriteFailedKey);
     tileCount_ = service_.TileCount();
     phase_ = Phase::Tiles;
     // The save begins now and encodes each band of rows as soon as its tiles are in; a
@@ -197,7 +201,8 @@ BatchRun::Next BatchRun::TakeTile() {
         phase_ = Phase::Save;
         return Next::Step;
     }
-    if (t.status != 0) return FailImage();  // a partial picture is never written
+    // A partial picture is never written.
+    if (t.status != 0) return FailImage(t.status == IPM_NO_MEMORY ? kNoMemoryKey : kWriteFailedKey);
     ++tilesDone_;
     progress_ = (index_ + 0.2 + 0.6 * tilesDone_ / tileCount_) / count_;
     if (tilesDone_ == tileCount_) phase_ = Phase::Save;

@@ -4,6 +4,7 @@
 #include "controls/ColourManagement.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
+#include "core/ThreadStart.h"
 #include "filter_host/FilterModuleManager.h"
 #include "platform/AppFolders.h"
 #include "platform/SafeFile.h"
@@ -16,7 +17,14 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <iostream>
+
+uint64_t RoomBesideThePool(uint64_t poolBytes, int workers) {
+    // FIGURE
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    return 512 * kMiB + uint64_t(std::max(workers, 1)) * 96 * kMiB + poolBytes / 8;
+}
 
 HostApplication::HostApplication(Options options) : options_(std::move(options)) {
     if (options_.programFolder.empty()) options_.programFolder = platform::ProgramFolder();
@@ -74,6 +82,8 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     io.factory = imagingFactory_.get();
     if (options_.memoryStatus) io.memoryStatus = options_.memoryStatus;
     io.allocate = options_.allocate;
+    io.reserve = options_.reserve;
+    io.room = [workers = UsableCores()](uint64_t pool) { return RoomBesideThePool(pool, workers); };
     io.tempRoot = options_.tempRoot;
     images_ = std::make_unique<HostImages>(std::move(io));
 

@@ -19,6 +19,11 @@ class wxConfigBase;
 // The pool's size when no image came with the start.
 inline constexpr uint64_t kDefaultImagePoolSize = 50000000;
 
+// The memory the program takes beside an image pool of `poolBytes` while it shows a photo
+// and runs OK with `workers` render workers (HostApplication.cpp says where the figure comes
+// from). The start keeps it free: while it cannot be had, the largest photo is refused.
+uint64_t RoomBesideThePool(uint64_t poolBytes, int workers);
+
 class HostApplication {
 public:
     struct Options {
@@ -30,6 +35,7 @@ public:
         std::string instanceName;   // empty: "TLV3Vuvorova-<login name>"
         std::function<platform::MemoryStatus()> memoryStatus;  // empty: the system's
         PoolAllocator allocate;                                 // the image pool's; empty: new (nothrow)
+        std::function<bool(uint64_t)> reserve;  // the room's probe; empty: platform::CanReserve
         const SaveFaults* saveFaults = nullptr;  // handed to the window (the program's test build)
         MainWindowOwner* owner = nullptr;        // handed to the window: the application object
     };

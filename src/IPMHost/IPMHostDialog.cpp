@@ -592,6 +592,7 @@ void IPMHostDialog::ReplaceBufferSet(bool sameImage) {
     if (navigator_) navigator_->SetFilterObject(filter, fresh.get(), sameImage);
     bufferSet_ = std::move(fresh);
     histogramStale_ = true;
+    SayWhetherMemoryLacked();
 }
 
 FilterObjectPreview* IPMHostDialog::PreviewFilter() const {
@@ -794,6 +795,7 @@ void IPMHostDialog::ShowLoadFailures() {
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());
     if (buffer) {
+        SayWhetherMemoryLacked();
         // The 1/8 buffer may also have been filled on this thread (a view asked for it before
         // its job ran): the histogram is then taken at the next job's end.
         PreviewBuffer* filtered = bufferSet_ ? bufferSet_->GetFilteredBuffer() : nullptr;

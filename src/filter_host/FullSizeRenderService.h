@@ -134,6 +134,10 @@ public:
     // Fewer than asked for when the system could not start them all; 0 when it started none
     // (Start then answers false).
     int Workers() const { return workers_; }
+    // The last Start refused for want of memory: a worker's filter, the image at 1/8 it is
+    // prepared on, or the filter's own preparation could not have theirs. (A tile that
+    // cannot have its memory is handed back with IPM_NO_MEMORY.)
+    bool LackedMemory() const { return lackedMemory_; }
 
     // Starts rendering every tile of the grid of `source` with the filter `classId` and
     // the parameters as they are now. Every worker's filter is made and prepared before
@@ -194,6 +198,7 @@ private:
     TileBlock TakeTileMemory();
 
     int workers_;
+    bool lackedMemory_ = false;  // written by Start and, under the lock, by the workers it waits for
     ThreadStartFaults* threadFaults_ = nullptr;
     RenderSource source_;
     InterleavedTarget target_;  // pixels null: tiles are handed back as planes
