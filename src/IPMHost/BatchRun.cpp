@@ -7,6 +7,8 @@
 #include "filter_interface/FilterRegistry.h"
 #include "preview/FilterObject.h"
 
+#include <new>
+
 
 namespace {
 
@@ -63,17 +65,23 @@ void BatchRun::Begin() {
 
 BatchRun::Next BatchRun::Step() {
     if (message_ != kNoMessage) return Next::WaitUser;  // only the user's answer goes on
-    switch (phase_) {
-    case Phase::Start:
-        return StartRun();
-    case Phase::Open:
-        return OpenNextImage();
-    case Phase::Tiles:
-        return TakeTile();
-    case Phase::Save:
-        return Save();
-    case Phase::Ended:
-        break;
+    // A step runs in the dialog's event handler, which no exception may leave: memory it
+    // cannot have ends its image with the memory message, and the run goes on.
+    try {
+        switch (phase_) {
+        case Phase::Start:
+            return StartRun();
+        case Phase::Open:
+            return OpenNextImage();
+        case Phase::Tiles:
+            return TakeTile();
+        case Phase::Save:
+            return Save();
+        case Phase::Ended:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        return FailImage(kNoMemoryKey);
     }
     return Next::End;
 }

@@ -361,6 +361,23 @@ void HostImages::FreeDecodeBuffer() {
 }
 
 int16_t HostImages::LoadImagePixels() {
+    try {
+        return LoadImagePixelsSteps();
+    } catch (const std::bad_alloc&) {
+        // Nothing half decoded is kept or handed out: the next fetch starts afresh.
+        loaded_ = fullDecoded_ = false;
+        loadedRect_ = Rect();
+        imageData_ = transparencyPlane_ = nullptr;
+        privateBuffer_ = PlaneBuffer();
+        decodedIntoPool_ = false;
+        copyInProgress_.store(false);
+        record_.inData = record_.maskData = record_.outData = nullptr;
+        readFailure_.store(LoadMemory);
+        return kFetchFailed;
+    }
+}
+
+int16_t HostImages::LoadImagePixelsSteps() {
     HostFilterRecord* const r = &record_;
     // The whole call counts as decoding: the pool is not replaced while it runs. A reader
     // that holds the fetch bit goes on (the pool cannot be replaced before it lets go);

@@ -124,7 +124,8 @@ public:
     // --- the host record ---
     HostFilterRecord& Record() { return record_; }
     // advanceState: copies the working copy on first use, decodes frame 0 and hands out
-    // the rectangles the reader wrote into the record.
+    // the rectangles the reader wrote into the record. Memory a step cannot have fails the
+    // fetch with LoadMemory, nothing loaded; it never throws into the loader's thread.
     int16_t LoadImagePixels();
     // setFetchState: readers bracket their fetches with 1 and 0.
     void SetFetchState(bool busy);
@@ -137,6 +138,10 @@ public:
     bool FullDecoded() const { return fullDecoded_; }
 
 private:
+    // LoadImagePixels without its guard: the working copy's buffer and the decode's rows
+    // may throw std::bad_alloc, which LoadImagePixels answers as a fetch that failed for
+    // want of memory.
+    int16_t LoadImagePixelsSteps();
     // Whether the room beside a pool of `poolBytes` can be had now (the pool allocated).
     bool RoomBeside(uint64_t poolBytes) const;
     bool SelectImageInfo(const std::string& path);

@@ -584,14 +584,23 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
 void IPMHostDialog::ReplaceBufferSet(bool sameImage) {
     std::unique_ptr<ImageBufferSet> fresh;
     FilterObjectPreview* filter = PreviewFilter();
-    if (filter && record_ && imageHasSize_)
-        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filter, 8, jobManager_.get(),
-                                                 sameImage ? bufferSet_.get() : nullptr);
+    bool lacked = false;
+    try {
+        if (filter && record_ && imageHasSize_)
+            fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filter, 8, jobManager_.get(),
+                                                     sameImage ? bufferSet_.get() : nullptr);
+    } catch (const std::bad_alloc&) {
+        lacked = true;  // no preview of this photo: the pane says why
+    }
     jobManager_->SetLowResBuffer(fresh ? fresh->GetFilteredBuffer() : nullptr);
     if (preview_) preview_->SetFilterObject(filter, fresh.get(), sameImage);
     if (navigator_) navigator_->SetFilterObject(filter, fresh.get(), sameImage);
     bufferSet_ = std::move(fresh);
     histogramStale_ = true;
+    if (lacked && imageCount_ > 0) {
+        switching_.SetUnreadable(LoadMemory);
+        UpdatePaneMessage();
+    }
     SayWhetherMemoryLacked();
 }
 

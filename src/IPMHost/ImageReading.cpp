@@ -296,10 +296,8 @@ bool HaveSsse3() {
     return have;
 }
 
-namespace {
-
-Status DecodeRowsToPlanes(imaging::Decoder& decoder, const DecodeLayout& l, const DecodeArea& area, uint8_t* data,
-                          size_t rowBytes, size_t planeBytes, std::atomic<double>* progress) {
+Status DecodeToPlanes(imaging::Decoder& decoder, const DecodeLayout& l, const DecodeArea& area, uint8_t* data,
+                      size_t rowBytes, size_t planeBytes, std::atomic<double>* progress) {
     if (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0 || area.x + area.width > l.width ||
         area.y + area.height > l.height || !data)
         return Status::InvalidArgument;
@@ -335,17 +333,4 @@ Status DecodeRowsToPlanes(imaging::Decoder& decoder, const DecodeLayout& l, cons
         }
     }
     return Status::Ok;
-}
-
-}  // namespace
-
-Status DecodeToPlanes(imaging::Decoder& decoder, const DecodeLayout& l, const DecodeArea& area, uint8_t* data,
-                      size_t rowBytes, size_t planeBytes, std::atomic<double>* progress) {
-    // The row buffer and the decoder's own take memory a photo's width decides: without it
-    // the photo is not read, as one too big for the pool is not.
-    try {
-        return DecodeRowsToPlanes(decoder, l, area, data, rowBytes, planeBytes, progress);
-    } catch (const std::bad_alloc&) {
-        return Status::OutOfMemory;
-    }
 }

@@ -97,8 +97,7 @@ struct DecodeArea {
 // Decodes the rows of `area` into planes (R, G, B or grey, then transparency) whose first
 // sample is the area's top-left. `progress` (may be null) runs from 0 towards 1 per row.
 // Answers Ok only when every row arrived: a short or damaged file is a failed decode,
-// never an image to render and write back; OutOfMemory when memory for the rows could
-// not be had.
+// never an image to render and write back.
 imaging::Status DecodeToPlanes(imaging::Decoder& decoder, const DecodeLayout& layout, const DecodeArea& area,
                                uint8_t* data, size_t rowBytes, size_t planeBytes,
                                std::atomic<double>* progress);

@@ -19,6 +19,12 @@ namespace {
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
+bool Knows(const ModuleTable* module, const std::string& classId) {
+    for (const FilterRegistryNode* n = module->getinfo()->head; n != nullptr; n = n->next)
+        if (classId == n->classId) return true;
+    return false;
+}
+
 // Planes of one tile: rows padded to 16 bytes, the block 16-byte aligned.
 size_t PaddedRow(int width, int bytesPerSample) { return (size_t(width) * size_t(bytesPerSample) + 15) / 16 * 16; }
 
@@ -270,6 +276,20 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
                                   const DynamicParameters& parameters, const RenderSource& source,
                                   HostFilterRecord* record, ColourConverter* converter,
                                   const InterleavedTarget* target) {
+    try {
+        return StartSteps(module, classId, parameters, source, record, converter, target);
+    } catch (const std::bad_alloc&) {
+        // Workers told to start are stopped and waited for; the image is not rendered.
+        Finish();
+        lackedMemory_ = true;
+        return false;
+    }
+}
+
+bool FullSizeRenderService::StartSteps(const ModuleTable* module, const std::string& classId,
+                                       const DynamicParameters& parameters, const RenderSource& source,
+                                       HostFilterRecord* record, ColourConverter* converter,
+                                       const InterleavedTarget* target) {
     Finish();  // the workers are idle from here: none writes the flag
     lackedMemory_ = false;
     const TileGrid grid = MakeTileGrid(source.width, source.height);
@@ -330,6 +350,8 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     // decides: without it the image is not rendered, and the workers are told so below.
     try {
         first = std::make_unique<FilterTileRenderer>(module, classId, parameters, imageSize, mode);
+        // The module makes no filter it knows only when the filter's making threw.
+        lacked = !first->Valid() && Knows(module, classId);
         if (first->Valid()) {
             // The first worker's buffers: the image at 1/8, which the others prepare on too.
             const WholeImageFetch whole(record);
@@ -467,16 +489,21 @@ void FullSizeRenderService::Work(int worker, std::unique_lock<std::mutex>& lock)
         // Made here, prepared here on the first worker's buffers once they exist.
         lock.unlock();
         std::unique_ptr<FilterTileRenderer> made;
-        bool lacked = false;
         try {
             made = make_();
         } catch (const std::bad_alloc&) {
-            lacked = true;  // this worker has no filter: the start fails, told why
+            made.reset();
         }
         lock.lock();
         WaitServing(lock, [this] { return phase_ != Phase::kMaking || stop_; });
         Setup setup = Setup::kFailed;
-        if (phase_ == Phase::kPreparing && !stop_ && made && made->Valid()) {
+        bool lacked = false;
+        const bool preparing = phase_ == Phase::kPreparing && !stop_;
+        if (preparing && (!made || !made->Valid())) {
+            // The first worker made the same filter: this one could not have the memory for
+            // its own. The start fails, told why.
+            lacked = true;
+        } else if (preparing) {
             ImageBufferSet* shared = shared_;
             lock.unlock();
             const FilterTileRenderer::SharedPrepare done = made->PrepareOnShared(shared);

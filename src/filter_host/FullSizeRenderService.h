@@ -182,6 +182,10 @@ private:
     // A worker thread's life, from the first Start to the destructor: it takes its part in
     // every Start after `seen` and runs the bands of a fetch that asks for them.
     void Loop(int worker, std::uint64_t seen);
+    // Start without its guard against memory that cannot be had.
+    bool StartSteps(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
+                    const RenderSource& source, HostFilterRecord* record, ColourConverter* converter,
+                    const InterleavedTarget* target);
     // Its part in one Start (the lock held on entry and on return): worker 0's filter is
     // made and prepared by Start; the others make theirs and prepare them on the shared
     // buffers. Then it renders tiles, unless the start is abandoned.

@@ -6,6 +6,7 @@
 #include "platform/SafeFile.h"
 #include "core/ThreadStart.h"
 #include "support/HangGuard.h"
+#include "support/RefuseAllocations.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -628,6 +629,55 @@ TEST(SaveResult, ADiskTooFullForTheMetadataFailsTheWriteInsteadOfDroppingIt) {
         // With room, the same save goes through with everything.
         ASSERT_EQ(s.Save(), SaveOutcome::Saved);
         EXPECT_EQ(ReadMetadata(s.source).count("Exif.GPSInfo.GPSLatitude"), 1u);
+    }
+}
+
+// Memory the save cannot have (the thumbnail made on a thread of its own, the metadata built
+// in memory, a row of the encode) fails it as NoMemory, the file byte for byte as it was and
+// nothing left beside it: no exception ends a thread, and the metadata is never given up for
+// it. With the memory there again, the same save goes through with everything.
+TEST(SaveResult, MemoryTheSaveCannotHaveFailsItWithTheFileUntouched) {
+    struct Case {
+        const char* what;
+        Container c;
+        int bytes;
+        const char* ext;
+        int width, height;
+        size_t xmpBytes;      // a description this long in the photo's XMP (0: none)
+        size_t refuseAbove;
+    };
+    const Case cases[] = {
+        {"a JPEG's thumbnail: 375 x 250 pixels averaged", Container::Jpeg, 1, ".jpg", 3000, 2000, 0, 200000},
+        {"a TIFF's metadata: an XMP of 400,000 bytes", Container::Tiff, 1, ".tif", 48, 32, 400000, 300000},
+        {"a row of a 16-bit TIFF: 18,000 bytes", Container::Tiff, 2, ".tif", 3000, 2000, 0, 10000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scene s(k.c, 3, k.bytes, k.ext, {}, true, k.width, k.height);
+        if (k.xmpBytes > 0) {
+            auto img = Exiv2::ImageFactory::open(s.source);
+            img->readMetadata();
+            img->xmpData()["Xmp.dc.description"] = "lang=x-default " + std::string(k.xmpBytes, 'd');
+            img->writeMetadata();
+            WriteBytes(s.backup, ReadBytes(s.source));
+        }
+        const auto before = ReadBytes(s.source);
+        std::string why;
+        SaveOutcome outcome = SaveOutcome::Saved;
+        {
+            const tlv::test::RefuseAllocationsAbove refuse(k.refuseAbove);
+            outcome = s.Save(nullptr, &why);
+        }
+        EXPECT_EQ(outcome, SaveOutcome::NoMemory) << why;
+        EXPECT_NE(why.find("memory"), std::string::npos) << why;
+        EXPECT_EQ(ReadBytes(s.source), before);
+        EXPECT_EQ(s.FilesInFolder(), 2u);
+        ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+        const auto kept = ReadMetadata(s.source);
+        EXPECT_EQ(kept.count("Exif.GPSInfo.GPSLatitude"), 1u);
+        if (k.xmpBytes > 0) {
+            EXPECT_EQ(kept.count("Xmp.dc.description"), 1u);
+        }
     }
 }
 
