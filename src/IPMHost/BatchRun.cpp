@@ -1,9 +1,11 @@
 #include "IPMHost/BatchRun.h"
 
+#include "IPMHost/MemoryRoom.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "core/IPMResult.h"
+#include "core/ThreadStart.h"
 #include "filter_interface/FilterRegistry.h"
 #include "preview/FilterObject.h"
 
@@ -35,10 +37,18 @@ wxString After(const wxString& path, wxUniChar separator) {
     return at == wxNOT_FOUND ? path : path.Mid(size_t(at) + 1);
 }
 
+// The workers asked for, or as many as the memory leaves room for on the cores this
+// process may use.
+int WorkersFor(const BatchRun::Setup& s) {
+    if (s.workers > 0) return s.workers;
+    return WorkersTheMemoryAllows(UsableCores(), s.poolBytes, s.reserve ? s.reserve : platform::CanReserve);
+}
+
 }  // namespace
 
 BatchRun::BatchRun(const Setup& setup)
-    : setup_(setup), service_(setup.workers, setup.faults ? setup.faults->threads : nullptr), count_(setup.imageCount) {
+    : setup_(setup), service_(WorkersFor(setup), setup.faults ? setup.faults->threads : nullptr),
+      count_(setup.imageCount) {
     // From here on the application decodes into buffers of its own: the run writes the pool.
     if (setup_.images != nullptr && setup_.images->LockPool != nullptr)
         pool_ = setup_.images->LockPool(setup_.images->context);

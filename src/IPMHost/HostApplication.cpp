@@ -1,10 +1,10 @@
 #include "IPMHost/HostApplication.h"
 
 #include "IPMHost/LanguageSelection.h"
+#include "IPMHost/MemoryRoom.h"
 #include "controls/ColourManagement.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
-#include "core/ThreadStart.h"
 #include "filter_host/FilterModuleManager.h"
 #include "platform/AppFolders.h"
 #include "platform/SafeFile.h"
@@ -17,26 +17,7 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include <algorithm>
 #include <iostream>
-
-uint64_t RoomBesideThePool(uint64_t poolBytes, int workers) {
-    // Measured as the address space a run took beyond what the process held when the pool
-    // was made and beyond the pool (VmPeak, Debian 12, 8 cores), for every filter:
-    // - showing a 6 MP photo: about 410 MiB. Each thread (GLib's and pango's, the loader, the
-    //   preview's worker) has its 8 MiB stack and the 64 MiB glibc reserves for its malloc
-    //   arena; the rest is the toolkit's heap and the preview's buffers, sized by the view.
-    // - its OK run: at most 623 MiB with 1 render worker and 1314 MiB with 8 (PolaroidTransfer
-    //   on 16-bit samples), so about 100 MiB per worker (stack, arena, tile and work buffers)
-    //   and 520 MiB besides (the save's threads and buffers).
-    // - a large photo shown: its buffers at 1/8 (source, filtered, the filter's work buffer,
-    //   a second set while another filter is picked) take a ninth to a twelfth of its pool.
-    // Hence 640 + 112 per worker MiB and an eighth of the pool, a little above each. A
-    // photo's own OK run may need more (its decode beside the pool, its encode): where that
-    // cannot be had, the run names it with the memory reason and goes on with the others.
-    constexpr uint64_t kMiB = uint64_t(1) << 20;
-    return 640 * kMiB + uint64_t(std::max(workers, 1)) * 112 * kMiB + poolBytes / 8;
-}
 
 HostApplication::HostApplication(Options options) : options_(std::move(options)) {
     if (options_.programFolder.empty()) options_.programFolder = platform::ProgramFolder();
@@ -95,7 +76,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     if (options_.memoryStatus) io.memoryStatus = options_.memoryStatus;
     io.allocate = options_.allocate;
     io.reserve = options_.reserve;
-    io.room = [workers = UsableCores()](uint64_t pool) { return RoomBesideThePool(pool, workers); };
+    io.room = RoomBesideThePool;
     io.tempRoot = options_.tempRoot;
     images_ = std::make_unique<HostImages>(std::move(io));
 

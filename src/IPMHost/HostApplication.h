@@ -19,11 +19,6 @@ class wxConfigBase;
 // The pool's size when no image came with the start.
 inline constexpr uint64_t kDefaultImagePoolSize = 50000000;
 
-// The memory the program takes beside an image pool of `poolBytes` while it shows a photo
-// and runs OK with `workers` render workers (HostApplication.cpp says where the figure comes
-// from). The start keeps it free: while it cannot be had, the largest photo is refused.
-uint64_t RoomBesideThePool(uint64_t poolBytes, int workers);
-
 class HostApplication {
 public:
     struct Options {

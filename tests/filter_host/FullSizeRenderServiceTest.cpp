@@ -515,11 +515,22 @@ TEST(FullSizeRenderServiceTest, MemoryARenderCannotHaveFailsItWithNoMemory) {
     DynamicParametersHostIPM params;
     AddControlPoints(params, id);
     const std::vector<uint8_t> reference = RenderAll(3, id, params, picture);
-    // Refused above 1,000 bytes: the filters themselves; above 60,000: the image at 1/8
-    // (263 x 100 x 3 bytes) and the masks (704 x 800); above 1,000,000: the tiles' blocks.
-    for (const std::size_t above : {std::size_t(1000), std::size_t(60000), std::size_t(1000000)}) {
-        SCOPED_TRACE(above);
+    const struct {
+        std::size_t above;
+        bool warm;  // the service rendered the picture without points before: its tiles' blocks are kept
+    } cases[] = {
+        {100, false},      // the start's own records of the tiles
+        {300, false},      // the workers' renderers
+        {1000, false},     // the filters themselves
+        {60000, false},    // the image at 1/8: 263 x 100 x 3 bytes
+        {1000000, false},  // the tiles' blocks of 2 MiB
+        {100000, true},    // the masks alone: 704 x 800 bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.above);
         FullSizeRenderService service(3);
+        if (c.warm) RenderWith(service, id, DynamicParametersHostIPM(), picture);
+        const std::size_t above = c.above;
         bool started = false;
         std::vector<int> statuses;
         statuses.reserve(16);
@@ -538,6 +549,15 @@ TEST(FullSizeRenderServiceTest, MemoryARenderCannotHaveFailsItWithNoMemory) {
         EXPECT_TRUE(RenderWith(service, id, params, picture) == reference);
         EXPECT_FALSE(service.LackedMemory());
     }
+    // Not even a thread's own record: no worker starts, as when the system has no thread.
+    FullSizeRenderService none(3);
+    bool started = true;
+    {
+        const tlv::test::RefuseAllocationsAbove refuse(16);
+        started = none.Start(GetModuleTable(), id, params, picture.source, &picture.host.record, nullptr);
+    }
+    EXPECT_FALSE(started);
+    EXPECT_EQ(none.Workers(), 0);
 }
 
 // "One per core" counts the cores the process may use: held to two of them, it starts two
