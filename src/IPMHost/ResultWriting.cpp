@@ -347,6 +347,13 @@ SaveOutcome NoMemory(std::string* message, const std::string& step) {
     return SaveOutcome::NoMemory;
 }
 
+// The encoded file could not be made or mapped: under an address-space limit, mapping a
+// large photo's file is what fails, and that is memory the save lacks.
+SaveOutcome CannotEncode(std::string* message) {
+    if (errno == ENOMEM) return NoMemory(message, "encoded file");
+    return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+}
+
 SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
                             const std::string& backupPath, std::string* message, const SaveFaults* faults,
                             const RowsReady& rowsReady, const platform::FileIdentity* originalVersion);
@@ -498,7 +505,7 @@ SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const Result
         // Encoded once, in memory; the metadata is added there, so the new file is written once.
         EncodedFile encoded;
         const bool onDisk = r.container == Container::Tiff && encoded.CreateBeside(file.TempPath());
-        if (!onDisk && !encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+        if (!onDisk && !encoded.Create()) return CannotEncode(message);
         // With the thumbnail made beside the encode, the file is written beside it too.
         std::optional<StreamedJpeg> streamed;
         if (thumbnailMaker.joinable()) stream = &streamed.emplace(file, encoded.fd, original, thumbnail, thumbnailReady);
@@ -542,7 +549,7 @@ SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const Result
             if (!first && file.Restart(&why) != platform::ReplaceError::None) return Fail(message, why);
             if (attempt == 0 && streamed && streamed->Streamed()) {  // written as it was encoded
             } else if (!encoded.Map()) {
-                return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+                return CannotEncode(message);
             } else if (withMetadata) {
                 const imaging::CarryResult carried =
                     faults && faults->failMetadata

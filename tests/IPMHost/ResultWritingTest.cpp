@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <mutex>
 #include <dirent.h>
+#include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -679,6 +680,36 @@ TEST(SaveResult, MemoryTheSaveCannotHaveFailsItWithTheFileUntouched) {
             EXPECT_EQ(kept.count("Xmp.dc.description"), 1u);
         }
     }
+}
+
+// Under an address-space limit a large TIFF's encoded file (on disk) cannot be mapped for its
+// metadata: the save fails as memory it lacks, not as a failed write, the file untouched.
+TEST(SaveResult, AnEncodedFileThatCannotBeMappedIsMemoryTheSaveLacks) {
+#ifdef TLV_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    Scene s(Container::Tiff, 3, 2, ".tif", {}, true, 3000, 2000);
+    uint32_t state = 7;
+    for (uint8_t& v : s.rendered.data) v = uint8_t((state = state * 214013u + 2531011u) >> 16);  // 36 MB LZW cannot shrink
+    const auto before = ReadBytes(s.source);
+    const std::string failures = InChild([&] {
+        ChildChecks c;
+        uint64_t held = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) held = std::stoull(line.substr(7)) * 1024u;
+        const rlim_t limit = rlim_t(held + (uint64_t(24) << 20));
+        const rlimit r{limit, limit};
+        c.Expect(held > 0 && ::setrlimit(RLIMIT_AS, &r) == 0, "the limit is set");
+        std::string why;
+        const SaveOutcome o = s.Save(nullptr, &why);
+        c.Expect(o == SaveOutcome::NoMemory, "outcome " + std::to_string(int(o)) + ": " + why);
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(ReadBytes(s.source), before);
+    EXPECT_EQ(s.FilesInFolder(), 2u);
+#endif
 }
 
 TEST(SaveResult, AFailedCloseOfTheNewFileFailsTheSave) {
