@@ -206,8 +206,9 @@ bool PreviewBuffer::Fill() {
     valid_.store(false);
     lackedMemory_.store(false);
     bool ok = false;
-    // A fill of the 1/8 buffers takes memory the photo's size decides: without it the buffer
-    // stays unfilled and says why; the thread that fills goes on.
+    // A fill takes memory the photo's or the view's size decides (the buffers at 1/8, a
+    // filter's work): without it the buffer stays unfilled and says why, and the thread that
+    // fills (the preview's worker, the window's) goes on.
     try {
         ok = DoFill();
     } catch (const std::bad_alloc&) {
