@@ -1,16 +1,22 @@
 #include "IPMHost/BatchRun.h"
 
+#include "IPMHost/MemoryRoom.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
+#include "core/IPMResult.h"
+#include "core/ThreadStart.h"
 #include "filter_interface/FilterRegistry.h"
 #include "platform/DisplayName.h"
 #include "preview/FilterObject.h"
+
+#include <new>
 
 namespace {
 
 constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
 constexpr char kNoThreadKey[] = "@IPMHost.WarningsErrors.NoThreadForImage";
+constexpr char kNoMemoryKey[] = "@IPMHost.WarningsErrors.NoMemoryForImage";
 
 bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
     if (module == nullptr || classId.empty()) return false;
@@ -27,10 +33,18 @@ std::string After(const std::string& path, char separator) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+// The workers asked for, or as many as the memory leaves room for on the cores this
+// process may use.
+int WorkersFor(const BatchRun::Setup& s) {
+    if (s.workers > 0) return s.workers;
+    return WorkersTheMemoryAllows(UsableCores(), s.poolBytes, s.reserve ? s.reserve : platform::CanReserve);
+}
+
 }  // namespace
 
 BatchRun::BatchRun(const Setup& setup)
-    : setup_(setup), service_(setup.workers, setup.faults ? setup.faults->threads : nullptr), count_(setup.imageCount) {
+    : setup_(setup), service_(WorkersFor(setup), setup.faults ? setup.faults->threads : nullptr),
+      count_(setup.imageCount) {
     // From here on the application decodes into buffers of its own: the run writes the pool.
     if (setup_.images != nullptr && setup_.images->LockPool != nullptr)
         pool_ = setup_.images->LockPool(setup_.images->context);
@@ -57,17 +71,23 @@ void BatchRun::Begin() {
 
 BatchRun::Next BatchRun::Step() {
     if (message_ != kNoMessage) return Next::WaitUser;  // only the user's answer goes on
-    switch (phase_) {
-    case Phase::Start:
-        return StartRun();
-    case Phase::Open:
-        return OpenNextImage();
-    case Phase::Tiles:
-        return TakeTile();
-    case Phase::Save:
-        return Save();
-    case Phase::Ended:
-        break;
+    // A step runs in the dialog's event handler, which no exception may leave: memory it
+    // cannot have ends its image with the memory message, and the run goes on.
+    try {
+        switch (phase_) {
+        case Phase::Start:
+            return StartRun();
+        case Phase::Open:
+            return OpenNextImage();
+        case Phase::Tiles:
+            return TakeTile();
+        case Phase::Save:
+            return Save();
+        case Phase::Ended:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        return FailImage(kNoMemoryKey);
     }
     return Next::End;
 }
@@ -168,7 +188,9 @@ BatchRun::Next BatchRun::OpenNextImage() {
     const InterleavedTarget target{pool_, result_.stride, channels_};
     if (!service_.Start(setup_.filters, classId_, params, source, record, channels_ == 1 ? &converter_ : nullptr,
                         &target))
-        return FailImage(service_.Workers() == 0 ? kNoThreadKey : kWriteFailedKey);
+        return FailImage(service_.Workers() == 0    ? kNoThreadKey
+                         : service_.LackedMemory() ? kNoMemoryKey
+                                                   : kWriteFailedKey);
     tileCount_ = service_.TileCount();
     phase_ = Phase::Tiles;
     // The save begins now and encodes each band of rows as soon as its tiles are in; a
@@ -193,7 +215,8 @@ BatchRun::Next BatchRun::TakeTile() {
         phase_ = Phase::Save;
         return Next::Step;
     }
-    if (t.status != 0) return FailImage();  // a partial picture is never written
+    // A partial picture is never written.
+    if (t.status != 0) return FailImage(t.status == IPM_NO_MEMORY ? kNoMemoryKey : kWriteFailedKey);
     ++tilesDone_;
     progress_ = (index_ + 0.2 + 0.6 * tilesDone_ / tileCount_) / count_;
     if (tilesDone_ == tileCount_) phase_ = Phase::Save;

@@ -12,6 +12,7 @@
 #include "filter_host/FullSizeRenderService.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -35,7 +36,8 @@ public:
         int imageCount = 0;
         uint64_t poolBytes = 0;  // the lent pool's size: a result that does not fit fails its image
         const imaging::ImagingFactory* factory = nullptr;
-        int workers = 0;  // 0: every core
+        int workers = 0;  // 0: every core, as far as the memory allows (WorkersTheMemoryAllows)
+        std::function<bool(uint64_t bytes)> reserve;  // the memory's probe; empty: platform::CanReserve
         const SaveFaults* faults = nullptr;  // the writer's test seam
     };
     // What the dialog does after a step.

@@ -1,6 +1,7 @@
 #include "IPMHost/HostApplication.h"
 
 #include "IPMHost/LanguageSelection.h"
+#include "IPMHost/MemoryRoom.h"
 #include "controls/ColourManagement.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
@@ -75,6 +76,8 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     io.factory = imagingFactory_.get();
     if (options_.memoryStatus) io.memoryStatus = options_.memoryStatus;
     io.allocate = options_.allocate;
+    io.reserve = options_.reserve;
+    io.room = RoomBesideThePool;
     io.tempRoot = options_.tempRoot;
     images_ = std::make_unique<HostImages>(std::move(io));
 

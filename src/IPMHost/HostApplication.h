@@ -30,6 +30,7 @@ public:
         std::string instanceName;   // empty: "TLV3Vuvorova-<login name>"
         std::function<platform::MemoryStatus()> memoryStatus;  // empty: the system's
         PoolAllocator allocate;                                 // the image pool's; empty: new (nothrow)
+        std::function<bool(uint64_t)> reserve;  // the room's probe; empty: platform::CanReserve
         const SaveFaults* saveFaults = nullptr;  // handed to the window (the program's test build)
         MainWindowOwner* owner = nullptr;        // handed to the window: the application object
     };

@@ -73,6 +73,7 @@ void ClampToImage(HostRect16& r, int width, int height) {
 HostImages::HostImages(Options options) : options_(std::move(options)) {
     if (!options_.allocate) options_.allocate = NewBlock;
     if (!options_.memoryStatus) options_.memoryStatus = platform::QueryMemoryStatus;
+    if (!options_.reserve) options_.reserve = platform::CanReserve;
     if (options_.pid == 0) options_.pid = int(::getpid());
     std::string message;
     folder_ = platform::WorkingCopyFolder::Create(options_.tempRoot, &message);
@@ -194,6 +195,9 @@ int HostImages::EnsureImageMemory(uint64_t bytes) {
     int answer = 0;
     imagePool_.reset();
     imagePool_ = options_.allocate(bytes);
+    // A photo that fits the pool but leaves nothing for the rest would stop the program
+    // later, at a thread or a buffer: it is refused now, as one too big is.
+    if (imagePool_ && !RoomBeside(bytes)) imagePool_.reset();
     if (imagePool_) {
         imagePoolSize_ = bytes;
     } else if ((imagePool_ = options_.allocate(imagePoolSize_))) {
@@ -217,9 +221,18 @@ bool HostImages::AllocatePool(uint64_t defaultBytes) {
     return imagePool_ != nullptr;
 }
 
+bool HostImages::RoomBeside(uint64_t poolBytes) const {
+    return !options_.room || options_.reserve(options_.room(poolBytes));
+}
+
 bool HostImages::AllocatePoolDroppingLargest(uint64_t defaultBytes, std::vector<std::string>* dropped) {
-    while (!AllocatePool(defaultBytes)) {
-        if (imageList_.empty()) return false;
+    for (;;) {
+        if (AllocatePool(defaultBytes)) {
+            if (imageList_.empty() || RoomBeside(imagePoolSize_)) return true;
+            imagePool_.reset();
+        } else if (imageList_.empty()) {
+            return false;
+        }
         const auto largest = std::max_element(imageList_.begin(), imageList_.end(),
                                               [](const auto& a, const auto& b) { return a->memoryNeed < b->memoryNeed; });
         if (dropped) dropped->push_back((*largest)->sourcePath);
@@ -227,7 +240,6 @@ bool HostImages::AllocatePoolDroppingLargest(uint64_t defaultBytes, std::vector<
         imagePoolSize_ = 0;
         for (const auto& e : imageList_) imagePoolSize_ = std::max(imagePoolSize_, e->memoryNeed);
     }
-    return true;
 }
 
 // ---------------------------------------------------------------- current image
@@ -349,6 +361,23 @@ void HostImages::FreeDecodeBuffer() {
 }
 
 int16_t HostImages::LoadImagePixels() {
+    try {
+        return LoadImagePixelsSteps();
+    } catch (const std::bad_alloc&) {
+        // Nothing half decoded is kept or handed out: the next fetch starts afresh.
+        loaded_ = fullDecoded_ = false;
+        loadedRect_ = Rect();
+        imageData_ = transparencyPlane_ = nullptr;
+        privateBuffer_ = PlaneBuffer();
+        decodedIntoPool_ = false;
+        copyInProgress_.store(false);
+        record_.inData = record_.maskData = record_.outData = nullptr;
+        readFailure_.store(LoadMemory);
+        return kFetchFailed;
+    }
+}
+
+int16_t HostImages::LoadImagePixelsSteps() {
     HostFilterRecord* const r = &record_;
     // The whole call counts as decoding: the pool is not replaced while it runs. A reader
     // that holds the fetch bit goes on (the pool cannot be replaced before it lets go);

@@ -60,6 +60,11 @@ public:
         const imaging::ImagingFactory* factory = nullptr;  // null: every add answers 6
         std::function<platform::MemoryStatus()> memoryStatus = platform::QueryMemoryStatus;
         PoolAllocator allocate;  // default: new (nothrow)
+        // The memory the program needs beside a pool of so many bytes (RoomBesideThePool);
+        // empty: the pool alone decides.
+        std::function<uint64_t(uint64_t poolBytes)> room;
+        // Whether so many more bytes could be had now; default: platform::CanReserve.
+        std::function<bool(uint64_t bytes)> reserve;
         std::string tempRoot;    // where the private working-copy folder is made; empty: $TMPDIR
         int pid = 0;             // 0: this process's id
     };
@@ -73,15 +78,16 @@ public:
     // inode) is not added again: the answer is 0 and `alreadyListed` is set.
     LoadResult AddImage(const std::string& path, bool* alreadyListed = nullptr);
     // 0 the pool holds `bytes` (or no pool exists yet and the need was recorded), 1 not
-    // enough free memory, 2 the pool could not grow (kept at its old size, or lent),
-    // 3 no pool at all any more.
+    // enough free memory, 2 the pool could not grow (kept at its old size, or lent; also
+    // when the grown pool leaves no room beside it), 3 no pool at all any more.
     int EnsureImageMemory(uint64_t bytes);
     // Allocates the pool at start-up: the largest need recorded, else `defaultBytes`.
     bool AllocatePool(uint64_t defaultBytes);
-    // The same, for as many of the listed images as the memory allows: while the pool cannot
-    // be had, the image needing the most is taken off the list and its path added to
-    // `dropped`, so that one photo too big for the memory keeps none of the others from
-    // opening. False when not even the pool for what is left can be had.
+    // The same, for as many of the listed images as the memory allows: while the pool, or
+    // the room beside it, cannot be had, the image needing the most is taken off the list
+    // and its path added to `dropped`, so that one photo too big for the memory keeps none
+    // of the others from opening. With no image left the pool alone decides: nothing is
+    // left to refuse. False when not even that pool can be had.
     bool AllocatePoolDroppingLargest(uint64_t defaultBytes, std::vector<std::string>* dropped);
     uint64_t PoolSize() const { return imagePoolSize_; }
     // The imaging component the images are read with (the OK run writes with it).
@@ -118,7 +124,8 @@ public:
     // --- the host record ---
     HostFilterRecord& Record() { return record_; }
     // advanceState: copies the working copy on first use, decodes frame 0 and hands out
-    // the rectangles the reader wrote into the record.
+    // the rectangles the reader wrote into the record. Memory a step cannot have fails the
+    // fetch with LoadMemory, nothing loaded; it never throws into the loader's thread.
     int16_t LoadImagePixels();
     // setFetchState: readers bracket their fetches with 1 and 0.
     void SetFetchState(bool busy);
@@ -131,6 +138,12 @@ public:
     bool FullDecoded() const { return fullDecoded_; }
 
 private:
+    // LoadImagePixels without its guard: the working copy's buffer and the decode's rows
+    // may throw std::bad_alloc, which LoadImagePixels answers as a fetch that failed for
+    // want of memory.
+    int16_t LoadImagePixelsSteps();
+    // Whether the room beside a pool of `poolBytes` can be had now (the pool allocated).
+    bool RoomBeside(uint64_t poolBytes) const;
     bool SelectImageInfo(const std::string& path);
     void ResetCurrentDecode();
     void MakeCurrent(ImageListEntry* entry);

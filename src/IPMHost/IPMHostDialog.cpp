@@ -585,14 +585,24 @@ void IPMHostDialog::SelectFilter(const wxString& classId, bool hideBrowser) {
 void IPMHostDialog::ReplaceBufferSet(bool sameImage) {
     std::unique_ptr<ImageBufferSet> fresh;
     FilterObjectPreview* filter = PreviewFilter();
-    if (filter && record_ && imageHasSize_)
-        fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filter, 8, jobManager_.get(),
-                                                 sameImage ? bufferSet_.get() : nullptr);
+    bool lacked = false;
+    try {
+        if (filter && record_ && imageHasSize_)
+            fresh = std::make_unique<ImageBufferSet>(record_, converter_.get(), filter, 8, jobManager_.get(),
+                                                     sameImage ? bufferSet_.get() : nullptr);
+    } catch (const std::bad_alloc&) {
+        lacked = true;  // no preview of this photo: the pane says why
+    }
     jobManager_->SetLowResBuffer(fresh ? fresh->GetFilteredBuffer() : nullptr);
     if (preview_) preview_->SetFilterObject(filter, fresh.get(), sameImage);
     if (navigator_) navigator_->SetFilterObject(filter, fresh.get(), sameImage);
     bufferSet_ = std::move(fresh);
     histogramStale_ = true;
+    if (lacked && imageCount_ > 0) {
+        switching_.SetUnreadable(LoadMemory);
+        UpdatePaneMessage();
+    }
+    SayWhetherMemoryLacked();
 }
 
 FilterObjectPreview* IPMHostDialog::PreviewFilter() const {
@@ -796,6 +806,7 @@ void IPMHostDialog::ShowLoadFailures() {
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
     auto* buffer = static_cast<PreviewBuffer*>(event.GetClientData());
     if (buffer) {
+        SayWhetherMemoryLacked();
         // The 1/8 buffer may also have been filled on this thread (a view asked for it before
         // its job ran): the histogram is then taken at the next job's end.
         PreviewBuffer* filtered = bufferSet_ ? bufferSet_->GetFilteredBuffer() : nullptr;

@@ -324,6 +324,11 @@ private:
     // The pane's words when no image is open: why the shown one could not be read, or
     // that there is none.
     void UpdatePaneMessage();
+    // While the 1/8 buffers of the shown photo cannot be filled for want of memory (a photo
+    // that leaves little beside it, a filter that needs much), the pane names the photo with
+    // the memory reason, as it does one that cannot be read; a fill that had its memory
+    // later (another filter) takes the words back.
+    void SayWhetherMemoryLacked();
     void OnImagesAdded(int oldCount, int newCount);
     void OnImagesRemoved(int newCount);
     void UpdateHistogramFromBuffer(PreviewBuffer* buffer);

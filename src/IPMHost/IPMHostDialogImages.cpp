@@ -100,6 +100,19 @@ void IPMHostDialog::UpdatePaneMessage() {
     preview_->SetMessage(text);
 }
 
+void IPMHostDialog::SayWhetherMemoryLacked() {
+    // Only over a preview made for the shown photo: a photo the loader could not read keeps
+    // the loader's words.
+    if (!bufferSet_ || !switching_.PreviewReady() || imageCount_ <= 0) return;
+    const auto lacked = [](const PreviewBuffer* b) { return b && b->LackedMemory(); };
+    const bool now = lacked(bufferSet_->GetSourceBuffer()) || lacked(bufferSet_->GetFilteredBuffer());
+    const int said = switching_.Unreadable();
+    if (said != 0 && said != LoadMemory) return;
+    if (now == (said == LoadMemory)) return;
+    switching_.SetUnreadable(now ? int(LoadMemory) : 0);
+    UpdatePaneMessage();
+}
+
 void IPMHostDialog::PreparePreview() {
     if (!switching_.MayPrepare(DuringOk(okSequence_)) || !record_) return;
     // The loader has decoded the image: its facts are in, nothing is decoded here.
@@ -120,6 +133,7 @@ void IPMHostDialog::PreparePreview() {
     }
     ReplaceBufferSet();
     switching_.Prepared();
+    SayWhetherMemoryLacked();
     jobManager_->SetRunning(true);
     ShowPaneLabels();
     if (preview_) preview_->OpenImage();

@@ -247,11 +247,26 @@ public:
     // The whole encoded file is in the new file.
     bool Streamed() const { return state_ == State::Streaming; }
     const std::string& Error() const { return error_; }
+    // The writes failed for want of memory (the metadata's, the head's).
+    bool LackedMemory() const { return lackedMemory_.load(std::memory_order_acquire); }
 
 private:
     enum class State { Waiting, Streaming, Off };
 
     void Write() {
+        // No exception may leave the thread: without memory the copying stops, and the save,
+        // which reads LackedMemory, fails.
+        try {
+            WriteAsOffered();
+        } catch (const std::bad_alloc&) {
+            error_ = "not enough memory";
+            state_ = State::Off;
+            lackedMemory_.store(true, std::memory_order_release);
+            failed_.store(true, std::memory_order_release);
+        }
+    }
+
+    void WriteAsOffered() {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             wake_.wait(lock, [this] { return done_ || offered_ > taken_; });
@@ -288,7 +303,8 @@ private:
         const imaging::CarryResult carried =
             imaging::WriteJpegHeadWithMetadata(original_, head.data(), scan, &thumbnail_, file_.Fd(), &tables);
         if (carried.outcome == imaging::CarryOutcome::NotCarried) return Stop();  // nothing was written
-        if (carried.outcome == imaging::CarryOutcome::WriteFailed) {
+        if (carried.outcome == imaging::CarryOutcome::NoMemory) lackedMemory_.store(true, std::memory_order_release);
+        if (carried.outcome != imaging::CarryOutcome::Written) {
             error_ = carried.error;
             state_ = State::Off;
             return false;
@@ -312,6 +328,7 @@ private:
     uint64_t offered_ = 0, taken_ = 0;  // the encoder's bytes final so far; those taken to write
     bool done_ = false;
     std::atomic<bool> failed_{false};
+    std::atomic<bool> lackedMemory_{false};
 };
 
 int FailingClose(int fd) {
@@ -325,6 +342,22 @@ SaveOutcome Fail(std::string* message, const std::string& why) {
     return SaveOutcome::WriteFailed;
 }
 
+SaveOutcome NoMemory(std::string* message, const std::string& step) {
+    if (message) *message = "not enough memory for the " + step;
+    return SaveOutcome::NoMemory;
+}
+
+// The encoded file could not be made or mapped: under an address-space limit, mapping a
+// large photo's file is what fails, and that is memory the save lacks.
+SaveOutcome CannotEncode(std::string* message) {
+    if (errno == ENOMEM) return NoMemory(message, "encoded file");
+    return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+}
+
+SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
+                            const std::string& backupPath, std::string* message, const SaveFaults* faults,
+                            const RowsReady& rowsReady, const platform::FileIdentity* originalVersion);
+
 }  // namespace
 
 const char* SaveOutcomeMessageKey(SaveOutcome o) {
@@ -333,6 +366,7 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
     case SaveOutcome::WriteProtected: return "@IPMHost.WarningsErrors.FileWriteProtected";
     case SaveOutcome::WriteFailed: return "@IPMHost.WarningsErrors.FileWriteFailed";
     case SaveOutcome::ChangedOnDisk: return "@IPMHost.WarningsErrors.FileChangedOnDisk";
+    case SaveOutcome::NoMemory: return "@IPMHost.WarningsErrors.NoMemoryForImage";
     }
     return "@IPMHost.WarningsErrors.FileWriteFailed";
 }
@@ -340,6 +374,21 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
                        const std::string& backupPath, std::string* message, const SaveFaults* faults,
                        const RowsReady& rowsReady, const platform::FileIdentity* originalVersion) {
+    // The encode, the metadata and the read-back take memory the photo's size decides: a
+    // save that cannot have it fails untouched (the new file goes with the unwinding) and
+    // says so; it never ends the thread that runs it.
+    try {
+        return SaveResultSteps(factory, r, sourcePath, backupPath, message, faults, rowsReady, originalVersion);
+    } catch (const std::bad_alloc&) {
+        return NoMemory(message, "save");
+    }
+}
+
+namespace {
+
+SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
+                            const std::string& backupPath, std::string* message, const SaveFaults* faults,
+                            const RowsReady& rowsReady, const platform::FileIdentity* originalVersion) {
     std::string why;
     if (!factory) return Fail(message, imaging::StatusText(Status::NoComponent));
     if (!r.pixels || r.width <= 0 || r.height <= 0 || (r.channels != 1 && r.channels != 3) ||
@@ -410,13 +459,20 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     // The thumbnail reads the result while the encoder does: it is made beside the encode.
     std::vector<uint8_t> thumbnail;
     std::atomic<bool> thumbnailReady{false};  // made, or never to be: `thumbnail` is final
+    std::atomic<bool> thumbnailLackedMemory{false};
     std::thread thumbnailMaker;
-    auto makeThumbnail = [&r, &thumbnail, &thumbnailReady, &rowsReady] {
-        if (!rowsReady || rowsReady(r.height) >= r.height) {
-            int tw = 0, th = 0;
-            const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
-                                                      r.bytesPerSample, kThumbnailSide, &tw, &th);
-            thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+    auto makeThumbnail = [&r, &thumbnail, &thumbnailReady, &thumbnailLackedMemory, &rowsReady] {
+        // It may run on a thread of its own, which no exception may leave.
+        try {
+            if (!rowsReady || rowsReady(r.height) >= r.height) {
+                int tw = 0, th = 0;
+                const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
+                                                          r.bytesPerSample, kThumbnailSide, &tw, &th);
+                thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+            }
+        } catch (const std::bad_alloc&) {
+            thumbnail.clear();
+            thumbnailLackedMemory.store(true);
         }
         thumbnailReady.store(true, std::memory_order_release);
     };
@@ -440,7 +496,8 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     // BMP holds no metadata: the encoder writes the new file itself.
     if (r.container == Container::Bmp) {
         if (const Status s = factory->Encode(r.container, file.Fd(), frame, options); s != Status::Ok)
-            return Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
+            return s == Status::OutOfMemory ? NoMemory(message, "encode")
+                                            : Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
         if (faults && faults->damageFirstWrite) DamageMiddle(file.TempPath());
         if (!ReadsBack(*factory, file.TempPath(), r, requested, rowFormat))
             return Fail(message, "the written file does not read back as the result");
@@ -448,24 +505,29 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         // Encoded once, in memory; the metadata is added there, so the new file is written once.
         EncodedFile encoded;
         const bool onDisk = r.container == Container::Tiff && encoded.CreateBeside(file.TempPath());
-        if (!onDisk && !encoded.Create()) return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+        if (!onDisk && !encoded.Create()) return CannotEncode(message);
         // With the thumbnail made beside the encode, the file is written beside it too.
         std::optional<StreamedJpeg> streamed;
         if (thumbnailMaker.joinable()) stream = &streamed.emplace(file, encoded.fd, original, thumbnail, thumbnailReady);
         Status encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
         if (streamed) streamed->EndThread();
+        if (streamed && streamed->LackedMemory()) return NoMemory(message, "metadata");
         if (streamed && !streamed->Error().empty())
             return Fail(message, "cannot write " + file.TempPath() + ": " + streamed->Error());
         // No room on the disk for the encoded file beside the new one: it is held in memory.
         if (encodedAs != Status::Ok && onDisk && encoded.Create())
             encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+        if (encodedAs == Status::OutOfMemory) return NoMemory(message, "encode");
         if (encodedAs != Status::Ok)
             return Fail(message, std::string("encoding failed: ") + imaging::StatusText(encodedAs));
         if (thumbnailMaker.joinable()) thumbnailMaker.join();
         if (thumbnailHere) makeThumbnail();
+        if (thumbnailLackedMemory.load()) return NoMemory(message, "thumbnail");
         // The rest of the encoder's bytes; all of them when the thumbnail came after the encode.
         if (streamed && !streamed->Pump())
-            return Fail(message, "cannot write " + file.TempPath() + ": " + streamed->Error());
+            return streamed->LackedMemory()
+                       ? NoMemory(message, "metadata")
+                       : Fail(message, "cannot write " + file.TempPath() + ": " + streamed->Error());
         // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
         std::vector<uint8_t> skeleton;
         if (r.container == Container::Tiff) {
@@ -487,7 +549,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             if (!first && file.Restart(&why) != platform::ReplaceError::None) return Fail(message, why);
             if (attempt == 0 && streamed && streamed->Streamed()) {  // written as it was encoded
             } else if (!encoded.Map()) {
-                return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+                return CannotEncode(message);
             } else if (withMetadata) {
                 const imaging::CarryResult carried =
                     faults && faults->failMetadata
@@ -496,6 +558,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
                                                      attempt == 0 ? &thumbnail : nullptr, file.Fd(), &skeleton, encoded.fd);
                 if (carried.outcome == imaging::CarryOutcome::WriteFailed)
                     return Fail(message, "cannot write " + file.TempPath() + ": " + carried.error);
+                if (carried.outcome == imaging::CarryOutcome::NoMemory) return NoMemory(message, "metadata");
                 if (carried.outcome == imaging::CarryOutcome::NotCarried) continue;  // nothing was written
             } else if (!file.WriteFrom(encoded.fd, 0, encoded.size)) {
                 return Fail(message, "cannot write " + file.TempPath() + ": " + std::strerror(errno));
@@ -506,7 +569,15 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
             // back below; it replaces the old only when both are done.
             file.StartFlush();
             std::thread flusher;
-            const auto flush = [&] { flushed = file.Flush(&flushWhy); };
+            const auto flush = [&] {
+                // On a thread of its own, which no exception may leave.
+                try {
+                    flushed = file.Flush(&flushWhy);
+                } catch (const std::bad_alloc&) {
+                    flushed = platform::ReplaceError::Failed;
+                    flushWhy = "not enough memory";
+                }
+            };
             const bool flushing = TryStartThread(&flusher, flush);
             Joiner joinFlusher{flusher};
             // Whatever wrote the new file (the metadata writer rebuilds a TIFF's structure), it
@@ -536,3 +607,5 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     default: return Fail(message, why);
     }
 }
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -33,6 +34,8 @@ bool TryStartThread(std::thread* thread, Body&& body, ThreadStartFaults* faults 
     try {
         *thread = std::thread(std::forward<Body>(body));
     } catch (const std::system_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {  // the thread's own record could not be had
         return false;
     }
     return true;

@@ -19,6 +19,12 @@ namespace {
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
+bool Knows(const ModuleTable* module, const std::string& classId) {
+    for (const FilterRegistryNode* n = module->getinfo()->head; n != nullptr; n = n->next)
+        if (classId == n->classId) return true;
+    return false;
+}
+
 // Planes of one tile: rows padded to 16 bytes, the block 16-byte aligned.
 size_t PaddedRow(int width, int bytesPerSample) { return (size_t(width) * size_t(bytesPerSample) + 15) / 16 * 16; }
 
@@ -270,7 +276,22 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
                                   const DynamicParameters& parameters, const RenderSource& source,
                                   HostFilterRecord* record, ColourConverter* converter,
                                   const InterleavedTarget* target) {
-    Finish();
+    try {
+        return StartSteps(module, classId, parameters, source, record, converter, target);
+    } catch (const std::bad_alloc&) {
+        // Workers told to start are stopped and waited for; the image is not rendered.
+        Finish();
+        lackedMemory_ = true;
+        return false;
+    }
+}
+
+bool FullSizeRenderService::StartSteps(const ModuleTable* module, const std::string& classId,
+                                       const DynamicParameters& parameters, const RenderSource& source,
+                                       HostFilterRecord* record, ColourConverter* converter,
+                                       const InterleavedTarget* target) {
+    Finish();  // the workers are idle from here: none writes the flag
+    lackedMemory_ = false;
     const TileGrid grid = MakeTileGrid(source.width, source.height);
     if (module == nullptr || source.data == nullptr || record == nullptr || grid.Count() == 0) return false;
     const int mode = source.planeBytes == 0 ? (source.bytesPerSample == 2 ? 10 : 1)
@@ -321,22 +342,35 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
     // buffers, while this thread makes and prepares the first: preparing is the part of a
     // render that no second core can share, so it is kept as short as it can be. The
     // image is averaged down for it on every worker.
-    bool ok = false;
-    auto first = std::make_unique<FilterTileRenderer>(module, classId, parameters, imageSize, mode);
+    bool ok = false, lacked = false;
+    std::unique_ptr<FilterTileRenderer> first;
     const FetchBands bands{workers, [this](int count, const std::function<void(int)>& work) { RunBands(count, work); }};
     std::unique_ptr<ImageBufferSet> shared;
-    if (first->Valid()) {
-        // The first worker's buffers: the image at 1/8, which the others prepare on too.
-        const WholeImageFetch whole(record);
-        shared = std::make_unique<ImageBufferSet>(record, converter, first->Adapter(), 8, nullptr, nullptr,
-                                                  ImageBufferSet::Use::PrepareOnly, bands);
-        shared->PrepareFilter();
-        ok = first->Adapter()->GetPrepareGeneration() > 0;
+    // The image at 1/8 and the filter's preparation on it take memory the photo's size
+    // decides: without it the image is not rendered, and the workers are told so below.
+    try {
+        first = std::make_unique<FilterTileRenderer>(module, classId, parameters, imageSize, mode);
+        // The module makes no filter it knows only when the filter's making threw.
+        lacked = !first->Valid() && Knows(module, classId);
+        if (first->Valid()) {
+            // The first worker's buffers: the image at 1/8, which the others prepare on too.
+            const WholeImageFetch whole(record);
+            shared = std::make_unique<ImageBufferSet>(record, converter, first->Adapter(), 8, nullptr, nullptr,
+                                                      ImageBufferSet::Use::PrepareOnly, bands);
+            shared->PrepareFilter();
+            ok = first->Adapter()->GetPrepareGeneration() > 0;
+            lacked = !ok && (shared->GetSourceBuffer()->LackedMemory() ||
+                             first->Adapter()->LastPrepareStatus() == IPM_NO_MEMORY);
+        }
+        first->SetSource(source);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        lacked = true;
     }
-    first->SetSource(source);
     std::vector<int> ownSets;
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        if (lacked) lackedMemory_ = true;
         renderers_[0] = std::move(first);
         setup_[0] = ok ? Setup::kPrepared : Setup::kFailed;
         shared_ = shared.get();
@@ -351,10 +385,20 @@ bool FullSizeRenderService::Start(const ModuleTable* module, const std::string& 
             else if (setup_[size_t(i)] != Setup::kPrepared) ok = false;
         }
     }
-    for (const int i : ownSets)
-        if (ok && !renderers_[size_t(i)]->PrepareOwnSet(record, converter, bands)) ok = false;
+    for (const int i : ownSets) {
+        if (!ok) break;
+        FilterTileRenderer& renderer = *renderers_[size_t(i)];
+        try {
+            ok = renderer.PrepareOwnSet(record, converter, bands);
+            lacked = !ok && renderer.Adapter()->LastPrepareStatus() == IPM_NO_MEMORY;
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            lacked = true;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (lacked) lackedMemory_ = true;
         shared_ = nullptr;
         phase_ = ok ? Phase::kRendering : Phase::kAbandoned;
     }
@@ -444,20 +488,34 @@ void FullSizeRenderService::Work(int worker, std::unique_lock<std::mutex>& lock)
     if (worker > 0) {
         // Made here, prepared here on the first worker's buffers once they exist.
         lock.unlock();
-        std::unique_ptr<FilterTileRenderer> made = make_();
+        std::unique_ptr<FilterTileRenderer> made;
+        try {
+            made = make_();
+        } catch (const std::bad_alloc&) {
+            made.reset();
+        }
         lock.lock();
         WaitServing(lock, [this] { return phase_ != Phase::kMaking || stop_; });
         Setup setup = Setup::kFailed;
-        if (phase_ == Phase::kPreparing && !stop_ && made->Valid()) {
+        bool lacked = false;
+        const bool preparing = phase_ == Phase::kPreparing && !stop_;
+        if (preparing && (!made || !made->Valid())) {
+            // The first worker made the same filter: this one could not have the memory for
+            // its own. The start fails, told why.
+            lacked = true;
+        } else if (preparing) {
             ImageBufferSet* shared = shared_;
             lock.unlock();
             const FilterTileRenderer::SharedPrepare done = made->PrepareOnShared(shared);
             made->SetSource(source_);
+            lacked = done == FilterTileRenderer::SharedPrepare::kRefused &&
+                     made->Adapter()->LastPrepareStatus() == IPM_NO_MEMORY;
             lock.lock();
             setup = done == FilterTileRenderer::SharedPrepare::kPrepared      ? Setup::kPrepared
                     : done == FilterTileRenderer::SharedPrepare::kNeedsOwnSet ? Setup::kNeedsOwnSet
                                                                               : Setup::kFailed;
         }
+        if (lacked) lackedMemory_ = true;
         renderers_[size_t(worker)] = std::move(made);
         setup_[size_t(worker)] = setup;
         ++readyCount_;

@@ -134,6 +134,10 @@ public:
     // Fewer than asked for when the system could not start them all; 0 when it started none
     // (Start then answers false).
     int Workers() const { return workers_; }
+    // The last Start refused for want of memory: a worker's filter, the image at 1/8 it is
+    // prepared on, or the filter's own preparation could not have theirs. (A tile that
+    // cannot have its memory is handed back with IPM_NO_MEMORY.)
+    bool LackedMemory() const { return lackedMemory_; }
 
     // Starts rendering every tile of the grid of `source` with the filter `classId` and
     // the parameters as they are now. Every worker's filter is made and prepared before
@@ -178,6 +182,10 @@ private:
     // A worker thread's life, from the first Start to the destructor: it takes its part in
     // every Start after `seen` and runs the bands of a fetch that asks for them.
     void Loop(int worker, std::uint64_t seen);
+    // Start without its guard against memory that cannot be had.
+    bool StartSteps(const ModuleTable* module, const std::string& classId, const DynamicParameters& parameters,
+                    const RenderSource& source, HostFilterRecord* record, ColourConverter* converter,
+                    const InterleavedTarget* target);
     // Its part in one Start (the lock held on entry and on return): worker 0's filter is
     // made and prepared by Start; the others make theirs and prepare them on the shared
     // buffers. Then it renders tiles, unless the start is abandoned.
@@ -194,6 +202,7 @@ private:
     TileBlock TakeTileMemory();
 
     int workers_;
+    bool lackedMemory_ = false;  // written by Start and, under the lock, by the workers it waits for
     ThreadStartFaults* threadFaults_ = nullptr;
     RenderSource source_;
     InterleavedTarget target_;  // pixels null: tiles are handed back as planes

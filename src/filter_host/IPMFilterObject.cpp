@@ -61,6 +61,15 @@ ImageBuffer* NewMask(int width, int height, const TileRect& rect, int bytes, int
     return mask;
 }
 
+template <class Steps>
+int NoMemoryAsStatus(Steps&& steps) {
+    try {
+        return steps();
+    } catch (const std::bad_alloc&) {
+        return IPM_NO_MEMORY;
+    }
+}
+
 }  // namespace
 
 int SupportedPixelType(int mode) { return IsImageMode(mode) ? ImageModeFor(kSpaceRGB, BytesPerSampleOf(mode)) : -1; }
@@ -172,6 +181,11 @@ int IPMFilterObject::ReadControlPoints(std::vector<MaskControlPoint>& points, fl
 }
 
 int IPMFilterObject::PrepareImage(PreviewBuffer* source, int) {
+    lastPrepareStatus_ = NoMemoryAsStatus([&] { return PrepareImageSteps(source); });
+    return lastPrepareStatus_;
+}
+
+int IPMFilterObject::PrepareImageSteps(PreviewBuffer* source) {
     if (source == nullptr) return IPM_NO_HOST;
     const int s = source->GetScale();
     ImageHolder wrapped(WrapPreviewBufferRect(region_, source, true));
@@ -217,6 +231,10 @@ int IPMFilterObject::PrepareImage(PreviewBuffer* source, int) {
 }
 
 int IPMFilterObject::FillBuffer(PreviewBufferFiltered* buffer, FilterData* data) {
+    return NoMemoryAsStatus([&] { return FillBufferSteps(buffer, data); });
+}
+
+int IPMFilterObject::FillBufferSteps(PreviewBufferFiltered* buffer, FilterData* data) {
     auto* fb = dynamic_cast<IPMFilterBuffer*>(buffer);
     // Only this adapter's buffers are filled here; no other kind is ever made for it.
     if (fb == nullptr || dynamic_cast<IPMFilterData*>(data) == nullptr) return IPM_NOT_SUPPORTED;
@@ -274,6 +292,15 @@ ImageBuffer* IPMFilterObject::WrapMemory(const wxRect& rect, int width, int heig
 int IPMFilterObject::ProcessRect(int scale, const wxRect& sourceRect, int, int sourceRowStride, int sourcePlaneStride,
                                  const void* source, const wxRect& destRect, int, int destRowStride,
                                  int destPlaneStride, void* dest, FilterData*) {
+    return NoMemoryAsStatus([&] {
+        return ProcessRectSteps(scale, sourceRect, sourceRowStride, sourcePlaneStride, source, destRect, destRowStride,
+                                destPlaneStride, dest);
+    });
+}
+
+int IPMFilterObject::ProcessRectSteps(int scale, const wxRect& sourceRect, int sourceRowStride,
+                                      int sourcePlaneStride, const void* source, const wxRect& destRect,
+                                      int destRowStride, int destPlaneStride, void* dest) {
     if (instance_ == nullptr || instance_->process == nullptr) return IPM_NO_HOST;
     if (destRect.width <= 0 || destRect.height <= 0) return IPM_OK;
     const int s = std::max(scale, 1);

@@ -71,6 +71,9 @@ public:
     float GetBaseOpacity() const { return baseOpacity_; }
     int GetMaskGeneration() const { return maskGeneration_; }
     int GetPrepareGeneration() const { return prepareGeneration_; }
+    // What the last PrepareImage answered (IPM_NO_MEMORY: the filter's or the adapter's
+    // memory could not be had).
+    int LastPrepareStatus() const { return lastPrepareStatus_; }
 
     // Whether a bound parameter of the filter differs from the snapshot of the last
     // successful prepare; the differing values go to `pending`, for CommitSnapshot.
@@ -84,6 +87,15 @@ public:
     int ReadControlPoints(std::vector<MaskControlPoint>& points, float& baseOpacity, bool& changed) const;
 
 private:
+    // The bodies of PrepareImage, FillBuffer and ProcessRect. Their work buffers and masks
+    // take memory an image's or a tile's size decides; the public forms answer
+    // IPM_NO_MEMORY when it cannot be had, as a filter does, so that no exception reaches
+    // the preview's or the OK run's threads.
+    int PrepareImageSteps(PreviewBuffer* source);
+    int FillBufferSteps(PreviewBufferFiltered* buffer, FilterData* data);
+    int ProcessRectSteps(int scale, const wxRect& sourceRect, int sourceRowStride, int sourcePlaneStride,
+                         const void* source, const wxRect& destRect, int destRowStride, int destPlaneStride,
+                         void* dest);
     // The one-tile wraps of caller memory that ProcessRect works on.
     ImageBuffer* WrapMemory(const wxRect& rect, int width, int height, int rowStride, int planeStride,
                             const void* data) const;
@@ -98,5 +110,6 @@ private:
     float baseOpacity_ = 1.0f;
     int maskGeneration_ = 0;
     int prepareGeneration_ = 0;
+    int lastPrepareStatus_ = 0;
     std::unique_ptr<DynamicParametersHostIPM> snapshot_;
 };

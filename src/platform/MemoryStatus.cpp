@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -41,6 +42,18 @@ MemoryStatus QueryMemoryStatus() {
     }
     s.availableAddressSpace = AddressSpaceRoom(limit, used);
     return s;
+}
+
+bool CanReserve(uint64_t bytes) {
+    if (bytes == 0) return true;
+    if (bytes > uint64_t(SIZE_MAX) / 2) return false;
+    // MAP_NORESERVE: under the kernel's default overcommit an untouched mapping is not
+    // weighed against the physical memory; the process's limits still count it.
+    void* p = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+                     0);
+    if (p == MAP_FAILED) return false;
+    ::munmap(p, size_t(bytes));
+    return true;
 }
 
 }  // namespace platform

@@ -16,6 +16,13 @@ struct MemoryStatus {
 
 MemoryStatus QueryMemoryStatus();
 
+// Whether `bytes` more memory could be had now beside what the process holds: a mapping of
+// that size, private and writable as the heap's, is made and given back untouched, so it
+// takes no page of memory. It meets the address-space limit (RLIMIT_AS), the data limit
+// (RLIMIT_DATA) and, under strict overcommit, the commit limit as the allocations it stands
+// for would; the available physical memory is no limit (pages are only taken when touched).
+bool CanReserve(uint64_t bytes);
+
 // The pieces, for tests: MemAvailable in bytes from /proc/meminfo text (0 when absent),
 // and the room under an address-space limit.
 uint64_t ParseMemAvailable(const std::string& meminfo);

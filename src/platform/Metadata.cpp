@@ -202,6 +202,8 @@ Exiv2::Image::AutoPtr AddMetadata(const std::string& fromPath, const uint8_t* da
         to->setXmpData(from->xmpData());
         to->writeMetadata();
         return to;
+    } catch (const std::bad_alloc&) {
+        throw;  // no refusal of the file's: the callers answer NoMemory
     } catch (const std::exception& e) {
         *error = e.what();
         return Exiv2::Image::AutoPtr();
@@ -413,8 +415,25 @@ size_t JpegScanDataStart(const uint8_t* p, size_t n) {
     return tables > 0 ? JpegScanStart(p, n, tables) : 0;
 }
 
-CarryResult WriteJpegHeadWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size,
-                                      const std::vector<uint8_t>* thumbnail, int fd, size_t* tablesAt) {
+namespace {
+
+// Work on a file's metadata takes memory its size decides (exiv2 holds a whole TIFF when the
+// splice cannot be made): without it nothing is written, and the caller is told so rather
+// than left to write the file without its metadata.
+template <class Steps>
+CarryResult NoMemoryAsOutcome(Steps&& steps) {
+    try {
+        return steps();
+    } catch (const std::bad_alloc&) {
+        CarryResult r;
+        r.outcome = CarryOutcome::NoMemory;
+        r.error = "not enough memory";
+        return r;
+    }
+}
+
+CarryResult HeadWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size,
+                             const std::vector<uint8_t>* thumbnail, int fd, size_t* tablesAt) {
     CarryResult r;
     std::vector<std::pair<const uint8_t*, size_t>> colour;
     const size_t tables = JpegImageDataStart(encoded, size, &colour);
@@ -443,9 +462,9 @@ CarryResult WriteJpegHeadWithMetadata(const std::string& fromPath, const uint8_t
     return WriteOutcome(detail::WriteAll(fd, bytes, start));
 }
 
-CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
-                              const std::vector<uint8_t>* jpegThumbnail, int fd,
-                              const std::vector<uint8_t>* tiffSkeleton, int encodedFd) {
+CarryResult WithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
+                         const std::vector<uint8_t>* jpegThumbnail, int fd, const std::vector<uint8_t>* tiffSkeleton,
+                         int encodedFd) {
     CarryResult r;
     if (c == Container::Png) {  // chunk by chunk: every text chunk survives, not only what exiv2 knows
         r.outcome = detail::WritePngWithChunksOf(fromPath, encoded, size, fd, &r.error);
@@ -484,6 +503,20 @@ CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encode
     }
     r.outcome = CarryOutcome::Written;
     return r;
+}
+
+}  // namespace
+
+CarryResult WriteJpegHeadWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size,
+                                      const std::vector<uint8_t>* thumbnail, int fd, size_t* tablesAt) {
+    return NoMemoryAsOutcome([&] { return HeadWithMetadata(fromPath, encoded, size, thumbnail, fd, tablesAt); });
+}
+
+CarryResult WriteWithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
+                              const std::vector<uint8_t>* jpegThumbnail, int fd,
+                              const std::vector<uint8_t>* tiffSkeleton, int encodedFd) {
+    return NoMemoryAsOutcome(
+        [&] { return WithMetadata(fromPath, encoded, size, c, jpegThumbnail, fd, tiffSkeleton, encodedFd); });
 }
 
 std::vector<uint8_t> EncodeJpegToMemory(const uint8_t* pixels, int width, int height, int channels,

@@ -15,6 +15,7 @@ enum class CarryOutcome {
     Written,     // the file went out with the metadata
     NotCarried,  // the metadata cannot go into this file: nothing was written
     WriteFailed, // the file descriptor refused the bytes (a full disk): the write has failed
+    NoMemory,    // its memory could not be had: nothing was written; no reason to leave the metadata out
 };
 
 struct CarryResult {

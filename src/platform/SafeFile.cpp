@@ -334,6 +334,8 @@ int RemoveLeftoverTemporaries(const std::string& image) {
 
 bool CopyFileContents(const std::string& from, const std::string& to, void (*progress)(double, void*),
                       void* user, FileIdentity* copied) {
+    // Before any descriptor is open: a buffer that cannot be had leaves none behind.
+    std::vector<char> buf(32768);
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) return false;
     struct stat st;
@@ -347,7 +349,6 @@ bool CopyFileContents(const std::string& from, const std::string& to, void (*pro
         return false;
     }
     const double total = st.st_size > 0 ? double(st.st_size) : 0;
-    std::vector<char> buf(32768);
     double done = 0;
     bool ok = true;
     for (;;) {

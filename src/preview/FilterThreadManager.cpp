@@ -1,13 +1,13 @@
 #include "preview/FilterThreadManager.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/NotificationEvent.h"
+#include "core/ThreadStart.h"
 #include "preview/FilterObject.h"
 #include "preview/PreviewBufferFiltered.h"
 #include "preview/PreviewBufferPS.h"
@@ -216,14 +216,7 @@ void FilterThreadManager::RunOnWorker(PreviewBuffer* buffer) {
     workChanged_.notify_all();
 }
 
-bool FilterThreadManager::StartWorker() {
-    try {
-        worker_ = std::thread(&FilterThreadManager::WorkerLoop, this);
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
-}
+bool FilterThreadManager::StartWorker() { return TryStartThread(&worker_, [this] { WorkerLoop(); }); }
 
 void FilterThreadManager::WorkerLoop() {
     // Below the GUI thread: a nicer value for this thread alone.

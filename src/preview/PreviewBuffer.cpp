@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <wx/thread.h>
 
@@ -91,7 +92,11 @@ bool PreviewBuffer::Plane::Allocate(int width, int height, int layout) {
 bool PreviewBuffer::AllocateStorage() {
     Plane plane;
     plane.channels = channels_, plane.bytes = bytes_;
-    if (bytes_ < 1 || !plane.Allocate(scaledRect_.width, scaledRect_.height, layout_)) return false;
+    if (bytes_ < 1) return false;
+    if (!plane.Allocate(scaledRect_.width, scaledRect_.height, layout_)) {
+        lackedMemory_.store(true);
+        return false;
+    }
     pixelStride_ = plane.pixelStride, rowStride_ = plane.rowStride, planeStride_ = plane.planeStride;
     allocationSize_ = plane.size;
     allocation_ = std::move(plane.allocation);
@@ -199,7 +204,16 @@ void PreviewBuffer::Prepare() {
 bool PreviewBuffer::Fill() {
     filling_.store(true);
     valid_.store(false);
-    const bool ok = DoFill();
+    lackedMemory_.store(false);
+    bool ok = false;
+    // A fill takes memory the photo's or the view's size decides (the buffers at 1/8, a
+    // filter's work): without it the buffer stays unfilled and says why, and the thread that
+    // fills (the preview's worker, the window's) goes on.
+    try {
+        ok = DoFill();
+    } catch (const std::bad_alloc&) {
+        lackedMemory_.store(true);
+    }
     if (ok) {
         version_.fetch_add(1);
         valid_.store(true);

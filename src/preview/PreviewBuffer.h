@@ -72,6 +72,10 @@ public:
     void MarkInProgress(bool inProgress) { SetInProgress(inProgress); }
     void ClearInProgress() { MarkInProgress(false); }
     bool IsValid() const { return valid_.load(); }
+    // The last fill failed for want of memory: its storage, or the memory of a fill step
+    // (a filter's, its work buffer's), could not be had.
+    bool LackedMemory() const { return lackedMemory_.load(); }
+    void SetLackedMemory() { lackedMemory_.store(true); }
     unsigned GetVersion() const { return version_.load(); }
     bool IsInProgress() const { return inProgress_.load(); }
     bool IsReady() const { return IsValid() && !IsInProgress(); }
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<unsigned char[]> allocation_;
     int linkCount_ = 0;
     std::atomic<bool> valid_{false};
+    std::atomic<bool> lackedMemory_{false};
     std::atomic<unsigned> version_{0};
     bool dirty_ = true;
     int cost_ = 0;

@@ -1,5 +1,7 @@
 #include "preview/PreviewBufferFiltered.h"
 
+#include "core/IPMResult.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(PreviewBufferFiltered, PreviewBuffer);
 
 PreviewBufferFiltered::PreviewBufferFiltered(const wxRect& rect, int scale, int layout, int imageMode,
@@ -30,7 +32,9 @@ void PreviewBufferFiltered::PrepareImage() {
 bool PreviewBufferFiltered::DoFill() {
     if (!GetPlaneData() && !AllocateStorage()) return false;
     if (!filter_ || !source_) return false;
-    return filter_->FillBuffer(this, data_) == 0;
+    const int status = filter_->FillBuffer(this, data_);
+    if (status == IPM_NO_MEMORY) SetLackedMemory();
+    return status == 0;
 }
 
 void PreviewBufferFiltered::DoPrepare() {

@@ -368,7 +368,10 @@ bool PreviewBufferPS::FetchTiled() {
             } else {
                 for (int band = 0; band < bands; ++band) average(band);
             }
-            if (failed) return false;
+            if (failed) {
+                SetLackedMemory();
+                return false;
+            }
         }
     }
     return true;

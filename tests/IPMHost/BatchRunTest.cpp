@@ -10,6 +10,7 @@
 #include "platform/ImageFixtures.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/HeadlessRender.h"
+#include "support/RefuseAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +492,58 @@ TEST_F(BatchRunTest, AThreadThatCannotStartEndsItsImageWithAMessage) {
         if (k.aWritten) {
             EXPECT_EQ(ExifThumbnailSize(a), std::make_pair(160, 120));
         }
+    }
+}
+
+// A photo whose memory cannot be had at one step of the run (its decode beside the pool, its
+// tiles, its save) is named with the memory reason and left as it is, and the run goes on
+// to write the next photo, whose steps need less.
+TEST_F(BatchRunTest, AnImageWhoseMemoryCannotBeHadIsNamedAndTheRunGoesOn) {
+    const std::string kUnreadable =
+        "The file big.jpg could not be read: it is too big, or there is not enough memory. It was left as it is.";
+    const std::string kNoMemory = MessageFor("@IPMHost.WarningsErrors.NoMemoryForImage", "big.jpg");
+    struct Case {
+        const char* what;
+        std::size_t refuseAbove;
+        bool atRetry;  // refused only when the save is tried again (after a write-protected answer)
+        const std::string& message;
+    };
+    // big.jpg decodes into 1,200,000 bytes of planes beside the pool; its tiles take blocks of
+    // 2 MiB; its save reads its file back through blocks of 256 KB.
+    const Case cases[] = {
+        {"its decode", 1000000, false, kUnreadable},
+        {"its tiles", 1500000, false, kNoMemory},
+        {"its save", 200000, true, kNoMemory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchScene r;
+        const std::string big = r.Add("big.jpg", Container::Jpeg, Smooth(4000, 100, 3));
+        const std::string small = r.Add("small.png", Container::Png, Gradient(40, 30, 3, 1));
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> bigBefore = ReadBytes(big), smallBefore = ReadBytes(small);
+        r.faults.writeProtected = c.atRetry ? 1 : 0;
+        BatchRun run(r.Setup());
+        run.Begin();
+        BatchRun::Next n = BatchRun::Next::Step;
+        if (c.atRetry) {
+            ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+            ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected);
+            const tlv::test::RefuseAllocationsAbove refuse(c.refuseAbove);
+            n = run.Retry();
+        } else {
+            const tlv::test::RefuseAllocationsAbove refuse(c.refuseAbove);
+            n = StepUntilStop(run);
+        }
+        ASSERT_EQ(n, BatchRun::Next::WaitUser);
+        EXPECT_EQ(run.MessageState(), BatchRun::kImageFailed);
+        EXPECT_EQ(run.MessageText().utf8_string(), c.message);
+        EXPECT_EQ(ReadBytes(big), bigBefore);
+        EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
+        EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+        EXPECT_EQ(run.ImagesWritten(), 1);
+        EXPECT_NE(ReadBytes(small), smallBefore) << "the next photo is written";
+        EXPECT_EQ(ReadBytes(big), bigBefore);
     }
 }
 

@@ -2,6 +2,7 @@
 // choice, images handed over by later starts, and the loader thread's event.
 #include "IPMHost/HostApplication.h"
 #include "IPMHost/LanguageSelection.h"
+#include "IPMHost/MemoryRoom.h"
 #include "IPMHost/ModifierKeys.h"
 #include "IPMHost/TLV3App.h"
 #include "controls/Localization.h"
@@ -150,6 +151,60 @@ TEST(HostApplication, APhotoTooBigForTheMemoryIsNamedAndTheOthersOpen) {
 }
 
 // Every filter is offered unless the program folder holds an edition file naming some.
+// A photo whose pool can be had but not the room the program needs beside it (RoomBesideThePool)
+// is refused as one too big for the pool is, and the good one opens. The allocator and the
+// probe take from one budget, as an address-space limit does; huge.png's pool and its room
+// are one byte over it.
+TEST(HostApplication, APhotoThatLeavesNoRoomBesideThePoolIsNamedAndTheOthersOpen) {
+    Places p;
+    Encode(p.dir.File("good.png"), Container::Png, Gradient(40, 30, 3, 1));
+    Encode(p.dir.File("huge.png"), Container::Png, Gradient(1001, 100, 3, 1));
+    const uint64_t hugePool = 302415;
+    const uint64_t budget = hugePool + RoomBesideThePool(hugePool) - 1;
+    uint64_t held = 0;
+    HostApplication::Options o = p.Options();
+    o.allocate = [&](uint64_t n) -> std::unique_ptr<uint8_t[]> {
+        held = n;
+        return std::unique_ptr<uint8_t[]>(new uint8_t[n]);
+    };
+    o.reserve = [&](uint64_t n) { return held + n <= budget; };
+    RecordingPort port;
+    HostApplication app(o);
+    ASSERT_TRUE(app.Start({p.dir.File("huge.png"), p.dir.File("good.png")}, &port).run);
+    EXPECT_EQ(port.shownCount, 1);
+    ASSERT_EQ(port.failures.size(), 1u);
+    EXPECT_EQ(port.failures[0].path, p.dir.File("huge.png"));
+    EXPECT_EQ(port.failures[0].code, LoadMemory);
+    EXPECT_EQ(app.Images().PoolSize(), 4335u);
+}
+
+// The OK run starts as many render workers as leave room for the save and for the largest
+// photo's own run (its decode beside the pool, its buffers at 1/8): at least one, for which
+// the start kept room, and at most one per core. Started greedily under a limit, workers
+// would leave the save no thread. Here the probe refuses above a budget.
+TEST(MemoryRoom, TheRunStartsTheWorkersTheMemoryLeavesRoomFor) {
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    struct Case {
+        const char* name;
+        int cores;
+        uint64_t pool, budget;
+        int workers;
+    };
+    // 128 MiB a worker; beside them 256 MiB for the save, the pool and an eighth of it.
+    const Case cases[] = {
+        {"no limit: one a core", 8, 80 * kMiB, UINT64_MAX, 8},
+        {"room for three exactly", 8, 80 * kMiB, (3 * 128 + 256 + 90) * kMiB, 3},
+        {"a byte less: two", 8, 80 * kMiB, (3 * 128 + 256 + 90) * kMiB - 1, 2},
+        {"a larger pool leaves room for fewer", 8, 800 * kMiB, (3 * 128 + 256 + 900) * kMiB, 3},
+        {"no room at all: still the one the start kept room for", 8, 800 * kMiB, 0, 1},
+        {"one core", 1, 80 * kMiB, UINT64_MAX, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WorkersTheMemoryAllows(c.cores, c.pool, [&](uint64_t n) { return n <= c.budget; }), c.workers);
+    }
+}
+
 TEST(HostApplication, TheModuleManagerOffersTheFiltersTheEditionAdmits) {
     for (const bool edition : {false, true}) {
         SCOPED_TRACE(edition ? "edition file" : "no edition file");

@@ -3,6 +3,7 @@
 #include "IPMHost/HostImages.h"
 #include "platform/ImageFixtures.h"
 #include "support/HangGuard.h"
+#include "support/RefuseAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,66 @@ TEST(AddImage, APoolThatCannotBeHadDropsTheLargestImagesUntilOneCan) {
             EXPECT_TRUE(images.SelectFirstImage());
         }
     }
+}
+
+// The program needs room beside the pool (its threads, the preview's buffers, the OK run's):
+// a photo whose pool can be had but not that room is dropped as one too big for the pool
+// is, the largest first, and a photo added later is refused for it. The allocator and the
+// probe take from one budget, as an address-space limit does; the room here is 1,000 bytes
+// and an eighth of the pool.
+TEST(AddImage, APoolThatLeavesNoRoomBesideItDropsTheLargestImages) {
+    Fixture f;
+    uint64_t budget = 0, held = 0;
+    HostImages::Options o = f.Options();
+    o.allocate = [&](uint64_t n) -> std::unique_ptr<uint8_t[]> {
+        if (n > budget) return nullptr;
+        held = n;
+        return std::unique_ptr<uint8_t[]>(new uint8_t[n]);
+    };
+    o.room = [](uint64_t pool) { return 1000 + pool / 8; };
+    o.reserve = [&](uint64_t n) { return held + n <= budget; };
+    struct Case {
+        const char* name;
+        uint64_t budget;
+        std::vector<std::string> dropped, kept;
+        uint64_t pool;
+    };
+    // Pool and room: small.png 4,815 + 1,601, mid.png 33,615 + 5,201, big.png 302,415 + 38,801.
+    const Case cases[] = {
+        {"pool and room fit", 400000, {}, {"small.png", "big.png", "mid.png"}, 302415},
+        {"the largest fits the pool, not its room", 320000, {"big.png"}, {"small.png", "mid.png"}, 33615},
+        {"the next fits its pool, not its room", 36000, {"big.png", "mid.png"}, {"small.png"}, 4815},
+        {"no room for any: with none left the pool alone decides", 6000, {"big.png", "mid.png", "small.png"}, {}, 1000},
+    };
+    const std::string small = f.Rgb("small.png", 10, 100), big = f.Rgb("big.png", 1001, 100),
+                      mid = f.Rgb("mid.png", 100, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        budget = c.budget;
+        HostImages images(o);
+        for (const std::string& p : {small, big, mid}) ASSERT_EQ(images.AddImage(p), LoadAdded);
+        std::vector<std::string> dropped;
+        EXPECT_TRUE(images.AllocatePoolDroppingLargest(1000, &dropped));
+        std::vector<std::string> expectDropped, kept;
+        for (const std::string& name : c.dropped) expectDropped.push_back(f.dir.File(name));
+        EXPECT_EQ(dropped, expectDropped);
+        for (const auto& e : images.List()) kept.push_back(e->sourcePath.substr(e->sourcePath.rfind('/') + 1));
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(images.PoolSize(), c.pool);
+        EXPECT_TRUE(images.HasPool());
+    }
+    // Added later, a photo whose pool would leave no room is refused; the pool keeps its size.
+    budget = 36000;
+    HostImages images(o);
+    ASSERT_EQ(images.AddImage(small), LoadAdded);
+    ASSERT_TRUE(images.AllocatePoolDroppingLargest(1000, nullptr));
+    EXPECT_EQ(images.AddImage(mid), LoadMemory);
+    EXPECT_EQ(images.PoolSize(), 4815u);
+    EXPECT_TRUE(images.HasPool());
+    EXPECT_EQ(images.ImageCount(), 1);
+    budget = 40000;
+    EXPECT_EQ(images.AddImage(mid), LoadAdded) << "with the room there, it is added";
+    EXPECT_EQ(images.PoolSize(), 33615u);
 }
 
 TEST(EnsureImageMemory, AnswersByFreeMemoryAndAllocation) {
@@ -500,6 +561,35 @@ TEST(LoadImagePixels, FailuresLeaveNothingLoaded) {
     Encode(src.File("b.png"), Container::Png, Gradient(3, 3, 3, 1));
     EXPECT_TRUE(gone.images->SelectImage(0));
     EXPECT_EQ(gone.images->ReadFailure(), LoadAdded);
+}
+
+// A fetch whose memory cannot be had (the working copy's buffer, a row of the decode, whose
+// size the photo's width decides) fails with the memory reason and leaves nothing loaded; no
+// exception leaves it, on the loader's thread as anywhere. With the memory there again, the
+// same fetch works.
+TEST(LoadImagePixels, AFetchWithoutItsMemoryFailsWithTheMemoryReason) {
+    TempDir src;
+    Encode(src.File("wide.png"), Container::Png, Gradient(20000, 4, 1, 1));
+    Loaded l(src.File("wide.png"));  // its pool of 80,015 bytes is made before any refusal
+    struct Step {
+        const char* what;
+        int right;  // of the rectangle fetched; -1 with left 0: decode again
+    };
+    // Both refused at 16,000 bytes: the copy's buffer of 32 KB, a row of 20,000 samples.
+    for (const Step& step : {Step{"the working copy", 100}, Step{"a decoded row", -1}}) {
+        SCOPED_TRACE(step.what);
+        {
+            const tlv::test::RefuseAllocationsAbove refuse(16000);
+            EXPECT_EQ(Fetch(*l.images, 0, 0, step.right, 4), kFetchFailed);
+            EXPECT_GT(refuse.Refused(), 0u);
+        }
+        EXPECT_EQ(l.images->ReadFailure(), LoadMemory);
+        EXPECT_FALSE(l.images->Loaded());
+        EXPECT_EQ(l.images->Record().inData, nullptr);
+        ASSERT_EQ(Fetch(*l.images, 0, 0, 100, 4), 0);
+        EXPECT_TRUE(l.images->Loaded());
+        EXPECT_NE(l.images->Record().inData, nullptr);
+    }
 }
 
 // A working copy that finds its disk full: the image is not read, and the reason says so.

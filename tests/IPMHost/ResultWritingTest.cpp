@@ -6,6 +6,7 @@
 #include "platform/SafeFile.h"
 #include "core/ThreadStart.h"
 #include "support/HangGuard.h"
+#include "support/RefuseAllocations.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <mutex>
 #include <dirent.h>
+#include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -629,6 +631,85 @@ TEST(SaveResult, ADiskTooFullForTheMetadataFailsTheWriteInsteadOfDroppingIt) {
         ASSERT_EQ(s.Save(), SaveOutcome::Saved);
         EXPECT_EQ(ReadMetadata(s.source).count("Exif.GPSInfo.GPSLatitude"), 1u);
     }
+}
+
+// Memory the save cannot have (the thumbnail made on a thread of its own, the metadata built
+// in memory, a row of the encode) fails it as NoMemory, the file byte for byte as it was and
+// nothing left beside it: no exception ends a thread, and the metadata is never given up for
+// it. With the memory there again, the same save goes through with everything.
+TEST(SaveResult, MemoryTheSaveCannotHaveFailsItWithTheFileUntouched) {
+    struct Case {
+        const char* what;
+        Container c;
+        int bytes;
+        const char* ext;
+        int width, height;
+        size_t xmpBytes;      // a description this long in the photo's XMP (0: none)
+        size_t refuseAbove;
+    };
+    const Case cases[] = {
+        {"a JPEG's thumbnail: 375 x 250 pixels averaged", Container::Jpeg, 1, ".jpg", 3000, 2000, 0, 200000},
+        {"a TIFF's metadata: an XMP of 400,000 bytes", Container::Tiff, 1, ".tif", 48, 32, 400000, 300000},
+        {"a row of a 16-bit TIFF: 18,000 bytes", Container::Tiff, 2, ".tif", 3000, 2000, 0, 10000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scene s(k.c, 3, k.bytes, k.ext, {}, true, k.width, k.height);
+        if (k.xmpBytes > 0) {
+            auto img = Exiv2::ImageFactory::open(s.source);
+            img->readMetadata();
+            img->xmpData()["Xmp.dc.description"] = "lang=x-default " + std::string(k.xmpBytes, 'd');
+            img->writeMetadata();
+            WriteBytes(s.backup, ReadBytes(s.source));
+        }
+        const auto before = ReadBytes(s.source);
+        std::string why;
+        SaveOutcome outcome = SaveOutcome::Saved;
+        {
+            const tlv::test::RefuseAllocationsAbove refuse(k.refuseAbove);
+            outcome = s.Save(nullptr, &why);
+        }
+        EXPECT_EQ(outcome, SaveOutcome::NoMemory) << why;
+        EXPECT_NE(why.find("memory"), std::string::npos) << why;
+        EXPECT_EQ(ReadBytes(s.source), before);
+        EXPECT_EQ(s.FilesInFolder(), 2u);
+        ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+        const auto kept = ReadMetadata(s.source);
+        EXPECT_EQ(kept.count("Exif.GPSInfo.GPSLatitude"), 1u);
+        if (k.xmpBytes > 0) {
+            EXPECT_EQ(kept.count("Xmp.dc.description"), 1u);
+        }
+    }
+}
+
+// Under an address-space limit a large TIFF's encoded file (on disk) cannot be mapped for its
+// metadata: the save fails as memory it lacks, not as a failed write, the file untouched.
+TEST(SaveResult, AnEncodedFileThatCannotBeMappedIsMemoryTheSaveLacks) {
+#ifdef TLV_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    Scene s(Container::Tiff, 3, 2, ".tif", {}, true, 3000, 2000);
+    uint32_t state = 7;
+    for (uint8_t& v : s.rendered.data) v = uint8_t((state = state * 214013u + 2531011u) >> 16);  // 36 MB LZW cannot shrink
+    const auto before = ReadBytes(s.source);
+    const std::string failures = InChild([&] {
+        ChildChecks c;
+        uint64_t held = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) held = std::stoull(line.substr(7)) * 1024u;
+        const rlim_t limit = rlim_t(held + (uint64_t(24) << 20));
+        const rlimit r{limit, limit};
+        c.Expect(held > 0 && ::setrlimit(RLIMIT_AS, &r) == 0, "the limit is set");
+        std::string why;
+        const SaveOutcome o = s.Save(nullptr, &why);
+        c.Expect(o == SaveOutcome::NoMemory, "outcome " + std::to_string(int(o)) + ": " + why);
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(ReadBytes(s.source), before);
+    EXPECT_EQ(s.FilesInFolder(), 2u);
+#endif
 }
 
 TEST(SaveResult, AFailedCloseOfTheNewFileFailsTheSave) {

@@ -865,7 +865,7 @@ namespace {
 
 // An uncompressed RGB TIFF declaring `width` x `height` pixels in a few hundred kilobytes:
 // every one-row strip points at the same row.
-std::vector<uint8_t> TiffOfOneRepeatedRow(uint32_t width, uint32_t height) {
+[[maybe_unused]] std::vector<uint8_t> TiffOfOneRepeatedRow(uint32_t width, uint32_t height) {
     std::vector<uint8_t> b = {'I', 'I', 42, 0, 0, 0, 0, 0};
     auto put16 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
     auto put32 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
@@ -1079,4 +1079,36 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8HandedOverByASecondStartIsShownAndWritt
     ExpectReferencePixels(scene.Work(kName), scene.Original("harbour.jpg"), blocks.at(scene.Work(kName)),
                           scene.File("reference-latin1.jpg"));
     EXPECT_FALSE(SameFile(scene.Work("lake.png"), scene.Original("lake.png"))) << "the first start's photo is written";
+}
+
+// A photo whose pixels fit the image pool under the address-space limit but leave too little
+// beside it for the window and the OK run (the toolkit's threads, the preview's buffers, the
+// render's workers and the save) is refused at the start with the memory reason, as one too
+// big for the pool is: the window comes, the good photo opens, and OK writes it.
+TEST_F(EndToEnd, APhotoThatLeavesNoRoomBesideThePoolIsNamedAndTheGoodOneIsWritten) {
+#ifdef TLV_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    // 2.7 GB of planes in 330 KB: the pool fits under 3 GiB, the room beside it does not.
+    fixtures::WriteBytes(scene.Work("huge.tif"), TiffOfOneRepeatedRow(30000, 30000));
+    fs::copy_file(scene.Work("huge.tif"), scene.Original("huge.tif"));
+    scene.LimitAddressSpace(rlim_t(3) << 30);
+    const std::string script = "wait dialog; texts dialog; click " + std::string(kOk) + "; gone dialog; wait " + kWindow +
+                               "; waitshown; caption #1001 harbour.jpg; filter " + kFilter + "; enabled " + kOk +
+                               "; click " + kSlider + " 0.85 0.5; click " + kOk;
+    const Child c = scene.Start(kDriven, {scene.Work("huge.tif"), scene.Work("harbour.jpg")}, scene.File("other"), script);
+    EXPECT_EQ(scene.Wait(c), 0) << ReadText(c.output) << scene.LogText();
+    const std::string log = scene.LogText(), output = ReadText(c.output);
+    EXPECT_NE(log.find("The file huge.tif could not be opened because the file is too big or there was not enough "
+                       "memory to process the file."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("done: wait " + kWindow), std::string::npos) << "the window came\n" << log;
+    for (const char* death : {"terminate called", "GLib-ERROR", "bad_alloc"})
+        EXPECT_EQ(output.find(death), std::string::npos) << output;
+    EXPECT_FALSE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg"))) << "the good photo is written";
+    const fixtures::Decoded written = fixtures::DecodeAll(scene.Work("harbour.jpg"), PixelFormat::Rgb24);
+    EXPECT_EQ(written.status, imaging::Status::Ok);
+    EXPECT_TRUE(SameFile(scene.Work("huge.tif"), scene.Original("huge.tif")));
+#endif
 }

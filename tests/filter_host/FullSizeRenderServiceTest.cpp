@@ -22,6 +22,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/PreviewTestSupport.h"
+#include "support/RefuseAllocations.h"
 
 namespace {
 
@@ -502,6 +503,61 @@ TEST(FullSizeRenderServiceTest, WorkersThatCannotStartLeaveFewerOrNone) {
     EXPECT_EQ(without.Workers(), 0);
     FinishedTile t;
     EXPECT_FALSE(without.Next(&t));
+}
+
+// Memory a render cannot have (a worker's filter, the image at 1/8 its preparation reads, a
+// tile's block or its mask) fails the start, which says it lacked memory, or every tile, each
+// with IPM_NO_MEMORY: no exception ends a worker or the caller, and no tile comes back as if
+// rendered. Afterwards the same service renders the picture as it did.
+TEST(FullSizeRenderServiceTest, MemoryARenderCannotHaveFailsItWithNoMemory) {
+    const std::string id = "tlv3::ContrastOnly";
+    Planes picture(2100, 800, 1, false);
+    DynamicParametersHostIPM params;
+    AddControlPoints(params, id);
+    const std::vector<uint8_t> reference = RenderAll(3, id, params, picture);
+    const struct {
+        std::size_t above;
+        bool warm;  // the service rendered the picture without points before: its tiles' blocks are kept
+    } cases[] = {
+        {100, false},      // the start's own records of the tiles
+        {300, false},      // the workers' renderers
+        {1000, false},     // the filters themselves
+        {60000, false},    // the image at 1/8: 263 x 100 x 3 bytes
+        {1000000, false},  // the tiles' blocks of 2 MiB
+        {100000, true},    // the masks alone: 704 x 800 bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.above);
+        FullSizeRenderService service(3);
+        if (c.warm) RenderWith(service, id, DynamicParametersHostIPM(), picture);
+        const std::size_t above = c.above;
+        bool started = false;
+        std::vector<int> statuses;
+        statuses.reserve(16);
+        {
+            const tlv::test::RefuseAllocationsAbove refuse(above);
+            started = service.Start(GetModuleTable(), id, params, picture.source, &picture.host.record, nullptr);
+            FinishedTile t;
+            while (service.Next(&t)) statuses.push_back(t.status);
+        }
+        if (started) {
+            EXPECT_EQ(statuses, std::vector<int>(3, IPM_NO_MEMORY));
+        } else {
+            EXPECT_TRUE(service.LackedMemory());
+            EXPECT_TRUE(statuses.empty());
+        }
+        EXPECT_TRUE(RenderWith(service, id, params, picture) == reference);
+        EXPECT_FALSE(service.LackedMemory());
+    }
+    // Not even a thread's own record: no worker starts, as when the system has no thread.
+    FullSizeRenderService none(3);
+    bool started = true;
+    {
+        const tlv::test::RefuseAllocationsAbove refuse(16);
+        started = none.Start(GetModuleTable(), id, params, picture.source, &picture.host.record, nullptr);
+    }
+    EXPECT_FALSE(started);
+    EXPECT_EQ(none.Workers(), 0);
 }
 
 // "One per core" counts the cores the process may use: held to two of them, it starts two

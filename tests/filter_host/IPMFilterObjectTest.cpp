@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "preview/PreviewBufferPS.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/PumpUntil.h"
+#include "support/RefuseAllocations.h"
 
 namespace {
 
@@ -294,6 +296,54 @@ TEST(IPMFilterObject, FailedStepsAreTriedAgain) {
     EXPECT_TRUE(b->Fill());
     EXPECT_EQ(rig.filter.processes, 2);
     EXPECT_EQ(b->GetProcessGeneration(), rig.adapter.GetPrepareGeneration());
+}
+
+// The memory a fill, a prepare or a tile takes (the work buffer and the mask are sized by the
+// buffer or the tile; the filter's own by the image) that cannot be had fails that step with
+// IPM_NO_MEMORY, and a buffer's fill says so: no exception reaches the preview's threads or
+// the OK run's workers. With the memory there again, the same step works.
+TEST(IPMFilterObject, MemoryAStepCannotHaveFailsThatStepWithNoMemory) {
+    Rig rig(600, 400, kModeRGB, 1);
+    rig.SetInt("ControlPointCount", 1);
+    rig.SetPoint(0, wxPoint(300, 200), 0.3, 100);
+    ASSERT_EQ(rig.adapter.PrepareImage(rig.source.get(), 0), IPM_OK);
+    // What `step` answers while allocations above `bytes` are refused.
+    const auto refused = [](std::size_t bytes, const std::function<int()>& step) {
+        const tlv::test::RefuseAllocationsAbove refuse(bytes);
+        return step();
+    };
+
+    // A fill whose storage is had but not its work buffer of 720,000 bytes, or whose filter
+    // answers that it had no memory.
+    auto buffer = rig.Buffer(wxRect(0, 0, 600, 400));
+    ASSERT_TRUE(buffer->AllocateStorage());
+    EXPECT_EQ(refused(100000, [&] { return int(buffer->Fill()); }), 0);
+    EXPECT_TRUE(buffer->LackedMemory());
+    EXPECT_EQ(buffer->GetProcessGeneration(), 0);
+    rig.filter.processStatus = IPM_NO_MEMORY;
+    EXPECT_FALSE(buffer->Fill());
+    EXPECT_TRUE(buffer->LackedMemory());
+    EXPECT_TRUE(buffer->Fill());
+    EXPECT_FALSE(buffer->LackedMemory());
+
+    // A tile of the OK run whose mask of 240,000 bytes cannot be had.
+    unsigned char* src = nullptr;
+    int pixel = 0, row = 0, plane = 0;
+    ASSERT_TRUE(rig.source->GetData(rig.source->GetRect(), 1, &src, &pixel, &row, &plane));
+    std::vector<unsigned char> dest(std::size_t(plane) * 3 + 16);
+    const wxRect all(0, 0, 600, 400);
+    const auto tile = [&] {
+        return rig.adapter.ProcessRect(1, all, pixel, row, plane, src, all, pixel, row, plane, dest.data(), nullptr);
+    };
+    EXPECT_EQ(refused(100000, tile), IPM_NO_MEMORY);
+    EXPECT_EQ(tile(), IPM_OK);
+
+    // A prepare that cannot have even its small records.
+    const auto prepare = [&] { return rig.adapter.PrepareImage(rig.source.get(), 0); };
+    EXPECT_EQ(refused(0, prepare), IPM_NO_MEMORY);
+    EXPECT_EQ(rig.adapter.LastPrepareStatus(), IPM_NO_MEMORY);
+    EXPECT_EQ(prepare(), IPM_OK);
+    EXPECT_EQ(rig.adapter.LastPrepareStatus(), IPM_OK);
 }
 
 TEST(IPMFilterObject, ControlPointEdgeCases) {

@@ -2,6 +2,7 @@
 #include "platform/MemoryStatus.h"
 #include "platform/SettingsStore.h"
 #include "platform/ImageFixtures.h"
+#include "platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
@@ -143,6 +144,41 @@ TEST(MemoryStatus, ReadsAvailableMemoryAndTheAddressSpaceLimit) {
     const platform::MemoryStatus s = platform::QueryMemoryStatus();
     EXPECT_GT(s.availablePhysical, 0u);
     EXPECT_EQ(s.Free(), std::min(s.availablePhysical, s.availableAddressSpace));
+}
+
+// The size /proc/self/status gives a field ("VmSize", "VmData") in bytes; 0 when absent.
+uint64_t StatusBytes(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024u;
+    return 0;
+}
+
+// The probe is answered as the allocations it stands for would be: under an address-space
+// limit or a data limit 256 MiB above what the process holds, 64 MiB can be had and 512
+// MiB cannot, and a refused probe takes nothing.
+TEST(MemoryStatus, AReservationIsAnsweredByTheAddressSpaceAndDataLimits) {
+    const struct {
+        int resource;
+        const char* field;
+    } limits[] = {{RLIMIT_AS, "VmSize"}, {RLIMIT_DATA, "VmData"}};
+    for (const auto& l : limits) {
+        SCOPED_TRACE(l.field);
+        const std::string failures = fixtures::InChild([&l] {
+            fixtures::ChildChecks c;
+            const uint64_t held = StatusBytes(l.field);
+            c.Expect(held > 0, "the process's size is known");
+            const rlim_t limit = rlim_t(held + (uint64_t(256) << 20));
+            const rlimit r{limit, limit};
+            c.Expect(::setrlimit(l.resource, &r) == 0, "the limit is set");
+            c.Expect(platform::CanReserve(uint64_t(64) << 20), "64 MiB fit");
+            c.Expect(!platform::CanReserve(uint64_t(512) << 20), "512 MiB do not");
+            c.Expect(platform::CanReserve(uint64_t(64) << 20), "the refused probe took nothing");
+            return c.failures;
+        });
+        EXPECT_EQ(failures, "");
+    }
+    EXPECT_TRUE(platform::CanReserve(uint64_t(64) << 20)) << "no limit of ours here";
 }
 
 }  // namespace

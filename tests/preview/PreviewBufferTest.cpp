@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "PreviewTestSupport.h"
 #include "controls/ColourConverter.h"
+#include "support/RefuseAllocations.h"
 
 namespace {
 
@@ -53,6 +55,34 @@ TEST(PreviewBuffer, StorageComesWithTheFirstFillAlignedAndZeroed) {
     // Padding between rows is zero, not left-over heap.
     for (int y = 0; y < 4; ++y)
         for (int x = 10; x < 16; ++x) EXPECT_EQ(b.GetPlaneData()[y * 16 + x], 0);
+}
+
+// A fill that cannot have its memory (its storage, or the memory a step of the fill takes, as
+// a filter's work buffers) fails and says so; it throws nothing, for fills run on the
+// preview's worker and in the window's handlers. A fill that fails otherwise does not say it.
+TEST(PreviewBuffer, AFillWithoutItsMemoryFailsAndSaysSo) {
+    std::vector<char> work;
+    PatternBuffer storage(wxRect(0, 0, 200, 100), 1, 0, kModeRGB);  // 60,000 bytes and more
+    PatternBuffer step(wxRect(0, 0, 4, 4), 1, 0, kModeRGB, [&work](int, int, int) {
+        work.resize(100000);
+        return 0u;
+    });
+    for (PatternBuffer* b : {&storage, &step}) {
+        bool filled = true;
+        {
+            const tlv::test::RefuseAllocationsAbove refuse(50000);
+            filled = b->Fill();
+        }
+        EXPECT_FALSE(filled);
+        EXPECT_TRUE(b->LackedMemory());
+        EXPECT_FALSE(b->IsValid());
+        EXPECT_TRUE(b->Fill());
+        EXPECT_FALSE(b->LackedMemory());
+        EXPECT_TRUE(b->IsValid());
+    }
+    storage.failFill = true;
+    EXPECT_FALSE(storage.Fill());
+    EXPECT_FALSE(storage.LackedMemory());
 }
 
 TEST(PreviewBuffer, GetDataChecksTheRectAndFillsAnInvalidBuffer) {
