@@ -12,6 +12,7 @@
 
 #include <wx/gdicmn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -167,9 +168,12 @@ protected:
         return ::waitid(P_PID, id_t(program_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     }
     // Until `done` holds; false at once when the program ended first (what it waits for can
-    // no longer come).
+    // no longer come). The answer is the poll that ended the wait: asking again could read a
+    // window list or a focus that has moved on since.
     bool WhileRunning(const std::function<bool()>& done) {
-        return Until([&] { return done() || !Running(); }) && done();
+        bool held = false;
+        Until([&] { return (held = done()) || !Running(); });
+        return held;
     }
     // Until the driver touched mark `name`, or the program ended.
     bool Reached(const std::string& name) {
@@ -216,9 +220,8 @@ protected:
         return WhileRunning([&] {
             const std::string focus = Xdotool("getwindowfocus");
             if (focus.empty() || focus == besides) return false;
-            for (const std::string& w : Windows())
-                if (w == focus) return true;
-            return false;
+            const std::vector<std::string> windows = Windows();
+            return std::find(windows.begin(), windows.end(), focus) != windows.end();
         });
     }
     // Keys as a person types them: to whatever window has the keyboard focus.
@@ -315,15 +318,18 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
     // a window the next step opens would be counted with the rest.
     const auto go = [&](const char* name) { return "; waitfile " + Mark(name); };
     // The slot strip: 200 x 75, rows of 15 under the default row, each Save button at its right.
+    // Each mark before keys waits until the dialog has the keyboard in the toolkit too: as one
+    // dialog closes and the next opens, the focus passes through the window underneath.
     const std::string script =
-        "wait dialog;" + mark("note") + "; gone dialog;" + mark("note-closed") + go("counted-window") +
+        "wait dialog; active dialog;" + mark("note") + "; gone dialog;" + mark("note-closed") + go("counted-window") +
         "; wait IPMHostDialog; caption #1001 harbour.jpg; click #5009; waittext dialog could not be opened in a web "
-        "browser;" + mark("help") + "; gone dialog; idle;" + mark("help-closed") + go("counted-after-help") +
-        "; click QuickSaveSlotPanel 0.85 0.3; wait dialog;" + mark("naming") + "; waittext dialog Evening; drawn;" +
-        mark("typed") + "; gone dialog;" + mark("named") +
-        "; click QuickSaveSlotPanel 0.85 0.5; waittext dialog Enter a name;" + mark("naming-again") +
-        "; waittext dialog cannot be used;" + mark("error") + "; waittext dialog Enter a name;" + mark("asked-again") +
-        "; gone dialog;" + mark("cancelled") + "; click #5101";
+        "browser; active dialog;" + mark("help") + "; gone dialog; idle;" + mark("help-closed") +
+        go("counted-after-help") + "; click QuickSaveSlotPanel 0.85 0.3; wait dialog; active dialog;" + mark("naming") +
+        "; waittext dialog Evening; drawn;" + mark("typed") + "; gone dialog;" + mark("named") +
+        "; click QuickSaveSlotPanel 0.85 0.5; waittext dialog Enter a name; active dialog;" + mark("naming-again") +
+        "; waittext dialog cannot be used; active dialog;" + mark("error") +
+        "; waittext dialog Enter a name; active dialog;" + mark("asked-again") + "; gone dialog;" + mark("cancelled") +
+        "; click #5101";
     Start(script, {"TLV_START_NOTE=These are copies of the sample photographs."});
 
     // A note over the window as it opens: Space presses its focused OK.
@@ -486,7 +492,7 @@ TEST_F(Desk, AfterAFilterIsPickedReturnRunsOkAndSpaceAnswersItsMessage) {
     // once: the run asks Retry or Skip, with Retry focused, and Space retries.
     // (The run may end as soon as it is answered: the exit status says how it was answered.)
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; filter tlv3::ContrastOnly; touch " +
-              Mark("picked") + "; wait #5116; touch " + Mark("asked"),
+              Mark("picked") + "; wait #5116; active #5116; touch " + Mark("asked"),
           {"TLV_DRIVE_FAULTS=writeProtected=1"});
     ASSERT_TRUE(Reached("picked"));
     ASSERT_TRUE(kb::Until([&] { return !MainWindow().empty(); })) << "the window is on the screen";
