@@ -248,8 +248,9 @@ BatchRun::Next BatchRun::Save() {
         o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, nullptr,
                        &original_);
     }
-    if (o == SaveOutcome::WriteProtected) {
-        ShowMessage(kWriteProtected, "@IPMHost.WarningsErrors.FileWriteProtected");
+    // The user can unprotect the file or the folder and try again.
+    if (o == SaveOutcome::WriteProtected || o == SaveOutcome::FolderRefusesNewFile) {
+        ShowMessage(kWriteProtected, SaveOutcomeMessageKey(o));
         return Next::WaitUser;
     }
     DropImage();
@@ -289,8 +290,12 @@ void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
     message_ = state;
     std::string path = Path(setup_.images->GetSourcePath, setup_.images->context);
     if (path.empty()) path = sourcePath_;
-    // Every message names the file as the pane does.
-    messageText_ = Fill(Translate(key), {{"%file", platform::FileDisplayName(path)}, {"%reason", reason}});
+    // Every message names the file as the pane does; a folder named is the one that
+    // refused the new file.
+    const wxString text = Translate(key);
+    const wxString folder =
+        text.Contains("%folder") ? platform::DisplayName(platform::ReplacementFolder(path)) : wxString();
+    messageText_ = Fill(text, {{"%file", platform::FileDisplayName(path)}, {"%folder", folder}, {"%reason", reason}});
 }
 
 BatchRun::Next BatchRun::NextImage() {

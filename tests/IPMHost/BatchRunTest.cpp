@@ -8,6 +8,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
+#include "platform/ImmutableFolder.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/HeadlessRender.h"
 #include "support/RefuseAllocations.h"
@@ -129,12 +130,14 @@ BatchRun::Next StepUntilStop(BatchRun& run, int* steps = nullptr) {
 }
 
 constexpr char kWriteProtectedKey[] = "@IPMHost.WarningsErrors.FileWriteProtected";
+constexpr char kFolderRefusesKey[] = "@IPMHost.WarningsErrors.FolderRefusesNewFile";
 constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
 
-// The English text of `key` naming `file`, in UTF-8.
-std::string MessageFor(const char* key, const std::string& file) {
+// The English text of `key` naming `file` (and `folder`), in UTF-8.
+std::string MessageFor(const char* key, const std::string& file, const std::string& folder = "") {
     wxString text = Translate(key);
     text.Replace("%file", wxString::FromUTF8(file));
+    text.Replace("%folder", wxString::FromUTF8(folder));
     return text.utf8_string();
 }
 
@@ -462,6 +465,41 @@ TEST_F(BatchRunTest, ANameIsNamedWholeInTheQuestionAndInTheFailure) {
     EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
 }
 
+// Photos in a folder made immutable (chattr +i, as root): each photo can be opened for
+// writing, but no new file can be made beside it, so it cannot be replaced. The question
+// says that of the folder, naming the photo and the folder, and keeps Retry and Skip: a
+// skipped photo stays as it was, one retried once the folder is unlocked is written.
+TEST_F(BatchRunTest, AnImmutableFolderIsNamedInTheQuestionAndRetryWritesOnceItIsUnlocked) {
+    const std::string shown = "\xEF\xBF\xBD";  // U+FFFD
+    BatchScene r;
+    const std::string photos = r.dir.File("photos");
+    ASSERT_EQ(::mkdir(photos.c_str(), 0755), 0);
+    const std::string a = r.Add("photos/old\\cut.png", Container::Png, Gradient(40, 30, 3, 1));
+    const std::string b = r.Add("photos/\x95\x5c\x8e\xa6.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+    r.Choose("tlv3::ContrastOnly", 60);
+    const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
+    ImmutableFolder locked(photos);
+    if (!locked.Made()) GTEST_SKIP() << locked.Why();
+    BatchRun run(r.Setup());
+    run.Begin();
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+    EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kFolderRefusesKey, "old\\cut.png", photos));
+    EXPECT_EQ(run.Retry(), BatchRun::Next::WaitUser) << "still locked: asked again";
+    EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kFolderRefusesKey, "old\\cut.png", photos));
+    EXPECT_EQ(run.Skip(), BatchRun::Next::Step);
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+    EXPECT_EQ(run.MessageText().utf8_string(),
+              MessageFor(kFolderRefusesKey, shown + "\\" + shown + shown + ".png", photos));
+    ASSERT_TRUE(locked.Clear()) << locked.Why();
+    EXPECT_EQ(run.Retry(), BatchRun::Next::End) << run.MessageText();
+    EXPECT_EQ(ReadBytes(a), aBefore) << "the skipped photo is as it was";
+    EXPECT_NE(ReadBytes(b), bBefore) << "Retry wrote the photo";
+    EXPECT_EQ(run.ImagesWritten(), 1);
+    EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"old\\cut.png", "\x95\x5c\x8e\xa6.png"})) << "no new file left";
+}
+
 TEST_F(BatchRunTest, OwnerModeAttributesAndAclOfAnOriginalAreKeptAfterOk) {
     for (const char* tool : {"setfattr", "getfattr", "setfacl", "getfacl"})
         ASSERT_TRUE(HaveTool(tool)) << tool << ": scripts/install-deps.sh installs it";
@@ -615,6 +653,8 @@ std::string RefusedByPermissions() {
     c.Expect(ReadBytes(a) != aBefore, "Retry wrote the file once it could be written");
     c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only folder asks");
     c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+    c.Expect(run.MessageText().utf8_string() == MessageFor(kFolderRefusesKey, "b.png", r.dir.File("locked")),
+             "the folder's words: " + run.MessageText().utf8_string());
     c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
     c.Expect(ReadBytes(b) == bBefore, "the skipped file changed");
     c.Expect(run.ImagesWritten() == 1, "one image written");
@@ -642,6 +682,8 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
         run.Begin();
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only mount asks");
         c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+        c.Expect(run.MessageText().utf8_string() == MessageFor(kFolderRefusesKey, "a.png", photos),
+                 "the folder's words: " + run.MessageText().utf8_string());
         c.Expect(run.Skip() == BatchRun::Next::Step, "Skip goes on");
         c.Expect(ReadBytes(a) == aBefore, "the skipped file changed");
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the next one asks too");
