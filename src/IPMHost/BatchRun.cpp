@@ -10,7 +10,10 @@
 #include "platform/DisplayName.h"
 #include "preview/FilterObject.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -27,10 +30,22 @@ bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
 
 std::string Path(std::string (*get)(void*), void* context) { return get == nullptr ? std::string() : get(context); }
 
-// The bytes after the last `separator`, or all of them.
-std::string After(const std::string& path, char separator) {
-    const size_t at = path.rfind(separator);
-    return at == std::string::npos ? path : path.substr(at + 1);
+// `text` with each placeholder replaced by its value in one pass: a value is not searched
+// again, so a name that holds "%reason" is shown as it is.
+wxString Fill(const wxString& text, std::initializer_list<std::pair<wxString, wxString>> values) {
+    wxString out;
+    for (size_t at = 0; at < text.length();) {
+        const auto hit = std::find_if(values.begin(), values.end(), [&](const auto& v) {
+            return text.compare(at, v.first.length(), v.first) == 0;
+        });
+        if (hit == values.end()) {
+            out += text[at++];
+        } else {
+            out += hit->second;
+            at += hit->first.length();
+        }
+    }
+    return out;
 }
 
 // The workers asked for, or as many as the memory leaves room for on the cores this
@@ -233,8 +248,9 @@ BatchRun::Next BatchRun::Save() {
         o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, nullptr,
                        &original_);
     }
-    if (o == SaveOutcome::WriteProtected) {
-        ShowMessage(kWriteProtected, "@IPMHost.WarningsErrors.FileWriteProtected");
+    // The user can unprotect the file or the folder and try again.
+    if (o == SaveOutcome::WriteProtected || o == SaveOutcome::FolderRefusesNewFile) {
+        ShowMessage(kWriteProtected, SaveOutcomeMessageKey(o));
         return Next::WaitUser;
     }
     DropImage();
@@ -274,13 +290,12 @@ void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
     message_ = state;
     std::string path = Path(setup_.images->GetSourcePath, setup_.images->context);
     if (path.empty()) path = sourcePath_;
-    // The write-protected text names the file as given, the failure text by its name. The
-    // name is cut from the bytes and only then made text: a name that is not UTF-8 is
-    // shown, not lost.
-    const std::string file = state == kWriteProtected ? After(path, '\\') : After(After(path, '/'), '\\');
-    messageText_ = Translate(key);
-    messageText_.Replace("%file", platform::DisplayName(file));
-    messageText_.Replace("%reason", reason);
+    // Every message names the file as the pane does; a folder named is the one that
+    // refused the new file.
+    const wxString text = Translate(key);
+    const wxString folder =
+        text.Contains("%folder") ? platform::DisplayName(platform::ReplacementFolder(path)) : wxString();
+    messageText_ = Fill(text, {{"%file", platform::FileDisplayName(path)}, {"%folder", folder}, {"%reason", reason}});
 }
 
 BatchRun::Next BatchRun::NextImage() {

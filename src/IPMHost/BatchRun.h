@@ -46,7 +46,8 @@ public:
         WaitUser,  // a message waits for OK, or for Retry or Skip
         End,       // end the modal loop with EndCode()
     };
-    // Message states: none, the file may not be written (Retry, Skip), the image failed (OK).
+    // Message states: none, the file may not be written or its folder takes no new file
+    // (Retry, Skip), the image failed (OK).
     enum Message { kNoMessage = 0, kWriteProtected = 1, kImageFailed = 2 };
     // What Return and Escape answer under a message: Return the first button (OK, Retry),
     // Escape the one that changes nothing (OK, Skip). While the run flows neither does

@@ -194,7 +194,7 @@ void HostApplication::FillCallbacks() {
         std::string name, camera;
         int speed = 0;
         App(ctx).Images().GetImageInfo(&name, &speed, &camera, w, h);
-        if (fileName) *fileName = platform::DisplayName(name);
+        if (fileName) *fileName = platform::FileDisplayName(name);  // as every message names it
         if (iso) *iso = speed;
         if (model) *model = platform::DisplayName(camera);
     };

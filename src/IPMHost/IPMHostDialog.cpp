@@ -782,10 +782,8 @@ void IPMHostDialog::OnLoadProgressTimer(wxTimerEvent&) {
 }
 
 void IPMHostDialog::ReportLoadFailure(const std::string& path, int loadResult, bool last) {
-    // The message names each file by its name, not its folder; the name is cut from the
-    // bytes before it becomes text, so one that is not UTF-8 is still named.
-    const size_t slash = path.rfind('/');
-    loadFailures_.Add(platform::DisplayName(slash == std::string::npos ? path : path.substr(slash + 1)), loadResult);
+    // The message names each file by its name, not its folder, as the pane does.
+    loadFailures_.Add(platform::FileDisplayName(path), loadResult);
     if (!last) return;
     NotificationEvent notice(EVT_NOTIFICATION, kIdLoadFailed);
     notice.SetInt(loadResult);

@@ -342,6 +342,19 @@ SaveOutcome Fail(std::string* message, const std::string& why) {
     return SaveOutcome::WriteFailed;
 }
 
+// What an answer of the file's replacer means for the save.
+SaveOutcome OutcomeOf(platform::ReplaceError e, std::string* message, const std::string& why) {
+    if (e != platform::ReplaceError::None && message) *message = why;
+    switch (e) {
+    case platform::ReplaceError::None: return SaveOutcome::Saved;
+    case platform::ReplaceError::WriteProtected: return SaveOutcome::WriteProtected;
+    case platform::ReplaceError::FolderRefusesNewFile: return SaveOutcome::FolderRefusesNewFile;
+    case platform::ReplaceError::Changed: return SaveOutcome::ChangedOnDisk;
+    case platform::ReplaceError::Failed: break;
+    }
+    return SaveOutcome::WriteFailed;
+}
+
 SaveOutcome NoMemory(std::string* message, const std::string& step) {
     if (message) *message = "not enough memory for the " + step;
     return SaveOutcome::NoMemory;
@@ -364,6 +377,7 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
     switch (o) {
     case SaveOutcome::Saved: return "";
     case SaveOutcome::WriteProtected: return "@IPMHost.WarningsErrors.FileWriteProtected";
+    case SaveOutcome::FolderRefusesNewFile: return "@IPMHost.WarningsErrors.FolderRefusesNewFile";
     case SaveOutcome::WriteFailed: return "@IPMHost.WarningsErrors.FileWriteFailed";
     case SaveOutcome::ChangedOnDisk: return "@IPMHost.WarningsErrors.FileChangedOnDisk";
     case SaveOutcome::NoMemory: return "@IPMHost.WarningsErrors.NoMemoryForImage";
@@ -402,16 +416,8 @@ SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const Result
         return SaveOutcome::WriteProtected;
     }
     platform::FileReplacer file;
-    switch (file.Begin(sourcePath, &why, originalVersion)) {
-    case platform::ReplaceError::None: break;
-    case platform::ReplaceError::WriteProtected:
-        if (message) *message = why;
-        return SaveOutcome::WriteProtected;
-    case platform::ReplaceError::Changed:
-        if (message) *message = why;
-        return SaveOutcome::ChangedOnDisk;
-    case platform::ReplaceError::Failed: return Fail(message, why);
-    }
+    if (const platform::ReplaceError e = file.Begin(sourcePath, &why, originalVersion); e != platform::ReplaceError::None)
+        return OutcomeOf(e, message, why);
 
     const bool grey = r.channels == 1, sixteen = r.bytesPerSample == 2;
     const PixelFormat requested = grey ? (sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8)
@@ -546,7 +552,9 @@ SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const Result
         const bool jpeg = r.container == Container::Jpeg;
         for (int attempt = thumbnail.empty() ? 1 : 0; attempt < 3; ++attempt) {
             const bool withMetadata = attempt < 2;
-            if (!first && file.Restart(&why) != platform::ReplaceError::None) return Fail(message, why);
+            if (!first)
+                if (const platform::ReplaceError e = file.Restart(&why); e != platform::ReplaceError::None)
+                    return OutcomeOf(e, message, why);
             if (attempt == 0 && streamed && streamed->Streamed()) {  // written as it was encoded
             } else if (!encoded.Map()) {
                 return CannotEncode(message);
@@ -599,13 +607,8 @@ SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const Result
     if (faults && faults->failBeforeReplace) return Fail(message, "injected failure before replacing");
     if (!flushed) flushed = file.Flush(&flushWhy);
     why = flushWhy;
-    switch (*flushed == platform::ReplaceError::None ? file.Replace(&why) : *flushed) {
-    case platform::ReplaceError::None: return SaveOutcome::Saved;
-    case platform::ReplaceError::Changed:
-        if (message) *message = why;
-        return SaveOutcome::ChangedOnDisk;
-    default: return Fail(message, why);
-    }
+    const platform::ReplaceError replaced = *flushed == platform::ReplaceError::None ? file.Replace(&why) : *flushed;
+    return OutcomeOf(replaced, message, why);
 }
 
 }  // namespace

@@ -29,11 +29,13 @@ using RowsReady = std::function<int(int rows)>;
 
 enum class SaveOutcome {
     Saved,
-    WriteProtected,  // the file (or its folder) may not be written: nothing was touched; Retry may work
-    WriteFailed,     // writing failed: the file is still exactly as it was
-    ChangedOnDisk,   // the file is no longer the version the result was made from: it is kept
-    NoMemory,        // memory the save needs (the encode's, the metadata's, the thumbnail's) could not
-                     // be had: the file is still exactly as it was
+    WriteProtected,        // the file may not be written: nothing was touched; Retry may work
+    FolderRefusesNewFile,  // its folder takes no new file (rights, an immutable folder, a read-only
+                           // mount), so the file cannot be replaced: nothing was touched; Retry may work
+    WriteFailed,           // writing failed: the file is still exactly as it was
+    ChangedOnDisk,         // the file is no longer the version the result was made from: it is kept
+    NoMemory,              // memory the save needs (the encode's, the metadata's, the thumbnail's)
+                           // could not be had: the file is still exactly as it was
 };
 
 // The localization key of the message the batch dialog shows; empty for Saved.

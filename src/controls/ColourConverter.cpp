@@ -1,12 +1,11 @@
 #include "controls/ColourConverter.h"
 
+#include "core/ColorExt.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-constexpr int kRGB = 0;
-constexpr int kGrey = 2;
 
 std::uint16_t Load16(const unsigned char* p) {
     std::uint16_t v;
@@ -30,19 +29,19 @@ void ColourConverterSimple::ConvertToDisplay(const wxSize& size, int colourSpace
     // Nothing in the program calls this: the preview's display caches go through the grey
     // conversion, and colour-managed drawing of RGB happens when bitmaps are made. RGB with
     // adjacent channels is therefore the plain copy of three bytes per pixel.
-    if (colourSpace == kRGB && channelOffset == bytes) {
+    if (colourSpace == kColorModelRgb && channelOffset == bytes) {
         for (int y = 0; y < size.y; ++y) {
             const unsigned char* row = data + std::ptrdiff_t(y) * rowStep;
             for (int x = 0; x < size.x; ++x, out += 3) std::memcpy(out, row + std::ptrdiff_t(x) * pixelStep, 3);
         }
-    } else if (colourSpace == kGrey && pixelStep == bytes) {
+    } else if (colourSpace == kColorModelGray && pixelStep == bytes) {
         ConvertGreyToDisplay(size, colourSpace, bytes, pixelStep, rowStep, channelOffset, data, out);
     }
 }
 
 void ColourConverterSimple::ConvertGreyToDisplay(const wxSize& size, int colourSpace, int bytes, int pixelStep,
                                                  int rowStep, int, const unsigned char* data, unsigned char* out) {
-    if (colourSpace != kGrey) return;
+    if (colourSpace != kColorModelGray) return;
     for (int y = 0; y < size.y; ++y) {
         const unsigned char* row = data + std::ptrdiff_t(y) * rowStep;
         for (int x = 0; x < size.x; ++x, out += 3) {
@@ -55,7 +54,7 @@ void ColourConverterSimple::ConvertGreyToDisplay(const wxSize& size, int colourS
 void ColourConverterSimple::ExpandGrey(const wxSize& size, int colourSpace, int bytes, int pixelStep, int rowStep,
                                        int, const unsigned char* data, int targetBytes, int targetPixelStep,
                                        int targetRowStep, int targetChannelOffset, unsigned char* target) {
-    if (colourSpace != kGrey) return;
+    if (colourSpace != kColorModelGray) return;
     for (int y = 0; y < size.y; ++y) {
         const unsigned char* s = data + std::ptrdiff_t(y) * rowStep;
         unsigned char* t = target + std::ptrdiff_t(y) * targetRowStep;
@@ -73,7 +72,7 @@ void ColourConverterSimple::ExpandGrey(const wxSize& size, int colourSpace, int 
 void ColourConverterSimple::ReduceToGrey(const wxSize& size, int greyColourSpace, int bytes, int pixelStep,
                                          int rowStep, int channelOffset, const unsigned char* data, int targetBytes,
                                          int targetPixelStep, int targetRowStep, int, unsigned char* target) {
-    if (greyColourSpace != kGrey) return;
+    if (greyColourSpace != kColorModelGray) return;
     for (int y = 0; y < size.y; ++y) {
         const unsigned char* s = data + std::ptrdiff_t(y) * rowStep;
         unsigned char* t = target + std::ptrdiff_t(y) * targetRowStep;

@@ -1,6 +1,7 @@
 // Conversions of preview-buffer pixels between layouts: grey to displayable RGB, grey
 // to three channels and back. Every buffer is described by one group of values: colour
-// space (0 RGB, 2 grey), bytes per sample (1, or 2 for 16-bit samples in machine order),
+// space (the colour model's number, kColorModelRgb or kColorModelGray, as the preview's
+// ColourSpace holds it), bytes per sample (1, or 2 for 16-bit samples in machine order),
 // pixel step, row step and channel offset in bytes, and the data pointer. Display RGB
 // output is packed: three bytes per pixel, rows following each other without a gap.
 #pragma once

@@ -56,4 +56,9 @@ wxString DisplayName(std::string_view bytes) {
     return wxString::FromUTF8(text.data(), text.size());
 }
 
+wxString FileDisplayName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return DisplayName(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 }  // namespace platform

@@ -30,6 +30,16 @@ bool FsyncFolder(const std::string& folder) {
     return ok;
 }
 
+// The folder of a path: where its new file goes.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The errors of a folder that will not take the new file (or its rename over the old):
+// no right to write the folder, an immutable folder, a read-only file system.
+bool FolderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 // A new file is named "." + the target's name + ".tmp-" + six characters (mkostemp).
 std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
 
@@ -186,13 +196,17 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
     // A read-only file stays read-only: a rename would replace it regardless of its mode.
     const int probe = ::open(real, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (probe < 0) {
+        const int error = errno;
         *message = ErrnoText("cannot write", target_);
-        return (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) ? ReplaceError::WriteProtected
-                                                                                       : ReplaceError::Failed;
+        // A read-only file system would refuse the new file as well: the mount is what
+        // the user must change, not the file.
+        if (error == EROFS) return ReplaceError::FolderRefusesNewFile;
+        return (error == EACCES || error == EPERM || error == ETXTBSY) ? ReplaceError::WriteProtected
+                                                                       : ReplaceError::Failed;
     }
     ::close(probe);
     const size_t slash = target_.rfind('/');
-    folder_ = slash == 0 ? "/" : target_.substr(0, slash);
+    folder_ = FolderOf(target_);
     if (const int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
         RemoveUnheldTemporaries(dfd, target_.substr(slash + 1), st.st_uid);
         ::close(dfd);
@@ -213,9 +227,10 @@ ReplaceError FileReplacer::Restart(std::string* message) {
         buf.push_back('\0');
         const int fd = ::mkostemp(buf.data(), O_CLOEXEC);  // O_CREAT|O_EXCL, mode 0600
         if (fd < 0) {
+            // The file itself may be writable: it is its folder that takes no new file.
+            const int error = errno;
             *message = ErrnoText("cannot create a file in", folder_);
-            return (errno == EACCES || errno == EPERM || errno == EROFS) ? ReplaceError::WriteProtected
-                                                                          : ReplaceError::Failed;
+            return FolderRefuses(error) ? ReplaceError::FolderRefusesNewFile : ReplaceError::Failed;
         }
         const int lock = ::dup(fd);
         if (lock < 0) {
@@ -307,8 +322,9 @@ ReplaceError FileReplacer::Replace(std::string* message) {
         return ReplaceError::Changed;
     }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;  // a folder locked since Begin refuses the rename
         *message = ErrnoText("cannot replace", target_);
-        return ReplaceError::Failed;
+        return FolderRefuses(error) ? ReplaceError::FolderRefusesNewFile : ReplaceError::Failed;
     }
     committed_ = true;
     temp_.clear();
@@ -316,6 +332,11 @@ ReplaceError FileReplacer::Replace(std::string* message) {
     lock_ = -1;
     FsyncFolder(folder_);  // the rename is done; a failed folder flush cannot be undone
     return ReplaceError::None;
+}
+
+std::string ReplacementFolder(const std::string& target) {
+    char real[PATH_MAX];
+    return FolderOf(::realpath(target.c_str(), real) ? std::string(real) : target);
 }
 
 int RemoveLeftoverTemporaries(const std::string& image) {

@@ -25,9 +25,12 @@ struct FileIdentity {
 
 enum class ReplaceError {
     None,
-    WriteProtected,  // the file or its folder may not be written (the user can fix and retry)
-    Changed,         // the file is no longer the version the caller read: it is left alone
-    Failed,          // anything else: creating, writing, flushing or renaming failed
+    // The user can fix either of these two and retry.
+    WriteProtected,        // the file may not be written (its mode, its owner, an immutable file)
+    FolderRefusesNewFile,  // its folder takes no new file beside it (no right to create one, an
+                           // immutable folder, a read-only mount), so the file cannot be replaced
+    Changed,               // the file is no longer the version the caller read: it is left alone
+    Failed,                // anything else: creating, writing, flushing or renaming failed
 };
 
 class FileReplacer {
@@ -83,6 +86,10 @@ private:
     bool committed_ = false;
     int (*close_)(int) = nullptr;
 };
+
+// The folder in which FileReplacer writes the new file of `target`: that of the file a
+// symbolic link points to, as Begin finds it.
+std::string ReplacementFolder(const std::string& target);
 
 // Removes the new files that saves of `image` (symbolic links followed) left beside it
 // when they were killed: files of the name pattern of ours for that image, regular, with

@@ -8,6 +8,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
+#include "platform/ImmutableFolder.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/HeadlessRender.h"
 #include "support/RefuseAllocations.h"
@@ -126,6 +127,29 @@ BatchRun::Next StepUntilStop(BatchRun& run, int* steps = nullptr) {
     }
     if (steps) *steps = count;
     return n;
+}
+
+constexpr char kWriteProtectedKey[] = "@IPMHost.WarningsErrors.FileWriteProtected";
+constexpr char kFolderRefusesKey[] = "@IPMHost.WarningsErrors.FolderRefusesNewFile";
+constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
+
+// The English text of `key` naming `file` (and `folder`), in UTF-8.
+std::string MessageFor(const char* key, const std::string& file, const std::string& folder = "") {
+    wxString text = Translate(key);
+    text.Replace("%file", wxString::FromUTF8(file));
+    text.Replace("%folder", wxString::FromUTF8(folder));
+    return text.utf8_string();
+}
+
+// The names of the regular files in `folder`, hidden ones too.
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> files;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_type == DT_REG) files.insert(e->d_name);
+        ::closedir(d);
+    }
+    return files;
 }
 
 // The picture the adapter makes of `original` in one piece, with the same parameters and
@@ -256,7 +280,7 @@ TEST_F(BatchRunTest, WriteProtectedAsksRetryOrSkip) {
     run.Begin();
     ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
     EXPECT_EQ(run.MessageState(), BatchRun::kWriteProtected);
-    EXPECT_TRUE(run.MessageText().Contains(wxString::FromUTF8(a))) << run.MessageText();
+    EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kWriteProtectedKey, "a.png"));
     EXPECT_EQ(run.Acknowledge(), BatchRun::Next::WaitUser) << "OK is not this message's answer";
     EXPECT_EQ(ReadBytes(a), aBefore);
     r.faults.writeProtected = 0;
@@ -328,12 +352,6 @@ TEST_F(BatchRunTest, WithoutFiltersTheRunEndsAtOnceWith16) {
     EXPECT_EQ(ReadBytes(a), before);
 }
 
-std::string MessageFor(const char* key, const std::string& file) {
-    wxString text = Translate(key);
-    text.Replace("%file", wxString::FromUTF8(file));
-    return text.utf8_string();
-}
-
 TEST_F(BatchRunTest, AFileChangedOnDiskSinceItWasOpenedIsNotWrittenTheOthersAre) {
     BatchScene r;
     const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
@@ -384,11 +402,10 @@ TEST_F(BatchRunTest, NamesThatAreNotUtf8AreWrittenUnderTheirBytesAndNamedInEvery
     BatchRun run(setup);
     run.Begin();
 
-    // a: write-protected, named by its whole path; Retry writes it.
+    // a: write-protected; Retry writes it.
     ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
     EXPECT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
-    EXPECT_EQ(run.MessageText().utf8_string(),
-              MessageFor("@IPMHost.WarningsErrors.FileWriteProtected", r.dir.File("caf") + shown + ".png"));
+    EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kWriteProtectedKey, "caf" + shown + ".png"));
     EXPECT_EQ(run.Retry(), BatchRun::Next::Step);
     EXPECT_EQ(run.ImagesWritten(), 1) << run.MessageText();
     EXPECT_NE(ReadBytes(a), aBefore);
@@ -410,13 +427,77 @@ TEST_F(BatchRunTest, NamesThatAreNotUtf8AreWrittenUnderTheirBytesAndNamedInEvery
     EXPECT_EQ(run.ImagesWritten(), 1);
 
     // Nothing was written beside them under another name.
-    std::set<std::string> files;
-    if (DIR* d = ::opendir(r.dir.Path().c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (e->d_type == DT_REG) files.insert(e->d_name);
-        ::closedir(d);
+    EXPECT_EQ(FilesIn(r.dir.Path()), (std::set<std::string>{"caf\xe9.png", "\xe9t\xe9.png", "na\xefve.png"}));
+}
+
+// On Linux only '/' separates a path: a backslash in a name, a Shift-JIS letter whose second
+// byte is 0x5C (95 5C, the first letter of the Japanese word for "display") and a "%reason"
+// in a name are all part of it. The write-protected question and the failure name the file
+// whole, as the pane does.
+TEST_F(BatchRunTest, ANameIsNamedWholeInTheQuestionAndInTheFailure) {
+    const std::string shown = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        const char* file;
+        std::string named;
+    } cases[] = {
+        {"old\\cut.png", "old\\cut.png"},
+        {"\x95\x5c\x8e\xa6.png", shown + "\\" + shown + shown + ".png"},
+        {"100%reasonable.png", "100%reasonable.png"},
+    };
+    BatchScene r;
+    for (const auto& c : cases) r.Add(c.file, Container::Png, Gradient(40, 30, 3, 1));
+    r.Choose("tlv3::ContrastOnly", 60);
+    BatchRun run(r.Setup());
+    run.Begin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        r.faults.writeProtected = 1;
+        ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+        ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+        EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kWriteProtectedKey, c.named));
+        r.faults.failBeforeReplace = true;
+        ASSERT_EQ(run.Retry(), BatchRun::Next::WaitUser);
+        ASSERT_EQ(run.MessageState(), BatchRun::kImageFailed) << run.MessageText();
+        EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kWriteFailedKey, c.named));
+        r.faults.failBeforeReplace = false;
+        run.Acknowledge();
     }
-    EXPECT_EQ(files, (std::set<std::string>{"caf\xe9.png", "\xe9t\xe9.png", "na\xefve.png"}));
+    EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+}
+
+// Photos in a folder made immutable (chattr +i, as root): each photo can be opened for
+// writing, but no new file can be made beside it, so it cannot be replaced. The question
+// says that of the folder, naming the photo and the folder, and keeps Retry and Skip: a
+// skipped photo stays as it was, one retried once the folder is unlocked is written.
+TEST_F(BatchRunTest, AnImmutableFolderIsNamedInTheQuestionAndRetryWritesOnceItIsUnlocked) {
+    const std::string shown = "\xEF\xBF\xBD";  // U+FFFD
+    BatchScene r;
+    const std::string photos = r.dir.File("photos");
+    ASSERT_EQ(::mkdir(photos.c_str(), 0755), 0);
+    const std::string a = r.Add("photos/old\\cut.png", Container::Png, Gradient(40, 30, 3, 1));
+    const std::string b = r.Add("photos/\x95\x5c\x8e\xa6.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+    r.Choose("tlv3::ContrastOnly", 60);
+    const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
+    ImmutableFolder locked(photos);
+    if (!locked.Made()) GTEST_SKIP() << locked.Why();
+    BatchRun run(r.Setup());
+    run.Begin();
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+    EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kFolderRefusesKey, "old\\cut.png", photos));
+    EXPECT_EQ(run.Retry(), BatchRun::Next::WaitUser) << "still locked: asked again";
+    EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kFolderRefusesKey, "old\\cut.png", photos));
+    EXPECT_EQ(run.Skip(), BatchRun::Next::Step);
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+    EXPECT_EQ(run.MessageText().utf8_string(),
+              MessageFor(kFolderRefusesKey, shown + "\\" + shown + shown + ".png", photos));
+    ASSERT_TRUE(locked.Clear()) << locked.Why();
+    EXPECT_EQ(run.Retry(), BatchRun::Next::End) << run.MessageText();
+    EXPECT_EQ(ReadBytes(a), aBefore) << "the skipped photo is as it was";
+    EXPECT_NE(ReadBytes(b), bBefore) << "Retry wrote the photo";
+    EXPECT_EQ(run.ImagesWritten(), 1);
+    EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"old\\cut.png", "\x95\x5c\x8e\xa6.png"})) << "no new file left";
 }
 
 TEST_F(BatchRunTest, OwnerModeAttributesAndAclOfAnOriginalAreKeptAfterOk) {
@@ -564,12 +645,16 @@ std::string RefusedByPermissions() {
     run.Begin();
     c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only file asks");
     c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+    c.Expect(run.MessageText().utf8_string() == MessageFor(kWriteProtectedKey, "a.png"),
+             "the file's own words: " + run.MessageText().utf8_string());
     c.Expect(ReadBytes(a) == aBefore, "the read-only file changed");
     ::chmod(a.c_str(), 0644);
     c.Expect(run.Retry() == BatchRun::Next::Step, "Retry goes on");
     c.Expect(ReadBytes(a) != aBefore, "Retry wrote the file once it could be written");
     c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only folder asks");
     c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+    c.Expect(run.MessageText().utf8_string() == MessageFor(kFolderRefusesKey, "b.png", r.dir.File("locked")),
+             "the folder's words: " + run.MessageText().utf8_string());
     c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
     c.Expect(ReadBytes(b) == bBefore, "the skipped file changed");
     c.Expect(run.ImagesWritten() == 1, "one image written");
@@ -597,6 +682,8 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
         run.Begin();
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only mount asks");
         c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+        c.Expect(run.MessageText().utf8_string() == MessageFor(kFolderRefusesKey, "a.png", photos),
+                 "the folder's words: " + run.MessageText().utf8_string());
         c.Expect(run.Skip() == BatchRun::Next::Step, "Skip goes on");
         c.Expect(ReadBytes(a) == aBefore, "the skipped file changed");
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the next one asks too");

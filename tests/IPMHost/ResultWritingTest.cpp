@@ -2,6 +2,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ColorTransform.h"
 #include "platform/ImageFixtures.h"
+#include "platform/ImmutableFolder.h"
 
 #include "platform/SafeFile.h"
 #include "core/ThreadStart.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
@@ -552,7 +554,7 @@ std::string ProtectedSaves() {
     c.Expect(ReadBytes(s.source) == before, "the read-only file changed");
     ::chmod(s.source.c_str(), 0644);
     ::chmod(s.dir.Path().c_str(), 0555);  // the file may be written, its folder not
-    c.Expect(s.Save() == SaveOutcome::WriteProtected, "a read-only folder");
+    c.Expect(s.Save() == SaveOutcome::FolderRefusesNewFile, "a read-only folder");
     c.Expect(ReadBytes(s.source) == before, "the file in the read-only folder changed");
     ::chmod(s.dir.Path().c_str(), 0755);
     c.Expect(s.Save() == SaveOutcome::Saved, "Retry after the user fixed it");
@@ -562,6 +564,36 @@ std::string ProtectedSaves() {
 
 TEST(SaveResult, ProtectedFilesAreRefusedAndRetryWorks) {
     EXPECT_EQ(AsUnprivileged(ProtectedSaves), "");
+}
+
+// The folder is made immutable while the result is encoded, after the new file was made in
+// it: the rename over the photo is refused as the folder's doing, the photo is kept, and the
+// new file it could not remove then is swept by the save that Retry starts.
+TEST(SaveResult, AFolderLockedDuringTheSaveRefusesItAndRetryWritesTheFile) {
+    Scene s(Container::Png, 3, 1, ".png");
+    const auto before = ReadBytes(s.source);
+    std::optional<ImmutableFolder> locked;
+    const RowsReady lockOnce = [&](int) {
+        if (!locked) locked.emplace(s.dir.Path());
+        return s.result.height;
+    };
+    std::string why;
+    const SaveOutcome o = s.Save(nullptr, &why, lockOnce);
+    ASSERT_TRUE(locked);
+    if (!locked->Made()) GTEST_SKIP() << locked->Why();
+    EXPECT_EQ(o, SaveOutcome::FolderRefusesNewFile) << why;
+    EXPECT_EQ(ReadBytes(s.source), before);
+    ASSERT_TRUE(locked->Clear()) << locked->Why();
+    ASSERT_EQ(s.Save(nullptr, &why), SaveOutcome::Saved) << why;
+    EXPECT_NE(ReadBytes(s.source), before);
+    std::vector<std::string> hidden;
+    if (DIR* d = ::opendir(s.dir.Path().c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] == '.' && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                hidden.push_back(e->d_name);
+        ::closedir(d);
+    }
+    EXPECT_EQ(hidden, std::vector<std::string>{}) << "the refused new file is swept";
 }
 
 TEST(SaveResult, AFullDiskLeavesTheOriginal) {

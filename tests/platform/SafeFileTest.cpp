@@ -2,6 +2,7 @@
 #include "platform/WorkingCopy.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
+#include "platform/ImmutableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,8 @@ TEST(FileReplacer, ASymbolicLinkShowsTheResultAHardLinkTheOldPicture) {
     // The new file takes the name; a second name of the old file still shows the old picture
     // (writing into the shared file in place would leave it half written for a moment).
     EXPECT_EQ(ReadBytes(dir.File("album.png")), (std::vector<uint8_t>{'o'}));
+    // The folder that must take the new file is the real file's, not the link's.
+    EXPECT_EQ(platform::ReplacementFolder(dir.File("link.png")), dir.File("real"));
 }
 
 // The refusals of a user without root's rights, in a folder of that user's.
@@ -101,7 +104,7 @@ std::string ProtectedCases() {
     ::mkdir(dir.File("locked").c_str(), 0755);
     WriteBytes(dir.File("locked/a.jpg"), {'a'});
     ::chmod(dir.File("locked").c_str(), 0555);
-    c.Expect(f.Begin(dir.File("locked/a.jpg"), &why) == ReplaceError::WriteProtected, "a read-only folder: " + why);
+    c.Expect(f.Begin(dir.File("locked/a.jpg"), &why) == ReplaceError::FolderRefusesNewFile, "a read-only folder: " + why);
     c.Expect(ReadBytes(dir.File("locked/a.jpg")) == std::vector<uint8_t>{'a'}, "the file in the folder changed");
     c.Expect(CountEntries(dir.File("locked")) == 1, "a file was left in the read-only folder");
     c.Expect(f.Begin(dir.File("missing.jpg"), &why) == ReplaceError::Failed, "a missing file");
@@ -112,7 +115,7 @@ TEST(FileReplacer, ProtectedFilesAndFoldersAreRefusedUntouched) {
     EXPECT_EQ(AsUnprivileged(ProtectedCases), "");
 }
 
-TEST(FileReplacer, AReadOnlyMountIsWriteProtectedUntilItIsWritableAgain) {
+TEST(FileReplacer, AReadOnlyMountRefusesTheNewFileUntilItIsWritableAgain) {
     if (!CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
     TempDir dir;
     const std::string target = dir.File("photo.jpg");
@@ -122,7 +125,7 @@ TEST(FileReplacer, AReadOnlyMountIsWriteProtectedUntilItIsWritableAgain) {
         std::string why;
         if (!MountReadOnlyPrivately(dir.Path(), &why)) return why;
         FileReplacer f;
-        c.Expect(f.Begin(target, &why) == ReplaceError::WriteProtected, "a read-only mount: " + why);
+        c.Expect(f.Begin(target, &why) == ReplaceError::FolderRefusesNewFile, "a read-only mount: " + why);
         c.Expect(why.find(std::strerror(EROFS)) != std::string::npos, "the reason: " + why);
         c.Expect(RemountWritable(dir.Path()), "remount");
         c.Expect(f.Begin(target, &why) == ReplaceError::None, "writable again: " + why);
@@ -131,6 +134,42 @@ TEST(FileReplacer, AReadOnlyMountIsWriteProtectedUntilItIsWritableAgain) {
     });
     EXPECT_EQ(failures, "");
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n'})) << "the mount was the child's; the write went through";
+}
+
+// A folder made immutable (as root, chattr +i): its photo can still be opened for writing,
+// but no new file can be made beside it, nor renamed over it. Either refusal is the
+// folder's, and both leave the photo as it was.
+TEST(FileReplacer, AnImmutableFolderRefusesTheNewFileAndItsRename) {
+    TempDir dir;
+    const std::string target = dir.File("photo.jpg");
+    WriteBytes(target, {'o'});
+    std::string why;
+    {
+        ImmutableFolder locked(dir.Path());
+        if (!locked.Made()) GTEST_SKIP() << locked.Why();
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "the photo itself is writable";
+        ::close(fd);
+        FileReplacer f;
+        EXPECT_EQ(f.Begin(target, &why), ReplaceError::FolderRefusesNewFile) << why;
+        EXPECT_NE(why.find(std::strerror(EPERM)), std::string::npos) << why;
+        EXPECT_EQ(CountEntries(dir.Path()), 1u);
+        ASSERT_TRUE(locked.Clear()) << locked.Why();
+        ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << "Retry once it is unlocked: " << why;
+    }
+    // Locked after the new file was written and flushed: the rename is refused.
+    FileReplacer f;
+    ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+    Put(f, "n");
+    ASSERT_EQ(f.Flush(&why), ReplaceError::None) << why;
+    ImmutableFolder locked(dir.Path());
+    ASSERT_TRUE(locked.Made()) << locked.Why();
+    EXPECT_EQ(f.Replace(&why), ReplaceError::FolderRefusesNewFile) << why;
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o'}));
+    ASSERT_TRUE(locked.Clear()) << locked.Why();
+    EXPECT_EQ(f.Replace(&why), ReplaceError::None) << "Retry once it is unlocked: " << why;
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n'}));
+    EXPECT_EQ(CountEntries(dir.Path()), 1u);
 }
 
 FileIdentity IdentityNow(const std::string& path) {
