@@ -1,6 +1,7 @@
 #include "IPMHost/ApertureProgressBar.h"
 
 #include "controls/FontHelper.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
 #include "controls/ProgressBar.h"
@@ -53,10 +54,10 @@ ApertureProgressBar::ApertureProgressBar(wxWindow* parent, const BatchRun::Setup
     retry_->Hide();
     skip_->Hide();
     message_->Hide();
-    // A message's keys reach the dialog through its focused button; the toolkit gives a
-    // drawn control no keyboard focus of its own.
+    // A message's keys reach the dialog through its focused button, which shows a ring; the
+    // toolkit gives a drawn control no keyboard focus of its own.
     for (TextualButton* b : {ok_, retry_, skip_}) {
-        b->SetCanFocus(true);
+        b->SetKeyboardStop(true);
         b->Bind(wxEVT_KEY_UP, [this, b](wxKeyEvent& event) {
             const bool pressedHere = event.GetKeyCode() == WXK_SPACE && spacePressed_ == b;
             if (event.GetKeyCode() == WXK_SPACE) spacePressed_ = nullptr;
@@ -294,9 +295,24 @@ void ApertureProgressBar::OnKey(wxKeyEvent& event) {
         if (!spacePressed_) event.Skip();
         return;
     }
+    if (code == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+        // The ring goes round the message's buttons, never out of the dialog (where the
+        // toolkit's own Tab would leave the keys with no window to reach).
+        if (run_->MessageState() != BatchRun::kNoMessage)
+            controls::MoveKeyboardFocus(FocusedButton() ? FocusedButton() : static_cast<wxWindow*>(this),
+                                        !event.ShiftDown());
+        return;
+    }
     const bool escape = code == WXK_ESCAPE;
     if (!escape && code != WXK_RETURN && code != WXK_NUMPAD_ENTER) {
         event.Skip();
+        return;
+    }
+    if (TextualButton* framed = escape ? nullptr : FocusedButton()) {
+        // Return presses the button with the ring, as Space does.
+        wxCommandEvent click(wxEVT_BUTTON, framed->GetId());
+        click.SetEventObject(framed);
+        framed->GetEventHandler()->ProcessEvent(click);
         return;
     }
     wxCommandEvent click(wxEVT_BUTTON);
@@ -306,6 +322,13 @@ void ApertureProgressBar::OnKey(wxKeyEvent& event) {
     case BatchRun::KeyAnswer::Skip: OnSkip(click); break;
     case BatchRun::KeyAnswer::None: break;  // the run cannot be interrupted
     }
+}
+
+TextualButton* ApertureProgressBar::FocusedButton() const {
+    const wxWindow* focus = FindFocus();
+    for (TextualButton* b : {ok_, retry_, skip_})
+        if (b == focus && b->IsShown()) return b;
+    return nullptr;
 }
 
 // The run cannot be interrupted: Cancel and closing do nothing.

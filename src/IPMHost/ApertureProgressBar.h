@@ -1,8 +1,9 @@
 // The batch dialog of the OK run: a borderless dark strip over the main window with the
 // progress text and bar, showing a failed image's message with OK, or Retry and Skip for a
 // file that may not be written. It cannot be cancelled: Escape does nothing while the run
-// flows; under a message Return answers the first button, Escape the one that changes
-// nothing and Space the focused one.
+// flows. A message takes the keyboard with a ring on its first button (OK, Retry): Return
+// and Space press the button with the ring, Tab moves the ring, Escape answers with the
+// button that changes nothing (OK, Skip).
 //
 // The run goes one step at a time when the toolkit is idle, so painting and input are
 // handled between steps (a chain of posted events would keep the toolkit from both until
@@ -68,6 +69,8 @@ private:
     void Follow(BatchRun::Next next);
     void ScheduleStep();
     void Answer(BatchRun::Next next);
+    // The shown button that has the keyboard, if any.
+    TextualButton* FocusedButton() const;
     void ShowMessage();
     void HideMessage();
     void Relayout();

@@ -20,6 +20,7 @@
 #include "controls/Palette.h"
 #include "controls/RoundEdgeControls.h"
 #include "controls/Separator.h"
+#include "controls/Slider.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
@@ -669,10 +670,17 @@ bool IPMHostDialog::FocusInBrowser(wxWindow* focus) const {
 
 void IPMHostDialog::FocusFirstControl() {
     const std::vector<wxWindow*> order = controls::TabOrder(this);
-    if (order.empty())
+    if (order.empty()) {
         SetFocus();
-    else
-        order.front()->SetFocus();
+        return;
+    }
+    // The first value field, its value selected, so that what is typed lands where the frame
+    // is; a panel without one starts on its first stop.
+    const auto field = std::find_if(order.begin(), order.end(), [](wxWindow* w) {
+        const auto* slider = dynamic_cast<const Slider*>(w);
+        return slider && slider->ShowsFieldFrame();
+    });
+    (field != order.end() ? *field : order.front())->SetFocusFromKbd();
 }
 
 void IPMHostDialog::Invalidate(bool restart) {

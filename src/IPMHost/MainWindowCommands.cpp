@@ -55,13 +55,16 @@ std::span<const MainAccelerator> MainAcceleratorTable() { return kAccelerators; 
 
 KeyAction DecideKey(const KeyPress& k) {
     const int code = k.keyCode;
+    const bool field = k.focus == KeyFocus::TextField || k.focus == KeyFocus::UntypedField;
     if (code == WXK_ESCAPE) {
+        // A field puts back what was typed in it; with nothing typed Escape is the window's.
         if (k.focus == KeyFocus::ComboBox || k.focus == KeyFocus::TextField) return KeyAction::ToFocus;
         return DecideUnhandledKey(k);
     }
     if (IsDeleteKey(code)) return k.focus == KeyFocus::Window ? KeyAction::DeletePoints : KeyAction::ToFocus;
     if (IsEnterKey(code)) {
-        // A combo box picks its entry and a field takes its value: neither confirms the window.
+        // A combo box picks its entry and a field takes what was typed: neither confirms the
+        // window. A field with nothing typed in it has nothing to take.
         if (k.focus == KeyFocus::ComboBox || k.focus == KeyFocus::TextField) return KeyAction::PassOn;
         return KeyAction::Confirm;
     }
@@ -69,7 +72,7 @@ KeyAction DecideKey(const KeyPress& k) {
         if (IsZoomInKey(code)) return KeyAction::ZoomIn;
         if (IsZoomOutKey(code)) return KeyAction::ZoomOut;
     }
-    if (k.focus == KeyFocus::TextField && IsTypingKey(k)) return KeyAction::ToFocus;
+    if (field && IsTypingKey(k)) return KeyAction::ToFocus;
     return KeyAction::PassOn;
 }
 
@@ -77,6 +80,8 @@ KeyAction DecideUnhandledKey(const KeyPress& k) {
     const int code = k.keyCode;
     if (code == WXK_ESCAPE) return k.customTool ? KeyAction::EndCustomTool : KeyAction::Close;
     // A field that did not use Delete (at the end of its text) still deletes no points.
-    if (IsDeleteKey(code)) return k.focus == KeyFocus::TextField ? KeyAction::PassOn : KeyAction::DeletePoints;
+    if (IsDeleteKey(code))
+        return k.focus == KeyFocus::TextField || k.focus == KeyFocus::UntypedField ? KeyAction::PassOn
+                                                                                  : KeyAction::DeletePoints;
     return KeyAction::PassOn;
 }

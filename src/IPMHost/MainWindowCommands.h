@@ -124,10 +124,11 @@ enum class KeyAction : int {
 
 // The focused window as far as the key hook cares.
 enum class KeyFocus : int {
-    Window,     // the main window itself, or nothing in particular
-    Other,      // another window (a button, a slider's body ...)
-    ComboBox,   // an owner-drawn combo box
-    TextField,  // a field being edited (a slider's value field, a text element)
+    Window,        // the main window itself, or nothing in particular
+    Other,         // another window (a button, a slider's body ...)
+    ComboBox,      // an owner-drawn combo box
+    TextField,     // a field being typed into (a slider's value field, a text element)
+    UntypedField,  // a field that has the keyboard, nothing typed in it yet
 };
 
 struct KeyPress {

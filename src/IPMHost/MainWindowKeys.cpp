@@ -7,18 +7,29 @@
 #include <wx/event.h>
 #include <wx/textctrl.h>
 
+namespace {
+
+// A field's engine with the keyboard: typed into or not yet.
+KeyFocus EngineFocus(const EditText* engine) {
+    if (engine == nullptr || !engine->IsFocused()) return KeyFocus::Other;
+    return engine->Core().HasTyped() ? KeyFocus::TextField : KeyFocus::UntypedField;
+}
+
+}  // namespace
+
 KeyFocus ClassifyKeyFocus(const wxWindow* focus, const wxWindow* window) {
     if (focus == nullptr || focus == window) return KeyFocus::Window;
     // A combo box's own text part reports the combo box.
     for (const wxWindow* w = focus; w != nullptr && w != window; w = w->GetParent())
         if (dynamic_cast<const ComboBox*>(w) != nullptr) return KeyFocus::ComboBox;
-    if (auto* slider = dynamic_cast<const Slider*>(focus))
-        return slider->GetValueField() && slider->GetValueField()->IsFocused() ? KeyFocus::TextField
-                                                                               : KeyFocus::Other;
+    if (auto* slider = dynamic_cast<const Slider*>(focus)) return EngineFocus(slider->GetValueField());
     if (auto* field = dynamic_cast<const TextField*>(focus))
-        return field->IsEditing() ? KeyFocus::TextField : KeyFocus::Other;
-    if (dynamic_cast<const TextCtrl*>(focus) != nullptr || dynamic_cast<const wxTextCtrl*>(focus) != nullptr)
-        return KeyFocus::TextField;
+        return field->IsEditing() ? EngineFocus(field->GetEngine()) : KeyFocus::Other;
+    if (auto* text = dynamic_cast<const TextCtrl*>(focus)) {
+        const KeyFocus f = EngineFocus(text->GetEngine());
+        return f == KeyFocus::Other ? KeyFocus::TextField : f;
+    }
+    if (dynamic_cast<const wxTextCtrl*>(focus) != nullptr) return KeyFocus::TextField;
     return KeyFocus::Other;
 }
 

@@ -49,6 +49,10 @@ public:
     wxString GetLabel() const override { return m_label; }
     using wxControl::Enable;
     bool AcceptsFocusFromKeyboard() const override { return false; }
+    // A click leaves the keyboard where it was (a value field keeps what is being typed),
+    // unless the button is one Tab reaches too: a button has no look for the keyboard
+    // otherwise, and the keys would go where no frame shows.
+    bool AcceptsFocus() const override { return AcceptsFocusFromKeyboard() && wxControl::AcceptsFocus(); }
 
     // DynamicControlInterface: type 2, the on/off value.
     void SetValue(const wxString& name, int type, const void* value) override;

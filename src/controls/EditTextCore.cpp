@@ -167,6 +167,8 @@ wxSize EditTextCore::GetBestSize(const wxString& text) const {
 
 void EditTextCore::OnSetFocus(bool selectAll) {
     m_focused = true;
+    m_typed = false;
+    m_arrival = m_text;
     UpdateCaret();
     if (selectAll && !m_text.empty()) {
         m_caret = static_cast<int>(m_text.length());
@@ -189,6 +191,7 @@ void EditTextCore::Navigate(bool forward, NavigateOrigin origin) {
 }
 
 void EditTextCore::SendTextUpdated() {
+    m_typed = true;
     if (m_hooks.textUpdated) m_hooks.textUpdated();
 }
 
@@ -371,9 +374,26 @@ bool EditTextCore::OnKey(const EditKey& key) {
         if (m_style & kEnterPassesOn) {
             result(false);
         } else {
+            // The value is taken: should the keyboard stay here (no other stop to go to),
+            // the next Enter is the window's.
+            m_typed = false;
+            m_arrival = m_text;
+            SelectAll();
             Navigate(true, kFromEnter);
             result(true);
         }
+    } else if (key.code == WXK_ESCAPE && key.isChar) {
+        // What was typed goes back to the text the field had when the keyboard came; with
+        // nothing typed, Escape is not the field's.
+        const bool typed = m_typed;
+        if (typed) {
+            m_text = m_arrival;
+            Rebuild();
+            SendTextUpdated();
+            m_typed = false;
+            SelectAll();
+        }
+        result(typed);
     } else if (key.code == WXK_DELETE || key.code == WXK_NUMPAD_DELETE) {
         if (HasSelection()) {
             DeleteSelection();
@@ -410,6 +430,16 @@ bool EditTextCore::OnKey(const EditKey& key) {
 
     if (!decided) {
         if (!key.isChar) return false;
+        // A number's owner steps it with these.
+        if ((m_style & kDigitsOnly) && (key.code == WXK_UP || key.code == WXK_DOWN || key.code == WXK_PAGEUP ||
+                                        key.code == WXK_PAGEDOWN || key.code == WXK_NUMPAD_UP ||
+                                        key.code == WXK_NUMPAD_DOWN || key.code == WXK_NUMPAD_PAGEUP ||
+                                        key.code == WXK_NUMPAD_PAGEDOWN))
+            return false;
+        // A number's field leaves every other character to the window's keys.
+        const bool typesText = key.unicode != WXK_NONE && key.unicode >= 32 && !key.ctrl;
+        const bool numberChar = (key.unicode >= '0' && key.unicode <= '9') || key.unicode == '-' || key.unicode == '+';
+        if ((m_style & kDigitsOnly) && typesText && !numberChar) return false;
         // Typed text is the event's character; keys that type none insert nothing.
         if (key.code >= WXK_NUMPAD0 && key.code <= WXK_NUMPAD9) {
             WriteChar(wxUniChar('0' + (key.code - WXK_NUMPAD0)));

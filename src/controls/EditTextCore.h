@@ -43,6 +43,8 @@ public:
         kTabNavigates = 0x40,
         kNoAutoAdvance = 0x80,
         kBackspaceNavigates = 0x100,
+        kDigitsOnly = 0x200,  // characters other than digits and a sign, and Up, Down, Page Up
+                              // and Page Down, pass on to the owner
     };
     // Where a focus move comes from; it becomes the navigation event's id.
     enum NavigateOrigin { kFromKey = 0, kFromTab = 1, kFromEnter = 2 };
@@ -99,6 +101,9 @@ public:
 
     // --- focus ---
     bool IsFocused() const { return m_focused; }
+    // Whether the text was edited since the field took the keyboard (or since Enter or
+    // Escape settled it): until then Enter and Escape are the window's, not the field's.
+    bool HasTyped() const { return m_typed; }
     void OnSetFocus(bool selectAll);
     void OnKillFocus();
 
@@ -142,6 +147,8 @@ private:
     wxRect m_caretRect;
     int m_style = 0;
     bool m_focused = false;
+    bool m_typed = false;
+    wxString m_arrival;  // the text when the field took the keyboard; Escape puts it back
 };
 
 }  // namespace controls

@@ -23,7 +23,8 @@ const wxColour kThumbLine = skin::colour::kThumbLine;
 const wxColour kTrackUpper = skin::colour::kLineDark, kTrackUpperInactive = skin::colour::kThumbLine;
 const wxColour kTrackLower = skin::colour::kLineLight, kTrackLowerInactive = skin::colour::kPanel;
 // Right-aligned, line height from the digits, Tab leaves the field.
-constexpr int kFieldStyle = 82;
+// Right-aligned, Tab moves on, lines measured from the digits, letters left to the window.
+constexpr int kFieldStyle = 82 | controls::EditTextCore::kDigitsOnly;
 constexpr int kFieldMaxLength = 3;
 
 // The tick over the check box: black, as opaque as its picture is dark.
@@ -122,6 +123,10 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
         event.Skip();
         if (ShowsFieldFrame()) RefreshRect(m_parts.field, false);
         else Refresh(false);
+        // However the keyboard came (from the window at its start, a click, a dialog that
+        // closed), the framed field takes what is typed; a gesture of the mouse in progress
+        // hands it over when it ends.
+        if (m_dragPart == -1) EditFromKeyboard();
     });
     Bind(wxEVT_TEXT, &Slider::OnValueTextChanged, this, kValueFieldId);
     return true;
@@ -336,6 +341,9 @@ void Slider::UpdateValueFromThumb() {
 void Slider::ShowValueText() {
     if (!m_field) return;
     m_field->SetValue(m_model.FormatValue());
+    // A value set from elsewhere (a reset, a slot, a push) while the field has the keyboard
+    // is shown selected, so typing replaces it as it would the value the field came with.
+    if (m_editing) m_field->OnSetFocus(true);
     m_field->RefreshText();
 }
 
@@ -390,8 +398,14 @@ void Slider::SetFocusFromKbd() {
         Refresh(false);  // the ring of a slider without a value field
         return;
     }
+    m_editing = false;
+    EditFromKeyboard();
+}
+
+void Slider::EditFromKeyboard() {
+    if (m_editing || !ShowsFieldFrame()) return;
     m_editing = true;
-    m_field->OnSetFocus(true);
+    m_field->OnSetFocus(true);  // all selected: what is typed replaces the value
     RefreshRect(m_parts.field, false);
 }
 
@@ -410,7 +424,11 @@ void Slider::OnValueTextChanged(wxCommandEvent&) {
     const wxRect old = m_parts.thumb;
     UpdateThumbFromValue();
     RefreshRect(wxRect(old).Union(m_parts.thumb), true);
-    m_field->SetValue(shown);
+    if (shown != m_field->GetValue()) {
+        // Past a bound no further digit can mend: the bound, with the caret after it.
+        m_field->SetValue(shown);
+        m_field->SetInsertionPoint(static_cast<int>(shown.length()));
+    }
     m_field->RefreshText();
     SendSliderEvent(false, false, false);
 }
@@ -479,6 +497,7 @@ void Slider::OnMouse(wxMouseEvent& event) {
             const int part = m_dragPart;
             m_dragPart = -1;
             if (part == kPartThumb) SendSliderEvent(false, !left, event.ControlDown());
+            if (HasFocus()) EditFromKeyboard();
         }
         m_thumbClickArmed = armed && left && HitTest(pos) == kPartThumb;
         return;
@@ -528,6 +547,8 @@ void Slider::OnChar(wxKeyEvent& event) {
         if (!parent->GetEventHandler()->ProcessEvent(nav)) controls::MoveKeyboardFocus(this, !event.ShiftDown());
         return;
     }
+    // While the field edits, the caret has these, also at an end of the text.
+    if (m_editing && (code == WXK_LEFT || code == WXK_RIGHT || code == WXK_HOME || code == WXK_END)) return;
     const std::optional<long long> target = IsActive() ? m_model.KeyTarget(code, event.ShiftDown()) : std::nullopt;
     if (!target) {
         event.Skip();

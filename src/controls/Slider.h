@@ -97,6 +97,8 @@ private:
     void SendCommand(wxEventType type, int value);
     void StartEditing();
     void StopEditing();
+    // The slider has the keyboard: its value field takes it, all selected.
+    void EditFromKeyboard();
     void ShowValueText();
 
     void OnPaint(wxPaintEvent& event);

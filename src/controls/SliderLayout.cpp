@@ -108,8 +108,12 @@ std::optional<long long> SliderValueModel::KeyTarget(int keyCode, bool shift) co
 std::optional<int> SliderValueModel::TypedValue(const wxString& text, wxString* shown) const {
     long long n = 0;
     if (!text.empty() && !ReadWholeInteger(text, &n)) return std::nullopt;
-    const int value = Clamp(n * m_divisor);
-    if (shown) *shown = wxString::Format("%d", value / m_divisor);
+    const long long wanted = n * m_divisor;
+    const int value = Clamp(wanted);
+    // A digit more only moves a number away from zero: past the maximum when positive or
+    // the minimum when negative, no typing brings it back.
+    const bool pastReach = (wanted > m_max && n > 0) || (wanted < m_min && n < 0);
+    if (shown) *shown = pastReach ? wxString::Format("%d", value / m_divisor) : text;
     return value;
 }
 

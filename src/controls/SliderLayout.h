@@ -62,8 +62,10 @@ public:
     std::optional<long long> KeyTarget(int keyCode, bool shift) const;
 
     // A typed field text: empty counts as 0, anything that is not a whole integer gives
-    // nothing. The value is the number times the divisor, clamped; `shown` is what the
-    // field shows then ("%d" of value / divisor).
+    // nothing. The value is the number times the divisor, clamped. `shown` is what the field
+    // shows meanwhile: the text as typed while a further digit may still bring it into the
+    // range (an emptied field stays empty; 1 on the way to 100 in 70 ... 135 stays 1), else
+    // the clamped value ("%d" of value / divisor): 500 in 0 ... 100 reads 100.
     std::optional<int> TypedValue(const wxString& text, wxString* shown) const;
 
 private:

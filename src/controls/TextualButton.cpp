@@ -12,6 +12,8 @@ struct TextualColours {
     int height;
     wxColour normal, hover, disabled;
 };
+// The keyboard's ring sits this far inside the button, clear of the skin's ends.
+constexpr int kFocusInset = 3;
 const TextualColours kTextual[5] = {
     {18, skin::colour::kLabel, skin::colour::kTextBright, skin::colour::kLabelDisabled},
     {27, skin::colour::kLabel, skin::colour::kTextBright, skin::colour::kLabelDisabled},
@@ -63,6 +65,19 @@ void TextualButton::SetMiddleColumns(const wxImage& middle) {
     Refresh(false);
 }
 
+void TextualButton::SetKeyboardStop(bool stop) {
+    if (stop == m_keyboardStop) return;
+    m_keyboardStop = stop;
+    SetCanFocus(stop);
+    if (stop)
+        for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+            Bind(type, [this](wxFocusEvent& event) {
+                Refresh(false);  // the ring
+                event.Skip();
+            });
+    Refresh(false);
+}
+
 wxSize TextualButton::DoGetBestSize() const {
     int tw = 0, th = 0;
     GetTextExtent(m_label, &tw, &th, nullptr, nullptr, &m_font);
@@ -90,5 +105,11 @@ void TextualButton::PaintButton(wxDC& dc) {
         wxCoord tw = 0, th = 0;
         mem.GetTextExtent(m_label, &tw, &th);
         mem.DrawText(m_label, (w - tw) / 2, (h - th) / 2);
+        if (m_keyboardStop && HasFocus()) {
+            // A dotted ring inside the skin's rounded ends, in the label's colour.
+            mem.SetBrush(*wxTRANSPARENT_BRUSH);
+            mem.SetPen(wxPen(LabelColour(s), 1, wxPENSTYLE_DOT));
+            mem.DrawRectangle(kFocusInset, kFocusInset, w - 2 * kFocusInset, h - 2 * kFocusInset);
+        }
     });
 }

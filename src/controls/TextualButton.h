@@ -15,6 +15,10 @@ public:
     wxColour LabelColour(int state) const;
     // For checking the transparent-middle rule: replaces the middle columns.
     void SetMiddleColumns(const wxImage& middle);
+    // A button of a message's answers: Tab reaches it, and a dotted ring shows when it has
+    // the keyboard (other text buttons are clicked only).
+    void SetKeyboardStop(bool stop);
+    bool AcceptsFocusFromKeyboard() const override { return m_keyboardStop; }
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -27,4 +31,5 @@ private:
     int m_skinNumber;
     int m_height;
     wxFont m_font;
+    bool m_keyboardStop = false;
 };

@@ -194,8 +194,8 @@ TEST(EditTextCore, EditingCases) {
          "ab", 2, -1, -1, 0, "", 1},
         {"Tab navigates with 0x40", "ab", 0, 0x40, [](Harness& h) { h.Press({Key(WXK_TAB, true)}); }, "ab", 2, -1,
          -1, 0, "Bt", 1},
-        {"Enter moves on", "ab", 0, 0, [](Harness& h) { h.Press({CharCode(WXK_RETURN, 13)}); }, "ab", 2, -1, -1, 0,
-         "Fe", 1},
+        {"Enter moves on; should the keyboard stay, the text is all selected", "ab", 0, 0,
+         [](Harness& h) { h.Press({CharCode(WXK_RETURN, 13)}); }, "ab", 2, 0, 2, 0, "Fe", 1},
         {"Enter passes on with 0x20", "ab", 0, 0x20, [](Harness& h) { h.Press({CharCode(WXK_NUMPAD_ENTER, WXK_NONE)}); },
          "ab", 2, -1, -1, 0, "", 0},
         {"keypad digits type digits", "", 0, 0, [](Harness& h) { h.Press({CharCode(WXK_NUMPAD7, WXK_NONE)}); }, "7",
@@ -224,6 +224,8 @@ TEST(EditTextCore, EditingCases) {
              h.Type("x");
          },
          "x", 1, -1, -1, 1, "", 1},
+        {"a number's field types digits and signs and leaves letters to the window", "", 0, 0x200,
+         [](Harness& h) { h.Type("-4z"); }, "-4", 2, -1, -1, 2, "", 0},
         {"characters beyond 16 bits stay whole", "", 0, 0, [](Harness& h) { h.Type(wxString::FromUTF8("\xf0\x9f\x98\x80" "a")); },
          "\xf0\x9f\x98\x80" "a", 2, -1, -1, 2, "", 1},
     };
@@ -244,6 +246,45 @@ TEST(EditTextCore, EditingCases) {
             EXPECT_EQ(h.handled.back(), c.lastHandled == 1);
         }
     }
+}
+
+// Escape puts back the text the field had when the keyboard came, and only once something
+// was typed; Enter takes what was typed, so neither is the field's until more is typed.
+TEST(EditTextCore, EscapePutsBackWhatWasTypedAndEnterSettlesIt) {
+    Harness h("50", 3, 0x12);
+    h.core.OnSetFocus(true);
+    const EditKey escape = CharCode(WXK_ESCAPE, WXK_ESCAPE);
+    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.OnKey(escape)) << "nothing typed: Escape passes on";
+    h.Type("7");
+    EXPECT_TRUE(h.core.HasTyped());
+    EXPECT_TRUE(h.core.OnKey(escape));
+    EXPECT_EQ(h.core.GetValue(), "50");
+    int from = 0, to = 0;
+    h.core.GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 2);
+    EXPECT_EQ(h.updates, 2) << "the typing and the text put back";
+    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.OnKey(escape));
+
+    h.Type("3");
+    h.Press({CharCode(WXK_RETURN, 13)});
+    EXPECT_EQ(h.navigations, "Fe");
+    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.OnKey(escape)) << "Enter took the 3";
+    EXPECT_EQ(h.core.GetValue(), "3");
+    h.Press({Key(WXK_BACK)});
+    EXPECT_TRUE(h.core.OnKey(escape));
+    EXPECT_EQ(h.core.GetValue(), "3");
+
+    // The keyboard leaving and coming back starts afresh.
+    h.Type("9");
+    h.core.OnKillFocus();
+    h.core.OnSetFocus(true);
+    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.OnKey(escape));
+    EXPECT_EQ(h.core.GetValue(), "9");
 }
 
 TEST(EditTextCore, UnfocusedKeysPassOnAndNothingChanges) {

@@ -64,10 +64,27 @@ TEST(SliderValueModel, TypedText) {
     EXPECT_EQ(m.TypedValue("50", &shown), 50);
     EXPECT_EQ(m.TypedValue("500", &shown), 100);
     EXPECT_EQ(shown, "100");
-    // An emptied field counts as 0, clamped.
+    // An emptied field counts as 0, clamped, and stays empty for the digits to come.
     SliderValueModel high(10, 40, 100);
     EXPECT_EQ(high.TypedValue("", &shown), 10);
-    EXPECT_EQ(shown, "10");
+    EXPECT_EQ(shown, "");
+    // On the way to a number of the range the text stays as typed; past a bound that no
+    // further digit mends it reads the bound.
+    SliderValueModel saturation(70, 100, 135);
+    SliderValueModel signedRange(-100, 0, 100);
+    const struct {
+        SliderValueModel* model;
+        const char* typed;
+        int value;
+        const char* shown;
+    } steps[] = {{&saturation, "1", 70, "1"},       {&saturation, "10", 70, "10"},  {&saturation, "100", 100, "100"},
+                 {&saturation, "2", 70, "2"},       {&saturation, "20", 70, "20"},  {&saturation, "200", 135, "135"},
+                 {&signedRange, "-5", -5, "-5"},    {&signedRange, "-500", -100, "-100"},
+                 {&signedRange, "007", 7, "007"},   {&high, "0", 10, "0"}};
+    for (const auto& st : steps) {
+        EXPECT_EQ(st.model->TypedValue(st.typed, &shown), st.value) << st.typed;
+        EXPECT_EQ(shown, st.shown) << st.typed;
+    }
     // Not (yet) a number: nothing.
     for (const char* text : {"-", "+", "1.5", "abc", "5x", " 5"}) EXPECT_FALSE(m.TypedValue(text, &shown)) << text;
     // With divisor 10, typing 3 sets 30 and shows 3.

@@ -214,10 +214,17 @@ TEST(Slider, DoubleClickOnTheThumbRestoresTheDefault) {
 TEST(Slider, Keys) {
     Stage s;
     auto* slider = Plain(s.panel, 703, -50, 0, 50);
+    auto* other = Plain(s.panel, 709);
     s.sizer->Add(slider, 0, wxALL, 10);
+    s.sizer->Add(other, 0, wxALL, 10);
     SliderEvents ev(s.panel);
     Recorder<wxNavigationKeyEvent> nav(s.panel, wxEVT_NAVIGATION_KEY);
     s.Show();
+    // The slider's own keys, with its field not editing: the keyboard is in the other one's.
+    other->SetFocus();
+    wxFocusEvent kill(wxEVT_KILL_FOCUS, slider->GetId());
+    slider->GetEventHandler()->ProcessEvent(kill);
+    ASSERT_FALSE(slider->IsEditing());
     struct Step {
         int key;
         bool shift;
@@ -311,7 +318,11 @@ TEST(Slider, ValueField) {
     Mouse(slider, wxEVT_LEAVE_WINDOW, 300, 5);
     EXPECT_FALSE(slider->IsFieldHovered());
 
-    // A press on the field's text edits it with all selected; typing 5, 0, 0 ends at 100.
+    // With the keyboard elsewhere, a press on the field's text edits it with all selected;
+    // typing 5, 0, 0 ends at 100.
+    wxFocusEvent elsewhere(wxEVT_KILL_FOCUS, slider->GetId());
+    slider->GetEventHandler()->ProcessEvent(elsewhere);
+    ASSERT_FALSE(slider->IsEditing());
     Press(slider, wxEVT_LEFT_DOWN, wxPoint(f.x + f.width - 4, f.y + 6));
     EXPECT_TRUE(slider->IsEditing());
     int from = 0, to = 0;
@@ -336,22 +347,22 @@ TEST(Slider, ValueField) {
     tlv::test::PumpPending();
     tlv::test::SaveScreenshot(slider, "slider-field-editing");
 
-    // An emptied field sets 0, clamped; a lone "-" is left as typed.
+    // An emptied field sets 0, clamped, and stays empty for the digits to come; a lone "-"
+    // is left as typed.
     slider->SetRange(10, 100);
     slider->GetValueField()->Core().SelectAll();
     Key(slider, WXK_BACK);
     EXPECT_EQ(slider->GetValue(), 10);
-    EXPECT_EQ(slider->GetValueField()->GetValue(), "10");
-    slider->GetValueField()->Core().SelectAll();
+    EXPECT_EQ(slider->GetValueField()->GetValue(), "");
     Key(slider, '-', '-');
     EXPECT_EQ(slider->GetValueField()->GetValue(), "-");
     EXPECT_EQ(slider->GetValue(), 10);
 
     // A press elsewhere ends editing and shows the formatted value.
     Press(slider, wxEVT_LEFT_DOWN, ThumbCentre(slider));
-    Press(slider, wxEVT_LEFT_UP, ThumbCentre(slider));
     EXPECT_FALSE(slider->IsEditing());
     EXPECT_EQ(slider->GetValueField()->GetValue(), "10");
+    Press(slider, wxEVT_LEFT_UP, ThumbCentre(slider));
 
     // With divisor 10, typing 3 sets 30 and shows 3; leaving shows 3.0.
     tenths->SetFocusFromKbd();
@@ -369,6 +380,115 @@ TEST(Slider, ValueField) {
     tenths->SetFocusFromKbd();
     Key(tenths, WXK_TAB);
     EXPECT_GE(nav.size(), 1u);
+}
+
+// Wherever the keyboard comes from, the framed field takes what is typed: the field edits
+// with its value selected, so digits replace it; Escape puts back what was typed.
+TEST(Slider, TheFieldWithTheKeyboardTakesWhatIsTypedHoweverTheKeyboardCame) {
+    Stage s;
+    auto* amount = Plain(s.panel, 707, 0, 30, 100);
+    auto* saturation = Plain(s.panel, 708, 70, 100, 135);
+    s.sizer->Add(amount, 0, wxALL, 10);
+    s.sizer->Add(saturation, 0, wxALL, 10);
+    SliderEvents ev(s.panel);
+    s.Show();
+    ASSERT_TRUE(amount->SetValueText("50"));
+    // The keyboard given as the window gives it, not as Tab does. Without a window manager
+    // the toolkit reports focus events only while the frame is active, so they are delivered
+    // here as it would (a second delivery changes nothing).
+    const auto focusOn = [](Slider* w, Slider* from = nullptr) {
+        w->SetFocus();
+        if (from) {
+            wxFocusEvent kill(wxEVT_KILL_FOCUS, from->GetId());
+            kill.SetEventObject(from);
+            from->GetEventHandler()->ProcessEvent(kill);
+        }
+        wxFocusEvent set(wxEVT_SET_FOCUS, w->GetId());
+        set.SetEventObject(w);
+        w->GetEventHandler()->ProcessEvent(set);
+        return tlv::test::PumpUntil([&] { return w->HasFocus(); });
+    };
+    const auto field = [](Slider* w) { return w->GetValueField()->GetValue(); };
+    const auto allSelected = [](Slider* w) {
+        int from = 0, to = 0;
+        w->GetValueField()->GetSelection(&from, &to);
+        return from == 0 && to == static_cast<int>(w->GetValueField()->GetValue().length()) && to > 0;
+    };
+
+    ASSERT_TRUE(focusOn(amount));
+    EXPECT_TRUE(amount->IsEditing());
+    EXPECT_TRUE(allSelected(amount));
+    Type(amount, "12");
+    EXPECT_EQ(amount->GetValue(), 12);
+    EXPECT_EQ(field(amount), "12");
+    // A letter is no part of a number: it is left to the window (its tool keys).
+    EXPECT_FALSE(Key(amount, 'z', 'z'));
+    EXPECT_EQ(field(amount), "12");
+    // Up and Down step the value, shown selected; End at the end of the text stays the caret's.
+    Key(amount, WXK_UP, WXK_NONE, true);
+    EXPECT_EQ(amount->GetValue(), 22);
+    EXPECT_TRUE(allSelected(amount));
+    Key(amount, WXK_DOWN);
+    EXPECT_EQ(amount->GetValue(), 21);
+    Key(amount, WXK_END);
+    Key(amount, WXK_END);
+    EXPECT_EQ(amount->GetValue(), 21);
+    Key(amount, WXK_BACK);
+    EXPECT_EQ(field(amount), "2") << "the caret took End: Backspace erased the last digit";
+    EXPECT_EQ(amount->GetValue(), 2);
+
+    // A click on the thumb ends the typing; once the button is let go the field has the
+    // keyboard again, its value selected. A double click resets, selected too.
+    const wxPoint at = ThumbCentre(amount);
+    Press(amount, wxEVT_LEFT_DOWN, at);
+    EXPECT_FALSE(amount->IsEditing());
+    Press(amount, wxEVT_LEFT_UP, at);
+    EXPECT_TRUE(amount->IsEditing());
+    EXPECT_TRUE(allSelected(amount));
+    Press(amount, wxEVT_LEFT_DCLICK, at);
+    Press(amount, wxEVT_LEFT_UP, at);
+    EXPECT_EQ(amount->GetValue(), 50);
+    EXPECT_EQ(field(amount), "50");
+    EXPECT_TRUE(allSelected(amount));
+    Type(amount, "7");
+    EXPECT_EQ(amount->GetValue(), 7);
+
+    // Escape puts back the value the field had before the typing, with an event, and leaves
+    // it selected; with nothing typed, Escape is not the field's.
+    ev.events.clear();
+    EXPECT_TRUE(Key(amount, WXK_ESCAPE, WXK_ESCAPE));
+    EXPECT_EQ(amount->GetValue(), 50);
+    EXPECT_EQ(field(amount), "50");
+    EXPECT_TRUE(allSelected(amount));
+    ASSERT_FALSE(ev.events.empty());
+    EXPECT_EQ(ev.events.back().value, 50);
+    EXPECT_FALSE(Key(amount, WXK_ESCAPE, WXK_ESCAPE));
+    EXPECT_EQ(amount->GetValue(), 50);
+
+    // An emptied field counts as 0 and stays empty, so 25 typed next is 25, not 250.
+    Key(amount, WXK_BACK);
+    EXPECT_EQ(amount->GetValue(), 0);
+    EXPECT_EQ(field(amount), "");
+    Type(amount, "25");
+    EXPECT_EQ(amount->GetValue(), 25);
+    EXPECT_EQ(field(amount), "25");
+
+    // In 70 ... 135 the digits of 100 pass through values below the range as typed; 200
+    // cannot come back into it and reads 135 with the caret after it.
+    ASSERT_TRUE(focusOn(saturation, amount));
+    EXPECT_FALSE(amount->IsEditing());
+    EXPECT_EQ(field(amount), "25");
+    Type(saturation, "1");
+    EXPECT_EQ(saturation->GetValue(), 70);
+    EXPECT_EQ(field(saturation), "1");
+    Type(saturation, "00");
+    EXPECT_EQ(saturation->GetValue(), 100);
+    EXPECT_EQ(field(saturation), "100");
+    saturation->GetValueField()->Core().SelectAll();
+    Type(saturation, "200");
+    EXPECT_EQ(saturation->GetValue(), 135);
+    EXPECT_EQ(field(saturation), "135");
+    EXPECT_EQ(saturation->GetValueField()->Core().GetCaret(), 3);
 }
 
 TEST(Slider, InterfacePushes) {

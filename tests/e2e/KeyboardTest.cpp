@@ -135,6 +135,13 @@ protected:
     }
 
     std::string File(const std::string& name) const { return dir_.File(name); }
+    const std::vector<std::string>& Images() const { return images_; }
+    // One more photo for the program, a copy of `from` under `name` in the same folder.
+    void AddCopy(const std::string& from, const std::string& name) {
+        const std::string to = dir_.File("work/" + name);
+        fs::copy_file(from, to);
+        images_.push_back(to);
+    }
     std::string Mark(const std::string& name) const { return dir_.File("marks/" + name); }
     // Lets the program's script past its "waitfile" of that mark.
     void Go(const std::string& name) const { std::ofstream(Mark(name)).put('\n'); }
@@ -268,6 +275,7 @@ private:
 struct Focus {
     std::string name;
     wxRect rect;
+    std::string id;  // "#5116"
 };
 // The focus changes the driver logged ("focus TYPE NAME #ID in WINDOW at X Y W H"): how many,
 // the last, and whether the frame that draws the last was logged after it ("focus drawn
@@ -291,7 +299,7 @@ FocusChanges FocusLog(const std::string& log) {
         int x = 0, y = 0, w = 0, h = 0;
         if (!(in >> inWord >> window >> at >> x >> y >> w >> h)) continue;
         ++f.count;
-        f.last = {name, wxRect(x, y, w, h)};
+        f.last = {name, wxRect(x, y, w, h), id};
         f.lastDrawn = false;
         lastId = name + " " + id;
     }
@@ -503,4 +511,228 @@ TEST_F(Desk, AfterAFilterIsPickedReturnRunsOkAndSpaceAnswersItsMessage) {
     ASSERT_TRUE(FocusOnProgramWindow(main)) << "the message has the keyboard";
     Keys("space");
     EXPECT_EQ(Ended(), 0) << "Retry wrote the photo and the run wrote the others (Skip would end in 1)\n" << Log();
+}
+
+namespace keyboard_e2e {
+
+// The bytes of each photo, to tell afterwards which were written.
+std::vector<std::vector<uint8_t>> Contents(const std::vector<std::string>& paths) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const std::string& p : paths) out.push_back(fixtures::ReadBytes(p));
+    return out;
+}
+
+// The file system's immutable flag (root on a file system that has it): a folder with it
+// refuses new files, a file with it refuses to be opened for writing. Taken off again when
+// the guard goes, so that the test's folder can be removed.
+class Immutable {
+public:
+    ~Immutable() {
+        for (const std::string& p : set_) std::system(("chattr -i '" + p + "' 2>/dev/null").c_str());
+    }
+    bool Set(const std::string& path) {
+        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) return false;
+        set_.push_back(path);
+        return true;
+    }
+    bool Clear(const std::string& path) { return std::system(("chattr -i '" + path + "'").c_str()) == 0; }
+
+private:
+    std::vector<std::string> set_;
+};
+
+}  // namespace keyboard_e2e
+
+// At the start the keyboard is in the first slider's value field, framed, its value
+// selected: digits typed land there, Return then takes them and moves on without OK, and
+// Escape puts back what was typed in a field before it cancels the window.
+TEST_F(Desk, AtTheStartTheFramedFieldTakesTheDigitsAndReturnTakesThemWithoutRunningOk) {
+    const std::string p1 = "tlv3::BWConversion.slider1val", p2 = "tlv3::BWConversion.slider2val";
+    const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; drawn" + mark("ready") +
+          "; waitint " + p1 + " 120; drawn" + mark("typed") + "; waitint " + p2 + " 5" + mark("typed-second") +
+          "; waitint " + p2 + " 100" + mark("put-back"));
+    const auto before = kb::Contents(Images());
+    ASSERT_TRUE(Reached("ready"));
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    // The frame is on the first slider, and drawn.
+    ASSERT_TRUE(WhileRunning([&] {
+        const kb::FocusChanges f = kb::FocusLog(Log());
+        return f.last.name == "slider1val" && f.lastDrawn;
+    })) << Log();
+    Shot("start-field-framed");
+
+    Type("120");
+    ASSERT_TRUE(Reached("typed")) << "the digits landed in the framed field";
+    Shot("start-field-typed");
+    // Return takes the value and moves on; it runs no OK.
+    const size_t focusChanges = kb::FocusLog(Log()).count;
+    Keys("Return");
+    ASSERT_TRUE(FocusMovedAndDrawn(focusChanges)) << Log();
+    EXPECT_EQ(kb::LastFocus(Log()).name, "slider2val");
+    // Typed into and put back with Escape; then Escape, with nothing typed, is Cancel.
+    Type("5");
+    ASSERT_TRUE(Reached("typed-second"));
+    Keys("Escape");
+    ASSERT_TRUE(Reached("put-back")) << "Escape put back the value the field had";
+    EXPECT_TRUE(Running()) << "the first Escape only put the value back";
+    Keys("Escape");
+    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_EQ(kb::Contents(Images()), before) << "no OK ran: every photo as it was";
+}
+
+// After a filter is picked with the mouse, after a double click resets a slider, after a
+// message closes and after Next, the framed field takes what is typed; an emptied field
+// takes 25 as 25. Return after digits moves on, and Return with nothing typed is OK.
+TEST_F(Desk, AfterAPickAResetAMessageAndNextTheFramedFieldTakesTheDigitsAndReturnTwiceRunsOk) {
+    const std::string p = "tlv3::FilmGrain.slider1val";
+    const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; filter tlv3::FilmGrain;"
+          " active IPMHostDialog; drawn" + mark("picked") + "; waitint " + p + " 50" + mark("typed-after-pick") +
+          "; dclick slider1val thumb; waitint " + p + " 10; drawn" + mark("reset") + "; waitint " + p + " 0" +
+          mark("emptied") + "; waitint " + p + " 25" + mark("typed-after-reset") +
+          "; click #5009; wait dialog; active dialog" + mark("help") + "; gone dialog; active IPMHostDialog; drawn" +
+          mark("help-closed") + "; waitint " + p + " 33" + mark("typed-after-help") +
+          "; click #2033; caption #1001 fjord.tif; waitshown; active IPMHostDialog; drawn" + mark("next") +
+          "; waitint " + p + " 44" + mark("typed-after-next"));
+    const auto before = kb::Contents(Images());
+    const auto framedAndDrawn = [&] {
+        return WhileRunning([&] {
+            const kb::FocusChanges f = kb::FocusLog(Log());
+            return f.last.name == "slider1val" && f.lastDrawn;
+        });
+    };
+    ASSERT_TRUE(Reached("picked"));
+    const std::string main = MainWindow();
+    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    ASSERT_TRUE(framedAndDrawn()) << Log();
+    Type("50");
+    ASSERT_TRUE(Reached("typed-after-pick"));
+
+    ASSERT_TRUE(Reached("reset"));
+    ASSERT_TRUE(framedAndDrawn()) << Log();
+    Keys("BackSpace");
+    ASSERT_TRUE(Reached("emptied"));
+    Type("25");
+    ASSERT_TRUE(Reached("typed-after-reset")) << "an emptied field takes 25 as 25";
+    Shot("field-after-emptied-25");
+
+    // The guide's message (no web browser here) closes with Return; the keyboard comes back.
+    ASSERT_TRUE(Reached("help"));
+    ASSERT_TRUE(FocusOnProgramWindow(main));
+    Keys("Return");
+    ASSERT_TRUE(Reached("help-closed"));
+    ASSERT_TRUE(framedAndDrawn()) << Log();
+    Type("33");
+    ASSERT_TRUE(Reached("typed-after-help"));
+
+    ASSERT_TRUE(Reached("next"));
+    ASSERT_TRUE(framedAndDrawn()) << Log();
+    Type("44");
+    ASSERT_TRUE(Reached("typed-after-next"));
+    EXPECT_EQ(kb::Contents(Images()), before) << "nothing written yet";
+
+    // Return after the digits takes them and moves on; a second Return is OK.
+    const size_t focusChanges = kb::FocusLog(Log()).count;
+    Keys("Return");
+    ASSERT_TRUE(FocusMovedAndDrawn(focusChanges)) << Log();
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(kb::Contents(Images()), before) << "the first Return ran no OK";
+    Keys("Return");
+    EXPECT_EQ(Ended(), 0) << Log();
+    const auto after = kb::Contents(Images());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_NE(after[i], before[i]) << Images()[i] << " written by OK";
+}
+
+// The OK run's question for a photo whose folder (then whose file) refuses the write, on a
+// real file system: it takes the keyboard with a ring on Retry; Tab moves the ring; Return
+// and Space press the button with the ring and Escape skips, before and after a Tab.
+TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnswersTheKeys) {
+    AddCopy(Images()[0], "harbour-2.jpg");
+    AddCopy(Images()[2], "lake-2.png");
+    const std::vector<std::string> names = {"harbour.jpg", "fjord.tif", "lake.png", "grey16.png", "harbour-2.jpg",
+                                            "lake-2.png"};
+    ASSERT_EQ(Images().size(), names.size());
+    kb::Immutable flags;
+    const std::string folder = File("work");
+    if (!flags.Set(Images()[4]) || !flags.Set(Images()[5]) || !flags.Set(folder))
+        GTEST_SKIP() << "the immutable flag cannot be set here (it needs root and a file system that has it)";
+    {
+        std::ofstream probe(folder + "/probe");
+        if (probe) GTEST_SKIP() << "the immutable folder still takes new files";
+    }
+    const auto before = kb::Contents(Images());
+
+    std::string script = "wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; drawn;"
+                         " touch " + Mark("ready") + "; wait #5116; active #5116";
+    for (size_t i = 0; i < names.size(); ++i)
+        script += "; waittext Progress " + names[i] + "; touch " + Mark(("q" + std::to_string(i + 1)).c_str());
+    Start(script);
+    ASSERT_TRUE(Reached("ready"));
+    const std::string main = MainWindow();
+    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    Keys("Return");  // nothing typed: OK
+
+    // Each question: until it names its photo and the ring on Retry is drawn.
+    const std::string kRetry = "#5116", kSkip = "#5117";
+    const auto asked = [&](int n) {
+        if (!Reached(("q" + std::to_string(n)).c_str())) return false;
+        return WhileRunning([&] {
+            const kb::FocusChanges f = kb::FocusLog(Log());
+            return f.last.id == kRetry && f.lastDrawn;
+        });
+    };
+    const auto tabTo = [&](const std::string& key, const std::string& ring) {
+        const size_t was = kb::FocusLog(Log()).count;
+        Keys(key);
+        return FocusMovedAndDrawn(was) && kb::LastFocus(Log()).id == ring;
+    };
+    ASSERT_TRUE(asked(1)) << Log();
+    ASSERT_TRUE(FocusOnProgramWindow(main)) << "the question has the keyboard";
+    Shot("question-ring-on-retry");
+    Keys("Escape");  // before a Tab: Skip
+
+    ASSERT_TRUE(asked(2)) << Log();
+    // Tab puts the ring on Skip, Shift+Tab back on Retry: the picture changes in the two
+    // buttons and nowhere else.
+    ASSERT_TRUE(tabTo("Tab", kSkip)) << Log();
+    const wxRect skip = kb::LastFocus(Log()).rect;
+    const kb::Screen ringOnSkip = kb::Grab();
+    Shot("question-ring-on-skip");
+    ASSERT_TRUE(tabTo("shift+Tab", kRetry)) << Log();
+    const wxRect retry = kb::LastFocus(Log()).rect;
+    const kb::Screen ringOnRetry = kb::Grab();
+    EXPECT_FALSE(skip.Intersects(retry));
+    EXPECT_GT(kb::ChangedIn(ringOnSkip, ringOnRetry, retry), 0) << "the ring came to Retry";
+    EXPECT_GT(kb::ChangedIn(ringOnSkip, ringOnRetry, skip), 0) << "the ring left Skip";
+    EXPECT_TRUE(wxRect(retry).Union(skip).Contains(kb::Difference(ringOnSkip, ringOnRetry)))
+        << "nothing but the two buttons changed";
+    ASSERT_TRUE(tabTo("Tab", kSkip)) << Log();
+    Keys("Escape");  // after a Tab: Skip
+
+    ASSERT_TRUE(asked(3)) << Log();
+    ASSERT_TRUE(tabTo("Tab", kSkip)) << Log();
+    Keys("Return");  // after a Tab: the ring's Skip
+
+    ASSERT_TRUE(asked(4)) << Log();
+    ASSERT_TRUE(flags.Clear(folder));
+    Keys("Return");  // before a Tab: Retry, which now writes
+
+    ASSERT_TRUE(asked(5)) << Log();
+    ASSERT_TRUE(flags.Clear(Images()[4]));
+    Keys("space");  // before a Tab: Retry
+
+    ASSERT_TRUE(asked(6)) << Log();
+    ASSERT_TRUE(tabTo("Tab", kSkip)) << Log();
+    ASSERT_TRUE(tabTo("shift+Tab", kRetry)) << "Shift+Tab brings the ring back to Retry\n" << Log();
+    ASSERT_TRUE(tabTo("Tab", kSkip)) << Log();
+    Keys("space");  // after a Tab: Skip
+    EXPECT_EQ(Ended(), 1) << "two photos written, four skipped\n" << Log();
+
+    const auto after = kb::Contents(Images());
+    const bool written[] = {false, false, false, true, true, false};
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(after[i] != before[i], written[i]) << names[i] << (written[i] ? " written" : " left as it was");
 }

@@ -5,6 +5,7 @@
 #include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/ResultWriting.h"
 #include "IPMHost/TLV3App.h"
+#include "controls/Slider.h"
 #include "controls/TextCtrl.h"
 #include "core/DynamicParameters.h"
 #include "preview/Preview.h"
@@ -279,8 +280,13 @@ private:
         if (action) action();
     }
 
-    // Point at fraction (fx, fy) of the window, on the screen.
+    // Point at fraction (fx, fy) of the window, on the screen; "thumb": a slider's thumb.
     static wxPoint At(wxWindow* w, const Words& s, size_t i) {
+        if (s.size() > i && s[i] == "thumb")
+            if (auto* slider = dynamic_cast<Slider*>(w)) {
+                const wxRect& t = slider->GetThumbRect();
+                return slider->ClientToScreen(wxPoint(t.x + slider->GetThumbHeight() - 1, t.y + 3));
+            }
         double fx = 0.5, fy = 0.5;
         if (s.size() >= i + 2) fx = std::atof(s[i].c_str()), fy = std::atof(s[i + 1].c_str());
         const wxRect r = w->GetScreenRect();

@@ -35,6 +35,7 @@
 //   click T [fx fy]        a left click at that fraction of T (its centre by default), once
 //                          T is enabled (OK is disabled while an image loads)
 //   dclick T [fx fy]       a double click
+//   click T thumb          (and dclick) at the centre of slider T's thumb
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
 //   filter ID              a click on filter ID's row of the filter browser
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus

@@ -247,6 +247,62 @@ TEST(ApertureProgressBar, SpaceAnswersTheButtonItIsLetGoOn) {
     d->Destroy();
 }
 
+// A message takes the keyboard with a ring on Retry; Tab moves the ring round Retry and
+// Skip, and Return presses the button that has it; Escape skips wherever the ring is.
+TEST(ApertureProgressBar, TheRingShowsWhichButtonReturnPressesAndTabMovesIt) {
+    Scene s(3);
+    std::vector<std::vector<uint8_t>> before;
+    for (const std::string& p : s.paths) before.push_back(ReadBytes(p));
+    s.faults.writeProtected = 3;  // the first try of each photo is refused
+    auto* d = ShownAtMessage(s, BatchRun::kWriteProtected);
+    ASSERT_NE(d, nullptr) << "the run never asked";
+    TextualButton* retry = d->GetRetryButton();
+    TextualButton* skip = d->GetSkipButton();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return retry->HasFocus(); })) << "Retry has the keyboard";
+    tlv::test::PumpPending();
+    const wxImage retryRinged = tlv::test::CaptureWindow(retry), skipPlain = tlv::test::CaptureWindow(skip);
+    const auto tab = [&](bool forward) {
+        wxKeyEvent e(wxEVT_CHAR_HOOK);
+        e.m_keyCode = WXK_TAB;
+        e.m_shiftDown = !forward;
+        e.SetEventObject(wxWindow::FindFocus());
+        d->GetEventHandler()->ProcessEvent(e);
+    };
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3, b.GetData());
+    };
+
+    // Photo 1: Tab puts the ring on Skip (it leaves Retry), and Return skips.
+    tab(true);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return skip->HasFocus(); })) << "Tab moved the keyboard to Skip";
+    tlv::test::PumpPending();
+    EXPECT_FALSE(same(tlv::test::CaptureWindow(retry), retryRinged)) << "the ring left Retry";
+    EXPECT_FALSE(same(tlv::test::CaptureWindow(skip), skipPlain)) << "the ring came to Skip";
+    tlv::test::SaveScreenshot(d, "batch_dialog_ring_on_skip");
+    Key(*d, WXK_RETURN);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().ImageIndex() == 1 && d->Run().MessageState() != 0; }));
+    // Photo 2: the next question has the ring on Retry again; after a Tab, Escape skips.
+    EXPECT_TRUE(tlv::test::PumpUntil([&] { return retry->HasFocus(); }));
+    tab(true);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return skip->HasFocus(); }));
+    Key(*d, WXK_ESCAPE);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->Run().ImageIndex() == 2 && d->Run().MessageState() != 0; }));
+    // Photo 3: round the two and back (Shift+Tab too), and Return retries, which writes it.
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return retry->HasFocus(); }));
+    tab(false);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return skip->HasFocus(); }));
+    tab(false);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return retry->HasFocus(); }));
+    Key(*d, WXK_RETURN);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    EXPECT_EQ(ReadBytes(s.paths[0]), before[0]) << "skipped by Return on Skip";
+    EXPECT_EQ(ReadBytes(s.paths[1]), before[1]) << "skipped by Escape";
+    EXPECT_NE(ReadBytes(s.paths[2]), before[2]) << "written by Return on Retry";
+    EXPECT_EQ(d->Run().ImagesWritten(), 1);
+    d->Destroy();
+}
+
 // An image that cannot be read is named as such (never as a failed write), left as it is,
 // and Return answers the message's OK.
 TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {
@@ -260,6 +316,7 @@ TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetOkButton()->IsShown());
     EXPECT_FALSE(d->GetRetryButton()->IsShown());
+    EXPECT_TRUE(tlv::test::PumpUntil([&] { return d->GetOkButton()->HasFocus(); })) << "OK has the keyboard";
     wxString shown = d->GetMessageText()->GetLabel();
     shown.Replace("\n", " ");  // wrapped to the dialog's width
     EXPECT_EQ(shown, "The file photo1.png could not be read: the file is cut short. It was left as it is.");

@@ -148,6 +148,19 @@ protected:
     void TearDown() override { scene_.reset(); }
     DynamicParametersHostIPM& Params() { return scene_->Params(); }
     FilterInterface* Instance() { return scene_->Manager()->GetInstance(filter_); }
+    // The keyboard off every value field (the window starts with it in the first one): on
+    // the loupe, where Tab brings it too. Without a window manager the toolkit reports no
+    // focus change, so the field's loss is delivered as the toolkit would deliver it.
+    void KeyboardOnTheLoupe() {
+        if (auto* slider = dynamic_cast<Slider*>(wxWindow::FindFocus())) {
+            wxFocusEvent kill(wxEVT_KILL_FOCUS, slider->GetId());
+            slider->GetEventHandler()->ProcessEvent(kill);
+        }
+        ASSERT_NE(w_->GetNavigator(), nullptr);
+        w_->GetNavigator()->SetFocusFromKbd();
+        tlv::test::PumpPending();
+        ASSERT_EQ(ClassifyKeyFocus(wxWindow::FindFocus(), w_), KeyFocus::Other);
+    }
     wxWindow* Panel() { return w_->GetFilterHost(); }
 
     std::unique_ptr<Scene> scene_;
@@ -306,6 +319,7 @@ TEST_F(ControlChangesWindow, AnArmedAddPointButtonIsDisarmedByAnotherClickAndTwi
 
 TEST_F(ControlChangesWindow, EscapeEndsTheAddPointToolThenClosesAndCtrlPlusZoomsAboutTheCentre) {
     Open("tlv3::Sunshine");
+    KeyboardOnTheLoupe();
     Preview* preview = w_->GetPreview();
     auto* add = FindChild<BaseButton>(Panel(), [](BaseButton* b) { return b->GetEventString() == "controlpointSmall"; });
     ASSERT_NE(add, nullptr);
@@ -361,9 +375,9 @@ TEST_F(ControlChangesWindow, EnterInAComboBoxOrAValueFieldNeverConfirms) {
     Key(w_, WXK_RETURN);
     Key(w_, WXK_NUMPAD_ENTER);
     EXPECT_EQ(confirmed, 0);
-    // The tool letters type too, rather than switching the tool.
+    // A tool letter is no part of a number: the field leaves it to the window's tool keys.
     Key(w_, 'h');
-    EXPECT_EQ(slider->GetValueField()->GetValue(), "42h");
+    EXPECT_EQ(slider->GetValueField()->GetValue(), "42");
     // A combo box keeps Enter as well.
     auto* combo = Named<ComboBox>(Panel(), "popupA");
     ASSERT_NE(combo, nullptr);
@@ -581,10 +595,8 @@ TEST_F(ControlChangesWindow, DeleteInAValueFieldEditsTheTextAndDeletesNoPoint) {
     Key(w_, WXK_DELETE);  // at the end of the text: still the field's
     EXPECT_EQ(Params().GetInt("tlv3::Sunshine.ControlPointCount"), 1);
 
-    // With the focus on the window, Delete deletes the selected point.
-    slider->GetValueField()->OnKillFocus();
-    w_->SetFocus();
-    tlv::test::PumpPending();
+    // With the keyboard off the fields, Delete deletes the selected point.
+    KeyboardOnTheLoupe();
     Key(w_, WXK_DELETE);
     EXPECT_EQ(Params().GetInt("tlv3::Sunshine.ControlPointCount"), 0);
 }

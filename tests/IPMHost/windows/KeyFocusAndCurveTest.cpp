@@ -31,12 +31,18 @@ TEST(MainWindowKeys, TheFocusedControlDecidesWhoTakesEnterAndEscape) {
     EXPECT_EQ(ClassifyKeyFocus(combo, frame), KeyFocus::ComboBox);
     for (wxWindow* child : combo->GetChildren()) EXPECT_EQ(ClassifyKeyFocus(child, frame), KeyFocus::ComboBox);
     EXPECT_EQ(ClassifyKeyFocus(text, frame), KeyFocus::TextField);
-    // A slider or a number field counts as a field only while its value is being typed.
+    // A slider or a number field counts as a field only while its field has the keyboard,
+    // and as one being typed into only once something was typed (until Escape puts it back).
     EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::Other);
     slider->GetValueField()->OnSetFocus(true);
+    EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::UntypedField);
+    slider->GetValueField()->WriteChar('4');
     EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::TextField);
     slider->GetValueField()->OnKillFocus();
     EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::Other);
+    slider->GetValueField()->OnSetFocus(true);
+    EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::UntypedField) << "a field the keyboard comes back to";
+    slider->GetValueField()->OnKillFocus();
     EXPECT_EQ(ClassifyKeyFocus(field, frame), KeyFocus::Other);
 
     wxKeyEvent key(wxEVT_CHAR_HOOK);
