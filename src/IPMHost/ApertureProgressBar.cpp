@@ -89,6 +89,7 @@ ApertureProgressBar::ApertureProgressBar(wxWindow* parent, const BatchRun::Setup
     SetSize(progresslayout::Width(parts_), progresslayout::kBaseHeight);
 
     Bind(wxEVT_PAINT, &ApertureProgressBar::OnPaint, this);
+    Bind(wxEVT_SIZE, &ApertureProgressBar::OnSize, this);
     Bind(wxEVT_SHOW, &ApertureProgressBar::OnShow, this);
     Bind(wxEVT_ACTIVATE, &ApertureProgressBar::OnActivate, this);
     Bind(wxEVT_IDLE, &ApertureProgressBar::OnIdle, this);
@@ -126,9 +127,24 @@ void ApertureProgressBar::DoSetSize(int x, int y, int width, int height, int siz
         if (height > 0) height = std::max(height, progresslayout::Height(parts_, messageHeight_));
     }
     wxDialog::DoSetSize(x, y, width, height, sizeFlags);
+    const wxSize was = wanted_;
     if (width > 0) wanted_.x = width;
     if (height > 0) wanted_.y = height;
+    if (wanted_ != was) sizeRetries_ = 0;
     if (bar_ != nullptr) Relayout();
+}
+
+// A window manager's answer to an earlier request (the strip shrunk as the run went on) can
+// reach the toolkit after the next one (grown for a message) and leave the dialog at the old
+// size, its buttons out of sight: the size asked for is asked again, a few times at most in
+// case a window manager keeps another.
+void ApertureProgressBar::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (wanted_.x <= 0 || wanted_.y <= 0 || GetSize() == wanted_ || sizeRetries_ >= kSizeRetries) return;
+    ++sizeRetries_;
+    CallAfter([this] {
+        if (GetSize() != wanted_) SetSize(wanted_);
+    });
 }
 
 void ApertureProgressBar::CentreOverParent() {

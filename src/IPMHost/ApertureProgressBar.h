@@ -55,6 +55,7 @@ protected:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
     void OnShow(wxShowEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnIdle(wxIdleEvent& event);
@@ -96,4 +97,7 @@ private:
     wxTimer paintGuard_;
     bool guardPassed_ = false;
     int paintGuardMs_ = 3000;
+    // Times the size asked for was asked again after the toolkit reported another.
+    static constexpr int kSizeRetries = 3;
+    int sizeRetries_ = 0;
 };

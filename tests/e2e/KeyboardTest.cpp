@@ -668,7 +668,7 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
     std::string script = "wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; drawn;"
                          " touch " + Mark("ready") + "; wait #5116; active #5116";
     for (size_t i = 0; i < names.size(); ++i)
-        script += "; waittext Progress " + names[i] + "; touch " + Mark(("q" + std::to_string(i + 1)).c_str());
+        script += "; waittext Progress " + names[i] + "; layout Progress; touch " + Mark(("q" + std::to_string(i + 1)).c_str());
     Start(script);
     ASSERT_TRUE(Reached("ready"));
     const std::string main = MainWindow();
@@ -707,8 +707,13 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
     EXPECT_FALSE(skip.Intersects(retry));
     EXPECT_GT(kb::ChangedIn(ringOnSkip, ringOnRetry, retry), 0) << "the ring came to Retry";
     EXPECT_GT(kb::ChangedIn(ringOnSkip, ringOnRetry, skip), 0) << "the ring left Skip";
-    EXPECT_TRUE(wxRect(retry).Union(skip).Contains(kb::Difference(ringOnSkip, ringOnRetry)))
-        << "nothing but the two buttons changed";
+    {
+        const wxRect d = kb::Difference(ringOnSkip, ringOnRetry);
+        EXPECT_TRUE(wxRect(retry).Union(skip).Contains(d))
+            << "nothing but the two buttons changed: changed " << d.x << "," << d.y << " " << d.width << "x" << d.height
+            << "; Retry " << retry.x << "," << retry.y << " " << retry.width << "x" << retry.height << "; Skip "
+            << skip.x << "," << skip.y << " " << skip.width << "x" << skip.height;
+    }
     ASSERT_TRUE(tabTo("Tab", kSkip)) << Log();
     Keys("Escape");  // after a Tab: Skip
 
@@ -730,6 +735,16 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
     ASSERT_TRUE(tabTo("Tab", kSkip)) << Log();
     Keys("space");  // after a Tab: Skip
     EXPECT_EQ(Ended(), 1) << "two photos written, four skipped\n" << Log();
+
+    // The words: the folder that takes no new file is named as such, the locked file as
+    // write-protected, each photo by its own name.
+    const std::string log = Log();
+    EXPECT_NE(log.find("The file harbour.jpg cannot be replaced: its folder " + folder + " does not allow a new file"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The file harbour-2.jpg cannot be written. Please make sure that the file is not write protected"),
+              std::string::npos)
+        << log;
 
     const auto after = kb::Contents(Images());
     const bool written[] = {false, false, false, true, true, false};
