@@ -20,6 +20,8 @@ packages=(
   # sending keys and clicks to the real program from outside, under a window manager that
   # gives a new dialog the keyboard as a desktop does
   xdotool openbox
+  # checking the installed desktop entry
+  desktop-file-utils
 )
 # --bench: also the yardstick one benchmark compares with (the imaging benchmark runs the libvips
 # `vips` program beside our result write and skips that case where it is missing); nothing the

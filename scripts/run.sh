@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program (optimised) and starts it on the images
 # given. OK writes the filtered pictures over those files.
-# Without images it opens copies of the sample photographs in a fresh folder under
+# Without images the program opens copies of the sample photographs in a fresh folder under
 # $XDG_CACHE_HOME/talvane (the samples themselves stay untouched) and says where they are, on
 # the terminal and in a note over the window.
 set -euo pipefail
@@ -31,23 +31,8 @@ if [ ! -f build/build.ninja ] || ! grep -qsx 'CMAKE_BUILD_TYPE:STRING=RelWithDeb
   echo "run.sh: configuring the build (once; up to a minute, CMake's own output hidden)"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-targets=(talvane)
-((${#images[@]})) || targets+=(make_samples)
-cmake --build build -j"$(nproc)" --target "${targets[@]}"
+# The samples are drawn once, beside the program (a start without images copies them).
+cmake --build build -j"$(nproc)" --target talvane talvane_samples
 
-if ((${#images[@]} == 0)); then
-  samples="$repo/build/samples"
-  [ -f "$samples/landscape.jpg" ] || build/tests/e2e/samples/make_samples "$samples" run >/dev/null
-  cache="${XDG_CACHE_HOME:-$HOME/.cache}/talvane"
-  mkdir -p "$cache"
-  scratch="$(mktemp -d "$cache/samples-XXXXXX")"
-  cp -- "$samples"/* "$scratch/"
-  note="These are copies of the sample photographs, in $scratch. OK writes over these copies; the samples themselves stay as they are."
-  echo "run.sh: opening copies of the sample photographs in $scratch (OK writes over these copies)"
-  export TLV_START_NOTE="$note"
-  images=("$scratch"/*)
-else
-  echo "run.sh: OK writes the filtered pictures over the files given"
-fi
-
+((${#images[@]} == 0)) || echo "run.sh: OK writes the filtered pictures over the files given"
 exec "$repo/build/src/IPMHost/talvane" "${images[@]}"

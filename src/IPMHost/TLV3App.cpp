@@ -3,13 +3,16 @@
 #include "IPMHost/LanguageSelection.h"
 #include "controls/Localization.h"
 #include "dialogs/MessageDialog.h"
+#include "platform/AppFolders.h"
 #include "platform/DisplayName.h"
 
 #include <wx/msgdlg.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 wxIMPLEMENT_DYNAMIC_CLASS(qelApp, wxApp);
 wxIMPLEMENT_DYNAMIC_CLASS(qelAppPreview, qelApp);
@@ -38,11 +41,34 @@ int qelAppPreview::FilterEvent(wxEvent& event) {
     return Event_Skip;
 }
 
+std::vector<std::string> SampleCopies(const std::string& programFolder, wxString* note) {
+    const std::string samples = programFolder + "/samples";
+    std::error_code missing;
+    if (!std::filesystem::is_directory(samples, missing)) return {};
+    std::string folder, why;
+    std::vector<std::string> copies =
+        platform::CopyIntoNewFolder(samples, platform::UserCacheFolder(), "samples-", &folder, &why);
+    if (copies.empty()) {
+        std::cerr << "talvane: the sample photographs could not be copied: " << why << "\n";
+        *note = "The sample photographs could not be copied: " + platform::DisplayName(why) +
+                "\nStart the program with your own photographs: talvane photo.jpg";
+        return {};
+    }
+    std::cout << "talvane: opening copies of the sample photographs in " << folder
+              << " (OK writes over these copies)\n";
+    std::cout.flush();
+    *note = "These are copies of the sample photographs, in " + platform::DisplayName(folder) +
+            ". OK writes over these copies; the samples themselves stay as they are.";
+    return copies;
+}
+
 bool TLV3App::OnInit() {
     if (!qelAppPreview::OnInit()) return false;
     SetAppName("Talvane Pro 3.0");
     SetVendorName("Qel Software");
-    const std::vector<std::string>& paths = imagePaths_;
+    wxString note;
+    const std::vector<std::string> paths =
+        imagePaths_.empty() ? SampleCopies(platform::ProgramFolder(), &note) : imagePaths_;
 
     HostApplication::Options options;
     options.saveFaults = saveFaults_;
@@ -62,7 +88,9 @@ bool TLV3App::OnInit() {
         exitCode_ = 1;
         return false;
     }
-    if (const char* note = std::getenv("TLV_START_NOTE")) startNote_ = wxString::FromUTF8(note);
+    startNote_ = note;
+    const char* given = std::getenv("TLV_START_NOTE");
+    if (given && note.empty()) startNote_ = wxString::FromUTF8(given);
     return true;
 }
 

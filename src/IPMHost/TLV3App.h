@@ -18,6 +18,12 @@
 // file managers name it, whatever its bytes (texts loaded).
 wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken);
 
+// A start without images (from a desktop's menu, say) opens copies of the sample photographs
+// of `programFolder`/samples, made in a fresh folder under the user's cache folder so that OK
+// never writes over the samples themselves; `note` says where the copies are. Without that
+// folder: no images and no note.
+std::vector<std::string> SampleCopies(const std::string& programFolder, wxString* note);
+
 // The plain toolkit application; parses no options (every argument is an image).
 class qelApp : public wxApp {
 public:
@@ -71,8 +77,8 @@ public:
 private:
     void ReportHandedOver(size_t taken, size_t given);
     void ReportNotTaken(const HostApplication::StartResult& r);
-    // A note over the main window once it opens (TLV_START_NOTE; run.sh says where the
-    // copies of the sample photographs are).
+    // A note over the main window once it opens: where the copies of the sample photographs
+    // are, else TLV_START_NOTE.
     void ShowStartNote(const wxString& note);
 
     wxString startNote_;

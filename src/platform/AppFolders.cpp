@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -40,6 +42,8 @@ bool IsFolder(const std::string& p) {
 std::string UserConfigFolder() { return XdgBase("XDG_CONFIG_HOME", ".config") + "/" + kAppFolderName; }
 
 std::string UserDataFolder() { return XdgBase("XDG_DATA_HOME", ".local/share") + "/" + kAppFolderName; }
+
+std::string UserCacheFolder() { return XdgBase("XDG_CACHE_HOME", ".cache") + "/" + kAppFolderName; }
 
 std::string MachineConfigFolder() {
     std::string dirs = Env("XDG_CONFIG_DIRS");
@@ -102,7 +106,46 @@ std::string ProgramFolder(const std::string& exePath) {
     const size_t slash = exe.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
     const std::string share = folder + "/../share/" + kAppFolderName;
-    return IsFolder(share) ? share : folder;
+    if (!IsFolder(share)) return folder;
+    // Without "bin/.." in it: the path is shown to the user (Help names the guide's place).
+    std::vector<char> resolved(PATH_MAX + 1);
+    return ::realpath(share.c_str(), resolved.data()) ? std::string(resolved.data()) : share;
+}
+
+std::vector<std::string> CopyIntoNewFolder(const std::string& source, const std::string& parent,
+                                           const std::string& prefix, std::string* folder, std::string* message) {
+    namespace fs = std::filesystem;
+    const auto fail = [&](const std::string& why) {
+        if (message) *message = why;
+        return std::vector<std::string>();
+    };
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(it->path());
+    if (ec) return fail("cannot read " + source + ": " + ec.message());
+    if (files.empty()) return fail(source + " holds no file");
+    std::sort(files.begin(), files.end());
+
+    if (!MakeFolders(parent, 0755, message)) return {};
+    std::string made = parent + "/" + prefix + "XXXXXX";
+    if (!::mkdtemp(made.data())) return fail("cannot create a folder in " + parent + ": " + std::strerror(errno));
+    std::vector<std::string> copies;
+    for (const fs::path& file : files) {
+        const fs::path copy = fs::path(made) / file.filename();
+        if (!fs::copy_file(file, copy, ec)) break;
+        // Installed samples may be read-only; OK writes over their copies.
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        if (ec) break;
+        copies.push_back(copy.string());
+    }
+    if (ec) {
+        const std::string why = "cannot copy " + source + " into " + made + ": " + ec.message();
+        fs::remove_all(made, ec);
+        return fail(why);
+    }
+    if (folder) *folder = made;
+    return copies;
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +16,8 @@ inline constexpr char kAppFolderName[] = "talvane";
 std::string UserConfigFolder();
 // $XDG_DATA_HOME/talvane, else ~/.local/share/talvane.
 std::string UserDataFolder();
+// $XDG_CACHE_HOME/talvane, else ~/.cache/talvane.
+std::string UserCacheFolder();
 // The first folder of $XDG_CONFIG_DIRS, else /etc/xdg, with /talvane: the machine-wide
 // settings an administrator may provide.
 std::string MachineConfigFolder();
@@ -30,9 +33,17 @@ std::string RuntimeFolder(std::string* message);
 // The same checks for a given folder (tests and the fallback use it).
 bool EnsurePrivateFolder(const std::string& path, std::string* message);
 
-// The program folder: <exe folder>/../share/talvane when it exists, else the folder
-// that holds the executable. `exePath` empty: /proc/self/exe.
+// The program folder: <exe folder>/../share/talvane when it exists (resolved, as the user
+// would name it), else the folder that holds the executable. `exePath` empty: /proc/self/exe.
 std::string ProgramFolder(const std::string& exePath = {});
+
+// Copies the regular files of `source` into a new folder "<parent>/<prefix>XXXXXX" (mkdtemp;
+// `parent` and its missing parents are made), each copy writable by the user whatever the
+// source's mode. Answers the copies' paths in name order, with the new folder in `folder`;
+// empty, with a message, when `source` holds no file or a copy fails, and then the new
+// folder is gone again.
+std::vector<std::string> CopyIntoNewFolder(const std::string& source, const std::string& parent,
+                                           const std::string& prefix, std::string* folder, std::string* message);
 
 // Turns a path absolute against the current folder, leaving its bytes (UTF-8 or not)
 // as they are; "." parts are dropped, ".." is left for the kernel.

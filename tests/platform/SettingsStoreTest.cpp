@@ -8,7 +8,9 @@
 #include <wx/fileconf.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,13 +48,17 @@ TEST(AppFolders, FollowTheBaseDirectoryVariables) {
     env.Set("HOME", "/home/ana");
     env.Set("XDG_CONFIG_HOME", "/cfg");
     env.Set("XDG_DATA_HOME", "relative/ignored");
+    env.Set("XDG_CACHE_HOME", "/var/cache/ana");
     env.Set("XDG_CONFIG_DIRS", "/etc/site:/etc/xdg");
     EXPECT_EQ(platform::UserConfigFolder(), "/cfg/talvane");
     EXPECT_EQ(platform::UserDataFolder(), "/home/ana/.local/share/talvane");
+    EXPECT_EQ(platform::UserCacheFolder(), "/var/cache/ana/talvane");
     EXPECT_EQ(platform::MachineConfigFolder(), "/etc/site/talvane");
     env.Set("XDG_CONFIG_HOME", nullptr);
     env.Set("XDG_CONFIG_DIRS", nullptr);
+    env.Set("XDG_CACHE_HOME", "");
     EXPECT_EQ(platform::UserConfigFolder(), "/home/ana/.config/talvane");
+    EXPECT_EQ(platform::UserCacheFolder(), "/home/ana/.cache/talvane");
     EXPECT_EQ(platform::MachineConfigFolder(), "/etc/xdg/talvane");
 }
 
@@ -61,7 +67,91 @@ TEST(AppFolders, ProgramFolderPrefersTheInstalledShareFolder) {
     ASSERT_TRUE(platform::MakeFolders(dir.File("bin"), 0755, nullptr));
     EXPECT_EQ(platform::ProgramFolder(dir.File("bin/talvane")), dir.File("bin"));
     ASSERT_TRUE(platform::MakeFolders(dir.File("share/talvane"), 0755, nullptr));
-    EXPECT_EQ(platform::ProgramFolder(dir.File("bin/talvane")), dir.File("bin/../share/talvane"));
+    EXPECT_EQ(platform::ProgramFolder(dir.File("bin/talvane")),
+              std::filesystem::canonical(dir.File("share/talvane")).string())
+        << "named without bin/.., as Help shows it";
+}
+
+// The folders under `parent` whose names start with "samples-".
+std::vector<std::string> SampleFolders(const std::string& parent) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("samples-", 0) == 0) found.push_back(it->path().string());
+    return found;
+}
+
+TEST(AppFolders, CopyIntoNewFolderCopiesEachFileWritableIntoAFreshFolder) {
+    TempDir dir;
+    ASSERT_TRUE(platform::MakeFolders(dir.File("samples/nested"), 0755, nullptr));
+    fixtures::WriteBytes(dir.File("samples/b.tif"), {1, 2, 3});
+    fixtures::WriteBytes(dir.File("samples/a.jpg"), {4, 5});
+    fixtures::WriteBytes(dir.File("samples/nested/c.png"), {6});
+    ASSERT_EQ(::chmod(dir.File("samples/b.tif").c_str(), 0444), 0);  // as a package may install it
+    const std::string parent = dir.File("home/.cache/talvane");  // made on the way
+
+    std::string folder, why;
+    const std::vector<std::string> copies =
+        platform::CopyIntoNewFolder(dir.File("samples"), parent, "samples-", &folder, &why);
+    ASSERT_EQ(copies, (std::vector<std::string>{folder + "/a.jpg", folder + "/b.tif"})) << why;
+    EXPECT_EQ(SampleFolders(parent), std::vector<std::string>{folder});
+    EXPECT_EQ(fixtures::ReadBytes(copies[0]), (std::vector<uint8_t>{4, 5}));
+    EXPECT_EQ(fixtures::ReadBytes(copies[1]), (std::vector<uint8_t>{1, 2, 3}));
+    struct stat st;
+    ASSERT_EQ(::stat(copies[1].c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IWUSR) << "OK writes over the copy of a read-only sample";
+    ASSERT_EQ(::stat(dir.File("samples/b.tif").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u) << "the sample itself stays as it was";
+
+    // Each start gets a folder of its own: an earlier start's copies may hold its results.
+    std::string second;
+    EXPECT_EQ(platform::CopyIntoNewFolder(dir.File("samples"), parent, "samples-", &second, &why).size(), 2u);
+    EXPECT_NE(second, folder);
+    EXPECT_EQ(fixtures::ReadBytes(folder + "/a.jpg"), (std::vector<uint8_t>{4, 5}));
+}
+
+TEST(AppFolders, CopyIntoNewFolderSaysWhyAndLeavesNoFolderWhenItCannot) {
+    const auto samples = [](const TempDir& d, const std::vector<std::string>& names) {
+        ASSERT_TRUE(platform::MakeFolders(d.File("samples"), 0755, nullptr));
+        for (const std::string& name : names) fixtures::WriteBytes(d.File("samples/" + name), {1});
+    };
+    // A cache folder so deep that a long name no longer fits beneath it: the copies made
+    // before that one go with the folder.
+    std::string deep = "cache";
+    while (deep.size() < 3900) deep += "/" + std::string(200, 'd');
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> make;
+        std::string parent;  // under the test's folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no samples folder", [](const TempDir&) {}, "cache/talvane", "cannot read"},
+        {"a folder without files",
+         [](const TempDir& d) { ASSERT_TRUE(platform::MakeFolders(d.File("samples/nested"), 0755, nullptr)); },
+         "cache/talvane", "holds no file"},
+        {"a file where the cache folder belongs",
+         [&](const TempDir& d) {
+             samples(d, {"a.jpg"});
+             ASSERT_TRUE(platform::MakeFolders(d.File("cache"), 0755, nullptr));
+             fixtures::WriteBytes(d.File("cache/talvane"), {0});
+         },
+         "cache/talvane", "cache/talvane is not a folder"},
+        {"a copy that fails after another was made",
+         [&](const TempDir& d) { samples(d, {"a.jpg", std::string(250, 'b') + ".jpg"}); }, deep + "/talvane",
+         "cannot copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir);
+        std::string folder = "untouched", why;
+        EXPECT_TRUE(
+            platform::CopyIntoNewFolder(dir.File("samples"), dir.File(c.parent), "samples-", &folder, &why).empty());
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_EQ(folder, "untouched");
+        EXPECT_TRUE(SampleFolders(dir.File(c.parent)).empty());
+    }
 }
 
 TEST(AppFolders, AbsolutePathKeepsTheBytesAndDropsDots) {
@@ -110,6 +200,10 @@ TEST(SettingsStore, LocaleGivesLanguageAndRegion) {
         const char *lcAll, *lcMessages, *lang, *language, *region;
         bool found;
     };
+    // A cache folder so deep that a long name no longer fits beneath it: the copies before
+    // that one go with the folder.
+    std::string deep = "cache";
+    while (deep.size() < 3900) deep += "/" + std::string(200, 'd');
     const Case cases[] = {
         {nullptr, nullptr, "de_AT.UTF-8", "de", "at", true},
         {nullptr, nullptr, "pt_BR", "pt", "br", true},
