@@ -96,7 +96,9 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
             std::cerr << "talvane: warning: later starts cannot hand over images (" << why << ")\n";
     }
 
-    for (const std::string& path : paths) {
+    const std::vector<std::string> opened =
+        paths.empty() && options_.imagesWhenNoneGiven ? options_.imagesWhenNoneGiven() : paths;
+    for (const std::string& path : opened) {
         // What a killed save of this image left beside it (never a save still running).
         platform::RemoveLeftoverTemporaries(path);
         const LoadResult r = images_->AddImage(path);

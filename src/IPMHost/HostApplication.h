@@ -33,6 +33,9 @@ public:
         std::function<bool(uint64_t)> reserve;  // the room's probe; empty: platform::CanReserve
         const SaveFaults* saveFaults = nullptr;  // handed to the window (the program's test build)
         MainWindowOwner* owner = nullptr;        // handed to the window: the application object
+        // The images of a first start given none (the sample photographs' copies); a later
+        // start given none hands nothing over and makes nothing.
+        std::function<std::vector<std::string>()> imagesWhenNoneGiven;
     };
     // What became of a start.
     struct StartResult {

@@ -66,13 +66,15 @@ bool TLV3App::OnInit() {
     if (!qelAppPreview::OnInit()) return false;
     SetAppName("Talvane Pro 3.0");
     SetVendorName("Qel Software");
+    const std::vector<std::string>& paths = imagePaths_;
     wxString note;
-    const std::vector<std::string> paths =
-        imagePaths_.empty() ? SampleCopies(platform::ProgramFolder(), &note) : imagePaths_;
 
     HostApplication::Options options;
     options.saveFaults = saveFaults_;
     options.owner = this;
+    // Only a first start opens copies of the samples: a later one would hand the open window
+    // another set (and leave another folder of copies) each time the menu is used.
+    options.imagesWhenNoneGiven = [&note] { return SampleCopies(platform::ProgramFolder(), &note); };
     host_ = std::make_unique<HostApplication>(options);
     if (factory_) window_ = factory_();
     const HostApplication::StartResult r = host_->Start(paths, window_.get());

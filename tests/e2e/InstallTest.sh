@@ -165,6 +165,16 @@ until_true eval '[ -s "$tmp/opened" ] || (($(xdotool search --onlyvisible --pid 
 url=$(head -n 1 "$tmp/opened")
 guide=$(realpath -e -- "${url#file://}") || fail "Help opened $url, which is no file"
 [ "$guide" = "$(realpath "$prefix/share/talvane/Help/index.html")" ] || fail "Help opened $guide, not the installed guide"
+
+# The menu used again while the window is open: a start without images hands nothing over and
+# makes no copies of the samples.
+(cd "$tmp/elsewhere" && exec "${session[@]}" talvane) >"$tmp/program-later.txt" 2>&1 &
+later=$!
+until_true eval '! kill -0 '"$later"' 2>/dev/null' || fail "the later start did not end"
+wait "$later" || fail "the later start ended with status $?"
+grep -qF "open already" "$tmp/program-later.txt" || fail "the later start did not say the window is open already"
+! compgen -G "$tmp/cache/talvane/samples-*" >/dev/null || fail "a later start made copies of the samples"
+
 cancel "$main"
 cmp -s "$tmp/photos/photo.jpg" "$tmp/original.jpg" || fail "Cancel changed the photo"
 
