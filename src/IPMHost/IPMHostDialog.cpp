@@ -52,6 +52,13 @@
 
 namespace {
 
+// A slider that shows its value field: what typing goes to.
+bool IsValueField(const wxWindow* w) {
+    const auto* slider = dynamic_cast<const Slider*>(w);
+    return slider && slider->ShowsFieldFrame();
+}
+
+
 constexpr char kTitle[] = "Talvane Pro 3.0";
 constexpr int kMinWidth = 640, kMinHeight = 480;
 
@@ -253,6 +260,10 @@ void IPMHostDialog::BuildInterface() {
     InstallAccelerators();
     SetIcon(WindowIcon());
     Bind(wxEVT_CLOSE_WINDOW, &IPMHostDialog::OnCloseWindow, this);
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        if (IsValueField(event.GetWindow())) lastValueField_ = event.GetWindow();
+    });
     UpdatePaneMessage();  // without any image the pane says so from the start
 }
 
@@ -676,11 +687,17 @@ void IPMHostDialog::FocusFirstControl() {
     }
     // The first value field, its value selected, so that what is typed lands where the frame
     // is; a panel without one starts on its first stop.
-    const auto field = std::find_if(order.begin(), order.end(), [](wxWindow* w) {
-        const auto* slider = dynamic_cast<const Slider*>(w);
-        return slider && slider->ShowsFieldFrame();
-    });
+    const auto field = std::find_if(order.begin(), order.end(), IsValueField);
     (field != order.end() ? *field : order.front())->SetFocusFromKbd();
+}
+
+wxWindow* IPMHostDialog::ValueFieldForTyping() const {
+    const std::vector<wxWindow*> order = controls::TabOrder(const_cast<IPMHostDialog*>(this));
+    if (wxWindow* last = lastValueField_.get();
+        last && IsValueField(last) && std::find(order.begin(), order.end(), last) != order.end())
+        return last;
+    const auto field = std::find_if(order.begin(), order.end(), IsValueField);
+    return field != order.end() ? *field : nullptr;
 }
 
 void IPMHostDialog::Invalidate(bool restart) {

@@ -72,8 +72,12 @@ public:
     // --- filter selection, category tabs, the browser's visibility ---
     void SelectFilter(const wxString& classId, bool hideBrowser);
     void UpdateCategoryTabs();
-    // The keyboard to the first control Tab visits (the window itself when there is none).
+    // The keyboard to the first value field, else the first control Tab visits (the window
+    // itself when there is none).
     void FocusFirstControl();
+    // The value field that had the keyboard last, if it is still in sight, else the first:
+    // where a number typed elsewhere goes. Null when the panel has none.
+    wxWindow* ValueFieldForTyping() const;
     // Whether `focus` lies in the filter list or its category tabs.
     bool FocusInBrowser(wxWindow* focus) const;
     // After a parameter change: the buffers recompute.
@@ -226,6 +230,7 @@ private:
     // The 1/8 filtered buffer changed since the histogram was last taken from it.
     bool histogramStale_ = true;
     std::vector<wxAcceleratorEntry> accelerators_;
+    wxWeakRef<wxWindow> lastValueField_;  // the slider whose value field had the keyboard last
     CommandProbe probe_;
 
     // --- control changes, quick-save slots, keys (IPMHostDialogControls.cpp) ---

@@ -253,6 +253,20 @@ void IPMHostDialog::OnKey(wxKeyEvent& event) {
             ProcessWindowEvent(ok);
             return;
         }
+        case KeyAction::ToValueField:
+            // The frame comes to the field, and the key lands there: never a digit lost that
+            // a Return after it would confirm.
+            if (wxWindow* field = ValueFieldForTyping()) {
+                field->SetFocusFromKbd();
+                wxKeyEvent copy(event);
+                copy.SetEventType(wxEVT_CHAR);
+                copy.SetEventObject(field);
+                copy.SetId(field->GetId());
+                field->GetEventHandler()->ProcessEvent(copy);
+                return;
+            }
+            event.Skip();
+            return;
         case KeyAction::PassOn:
         case KeyAction::ToFocus: event.Skip(); return;
     }

@@ -47,6 +47,12 @@ bool IsEnterKey(int code) { return code == WXK_RETURN || code == WXK_NUMPAD_ENTE
 bool IsTypingKey(const KeyPress& k) {
     return !k.ctrl && !k.alt && k.keyCode >= 32 && k.keyCode < 127;
 }
+// A key that begins or continues a number.
+bool IsNumberKey(const KeyPress& k) {
+    return !k.ctrl && !k.alt &&
+           ((k.keyCode >= '0' && k.keyCode <= '9') || k.keyCode == '-' ||
+            (k.keyCode >= WXK_NUMPAD0 && k.keyCode <= WXK_NUMPAD9) || k.keyCode == WXK_NUMPAD_SUBTRACT);
+}
 
 }  // namespace
 
@@ -73,6 +79,9 @@ KeyAction DecideKey(const KeyPress& k) {
         if (IsZoomOutKey(code)) return KeyAction::ZoomOut;
     }
     if (field && IsTypingKey(k)) return KeyAction::ToFocus;
+    // A number typed where no field has the keyboard is meant for a value: the control that
+    // has it may use it ("0" on a slider), else the value field takes it.
+    if (IsNumberKey(k)) return k.focus == KeyFocus::Window ? KeyAction::ToValueField : KeyAction::ToFocus;
     return KeyAction::PassOn;
 }
 
@@ -83,5 +92,6 @@ KeyAction DecideUnhandledKey(const KeyPress& k) {
     if (IsDeleteKey(code))
         return k.focus == KeyFocus::TextField || k.focus == KeyFocus::UntypedField ? KeyAction::PassOn
                                                                                   : KeyAction::DeletePoints;
+    if (IsNumberKey(k) && (k.focus == KeyFocus::Window || k.focus == KeyFocus::Other)) return KeyAction::ToValueField;
     return KeyAction::PassOn;
 }

@@ -120,6 +120,7 @@ enum class KeyAction : int {
     ZoomIn,           // about the centre of the view
     ZoomOut,
     Confirm,          // Enter: as OK
+    ToValueField,     // a digit where no field has the keyboard: to the value field it had last
 };
 
 // The focused window as far as the key hook cares.

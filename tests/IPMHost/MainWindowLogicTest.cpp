@@ -134,6 +134,12 @@ TEST(MainWindowCommands, KeyDecisions) {
         {"Backspace edits a field with nothing typed yet", {WXK_BACK, false, false, false, F::UntypedField},
          A::ToFocus, A::PassOn},
         {"a tool letter elsewhere is an accelerator", {'h'}, A::PassOn, A::PassOn},
+        {"a digit where no field has the keyboard goes to a value field", {'4'}, A::ToValueField,
+         A::ToValueField},
+        {"a minus sign too", {WXK_NUMPAD_SUBTRACT}, A::ToValueField, A::ToValueField},
+        {"a digit is offered to the control with the keyboard first", {'0', false, false, false, F::Other},
+         A::ToFocus, A::ToValueField},
+        {"a digit with Ctrl is no number", {'4', true}, A::PassOn, A::PassOn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

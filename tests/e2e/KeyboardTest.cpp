@@ -551,7 +551,8 @@ TEST_F(Desk, AtTheStartTheFramedFieldTakesTheDigitsAndReturnTakesThemWithoutRunn
     const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; drawn" + mark("ready") +
           "; waitint " + p1 + " 120; drawn" + mark("typed") + "; waitint " + p2 + " 5" + mark("typed-second") +
-          "; waitint " + p2 + " 100" + mark("put-back"));
+          "; waitint " + p2 + " 100" + mark("put-back") + "; click #1001 0.5 0.5" + mark("clicked") + "; waitint " +
+          p2 + " 45; drawn" + mark("typed-after-click"));
     const auto before = kb::Contents(Images());
     ASSERT_TRUE(Reached("ready"));
     const std::string main = MainWindow();
@@ -578,6 +579,19 @@ TEST_F(Desk, AtTheStartTheFramedFieldTakesTheDigitsAndReturnTakesThemWithoutRunn
     Keys("Escape");
     ASSERT_TRUE(Reached("put-back")) << "Escape put back the value the field had";
     EXPECT_TRUE(Running()) << "the first Escape only put the value back";
+    // A click on the picture takes the keyboard off the fields (Delete is the control
+    // points' there); digits typed then go back to the field, framed again, and a Return
+    // after them takes them without OK.
+    ASSERT_TRUE(Reached("clicked"));
+    ASSERT_TRUE(WhileRunning([&] { return kb::LastFocus(Log()).name != "slider2val"; })) << Log();
+    const size_t beforeDigits = kb::FocusLog(Log()).count;
+    Type("45");
+    ASSERT_TRUE(Reached("typed-after-click")) << "the digits landed in the field";
+    ASSERT_TRUE(FocusMovedAndDrawn(beforeDigits)) << Log();
+    EXPECT_EQ(kb::LastFocus(Log()).name, "slider2val");
+    const size_t beforeReturn = kb::FocusLog(Log()).count;
+    Keys("Return");
+    ASSERT_TRUE(FocusMovedAndDrawn(beforeReturn)) << Log();
     Keys("Escape");
     EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_EQ(kb::Contents(Images()), before) << "no OK ran: every photo as it was";
