@@ -22,8 +22,7 @@ const wxColour kThumb = skin::colour::kText, kThumbInactive = skin::colour::kThu
 const wxColour kThumbLine = skin::colour::kThumbLine;
 const wxColour kTrackUpper = skin::colour::kLineDark, kTrackUpperInactive = skin::colour::kThumbLine;
 const wxColour kTrackLower = skin::colour::kLineLight, kTrackLowerInactive = skin::colour::kPanel;
-// Right-aligned, line height from the digits, Tab leaves the field.
-// Right-aligned, Tab moves on, lines measured from the digits, letters left to the window.
+// Right-aligned, line height from the digits, Tab leaves the field, letters left to the window.
 constexpr int kFieldStyle = 82 | controls::EditTextCore::kDigitsOnly;
 constexpr int kFieldMaxLength = 3;
 
