@@ -58,7 +58,6 @@ bool IsValueField(const wxWindow* w) {
     return slider && slider->ShowsFieldFrame();
 }
 
-
 constexpr char kTitle[] = "Talvane Pro 3.0";
 constexpr int kMinWidth = 640, kMinHeight = 480;
 

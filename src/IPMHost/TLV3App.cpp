@@ -67,14 +67,13 @@ bool TLV3App::OnInit() {
     SetAppName("Talvane Pro 3.0");
     SetVendorName("Qel Software");
     const std::vector<std::string>& paths = imagePaths_;
-    wxString note;
 
     HostApplication::Options options;
     options.saveFaults = saveFaults_;
     options.owner = this;
     // Only a first start opens copies of the samples: a later one would hand the open window
     // another set (and leave another folder of copies) each time the menu is used.
-    options.imagesWhenNoneGiven = [&note] { return SampleCopies(platform::ProgramFolder(), &note); };
+    options.imagesWhenNoneGiven = [this] { return SampleCopies(platform::ProgramFolder(), &startNote_); };
     host_ = std::make_unique<HostApplication>(options);
     if (factory_) window_ = factory_();
     const HostApplication::StartResult r = host_->Start(paths, window_.get());
@@ -90,9 +89,8 @@ bool TLV3App::OnInit() {
         exitCode_ = 1;
         return false;
     }
-    startNote_ = note;
     const char* given = std::getenv("TLV_START_NOTE");
-    if (given && note.empty()) startNote_ = wxString::FromUTF8(given);
+    if (given && startNote_.empty()) startNote_ = wxString::FromUTF8(given);
     return true;
 }
 
