@@ -2,6 +2,7 @@
 
 #include "controls/FontHelper.h"
 #include "controls/KeyboardFocus.h"
+#include "controls/LineBreaking.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
 #include "controls/ProgressBar.h"
@@ -25,7 +26,7 @@ const wxColour kBackground = skin::colour::kArea;
 int WrappedTextHeight(const wxStaticText& text) {
     const wxFont font = text.GetFont();
     int total = 0;
-    for (const wxString& line : wxSplit(text.GetLabel(), '\n', '\0')) {
+    for (const wxString& line : wxSplit(text.GetLabelText(), '\n', '\0')) {
         int w = 0, h = 0;
         text.GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
         total += h;
@@ -254,18 +255,25 @@ void ApertureProgressBar::Follow(BatchRun::Next next) {
 }
 
 void ApertureProgressBar::ShowMessage() {
-    const bool protectedFile = run_->MessageState() == BatchRun::kWriteProtected;
-    ok_->Show(!protectedFile);
-    retry_->Show(protectedFile);
-    skip_->Show(protectedFile);
-    message_->SetLabel(run_->MessageText());
-    message_->Wrap(progresslayout::Place(wanted_, parts_, true, 0).wrap);
+    const bool retryOrSkip = run_->MessageState() == BatchRun::kRetryOrSkip;
+    ok_->Show(!retryOrSkip);
+    retry_->Show(retryOrSkip);
+    skip_->Show(retryOrSkip);
+    // Broken into lines here (the toolkit breaks only at spaces, and a path has none), as
+    // text: a '&' in a name is no mnemonic.
+    const wxFont font = message_->GetFont();
+    message_->SetLabelText(linebreak::Wrapped(run_->MessageText(), progresslayout::Place(wanted_, parts_, true, 0).wrap,
+                                              [&](const wxString& line) {
+                                                  int w = 0, h = 0;
+                                                  message_->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
+                                                  return w;
+                                              }));
     message_->Show();
     messageHeight_ = WrappedTextHeight(*message_);
     SetSize(wanted_.x, progresslayout::Height(parts_, messageHeight_));
     CentreOverParent();
     // The keys reach the dialog through its focused child: the button Return answers.
-    (protectedFile ? retry_ : ok_)->SetFocus();
+    (retryOrSkip ? retry_ : ok_)->SetFocus();
 }
 
 void ApertureProgressBar::HideMessage() {
@@ -286,17 +294,17 @@ void ApertureProgressBar::Answer(BatchRun::Next next) {
 }
 
 void ApertureProgressBar::OnOk(wxCommandEvent&) {
-    if (run_->MessageState() != BatchRun::kImageFailed) return;
+    if (run_->MessageState() != BatchRun::kImageFailed && run_->MessageState() != BatchRun::kLeftBehind) return;
     Answer(run_->Acknowledge());
 }
 
 void ApertureProgressBar::OnRetry(wxCommandEvent&) {
-    if (run_->MessageState() != BatchRun::kWriteProtected) return;
+    if (run_->MessageState() != BatchRun::kRetryOrSkip) return;
     Answer(run_->Retry());
 }
 
 void ApertureProgressBar::OnSkip(wxCommandEvent&) {
-    if (run_->MessageState() != BatchRun::kWriteProtected) return;
+    if (run_->MessageState() != BatchRun::kRetryOrSkip) return;
     Answer(run_->Skip());
 }
 

@@ -1,6 +1,7 @@
 // The batch dialog of the OK run: a borderless dark strip over the main window with the
-// progress text and bar, showing a failed image's message with OK, or Retry and Skip for a
-// file that may not be written. It cannot be cancelled: Escape does nothing while the run
+// progress text and bar, showing a failed image's message (or where a new file of the run's
+// was left) with OK, or Retry and Skip for a file that cannot be replaced; the dialog grows
+// to hold every line of the message. It cannot be cancelled: Escape does nothing while the run
 // flows. A message takes the keyboard with a ring on its first button (OK, Retry): Return
 // and Space press the button with the ring, Tab moves the ring, Escape answers with the
 // button that changes nothing (OK, Skip).

@@ -20,6 +20,7 @@ namespace {
 constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
 constexpr char kNoThreadKey[] = "@IPMHost.WarningsErrors.NoThreadForImage";
 constexpr char kNoMemoryKey[] = "@IPMHost.WarningsErrors.NoMemoryForImage";
+constexpr char kLeftBehindKey[] = "@IPMHost.WarningsErrors.NewFileLeftBehind";
 
 bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
     if (module == nullptr || classId.empty()) return false;
@@ -68,11 +69,19 @@ BatchRun::BatchRun(const Setup& setup)
 BatchRun::~BatchRun() {
     service_.Finish();
     JoinSaver();
+    RemoveLeftBehind();
 }
 
 void BatchRun::JoinSaver() {
     if (saver_.joinable()) saver_.join();
     rowsReady_ = nullptr;
+    for (platform::LeftBehindFile& f : saverLeftBehind_) leftBehind_.push_back({std::move(f), sourcePath_});
+    saverLeftBehind_.clear();
+}
+
+bool BatchRun::RemoveLeftBehind() {
+    std::erase_if(leftBehind_, [](const LeftBehind& l) { return platform::RemoveLeftBehind(l.file); });
+    return leftBehind_.empty();
 }
 
 void BatchRun::Begin() {
@@ -86,6 +95,7 @@ void BatchRun::Begin() {
 
 BatchRun::Next BatchRun::Step() {
     if (message_ != kNoMessage) return Next::WaitUser;  // only the user's answer goes on
+    if (!leftBehind_.empty()) RemoveLeftBehind();      // a folder unlocked meanwhile lets them go
     // A step runs in the dialog's event handler, which no exception may leave: memory it
     // cannot have ends its image with the memory message, and the run goes on.
     try {
@@ -217,7 +227,7 @@ BatchRun::Next BatchRun::OpenNextImage() {
         [this] {
             std::string detail;
             saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, rowsReady_,
-                                &original_);
+                                &original_, &saverLeftBehind_);
         },
         setup_.faults ? setup_.faults->threads : nullptr);
     if (!saving) return FailImage(kNoThreadKey);
@@ -246,11 +256,14 @@ BatchRun::Next BatchRun::Save() {
     } else {  // Retry: the same rendered result, written again
         std::string detail;
         o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, nullptr,
-                       &original_);
+                       &original_, &saverLeftBehind_);
+        JoinSaver();  // takes what it left behind
     }
-    // The user can unprotect the file or the folder and try again.
-    if (o == SaveOutcome::WriteProtected || o == SaveOutcome::FolderRefusesNewFile) {
-        ShowMessage(kWriteProtected, SaveOutcomeMessageKey(o));
+    // The user can unprotect the file or the folder and try again (or, where only the file's
+    // owner may replace it, have that changed).
+    if (o == SaveOutcome::WriteProtected || o == SaveOutcome::FolderRefusesNewFile ||
+        o == SaveOutcome::OnlyOwnerMayReplace) {
+        ShowMessage(kRetryOrSkip, SaveOutcomeMessageKey(o));
         return Next::WaitUser;
     }
     DropImage();
@@ -309,6 +322,13 @@ BatchRun::Next BatchRun::NextImage() {
 }
 
 BatchRun::Next BatchRun::NextImageDone() {
+    // The run's own new files go before it ends; one that a folder still keeps is named.
+    RemoveLeftBehind();
+    for (LeftBehind& left : leftBehind_)
+        if (!left.told) {
+            ShowLeftBehind(left);
+            return Next::WaitUser;
+        }
     phase_ = Phase::Ended;
     progress_ = 1.0;
     endCode_ = kBatchEndDone;
@@ -316,31 +336,47 @@ BatchRun::Next BatchRun::NextImageDone() {
 }
 
 BatchRun::Next BatchRun::Retry() {
-    if (message_ != kWriteProtected) return Next::WaitUser;
+    if (message_ != kRetryOrSkip) return Next::WaitUser;
     message_ = kNoMessage;
     messageText_.clear();
+    RemoveLeftBehind();
     return Save();  // the same rendered result, not rendered again
 }
 
 BatchRun::Next BatchRun::Skip() {
-    if (message_ != kWriteProtected) return Next::WaitUser;
+    if (message_ != kRetryOrSkip) return Next::WaitUser;
     message_ = kNoMessage;
     messageText_.clear();
     DropImage();
+    RemoveLeftBehind();  // the folder may let the skipped photo's new file go now
     return NextImage();
 }
 
 BatchRun::KeyAnswer BatchRun::AnswerOfKey(int messageState, bool escape) {
     switch (messageState) {
     case kImageFailed: return KeyAnswer::Acknowledge;
-    case kWriteProtected: return escape ? KeyAnswer::Skip : KeyAnswer::Retry;
+    case kLeftBehind: return KeyAnswer::Acknowledge;
+    case kRetryOrSkip: return escape ? KeyAnswer::Skip : KeyAnswer::Retry;
     default: return KeyAnswer::None;
     }
 }
 
 BatchRun::Next BatchRun::Acknowledge() {
-    if (message_ != kImageFailed) return Next::WaitUser;
+    if (message_ != kImageFailed && message_ != kLeftBehind) return Next::WaitUser;
+    const bool ending = message_ == kLeftBehind;  // the run's last words
     message_ = kNoMessage;
     messageText_.clear();
-    return NextImage();
+    RemoveLeftBehind();
+    return ending ? NextImageDone() : NextImage();
+}
+
+void BatchRun::ShowLeftBehind(LeftBehind& left) {
+    left.told = true;
+    message_ = kLeftBehind;
+    const std::string& path = left.file.path;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    messageText_ = Fill(Translate(kLeftBehindKey), {{"%file", platform::FileDisplayName(left.photo)},
+                                                    {"%folder", platform::DisplayName(folder)},
+                                                    {"%name", platform::FileDisplayName(path)}});
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -46,12 +47,14 @@ public:
         WaitUser,  // a message waits for OK, or for Retry or Skip
         End,       // end the modal loop with EndCode()
     };
-    // Message states: none, the file may not be written or its folder takes no new file
-    // (Retry, Skip), the image failed (OK).
-    enum Message { kNoMessage = 0, kWriteProtected = 1, kImageFailed = 2 };
-    // What Return and Escape answer under a message: Return the first button (OK, Retry),
-    // Escape the one that changes nothing (OK, Skip). While the run flows neither does
-    // anything: it cannot be interrupted.
+    // Message states, named for the answers they offer: none; Retry or Skip (the file may not
+    // be written, or its folder takes no new file or lets only the file's owner replace it);
+    // OK for an image that failed; OK for a new file of the run's that its folder kept.
+    enum Message { kNoMessage = 0, kRetryOrSkip = 1, kImageFailed = 2, kLeftBehind = 3 };
+    // What Return and Escape answer under a message when none of its buttons has the keyboard
+    // (the dialog's Return presses the button with the ring): Return the first button (OK,
+    // Retry), Escape the one that changes nothing (OK, Skip). While the run flows neither
+    // does anything: it cannot be interrupted.
     enum class KeyAnswer { None, Acknowledge, Retry, Skip };
     static KeyAnswer AnswerOfKey(int messageState, bool escape);
 
@@ -91,6 +94,9 @@ private:
     Next FailRead();
     void ShowMessage(int state, const char* key, const wxString& reason = wxString());
     void DropImage();
+    // Removes the new files of the run's saves that their folders kept, as far as the folders
+    // let it now. True when none is left.
+    bool RemoveLeftBehind();
     void SetProgressText();
 
     Setup setup_;
@@ -117,5 +123,17 @@ private:
     std::thread saver_;
     RowsReady rowsReady_;
     SaveOutcome saved_ = SaveOutcome::WriteFailed;
+    std::vector<platform::LeftBehindFile> saverLeftBehind_;  // the saver's; taken once it is joined
     void JoinSaver();
+    // New files that their folders kept (a folder locked while the picture was written), with
+    // the photo each was for; removed as soon as the folders allow it, and named before the
+    // run ends where they still do not.
+    struct LeftBehind {
+        platform::LeftBehindFile file;
+        std::string photo;
+        bool told = false;
+    };
+    std::vector<LeftBehind> leftBehind_;
+    // Names a new file that is still left, and where it is.
+    void ShowLeftBehind(LeftBehind& left);
 };

@@ -349,6 +349,7 @@ SaveOutcome OutcomeOf(platform::ReplaceError e, std::string* message, const std:
     case platform::ReplaceError::None: return SaveOutcome::Saved;
     case platform::ReplaceError::WriteProtected: return SaveOutcome::WriteProtected;
     case platform::ReplaceError::FolderRefusesNewFile: return SaveOutcome::FolderRefusesNewFile;
+    case platform::ReplaceError::OnlyOwnerMayReplace: return SaveOutcome::OnlyOwnerMayReplace;
     case platform::ReplaceError::Changed: return SaveOutcome::ChangedOnDisk;
     case platform::ReplaceError::Failed: break;
     }
@@ -367,9 +368,10 @@ SaveOutcome CannotEncode(std::string* message) {
     return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
 }
 
-SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
-                            const std::string& backupPath, std::string* message, const SaveFaults* faults,
-                            const RowsReady& rowsReady, const platform::FileIdentity* originalVersion);
+SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::ImagingFactory* factory, const ResultImage& r,
+                            const std::string& sourcePath, const std::string& backupPath, std::string* message,
+                            const SaveFaults* faults, const RowsReady& rowsReady,
+                            const platform::FileIdentity* originalVersion);
 
 }  // namespace
 
@@ -378,6 +380,7 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
     case SaveOutcome::Saved: return "";
     case SaveOutcome::WriteProtected: return "@IPMHost.WarningsErrors.FileWriteProtected";
     case SaveOutcome::FolderRefusesNewFile: return "@IPMHost.WarningsErrors.FolderRefusesNewFile";
+    case SaveOutcome::OnlyOwnerMayReplace: return "@IPMHost.WarningsErrors.OnlyOwnerMayReplace";
     case SaveOutcome::WriteFailed: return "@IPMHost.WarningsErrors.FileWriteFailed";
     case SaveOutcome::ChangedOnDisk: return "@IPMHost.WarningsErrors.FileChangedOnDisk";
     case SaveOutcome::NoMemory: return "@IPMHost.WarningsErrors.NoMemoryForImage";
@@ -387,22 +390,29 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
 
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
                        const std::string& backupPath, std::string* message, const SaveFaults* faults,
-                       const RowsReady& rowsReady, const platform::FileIdentity* originalVersion) {
+                       const RowsReady& rowsReady, const platform::FileIdentity* originalVersion,
+                       std::vector<platform::LeftBehindFile>* leftBehind) {
     // The encode, the metadata and the read-back take memory the photo's size decides: a
-    // save that cannot have it fails untouched (the new file goes with the unwinding) and
-    // says so; it never ends the thread that runs it.
+    // save that cannot have it fails untouched (the new file is removed below) and says
+    // so; it never ends the thread that runs it.
+    platform::FileReplacer file;
+    SaveOutcome o;
     try {
-        return SaveResultSteps(factory, r, sourcePath, backupPath, message, faults, rowsReady, originalVersion);
+        o = SaveResultSteps(file, factory, r, sourcePath, backupPath, message, faults, rowsReady, originalVersion);
     } catch (const std::bad_alloc&) {
-        return NoMemory(message, "save");
+        o = NoMemory(message, "save");
     }
+    file.Discard();
+    if (leftBehind) leftBehind->insert(leftBehind->end(), file.LeftBehind().begin(), file.LeftBehind().end());
+    return o;
 }
 
 namespace {
 
-SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
-                            const std::string& backupPath, std::string* message, const SaveFaults* faults,
-                            const RowsReady& rowsReady, const platform::FileIdentity* originalVersion) {
+SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::ImagingFactory* factory, const ResultImage& r,
+                            const std::string& sourcePath, const std::string& backupPath, std::string* message,
+                            const SaveFaults* faults, const RowsReady& rowsReady,
+                            const platform::FileIdentity* originalVersion) {
     std::string why;
     if (!factory) return Fail(message, imaging::StatusText(Status::NoComponent));
     if (!r.pixels || r.width <= 0 || r.height <= 0 || (r.channels != 1 && r.channels != 3) ||
@@ -415,9 +425,9 @@ SaveOutcome SaveResultSteps(const imaging::ImagingFactory* factory, const Result
         if (message) *message = "injected: write-protected";
         return SaveOutcome::WriteProtected;
     }
-    platform::FileReplacer file;
     if (const platform::ReplaceError e = file.Begin(sourcePath, &why, originalVersion); e != platform::ReplaceError::None)
         return OutcomeOf(e, message, why);
+    if (faults && faults->newFileMade) faults->newFileMade(file.TempPath());
 
     const bool grey = r.channels == 1, sixteen = r.bytesPerSample == 2;
     const PixelFormat requested = grey ? (sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8)

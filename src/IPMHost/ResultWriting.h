@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The rendered result: interleaved rows (grey or R, G, B; 8 or 16 bits, native order).
 struct ResultImage {
@@ -32,6 +33,8 @@ enum class SaveOutcome {
     WriteProtected,        // the file may not be written: nothing was touched; Retry may work
     FolderRefusesNewFile,  // its folder takes no new file (rights, an immutable folder, a read-only
                            // mount), so the file cannot be replaced: nothing was touched; Retry may work
+    OnlyOwnerMayReplace,   // its folder is shared (the sticky bit) and the file another user's: only
+                           // that user may replace it there; Retry cannot work until that changes
     WriteFailed,           // writing failed: the file is still exactly as it was
     ChangedOnDisk,         // the file is no longer the version the result was made from: it is kept
     NoMemory,              // memory the save needs (the encode's, the metadata's, the thumbnail's)
@@ -50,6 +53,9 @@ struct SaveFaults {
     bool failClose = false;          // closing the new file fails, as on a full network share
     mutable int writeProtected = 0;  // the next this many saves find the file write-protected
     ThreadStartFaults* threads = nullptr;  // the run's thread starts (render, save, thumbnail) fail
+    // Called with the new file's path once it is made, before anything is written to it (a
+    // test locks the folder there, as a user might while the picture is written).
+    std::function<void(const std::string& newFile)> newFileMade = nullptr;
 };
 
 // Writes the result over `sourcePath`. Colour profiles and metadata come from
@@ -60,7 +66,10 @@ struct SaveFaults {
 // file in the same folder that replaces the original only when it is complete, flushed
 // and read back, so a failure never touches the original. With `original`, the file is
 // replaced only while it is still that version (the one its working copy was made from).
+// A new file that its folder would not let go of (locked while it was written) is added
+// to `leftBehind`, to be removed once the folder allows it.
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,
                        const std::string& sourcePath, const std::string& backupPath, std::string* message,
                        const SaveFaults* faults = nullptr, const RowsReady& rowsReady = nullptr,
-                       const platform::FileIdentity* original = nullptr);
+                       const platform::FileIdentity* original = nullptr,
+                       std::vector<platform::LeftBehindFile>* leftBehind = nullptr);

@@ -6,6 +6,7 @@
 
 #include "controls/BaseButton.h"
 #include "controls/CheckBox.h"
+#include "controls/LineBreaking.h"
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
 #include "controls/TextCtrl.h"
@@ -23,9 +24,10 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     SetBackgroundColour(skin::colour::kLightPage);
     icon = SkinArt::Bitmap(pictures::MessageDialog::icon, 1.0);
 
-    message_ = new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    message_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
     message_->SetForegroundColour(skin::colour::kLightDialogText);
     message_->SetFont(GetFont());
+    message_->SetLabelText(message);  // as text: a '&' in a name is no mnemonic
     if (style == 6) textField = new TextCtrl(this, wxID_ANY, wxString());
 
     DialogButtonSpec ok{DialogButtonPanel::kOK, style == 6 ? wxID_YES : wxID_OK,
@@ -68,11 +70,20 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     outer->Add(panel_, 0, wxEXPAND);
     SetContentSizer(outer);
 
-    // Wrap the message to the width the first layout leaves it, then fit around it.
+    // Wrap the message to the width the first layout leaves it, then fit around it. The
+    // toolkit's wrapping breaks only at spaces: a long path, or Japanese, would stay one line
+    // wider than the dialog and be cut off.
     Layout();
     const int room = GetClientSize().x - GetSkin().LeftWidth() - GetSkin().RightWidth() - 34 -
                      (style == 6 ? 0 : icon.GetWidth() + 17);
-    if (room > 0 && message_->GetBestSize().x > room) message_->Wrap(room);
+    if (room > 0 && message_->GetBestSize().x > room) {
+        const wxFont font = message_->GetFont();
+        message_->SetLabelText(linebreak::Wrapped(message, room, [&](const wxString& line) {
+            int w = 0, h = 0;
+            message_->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
+            return w;
+        }));
+    }
     message_->InvalidateBestSize();
     message_->SetMinSize(message_->GetBestSize());
     Fit();

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +41,28 @@ std::string FolderOf(const std::string& path) {
 // The errors of a folder that will not take the new file (or its rename over the old):
 // no right to write the folder, an immutable folder, a read-only file system.
 bool FolderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Whether this process may rename and remove other users' files in a shared folder
+// (CAP_FOWNER, which root has).
+bool MayActForAnyOwner() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// A shared folder (the sticky bit) lets only the owner of a file, or the folder's owner,
+// rename it or rename another file over it, whoever may write the file or the folder.
+bool StickyRuleRefuses(const std::string& folder, const struct stat& file) {
+    struct stat f;
+    if (::stat(folder.c_str(), &f) != 0 || (f.st_mode & S_ISVTX) == 0) return false;
+    const uid_t me = ::geteuid();
+    return file.st_uid != me && f.st_uid != me && !MayActForAnyOwner();
+}
+
+std::string OnlyOwnerText(const std::string& target, const std::string& folder) {
+    return "cannot replace " + target + ": in the shared folder " + folder + " only its owner may";
+}
 
 // A new file is named "." + the target's name + ".tmp-" + six characters (mkostemp).
 std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
@@ -160,10 +184,14 @@ void FileReplacer::StartFlush() {
 }
 
 void FileReplacer::Discard() {
+    struct stat st;
+    const bool known = !committed_ && !temp_.empty() && lock_ >= 0 && ::fstat(lock_, &st) == 0;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     flushed_ = false;
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    // A folder locked since the file was made keeps it: it is listed, to be removed later.
+    if (!committed_ && !temp_.empty() && ::unlink(temp_.c_str()) != 0 && errno != ENOENT && known)
+        leftBehind_.push_back({temp_, FileIdentity::Of(st)});
     temp_.clear();
     if (lock_ >= 0) ::close(lock_);  // after the file is gone: no sweep takes it for a leftover
     lock_ = -1;
@@ -207,6 +235,11 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
     ::close(probe);
     const size_t slash = target_.rfind('/');
     folder_ = FolderOf(target_);
+    // Said before anything is written: the rename at the end would be refused.
+    if (StickyRuleRefuses(folder_, st)) {
+        *message = OnlyOwnerText(target_, folder_);
+        return ReplaceError::OnlyOwnerMayReplace;
+    }
     if (const int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
         RemoveUnheldTemporaries(dfd, target_.substr(slash + 1), st.st_uid);
         ::close(dfd);
@@ -324,6 +357,10 @@ ReplaceError FileReplacer::Replace(std::string* message) {
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int error = errno;  // a folder locked since Begin refuses the rename
         *message = ErrnoText("cannot replace", target_);
+        if (error == EPERM && StickyRuleRefuses(folder_, now)) {  // shared since Begin looked
+            *message = OnlyOwnerText(target_, folder_);
+            return ReplaceError::OnlyOwnerMayReplace;
+        }
         return FolderRefuses(error) ? ReplaceError::FolderRefusesNewFile : ReplaceError::Failed;
     }
     committed_ = true;
@@ -332,6 +369,14 @@ ReplaceError FileReplacer::Replace(std::string* message) {
     lock_ = -1;
     FsyncFolder(folder_);  // the rename is done; a failed folder flush cannot be undone
     return ReplaceError::None;
+}
+
+bool RemoveLeftBehind(const LeftBehindFile& file) {
+    struct stat st;
+    if (::lstat(file.path.c_str(), &st) != 0) return errno == ENOENT;  // a sweep took it
+    // Another file under its name: ours is gone, and this one is not ours to remove.
+    if (!(FileIdentity::Of(st) == file.identity)) return true;
+    return ::unlink(file.path.c_str()) == 0 || errno == ENOENT;
 }
 
 std::string ReplacementFolder(const std::string& target) {

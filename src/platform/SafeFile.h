@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct stat;
 
@@ -29,8 +30,19 @@ enum class ReplaceError {
     WriteProtected,        // the file may not be written (its mode, its owner, an immutable file)
     FolderRefusesNewFile,  // its folder takes no new file beside it (no right to create one, an
                            // immutable folder, a read-only mount), so the file cannot be replaced
+    // A shared folder (the sticky bit, as /tmp has) lets only a file's owner, or the folder's,
+    // replace the file: another user who may write it and create files there still cannot.
+    // Retrying cannot help until the file's owner or the folder changes.
+    OnlyOwnerMayReplace,
     Changed,               // the file is no longer the version the caller read: it is left alone
     Failed,                // anything else: creating, writing, flushing or renaming failed
+};
+
+// A new file that its folder did not let the replacer remove (the folder was locked while
+// it was written): where it is and which file it is, so that it can be removed later.
+struct LeftBehindFile {
+    std::string path;
+    FileIdentity identity;
 };
 
 class FileReplacer {
@@ -70,11 +82,15 @@ public:
     ReplaceError Flush(std::string* message);
     ReplaceError Replace(std::string* message);
 
+    // Removes the new file unless committed. A new file its folder does not let go is
+    // listed in LeftBehind (so is one that Begin or Restart could not remove).
+    void Discard();
+    const std::vector<LeftBehindFile>& LeftBehind() const { return leftBehind_; }
+
     // Test seam: stands in for close(2) of the new file.
     void SetCloseForTesting(int (*closeFn)(int)) { close_ = closeFn; }
 
 private:
-    void Discard();
     std::string target_, folder_, temp_;
     int fd_ = -1;
     // A second descriptor of the new file: it holds the lock that tells a start-up sweep
@@ -84,8 +100,13 @@ private:
     FileIdentity read_;     // the original as Flush found it
     bool flushed_ = false;  // the new file is on the disk and closed
     bool committed_ = false;
+    std::vector<LeftBehindFile> leftBehind_;
     int (*close_)(int) = nullptr;
 };
+
+// Removes a new file that was left behind, if it is still that file. True when it is gone
+// (removed now, or earlier by a sweep); false while its folder still refuses.
+bool RemoveLeftBehind(const LeftBehindFile& file);
 
 // The folder in which FileReplacer writes the new file of `target`: that of the file a
 // symbolic link points to, as Begin finds it.

@@ -8,7 +8,7 @@
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
-#include "platform/ImmutableFolder.h"
+#include "platform/Immutable.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/HeadlessRender.h"
 #include "support/RefuseAllocations.h"
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -279,7 +280,7 @@ TEST_F(BatchRunTest, WriteProtectedAsksRetryOrSkip) {
     BatchRun run(r.Setup());
     run.Begin();
     ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
-    EXPECT_EQ(run.MessageState(), BatchRun::kWriteProtected);
+    EXPECT_EQ(run.MessageState(), BatchRun::kRetryOrSkip);
     EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kWriteProtectedKey, "a.png"));
     EXPECT_EQ(run.Acknowledge(), BatchRun::Next::WaitUser) << "OK is not this message's answer";
     EXPECT_EQ(ReadBytes(a), aBefore);
@@ -289,7 +290,7 @@ TEST_F(BatchRunTest, WriteProtectedAsksRetryOrSkip) {
     EXPECT_EQ(run.ImagesWritten(), 1);
     r.faults.writeProtected = 1;
     ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
-    EXPECT_EQ(run.MessageState(), BatchRun::kWriteProtected);
+    EXPECT_EQ(run.MessageState(), BatchRun::kRetryOrSkip);
     EXPECT_EQ(run.Skip(), BatchRun::Next::End);
     EXPECT_EQ(ReadBytes(b), bBefore) << "Skip leaves the file";
     EXPECT_EQ(run.ExitStatus(), 1);
@@ -404,7 +405,7 @@ TEST_F(BatchRunTest, NamesThatAreNotUtf8AreWrittenUnderTheirBytesAndNamedInEvery
 
     // a: write-protected; Retry writes it.
     ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
-    EXPECT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+    EXPECT_EQ(run.MessageState(), BatchRun::kRetryOrSkip) << run.MessageText();
     EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kWriteProtectedKey, "caf" + shown + ".png"));
     EXPECT_EQ(run.Retry(), BatchRun::Next::Step);
     EXPECT_EQ(run.ImagesWritten(), 1) << run.MessageText();
@@ -453,7 +454,7 @@ TEST_F(BatchRunTest, ANameIsNamedWholeInTheQuestionAndInTheFailure) {
         SCOPED_TRACE(c.file);
         r.faults.writeProtected = 1;
         ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
-        ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+        ASSERT_EQ(run.MessageState(), BatchRun::kRetryOrSkip) << run.MessageText();
         EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kWriteProtectedKey, c.named));
         r.faults.failBeforeReplace = true;
         ASSERT_EQ(run.Retry(), BatchRun::Next::WaitUser);
@@ -478,18 +479,18 @@ TEST_F(BatchRunTest, AnImmutableFolderIsNamedInTheQuestionAndRetryWritesOnceItIs
     const std::string b = r.Add("photos/\x95\x5c\x8e\xa6.png", Container::Png, Gradient(40, 30, 3, 1, 4));
     r.Choose("tlv3::ContrastOnly", 60);
     const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
-    ImmutableFolder locked(photos);
+    Immutable locked(photos);
     if (!locked.Made()) GTEST_SKIP() << locked.Why();
     BatchRun run(r.Setup());
     run.Begin();
     ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
-    ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+    ASSERT_EQ(run.MessageState(), BatchRun::kRetryOrSkip) << run.MessageText();
     EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kFolderRefusesKey, "old\\cut.png", photos));
     EXPECT_EQ(run.Retry(), BatchRun::Next::WaitUser) << "still locked: asked again";
     EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kFolderRefusesKey, "old\\cut.png", photos));
     EXPECT_EQ(run.Skip(), BatchRun::Next::Step);
     ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
-    ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected) << run.MessageText();
+    ASSERT_EQ(run.MessageState(), BatchRun::kRetryOrSkip) << run.MessageText();
     EXPECT_EQ(run.MessageText().utf8_string(),
               MessageFor(kFolderRefusesKey, shown + "\\" + shown + shown + ".png", photos));
     ASSERT_TRUE(locked.Clear()) << locked.Why();
@@ -498,6 +499,102 @@ TEST_F(BatchRunTest, AnImmutableFolderIsNamedInTheQuestionAndRetryWritesOnceItIs
     EXPECT_NE(ReadBytes(b), bBefore) << "Retry wrote the photo";
     EXPECT_EQ(run.ImagesWritten(), 1);
     EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"old\\cut.png", "\x95\x5c\x8e\xa6.png"})) << "no new file left";
+}
+
+// The photo's folder is locked while the new picture is written, after the new file was made
+// in it: the rename over the photo and the removal of the new file are both refused. Whatever
+// the answer, the run removes its own new file as soon as the folder lets it: at the Skip once
+// the folder is unlocked; where the folder is still locked when the run would end, the run
+// says where the file is and removes it at the OK once the folder allows it.
+TEST_F(BatchRunTest, ANewFileTheFolderKeptIsRemovedAsSoonAsTheFolderLetsIt) {
+    for (const bool unlockedBeforeSkip : {true, false}) {
+        SCOPED_TRACE(unlockedBeforeSkip ? "unlocked, then Skip" : "Skip while still locked");
+        BatchScene r;
+        const std::string photos = r.dir.File("photos");
+        ASSERT_EQ(::mkdir(photos.c_str(), 0755), 0);
+        const std::string a = r.Add("photos/a.png", Container::Png, Gradient(40, 30, 3, 1));
+        const std::string b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
+        std::optional<Immutable> locked;
+        std::string newFile;
+        r.faults.newFileMade = [&](const std::string& path) {  // on the saving thread, joined before it is read
+            if (locked) return;
+            newFile = path;
+            locked.emplace(photos);
+        };
+        BatchRun run(r.Setup());
+        run.Begin();
+        ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+        ASSERT_TRUE(locked);
+        if (!locked->Made()) GTEST_SKIP() << locked->Why();
+        ASSERT_EQ(run.MessageState(), BatchRun::kRetryOrSkip) << run.MessageText();
+        EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kFolderRefusesKey, "a.png", photos));
+        const std::string newName = newFile.substr(newFile.rfind('/') + 1);
+        EXPECT_EQ(newName.rfind(".a.png.tmp-", 0), 0u) << newName;
+        EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"a.png", newName})) << "the folder kept the new file";
+        if (unlockedBeforeSkip) {
+            ASSERT_TRUE(locked->Clear()) << locked->Why();
+            EXPECT_EQ(run.Skip(), BatchRun::Next::Step);
+            EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"a.png"})) << "removed at the answer";
+            EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End) << run.MessageText();
+        } else {
+            EXPECT_EQ(run.Skip(), BatchRun::Next::Step);
+            ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser) << "the run ends by saying where the file is";
+            EXPECT_EQ(run.MessageState(), BatchRun::kLeftBehind);
+            wxString said = Translate("@IPMHost.WarningsErrors.NewFileLeftBehind");
+            said.Replace("%file", "a.png");
+            said.Replace("%folder", wxString::FromUTF8(photos));
+            said.Replace("%name", wxString::FromUTF8(newName));
+            EXPECT_EQ(run.MessageText(), said);
+            EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), false), BatchRun::KeyAnswer::Acknowledge);
+            EXPECT_NE(ReadBytes(b), bBefore) << "the next photo was written meanwhile";
+            EXPECT_EQ(run.Step(), BatchRun::Next::WaitUser) << "only the user's OK goes on";
+            ASSERT_TRUE(locked->Clear()) << locked->Why();
+            EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End);
+        }
+        EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"a.png"})) << "no new file beside the photo";
+        EXPECT_EQ(ReadBytes(a), aBefore) << "skipped";
+        EXPECT_EQ(run.ImagesWritten(), 1);
+    }
+}
+
+// Another user's photo in a shared folder (mode 1777, as /tmp), writable by everyone (666):
+// the user may write the photo and create files beside it, but the sticky rule lets only the
+// photo's owner replace it there. The question says so, and that Retry cannot succeed until
+// that changes, instead of asking for a right to create files the user has; nothing is
+// written, and no new file is left in the folder.
+TEST_F(BatchRunTest, AnotherUsersPhotoInASharedFolderIsSaidToBeItsOwnersToReplace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's photo is made by root, then the run drops to nobody";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string shared = dir.File("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string photo = shared + "/a.png";
+    Encode(photo, Container::Png, Gradient(40, 30, 3, 1));
+    ASSERT_EQ(::chmod(photo.c_str(), 0666), 0);
+    const std::vector<uint8_t> before = ReadBytes(photo);
+    const std::string failures = AsUnprivileged([&] {
+        ChildChecks c;
+        BatchScene r;
+        c.Expect(r.images->AddImage(photo) == LoadAdded, "the photo opens");
+        r.Choose("tlv3::ContrastOnly", 60);
+        BatchRun run(r.Setup());
+        run.Begin();
+        c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the run asks");
+        c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "Retry or Skip: " + run.MessageText().utf8_string());
+        const std::string owners = MessageFor("@IPMHost.WarningsErrors.OnlyOwnerMayReplace", "a.png", shared);
+        c.Expect(run.MessageText().utf8_string() == owners, "the owner's words: " + run.MessageText().utf8_string());
+        c.Expect(run.Retry() == BatchRun::Next::WaitUser, "Retry asks again");
+        c.Expect(run.MessageText().utf8_string() == owners, "the same words: " + run.MessageText().utf8_string());
+        c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
+        c.Expect(run.ImagesWritten() == 0, "nothing written");
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(ReadBytes(photo), before);
+    EXPECT_EQ(FilesIn(shared), (std::set<std::string>{"a.png"})) << "no new file in the shared folder";
 }
 
 TEST_F(BatchRunTest, OwnerModeAttributesAndAclOfAnOriginalAreKeptAfterOk) {
@@ -609,7 +706,7 @@ TEST_F(BatchRunTest, AnImageWhoseMemoryCannotBeHadIsNamedAndTheRunGoesOn) {
         BatchRun::Next n = BatchRun::Next::Step;
         if (c.atRetry) {
             ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
-            ASSERT_EQ(run.MessageState(), BatchRun::kWriteProtected);
+            ASSERT_EQ(run.MessageState(), BatchRun::kRetryOrSkip);
             const tlv::test::RefuseAllocationsAbove refuse(c.refuseAbove);
             n = run.Retry();
         } else {
@@ -644,7 +741,7 @@ std::string RefusedByPermissions() {
     BatchRun run(r.Setup());
     run.Begin();
     c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only file asks");
-    c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+    c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "write-protected: " + run.MessageText().utf8_string());
     c.Expect(run.MessageText().utf8_string() == MessageFor(kWriteProtectedKey, "a.png"),
              "the file's own words: " + run.MessageText().utf8_string());
     c.Expect(ReadBytes(a) == aBefore, "the read-only file changed");
@@ -652,7 +749,7 @@ std::string RefusedByPermissions() {
     c.Expect(run.Retry() == BatchRun::Next::Step, "Retry goes on");
     c.Expect(ReadBytes(a) != aBefore, "Retry wrote the file once it could be written");
     c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only folder asks");
-    c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+    c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "write-protected: " + run.MessageText().utf8_string());
     c.Expect(run.MessageText().utf8_string() == MessageFor(kFolderRefusesKey, "b.png", r.dir.File("locked")),
              "the folder's words: " + run.MessageText().utf8_string());
     c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
@@ -681,7 +778,7 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
         BatchRun run(r.Setup());
         run.Begin();
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only mount asks");
-        c.Expect(run.MessageState() == BatchRun::kWriteProtected, "write-protected: " + run.MessageText().utf8_string());
+        c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "write-protected: " + run.MessageText().utf8_string());
         c.Expect(run.MessageText().utf8_string() == MessageFor(kFolderRefusesKey, "a.png", photos),
                  "the folder's words: " + run.MessageText().utf8_string());
         c.Expect(run.Skip() == BatchRun::Next::Step, "Skip goes on");
@@ -696,8 +793,8 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
     EXPECT_EQ(failures, "");
 }
 
-// Under a message Return answers the first button and Escape the one that changes nothing;
-// while the run flows neither interrupts it.
+// Under a message with no button ringed, Return answers the first button and Escape the one
+// that changes nothing; while the run flows neither interrupts it.
 TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {
     using K = BatchRun::KeyAnswer;
     struct Case {
@@ -706,7 +803,8 @@ TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {
     } cases[] = {
         {BatchRun::kNoMessage, K::None, K::None},
         {BatchRun::kImageFailed, K::Acknowledge, K::Acknowledge},
-        {BatchRun::kWriteProtected, K::Retry, K::Skip},
+        {BatchRun::kRetryOrSkip, K::Retry, K::Skip},
+        {BatchRun::kLeftBehind, K::Acknowledge, K::Acknowledge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);

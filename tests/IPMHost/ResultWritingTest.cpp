@@ -2,7 +2,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ColorTransform.h"
 #include "platform/ImageFixtures.h"
-#include "platform/ImmutableFolder.h"
+#include "platform/Immutable.h"
 
 #include "platform/SafeFile.h"
 #include "core/ThreadStart.h"
@@ -568,21 +568,25 @@ TEST(SaveResult, ProtectedFilesAreRefusedAndRetryWorks) {
 
 // The folder is made immutable while the result is encoded, after the new file was made in
 // it: the rename over the photo is refused as the folder's doing, the photo is kept, and the
-// new file it could not remove then is swept by the save that Retry starts.
-TEST(SaveResult, AFolderLockedDuringTheSaveRefusesItAndRetryWritesTheFile) {
+// new file it could not remove then is told to the caller; the save that Retry starts once
+// the folder is unlocked sweeps it.
+TEST(SaveResult, AFolderLockedDuringTheSaveRefusesItAndTellsTheNewFileItKept) {
     Scene s(Container::Png, 3, 1, ".png");
     const auto before = ReadBytes(s.source);
-    std::optional<ImmutableFolder> locked;
-    const RowsReady lockOnce = [&](int) {
-        if (!locked) locked.emplace(s.dir.Path());
-        return s.result.height;
-    };
+    std::optional<Immutable> locked;
+    SaveFaults faults;
+    faults.newFileMade = [&](const std::string&) { locked.emplace(s.dir.Path()); };
     std::string why;
-    const SaveOutcome o = s.Save(nullptr, &why, lockOnce);
+    std::vector<platform::LeftBehindFile> kept;
+    const imaging::ImagingFactory factory;
+    const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why, &faults, nullptr, nullptr, &kept);
     ASSERT_TRUE(locked);
     if (!locked->Made()) GTEST_SKIP() << locked->Why();
     EXPECT_EQ(o, SaveOutcome::FolderRefusesNewFile) << why;
     EXPECT_EQ(ReadBytes(s.source), before);
+    ASSERT_EQ(kept.size(), 1u) << "the new file the folder kept";
+    EXPECT_EQ(kept[0].path.substr(kept[0].path.rfind('/') + 1).rfind(".photo.png.tmp-", 0), 0u) << kept[0].path;
+    EXPECT_TRUE(FileExists(kept[0].path));
     ASSERT_TRUE(locked->Clear()) << locked->Why();
     ASSERT_EQ(s.Save(nullptr, &why), SaveOutcome::Saved) << why;
     EXPECT_NE(ReadBytes(s.source), before);
@@ -594,6 +598,7 @@ TEST(SaveResult, AFolderLockedDuringTheSaveRefusesItAndRetryWritesTheFile) {
         ::closedir(d);
     }
     EXPECT_EQ(hidden, std::vector<std::string>{}) << "the refused new file is swept";
+    EXPECT_TRUE(platform::RemoveLeftBehind(kept[0])) << "gone";
 }
 
 TEST(SaveResult, AFullDiskLeavesTheOriginal) {

@@ -2,6 +2,7 @@
 // text-entry form that writes the text back whatever the result.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/stattext.h>
 
 #include <functional>
@@ -166,6 +167,56 @@ TEST(MessageDialog, LayoutIconAndWrappedMessage) {
             EXPECT_LE(dialog->GetMessage()->GetRect().GetRight(), dialog->GetSize().x - 20);
         }
         tlv::test::SaveScreenshot(shot, "message-style" + std::to_string(style));
+        dialog->Destroy();
+        tlv::test::PumpPending();
+    }
+}
+
+// A message with a word wider than the screen (a deep path without spaces), and a Japanese
+// one, which has no spaces at all, break as a message of words does: each is shown whole,
+// every line inside the message, the message inside the dialog and the dialog on the screen.
+TEST(MessageDialog, AWordLongerThanALineBreaksAndTheDialogHoldsEveryLine) {
+    const auto letters = [](wxString text) {
+        text.Replace(" ", "");
+        text.Replace("\n", "");
+        return text;
+    };
+    const wxString folder = "Fotos_2024-07-15_Ferien_am_Meer_mit_der_ganzen_Familie_und_den_Grosseltern_Originale_"
+                            "unbearbeitet_Kopie/";
+    const wxString japanese = wxString::FromUTF8(  // "The file cannot be replaced. The new version must first be ..."
+        "\u30d5\u30a1\u30a4\u30eb\u3092\u7f6e\u304d\u63db\u3048\u3089\u308c\u307e\u305b\u3093\u3002"
+        "\u65b0\u3057\u3044\u30d0\u30fc\u30b8\u30e7\u30f3\u306f\u307e\u305a\u5143\u306e\u30d5\u30a1"
+        "\u30a4\u30eb\u306e\u96a3\u306b\u65b0\u3057\u3044\u30d5\u30a1\u30a4\u30eb\u3068\u3057\u3066"
+        "\u66f8\u304d\u8fbc\u3080\u5fc5\u8981\u304c\u3042\u308a\u307e\u3059\u3002");
+    const wxString messages[] = {
+        "The file a.jpg could not be opened: /home/anna/" + folder + folder + folder + "a.jpg",
+        japanese + japanese + japanese,
+    };
+    int shot = 0;
+    for (const wxString& text : messages) {
+        SCOPED_TRACE(text.utf8_string());
+        auto* dialog = new MessageDialog(nullptr, "Message", text, 0);
+        dialog->Show();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+        tlv::test::PumpPending();
+        const wxStaticText* message = dialog->GetMessage();
+        const wxString shown = message->GetLabelText();
+        EXPECT_EQ(letters(shown), letters(text)) << "the whole text, only broken into lines";
+        const wxFont font = message->GetFont();
+        int height = 0;
+        for (const wxString& line : wxSplit(shown, '\n', '\0')) {
+            int w = 0, h = 0;
+            message->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
+            EXPECT_LE(w, message->GetSize().x) << "cut off at the right: " << line;
+            height += h;
+        }
+        EXPECT_LE(height, message->GetSize().y) << "lines cut off at the bottom";
+        EXPECT_LE(message->GetRect().GetRight(), dialog->GetClientSize().x - 17);
+        EXPECT_LE(message->GetRect().GetBottom(), dialog->GetButtonPanel()->GetPosition().y);
+        const wxRect screen = wxDisplay(static_cast<wxWindow*>(dialog)).GetGeometry();
+        EXPECT_TRUE(screen.Contains(dialog->GetScreenRect()))
+            << "the dialog is " << dialog->GetSize().x << " wide on a screen of " << screen.width;
+        tlv::test::SaveScreenshot(dialog, "message-long-word-" + std::to_string(++shot));
         dialog->Destroy();
         tlv::test::PumpPending();
     }

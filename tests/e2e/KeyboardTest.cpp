@@ -6,6 +6,7 @@
 #include "SampleImages.h"
 
 #include "platform/ImageFixtures.h"
+#include "platform/Immutable.h"
 #include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -522,25 +523,6 @@ std::vector<std::vector<uint8_t>> Contents(const std::vector<std::string>& paths
     return out;
 }
 
-// The file system's immutable flag (root on a file system that has it): a folder with it
-// refuses new files, a file with it refuses to be opened for writing. Taken off again when
-// the guard goes, so that the test's folder can be removed.
-class Immutable {
-public:
-    ~Immutable() {
-        for (const std::string& p : set_) std::system(("chattr -i '" + p + "' 2>/dev/null").c_str());
-    }
-    bool Set(const std::string& path) {
-        if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) return false;
-        set_.push_back(path);
-        return true;
-    }
-    bool Clear(const std::string& path) { return std::system(("chattr -i '" + path + "'").c_str()) == 0; }
-
-private:
-    std::vector<std::string> set_;
-};
-
 }  // namespace keyboard_e2e
 
 // At the start the keyboard is in the first slider's value field, framed, its value
@@ -669,10 +651,10 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
     const std::vector<std::string> names = {"harbour.jpg", "fjord.tif", "lake.png", "grey16.png", "harbour-2.jpg",
                                             "lake-2.png"};
     ASSERT_EQ(Images().size(), names.size());
-    kb::Immutable flags;
     const std::string folder = File("work");
-    if (!flags.Set(Images()[4]) || !flags.Set(Images()[5]) || !flags.Set(folder))
-        GTEST_SKIP() << "the immutable flag cannot be set here (it needs root and a file system that has it)";
+    fixtures::Immutable lockedFile(Images()[4]), lockedFile2(Images()[5]), lockedFolder(folder);
+    for (const fixtures::Immutable* locked : {&lockedFile, &lockedFile2, &lockedFolder})
+        if (!locked->Made()) GTEST_SKIP() << locked->Why();
     {
         std::ofstream probe(folder + "/probe");
         if (probe) GTEST_SKIP() << "the immutable folder still takes new files";
@@ -736,11 +718,11 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
     Keys("Return");  // after a Tab: the ring's Skip
 
     ASSERT_TRUE(asked(4)) << Log();
-    ASSERT_TRUE(flags.Clear(folder));
+    ASSERT_TRUE(lockedFolder.Clear()) << lockedFolder.Why();
     Keys("Return");  // before a Tab: Retry, which now writes
 
     ASSERT_TRUE(asked(5)) << Log();
-    ASSERT_TRUE(flags.Clear(Images()[4]));
+    ASSERT_TRUE(lockedFile.Clear()) << lockedFile.Why();
     Keys("space");  // before a Tab: Retry
 
     ASSERT_TRUE(asked(6)) << Log();

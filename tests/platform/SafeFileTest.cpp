@@ -2,7 +2,7 @@
 #include "platform/WorkingCopy.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
-#include "platform/ImmutableFolder.h"
+#include "platform/Immutable.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <cstring>
 #include <functional>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,7 +147,7 @@ TEST(FileReplacer, AnImmutableFolderRefusesTheNewFileAndItsRename) {
     WriteBytes(target, {'o'});
     std::string why;
     {
-        ImmutableFolder locked(dir.Path());
+        Immutable locked(dir.Path());
         if (!locked.Made()) GTEST_SKIP() << locked.Why();
         const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0) << "the photo itself is writable";
@@ -162,7 +164,7 @@ TEST(FileReplacer, AnImmutableFolderRefusesTheNewFileAndItsRename) {
     ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
     Put(f, "n");
     ASSERT_EQ(f.Flush(&why), ReplaceError::None) << why;
-    ImmutableFolder locked(dir.Path());
+    Immutable locked(dir.Path());
     ASSERT_TRUE(locked.Made()) << locked.Why();
     EXPECT_EQ(f.Replace(&why), ReplaceError::FolderRefusesNewFile) << why;
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o'}));
@@ -170,6 +172,84 @@ TEST(FileReplacer, AnImmutableFolderRefusesTheNewFileAndItsRename) {
     EXPECT_EQ(f.Replace(&why), ReplaceError::None) << "Retry once it is unlocked: " << why;
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n'}));
     EXPECT_EQ(CountEntries(dir.Path()), 1u);
+}
+
+// A folder locked after the new file was made keeps it when the replacer lets it go: the
+// file is listed, and RemoveLeftBehind removes it once the folder allows that, but never a
+// file that took its name meanwhile.
+TEST(FileReplacer, ANewFileItsFolderKeepsIsListedAndRemovedOnceTheFolderLetsIt) {
+    TempDir dir;
+    const std::string target = dir.File("photo.jpg");
+    WriteBytes(target, {'o'});
+    for (const bool takenMeanwhile : {false, true}) {
+        SCOPED_TRACE(takenMeanwhile ? "another file took its name" : "still the new file");
+        FileReplacer f;
+        std::string why;
+        ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+        Put(f, "n");
+        const std::string made = f.TempPath();
+        {
+            Immutable locked(dir.Path());
+            if (!locked.Made()) GTEST_SKIP() << locked.Why();
+            f.Discard();
+            ASSERT_EQ(f.LeftBehind().size(), 1u);
+            EXPECT_EQ(f.LeftBehind()[0].path, made);
+            EXPECT_FALSE(platform::RemoveLeftBehind(f.LeftBehind()[0])) << "the folder is still locked";
+            EXPECT_EQ(ReadBytes(made), (std::vector<uint8_t>{'n'}));
+        }
+        if (takenMeanwhile) {  // made beside it first, so that it cannot reuse the new file's inode
+            WriteBytes(dir.File("other"), {'x'});
+            ASSERT_EQ(::rename(dir.File("other").c_str(), made.c_str()), 0);
+        }
+        EXPECT_TRUE(platform::RemoveLeftBehind(f.LeftBehind()[0])) << "the new file is gone";
+        EXPECT_EQ(::access(made.c_str(), F_OK) == 0, takenMeanwhile) << "only the new file is removed";
+        ::unlink(made.c_str());
+        EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o'}));
+        EXPECT_EQ(CountEntries(dir.Path()), 1u);
+    }
+}
+
+// Another user's file, writable by everyone, in a shared folder (the sticky bit, as /tmp):
+// the user may write it and create files beside it, but only its owner (or the folder's)
+// may have another file renamed over it there. Begin says so before anything is written; a
+// folder made shared after Begin is told at the rename the same way. The file stays as it
+// was, and no new file is left.
+TEST(FileReplacer, InASharedFolderOnlyTheOwnerMayReplaceAFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's file is made by root, then a child drops to nobody";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string shared = dir.File("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string target = shared + "/a.jpg";
+    WriteBytes(target, {'o'});
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    const std::string failures = InChild([&] {
+        ChildChecks c;
+        // Nobody, who may become root again to make the folder shared between the steps.
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, 0) != 0 ||
+            ::setresuid(kNobody, kNobody, 0) != 0)
+            return std::string("cannot become nobody: ") + std::strerror(errno);
+        const auto asRoot = [&](mode_t mode) {
+            c.Expect(::seteuid(0) == 0 && ::chmod(shared.c_str(), mode) == 0 && ::seteuid(kNobody) == 0,
+                     "cannot change the folder's mode");
+        };
+        std::string why;
+        FileReplacer f;
+        c.Expect(f.Begin(target, &why) == ReplaceError::OnlyOwnerMayReplace, "Begin in the shared folder: " + why);
+        c.Expect(f.TempPath().empty(), "a new file was made");
+        asRoot(0777);
+        c.Expect(f.Begin(target, &why) == ReplaceError::None, "Begin in an open folder: " + why);
+        c.Expect(f.Write("n", 1), "the new file is written");
+        asRoot(01777);
+        c.Expect(f.Commit(&why) == ReplaceError::OnlyOwnerMayReplace, "the rename in the shared folder: " + why);
+        f.Discard();
+        c.Expect(f.LeftBehind().empty(), "the new file was removed");
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o'}));
+    EXPECT_EQ(CountEntries(shared), 1u);
 }
 
 FileIdentity IdentityNow(const std::string& path) {

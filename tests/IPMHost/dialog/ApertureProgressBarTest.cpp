@@ -10,6 +10,7 @@
 #include "core/ParameterBlock.h"
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
+#include "platform/Immutable.h"
 #include "support/GuiTest.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@
 #include <wx/app.h>
 #include <wx/stattext.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
+#include <tuple>
 
 using imaging::Container;
 using namespace fixtures;
@@ -42,7 +47,8 @@ struct Scene {
     SaveFaults faults;
     std::vector<std::string> paths;
 
-    explicit Scene(int count) {
+    // `count` photos, in `folder` under the test's folder where one is named.
+    explicit Scene(int count, const std::string& folder = "") {
         HostImages::Options o;
         o.factory = &factory;
         o.memoryStatus = [] { return platform::MemoryStatus{uint64_t(1) << 40, uint64_t(1) << 40}; };
@@ -55,8 +61,12 @@ struct Scene {
         callbacks.GetBackupPath = [](void* c) { return Images(c).GetBackupPath(); };
         callbacks.LockPool = [](void* c) { return Images(c).LockPool(); };
         callbacks.GetReadFailure = [](void* c) { return int(Images(c).ReadFailure()); };
+        if (!folder.empty()) {
+            EXPECT_EQ(::mkdir(dir.File(folder.c_str()).c_str(), 0755), 0);
+        }
         for (int i = 0; i < count; ++i) {
-            const std::string name = dir.File(("photo" + std::to_string(i + 1) + ".png").c_str());
+            const std::string name =
+                dir.File(((folder.empty() ? "" : folder + "/") + "photo" + std::to_string(i + 1) + ".png").c_str());
             Encode(name, Container::Png, Gradient(1500, 300, 3, 1, i));
             EXPECT_EQ(images->AddImage(name), LoadAdded);
             paths.push_back(name);
@@ -140,6 +150,50 @@ void ExpectContentInside(ApertureProgressBar& d) {
         }
 }
 
+// The texts of a start in `language`, for a test's length; then English again.
+class Texts {
+public:
+    Texts(const char* language, const char* region) { Load(language, region); }
+    ~Texts() { Load("en", "us"); }
+
+private:
+    static void Load(const char* language, const char* region) {
+        FreeLocalization();
+        InitLocalization(language, region, true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
+    }
+};
+
+// A folder that takes no new file: made immutable as root (who may create files anywhere
+// else), read-only otherwise.
+class FolderTakingNoNewFile {
+public:
+    explicit FolderTakingNoNewFile(const std::string& folder) : folder_(folder) {
+        if (::geteuid() == 0) {
+            immutable_.emplace(folder);
+        } else {
+            ::chmod(folder.c_str(), 0555);
+        }
+    }
+    ~FolderTakingNoNewFile() {
+        if (!immutable_) ::chmod(folder_.c_str(), 0755);
+    }
+    bool Made() const { return !immutable_ || immutable_->Made(); }
+    std::string Why() const { return immutable_ ? immutable_->Why() : std::string(); }
+
+private:
+    std::string folder_;
+    std::optional<Immutable> immutable_;
+};
+
+// Without spaces and line breaks: what breaking a text into lines must keep.
+wxString Letters(wxString text) {
+    text.Replace(" ", "");
+    text.Replace("\n", "");
+    return text;
+}
+
 TEST(ApertureProgressBar, RunsStepByStepAfterItsFirstPaintAndNoKeyInterruptsIt) {
     Scene s(2);
     const std::vector<uint8_t> before = ReadBytes(s.paths[1]);
@@ -188,7 +242,7 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     Scene s(2);
     const std::vector<uint8_t> before = ReadBytes(s.paths[0]);
     s.faults.writeProtected = 2;
-    auto* d = ShownAtMessage(s, BatchRun::kWriteProtected);
+    auto* d = ShownAtMessage(s, BatchRun::kRetryOrSkip);
     ASSERT_NE(d, nullptr) << "the run never asked";
     tlv::test::PumpPending();
     EXPECT_TRUE(d->GetRetryButton()->IsShown());
@@ -203,11 +257,11 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     const wxRect retry = d->GetRetryButton()->GetRect(), message = d->GetMessageText()->GetRect();
     tlv::test::SaveScreenshot(d, "batch_dialog_retry_skip");
     Click(*d, wxID_CANCEL);
-    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected) << "Cancel is no answer";
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kRetryOrSkip) << "Cancel is no answer";
 
     Key(*d, WXK_RETURN);  // Retry: refused once more
     tlv::test::PumpPending();
-    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected);
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kRetryOrSkip);
     EXPECT_EQ(d->GetSize(), first);
     EXPECT_EQ(d->GetRetryButton()->GetRect(), retry);
     EXPECT_EQ(d->GetMessageText()->GetRect(), message);
@@ -225,22 +279,69 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     d->Destroy();
 }
 
+// A photo in a folder with a long name and no space in its path, a folder that takes no new
+// file: the question shows its whole text inside the dialog, in English and in German. Each
+// line of the message fits the message's width, the message is high enough for all of them
+// and lies inside the dialog above its buttons, and nothing of the text is lost: the
+// folder's last name part and the last words are there.
+TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDialog) {
+    const std::string folder = "Fotos_2024-07-15_Ferien_am_Meer_mit_der_ganzen_Familie_und_den_Grosseltern_Originale_"
+                               "unbearbeitet_Kopie";
+    for (const auto& [language, region, lastWords] :
+         {std::tuple{"en", "us", "read-only disk."}, std::tuple{"de", "de", "Datentr\u00e4ger liegt."}}) {
+        SCOPED_TRACE(language);
+        const Texts texts(language, region);
+        Scene s(1, folder);
+        const FolderTakingNoNewFile locked(s.dir.File(folder.c_str()));
+        ASSERT_TRUE(locked.Made()) << locked.Why();
+        auto* d = ShownAtMessage(s, BatchRun::kRetryOrSkip);
+        ASSERT_NE(d, nullptr) << "the run never asked";
+        tlv::test::PumpPending();
+        const wxString asked = d->Run().MessageText();
+        ASSERT_TRUE(asked.Contains(wxString::FromUTF8(s.dir.File(folder.c_str())))) << asked;
+        const wxStaticText* message = d->GetMessageText();
+        const wxString shown = message->GetLabelText();
+        EXPECT_EQ(Letters(shown), Letters(asked)) << "the whole text, only broken into lines:\n" << shown;
+        const wxRect area = message->GetRect();
+        const wxFont font = message->GetFont();
+        int height = 0;
+        bool lastPart = false;
+        for (const wxString& line : wxSplit(shown, '\n', '\0')) {
+            int w = 0, h = 0;
+            message->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
+            EXPECT_LE(w, area.width) << "cut off at the right: " << line;
+            height += h;
+            lastPart = lastPart || line.Contains("Kopie");
+        }
+        EXPECT_LE(height, area.height) << "lines cut off at the bottom:\n" << shown;
+        EXPECT_TRUE(lastPart) << "the folder's last name part:\n" << shown;
+        EXPECT_TRUE(shown.EndsWith(wxString::FromUTF8(lastWords))) << shown;
+        EXPECT_LT(area.GetBottom(), d->GetRetryButton()->GetPosition().y);
+        ExpectContentInside(*d);
+        tlv::test::SaveScreenshot(d, std::string("batch_dialog_long_folder_") + language);
+        Key(*d, WXK_ESCAPE);  // Skip
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+        d->Destroy();
+        tlv::test::PumpPending();
+    }
+}
+
 // Space answers the button it went down on once it is let go there, as on every other
 // message; a release on another button answers nothing.
 TEST(ApertureProgressBar, SpaceAnswersTheButtonItIsLetGoOn) {
     Scene s(1);
     const std::vector<uint8_t> before = ReadBytes(s.paths[0]);
     s.faults.writeProtected = 1;
-    auto* d = ShownAtMessage(s, BatchRun::kWriteProtected);
+    auto* d = ShownAtMessage(s, BatchRun::kRetryOrSkip);
     ASSERT_NE(d, nullptr) << "the run never asked";
     SpaceDown(*d, d->GetSkipButton());
-    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected) << "down, not yet let go";
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kRetryOrSkip) << "down, not yet let go";
     SpaceUp(d->GetRetryButton());
     SpaceUp(d->GetSkipButton());
-    EXPECT_EQ(d->Run().MessageState(), BatchRun::kWriteProtected) << "let go elsewhere first: the press is spent";
+    EXPECT_EQ(d->Run().MessageState(), BatchRun::kRetryOrSkip) << "let go elsewhere first: the press is spent";
     SpaceDown(*d, d->GetSkipButton());
     SpaceUp(d->GetSkipButton());
-    EXPECT_NE(d->Run().MessageState(), BatchRun::kWriteProtected) << "Skip answered";
+    EXPECT_NE(d->Run().MessageState(), BatchRun::kRetryOrSkip) << "Skip answered";
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
     EXPECT_EQ(ReadBytes(s.paths[0]), before) << "skipped";
     EXPECT_EQ(d->Run().ImagesWritten(), 0);
@@ -254,7 +355,7 @@ TEST(ApertureProgressBar, TheRingShowsWhichButtonReturnPressesAndTabMovesIt) {
     std::vector<std::vector<uint8_t>> before;
     for (const std::string& p : s.paths) before.push_back(ReadBytes(p));
     s.faults.writeProtected = 3;  // the first try of each photo is refused
-    auto* d = ShownAtMessage(s, BatchRun::kWriteProtected);
+    auto* d = ShownAtMessage(s, BatchRun::kRetryOrSkip);
     ASSERT_NE(d, nullptr) << "the run never asked";
     TextualButton* retry = d->GetRetryButton();
     TextualButton* skip = d->GetSkipButton();

@@ -1,7 +1,8 @@
-// A folder made immutable for a test's length (chattr +i): no entry can be added, removed
-// or renamed in it, by root either, while the files in it can still be written. Setting the
-// flag needs root and a file system that keeps it (ext4, xfs, btrfs); where it cannot be
-// set, Why() says so and the test skips.
+// A folder or file made immutable for a test's length (chattr +i): no entry can be added,
+// removed or renamed in such a folder, by root either, while the files in it can still be
+// written; such a file cannot be opened for writing. Setting the flag needs root and a file
+// system that keeps it (ext4, xfs, btrfs); where it cannot be set, Why() says so and the
+// test skips.
 #pragma once
 
 #include <cerrno>
@@ -15,13 +16,13 @@
 
 namespace fixtures {
 
-class ImmutableFolder {
+class Immutable {
 public:
-    explicit ImmutableFolder(std::string folder) : folder_(std::move(folder)) { made_ = Set(true); }
+    explicit Immutable(std::string path) : path_(std::move(path)) { made_ = Set(true); }
     // Cleared on every way out, so that the test's folder can be removed.
-    ~ImmutableFolder() { Clear(); }
-    ImmutableFolder(const ImmutableFolder&) = delete;
-    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    ~Immutable() { Clear(); }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
 
     bool Made() const { return made_; }
     const std::string& Why() const { return why_; }
@@ -32,9 +33,9 @@ public:
 
 private:
     bool Set(bool immutable) {
-        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
-            why_ = "cannot open " + folder_ + ": " + std::strerror(errno);
+            why_ = "cannot open " + path_ + ": " + std::strerror(errno);
             return false;
         }
         int flags = 0;
@@ -48,7 +49,7 @@ private:
         return ok;
     }
 
-    std::string folder_, why_;
+    std::string path_, why_;
     bool made_ = false;
 };
 
