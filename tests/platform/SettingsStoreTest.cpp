@@ -200,10 +200,6 @@ TEST(SettingsStore, LocaleGivesLanguageAndRegion) {
         const char *lcAll, *lcMessages, *lang, *language, *region;
         bool found;
     };
-    // A cache folder so deep that a long name no longer fits beneath it: the copies before
-    // that one go with the folder.
-    std::string deep = "cache";
-    while (deep.size() < 3900) deep += "/" + std::string(200, 'd');
     const Case cases[] = {
         {nullptr, nullptr, "de_AT.UTF-8", "de", "at", true},
         {nullptr, nullptr, "pt_BR", "pt", "br", true},
