@@ -189,7 +189,7 @@ TEST(MessageDialog, AWordLongerThanALineBreaksAndTheDialogHoldsEveryLine) {
         "\u30a4\u30eb\u306e\u96a3\u306b\u65b0\u3057\u3044\u30d5\u30a1\u30a4\u30eb\u3068\u3057\u3066"
         "\u66f8\u304d\u8fbc\u3080\u5fc5\u8981\u304c\u3042\u308a\u307e\u3059\u3002");
     const wxString messages[] = {
-        "The file a.jpg could not be opened: /home/anna/" + folder + folder + folder + "a.jpg",
+        "The file a.jpg could not be opened: /home/anna/" + folder + folder + folder + folder + folder + "a.jpg",
         japanese + japanese + japanese,
     };
     int shot = 0;
