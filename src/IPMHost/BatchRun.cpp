@@ -79,9 +79,8 @@ void BatchRun::JoinSaver() {
     saverLeftBehind_.clear();
 }
 
-bool BatchRun::RemoveLeftBehind() {
+void BatchRun::RemoveLeftBehind() {
     std::erase_if(leftBehind_, [](const LeftBehind& l) { return platform::RemoveLeftBehind(l.file); });
-    return leftBehind_.empty();
 }
 
 void BatchRun::Begin() {

@@ -95,8 +95,8 @@ private:
     void ShowMessage(int state, const char* key, const wxString& reason = wxString());
     void DropImage();
     // Removes the new files of the run's saves that their folders kept, as far as the folders
-    // let it now. True when none is left.
-    bool RemoveLeftBehind();
+    // let it now.
+    void RemoveLeftBehind();
     void SetProgressText();
 
     Setup setup_;

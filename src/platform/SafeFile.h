@@ -53,7 +53,8 @@ public:
     FileReplacer& operator=(const FileReplacer&) = delete;
 
     // Checks that `target` (an existing regular file; symbolic links are followed) may be
-    // written and creates the new file in its folder, mode 0600 until Commit. New files
+    // written, and replaced by this user where its folder is shared, and creates the new
+    // file in its folder, mode 0600 until Commit. New files
     // of this target left behind by a crashed write are removed first. With `expected`,
     // the target must still be that version, here and when Commit replaces it.
     ReplaceError Begin(const std::string& target, std::string* message, const FileIdentity* expected = nullptr);
