@@ -43,11 +43,20 @@ bool JoinsThePrevious(wchar_t c) {
            u == 0x200D || (u >= 0x1AB0 && u <= 0x1AFF) || (u >= 0x20D0 && u <= 0x20FF);
 }
 
+// French sets a space before its colon, semicolon, exclamation and question marks and inside
+// its quotation marks ("fichier :", « Réessayer »): those stay with their words all the same.
+bool IsSpacedCloser(wchar_t c) { return c != 0 && std::wcschr(L":;!?\u00bb\u203a", c) != nullptr; }
+bool IsSpacedOpener(wchar_t c) { return c != 0 && std::wcschr(L"\u00ab\u2039", c) != nullptr; }
+
 // Where a line may end in the ordinary way: after spaces, or beside a Chinese or Japanese letter.
 bool MayBreakBefore(const Text& p, size_t i) {
     const wchar_t a = p[i - 1], b = p[i];
     if (IsSpace(b) || JoinsThePrevious(b) || a == 0x200D) return false;
-    if (IsSpace(a)) return true;
+    if (IsSpace(a)) {
+        size_t word = i - 1;  // where the spaces begin
+        while (word > 0 && IsSpace(p[word - 1])) --word;
+        return !IsSpacedCloser(b) && (word == 0 || !IsSpacedOpener(p[word - 1]));
+    }
     return (IsIdeographic(a) || IsIdeographic(b)) && !NeverStartsALine(b) && !NeverEndsALine(a);
 }
 

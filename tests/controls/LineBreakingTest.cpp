@@ -59,6 +59,8 @@ TEST(LineBreaking, EachCaseBreaksWhereAReaderExpects) {
          {"\xe3\x81\x82",                                                              // あ
           "\xe3\x80\x8c\xe3\x83\x95\xe3\x82\xa1",                                      // 「ファ
           "\xe3\x82\xa4\xe3\x83\xab"}},                                                // イル
+        {"French spaced marks stay with their words", "le fichier : \xc2\xab R\xc3\xa9" "essayer \xc2\xbb ne", 14,
+         {"le fichier :", "\xc2\xab R\xc3\xa9" "essayer \xc2\xbb", "ne"}},
         {"Korean breaks at its spaces",
          "\xed\x8c\x8c\xec\x9d\xbc\xec\x9d\x84 \xeb\xb0\x94\xea\xbf\x80 \xec\x88\x98 "  // 파일을 바꿀 수
          "\xec\x97\x86\xec\x8a\xb5\xeb\x8b\x88\xeb\x8b\xa4",                              // 없습니다

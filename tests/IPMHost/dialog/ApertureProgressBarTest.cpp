@@ -280,15 +280,20 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
 }
 
 // A photo in a folder with a long name and no space in its path, a folder that takes no new
-// file: the question shows its whole text inside the dialog, in English and in German. Each
+// file: the question shows its whole text inside the dialog, in each of the seven languages
+// (Japanese has no spaces at all). Each
 // line of the message fits the message's width, the message is high enough for all of them
 // and lies inside the dialog above its buttons, and nothing of the text is lost: the
 // folder's last name part and the last words are there.
 TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDialog) {
     const std::string folder = "Fotos_2024-07-15_Ferien_am_Meer_mit_der_ganzen_Familie_und_den_Grosseltern_Originale_"
                                "unbearbeitet_Kopie";
+    using Case = std::tuple<const char*, const char*, const char*>;  // language, region, last words
     for (const auto& [language, region, lastWords] :
-         {std::tuple{"en", "us", "read-only disk."}, std::tuple{"de", "de", "Datentr\u00e4ger liegt."}}) {
+         {Case{"en", "us", "read-only disk."}, Case{"de", "de", "Datentr\u00e4ger liegt."},
+          Case{"fr", "fr", "lecture seule."}, Case{"es", "es", "solo lectura."}, Case{"it", "it", "sola lettura."},
+          Case{"ja", "jp", "\u78ba\u8a8d\u3057\u3066\u304f\u3060\u3055\u3044\u3002"},    // 確認してください。
+          Case{"ko", "kr", "\ud655\uc778\ud558\uc2ed\uc2dc\uc624."}}) {                  // 확인하십시오.
         SCOPED_TRACE(language);
         const Texts texts(language, region);
         Scene s(1, folder);
@@ -315,7 +320,7 @@ TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDi
         }
         EXPECT_LE(height, area.height) << "lines cut off at the bottom:\n" << shown;
         EXPECT_TRUE(lastPart) << "the folder's last name part:\n" << shown;
-        EXPECT_TRUE(shown.EndsWith(wxString::FromUTF8(lastWords))) << shown;
+        EXPECT_TRUE(Letters(shown).EndsWith(Letters(wxString::FromUTF8(lastWords)))) << shown;
         EXPECT_LT(area.GetBottom(), d->GetRetryButton()->GetPosition().y);
         ExpectContentInside(*d);
         tlv::test::SaveScreenshot(d, std::string("batch_dialog_long_folder_") + language);
