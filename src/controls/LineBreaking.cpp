@@ -28,11 +28,11 @@ bool NeverStartsALine(wchar_t c) {
     static const wchar_t kMarks[] =
         L"、。，．・：；？！゛゜ヽヾゝゞ々〻ー）〕］｝〉》」』】〙〗〟’”｠»"
         L"ァィゥェォッャュョヮヵヶぁぃぅぇぉっゃゅょゎゕゖ)]},.:;!?";
-    return std::wcschr(kMarks, c) != nullptr && c != 0;
+    return c != 0 && std::wcschr(kMarks, c) != nullptr;
 }
 bool NeverEndsALine(wchar_t c) {
     static const wchar_t kMarks[] = L"（〔［｛〈《「『【〘〖〝‘“｟«([{";
-    return std::wcschr(kMarks, c) != nullptr && c != 0;
+    return c != 0 && std::wcschr(kMarks, c) != nullptr;
 }
 
 // A mark that belongs to the letter before it (an accent, a voicing mark, a variation
