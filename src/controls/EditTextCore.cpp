@@ -167,8 +167,7 @@ wxSize EditTextCore::GetBestSize(const wxString& text) const {
 
 void EditTextCore::OnSetFocus(bool selectAll) {
     m_focused = true;
-    m_typed = false;
-    m_arrival = m_text;
+    Settle();
     UpdateCaret();
     if (selectAll && !m_text.empty()) {
         m_caret = static_cast<int>(m_text.length());
@@ -177,6 +176,21 @@ void EditTextCore::OnSetFocus(bool selectAll) {
         m_anchor = -1;
     }
     NormalizeSelection();
+}
+
+void EditTextCore::ShowOwnerValue(const wxString& text, bool byKey) {
+    SetValue(text);
+    if (!m_focused) return;
+    SelectAll();
+    UpdateScroll();
+    UpdateCaret();
+    if (byKey) m_typed = true;
+    else Settle();
+}
+
+void EditTextCore::Settle() {
+    m_typed = false;
+    m_arrival = m_text;
 }
 
 void EditTextCore::OnKillFocus() {
@@ -348,8 +362,27 @@ bool EditTextCore::MoveKey(const EditKey& key) {
     }
 }
 
-bool EditTextCore::OnKey(const EditKey& key) {
+namespace {
+
+// The keypad's arrows and page keys (Num Lock off) do what the main ones do.
+EditKey WithMainKeys(EditKey key) {
+    switch (key.code) {
+    case WXK_NUMPAD_LEFT: key.code = WXK_LEFT; break;
+    case WXK_NUMPAD_RIGHT: key.code = WXK_RIGHT; break;
+    case WXK_NUMPAD_UP: key.code = WXK_UP; break;
+    case WXK_NUMPAD_DOWN: key.code = WXK_DOWN; break;
+    case WXK_NUMPAD_PAGEUP: key.code = WXK_PAGEUP; break;
+    case WXK_NUMPAD_PAGEDOWN: key.code = WXK_PAGEDOWN; break;
+    default: break;
+    }
+    return key;
+}
+
+}  // namespace
+
+bool EditTextCore::OnKey(const EditKey& pressed) {
     if (!m_focused) return false;
+    const EditKey key = WithMainKeys(pressed);
     const bool ctrlAlone = key.ctrl && !key.shift && !key.alt;
     const bool clipboard = !(m_style & kNoClipboard);
     bool handled = false;
@@ -368,6 +401,7 @@ bool EditTextCore::OnKey(const EditKey& key) {
         if (!text.empty() && m_hooks.copy) m_hooks.copy(text);
         result(true);
     } else if (key.code == WXK_TAB && (m_style & kTabNavigates)) {
+        Settle();
         Navigate(!key.shift, kFromTab);
         result(true);
     } else if ((key.code == WXK_RETURN || key.code == WXK_NUMPAD_ENTER) && key.isChar) {
@@ -376,15 +410,14 @@ bool EditTextCore::OnKey(const EditKey& key) {
         } else {
             // The value is taken: should the keyboard stay here (no other stop to go to),
             // the next Enter is the window's.
-            m_typed = false;
-            m_arrival = m_text;
+            Settle();
             SelectAll();
             Navigate(true, kFromEnter);
             result(true);
         }
     } else if (key.code == WXK_ESCAPE && key.isChar) {
-        // What was typed goes back to the text the field had when the keyboard came; with
-        // nothing typed, Escape is not the field's.
+        // What the keys changed goes back to the text the field had when the keyboard came;
+        // with nothing changed, Escape is not the field's.
         const bool typed = m_typed;
         if (typed) {
             m_text = m_arrival;
@@ -431,10 +464,8 @@ bool EditTextCore::OnKey(const EditKey& key) {
     if (!decided) {
         if (!key.isChar) return false;
         // A number's owner steps it with these.
-        if ((m_style & kDigitsOnly) && (key.code == WXK_UP || key.code == WXK_DOWN || key.code == WXK_PAGEUP ||
-                                        key.code == WXK_PAGEDOWN || key.code == WXK_NUMPAD_UP ||
-                                        key.code == WXK_NUMPAD_DOWN || key.code == WXK_NUMPAD_PAGEUP ||
-                                        key.code == WXK_NUMPAD_PAGEDOWN))
+        if ((m_style & kDigitsOnly) &&
+            (key.code == WXK_UP || key.code == WXK_DOWN || key.code == WXK_PAGEUP || key.code == WXK_PAGEDOWN))
             return false;
         // A number's field leaves every other character to the window's keys.
         const bool typesText = key.unicode != WXK_NONE && key.unicode >= 32 && !key.ctrl;

@@ -101,11 +101,15 @@ public:
 
     // --- focus ---
     bool IsFocused() const { return m_focused; }
-    // Whether the text was edited since the field took the keyboard (or since Enter or
-    // Escape settled it): until then Enter and Escape are the window's, not the field's.
+    // Whether a key in the field changed its value since the keyboard came (or since Enter,
+    // Escape or Tab settled it): until then Enter and Escape are the window's, not the field's.
     bool HasTyped() const { return m_typed; }
     void OnSetFocus(bool selectAll);
     void OnKillFocus();
+    // The owner's value put in while the field has the keyboard, all selected so that typing
+    // replaces it. `byKey`: a key in the field asked for it (the owner stepped the number),
+    // so it counts as typed; else it came from elsewhere and settles the field.
+    void ShowOwnerValue(const wxString& text, bool byKey);
 
     // --- keys: true when consumed, false when the event passes on to the owner ---
     bool OnKey(const EditKey& key);
@@ -126,6 +130,8 @@ private:
     void Rebuild() { m_displayed = m_prefix + m_text + m_suffix; }
     void NormalizeSelection();
     void Navigate(bool forward, NavigateOrigin origin);
+    // Enter and Escape are the window's again, and Escape's text is the current one.
+    void Settle();
     void SendTextUpdated();
     void DeleteSelection();
     int CaretX() const;

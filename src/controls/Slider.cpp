@@ -133,9 +133,11 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
 
 // --- value ---
 
-void Slider::SetValue(int value, bool sendEvent) {
+void Slider::SetValue(int value, bool sendEvent) { ChangeValue(value, sendEvent, false); }
+
+void Slider::ChangeValue(int value, bool sendEvent, bool byKey) {
     if (!m_model.SetValue(value)) return;
-    ShowValueText();
+    ShowValueText(byKey);
     const wxRect old = m_parts.thumb;
     UpdateThumbFromValue();
     RefreshParts(old);
@@ -337,12 +339,15 @@ void Slider::UpdateValueFromThumb() {
     ShowValueText();
 }
 
-void Slider::ShowValueText() {
+void Slider::ShowValueText(bool byKey) {
     if (!m_field) return;
-    m_field->SetValue(m_model.FormatValue());
-    // A value set from elsewhere (a reset, a slot, a push) while the field has the keyboard
-    // is shown selected, so typing replaces it as it would the value the field came with.
-    if (m_editing) m_field->OnSetFocus(true);
+    m_passed.clear();
+    // While the field has the keyboard the value is shown selected, so typing replaces it.
+    // A step by a key in the field is an edit like a digit: Enter takes it, Escape puts back
+    // the value the keyboard came with. A value set from elsewhere (a reset, a slot, a push)
+    // is a new start, as when the keyboard came.
+    if (m_editing) m_field->Core().ShowOwnerValue(m_model.FormatValue(), byKey);
+    else m_field->SetValue(m_model.FormatValue());
     m_field->RefreshText();
 }
 
@@ -378,6 +383,7 @@ void Slider::SendCommand(wxEventType type, int value) {
 void Slider::StartEditing() {
     if (!HasFocus()) SetFocus();
     m_editing = true;
+    m_passed.clear();
     m_field->OnSetFocus(true);
     RefreshRect(m_parts.field, false);
 }
@@ -404,6 +410,7 @@ void Slider::SetFocusFromKbd() {
 void Slider::EditFromKeyboard() {
     if (m_editing || !ShowsFieldFrame()) return;
     m_editing = true;
+    m_passed.clear();
     m_field->OnSetFocus(true);  // all selected: what is typed replaces the value
     RefreshRect(m_parts.field, false);
 }
@@ -416,8 +423,14 @@ void Slider::OnKillFocus(wxFocusEvent& event) {
 }
 
 void Slider::OnValueTextChanged(wxCommandEvent&) {
+    // Digits typed at the end of a bound shown for a number typed past it continue that
+    // number; any other edit reads the text as it stands.
+    const EditTextCore& core = m_field->Core();
+    const bool atEnd = !core.HasSelection() && core.GetCaret() == static_cast<int>(core.GetValue().length());
+    const wxString typed = atEnd ? m_model.ContinuedTyping(m_passed, core.GetValue()) : core.GetValue();
+    m_passed.clear();
     wxString shown;
-    const std::optional<int> value = m_model.TypedValue(m_field->GetValue(), &shown);
+    const std::optional<int> value = m_model.TypedValue(typed, &shown);
     if (!value) return;  // still being typed ("-"), or not a number: left as typed
     m_model.SetValue(*value);
     const wxRect old = m_parts.thumb;
@@ -428,6 +441,7 @@ void Slider::OnValueTextChanged(wxCommandEvent&) {
         m_field->SetValue(shown);
         m_field->SetInsertionPoint(static_cast<int>(shown.length()));
     }
+    if (shown != typed) m_passed = typed;
     m_field->RefreshText();
     SendSliderEvent(false, false, false);
 }
@@ -553,7 +567,7 @@ void Slider::OnChar(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    SetValue(m_model.Clamp(*target), true);
+    ChangeValue(m_model.Clamp(*target), true, true);
 }
 
 // --- painting ---

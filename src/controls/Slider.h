@@ -99,7 +99,9 @@ private:
     void StopEditing();
     // The slider has the keyboard: its value field takes it, all selected.
     void EditFromKeyboard();
-    void ShowValueText();
+    // Clamps and shows the value; `byKey`: a key in the value field asked for it.
+    void ChangeValue(int value, bool sendEvent, bool byKey);
+    void ShowValueText(bool byKey = false);
 
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
@@ -140,4 +142,5 @@ private:
     bool m_thumbClickArmed = false;
     bool m_editing = false;
     bool m_hovered = false;
+    wxString m_passed;  // a number typed past a bound, which the field shows as the bound
 };

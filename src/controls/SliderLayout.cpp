@@ -90,11 +90,17 @@ std::optional<long long> SliderValueModel::KeyTarget(int keyCode, bool shift) co
     const long long page = (static_cast<long long>(m_max) - m_min) / 10;
     switch (keyCode) {
     case WXK_LEFT:
-    case WXK_DOWN: return v - step;
+    case WXK_DOWN:
+    case WXK_NUMPAD_LEFT:
+    case WXK_NUMPAD_DOWN: return v - step;
     case WXK_UP:
-    case WXK_RIGHT: return v + step;
-    case WXK_PAGEUP: return v + page;
-    case WXK_PAGEDOWN: return v - page;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_UP:
+    case WXK_NUMPAD_RIGHT: return v + step;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP: return v + page;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN: return v - page;
     case WXK_HOME: return m_min;
     case WXK_END: return m_max;
     case '0':
@@ -115,6 +121,15 @@ std::optional<int> SliderValueModel::TypedValue(const wxString& text, wxString* 
     const bool pastReach = (wanted > m_max && n > 0) || (wanted < m_min && n < 0);
     if (shown) *shown = pastReach ? wxString::Format("%d", value / m_divisor) : text;
     return value;
+}
+
+wxString SliderValueModel::ContinuedTyping(const wxString& passed, const wxString& text) const {
+    wxString bound, digits;
+    if (passed.empty() || !TypedValue(passed, &bound) || !text.StartsWith(bound, &digits) || digits.empty())
+        return text;
+    for (wxUniChar c : digits)
+        if (c < '0' || c > '9') return text;
+    return passed + digits;
 }
 
 // --- thumb ---

@@ -57,8 +57,9 @@ public:
     // What the "0" key does: 0 nothing, 1 set 0 (when the range holds it), 2 the middle.
     int ZeroKeyMode() const { return m_zeroKeyMode; }
     void SetZeroKeyMode(int mode) { m_zeroKeyMode = mode; }
-    // The value a key asks for (Left/Down, Up/Right, Page Up/Down, Home, End, "0"), not yet
-    // clamped; nothing for keys that are not the slider's.
+    // The value a key asks for (Left/Down, Up/Right, Page Up/Down, Home, End, "0"; the
+    // keypad's arrows and page keys as the main ones), not yet clamped; nothing for keys
+    // that are not the slider's.
     std::optional<long long> KeyTarget(int keyCode, bool shift) const;
 
     // A typed field text: empty counts as 0, anything that is not a whole integer gives
@@ -67,6 +68,11 @@ public:
     // range (an emptied field stays empty; 1 on the way to 100 in 70 ... 135 stays 1), else
     // the clamped value ("%d" of value / divisor): 500 in 0 ... 100 reads 100.
     std::optional<int> TypedValue(const wxString& text, wxString* shown) const;
+    // The number a field's text stands for while digits are added at its end. A number typed
+    // past a bound (`passed`, empty for none) shows as the bound; digits typed after that
+    // bound continue the number, which stays past it: "-9" in 0 ... 100 shows "0", and "09"
+    // then stands for "-99", not 9. Any other text stands for itself.
+    wxString ContinuedTyping(const wxString& passed, const wxString& text) const;
 
 private:
     int m_min, m_max, m_value;

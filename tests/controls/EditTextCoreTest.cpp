@@ -287,6 +287,37 @@ TEST(EditTextCore, EscapePutsBackWhatWasTypedAndEnterSettlesIt) {
     EXPECT_EQ(h.core.GetValue(), "9");
 }
 
+// Tab settles the field as Enter does, also where the keyboard stays (a window with one
+// stop); the keypad's arrows are the main ones: Left and Right move the caret, Up, Down and
+// the page keys go to the number's owner.
+TEST(EditTextCore, TabSettlesAndTheKeypadArrowsAreTheMainOnes) {
+    Harness h("50", 3, 0x52 | EditTextCore::kDigitsOnly);
+    h.core.OnSetFocus(true);
+    const EditKey escape = CharCode(WXK_ESCAPE, WXK_ESCAPE);
+    h.Type("7");
+    h.Press({Key(WXK_TAB)});
+    EXPECT_EQ(h.navigations, "Ft");
+    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.OnKey(escape)) << "Tab took the 7";
+    EXPECT_EQ(h.core.GetValue(), "7");
+
+    Harness k("123", 3, 0x52 | EditTextCore::kDigitsOnly);
+    k.Press({Key(WXK_NUMPAD_LEFT)});
+    EXPECT_EQ(k.core.GetCaret(), 2);
+    k.Press({Key(WXK_NUMPAD_LEFT, true)});
+    int from = 0, to = 0;
+    k.core.GetSelection(&from, &to);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 2);
+    k.Press({Key(WXK_NUMPAD_RIGHT), Key(WXK_NUMPAD_RIGHT)});
+    EXPECT_EQ(k.core.GetCaret(), 3);
+    EXPECT_FALSE(k.core.HasSelection());
+    for (int code : {WXK_NUMPAD_UP, WXK_NUMPAD_DOWN, WXK_NUMPAD_PAGEUP, WXK_NUMPAD_PAGEDOWN})
+        EXPECT_FALSE(k.core.OnKey(CharCode(code, WXK_NONE))) << code;
+    EXPECT_EQ(k.core.GetValue(), "123");
+    EXPECT_EQ(k.updates, 0);
+}
+
 TEST(EditTextCore, UnfocusedKeysPassOnAndNothingChanges) {
     Harness h("ab", 0, 0);
     h.core.OnKillFocus();

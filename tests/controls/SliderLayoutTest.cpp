@@ -96,6 +96,28 @@ TEST(SliderValueModel, TypedText) {
     EXPECT_EQ(shown, "0");
 }
 
+// Digits typed after the bound that a number typed past it shows continue that number.
+TEST(SliderValueModel, DigitsAfterABoundContinueTheNumberTypedPastIt) {
+    SliderValueModel zeroUp(0, 0, 100), fiveUp(5, 5, 100), negative(-100, -50, -10);
+    const struct {
+        SliderValueModel* model;
+        const char *passed, *text, *stands;
+    } cases[] = {
+        {&zeroUp, "-9", "09", "-99"},        {&zeroUp, "-99", "0999", "-99999"}, {&fiveUp, "-3", "59", "-39"},
+        {&negative, "5", "-109", "59"},      {&zeroUp, "500", "1009", "5009"},
+        // anything but digits after the bound stands for itself
+        {&zeroUp, "-9", "0", "0"},           {&zeroUp, "-9", "7", "7"},          {&zeroUp, "-9", "0-", "0-"},
+        {&zeroUp, "", "09", "09"},           {&fiveUp, "-3", "15", "15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.passed) + " then " + c.text);
+        EXPECT_EQ(c.model->ContinuedTyping(c.passed, c.text), c.stands);
+    }
+    wxString shown;
+    EXPECT_EQ(zeroUp.TypedValue(zeroUp.ContinuedTyping("-9", "09"), &shown), 0);
+    EXPECT_EQ(shown, "0");
+}
+
 TEST(SliderValueModel, DefaultTextAndThumbValue) {
     SliderValueModel m(0, 20, 100);
     for (const char* bad : {"1.5", "abc", "", "150", "-1", "5 "}) EXPECT_FALSE(m.SetDefaultText(bad)) << bad;
@@ -131,6 +153,12 @@ TEST(SliderValueModel, Keys) {
         {"0 in mode 1 outside the range is not ours", 10, 50, 100, 1, '0', false, std::nullopt},
         {"0 in mode 2 sets the middle", -20, 50, 101, 2, '0', false, 40},
         {"other keys are not ours", 0, 50, 100, 0, 'a', false, std::nullopt},
+        {"keypad left -1", 0, 50, 100, 0, WXK_NUMPAD_LEFT, false, 49},
+        {"keypad down -10 with shift", 0, 50, 100, 0, WXK_NUMPAD_DOWN, true, 40},
+        {"keypad up +1", 0, 50, 100, 0, WXK_NUMPAD_UP, false, 51},
+        {"keypad right +1", 0, 50, 100, 0, WXK_NUMPAD_RIGHT, false, 51},
+        {"keypad page up a tenth", 0, 50, 100, 0, WXK_NUMPAD_PAGEUP, false, 60},
+        {"keypad page down a tenth", 0, 50, 100, 0, WXK_NUMPAD_PAGEDOWN, false, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

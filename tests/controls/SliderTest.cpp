@@ -67,6 +67,30 @@ wxBitmap Icon() {
     return bitmap;
 }
 
+// The keyboard given as the window gives it, not as Tab does. Without a window manager the
+// toolkit reports focus events only while the frame is active, so they are delivered here as
+// it would (a second delivery changes nothing).
+bool GiveKeyboard(Slider* w, Slider* from = nullptr) {
+    w->SetFocus();
+    if (from) {
+        wxFocusEvent kill(wxEVT_KILL_FOCUS, from->GetId());
+        kill.SetEventObject(from);
+        from->GetEventHandler()->ProcessEvent(kill);
+    }
+    wxFocusEvent set(wxEVT_SET_FOCUS, w->GetId());
+    set.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(set);
+    return tlv::test::PumpUntil([&] { return w->HasFocus(); });
+}
+
+wxString Field(Slider* w) { return w->GetValueField()->GetValue(); }
+
+bool AllSelected(Slider* w) {
+    int from = 0, to = 0;
+    w->GetValueField()->GetSelection(&from, &to);
+    return from == 0 && to == static_cast<int>(w->GetValueField()->GetValue().length()) && to > 0;
+}
+
 }  // namespace
 
 TEST(Slider, BuildsAtItsBestSizeWithThePlainLayout) {
@@ -393,48 +417,27 @@ TEST(Slider, TheFieldWithTheKeyboardTakesWhatIsTypedHoweverTheKeyboardCame) {
     SliderEvents ev(s.panel);
     s.Show();
     ASSERT_TRUE(amount->SetValueText("50"));
-    // The keyboard given as the window gives it, not as Tab does. Without a window manager
-    // the toolkit reports focus events only while the frame is active, so they are delivered
-    // here as it would (a second delivery changes nothing).
-    const auto focusOn = [](Slider* w, Slider* from = nullptr) {
-        w->SetFocus();
-        if (from) {
-            wxFocusEvent kill(wxEVT_KILL_FOCUS, from->GetId());
-            kill.SetEventObject(from);
-            from->GetEventHandler()->ProcessEvent(kill);
-        }
-        wxFocusEvent set(wxEVT_SET_FOCUS, w->GetId());
-        set.SetEventObject(w);
-        w->GetEventHandler()->ProcessEvent(set);
-        return tlv::test::PumpUntil([&] { return w->HasFocus(); });
-    };
-    const auto field = [](Slider* w) { return w->GetValueField()->GetValue(); };
-    const auto allSelected = [](Slider* w) {
-        int from = 0, to = 0;
-        w->GetValueField()->GetSelection(&from, &to);
-        return from == 0 && to == static_cast<int>(w->GetValueField()->GetValue().length()) && to > 0;
-    };
 
-    ASSERT_TRUE(focusOn(amount));
+    ASSERT_TRUE(GiveKeyboard(amount));
     EXPECT_TRUE(amount->IsEditing());
-    EXPECT_TRUE(allSelected(amount));
+    EXPECT_TRUE(AllSelected(amount));
     Type(amount, "12");
     EXPECT_EQ(amount->GetValue(), 12);
-    EXPECT_EQ(field(amount), "12");
+    EXPECT_EQ(Field(amount), "12");
     // A letter is no part of a number: it is left to the window (its tool keys).
     EXPECT_FALSE(Key(amount, 'z', 'z'));
-    EXPECT_EQ(field(amount), "12");
+    EXPECT_EQ(Field(amount), "12");
     // Up and Down step the value, shown selected; End at the end of the text stays the caret's.
     Key(amount, WXK_UP, WXK_NONE, true);
     EXPECT_EQ(amount->GetValue(), 22);
-    EXPECT_TRUE(allSelected(amount));
+    EXPECT_TRUE(AllSelected(amount));
     Key(amount, WXK_DOWN);
     EXPECT_EQ(amount->GetValue(), 21);
     Key(amount, WXK_END);
     Key(amount, WXK_END);
     EXPECT_EQ(amount->GetValue(), 21);
     Key(amount, WXK_BACK);
-    EXPECT_EQ(field(amount), "2") << "the caret took End: Backspace erased the last digit";
+    EXPECT_EQ(Field(amount), "2") << "the caret took End: Backspace erased the last digit";
     EXPECT_EQ(amount->GetValue(), 2);
 
     // A click on the thumb ends the typing; once the button is let go the field has the
@@ -444,12 +447,12 @@ TEST(Slider, TheFieldWithTheKeyboardTakesWhatIsTypedHoweverTheKeyboardCame) {
     EXPECT_FALSE(amount->IsEditing());
     Press(amount, wxEVT_LEFT_UP, at);
     EXPECT_TRUE(amount->IsEditing());
-    EXPECT_TRUE(allSelected(amount));
+    EXPECT_TRUE(AllSelected(amount));
     Press(amount, wxEVT_LEFT_DCLICK, at);
     Press(amount, wxEVT_LEFT_UP, at);
     EXPECT_EQ(amount->GetValue(), 50);
-    EXPECT_EQ(field(amount), "50");
-    EXPECT_TRUE(allSelected(amount));
+    EXPECT_EQ(Field(amount), "50");
+    EXPECT_TRUE(AllSelected(amount));
     Type(amount, "7");
     EXPECT_EQ(amount->GetValue(), 7);
 
@@ -458,8 +461,8 @@ TEST(Slider, TheFieldWithTheKeyboardTakesWhatIsTypedHoweverTheKeyboardCame) {
     ev.events.clear();
     EXPECT_TRUE(Key(amount, WXK_ESCAPE, WXK_ESCAPE));
     EXPECT_EQ(amount->GetValue(), 50);
-    EXPECT_EQ(field(amount), "50");
-    EXPECT_TRUE(allSelected(amount));
+    EXPECT_EQ(Field(amount), "50");
+    EXPECT_TRUE(AllSelected(amount));
     ASSERT_FALSE(ev.events.empty());
     EXPECT_EQ(ev.events.back().value, 50);
     EXPECT_FALSE(Key(amount, WXK_ESCAPE, WXK_ESCAPE));
@@ -468,27 +471,107 @@ TEST(Slider, TheFieldWithTheKeyboardTakesWhatIsTypedHoweverTheKeyboardCame) {
     // An emptied field counts as 0 and stays empty, so 25 typed next is 25, not 250.
     Key(amount, WXK_BACK);
     EXPECT_EQ(amount->GetValue(), 0);
-    EXPECT_EQ(field(amount), "");
+    EXPECT_EQ(Field(amount), "");
     Type(amount, "25");
     EXPECT_EQ(amount->GetValue(), 25);
-    EXPECT_EQ(field(amount), "25");
+    EXPECT_EQ(Field(amount), "25");
 
     // In 70 ... 135 the digits of 100 pass through values below the range as typed; 200
     // cannot come back into it and reads 135 with the caret after it.
-    ASSERT_TRUE(focusOn(saturation, amount));
+    ASSERT_TRUE(GiveKeyboard(saturation, amount));
     EXPECT_FALSE(amount->IsEditing());
-    EXPECT_EQ(field(amount), "25");
+    EXPECT_EQ(Field(amount), "25");
     Type(saturation, "1");
     EXPECT_EQ(saturation->GetValue(), 70);
-    EXPECT_EQ(field(saturation), "1");
+    EXPECT_EQ(Field(saturation), "1");
     Type(saturation, "00");
     EXPECT_EQ(saturation->GetValue(), 100);
-    EXPECT_EQ(field(saturation), "100");
+    EXPECT_EQ(Field(saturation), "100");
     saturation->GetValueField()->Core().SelectAll();
     Type(saturation, "200");
     EXPECT_EQ(saturation->GetValue(), 135);
-    EXPECT_EQ(field(saturation), "135");
+    EXPECT_EQ(Field(saturation), "135");
     EXPECT_EQ(saturation->GetValueField()->Core().GetCaret(), 3);
+}
+
+// A step by a key in the field is an edit like a digit, on the main keys and the keypad's:
+// Enter takes it, Escape puts back the value the keyboard came with. Enter, Escape and a value
+// set from elsewhere settle the field; a step that changes nothing is no edit.
+TEST(Slider, AStepInTheFieldIsAnEditThatEnterTakesAndEscapePutsBack) {
+    Stage s;
+    auto* amount = Plain(s.panel, 710, 0, 30, 100);
+    s.sizer->Add(amount, 0, wxALL, 10);
+    s.Show();
+    ASSERT_TRUE(GiveKeyboard(amount));
+    const controls::EditTextCore& core = amount->GetValueField()->Core();
+    const auto escape = [&] { return Key(amount, WXK_ESCAPE, WXK_ESCAPE); };
+
+    Type(amount, "12");
+    Key(amount, WXK_UP);
+    EXPECT_EQ(amount->GetValue(), 13);
+    EXPECT_EQ(Field(amount), "13");
+    EXPECT_TRUE(AllSelected(amount));
+    EXPECT_TRUE(core.HasTyped()) << "Enter takes 13";
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(amount->GetValue(), 30) << "the value the keyboard came with, not the 12 before the step";
+    EXPECT_EQ(Field(amount), "30");
+    EXPECT_FALSE(core.HasTyped());
+
+    const struct {
+        int key, value;
+    } steps[] = {{WXK_PAGEDOWN, 20}, {WXK_NUMPAD_UP, 21}, {WXK_NUMPAD_PAGEDOWN, 11}};
+    for (const auto& st : steps) {
+        Key(amount, st.key);
+        EXPECT_EQ(amount->GetValue(), st.value) << st.key;
+        EXPECT_TRUE(AllSelected(amount)) << st.key;
+        EXPECT_TRUE(core.HasTyped()) << st.key;
+    }
+    EXPECT_TRUE(Key(amount, WXK_RETURN, WXK_RETURN));
+    EXPECT_FALSE(core.HasTyped()) << "Enter took 11; the next Enter is the window's";
+    EXPECT_FALSE(escape());
+    EXPECT_EQ(amount->GetValue(), 11);
+
+    // From elsewhere (a reset, a slot, another image): a new start, selected.
+    Type(amount, "5");
+    amount->SetValue(100, true);
+    EXPECT_EQ(Field(amount), "100");
+    EXPECT_TRUE(AllSelected(amount));
+    EXPECT_FALSE(core.HasTyped());
+    EXPECT_FALSE(escape());
+    Key(amount, WXK_UP);
+    EXPECT_EQ(amount->GetValue(), 100);
+    EXPECT_FALSE(core.HasTyped()) << "Up at the end changed nothing";
+}
+
+// A number typed past a bound reads the bound, and digits typed on after it keep it there;
+// another edit starts afresh. '<' stands for Backspace, '*' for selecting all.
+TEST(Slider, DigitsTypedOnAfterABoundKeepTheBound) {
+    const struct {
+        int min, max, increment;
+        const char* keys;
+        int value;
+        const char* shown;
+    } cases[] = {
+        {0, 100, 1, "-99999", 0, "0"},     {5, 100, 1, "-39", 5, "5"},   {-100, -10, 1, "599", -10, "-10"},
+        {0, 100, 1, "5009", 100, "100"},   {0, 100, 10, "-75", 0, "0"},  {0, 100, 1, "-9<7", 7, "7"},
+        {0, 100, 1, "-9*05", 5, "05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Stage s;
+        auto* slider = new Slider(s.panel, 711, c.min, c.min, c.max, wxDefaultPosition, wxSize(200, -1), "Amount", "",
+                                  0, false, 7, c.increment);
+        s.sizer->Add(slider, 0, wxALL, 10);
+        s.Show();
+        ASSERT_TRUE(GiveKeyboard(slider));
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '<') Key(slider, WXK_BACK);
+            else if (*k == '*') slider->GetValueField()->Core().SelectAll();
+            else Key(slider, *k, *k);
+        }
+        EXPECT_EQ(slider->GetValue(), c.value);
+        EXPECT_EQ(Field(slider), c.shown);
+    }
 }
 
 TEST(Slider, InterfacePushes) {

@@ -526,13 +526,16 @@ std::vector<std::vector<uint8_t>> Contents(const std::vector<std::string>& paths
 }  // namespace keyboard_e2e
 
 // At the start the keyboard is in the first slider's value field, framed, its value
-// selected: digits typed land there, Return then takes them and moves on without OK, and
-// Escape puts back what was typed in a field before it cancels the window.
+// selected: Up steps it there (a digit alone would reach the field from anywhere in the
+// window, a step only from the field), digits typed land there, Return then takes them and
+// moves on without OK, and Escape puts back what was typed in a field before it cancels the
+// window.
 TEST_F(Desk, AtTheStartTheFramedFieldTakesTheDigitsAndReturnTakesThemWithoutRunningOk) {
     const std::string p1 = "tlv3::BWConversion.slider1val", p2 = "tlv3::BWConversion.slider2val";
     const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; drawn" + mark("ready") +
-          "; waitint " + p1 + " 120; drawn" + mark("typed") + "; waitint " + p2 + " 5" + mark("typed-second") +
+          "; waitint " + p1 + " 61" + mark("stepped") + "; waitint " + p1 + " 120; drawn" + mark("typed") +
+          "; waitint " + p2 + " 5" + mark("typed-second") +
           "; waitint " + p2 + " 100" + mark("put-back") + "; click #1001 0.5 0.5" + mark("clicked") + "; waitint " +
           p2 + " 45; drawn" + mark("typed-after-click"));
     const auto before = kb::Contents(Images());
@@ -544,8 +547,10 @@ TEST_F(Desk, AtTheStartTheFramedFieldTakesTheDigitsAndReturnTakesThemWithoutRunn
     ASSERT_TRUE(WhileRunning([&] {
         const kb::FocusChanges f = kb::FocusLog(Log());
         return f.last.name == "slider1val" && f.lastDrawn;
-    })) << Log();
+    })) << "the start gave the keyboard to the first slider's value field\n" << Log();
     Shot("start-field-framed");
+    Keys("Up");
+    ASSERT_TRUE(Reached("stepped")) << "Up stepped the field that has the keyboard";
 
     Type("120");
     ASSERT_TRUE(Reached("typed")) << "the digits landed in the framed field";
@@ -577,6 +582,112 @@ TEST_F(Desk, AtTheStartTheFramedFieldTakesTheDigitsAndReturnTakesThemWithoutRunn
     Keys("Escape");
     EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_EQ(kb::Contents(Images()), before) << "no OK ran: every photo as it was";
+}
+
+namespace keyboard_e2e {
+
+// The photos whose bytes differ from `before`, by name: none while no OK has run.
+std::string Rewritten(const std::vector<std::string>& paths, const std::vector<std::vector<uint8_t>>& before) {
+    std::string names;
+    const auto now = Contents(paths);
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (now[i] != before[i]) names += (names.empty() ? "" : " ") + fs::path(paths[i]).filename().string();
+    return names;
+}
+
+// A key that steps the framed field, and the value it makes of 12 in 0 ... 360.
+struct Step {
+    const char* key;
+    int value;
+};
+void PrintTo(const Step& step, std::ostream* out) { *out << step.key << " to " << step.value; }
+class SteppedField : public Desk, public testing::WithParamInterface<Step> {};
+
+}  // namespace keyboard_e2e
+
+using keyboard_e2e::SteppedField;
+
+// A value stepped in the framed field is changed as a typed one is: after `1 2` and Up (or
+// Page Down) Return takes the stepped value and moves on without OK; the next Return, in a
+// field whose value no key changed, is OK.
+TEST_P(SteppedField, ReturnTakesTheSteppedValueWithoutRunningOk) {
+    const std::string p1 = "tlv3::BWConversion.slider1val";
+    const std::string stepped = std::to_string(GetParam().value);
+    const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; drawn" + mark("ready") +
+          "; waitint " + p1 + " 12" + mark("typed") + "; waitint " + p1 + " " + stepped + "; drawn" + mark("stepped") +
+          "; waitfile " + Mark("returned") + "; waitint " + p1 + " " + stepped + mark("kept"));
+    const auto before = kb::Contents(Images());
+    ASSERT_TRUE(Reached("ready"));
+    const std::string main = MainWindow();
+    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    ASSERT_TRUE(WhileRunning([&] {
+        const kb::FocusChanges f = kb::FocusLog(Log());
+        return f.last.name == "slider1val" && f.lastDrawn;
+    })) << Log();
+
+    Type("12");
+    ASSERT_TRUE(Reached("typed"));
+    Keys(GetParam().key);
+    ASSERT_TRUE(Reached("stepped"));
+    Shot(std::string("stepped-field-") + GetParam().key);
+    const size_t focusChanges = kb::FocusLog(Log()).count;
+    Keys("Return");
+    const bool movedOn = FocusMovedAndDrawn(focusChanges);
+    EXPECT_TRUE(Running()) << "Return ran OK";
+    EXPECT_EQ(kb::Rewritten(Images(), before), "") << "no OK ran: every photo as it was";
+    ASSERT_TRUE(movedOn) << Log();
+    EXPECT_EQ(kb::LastFocus(Log()).name, "slider2val");
+    Go("returned");
+    ASSERT_TRUE(Reached("kept")) << "Return kept the stepped value";
+
+    Keys("Return");
+    EXPECT_EQ(Ended(), 0) << Log();
+    const auto after = kb::Contents(Images());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_NE(after[i], before[i]) << Images()[i] << " written by OK";
+}
+
+INSTANTIATE_TEST_SUITE_P(UpAndPageDown, SteppedField,
+                         testing::Values(kb::Step{"Up", 13}, kb::Step{"Next", 0}),  // a page is 36
+                         [](const testing::TestParamInfo<kb::Step>& info) { return std::string(info.param.key); });
+
+// Escape after a step puts back the value the field had when the keyboard came, as after
+// typing, and the window stays; the keypad's arrows and page keys step as the main ones do.
+// Escape with nothing changed is Cancel.
+TEST_F(Desk, AValueSteppedInTheFramedFieldIsPutBackByEscapeBeforeEscapeCancels) {
+    const std::string p1 = "tlv3::BWConversion.slider1val";
+    const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; drawn" + mark("ready") +
+          "; waitint " + p1 + " 12" + mark("typed") + "; waitint " + p1 + " 13" + mark("stepped") + "; waitint " +
+          p1 + " 60" + mark("put-back") + "; waitint " + p1 + " 61" + mark("keypad-up") + "; waitint " + p1 +
+          " 25" + mark("keypad-paged") + "; waitint " + p1 + " 60" + mark("put-back-again"));
+    const auto before = kb::Contents(Images());
+    ASSERT_TRUE(Reached("ready"));
+    const std::string main = MainWindow();
+    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
+    ASSERT_TRUE(WhileRunning([&] {
+        const kb::FocusChanges f = kb::FocusLog(Log());
+        return f.last.name == "slider1val" && f.lastDrawn;
+    })) << Log();
+
+    Type("12");
+    ASSERT_TRUE(Reached("typed"));
+    Keys("Up");
+    ASSERT_TRUE(Reached("stepped"));
+    Keys("Escape");
+    ASSERT_TRUE(Reached("put-back")) << "Escape put back the value the field came with";
+    EXPECT_TRUE(Running()) << "the window stays open";
+    // Num Lock is off: the keypad sends its arrows and page keys.
+    Keys("KP_Up");
+    ASSERT_TRUE(Reached("keypad-up"));
+    Keys("KP_Next");  // a tenth of 0 ... 360 down
+    ASSERT_TRUE(Reached("keypad-paged"));
+    Keys("Escape");
+    ASSERT_TRUE(Reached("put-back-again"));
+    EXPECT_TRUE(Running()) << "the window stays open";
+    Keys("Escape");
+    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_EQ(kb::Rewritten(Images(), before), "") << "Cancel: every photo as it was";
 }
 
 // After a filter is picked with the mouse, after a double click resets a slider, after a
