@@ -32,7 +32,7 @@ void QuickSaveController::Store(QuickSaveSlotPanel& panel, int slot) const {
                                                   Translate("@IPMHost.Toolbar.QuickSaveSlotsCtrl.SaveDialog.Message"),
                                                   text);
     };
-    question.isValid = [&](const wxString& name) { return panel.IsValidSlotName(name, slot); };
+    question.check = [&](const wxString& name) { return panel.CheckSlotName(name, slot); };
     question.showError = [&](const wxString& message) { ShowErrorMessage(context_.window, message); };
     wxString name;
     if (!AskSlotName(oldName, question, &name)) {
@@ -40,7 +40,6 @@ void QuickSaveController::Store(QuickSaveSlotPanel& panel, int slot) const {
         panel.SetSlotName(slot, oldName);
         return;
     }
-    if (name.empty()) return;
     panel.SetSlotName(slot, name);
     const wxString filter = context_.currentFilter();
     if (auto file = OpenQuickSaveSlotFile(filter, context_.folder))

@@ -47,14 +47,29 @@ void StoreSlot(wxFileConfig& file, const DynamicParameters& parameters, const wx
     parameters.SaveSlot(classId, wxString::Format("%d", slot), &file);
 }
 
+wxString SlotNameRefusalText(const SlotNameRefusal& refusal, const wxString& name) {
+    const char* key = nullptr;
+    switch (refusal.reason) {
+    case SlotNameRefusal::kNone: return {};
+    case SlotNameRefusal::kEmpty: key = "@IPMHost.WarningsErrors.SlotName.Empty"; break;
+    case SlotNameRefusal::kDefaultName: key = "@IPMHost.WarningsErrors.SlotName.DefaultSettings"; break;
+    case SlotNameRefusal::kPlaceholder: key = "@IPMHost.WarningsErrors.SlotName.EmptySlotMark"; break;
+    case SlotNameRefusal::kUsedBySlot: key = "@IPMHost.WarningsErrors.SlotName.UsedBySlot"; break;
+    }
+    wxString message = Translate(key);
+    // "%slot" before its prefix "%s"; the name goes in last, so nothing in it is replaced.
+    message.Replace("%slot", wxString::Format("%d", refusal.slot));
+    message.Replace("%s", name);
+    return message;
+}
+
 bool AskSlotName(const wxString& current, const SlotNameQuestion& question, wxString* name) {
     wxString text = current;
     for (;;) {
         if (question.ask(text) == wxID_CANCEL) return false;
-        if (question.isValid(text)) break;
-        wxString message = Translate("@IPMHost.WarningsErrors.InvalidNameError");
-        message.Replace("%s", text);
-        question.showError(message);
+        const wxString refused = SlotNameRefusalText(question.check(text), text);
+        if (refused.empty()) break;
+        question.showError(refused);
         text = current;
     }
     *name = text;

@@ -4,6 +4,8 @@
 // Each operation opens the file anew; closing it writes what changed.
 #pragma once
 
+#include "dialogs/QuickSaveSlotPanel.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -34,13 +36,17 @@ std::vector<wxString> ReadSlotNames(wxFileConfig* file, int count);
 void StoreSlot(wxFileConfig& file, const DynamicParameters& parameters, const wxString& classId, int slot,
                const wxString& name);
 
+// The message that says why `name` was refused (the reasons of QuickSaveSlotPanel's
+// CheckSlotName); empty for a name that is not refused.
+wxString SlotNameRefusalText(const SlotNameRefusal& refusal, const wxString& name);
+
 // Asking for a slot's name until it is usable: `ask` shows the text dialog on `text` and
-// answers its result (5101 for Cancel); a name `isValid` refuses is reported through
-// `showError` with the refused name in the message, and asked for again starting from
-// `current`. True with *name set when the user confirmed, false when cancelled.
+// answers its result (5101 for Cancel); a name `check` refuses is reported through
+// `showError` with the refused name and the reason in the message, and asked for again
+// starting from `current`. True with *name set when the user confirmed, false when cancelled.
 struct SlotNameQuestion {
     std::function<int(wxString& text)> ask;
-    std::function<bool(const wxString& name)> isValid;
+    std::function<SlotNameRefusal(const wxString& name)> check;
     std::function<void(const wxString& message)> showError;
 };
 bool AskSlotName(const wxString& current, const SlotNameQuestion& question, wxString* name);

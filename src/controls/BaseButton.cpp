@@ -53,6 +53,36 @@ void BaseButton::BindEvents() {
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     controls::BindMouseEvents(this, &BaseButton::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &BaseButton::OnMouseCaptureLost, this);
+    Bind(wxEVT_KEY_DOWN, &BaseButton::OnKeyDown, this);
+    Bind(wxEVT_KEY_UP, &BaseButton::OnKeyUp, this);
+    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        Bind(type, [this](wxFocusEvent& event) {
+            m_spaceDown = false;
+            if (AcceptsFocusFromKeyboard()) Refresh(false);  // the ring
+            event.Skip();
+        });
+}
+
+void BaseButton::OnKeyDown(wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    if (!AcceptsFocusFromKeyboard() || event.HasAnyModifiers()) {
+        event.Skip();
+    } else if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
+        Click();
+    } else if (code == WXK_SPACE) {
+        m_spaceDown = true;
+    } else {
+        event.Skip();
+    }
+}
+
+void BaseButton::OnKeyUp(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_SPACE || !m_spaceDown) {
+        event.Skip();
+        return;
+    }
+    m_spaceDown = false;
+    Click();
 }
 
 void BaseButton::UpdateState(bool hover) {

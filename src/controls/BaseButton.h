@@ -48,6 +48,10 @@ public:
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override { return m_label; }
     using wxControl::Enable;
+    // Whether Tab reaches the button. One that it reaches shows a ring while it has the
+    // keyboard (the subclass draws it; the button repaints as the keyboard comes and goes),
+    // and answers Return at once and Space when it is let go, as a mouse button does: a held
+    // key repeats its presses, and a release whose press went elsewhere clicks nothing.
     bool AcceptsFocusFromKeyboard() const override { return false; }
     // A click leaves the keyboard where it was (a value field keeps what is being typed),
     // unless the button is one Tab reaches too: a button has no look for the keyboard
@@ -78,6 +82,8 @@ private:
     void BindEvents();
     void OnMouse(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
     void SendClick(wxEventType type);
 
     wxString m_eventString;
@@ -88,4 +94,5 @@ private:
     bool m_value = false;
     bool m_toggle = false;
     bool m_rightClickEnabled = false;
+    bool m_spaceDown = false;  // Space was pressed with the keyboard here
 };

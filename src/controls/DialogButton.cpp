@@ -56,23 +56,8 @@ DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const wxString& labe
     m_renderer = std::make_unique<TextBitmap>(m_label, m_labelColour, GetFont(), m_bold, m_pointSize, 4, 5, 6, false);
     m_bitmap = m_renderer->GetBitmap();
     if (!tooltip.empty()) SetToolTip(tooltip);
-    Bind(wxEVT_KEY_DOWN, &DialogButton::OnKeyDown, this);
     // The toolkit asked while the window was made, when only the base class answered.
     SetCanFocus(AcceptsFocusFromKeyboard());
-    Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() != WXK_SPACE || !m_spaceDown) {
-            event.Skip();
-            return;
-        }
-        m_spaceDown = false;
-        Click();
-    });
-    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
-        Bind(type, [this](wxFocusEvent& event) {
-            m_spaceDown = false;
-            Refresh(false);  // the focus ring
-            event.Skip();
-        });
 }
 
 bool DialogButton::AcceptsFocusFromKeyboard() const {
@@ -143,20 +128,4 @@ void DialogButton::PaintButton(wxDC& dc) {
             mem.DrawRectangle(kFocusInset, kFocusInset, w - 2 * kFocusInset, h - 2 * kFocusInset);
         }
     });
-}
-
-void DialogButton::OnKeyDown(wxKeyEvent& event) {
-    const int code = event.GetKeyCode();
-    if (GetId() == wxID_OK && (code == WXK_RETURN || code == WXK_NUMPAD_ENTER)) {
-        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-        GetEventHandler()->ProcessEvent(click);
-        return;
-    }
-    // Space clicks when it is let go, as a mouse button does: a held key repeats its
-    // presses, and a release whose press went elsewhere clicks nothing.
-    if (code == WXK_SPACE && AcceptsFocusFromKeyboard() && !event.HasAnyModifiers()) {
-        m_spaceDown = true;
-        return;
-    }
-    event.Skip();
 }

@@ -23,8 +23,9 @@ public:
     wxColour GetLabelColour() const { return m_labelColour; }
     bool IsLabelBold() const { return m_bold; }
     static wxColour StateLabelColour(int kind, int state);
-    // The buttons of a dialog are Tab stops that show a focus ring; Space clicks the focused
-    // one. The main window's button row is not: Return and Escape are OK and Cancel there.
+    // The buttons of a dialog are Tab stops that show a focus ring (and answer Return and
+    // Space, see BaseButton). The main window's button row is not: Return and Escape are OK
+    // and Cancel there.
     bool AcceptsFocusFromKeyboard() const override;
 
 protected:
@@ -35,14 +36,12 @@ protected:
 
 private:
     void RenderLabel();
-    void OnKeyDown(wxKeyEvent& event);
 
     ThreePartSkin m_skin;
     std::unique_ptr<TextBitmap> m_renderer;
     int m_kind;
     bool m_colourSetByCaller = false;
     bool m_bold = false;
-    bool m_spaceDown = false;  // Space was pressed with the focus here
     double m_pointSize;
     wxColour m_labelColour;
 };

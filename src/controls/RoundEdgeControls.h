@@ -31,6 +31,11 @@ public:
     void AddPage(const wxString& label) override { AddTab(label, false); }
     void SetNotebook(NotebookInterface* notebook) override { m_notebook = notebook; }
 
+    // A strip shows no sign of the keyboard and takes no keys: Tab passes it by, and a click
+    // on a tab changes the page and leaves the keyboard (and its frame) where it was.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
 protected:
     RoundEdgeStrip() = default;
     void BindEvents();
@@ -70,7 +75,6 @@ public:
     // Relabels or shows and hides a tab (a hidden tab keeps its place); separators and
     // indices outside the entries are ignored.
     void SetTab(int index, const wxString& label, bool shown);
-    bool AcceptsFocusFromKeyboard() const override { return false; }
 
 protected:
     wxSize DoGetBestSize() const override;

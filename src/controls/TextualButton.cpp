@@ -69,12 +69,6 @@ void TextualButton::SetKeyboardStop(bool stop) {
     if (stop == m_keyboardStop) return;
     m_keyboardStop = stop;
     SetCanFocus(stop);
-    if (stop)
-        for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
-            Bind(type, [this](wxFocusEvent& event) {
-                Refresh(false);  // the ring
-                event.Skip();
-            });
     Refresh(false);
 }
 

@@ -15,8 +15,8 @@ public:
     wxColour LabelColour(int state) const;
     // For checking the transparent-middle rule: replaces the middle columns.
     void SetMiddleColumns(const wxImage& middle);
-    // A button of a message's answers: Tab reaches it, and a dotted ring shows when it has
-    // the keyboard (other text buttons are clicked only).
+    // A button of a message's answers: Tab reaches it, a dotted ring shows when it has the
+    // keyboard, and it answers Return and Space (other text buttons are clicked only).
     void SetKeyboardStop(bool stop);
     bool AcceptsFocusFromKeyboard() const override { return m_keyboardStop; }
 

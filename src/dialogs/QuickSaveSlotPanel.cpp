@@ -101,11 +101,14 @@ void QuickSaveSlotPanel::SelectSlot(int n) {
     Refresh(false);
 }
 
-bool QuickSaveSlotPanel::IsValidSlotName(const wxString& name, int n) const {
-    if (name == defaultLabel_ || name == placeholder_) return false;
+SlotNameRefusal QuickSaveSlotPanel::CheckSlotName(const wxString& name, int n) const {
+    // A name of blanks shows as nothing in the strip, like a slot without one.
+    if (wxString(name).Trim().Trim(false).empty()) return {SlotNameRefusal::kEmpty};
+    if (name == defaultLabel_) return {SlotNameRefusal::kDefaultName};
+    if (name == placeholder_) return {SlotNameRefusal::kPlaceholder};
     for (int i = 1; i <= GetSlotCount(); ++i)
-        if (i != n && names_[std::size_t(i - 1)] == name) return false;
-    return true;
+        if (i != n && names_[std::size_t(i - 1)] == name) return {SlotNameRefusal::kUsedBySlot, i};
+    return {};
 }
 
 void QuickSaveSlotPanel::SetShowNumbers(bool show) {

@@ -11,6 +11,14 @@
 #include <functional>
 #include <vector>
 
+// Why a name cannot be a slot's: empty (nothing but blanks), the default row's name, the
+// placeholder that marks an empty slot, or the name slot `slot` has already.
+struct SlotNameRefusal {
+    enum Reason { kNone, kEmpty, kDefaultName, kPlaceholder, kUsedBySlot };
+    Reason reason = kNone;
+    int slot = 0;  // for kUsedBySlot
+};
+
 class QuickSaveSlotPanel : public wxPanel {
 public:
     enum HitKind { kNothing = 0, kDefaultRow = 1, kSlotRow = 2, kSetButton = 3 };
@@ -30,7 +38,8 @@ public:
     int GetSelectedSlot() const { return selected_; }
     void SelectSlot(int n);
     void ClearSelection() { SelectSlot(-1); }
-    bool IsValidSlotName(const wxString& name, int n) const;
+    // Whether `name` may become slot n's name, and why not.
+    SlotNameRefusal CheckSlotName(const wxString& name, int n) const;
     void SetShowNumbers(bool show);
     void SetShowDefaultRow(bool show);
 

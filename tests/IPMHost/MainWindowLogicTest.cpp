@@ -572,16 +572,44 @@ TEST_F(QuickSaveNames, ATakenNameAsksAgainAndCancelGivesNothing) {
         answers.erase(answers.begin());
         return wxID_YES;
     };
-    q.isValid = [](const wxString& name) { return name != "Cool"; };
+    q.check = [](const wxString& name) {
+        return name == "Cool" ? SlotNameRefusal{SlotNameRefusal::kUsedBySlot, 3} : SlotNameRefusal{};
+    };
     q.showError = [&](const wxString& m) { errors.push_back(m); };
     wxString name;
     ASSERT_TRUE(AskSlotName("Old", q, &name));
     EXPECT_EQ(name, "Warm");
     EXPECT_EQ(proposals, (std::vector<wxString>{"Old", "Old"}));
-    EXPECT_EQ(errors, (std::vector<wxString>{"The name \"Cool\" cannot be used. Please choose a different name."}));
+    EXPECT_EQ(errors, (std::vector<wxString>{
+                          "The name \"Cool\" cannot be used: slot 3 already has that name. Please choose a "
+                          "different name."}));
     name = "unchanged";
     EXPECT_FALSE(AskSlotName("Old", q, &name));
     EXPECT_EQ(name, "unchanged");
+}
+
+// Each refusal says why, with the refused name and the slot that has it.
+TEST_F(QuickSaveNames, ARefusalSaysWhy) {
+    using R = SlotNameRefusal;
+    const struct {
+        R refusal;
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {{R::kNone}, "Warm", ""},
+        {{R::kEmpty}, " ", "The name is empty. Please type a name for the slot."},
+        {{R::kDefaultName}, "Default Settings",
+         "The name \"Default Settings\" cannot be used: it is the name of the default settings. Please choose a "
+         "different name."},
+        {{R::kPlaceholder}, "empty",
+         "The name \"empty\" cannot be used: it marks an empty slot in the list. Please choose a different name."},
+        {{R::kUsedBySlot, 4}, "Cool",
+         "The name \"Cool\" cannot be used: slot 4 already has that name. Please choose a different name."},
+        // Nothing in the name is taken for a placeholder.
+        {{R::kUsedBySlot, 2}, "50%slot %s",
+         "The name \"50%slot %s\" cannot be used: slot 2 already has that name. Please choose a different name."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SlotNameRefusalText(c.refusal, c.name), wxString::FromUTF8(c.text));
 }
 
 // ---- Notify blocks and curve writes ----

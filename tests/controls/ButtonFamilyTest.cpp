@@ -2,6 +2,7 @@
 // button's label and keys, the colour readout, and the textual, tool-bar and twirler
 // buttons' own rules.
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/tooltip.h>
 
 #include "ControlTestHelpers.h"
@@ -85,31 +86,69 @@ TEST(IconicButton, PicturesPerLookAndFallbacks) {
     Mouse(b, wxEVT_LEFT_UP, 4, 4);
 }
 
-TEST(DialogButton, OkIsHighlightedBoldAndTakesEnter) {
+TEST(DialogButton, OkIsHighlightedAndBold) {
     Stage s;
     auto* ok = new DialogButton(s.panel, wxID_OK, "OK");
     auto* cancel = new DialogButton(s.panel, wxID_CANCEL, "Cancel");
     s.sizer->Add(ok, 0, wxALL, 6);
     s.sizer->Add(cancel, 0, wxALL, 6);
-    Recorder<> clicks(s.panel, wxEVT_BUTTON);
     s.Show();
     EXPECT_EQ(ok->GetVisualState(), 5);
     EXPECT_TRUE(ok->IsLabelBold());
     EXPECT_FALSE(cancel->IsLabelBold());
     EXPECT_EQ(ok->GetSize().y, 28);
-    for (int code : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
-        wxKeyEvent key(wxEVT_KEY_DOWN);
-        key.m_keyCode = code;
-        EXPECT_TRUE(ok->GetEventHandler()->ProcessEvent(key));
-    }
-    ASSERT_EQ(clicks.size(), 2u);
-    EXPECT_EQ(clicks.events[0].GetId(), wxID_OK);
-    EXPECT_TRUE(clicks.events[0].GetString().empty());
-    wxKeyEvent key(wxEVT_KEY_DOWN);
-    key.m_keyCode = WXK_RETURN;
-    EXPECT_FALSE(cancel->GetEventHandler()->ProcessEvent(key));  // passed on
-    EXPECT_EQ(clicks.size(), 2u);
     tlv::test::SaveScreenshot(s.panel, "dialogbuttons");
+}
+
+// A button Tab reaches (every button of a dialog, and a text button made a stop) answers
+// Return and the keypad's Enter at once and Space when it is let go; any other button passes
+// the keys on, whatever its id.
+TEST(DialogButton, AButtonTabReachesAnswersReturnAndSpace) {
+    Stage s;
+    auto* dialog = new wxDialog(s.frame, wxID_ANY, "keys", wxPoint(40, 40), wxSize(300, 120));
+    auto* framedOk = new DialogButton(s.panel, wxID_OK, "OK");
+    const std::vector<DialogButton*> inDialog = {new DialogButton(dialog, wxID_OK, "OK"),
+                                                 new DialogButton(dialog, wxID_CANCEL, "Cancel")};
+    auto* stop = new TextualButton(s.panel, 41, "Reset");
+    stop->SetKeyboardStop(true);
+    auto* plain = new TextualButton(s.panel, 42, "Reset");
+    for (wxWindow* w : {static_cast<wxWindow*>(framedOk), static_cast<wxWindow*>(stop), static_cast<wxWindow*>(plain)})
+        s.sizer->Add(w, 0, wxALL, 6);
+    s.Show();
+    dialog->Show();
+    Recorder<> clicks(s.panel, wxEVT_BUTTON), dialogClicks(dialog, wxEVT_BUTTON);
+    const auto press = [](wxWindow* w, wxEventType type, int code, bool shift = false) {
+        wxKeyEvent key(type);
+        key.m_keyCode = code;
+        key.m_shiftDown = shift;
+        key.SetEventObject(w);
+        return w->GetEventHandler()->ProcessEvent(key);
+    };
+    std::vector<int> ids;
+    const auto answered = [&](BaseButton* b) {
+        EXPECT_TRUE(b->AcceptsFocusFromKeyboard()) << b->GetLabel();
+        EXPECT_TRUE(b->AcceptsFocus()) << b->GetLabel();
+        for (int code : {WXK_RETURN, WXK_NUMPAD_ENTER}) EXPECT_TRUE(press(b, wxEVT_KEY_DOWN, code));
+        EXPECT_TRUE(press(b, wxEVT_KEY_DOWN, WXK_SPACE));
+        const size_t before = clicks.size() + dialogClicks.size();
+        EXPECT_TRUE(press(b, wxEVT_KEY_UP, WXK_SPACE));
+        EXPECT_EQ(clicks.size() + dialogClicks.size(), before + 1) << "the release clicks";
+        EXPECT_FALSE(press(b, wxEVT_KEY_UP, WXK_SPACE)) << "a release without its press";
+        EXPECT_FALSE(press(b, wxEVT_KEY_DOWN, WXK_RETURN, true)) << "Shift+Return passes on";
+        ids.insert(ids.end(), 3, b->GetId());
+    };
+    for (DialogButton* b : inDialog) answered(b);
+    answered(stop);
+    for (BaseButton* b : {static_cast<BaseButton*>(framedOk), static_cast<BaseButton*>(plain)}) {
+        EXPECT_FALSE(b->AcceptsFocusFromKeyboard()) << b->GetLabel();
+        for (int code : {WXK_RETURN, WXK_NUMPAD_ENTER, WXK_SPACE}) EXPECT_FALSE(press(b, wxEVT_KEY_DOWN, code));
+        EXPECT_FALSE(press(b, wxEVT_KEY_UP, WXK_SPACE));
+    }
+    std::vector<int> seen;
+    for (const auto& e : dialogClicks.events) seen.push_back(e.GetId());
+    for (const auto& e : clicks.events) seen.push_back(e.GetId());
+    EXPECT_EQ(seen, ids);
+    dialog->Destroy();
 }
 
 TEST(DialogButton, LabelColourFollowsStateUntilSetByCaller) {

@@ -88,12 +88,35 @@ TEST(QuickSaveSlotPanel, NamesRefusedAndShortened) {
     s.panel->SetSlotName(9, "ignored");  // no such slot
     EXPECT_EQ(s.panel->GetSlotName(1), "Portrait");
     EXPECT_EQ(s.panel->GetSlotName(9), "");
-    EXPECT_FALSE(s.panel->IsValidSlotName("Default Settings", 2));
-    EXPECT_FALSE(s.panel->IsValidSlotName("empty", 2));
-    EXPECT_FALSE(s.panel->IsValidSlotName("Portrait", 2));
-    EXPECT_TRUE(s.panel->IsValidSlotName("Portrait", 1));
-    EXPECT_TRUE(s.panel->IsValidSlotName("portrait", 2));
-    EXPECT_FALSE(s.panel->IsValidSlotName("", 2));  // slots 3 and 4 are empty
+    s.panel->SetSlotName(3, "Evening");
+    using R = SlotNameRefusal;
+    const struct {
+        const char* name;
+        int slot;
+        R::Reason reason;
+        int usedBy;
+    } cases[] = {
+        {"Default Settings", 2, R::kDefaultName, 0},
+        {"empty", 2, R::kPlaceholder, 0},
+        {"Portrait", 2, R::kUsedBySlot, 1},
+        {"Evening", 1, R::kUsedBySlot, 3},
+        {"Portrait", 1, R::kNone, 0},  // the slot's own name
+        {"portrait", 2, R::kNone, 0},
+        {"", 2, R::kEmpty, 0},  // also where no other slot is empty
+        {"", 4, R::kEmpty, 0},
+        {"  \t", 4, R::kEmpty, 0},
+        {" Portrait", 2, R::kNone, 0},
+    };
+    s.panel->SetSlotName(2, "Morning");
+    s.panel->SetSlotName(4, "Night");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.name + "\" for slot " + std::to_string(c.slot));
+        const SlotNameRefusal refusal = s.panel->CheckSlotName(c.name, c.slot);
+        EXPECT_EQ(refusal.reason, c.reason);
+        if (c.reason == R::kUsedBySlot) {
+            EXPECT_EQ(refusal.slot, c.usedBy);
+        }
+    }
 
     const auto fiveEach = [](const wxString& t) { return static_cast<int>(t.length()) * 5; };
     EXPECT_EQ(QuickSaveSlotPanel::Ellipsize("abcdefghij", 30, fiveEach), "abc...");

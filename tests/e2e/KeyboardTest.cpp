@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -857,4 +858,85 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
     const bool written[] = {false, false, false, true, true, false};
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(after[i] != before[i], written[i]) << names[i] << (written[i] ? " written" : " left as it was");
+}
+
+// Settings, opened with the mouse, from the ring on OK: each Tab moves the ring to the next
+// stop, drawn there and gone from the last one, round every stop back to OK; nothing in the
+// dialog but the two rings changes. Return at Cancel cancels (nothing written, the window
+// stays); opened again, Space at OK (after a round of Tab) writes the settings.
+TEST_F(Desk, SettingsFramesEveryStopTabReachesAndReturnOrSpaceAnswersThere) {
+    const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
+    Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; click Prefs;"
+          " wait dialog; active dialog; drawn" + mark("opened") + "; gone dialog" + mark("cancelled") +
+          "; click Prefs; wait dialog; active dialog; drawn" + mark("opened-again") + "; gone dialog" + mark("taken") +
+          "; click #5101");
+    const std::string settings = File("config/talvane/settings.conf");
+    const auto written = [&] { return kb::ReadText(settings).find("ZoomDefault=") != std::string::npos; };
+    ASSERT_TRUE(Reached("opened"));
+    ASSERT_FALSE(written());
+    const std::string main = MainWindow();
+    ASSERT_TRUE(FocusOnProgramWindow(main)) << "the dialog has the keyboard";
+    kb::Xdotool("mousemove 0 0");  // no hover look in the pictures compared
+    // Where the server shows the dialog: the window with the keyboard.
+    wxRect dialog;
+    for (const std::string& line : kb::Lines(kb::Xdotool("getwindowfocus getwindowgeometry --shell"))) {
+        const auto value = [&](const char* key) { return std::atoi(line.c_str() + std::strlen(key)); };
+        if (line.rfind("X=", 0) == 0) dialog.x = value("X=");
+        if (line.rfind("Y=", 0) == 0) dialog.y = value("Y=");
+        if (line.rfind("WIDTH=", 0) == 0) dialog.width = value("WIDTH=");
+        if (line.rfind("HEIGHT=", 0) == 0) dialog.height = value("HEIGHT=");
+    }
+    ASSERT_FALSE(dialog.IsEmpty()) << WindowNames();
+    ASSERT_TRUE(WhileRunning([&] {
+        const kb::FocusChanges f = kb::FocusLog(Log());
+        return f.last.id == "#5100" && f.lastDrawn;
+    })) << "the ring on OK\n" << Log();
+    const kb::Focus first = kb::LastFocus(Log());
+    Shot("settings-ring-on-ok");
+
+    // Round the stops until the ring is back on OK.
+    std::vector<std::string> stops;
+    kb::Screen before = kb::Grab();
+    kb::Focus from = first;
+    for (int step = 0; step < 10 && (stops.empty() || stops.back() != first.id); ++step) {
+        const size_t was = kb::FocusLog(Log()).count;
+        Keys("Tab");
+        ASSERT_TRUE(FocusMovedAndDrawn(was)) << Log();
+        const kb::Focus to = kb::LastFocus(Log());
+        stops.push_back(to.id);
+        const kb::Screen after = kb::Grab();
+        SCOPED_TRACE("Tab " + std::to_string(step + 1) + " to " + to.name + " " + to.id);
+        EXPECT_GT(kb::ChangedIn(before, after, to.rect), 0) << "a ring drawn where the keyboard went";
+        EXPECT_GT(kb::ChangedIn(before, after, from.rect), 0) << "the ring gone where it was";
+        const wxRect changed = kb::Difference(before, after).Intersect(dialog);
+        EXPECT_TRUE(wxRect(to.rect).Union(from.rect).Contains(changed))
+            << "changed " << changed.x << "," << changed.y << " " << changed.width << "x" << changed.height;
+        if (step == 0) Shot("settings-first-tab");
+        before = after;
+        from = to;
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"#5101", "#5100"})) << "Cancel, then OK again";
+
+    // Tab to Cancel; Return there cancels.
+    const size_t was = kb::FocusLog(Log()).count;
+    Keys("Tab");
+    ASSERT_TRUE(FocusMovedAndDrawn(was)) << Log();
+    ASSERT_EQ(kb::LastFocus(Log()).id, "#5101");
+    Keys("Return");
+    ASSERT_TRUE(Reached("cancelled")) << "Return at Cancel closed the dialog";
+    EXPECT_FALSE(written()) << "Cancel writes nothing";
+
+    // Opened again: a round of Tab back to OK, then Space there takes the settings.
+    ASSERT_TRUE(Reached("opened-again"));
+    ASSERT_TRUE(FocusOnProgramWindow(main));
+    for (const char* id : {"#5101", "#5100"}) {
+        const size_t count = kb::FocusLog(Log()).count;
+        Keys("Tab");
+        ASSERT_TRUE(FocusMovedAndDrawn(count)) << Log();
+        ASSERT_EQ(kb::LastFocus(Log()).id, id);
+    }
+    Keys("space");
+    ASSERT_TRUE(Reached("taken")) << "Space at OK closed the dialog";
+    EXPECT_TRUE(written()) << "OK wrote the settings";
+    EXPECT_EQ(Ended(), 0) << Log();
 }

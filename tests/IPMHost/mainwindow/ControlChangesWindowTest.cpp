@@ -469,7 +469,9 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
             hosttest::Press(d, wxID_YES);
         },
         [&](MessageDialog* d) {
-            seen.push_back(d->GetMessage()->GetLabel());
+            wxString message = d->GetMessage()->GetLabel();
+            message.Replace("\n", " ");  // the lines it was wrapped into
+            seen.push_back(message);
             hosttest::Press(d, wxID_OK);
         },
         [&](MessageDialog* d) {
@@ -483,7 +485,8 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
     });
     send("QSS_SetCustomSlot", 2);
     tlv::test::PumpUntil([&] { return store.Met() == 3; });
-    EXPECT_EQ(seen, std::vector<wxString>{"The name \"Cool\" cannot be used. Please choose a different name."});
+    EXPECT_EQ(seen, std::vector<wxString>{"The name \"Cool\" cannot be used: slot 1 already has that name. "
+                                          "Please choose a different name."});
     EXPECT_EQ(panel->GetSlotName(2), "Warm");
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     {

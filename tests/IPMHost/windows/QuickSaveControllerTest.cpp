@@ -79,7 +79,9 @@ TEST(QuickSaveController, ATakenNameIsAskedAgainThenTheSlotIsWritten) {
             Press(d, wxID_YES);
         },
         [&](MessageDialog* d) {
-            seen.push_back(d->GetMessage()->GetLabel());
+            wxString message = d->GetMessage()->GetLabel();
+            message.Replace("\n", " ");  // the lines it was wrapped into
+            seen.push_back(message);
             tlv::test::SaveScreenshot(d, "quicksave-name-taken");
             Press(d, wxID_OK);
         },
@@ -94,7 +96,7 @@ TEST(QuickSaveController, ATakenNameIsAskedAgainThenTheSlotIsWritten) {
     s.slots->Store(*s.panel, 2);
     EXPECT_EQ(driver.Met(), 3);
     const std::vector<wxString> expected = {
-        "", "The name \"Cool\" cannot be used. Please choose a different name.", ""};
+        "", "The name \"Cool\" cannot be used: slot 1 already has that name. Please choose a different name.", ""};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(s.panel->GetSlotName(2), "Warm");
     EXPECT_EQ(s.panel->GetSelectedSlot(), 2);
