@@ -84,10 +84,11 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     OpenChannel();
     if (channel_ && !channel_->IsFirst()) {
         result.laterStart = true;
-        const auto replies = channel_->Forward(paths, platform::PresentToken(options_.launcherId));
+        const auto replies = channel_->Forward(paths, platform::PresentToken(options_.launcherId), &result.presented);
         for (size_t i = 0; i < paths.size(); ++i)
             if (!replies[i].Taken()) result.notTaken.push_back({paths[i], replies[i]});
-        result.exitCode = result.notTaken.empty() ? 0 : 1;
+        // With no path, the request for the window is all there was to answer.
+        result.exitCode = result.notTaken.empty() && (result.presented || !paths.empty()) ? 0 : 1;
         return result;
     }
     if (channel_) {

@@ -50,6 +50,7 @@ public:
         // A later start, which handed its paths to the running instance: those it did not
         // take, each with its reason.
         bool laterStart = false;
+        bool presented = false;  // the running program answered the request for its window
         std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
     };
 

@@ -138,7 +138,7 @@ bool TLV3App::OnInit() {
     const HostApplication::StartResult r = host_->Start(paths, window_.get());
     if (!r.run) {
         exitCode_ = r.exitCode;
-        if (r.laterStart) ReportHandedOver(paths.size() - r.notTaken.size(), paths.size());
+        if (r.laterStart) ReportHandedOver(paths.size() - r.notTaken.size(), paths.size(), r.presented);
         if (!r.notTaken.empty()) ReportNotTaken(r);
         return false;
     }
@@ -177,10 +177,12 @@ void TLV3App::ShowStartNote(const wxString& note) {
     dialog.ShowModal();
 }
 
-void TLV3App::ReportHandedOver(size_t taken, size_t given) {
+void TLV3App::ReportHandedOver(size_t taken, size_t given, bool presented) {
     // A later start from a terminal says what it did; its window comes to the front.
-    if (given == 0)
+    if (given == 0 && presented)
         std::cout << "talvane: the program is open already; its window comes to the front\n";
+    else if (given == 0)
+        std::cerr << "talvane: the program seems to be open already, but it does not answer\n";
     else if (taken > 0)
         std::cout << "talvane: handed " << (taken == given ? "" : std::to_string(taken) + " of ") << given
                   << (given == 1 ? " image" : " images") << " to the window already open\n";

@@ -92,7 +92,7 @@ public:
     void SetStartNote(const wxString& note) { startNote_ = note; }
 
 private:
-    void ReportHandedOver(size_t taken, size_t given);
+    void ReportHandedOver(size_t taken, size_t given, bool presented);
     void ReportNotTaken(const HostApplication::StartResult& r);
     // A note over the main window once it opens.
     void ShowStartNote(const wxString& note);

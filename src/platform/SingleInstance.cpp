@@ -224,8 +224,10 @@ bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string*
     return true;
 }
 
-std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string>& paths, const std::string& token) {
+std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string>& paths, const std::string& token,
+                                                   bool* presented) {
     std::vector<ForwardReply> replies(paths.size());
+    if (presented) *presented = false;
     wxLogNull quiet;  // a refused connect is expected while the first instance starts
     Client client;
     std::unique_ptr<ClientConnection> conn;
@@ -253,8 +255,10 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
     // right after a poke may lose it.
     const std::string sent = token.empty() ? std::string(kNoToken) : token;
     size_t size = 0;
-    if (conn->Poke(kPresentItem, sent.data(), sent.size(), wxIPC_PRIVATE))
-        conn->Request(kResultItem, &size, wxIPC_PRIVATE);
+    const void* answer = conn->Poke(kPresentItem, sent.data(), sent.size(), wxIPC_PRIVATE)
+                             ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
+                             : nullptr;
+    if (presented) *presented = answer != nullptr;
     return replies;
 }
 

@@ -84,9 +84,11 @@ public:
 
     // Later instance only: connects (kConnectAttempts tries, kConnectPauseMs apart, no
     // pause after a success), then hands over each path, made absolute, and waits for its
-    // answer; then asks for the window with `token` (PresentToken), with no path as well.
-    // One reply per path, in order; all Lost when no connection was made.
-    std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token);
+    // answer; then asks for the window with `token` (PresentToken), with no path as well, and
+    // says in `presented` whether that was answered. One reply per path, in order; all Lost
+    // when no connection was made.
+    std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token,
+                                      bool* presented = nullptr);
 
 private:
     InstanceChannel() = default;
