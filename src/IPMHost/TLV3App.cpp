@@ -7,6 +7,7 @@
 #include "platform/DisplayName.h"
 
 #include <wx/msgdlg.h>
+#include <wx/dialog.h>
 #include <wx/toplevel.h>
 
 #include <dlfcn.h>
@@ -152,9 +153,20 @@ bool TLV3App::OnInit() {
 }
 
 void TLV3App::PresentMainWindow(const std::string& token) {
-    auto* window = dynamic_cast<wxTopLevelWindow*>(GetTopWindow());
-    if (!window || !window->IsShown()) return;
-    if (window->IsIconized()) window->Iconize(false);
+    auto* main = dynamic_cast<wxTopLevelWindow*>(GetTopWindow());
+    if (!main || !main->IsShown()) return;
+    if (main->IsIconized()) main->Iconize(false);
+    // A dialog open over the window (the run's, a message) holds the keyboard: it comes to
+    // the front, not the window it blocks (without a window manager, which would see to it,
+    // the window would cover the dialog).
+    wxTopLevelWindow* window = main;
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
+        if (dialog && dialog->IsModal() && dialog->IsShown()) {
+            window = dialog;
+            break;
+        }
+    }
     // GTK presents a window as its own programs that run once do: the token's id ends the
     // launcher's busy cursor (the later start shows no window that would end it) and its
     // time lets the window take the keyboard from the one the user left for the menu.

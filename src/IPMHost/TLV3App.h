@@ -96,7 +96,8 @@ private:
     void ReportNotTaken(const HostApplication::StartResult& r);
     // A note over the main window once it opens.
     void ShowStartNote(const wxString& note);
-    // The main window to the front with the keyboard, as a later start asked (its token).
+    // The main window, or the dialog open over it, to the front with the keyboard, as a later
+    // start asked (its token).
     void PresentMainWindow(const std::string& token);
 
     std::string launcherId_;
