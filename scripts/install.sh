@@ -76,7 +76,8 @@ fi
 if command -v gio >/dev/null && among "$prefix/share" "$data_home:$data_dirs"; then
   defaults=()
   for type in image/jpeg image/png image/tiff image/bmp; do
-    gio mime "$type" 2>/dev/null | head -n 1 | grep -q ': talvane\.desktop$' && defaults+=("$type")
+    answer=$(gio mime "$type" 2>/dev/null) || continue
+    [[ "${answer%%$'\n'*}" == *": talvane.desktop" ]] && defaults+=("$type")
   done
   if ((${#defaults[@]})); then
     echo "install.sh: no other viewer is this desktop's default for ${defaults[*]}, so a double-click on such a" \
