@@ -28,6 +28,7 @@ constexpr char kResultItem[] = "result";
 // at least one byte).
 constexpr char kPresentItem[] = "present";
 constexpr char kNoToken[] = "-";
+constexpr char kPresented[] = "presented";
 // Adding an image reads its header on the receiver's GUI thread, which may be busy for
 // a moment (decoding the first image); a receiver that answers nothing within this time
 // is taken as gone.
@@ -49,7 +50,7 @@ public:
             std::string token = data ? std::string(static_cast<const char*>(data), size) : std::string();
             if (token == kNoToken || !IsPresentToken(token)) token.clear();
             if (handlers_->presenter) handlers_->presenter(token);
-            last_ = "presented";
+            last_ = kPresented;
             return true;
         }
         ForwardReply reply;
@@ -258,7 +259,7 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
     const void* answer = conn->Poke(kPresentItem, sent.data(), sent.size(), wxIPC_PRIVATE)
                              ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
                              : nullptr;
-    if (presented) *presented = answer != nullptr;
+    if (presented) *presented = answer && std::string(static_cast<const char*>(answer), size) == kPresented;
     return replies;
 }
 

@@ -141,6 +141,7 @@ TEST(SingleInstance, ALaterStartAsksForTheWindowAfterItsPathsWithItsLaunchersId)
         Probe later({runtime, "/p/a.jpg", "/p/b.jpg"}, {}, {"DESKTOP_STARTUP_ID=menu/talvane/4711-0-desk_TIME1234567"});
         EXPECT_EQ(later.Line(), "reply added");
         EXPECT_EQ(later.Line(), "reply added");
+        EXPECT_EQ(later.Line(), "presented yes");
         EXPECT_EQ(later.Wait(), 0);
         EXPECT_EQ(first.Line(), "got /p/a.jpg");
         EXPECT_EQ(first.Line(), "got /p/b.jpg");
@@ -148,6 +149,7 @@ TEST(SingleInstance, ALaterStartAsksForTheWindowAfterItsPathsWithItsLaunchersId)
     }
     // No id a launcher would give (a blank and a control character in it), no display.
     Probe later({runtime}, {}, {"DESKTOP_STARTUP_ID=not an id\x01", "DISPLAY"});
+    EXPECT_EQ(later.Line(), "presented yes");
     EXPECT_EQ(later.Wait(), 0);
     EXPECT_EQ(first.Line(), "present ") << "with no path, and no token";
 }
@@ -220,6 +222,7 @@ TEST(SingleInstance, WithNobodyServingTheSenderGivesUpAfterSixTries) {
     const auto start = std::chrono::steady_clock::now();
     Probe later({runtime, "/p/q.png"});
     EXPECT_EQ(later.Line(), "reply lost");
+    EXPECT_EQ(later.Line(), "presented no");
     EXPECT_EQ(later.Wait(), 1);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_GE(ms.count(), 5 * platform::kConnectPauseMs);  // five pauses between six connects

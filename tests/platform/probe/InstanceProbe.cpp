@@ -53,11 +53,12 @@ public:
             return false;
         }
         if (!channel_->IsFirst()) {
-            bool all = true;
-            for (const auto& r : channel_->Forward(paths, platform::PresentToken(launcherId_))) {
+            bool all = true, presented = false;
+            for (const auto& r : channel_->Forward(paths, platform::PresentToken(launcherId_), &presented)) {
                 std::printf("reply %s\n", platform::EncodeReply(r).c_str());
                 all = all && r.Taken();
             }
+            std::printf("presented %s\n", presented ? "yes" : "no");
             code_ = all ? 0 : 1;
             return false;
         }
