@@ -22,7 +22,7 @@ if [ ! -f build/build.ninja ] || ! grep -qsx 'CMAKE_BUILD_TYPE:STRING=RelWithDeb
   echo "install.sh: configuring the build (once; up to a minute, CMake's own output hidden)"
   options=()
   for pair in libgtest-dev:TLV_BUILD_TESTS libbenchmark-dev:TLV_BUILD_BENCH; do
-    dpkg-query -W -f='${db:Status-Abbrev}' "${pair%%:*}" 2>/dev/null | grep -q '^ii' || options+=("-D${pair#*:}=OFF")
+    [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' "${pair%%:*}" 2>/dev/null)" == ii* ]] || options+=("-D${pair#*:}=OFF")
   done
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 fi
