@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages this project builds, tests and runs with.
+# Installs the Debian 12 packages this project builds, runs and tests with.
+#   install-deps.sh          everything: building, running and testing (scripts/test.sh)
+#   install-deps.sh --run    only what building and running the program needs (scripts/run.sh
+#                            and scripts/install.sh): no test tools
+#   install-deps.sh --bench  everything, and the yardstick one benchmark compares with
 # Idempotent: packages already present are not fetched again.
 set -euo pipefail
 
-packages=(
+# Building and running the program.
+run_packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
   # build
   libwxgtk3.2-dev libexpat1-dev libjpeg62-turbo-dev libpng-dev libtiff-dev liblcms2-dev libexiv2-dev
   libx11-dev
-  # tests and benchmarks
+  # the windows' font (their "Arial" is drawn in its metric twin)
+  fonts-liberation2
+  # the install's refresh of the list of image types the menus' entries open ("Open with")
+  desktop-file-utils
+)
+# Building and running the tests and benchmarks.
+test_packages=(
   googletest libgtest-dev libbenchmark-dev
   # GUI tests under a virtual display
-  xvfb xauth fonts-liberation2
+  xvfb xauth
   # independent checks of written image files
   exiv2 imagemagick libtiff-tools
   # extended attributes and ACLs set on photos and checked after OK in the tests
@@ -20,15 +31,17 @@ packages=(
   # sending keys and clicks to the real program from outside, under a window manager that
   # gives a new dialog the keyboard as a desktop does
   xdotool openbox
-  # checking the installed desktop entry
-  desktop-file-utils
+  # reading the installed desktop entry as a desktop does (gio: GLib's own lookup)
+  libglib2.0-bin
 )
-# --bench: also the yardstick one benchmark compares with (the imaging benchmark runs the libvips
-# `vips` program beside our result write and skips that case where it is missing); nothing the
-# program or the tests build or run needs it.
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libvips-tools)
-fi
+case "${1:-}" in
+  --run) packages=("${run_packages[@]}") ;;
+  "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  # The imaging benchmark runs the libvips `vips` program beside our result write and skips
+  # that case where it is missing; nothing the program or the tests build or run needs it.
+  --bench) packages=("${run_packages[@]}" "${test_packages[@]}" libvips-tools) ;;
+  *) echo "usage: $0 [--run | --bench]" >&2; exit 2 ;;
+esac
 
 # One query for the whole list (a query per package took seconds on a busy machine).
 # Packages it has never heard of make it fail; they are simply missing.

@@ -15,18 +15,73 @@ esac
 prefix="$(realpath -m -- "${1:-$HOME/.local}")"
 
 cd "$repo"
-bash scripts/install-deps.sh
-# Configured as run.sh configures it: an optimised build.
+bash scripts/install-deps.sh --run
+# Configured as run.sh configures it: an optimised build, with the tests and benchmarks only
+# where their packages are installed.
 if [ ! -f build/build.ninja ] || ! grep -qsx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' build/CMakeCache.txt; then
   echo "install.sh: configuring the build (once; up to a minute, CMake's own output hidden)"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  options=()
+  for pair in libgtest-dev:TLV_BUILD_TESTS libbenchmark-dev:TLV_BUILD_BENCH; do
+    [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' "${pair%%:*}" 2>/dev/null)" == ii* ]] || options+=("-D${pair#*:}=OFF")
+  done
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 fi
 cmake --build build -j"$(nproc)" --target talvane_installed_files
 cmake --install build --prefix "$prefix"
 
 echo "install.sh: installed in $prefix; start it with: talvane photo.jpg (or from the desktop's menu)"
+# A path as it goes inside double quotes in a line the user copies into a shell.
+quoted() { local v=$1; v=${v//\\/\\\\}; v=${v//\"/\\\"}; v=${v//\$/\\\$}; v=${v//\`/\\\`}; printf '%s' "$v"; }
+# Whether folder $1 is one of the ':'-separated folders $2 (compared resolved).
+among() {
+  local f folder
+  local -a fs
+  folder=$(realpath -m -- "$1")
+  IFS=: read -r -a fs <<<"$2"
+  for f in "${fs[@]}"; do
+    [ -n "$f" ] && [ "$(realpath -m -- "$f")" = "$folder" ] && return 0
+  done
+  return 1
+}
+
+# The menu and "Open with" start the program by its full path; a terminal needs PATH.
 case ":$PATH:" in
   *":$prefix/bin:"*) ;;
-  *) echo "install.sh: $prefix/bin is not on PATH in this shell: Debian's ~/.profile adds ~/.local/bin at the next" \
-          "login once the folder exists; until then: export PATH=\"$prefix/bin:\$PATH\"" ;;
+  *)
+    if [ "$prefix" = "$(realpath -m -- "$HOME/.local")" ]; then
+      echo "install.sh: $prefix/bin is not on PATH in this shell: Debian's ~/.profile adds ~/.local/bin at the next" \
+           "login once the folder exists; until then: export PATH=\"$(quoted "$prefix/bin"):\$PATH\""
+    else
+      echo "install.sh: $prefix/bin is not on PATH: to start talvane by its name in a terminal, add this line to" \
+           "~/.profile (read at the next login), and run it in this shell for now:"
+      echo "  export PATH=\"$(quoted "$prefix/bin"):\$PATH\""
+    fi ;;
 esac
+
+# Desktops read entries only from their data folders: XDG_DATA_HOME (~/.local/share) and
+# XDG_DATA_DIRS (/usr/local/share:/usr/share when unset).
+data_home=${XDG_DATA_HOME:-}
+[[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
+data_dirs=${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
+if ! among "$prefix/share" "$data_home:$data_dirs"; then
+  echo "install.sh: the desktop's menu and \"Open with\" read entries only from its data folders" \
+       "($data_home:$data_dirs), and $prefix/share is not among them: to add it, put this line in" \
+       "~/.profile and log in again:"
+  echo "  export XDG_DATA_DIRS=\"$(quoted "$prefix/share"):\${XDG_DATA_DIRS:-/usr/local/share:/usr/share}\""
+fi
+
+# Where the desktop names no default image viewer, GLib takes the entry of the first data
+# folder that lists the type (~/.local/share before the system's): a double-click on a photo
+# then opens this program, whose Return is OK.
+if command -v gio >/dev/null && among "$prefix/share" "$data_home:$data_dirs"; then
+  defaults=()
+  for type in image/jpeg image/png image/tiff image/bmp; do
+    answer=$(gio mime "$type" 2>/dev/null) || continue
+    [[ "${answer%%$'\n'*}" == *": talvane.desktop" ]] && defaults+=("$type")
+  done
+  if ((${#defaults[@]})); then
+    echo "install.sh: no other viewer is this desktop's default for ${defaults[*]}, so a double-click on such a" \
+         "photo opens talvane (where Return is OK, which writes the filtered photo over it); to choose another:" \
+         "xdg-mime default VIEWER.desktop image/jpeg (gio mime image/jpeg lists the viewers)"
+  fi
+fi

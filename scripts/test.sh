@@ -35,8 +35,10 @@ phase() {
 
 plain() {
   echo "== cores: $(nproc), $jobs jobs"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_LINE_TABLES=ON \
-    -DTLV_TEST_UNITY=ON -DTLV_TEST_SHARDED=ON "-DTLV_TEST_FLAGS=-O1;-g1"
+  # Tests and benchmarks named: run.sh and install.sh leave them out of a build/ they
+  # configure where their packages are missing.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_BUILD_TESTS=ON -DTLV_BUILD_BENCH=ON \
+    -DTLV_LINE_TABLES=ON -DTLV_TEST_UNITY=ON -DTLV_TEST_SHARDED=ON "-DTLV_TEST_FLAGS=-O1;-g1"
   phase "build" cmake --build build -j"$jobs"
   (cd build && phase "the whole suite" ctest --output-on-failure --timeout 600 -j"$jobs")
 }

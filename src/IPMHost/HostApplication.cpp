@@ -84,15 +84,17 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     OpenChannel();
     if (channel_ && !channel_->IsFirst()) {
         result.laterStart = true;
-        const auto replies = channel_->Forward(paths);
+        const auto replies = channel_->Forward(paths, platform::PresentToken(options_.launcherId), &result.presented);
         for (size_t i = 0; i < paths.size(); ++i)
             if (!replies[i].Taken()) result.notTaken.push_back({paths[i], replies[i]});
-        result.exitCode = result.notTaken.empty() ? 0 : 1;
+        // With no path, the request for the window is all there was to answer.
+        result.exitCode = result.notTaken.empty() && (result.presented || !paths.empty()) ? 0 : 1;
         return result;
     }
     if (channel_) {
         std::string why;
-        if (!channel_->Serve([this](const std::string& p) { return ReceivePath(p); }, &why))
+        if (!channel_->Serve([this](const std::string& p) { return ReceivePath(p); },
+                             [this](const std::string& token) { Present(token); }, &why))
             std::cerr << "talvane: warning: later starts cannot hand over images (" << why << ")\n";
     }
 
@@ -170,10 +172,7 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     platform::RemoveLeftoverTemporaries(path);
     const LoadResult r = images_->AddImage(path, &listed);
     if (r == LoadAdded) {
-        if (window_) {
-            if (!listed) window_->OnImageCountChanged(images_->ImageCount());
-            window_->Raise();
-        }
+        if (window_ && !listed) window_->OnImageCountChanged(images_->ImageCount());
         return {listed ? ForwardReply::Listed : ForwardReply::Added, 0};
     }
     if (window_)
@@ -181,6 +180,15 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     else
         AddFailure(path, r);
     return {ForwardReply::Failed, int(r)};
+}
+
+void HostApplication::Present(const std::string& token) {
+    // Also while OK runs or the window closes: the user sees what the program is doing.
+    if (!window_) return;
+    if (options_.present)
+        options_.present(token);
+    else
+        window_->Raise();
 }
 
 namespace {

@@ -36,6 +36,12 @@ public:
         // The images of a first start given none (the sample photographs' copies); a later
         // start given none hands nothing over and makes nothing.
         std::function<std::vector<std::string>()> imagesWhenNoneGiven;
+        // The startup-notification id the launcher gave this start (DESKTOP_STARTUP_ID); a
+        // later start hands it over (platform::PresentToken) with its images.
+        std::string launcherId;
+        // Brings the shown window to the front with the keyboard, with a later start's
+        // token; empty: the port's Raise.
+        std::function<void(const std::string& token)> present;
     };
     // What became of a start.
     struct StartResult {
@@ -44,6 +50,7 @@ public:
         // A later start, which handed its paths to the running instance: those it did not
         // take, each with its reason.
         bool laterStart = false;
+        bool presented = false;  // the running program answered the request for its window
         std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
     };
 
@@ -62,6 +69,8 @@ public:
 
     // A path handed over by a later start (the channel's receiver).
     platform::ForwardReply ReceivePath(const std::string& path);
+    // A later start asks for the window, after its paths (the channel's presenter).
+    void Present(const std::string& token);
 
     // Settings and texts for a start that shows no window but a message (a later start).
     void PrepareTexts();

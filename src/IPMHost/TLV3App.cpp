@@ -7,8 +7,14 @@
 #include "platform/DisplayName.h"
 
 #include <wx/msgdlg.h>
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
 
+#include <dlfcn.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -41,25 +47,75 @@ int qelAppPreview::FilterEvent(wxEvent& event) {
     return Event_Skip;
 }
 
-std::vector<std::string> SampleCopies(const std::string& programFolder, wxString* note) {
+namespace {
+
+// Each placeholder replaced once, so that a name holding another placeholder stays as it is.
+wxString Fill(const wxString& text, std::initializer_list<std::pair<wxString, wxString>> values) {
+    wxString out;
+    for (size_t at = 0; at < text.length();) {
+        bool replaced = false;
+        for (const auto& [placeholder, value] : values) {
+            if (text.compare(at, placeholder.length(), placeholder) == 0) {
+                out += value;
+                at += placeholder.length();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[at++];
+    }
+    return out;
+}
+
+// The cause of a failed copy in the user's words.
+wxString CopyFailureReason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Translate("@IPMHost.StartNote.Reason.NoSpace");
+    case EACCES:
+    case EPERM: return Translate("@IPMHost.StartNote.Reason.Access");
+    case EROFS: return Translate("@IPMHost.StartNote.Reason.ReadOnly");
+    case ENOTDIR:
+    case EEXIST: return Translate("@IPMHost.StartNote.Reason.NotFolder");
+    case ENOENT: return Translate("@IPMHost.StartNote.Reason.Missing");
+    default: break;
+    }
+    return Fill(Translate("@IPMHost.StartNote.Reason.Other"), {{"%error", wxString::FromUTF8(std::strerror(error))}});
+}
+
+}  // namespace
+
+wxString SampleNoteText(const SampleNote& note) {
+    const wxString folder = platform::DisplayName(note.folder);
+    if (note.error == 0) return Fill(Translate("@IPMHost.StartNote.SampleCopies"), {{"%folder", folder}});
+    return Fill(Translate("@IPMHost.StartNote.CopyFailed"),
+                {{"%folder", folder}, {"%reason", CopyFailureReason(note.error)}});
+}
+
+std::vector<std::string> SampleCopies(const std::string& programFolder, SampleNote* note, platform::FolderLock* lock) {
     const std::string samples = programFolder + "/samples";
     std::error_code missing;
     if (!std::filesystem::is_directory(samples, missing)) return {};
-    std::string folder, why;
-    std::vector<std::string> copies =
-        platform::CopyIntoNewFolder(samples, platform::UserCacheFolder(), "samples-", &folder, &why);
-    if (copies.empty()) {
-        std::cerr << "talvane: the sample photographs could not be copied: " << why << "\n";
-        *note = "The sample photographs could not be copied: " + platform::DisplayName(why) +
-                "\nStart the program with your own photographs: talvane photo.jpg";
+    const std::string cache = platform::UserCacheFolder();
+    // Only this start needs copies now: the others' windows hold theirs.
+    platform::RemoveUnusedFolders(cache, "samples-");
+    platform::FolderCopy made = platform::CopyIntoNewFolder(samples, cache, "samples-");
+    if (made.files.empty()) {
+        std::cerr << "talvane: the sample photographs could not be copied: " << made.message << "\n";
+        *note = {cache, made.error ? made.error : EIO};
         return {};
     }
-    std::cout << "talvane: opening copies of the sample photographs in " << folder
+    std::cout << "talvane: opening copies of the sample photographs in " << made.folder
               << " (OK writes over these copies)\n";
     std::cout.flush();
-    *note = "These are copies of the sample photographs, in " + platform::DisplayName(folder) +
-            ". OK writes over these copies; the samples themselves stay as they are.";
-    return copies;
+    *note = {made.folder, 0};
+    *lock = std::move(made.lock);
+    return made.files;
+}
+
+TLV3App::TLV3App(MainWindowFactory factory) : factory_(std::move(factory)) {
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) launcherId_ = id;
 }
 
 bool TLV3App::OnInit() {
@@ -73,13 +129,17 @@ bool TLV3App::OnInit() {
     options.owner = this;
     // Only a first start opens copies of the samples: a later one would hand the open window
     // another set (and leave another folder of copies) each time the menu is used.
-    options.imagesWhenNoneGiven = [this] { return SampleCopies(platform::ProgramFolder(), &startNote_); };
+    options.imagesWhenNoneGiven = [this] {
+        return SampleCopies(platform::ProgramFolder(), &sampleNote_, &samplesInUse_);
+    };
+    options.launcherId = launcherId_;
+    options.present = [this](const std::string& token) { PresentMainWindow(token); };
     host_ = std::make_unique<HostApplication>(options);
     if (factory_) window_ = factory_();
     const HostApplication::StartResult r = host_->Start(paths, window_.get());
     if (!r.run) {
         exitCode_ = r.exitCode;
-        if (r.laterStart) ReportHandedOver(paths.size() - r.notTaken.size(), paths.size());
+        if (r.laterStart) ReportHandedOver(paths.size() - r.notTaken.size(), paths.size(), r.presented);
         if (!r.notTaken.empty()) ReportNotTaken(r);
         return false;
     }
@@ -89,9 +149,39 @@ bool TLV3App::OnInit() {
         exitCode_ = 1;
         return false;
     }
-    const char* given = std::getenv("TLV_START_NOTE");
-    if (given && startNote_.empty()) startNote_ = wxString::FromUTF8(given);
     return true;
+}
+
+void TLV3App::PresentMainWindow(const std::string& token) {
+    auto* main = dynamic_cast<wxTopLevelWindow*>(GetTopWindow());
+    if (!main || !main->IsShown()) return;
+    if (main->IsIconized()) main->Iconize(false);
+    // A dialog open over the window (the run's, a message) holds the keyboard: it comes to
+    // the front, not the window it blocks (without a window manager, which would see to it,
+    // the window would cover the dialog).
+    wxTopLevelWindow* window = main;
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+        auto* dialog = dynamic_cast<wxDialog*>(node->GetData());
+        if (dialog && dialog->IsModal() && dialog->IsShown()) {
+            window = dialog;
+            break;
+        }
+    }
+    // GTK presents a window as its own programs that run once do: the token's id ends the
+    // launcher's busy cursor (the later start shows no window that would end it) and its
+    // time lets the window take the keyboard from the one the user left for the menu.
+    // Looked up at run time, so that no GTK header is needed.
+    using SetStartupId = void (*)(void*, const char*);
+    using PresentWithTime = void (*)(void*, uint32_t);
+    static const auto setStartupId = reinterpret_cast<SetStartupId>(dlsym(RTLD_DEFAULT, "gtk_window_set_startup_id"));
+    static const auto presentWithTime =
+        reinterpret_cast<PresentWithTime>(dlsym(RTLD_DEFAULT, "gtk_window_present_with_time"));
+    if (!presentWithTime || !window->GetHandle()) {
+        window->Raise();
+        return;
+    }
+    if (setStartupId && !token.empty()) setStartupId(window->GetHandle(), token.c_str());
+    presentWithTime(window->GetHandle(), platform::PresentTokenTime(token));
 }
 
 void TLV3App::ShowStartNote(const wxString& note) {
@@ -99,10 +189,12 @@ void TLV3App::ShowStartNote(const wxString& note) {
     dialog.ShowModal();
 }
 
-void TLV3App::ReportHandedOver(size_t taken, size_t given) {
-    // The terminal is all a later start has: without a word it would seem to do nothing.
-    if (given == 0)
-        std::cout << "talvane: the program is open already; its window stays as it is\n";
+void TLV3App::ReportHandedOver(size_t taken, size_t given, bool presented) {
+    // A later start from a terminal says what it did; its window comes to the front.
+    if (given == 0 && presented)
+        std::cout << "talvane: the program is open already; its window comes to the front\n";
+    else if (given == 0)
+        std::cerr << "talvane: the program seems to be open already, but it does not answer\n";
     else if (taken > 0)
         std::cout << "talvane: handed " << (taken == given ? "" : std::to_string(taken) + " of ") << given
                   << (given == 1 ? " image" : " images") << " to the window already open\n";
@@ -133,6 +225,8 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
 
 int TLV3App::OnRun() {
     // Shown from the event loop: the start-up may yield to pending events before it runs.
+    // The texts are loaded by now.
+    if (!sampleNote_.folder.empty()) startNote_ = SampleNoteText(sampleNote_);
     if (!startNote_.empty()) CallAfter([this] { ShowStartNote(startNote_); });
     const int code = qelAppPreview::OnRun();
     return code != 0 ? code : runExitCode_;

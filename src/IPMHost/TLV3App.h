@@ -5,6 +5,7 @@
 
 #include "IPMHost/HostApplication.h"
 #include "IPMHost/ModifierKeys.h"
+#include "platform/AppFolders.h"
 
 #include <wx/app.h>
 
@@ -18,11 +19,22 @@
 // file managers name it, whatever its bytes (texts loaded).
 wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken);
 
+// What a start without images tells of the sample photographs: where their copies are, or
+// why there are none. Put into words once the texts are loaded (SampleNoteText).
+struct SampleNote {
+    std::string folder;  // the copies' folder, or the one they were to go into; empty: no note
+    int error = 0;       // why there are no copies (an errno); 0 when they were made
+};
+// The note in the language loaded, naming the cause of a failure as the run's messages do.
+wxString SampleNoteText(const SampleNote& note);
+
 // A start without images (from a desktop's menu, say) opens copies of the sample photographs
 // of `programFolder`/samples, made in a fresh folder under the user's cache folder so that OK
-// never writes over the samples themselves; `note` says where the copies are. Without that
-// folder: no images and no note.
-std::vector<std::string> SampleCopies(const std::string& programFolder, wxString* note);
+// never writes over the samples themselves. The copy folders of earlier starts that no
+// running window holds go first, so the cache keeps one set per open window; `lock` holds the
+// new one for as long as it lives. Without the samples folder: no images and no note.
+std::vector<std::string> SampleCopies(const std::string& programFolder, SampleNote* note,
+                                      platform::FolderLock* lock);
 
 // The plain toolkit application; parses no options (every argument is an image).
 class qelApp : public wxApp {
@@ -50,7 +62,9 @@ class TLV3App : public qelAppPreview, public MainWindowOwner {
 public:
     // Makes the main window; empty while the program has none.
     using MainWindowFactory = std::function<std::unique_ptr<MainWindowPort>()>;
-    explicit TLV3App(MainWindowFactory factory = {}) : factory_(std::move(factory)) {}
+    // Made before the toolkit starts, which takes the launcher's startup id out of the
+    // environment: it is kept here for a later start to hand over.
+    explicit TLV3App(MainWindowFactory factory = {});
 
     bool OnInit() override;
     // The event loop's end code, or, when it ended normally, the OK run's exit status.
@@ -73,14 +87,22 @@ public:
     void SetImagePaths(std::vector<std::string> paths) { imagePaths_ = std::move(paths); }
     // The writer's faults the OK run is to meet; only the program's test build sets them.
     void SetSaveFaults(const SaveFaults* faults) { saveFaults_ = faults; }
+    // A note over the main window once it opens, where a start with images has none; only
+    // the program's test build sets one.
+    void SetStartNote(const wxString& note) { startNote_ = note; }
 
 private:
-    void ReportHandedOver(size_t taken, size_t given);
+    void ReportHandedOver(size_t taken, size_t given, bool presented);
     void ReportNotTaken(const HostApplication::StartResult& r);
-    // A note over the main window once it opens: where the copies of the sample photographs
-    // are, else TLV_START_NOTE.
+    // A note over the main window once it opens.
     void ShowStartNote(const wxString& note);
+    // The main window, or the dialog open over it, to the front with the keyboard, as a later
+    // start asked (its token).
+    void PresentMainWindow(const std::string& token);
 
+    std::string launcherId_;
+    SampleNote sampleNote_;
+    platform::FolderLock samplesInUse_;  // the sample copies' folder, while the window runs
     wxString startNote_;
     MainWindowFactory factory_;
     std::unique_ptr<MainWindowPort> window_;

@@ -1,14 +1,19 @@
 #include "platform/AppFolders.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -64,6 +69,7 @@ bool MakeFolders(const std::string& path, int mode, std::string* message) {
     }
     if (!IsFolder(path)) {
         if (message) *message = path + " is not a folder";
+        errno = ENOTDIR;
         return false;
     }
     return true;
@@ -112,40 +118,138 @@ std::string ProgramFolder(const std::string& exePath) {
     return ::realpath(share.c_str(), resolved.data()) ? std::string(resolved.data()) : share;
 }
 
-std::vector<std::string> CopyIntoNewFolder(const std::string& source, const std::string& parent,
-                                           const std::string& prefix, std::string* folder, std::string* message) {
+FolderLock::FolderLock(const std::string& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+namespace {
+
+// Copies one file's bytes with the error the system gave (a full disk is ENOSPC, not the
+// EIO that std::filesystem::copy_file makes of a short write).
+int CopyFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    // Installed samples may be read-only; OK writes over their copies.
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (st.st_mode & 0777) | 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) error = errno;
+            break;
+        }
+        for (ssize_t at = 0; at < n && !error;) {
+            const ssize_t w = ::write(out, buffer.data() + at, size_t(n - at));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) error = w < 0 ? errno : ENOSPC;
+            else at += w;
+        }
+        if (error) break;
+    }
+    ::close(in);
+    // A file system that writes late (NFS) reports a full disk here.
+    if (::close(out) != 0 && !error) error = errno;
+    return error;
+}
+
+// A name CopyIntoNewFolder gives: the prefix and mkdtemp's six letters or digits.
+bool IsCopyFolderName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(name.begin() + long(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+FolderCopy CopyIntoNewFolder(const std::string& source, const std::string& parent, const std::string& prefix) {
     namespace fs = std::filesystem;
-    const auto fail = [&](const std::string& why) {
-        if (message) *message = why;
-        return std::vector<std::string>();
+    FolderCopy result;
+    const auto fail = [&](int error, const std::string& why) {
+        result.files.clear();
+        result.folder.clear();
+        result.lock = FolderLock();
+        result.error = error;
+        result.message = why;
+        return std::move(result);
     };
     std::error_code ec;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(it->path());
-    if (ec) return fail("cannot read " + source + ": " + ec.message());
-    if (files.empty()) return fail(source + " holds no file");
+    if (ec) return fail(ec.value(), "cannot read " + source + ": " + ec.message());
+    if (files.empty()) return fail(ENOENT, source + " holds no file");
     std::sort(files.begin(), files.end());
 
-    if (!MakeFolders(parent, 0755, message)) return {};
+    std::string why;
+    if (!MakeFolders(parent, 0755, &why)) return fail(errno, why);
     std::string made = parent + "/" + prefix + "XXXXXX";
-    if (!::mkdtemp(made.data())) return fail("cannot create a folder in " + parent + ": " + std::strerror(errno));
-    std::vector<std::string> copies;
+    if (!::mkdtemp(made.data())) return fail(errno, "cannot create a folder in " + parent + ": " + std::strerror(errno));
+    // Locked at once: another start clears the copy folders nobody holds.
+    result.lock = FolderLock(made);
     for (const fs::path& file : files) {
         const fs::path copy = fs::path(made) / file.filename();
-        if (!fs::copy_file(file, copy, ec)) break;
-        // Installed samples may be read-only; OK writes over their copies.
-        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-        if (ec) break;
-        copies.push_back(copy.string());
+        if (const int error = CopyFile(file.string(), copy.string())) {
+            fs::remove_all(made, ec);
+            return fail(error, "cannot copy " + file.string() + " into " + made + ": " + std::strerror(error));
+        }
+        result.files.push_back(copy.string());
     }
-    if (ec) {
-        const std::string why = "cannot copy " + source + " into " + made + ": " + ec.message();
-        fs::remove_all(made, ec);
-        return fail(why);
+    result.folder = made;
+    return result;
+}
+
+int RemoveUnusedFolders(const std::string& parent, const std::string& prefix) {
+    int removed = 0;
+    DIR* dir = ::opendir(parent.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir))
+        if (IsCopyFolderName(e->d_name, prefix)) names.push_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = parent + "/" + name;
+        // Not a folder (or a link to one): left alone.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Held by a running window, or on a file system that takes no lock: left alone.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ec;
+            if (std::filesystem::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !ec) ++removed;
+        }
+        ::close(fd);
     }
-    if (folder) *folder = made;
-    return copies;
+    return removed;
 }
 
 std::string AbsolutePath(const std::string& path) {

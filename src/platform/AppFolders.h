@@ -37,13 +37,42 @@ bool EnsurePrivateFolder(const std::string& path, std::string* message);
 // would name it), else the folder that holds the executable. `exePath` empty: /proc/self/exe.
 std::string ProgramFolder(const std::string& exePath = {});
 
+// A folder this process uses, marked so while the object lives: a shared lock on it, which
+// the kernel ends with the process however it ends. RemoveUnusedFolders leaves it alone.
+class FolderLock {
+public:
+    FolderLock() = default;
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    // False where the folder's file system takes no lock: the folder then counts as in use.
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// What CopyIntoNewFolder made, or why it made nothing.
+struct FolderCopy {
+    std::vector<std::string> files;  // the copies' paths, in name order; empty when it failed
+    std::string folder;              // the new folder; empty when it failed (it is gone again)
+    FolderLock lock;                 // held on the new folder from the moment it exists
+    int error = 0;                   // why it failed, an errno (ENOENT: no file to copy)
+    std::string message;             // the same in English, with the path, for a terminal
+};
+
 // Copies the regular files of `source` into a new folder "<parent>/<prefix>XXXXXX" (mkdtemp;
 // `parent` and its missing parents are made), each copy writable by the user whatever the
-// source's mode. Answers the copies' paths in name order, with the new folder in `folder`;
-// empty, with a message, when `source` holds no file or a copy fails, and then the new
-// folder is gone again.
-std::vector<std::string> CopyIntoNewFolder(const std::string& source, const std::string& parent,
-                                           const std::string& prefix, std::string* folder, std::string* message);
+// source's mode, and locks the new folder for as long as the answer's lock lives.
+FolderCopy CopyIntoNewFolder(const std::string& source, const std::string& parent, const std::string& prefix);
+
+// Removes the folders "<parent>/<prefix>XXXXXX" (CopyIntoNewFolder's names) that no process
+// holds a FolderLock on, with what they hold; other names, links and files stay. Answers how
+// many went.
+int RemoveUnusedFolders(const std::string& parent, const std::string& prefix);
 
 // Turns a path absolute against the current folder, leaving its bytes (UTF-8 or not)
 // as they are; "." parts are dropped, ".." is left for the kernel.

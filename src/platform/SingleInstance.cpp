@@ -7,8 +7,14 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef TLV_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 namespace platform {
 
@@ -18,18 +24,35 @@ namespace {
 // then asked for with a request of the other, so the sender learns what became of it.
 constexpr char kPathItem[] = "path";
 constexpr char kResultItem[] = "result";
+// The window asked for, with the token as the poke's bytes ("-" for none: a poke carries
+// at least one byte).
+constexpr char kPresentItem[] = "present";
+constexpr char kNoToken[] = "-";
+constexpr char kPresented[] = "presented";
 // Adding an image reads its header on the receiver's GUI thread, which may be busy for
 // a moment (decoding the first image); a receiver that answers nothing within this time
 // is taken as gone.
 constexpr long kReplyTimeoutSeconds = 10;
 
-using SharedReceiver = std::shared_ptr<InstanceChannel::Receiver>;
+// What the server hands each connection; both empty once the channel closes.
+struct Handlers {
+    InstanceChannel::Receiver receiver;
+    InstanceChannel::Presenter presenter;
+};
+using SharedHandlers = std::shared_ptr<Handlers>;
 
 class ServerConnection : public wxConnection {
 public:
-    explicit ServerConnection(SharedReceiver receiver) : receiver_(std::move(receiver)) {}
+    explicit ServerConnection(SharedHandlers handlers) : handlers_(std::move(handlers)) {}
 
     bool OnPoke(const wxString&, const wxString& item, const void* data, size_t size, wxIPCFormat) override {
+        if (item == kPresentItem) {
+            std::string token = data ? std::string(static_cast<const char*>(data), size) : std::string();
+            if (token == kNoToken || !IsPresentToken(token)) token.clear();
+            if (handlers_->presenter) handlers_->presenter(token);
+            last_ = kPresented;
+            return true;
+        }
         ForwardReply reply;
         reply.kind = ForwardReply::Failed;
         reply.code = 1;
@@ -37,8 +60,8 @@ public:
         // Only absolute paths of sane length, without NUL bytes, reach the image list.
         if (item == kPathItem && bytes && size > 1 && size <= kMaxForwardedPathBytes && bytes[0] == '/' &&
             std::memchr(bytes, '\0', size) == nullptr) {
-            if (*receiver_)
-                reply = (*receiver_)(std::string(bytes, size));
+            if (handlers_->receiver)
+                reply = handlers_->receiver(std::string(bytes, size));
             else
                 reply.kind = ForwardReply::Refused;  // the channel is closing
         }
@@ -54,7 +77,7 @@ public:
     }
 
 private:
-    SharedReceiver receiver_;
+    SharedHandlers handlers_;
     std::string last_ = EncodeReply(ForwardReply{});
     std::string answer_;
 };
@@ -77,16 +100,18 @@ public:
 
 class InstanceChannel::Server : public wxServer {
 public:
-    explicit Server(Receiver receiver) : receiver_(std::make_shared<Receiver>(std::move(receiver))) {}
-    ~Server() override { *receiver_ = nullptr; }  // connections still open refuse from now on
+    Server(Receiver receiver, Presenter presenter)
+        : handlers_(std::make_shared<Handlers>(Handlers{std::move(receiver), std::move(presenter)})) {}
+    // Connections still open refuse from now on.
+    ~Server() override { *handlers_ = Handlers{}; }
 
     wxConnectionBase* OnAcceptConnection(const wxString& topic) override {
         if (topic != kInstanceTopic) return nullptr;
-        return new ServerConnection(receiver_);
+        return new ServerConnection(handlers_);
     }
 
 private:
-    SharedReceiver receiver_;
+    SharedHandlers handlers_;
 };
 
 std::string EncodeReply(const ForwardReply& r) {
@@ -116,6 +141,53 @@ ForwardReply DecodeReply(const std::string& text) {
     return r;
 }
 
+bool IsPresentToken(const std::string& token) {
+    return !token.empty() && token.size() <= kMaxPresentTokenBytes &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c <= '~'; });
+}
+
+uint32_t PresentTokenTime(const std::string& token) {
+    const size_t at = token.rfind("_TIME");
+    if (at == std::string::npos) return 0;
+    const std::string digits = token.substr(at + 5);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digits.empty() || digits.size() > 10 || !std::all_of(digits.begin(), digits.end(), digit)) return 0;
+    const unsigned long long t = std::stoull(digits);
+    return t <= UINT32_MAX ? uint32_t(t) : 0;
+}
+
+namespace {
+
+// The X server's time now, read as X clients read it: from the event that a change of a
+// property of our own window causes. 0 without an X display.
+uint32_t ServerTimeNow() {
+#ifdef TLV_HAVE_X11
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    const Atom stamp = XInternAtom(display, "_TALVANE_TIME", False);
+    const unsigned char byte = 't';
+    XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeReplace, &byte, 1);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    const uint32_t time = uint32_t(event.xproperty.time);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return time;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
+
+std::string PresentToken(const std::string& launcherId) {
+    if (IsPresentToken(launcherId)) return launcherId;
+    const uint32_t now = ServerTimeNow();
+    return now ? "_TIME" + std::to_string(now) : std::string();
+}
+
 std::string InstanceSocketPath(const std::string& runtimeFolder) { return runtimeFolder + "/instance.sock"; }
 
 std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, const std::string& runtimeFolder,
@@ -141,9 +213,9 @@ InstanceChannel::~InstanceChannel() {
     checker_.reset();
 }
 
-bool InstanceChannel::Serve(Receiver receiver, std::string* message) {
+bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string* message) {
     if (!first_) return false;
-    auto server = std::make_unique<Server>(std::move(receiver));
+    auto server = std::make_unique<Server>(std::move(receiver), std::move(presenter));
     // A socket left by a killed first instance is replaced: only the lock holder gets here.
     if (!server->Create(wxString::FromUTF8(socketPath_))) {
         if (message) *message = "cannot serve " + socketPath_;
@@ -153,8 +225,10 @@ bool InstanceChannel::Serve(Receiver receiver, std::string* message) {
     return true;
 }
 
-std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string>& paths) {
+std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string>& paths, const std::string& token,
+                                                   bool* presented) {
     std::vector<ForwardReply> replies(paths.size());
+    if (presented) *presented = false;
     wxLogNull quiet;  // a refused connect is expected while the first instance starts
     Client client;
     std::unique_ptr<ClientConnection> conn;
@@ -177,6 +251,15 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
         if (!data) break;  // the receiver went away or did not answer in time
         replies[i] = DecodeReply(std::string(static_cast<const char*>(data), size));
     }
+    // Last, so that the window comes to the front with the images it took (or with the
+    // message of those it could not open). Its answer is waited for: a connection closed
+    // right after a poke may lose it.
+    const std::string sent = token.empty() ? std::string(kNoToken) : token;
+    size_t size = 0;
+    const void* answer = conn->Poke(kPresentItem, sent.data(), sent.size(), wxIPC_PRIVATE)
+                             ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
+                             : nullptr;
+    if (presented) *presented = answer && std::string(static_cast<const char*>(answer), size) == kPresented;
     return replies;
 }
 

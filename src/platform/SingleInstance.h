@@ -1,9 +1,10 @@
 // One running instance per user. The first start holds a lock in the user's private
 // runtime folder and serves a Unix-domain socket there (wx IPC, topic "instance"); a
 // later start hands its image paths to it, one at a time, and learns for each whether it
-// was taken.
+// was taken; then it asks the first to bring its window to the front.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,11 +44,27 @@ ForwardReply DecodeReply(const std::string& text);
 std::string InstanceSocketPath(const std::string& runtimeFolder);
 inline constexpr size_t kMaxSocketPathBytes = 107;
 
+// What a later start hands over so that the running program's window may come to the
+// front and take the keyboard past a desktop's focus-stealing prevention, as desktop
+// programs that run once do: the startup-notification id the launcher gave the later start
+// (DESKTOP_STARTUP_ID; a menu's names the moment of the click), else "_TIME<t>" with the
+// display server's time now (a start typed in a terminal). A launcher id that is no such id
+// (not printable ASCII, longer than kMaxPresentTokenBytes) is passed over. Empty where no X
+// display answers.
+std::string PresentToken(const std::string& launcherId);
+inline constexpr size_t kMaxPresentTokenBytes = 256;
+bool IsPresentToken(const std::string& token);
+// The X server time a token names (its "_TIME" part); 0 when it names none.
+uint32_t PresentTokenTime(const std::string& token);
+
 class InstanceChannel {
 public:
     // Called on the GUI thread for every path that arrives (absolute, as the sender made
     // it); answers what became of it.
     using Receiver = std::function<ForwardReply(const std::string& path)>;
+    // Called on the GUI thread when a later start asks for the window, with its token
+    // (empty when it had none).
+    using Presenter = std::function<void(const std::string& token)>;
 
     // Takes the instance lock "<name>" in `runtimeFolder`. Null (with a message) when the
     // folder is unusable or the lock cannot be checked.
@@ -60,15 +77,18 @@ public:
     bool IsFirst() const { return first_; }
     const std::string& SocketPath() const { return socketPath_; }
 
-    // First instance only: serve the socket; paths reach `receiver` from the event loop
-    // (also from inside a modal loop). False, with a message, when the socket cannot be
-    // made; the program then runs alone.
-    bool Serve(Receiver receiver, std::string* message);
+    // First instance only: serve the socket; paths reach `receiver` and requests for the
+    // window `presenter` from the event loop (also from inside a modal loop). False, with a
+    // message, when the socket cannot be made; the program then runs alone.
+    bool Serve(Receiver receiver, Presenter presenter, std::string* message);
 
     // Later instance only: connects (kConnectAttempts tries, kConnectPauseMs apart, no
     // pause after a success), then hands over each path, made absolute, and waits for its
-    // answer. One reply per path, in order; all Lost when no connection was made.
-    std::vector<ForwardReply> Forward(const std::vector<std::string>& paths);
+    // answer; then asks for the window with `token` (PresentToken), with no path as well, and
+    // says in `presented` whether that was answered. One reply per path, in order; all Lost
+    // when no connection was made.
+    std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token,
+                                      bool* presented = nullptr);
 
 private:
     InstanceChannel() = default;

@@ -10,6 +10,8 @@
 #include "core/NotificationEvent.h"
 #include "IPMHost/ResultWriting.h"
 #include "filter_host/FilterModuleManager.h"
+#include "platform/AppFolders.h"
+#include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
 #include "support/HangGuard.h"
 
@@ -18,7 +20,10 @@
 #include <wx/fileconf.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <csignal>
@@ -241,12 +246,82 @@ TEST(HostApplication, HandedOverImagesAreAddedOnceAndRefusedWhileClosing) {
     EXPECT_EQ(missing.code, 3);
     ASSERT_EQ(port.failures.size(), 1u);
     EXPECT_TRUE(port.failures[0].last);  // each handed-over failure is its own message
-    EXPECT_EQ(port.raised, 2);
+    // The later start asks for the window once, after its paths.
+    EXPECT_EQ(port.raised, 0);
+    app.Present("_TIME42");
+    EXPECT_EQ(port.raised, 1);
     app.SetClosing();
     EXPECT_EQ(app.ReceivePath(p.dir.File("b.png")).kind, ForwardReply::Refused);
     // Removing through the callbacks tells the window the new count.
     app.Callbacks().RemoveImage(app.Callbacks().context, 0);
     EXPECT_EQ(port.counts.back(), 1);
+}
+
+// The application object brings its window to the front with the later start's token
+// (the port's Raise has no way to pass it).
+TEST(HostApplication, ALaterStartsTokenReachesTheWindowsPresenter) {
+    Places p;
+    RecordingPort port;
+    std::vector<std::string> tokens;
+    HostApplication::Options options = p.Options();
+    options.present = [&](const std::string& token) { tokens.push_back(token); };
+    HostApplication app(options);
+    app.Present("early");  // no window yet: nothing to bring forward
+    ASSERT_TRUE(app.Start({}, &port).run);
+    app.Present("menu_TIME7");
+    app.SetClosing();
+    app.Present("");  // while OK runs the window still comes forward
+    EXPECT_EQ(tokens, (std::vector<std::string>{"menu_TIME7", ""}));
+    EXPECT_EQ(port.raised, 0);
+}
+
+// A start without images on a full cache disk: no copies and no folder left, and a note that
+// names the cause in the user's language (it said "Input/output error", in English only).
+TEST(SampleCopies, AFullCacheDiskIsNamedInTheNoteInTheUsersLanguage) {
+    if (!fixtures::CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+    TempDir dir;
+    ASSERT_TRUE(platform::MakeFolders(dir.File("program/samples"), 0755, nullptr));
+    ASSERT_TRUE(platform::MakeFolders(dir.File("cache"), 0755, nullptr));
+    WriteBytes(dir.File("program/samples/a.jpg"), std::vector<uint8_t>(64 * 1024, 7));
+    WriteBytes(dir.File("program/samples/b.jpg"), std::vector<uint8_t>(512 * 1024, 9));  // past the disk's end
+    const std::string cache = dir.File("cache/talvane");
+    const std::string failures = InChild([&] {
+        ChildChecks c;
+        std::string why;
+        if (!MountTinyDiskPrivately(dir.File("cache"), 256 * 1024, &why)) return why;
+        ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+        SampleNote note;
+        platform::FolderLock lock;
+        c.Expect(SampleCopies(dir.File("program"), &note, &lock).empty(), "copies on a full disk");
+        c.Expect(note.folder == cache && note.error == ENOSPC, note.folder + ": " + std::strerror(note.error));
+        c.Expect(!lock.Held(), "a folder is held");
+        const struct {
+            const char *language, *region, *text;
+        } languages[] = {
+            {"en", "us",
+             "The sample photographs could not be copied into %: there is no space left on the disk.\n"
+             "Start the program with your own photographs: talvane photo.jpg"},
+            {"de", "de",
+             "Die Beispielfotos konnten nicht nach % kopiert werden: auf dem Datenträger ist kein Speicherplatz mehr "
+             "frei.\nStarten Sie das Programm mit Ihren eigenen Fotos: talvane foto.jpg"},
+            {"ja", "jp",
+             "サンプル写真を % にコピーできませんでした: ディスクの空き容量がありません。\n"
+             "自分の写真を指定してプログラムを起動してください: talvane photo.jpg"},
+        };
+        for (const auto& l : languages) {
+            InitLocalization(l.language, l.region, true);
+            LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+            std::string expected = l.text;
+            expected.replace(expected.find('%'), 1, cache);
+            const std::string text = SampleNoteText(note).utf8_string();
+            c.Expect(text == expected, std::string(l.language) + ": " + text);
+            FreeLocalization();
+        }
+        std::error_code ec;
+        c.Expect(std::filesystem::is_empty(cache, ec) && !ec, "a folder of copies is left");
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 // A Linux path is bytes: a name in Latin-1 (an old camera card's, an archive's) is no UTF-8.

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# InstallTest.sh BUILD_DIR: the install step as a user meets it. `cmake --install` of this build
-# into a scratch prefix; the layout the program and a desktop look for; the desktop entry
-# validated; then the installed program started by its name from another folder: its window
-# opens with the photo given, Help hands the installed guide to the browser, Escape closes it,
-# and a start without images (a desktop menu's) opens copies of the installed samples with a
-# note. Runs on a display of its own (scripts/with-display.sh). Every wait ends on what it waits
-# for; the limit only stops a hang.
+# InstallTest.sh BUILD_DIR: the install step as a user meets it. The targets scripts/run.sh
+# builds, then `cmake --install` of this build into a scratch prefix (with a space in its
+# path); the layout the program and a desktop look for; the desktop entry validated and read by
+# GLib as a desktop's menu and "Open with" read it, with the prefix's bin off PATH. Then the
+# installed program: started by its name from another folder, its window opens with the photo
+# given and Help hands the installed guide to the browser; the desktop's menu used while the
+# window is open (`gio launch` of the entry, which names the program by its full path) brings
+# the window to the front from another one and makes no copies, as does handing it a photo;
+# Escape closes it. Three starts from the menu without images: each opens copies of the
+# installed samples with a note, and the cache keeps one folder of them. Runs on a display of
+# its own (scripts/with-display.sh). Every wait ends on what it waits for; the limit only
+# stops a hang.
 set -euo pipefail
 build=$(realpath -- "$1")
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 limit=120
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tlv-install.XXXXXX")
-program=""
+pids=()
 wm=""
 cleanup() {
   local p
-  for p in $program $wm; do
+  for p in "${pids[@]}" $wm; do
     kill -KILL "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
@@ -37,16 +43,24 @@ until_true() {
     sleep 0.05
   done
 }
-for tool in xdotool openbox desktop-file-validate update-desktop-database identify; do
+for tool in xdotool openbox desktop-file-validate update-desktop-database identify display gio; do
   command -v "$tool" >/dev/null || fail "$tool is missing: scripts/install-deps.sh installs it"
 done
+
+# What run.sh builds is all an install needs: the icons, which nothing else here uses, are
+# removed from the build and come back from run.sh's targets alone.
+targets=$(sed -n 's/^cmake --build build .*--target \(.*\)$/\1/p' "$repo/scripts/run.sh")
+[ -n "$targets" ] || fail "scripts/run.sh has no line 'cmake --build build ... --target ...'"
+rm -rf "$build/src/IPMHost/desktop/icons"
+# shellcheck disable=SC2086 # the targets are words
+cmake --build "$build" --target $targets >"$tmp/build.txt" 2>&1 || fail "building run.sh's targets: $(cat "$tmp/build.txt")"
 
 # Every file of ours (none has a component of its own); the component keeps the file list
 # apart from install_manifest.txt, the list of a user's own install from this tree that
 # README's uninstall reads.
-prefix="$tmp/prefix"
-cmake --install "$build" --prefix "$prefix" --component Unspecified >"$tmp/install.txt" ||
-  fail "cmake --install: $(cat "$tmp/install.txt")"
+prefix="$tmp/scratch prefix"
+cmake --install "$build" --prefix "$prefix" --component Unspecified >"$tmp/install.txt" 2>&1 ||
+  fail "cmake --install after run.sh's targets: $(cat "$tmp/install.txt")"
 
 # The layout, file by file: the program, its guide and samples, the desktop entry and the icons.
 [ -d "$build/src/IPMHost/samples" ] || fail "no samples in the build: build the target talvane_installed_files"
@@ -73,13 +87,40 @@ for size in $sizes; do
 done
 entry="$prefix/share/applications/talvane.desktop"
 desktop-file-validate "$entry" || fail "desktop-file-validate refuses $entry"
-for line in "Exec=talvane %F" "Icon=talvane" "Type=Application" "Categories=Graphics;.*"; do
+# The program by its full path, quoted for the space in it.
+grep -qxF "Exec=\"$prefix/bin/talvane\" %F" "$entry" || fail "the desktop entry's Exec: $(grep Exec= "$entry")"
+for line in "Icon=talvane" "Type=Application" "Categories=Graphics;.*"; do
   grep -qx "$line" "$entry" || fail "the desktop entry lacks $line"
 done
 # "Open with" offers what the folder's cache names for a type.
 for type in image/jpeg image/png image/tiff image/bmp; do
   grep -qE "^$type=(.*;)?talvane\.desktop;" "$prefix/share/applications/mimeinfo.cache" ||
     fail "the program is not offered to open $type"
+done
+
+mkdir -p "$tmp"/{home,config,data,cache,tmp,elsewhere,photos,fakebin}
+mkdir -m 0700 "$tmp/runtime"
+# A user's session, all of it in the scratch folder, whose data folders are the prefix's (as
+# XDG_DATA_DIRS names them when the prefix is added) and whose PATH lacks the prefix's bin,
+# as on a first install. A stand-in for the web browser notes what it is asked to open (the
+# data folders name no browser, so the toolkit falls back to xdg-open).
+cat >"$tmp/fakebin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$1" >"$tmp/opened.part" && /bin/mv "$tmp/opened.part" "$tmp/opened"
+EOF
+chmod +x "$tmp/fakebin/xdg-open"
+desk=(env -i "HOME=$tmp/home" "XDG_CONFIG_HOME=$tmp/config" "XDG_DATA_HOME=$tmp/data"
+  "XDG_DATA_DIRS=$prefix/share" "XDG_CACHE_HOME=$tmp/cache" "XDG_RUNTIME_DIR=$tmp/runtime"
+  "TMPDIR=$tmp/tmp" "PATH=$tmp/fakebin:/usr/bin:/bin" "LANG=C.UTF-8" "NO_AT_BRIDGE=1" "DISPLAY=$DISPLAY")
+[ -z "${XAUTHORITY:-}" ] || desk+=("XAUTHORITY=$XAUTHORITY")
+
+# GLib's own lookup, which the menus and "Open with" of most desktops use: it lists the entry
+# for each type, and with no other viewer named it is the default a double-click opens.
+for type in image/jpeg image/png image/tiff image/bmp; do
+  "${desk[@]}" gio mime "$type" >"$tmp/gio.txt" 2>&1 || fail "gio mime $type: $(cat "$tmp/gio.txt")"
+  grep -qxP '\ttalvane\.desktop' "$tmp/gio.txt" || fail "GLib does not list the program for $type: $(cat "$tmp/gio.txt")"
+  head -n 1 "$tmp/gio.txt" | grep -q ': talvane\.desktop$' ||
+    fail "the program is not the default for $type where no other is named: $(cat "$tmp/gio.txt")"
 done
 
 # A desk as a user's: a window manager, which also keeps the display up between the
@@ -90,29 +131,39 @@ until_true test -e "$tmp/wm-started" || fail "openbox did not start: $(cat "$tmp
 # The pointer off every window, so that no tooltip comes up.
 xdotool mousemove 0 0
 
-# A user's session, all of it in the scratch folder: a PATH with the prefix's bin and a stand-in
-# for the web browser that notes what it is asked to open (the data folders name no browser,
-# so the toolkit falls back to xdg-open).
-mkdir -p "$tmp"/{home,config,data,share,cache,tmp,elsewhere,photos,fakebin}
-mkdir -m 0700 "$tmp/runtime"
-cat >"$tmp/fakebin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$1" >"$tmp/opened.part" && /bin/mv "$tmp/opened.part" "$tmp/opened"
-EOF
-chmod +x "$tmp/fakebin/xdg-open"
-session=(env -i "HOME=$tmp/home" "XDG_CONFIG_HOME=$tmp/config" "XDG_DATA_HOME=$tmp/data"
-  "XDG_DATA_DIRS=$tmp/share" "XDG_CACHE_HOME=$tmp/cache" "XDG_RUNTIME_DIR=$tmp/runtime"
-  "TMPDIR=$tmp/tmp" "PATH=$prefix/bin:$tmp/fakebin" "LANG=C.UTF-8" "NO_AT_BRIDGE=1" "DISPLAY=$DISPLAY")
-[ -z "${XAUTHORITY:-}" ] || session+=("XAUTHORITY=$XAUTHORITY")
-
-# start NAME ARGS...: the installed program by its name, from another folder.
+program=""
+# start NAME ARGS...: the installed program by its name, from another folder (the session's
+# PATH with the prefix's bin, as after the next login).
 start() {
   local name=$1
   shift
-  (cd "$tmp/elsewhere" && exec "${session[@]}" talvane "$@") >"$tmp/program-$name.txt" 2>&1 &
+  (cd "$tmp/elsewhere" && exec "${desk[@]}" "PATH=$prefix/bin:$tmp/fakebin:/usr/bin:/bin" talvane "$@") \
+    >"$tmp/program-$name.txt" 2>&1 &
   program=$!
+  pids+=("$program")
 }
-running() { kill -0 "$program" 2>/dev/null; }
+# menu NAME ARGS...: the entry started as the desktop's menu or "Open with" starts it (GIO
+# runs its Exec line, with the files given), from another folder, the prefix's bin off PATH.
+# GIO leaves the program running on its own: it is found by its instance lock, which holds
+# its process id.
+lock="$tmp/runtime/talvane/TLV3Vuvorova-$(id -un)"
+menu() {
+  local name=$1
+  shift
+  (cd "$tmp/elsewhere" && exec "${desk[@]}" gio launch "$entry" "$@") >"$tmp/program-$name.txt" 2>&1 ||
+    fail "gio launch $*: $(cat "$tmp/program-$name.txt")"
+}
+# The process id in the instance lock, when that process runs.
+lock_holder() {
+  local pid
+  pid=$(tr -d '\0' <"$lock" 2>/dev/null) && [[ "$pid" =~ ^[0-9]+$ ]] && alive "$pid" && echo "$pid"
+}
+# Whether process $1 runs (one that ended and was not reaped yet does not).
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ "$state" != Z* ]]
+}
+running() { alive "$program"; }
 # The program's windows on the screen with the application's title: its main window and its
 # dialogs (a tooltip is a window of the program's too, named otherwise).
 windows() {
@@ -137,17 +188,13 @@ shown() {
   done
   return 1
 }
-# Escape, typed to the main window, is Cancel: the program ends, writing nothing.
-cancel() {
-  xdotool windowactivate --sync "$1" key Escape
-  until_true eval '! running' || fail "Escape did not end the program"
-  wait "$program" || fail "the program ended with status $? after Escape"
-  program=""
-}
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+copy_folders() { compgen -G "$tmp/cache/talvane/samples-*" || true; }
 
 # The window with the photo given.
 cp "$prefix/share/talvane/samples/landscape.jpg" "$tmp/photos/photo.jpg"
 cp "$tmp/photos/photo.jpg" "$tmp/original.jpg"
+cp "$prefix/share/talvane/samples/landscape.png" "$tmp/photos/second.png"
 start photo "$tmp/photos/photo.jpg"
 until_windows 1
 main=$(windows | head -n 1)
@@ -166,34 +213,65 @@ url=$(head -n 1 "$tmp/opened")
 guide=$(realpath -e -- "${url#file://}") || fail "Help opened $url, which is no file"
 [ "$guide" = "$(realpath "$prefix/share/talvane/Help/index.html")" ] || fail "Help opened $guide, not the installed guide"
 
-# The menu used again while the window is open: a start without images hands nothing over and
-# makes no copies of the samples.
-(cd "$tmp/elsewhere" && exec "${session[@]}" talvane) >"$tmp/program-later.txt" 2>&1 &
-later=$!
-until_true eval '! kill -0 '"$later"' 2>/dev/null' || fail "the later start did not end"
-wait "$later" || fail "the later start ended with status $?"
-grep -qF "open already" "$tmp/program-later.txt" || fail "the later start did not say the window is open already"
-! compgen -G "$tmp/cache/talvane/samples-*" >/dev/null || fail "a later start made copies of the samples"
+# Another program's window takes the keyboard, as when the user turns to the desktop's menu.
+other_window() {
+  display -title "another program" "$prefix/share/icons/hicolor/64x64/apps/talvane.png" >"$tmp/display.txt" 2>&1 &
+  other_pid=$!
+  pids+=("$other_pid")
+  until_true eval 'other=$(xdotool search --onlyvisible --name "^another program$" 2>/dev/null | head -n 1); [ -n "$other" ]' ||
+    fail "the other window did not come: $(cat "$tmp/display.txt")"
+  xdotool windowactivate --sync "$other"
+  until_true active "$other" || fail "the other window did not become the active one"
+}
+other_window
+# The menu used again while the window is open: the window comes to the front with the
+# keyboard; nothing is handed over and no copies of the samples are made.
+menu later
+until_true grep -qF "open already" "$tmp/program-later.txt" || fail "the later start did not say the window is open already"
+until_true active "$main" || fail "the window did not come to the front (active: $(xdotool getactivewindow))"
+[ -z "$(copy_folders)" ] || fail "a later start made copies of the samples: $(copy_folders)"
+# "Open with" while it is open: the photo is handed over and the window comes to the front.
+xdotool windowactivate --sync "$other"
+until_true active "$other" || fail "the other window did not take the keyboard back"
+menu handed "$tmp/photos/second.png"
+until_true grep -qF "handed 1 image" "$tmp/program-handed.txt" || fail "the photo was not handed over"
+until_true active "$main" || fail "the window did not come to the front with the photo handed over"
+until_true shown "$tmp/photos/second.png" || fail "the window did not take second.png"
+kill "$other_pid" 2>/dev/null || true
 
-cancel "$main"
+xdotool windowactivate --sync "$main" key Escape
+until_true eval '! running' || fail "Escape did not end the program"
+wait "$program" || fail "the program ended with status $? after Escape"
 cmp -s "$tmp/photos/photo.jpg" "$tmp/original.jpg" || fail "Cancel changed the photo"
 
-# A start without images: copies of the installed samples in a fresh folder of the cache, and
-# a note over the window saying where (a second window of the application's title).
-start samples
-until_windows 2
-copies=("$tmp"/cache/talvane/samples-*)
-((${#copies[@]} == 1)) && [ -d "${copies[0]}" ] || fail "no one folder of copies in the cache: ${copies[*]}"
-for s in $samples; do
-  cmp "$prefix/share/talvane/samples/$s" "${copies[0]}/$s" || fail "the copy of $s differs"
+# Three starts from the menu without images: each opens copies of the installed samples in a
+# fresh folder of the cache, with a note over the window saying where (a second window of the
+# application's title); the folder of a closed window goes at the next such start, so the
+# cache keeps one. While a window is open, the menu used again adds none and removes none.
+for round in 1 2 3; do
+  before=$(tr -d '\0' <"$lock" 2>/dev/null || true)
+  menu "samples-$round"
+  until_true eval 'program=$(lock_holder) && [ "$program" != "$before" ]' || fail "start $round did not start"
+  pids+=("$program")
+  until_windows 2
+  mapfile -t copies < <(copy_folders)
+  ((${#copies[@]} == 1)) || fail "start $round: not one folder of copies in the cache: ${copies[*]}"
+  for s in $samples; do
+    cmp "$prefix/share/talvane/samples/$s" "${copies[0]}/$s" || fail "the copy of $s differs"
+  done
+  until_true shown "${copies[0]}"/* || fail "the window did not open the copies"
+  grep -qF "copies of the sample photographs in ${copies[0]}" "$tmp/program-samples-$round.txt" ||
+    fail "the terminal was not told where the copies are"
+  if ((round == 1)); then
+    menu "samples-again"
+    until_true grep -qF "open already" "$tmp/program-samples-again.txt" || fail "the later start did not say so"
+    [ "$(copy_folders)" = "${copies[0]}" ] || fail "a start while the window is open changed the copies: $(copy_folders)"
+  fi
+  kill -TERM "$program"
+  # Gone, not merely ended: the instance lock counts a process not reaped yet as running.
+  until_true eval '! ps -p "$program" >/dev/null' || fail "the program did not end on SIGTERM"
 done
-until_true shown "${copies[0]}"/* || fail "the window did not open the copies"
-grep -qF "copies of the sample photographs in ${copies[0]}" "$tmp/program-samples.txt" ||
-  fail "the terminal was not told where the copies are"
-kill -TERM "$program"
-wait "$program" 2>/dev/null || true
-program=""
 for s in $samples; do
   cmp "$build/src/IPMHost/samples/$s" "$prefix/share/talvane/samples/$s" || fail "the installed $s changed"
 done
-echo "installed, validated, started: window, photo, guide and samples found"
+echo "installed, validated, started: window, photo, guide, front window and samples found"

@@ -340,7 +340,7 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
         "; waittext dialog cannot be used; active dialog;" + mark("error") +
         "; waittext dialog Enter a name; active dialog;" + mark("asked-again") + "; gone dialog;" + mark("cancelled") +
         "; click #5101";
-    Start(script, {"TLV_START_NOTE=These are copies of the sample photographs."});
+    Start(script, {"TLV_DRIVE_NOTE=These are copies of the sample photographs."});
 
     // A note over the window as it opens: Space presses its focused OK.
     ASSERT_TRUE(Reached("note"));

@@ -543,6 +543,7 @@ std::unique_ptr<Driver> theDriver;
 }  // namespace
 
 void Install(TLV3App* app) {
+    if (const char* note = std::getenv("TLV_DRIVE_NOTE")) app->SetStartNote(wxString::FromUTF8(note));
     const char* script = std::getenv("TLV_DRIVE");
     if (!script) return;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);  // screenshots

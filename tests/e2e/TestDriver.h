@@ -9,6 +9,8 @@
 //                     with "<n>.path" holding the image's path)
 //   TLV_DRIVE_FAULTS  the writer's faults, "name=value" separated by ','
 //                     (failEncodeAtRow=N, failMetadata=1, failBeforeReplace=1, writeProtected=N)
+//   TLV_DRIVE_NOTE    a note the program shows over its window as it opens, as it shows the
+//                     one on the sample photographs' copies at a start without images
 //   TLV_DRIVE_STEP_LIMIT  seconds a step may wait before the program ends with status 3
 //                     (20 by default): a guard against a hang, which the test sizes for
 //                     the slowest machine it runs on

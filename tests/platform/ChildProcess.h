@@ -1,6 +1,6 @@
 // Cases that need another process: one that drops to an unprivileged user (root writes
-// anything, and CI runs as root), one that sees a folder through a read-only mount of its
-// own, one that holds a file open while this process looks at it. The child reports its
+// anything, and CI runs as root), one that sees a folder through a read-only mount or a
+// tiny disk of its own, one that holds a file open while this process looks at it. The child reports its
 // failures as text; GoogleTest's own checks would be lost with it.
 #pragma once
 
@@ -89,6 +89,18 @@ inline bool MountReadOnlyPrivately(const std::string& folder, std::string* why) 
         ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
         *why = std::string("cannot mount read-only: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// In a child: a mount namespace of its own, in which `folder` is a fresh tmpfs of `bytes`
+// bytes (a small disk that fills up); the rest of the system does not see it.
+inline bool MountTinyDiskPrivately(const std::string& folder, size_t bytes, std::string* why) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        *why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
         return false;
     }
     return true;

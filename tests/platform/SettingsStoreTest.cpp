@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using fixtures::TempDir;
 
@@ -90,23 +94,24 @@ TEST(AppFolders, CopyIntoNewFolderCopiesEachFileWritableIntoAFreshFolder) {
     ASSERT_EQ(::chmod(dir.File("samples/b.tif").c_str(), 0444), 0);  // as a package may install it
     const std::string parent = dir.File("home/.cache/talvane");  // made on the way
 
-    std::string folder, why;
-    const std::vector<std::string> copies =
-        platform::CopyIntoNewFolder(dir.File("samples"), parent, "samples-", &folder, &why);
-    ASSERT_EQ(copies, (std::vector<std::string>{folder + "/a.jpg", folder + "/b.tif"})) << why;
+    const platform::FolderCopy made = platform::CopyIntoNewFolder(dir.File("samples"), parent, "samples-");
+    const std::string& folder = made.folder;
+    ASSERT_EQ(made.files, (std::vector<std::string>{folder + "/a.jpg", folder + "/b.tif"})) << made.message;
+    EXPECT_EQ(made.error, 0);
+    EXPECT_TRUE(made.lock.Held());
     EXPECT_EQ(SampleFolders(parent), std::vector<std::string>{folder});
-    EXPECT_EQ(fixtures::ReadBytes(copies[0]), (std::vector<uint8_t>{4, 5}));
-    EXPECT_EQ(fixtures::ReadBytes(copies[1]), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(fixtures::ReadBytes(made.files[0]), (std::vector<uint8_t>{4, 5}));
+    EXPECT_EQ(fixtures::ReadBytes(made.files[1]), (std::vector<uint8_t>{1, 2, 3}));
     struct stat st;
-    ASSERT_EQ(::stat(copies[1].c_str(), &st), 0);
+    ASSERT_EQ(::stat(made.files[1].c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR) << "OK writes over the copy of a read-only sample";
     ASSERT_EQ(::stat(dir.File("samples/b.tif").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u) << "the sample itself stays as it was";
 
     // Each start gets a folder of its own: an earlier start's copies may hold its results.
-    std::string second;
-    EXPECT_EQ(platform::CopyIntoNewFolder(dir.File("samples"), parent, "samples-", &second, &why).size(), 2u);
-    EXPECT_NE(second, folder);
+    const platform::FolderCopy second = platform::CopyIntoNewFolder(dir.File("samples"), parent, "samples-");
+    EXPECT_EQ(second.files.size(), 2u);
+    EXPECT_NE(second.folder, folder);
     EXPECT_EQ(fixtures::ReadBytes(folder + "/a.jpg"), (std::vector<uint8_t>{4, 5}));
 }
 
@@ -123,35 +128,116 @@ TEST(AppFolders, CopyIntoNewFolderSaysWhyAndLeavesNoFolderWhenItCannot) {
         const char* name;
         std::function<void(const TempDir&)> make;
         std::string parent;  // under the test's folder
+        int error;
         const char* reason;
     };
     const Case cases[] = {
-        {"no samples folder", [](const TempDir&) {}, "cache/talvane", "cannot read"},
+        {"no samples folder", [](const TempDir&) {}, "cache/talvane", ENOENT, "cannot read"},
         {"a folder without files",
          [](const TempDir& d) { ASSERT_TRUE(platform::MakeFolders(d.File("samples/nested"), 0755, nullptr)); },
-         "cache/talvane", "holds no file"},
+         "cache/talvane", ENOENT, "holds no file"},
         {"a file where the cache folder belongs",
          [&](const TempDir& d) {
              samples(d, {"a.jpg"});
              ASSERT_TRUE(platform::MakeFolders(d.File("cache"), 0755, nullptr));
              fixtures::WriteBytes(d.File("cache/talvane"), {0});
          },
-         "cache/talvane", "cache/talvane is not a folder"},
+         "cache/talvane", ENOTDIR, "cache/talvane is not a folder"},
         {"a copy that fails after another was made",
          [&](const TempDir& d) { samples(d, {"a.jpg", std::string(250, 'b') + ".jpg"}); }, deep + "/talvane",
-         "cannot copy"},
+         ENAMETOOLONG, "cannot copy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         c.make(dir);
-        std::string folder = "untouched", why;
-        EXPECT_TRUE(
-            platform::CopyIntoNewFolder(dir.File("samples"), dir.File(c.parent), "samples-", &folder, &why).empty());
-        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
-        EXPECT_EQ(folder, "untouched");
+        const platform::FolderCopy made = platform::CopyIntoNewFolder(dir.File("samples"), dir.File(c.parent), "samples-");
+        EXPECT_TRUE(made.files.empty());
+        EXPECT_EQ(made.error, c.error) << std::strerror(made.error);
+        EXPECT_NE(made.message.find(c.reason), std::string::npos) << made.message;
+        EXPECT_EQ(made.folder, "");
+        EXPECT_FALSE(made.lock.Held());
         EXPECT_TRUE(SampleFolders(dir.File(c.parent)).empty());
     }
+}
+
+// A full disk is named as the system names it (a short write became "Input/output error").
+TEST(AppFolders, CopyIntoNewFolderOnAFullDiskSaysNoSpaceIsLeft) {
+    if (!fixtures::CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+    TempDir dir;
+    ASSERT_TRUE(platform::MakeFolders(dir.File("samples"), 0755, nullptr));
+    ASSERT_TRUE(platform::MakeFolders(dir.File("cache"), 0755, nullptr));
+    fixtures::WriteBytes(dir.File("samples/a.jpg"), std::vector<uint8_t>(64 * 1024, 7));
+    fixtures::WriteBytes(dir.File("samples/b.jpg"), std::vector<uint8_t>(512 * 1024, 9));  // past the disk's end
+    const std::string failures = fixtures::InChild([&] {
+        fixtures::ChildChecks c;
+        std::string why;
+        if (!fixtures::MountTinyDiskPrivately(dir.File("cache"), 256 * 1024, &why)) return why;
+        const platform::FolderCopy made =
+            platform::CopyIntoNewFolder(dir.File("samples"), dir.File("cache/talvane"), "samples-");
+        c.Expect(made.files.empty(), "copies on a full disk");
+        c.Expect(made.error == ENOSPC, "the error is " + std::string(std::strerror(made.error)));
+        c.Expect(made.message.find("No space left on device") != std::string::npos, "the message: " + made.message);
+        c.Expect(SampleFolders(dir.File("cache/talvane")).empty(), "a folder of copies is left");
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+}
+
+// The copy folders of earlier starts go unless a running window holds them; other names in
+// the cache, links and files stay.
+TEST(AppFolders, RemoveUnusedFoldersLeavesTheHeldOnesAndEveryOtherName) {
+    TempDir dir;
+    ASSERT_TRUE(platform::MakeFolders(dir.File("samples"), 0755, nullptr));
+    fixtures::WriteBytes(dir.File("samples/a.jpg"), {1});
+    const std::string cache = dir.File("cache");
+    const auto copy = [&] { return platform::CopyIntoNewFolder(dir.File("samples"), cache, "samples-"); };
+    // Held by another process, as by a window that runs there; forked before this process
+    // holds any other folder, whose lock the child would share.
+    platform::FolderCopy other = copy();
+    ASSERT_TRUE(other.lock.Held());
+    other.lock = platform::FolderLock();
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const platform::FolderLock lock(other.folder);
+        char c = lock.Held() ? 'h' : 'n';
+        ::_exit(::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1 ? 0 : 1);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'h');
+
+    platform::FolderCopy left = copy(), held = copy(), closed = copy();
+    left.lock = platform::FolderLock();
+    closed.lock = platform::FolderLock();  // its window has ended
+    ASSERT_TRUE(held.lock.Held());
+    ASSERT_TRUE(platform::MakeFolders(cache + "/samples-mine", 0755, nullptr));
+    ASSERT_TRUE(platform::MakeFolders(dir.File("elsewhere"), 0755, nullptr));
+    ASSERT_EQ(::symlink(dir.File("elsewhere").c_str(), (cache + "/samples-linked").c_str()), 0);
+    fixtures::WriteBytes(cache + "/samples-aFile0", {2});
+
+    EXPECT_EQ(platform::RemoveUnusedFolders(cache, "samples-"), 2);
+    EXPECT_FALSE(std::filesystem::exists(left.folder));
+    EXPECT_FALSE(std::filesystem::exists(closed.folder));
+    EXPECT_EQ(fixtures::ReadBytes(held.files[0]), (std::vector<uint8_t>{1})) << "held by this process";
+    EXPECT_TRUE(std::filesystem::exists(other.files[0])) << "held by another process";
+    EXPECT_TRUE(std::filesystem::is_directory(cache + "/samples-mine"));
+    EXPECT_TRUE(std::filesystem::is_symlink(cache + "/samples-linked"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("elsewhere")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(cache + "/samples-aFile0"));
+
+    // Once the other process has ended, its folder goes too.
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_EQ(status, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    EXPECT_EQ(platform::RemoveUnusedFolders(cache, "samples-"), 1);
+    EXPECT_FALSE(std::filesystem::exists(other.folder));
+    EXPECT_TRUE(std::filesystem::exists(held.folder));
 }
 
 TEST(AppFolders, AbsolutePathKeepsTheBytesAndDropsDots) {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 using fixtures::TempDir;
@@ -23,10 +24,11 @@ using platform::ForwardReply;
 
 namespace {
 
-// A probe process with its standard output on a pipe.
+// A probe process with its standard output on a pipe; `env` entries ("NAME=value", or
+// "NAME" alone to remove it) change the environment it inherits.
 class Probe {
 public:
-    Probe(const std::vector<std::string>& args, const std::string& cwd = {}) {
+    Probe(const std::vector<std::string>& args, const std::string& cwd = {}, const std::vector<std::string>& env = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -35,6 +37,12 @@ public:
             ::close(fds[0]);
             ::close(fds[1]);
             if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(9);
+            for (const std::string& e : env) {
+                const size_t eq = e.find('=');
+                if (eq == std::string::npos ? ::unsetenv(e.c_str()) != 0
+                                            : ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1) != 0)
+                    ::_exit(9);
+            }
             std::vector<char*> argv{const_cast<char*>(TLV_INSTANCE_PROBE)};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -121,6 +129,49 @@ TEST(SingleInstance, PathsThatAreNotUtf8ArriveByteForByte) {
     EXPECT_EQ(first.Line(), "got /f\xf6to/\xe9t\xe9 \xff.tif");
 }
 
+// After its paths (or with none) a later start asks for the window with the launcher's
+// startup id, which names the moment of the menu's click; without one, the display server's
+// time now stands in, and without a display there is no token.
+TEST(SingleInstance, ALaterStartAsksForTheWindowAfterItsPathsWithItsLaunchersId) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    {
+        Probe later({runtime, "/p/a.jpg", "/p/b.jpg"}, {}, {"DESKTOP_STARTUP_ID=menu/talvane/4711-0-desk_TIME1234567"});
+        EXPECT_EQ(later.Line(), "reply added");
+        EXPECT_EQ(later.Line(), "reply added");
+        EXPECT_EQ(later.Line(), "presented yes");
+        EXPECT_EQ(later.Wait(), 0);
+        EXPECT_EQ(first.Line(), "got /p/a.jpg");
+        EXPECT_EQ(first.Line(), "got /p/b.jpg");
+        EXPECT_EQ(first.Line(), "present menu/talvane/4711-0-desk_TIME1234567");
+    }
+    // No id a launcher would give (a blank and a control character in it), no display.
+    Probe later({runtime}, {}, {"DESKTOP_STARTUP_ID=not an id\x01", "DISPLAY"});
+    EXPECT_EQ(later.Line(), "presented yes");
+    EXPECT_EQ(later.Wait(), 0);
+    EXPECT_EQ(first.Line(), "present ") << "with no path, and no token";
+}
+
+TEST(SingleInstance, ATokensTimeIsItsLastTimePart) {
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"menu/talvane/4711-0-desk_TIME1234567", 1234567u},
+        {"_TIME4294967295", 4294967295u},
+        {"a_TIME1_TIME7", 7u},
+        {"_TIME4294967296", 0u},  // past the server's 32 bits
+        {"a_TIME12x", 0u},
+        {"a_TIME", 0u},
+        {"no-time", 0u},
+        {"", 0u},
+    };
+    for (const auto& [token, time] : cases) EXPECT_EQ(platform::PresentTokenTime(token), time) << token;
+    EXPECT_TRUE(platform::IsPresentToken("menu/talvane/4711-0-desk_TIME1"));
+    EXPECT_FALSE(platform::IsPresentToken(""));
+    EXPECT_FALSE(platform::IsPresentToken("a b"));
+    EXPECT_FALSE(platform::IsPresentToken(std::string(platform::kMaxPresentTokenBytes + 1, 'a')));
+}
+
 TEST(SingleInstance, AfterTheFirstIsKilledTheNextStartIsFirst) {
     TempDir dir;
     const std::string runtime = dir.File("run");
@@ -171,6 +222,7 @@ TEST(SingleInstance, WithNobodyServingTheSenderGivesUpAfterSixTries) {
     const auto start = std::chrono::steady_clock::now();
     Probe later({runtime, "/p/q.png"});
     EXPECT_EQ(later.Line(), "reply lost");
+    EXPECT_EQ(later.Line(), "presented no");
     EXPECT_EQ(later.Wait(), 1);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_GE(ms.count(), 5 * platform::kConnectPauseMs);  // five pauses between six connects

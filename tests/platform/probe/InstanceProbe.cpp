@@ -1,5 +1,6 @@
 // A stand-in program for the single-instance tests: the first start serves and prints
-// every path it receives; a later start forwards its arguments and prints the replies.
+// every path it receives and every request for its window with its token; a later start
+// forwards its arguments (and DESKTOP_STARTUP_ID) and prints the replies.
 //   instance_probe <runtime folder> [--refuse] [--nested] [path ...]
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
@@ -10,6 +11,7 @@
 #include <wx/timer.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,6 +27,8 @@ class ProbeApp : public Base {
 public:
     // The arguments as the command line's bytes, as the program takes them.
     void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+    // The launcher's startup id, as the program takes it before the toolkit starts.
+    void SetLauncherId(const char* id) { launcherId_ = id ? id : ""; }
 
     bool OnInit() override {
         std::vector<std::string> paths;
@@ -49,11 +53,12 @@ public:
             return false;
         }
         if (!channel_->IsFirst()) {
-            bool all = true;
-            for (const auto& r : channel_->Forward(paths)) {
+            bool all = true, presented = false;
+            for (const auto& r : channel_->Forward(paths, platform::PresentToken(launcherId_), &presented)) {
                 std::printf("reply %s\n", platform::EncodeReply(r).c_str());
                 all = all && r.Taken();
             }
+            std::printf("presented %s\n", presented ? "yes" : "no");
             code_ = all ? 0 : 1;
             return false;
         }
@@ -66,6 +71,10 @@ public:
                     const bool again = !seen_.insert(path).second;
                     return platform::ForwardReply{again ? platform::ForwardReply::Listed : platform::ForwardReply::Added,
                                                   0};
+                },
+                [](const std::string& token) {
+                    std::printf("present %s\n", token.c_str());
+                    std::fflush(stdout);
                 },
                 &why)) {
             std::printf("error %s\n", why.c_str());
@@ -97,6 +106,7 @@ public:
 private:
     std::unique_ptr<platform::InstanceChannel> channel_;
     std::vector<std::string> arguments_;
+    std::string launcherId_;
     std::set<std::string> seen_;
     wxTimer guard_, modalStart_;
     bool refuse_ = false, nested_ = false;
@@ -109,6 +119,7 @@ int Run(int argc, char** argv) {
     auto* app = new App;
     wxApp::SetInstance(app);
     app->SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+    app->SetLauncherId(std::getenv("DESKTOP_STARTUP_ID"));
     // The toolkit gets the name alone: it would refuse an argument that is not UTF-8.
     int toolkitArgc = 1;
     if (!wxEntryStart(toolkitArgc, argv)) return 2;
