@@ -85,8 +85,12 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     if (channel_ && !channel_->IsFirst()) {
         result.laterStart = true;
         const auto replies = channel_->Forward(paths, platform::PresentToken(options_.launcherId), &result.presented);
-        for (size_t i = 0; i < paths.size(); ++i)
+        bool answered = false;
+        for (size_t i = 0; i < paths.size(); ++i) {
             if (!replies[i].Taken()) result.notTaken.push_back({paths[i], replies[i]});
+            answered = answered || replies[i].kind != platform::ForwardReply::Lost;
+        }
+        result.askForWindowAfterReport = answered && !result.notTaken.empty();
         // With no path, the request for the window is all there was to answer.
         result.exitCode = result.notTaken.empty() && (result.presented || !paths.empty()) ? 0 : 1;
         return result;
@@ -180,6 +184,13 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     else
         AddFailure(path, r);
     return {ForwardReply::Failed, int(r)};
+}
+
+bool HostApplication::AskForWindow() {
+    if (!channel_ || channel_->IsFirst()) return false;
+    bool presented = false;
+    channel_->Forward({}, platform::PresentToken(std::string()), &presented);
+    return presented;
 }
 
 void HostApplication::Present(const std::string& token) {

@@ -51,6 +51,10 @@ public:
         // take, each with its reason.
         bool laterStart = false;
         bool presented = false;  // the running program answered the request for its window
+        // It answered, but not every image was taken: the window is asked for (AskForWindow)
+        // once the later start has said why, so that the keyboard goes to the window, not to
+        // nowhere, when that message is closed.
+        bool askForWindowAfterReport = false;
         std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
     };
 
@@ -71,6 +75,10 @@ public:
     platform::ForwardReply ReceivePath(const std::string& path);
     // A later start asks for the window, after its paths (the channel's presenter).
     void Present(const std::string& token);
+    // A later start's request for the running program's window, with the display server's
+    // time now (the launcher's moment came before the user answered the later start's
+    // message). True when it was answered.
+    bool AskForWindow();
 
     // Settings and texts for a start that shows no window but a message (a later start).
     void PrepareTexts();

@@ -1,11 +1,13 @@
 #include "IPMHost/TLV3App.h"
 
 #include "IPMHost/LanguageSelection.h"
+#include "controls/LineBreaking.h"
 #include "controls/Localization.h"
 #include "dialogs/MessageDialog.h"
 #include "platform/AppFolders.h"
 #include "platform/DisplayName.h"
 
+#include <wx/dcscreen.h>
 #include <wx/msgdlg.h>
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
@@ -141,6 +143,7 @@ bool TLV3App::OnInit() {
         exitCode_ = r.exitCode;
         if (r.laterStart) ReportHandedOver(paths.size() - r.notTaken.size(), paths.size(), r.presented);
         if (!r.notTaken.empty()) ReportNotTaken(r);
+        if (r.askForWindowAfterReport) host_->AskForWindow();
         return false;
     }
     if (!window_) {
@@ -220,7 +223,13 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
     for (const auto& [path, reply] : r.notTaken)
         std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
     host_->PrepareTexts();
-    wxMessageBox(NotTakenMessage(r.notTaken), GetAppDisplayName(), wxOK | wxICON_WARNING);
+    // The toolkit's box breaks lines only at spaces: a long name without one would run past
+    // its edge. Lines broken here to a width the box holds come out whole.
+    wxScreenDC dc;
+    dc.SetFont(*wxNORMAL_FONT);
+    const wxString text = linebreak::Wrapped(NotTakenMessage(r.notTaken), 50 * dc.GetCharWidth(),
+                                             [&](const wxString& line) { return dc.GetTextExtent(line).x; });
+    wxMessageBox(text, GetAppDisplayName(), wxOK | wxICON_WARNING);
 }
 
 int TLV3App::OnRun() {

@@ -251,9 +251,10 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
         if (!data) break;  // the receiver went away or did not answer in time
         replies[i] = DecodeReply(std::string(static_cast<const char*>(data), size));
     }
-    // Last, so that the window comes to the front with the images it took (or with the
-    // message of those it could not open). Its answer is waited for: a connection closed
-    // right after a poke may lose it.
+    // Last, so that the window comes to the front with the images it took. Its answer is
+    // waited for: a connection closed right after a poke may lose it.
+    for (const ForwardReply& reply : replies)
+        if (!reply.Taken()) return replies;
     const std::string sent = token.empty() ? std::string(kNoToken) : token;
     size_t size = 0;
     const void* answer = conn->Poke(kPresentItem, sent.data(), sent.size(), wxIPC_PRIVATE)

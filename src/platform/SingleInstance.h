@@ -84,9 +84,11 @@ public:
 
     // Later instance only: connects (kConnectAttempts tries, kConnectPauseMs apart, no
     // pause after a success), then hands over each path, made absolute, and waits for its
-    // answer; then asks for the window with `token` (PresentToken), with no path as well, and
-    // says in `presented` whether that was answered. One reply per path, in order; all Lost
-    // when no connection was made.
+    // answer; then, when every path was taken (with no path as well), asks for the window
+    // with `token` (PresentToken) and says in `presented` whether that was answered. A caller
+    // that says why a path was not taken asks for the window after that, with no path, so
+    // that the window takes the keyboard when its message is gone. One reply per path, in
+    // order; all Lost when no connection was made.
     std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token,
                                       bool* presented = nullptr);
 

@@ -208,6 +208,8 @@ TEST(SingleInstance, ARefusalReachesTheSenderWhichExitsOne) {
     ASSERT_EQ(first.Line(), "first");
     Probe later({runtime, "/p/q.png"});
     EXPECT_EQ(later.Line(), "reply refused");
+    // Not yet: the later start says why first, then asks for the window.
+    EXPECT_EQ(later.Line(), "presented no");
     EXPECT_EQ(later.Wait(), 1);
 }
 
