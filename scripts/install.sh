@@ -15,18 +15,7 @@ esac
 prefix="$(realpath -m -- "${1:-$HOME/.local}")"
 
 cd "$repo"
-bash scripts/install-deps.sh --run
-# Configured as run.sh configures it: an optimised build, with the tests and benchmarks only
-# where their packages are installed.
-if [ ! -f build/build.ninja ] || ! grep -qsx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' build/CMakeCache.txt; then
-  echo "install.sh: configuring the build (once; up to a minute, CMake's own output hidden)"
-  options=()
-  for pair in libgtest-dev:TLV_BUILD_TESTS libbenchmark-dev:TLV_BUILD_BENCH; do
-    [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' "${pair%%:*}" 2>/dev/null)" == ii* ]] || options+=("-D${pair#*:}=OFF")
-  done
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-fi
-cmake --build build -j"$(nproc)" --target talvane_installed_files
+bash scripts/build-program.sh install.sh
 cmake --install build --prefix "$prefix"
 
 echo "install.sh: installed in $prefix; start it with: talvane photo.jpg (or from the desktop's menu)"

@@ -47,10 +47,11 @@ for tool in xdotool openbox desktop-file-validate update-desktop-database identi
   command -v "$tool" >/dev/null || fail "$tool is missing: scripts/install-deps.sh installs it"
 done
 
-# What run.sh builds is all an install needs: the icons, which nothing else here uses, are
-# removed from the build and come back from run.sh's targets alone.
-targets=$(sed -n 's/^cmake --build build .*--target \(.*\)$/\1/p' "$repo/scripts/run.sh")
-[ -n "$targets" ] || fail "scripts/run.sh has no line 'cmake --build build ... --target ...'"
+# What run.sh builds (scripts/build-program.sh, which install.sh runs too) is all an install
+# needs: the icons, which nothing else here uses, are removed from the build and come back
+# from run.sh's targets alone.
+targets=$(sed -n 's/^cmake --build build .*--target \(.*\)$/\1/p' "$repo/scripts/build-program.sh")
+[ -n "$targets" ] || fail "scripts/build-program.sh has no line 'cmake --build build ... --target ...'"
 rm -rf "$build/src/IPMHost/desktop/icons"
 # shellcheck disable=SC2086 # the targets are words
 cmake --build "$build" --target $targets >"$tmp/build.txt" 2>&1 || fail "building run.sh's targets: $(cat "$tmp/build.txt")"

@@ -239,6 +239,9 @@ protected:
     // After a key that moves the focus: until the driver has logged more focus changes than
     // `before`, and that the last one's frame is drawn (its rings are on the server's screen).
     bool FocusMovedAndDrawn(size_t before);
+    // Until the main window has the keyboard and the frame of the value field `field` (its
+    // name) is drawn.
+    bool KeyboardInFramedField(const std::string& field);
     void Shot(const std::string& name) {
         fs::create_directories(TLV_SCREENSHOTS);
         EXPECT_EQ(std::system(("import -window root '" + std::string(TLV_SCREENSHOTS) + "/" + name + ".png'").c_str()), 0);
@@ -313,6 +316,15 @@ bool Desk::FocusMovedAndDrawn(size_t before) {
     return WhileRunning([&] {
         const FocusChanges f = FocusLog(Log());
         return f.count > before && f.lastDrawn;
+    });
+}
+
+bool Desk::KeyboardInFramedField(const std::string& field) {
+    const std::string main = MainWindow();
+    if (main.empty() || !Until([&] { return Xdotool("getwindowfocus") == main; })) return false;
+    return WhileRunning([&] {
+        const FocusChanges f = FocusLog(Log());
+        return f.last.name == field && f.lastDrawn;
     });
 }
 
@@ -620,12 +632,7 @@ TEST_P(SteppedField, ReturnTakesTheSteppedValueWithoutRunningOk) {
           "; waitfile " + Mark("returned") + "; waitint " + p1 + " " + stepped + mark("kept"));
     const auto before = kb::Contents(Images());
     ASSERT_TRUE(Reached("ready"));
-    const std::string main = MainWindow();
-    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
-    ASSERT_TRUE(WhileRunning([&] {
-        const kb::FocusChanges f = kb::FocusLog(Log());
-        return f.last.name == "slider1val" && f.lastDrawn;
-    })) << Log();
+    ASSERT_TRUE(KeyboardInFramedField("slider1val")) << Log();
 
     Type("12");
     ASSERT_TRUE(Reached("typed"));
@@ -664,12 +671,7 @@ TEST_F(Desk, AValueSteppedInTheFramedFieldIsPutBackByEscapeBeforeEscapeCancels) 
           " 25" + mark("keypad-paged") + "; waitint " + p1 + " 60" + mark("put-back-again"));
     const auto before = kb::Contents(Images());
     ASSERT_TRUE(Reached("ready"));
-    const std::string main = MainWindow();
-    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
-    ASSERT_TRUE(WhileRunning([&] {
-        const kb::FocusChanges f = kb::FocusLog(Log());
-        return f.last.name == "slider1val" && f.lastDrawn;
-    })) << Log();
+    ASSERT_TRUE(KeyboardInFramedField("slider1val")) << Log();
 
     Type("12");
     ASSERT_TRUE(Reached("typed"));

@@ -8,6 +8,7 @@
 #include "controls/RoundEdgeControls.h"
 #include "controls/TextCtrl.h"
 #include "dialogs/MessageDialog.h"
+#include "PrivateSettings.h"
 #include "platform/ImageFixtures.h"
 #include "support/GuiTest.h"
 
@@ -22,13 +23,7 @@
 
 namespace {
 
-// A private settings store, the application's for the test's duration.
-struct Store {
-    fixtures::TempDir dir;
-    wxFileConfig config{"", "", wxString::FromUTF8(dir.File("settings.conf")), "", wxCONFIG_USE_LOCAL_FILE};
-    wxConfigBase* old = wxConfigBase::Set(&config);
-    ~Store() { wxConfigBase::Set(old); }
-};
+using Store = hosttest::PrivateSettings;
 
 struct DialogCase {
     std::string name;

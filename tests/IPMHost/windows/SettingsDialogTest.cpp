@@ -5,6 +5,7 @@
 #include "ModalDriver.h"
 #include "controls/ComboBox.h"
 #include "controls/RoundEdgeControls.h"
+#include "PrivateSettings.h"
 #include "platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,7 @@ using hosttest::Press;
 
 namespace {
 
-// A private settings store, the application's for the test's duration.
-struct Store {
-    fixtures::TempDir dir;
-    wxFileConfig config{"", "", wxString::FromUTF8(dir.File("settings.conf")), "", wxCONFIG_USE_LOCAL_FILE};
-    wxConfigBase* old = wxConfigBase::Set(&config);
-    ~Store() { wxConfigBase::Set(old); }
-    wxString Text() {
-        wxStringOutputStream out;
-        config.Save(out);
-        return out.GetString();
-    }
-};
+using Store = hosttest::PrivateSettings;
 
 using Driver = ModalDriverOf<SettingsDialog>;
 
