@@ -261,13 +261,8 @@ void ApertureProgressBar::ShowMessage() {
     skip_->Show(retryOrSkip);
     // Broken into lines here (the toolkit breaks only at spaces, and a path has none), as
     // text: a '&' in a name is no mnemonic.
-    const wxFont font = message_->GetFont();
     message_->SetLabelText(linebreak::Wrapped(run_->MessageText(), progresslayout::Place(wanted_, parts_, true, 0).wrap,
-                                              [&](const wxString& line) {
-                                                  int w = 0, h = 0;
-                                                  message_->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
-                                                  return w;
-                                              }));
+                                              linebreak::MeasureIn(*message_)));
     message_->Show();
     messageHeight_ = WrappedTextHeight(*message_);
     SetSize(wanted_.x, progresslayout::Height(parts_, messageHeight_));

@@ -31,24 +31,6 @@ bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
 
 std::string Path(std::string (*get)(void*), void* context) { return get == nullptr ? std::string() : get(context); }
 
-// `text` with each placeholder replaced by its value in one pass: a value is not searched
-// again, so a name that holds "%reason" is shown as it is.
-wxString Fill(const wxString& text, std::initializer_list<std::pair<wxString, wxString>> values) {
-    wxString out;
-    for (size_t at = 0; at < text.length();) {
-        const auto hit = std::find_if(values.begin(), values.end(), [&](const auto& v) {
-            return text.compare(at, v.first.length(), v.first) == 0;
-        });
-        if (hit == values.end()) {
-            out += text[at++];
-        } else {
-            out += hit->second;
-            at += hit->first.length();
-        }
-    }
-    return out;
-}
-
 // The workers asked for, or as many as the memory leaves room for on the cores this
 // process may use.
 int WorkersFor(const BatchRun::Setup& s) {
@@ -307,10 +289,11 @@ void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
     const wxString text = Translate(key);
     const wxString folder =
         text.Contains("%folder") ? platform::DisplayName(platform::ReplacementFolder(path)) : wxString();
-    messageText_ = Fill(text, {{"%file", platform::FileDisplayName(path)}, {"%folder", folder}, {"%reason", reason}});
+    messageText_ = FillPlaceholders(text, {{"%file", platform::FileDisplayName(path)}, {"%folder", folder}, {"%reason", reason}});
 }
 
 BatchRun::Next BatchRun::NextImage() {
+    RemoveLeftBehind();  // the folder may let the last photo's new file go now (after a Skip, say)
     ++index_;
     progress_ = double(index_) / count_;
     if (index_ < count_) {
@@ -338,7 +321,6 @@ BatchRun::Next BatchRun::Retry() {
     if (message_ != kRetryOrSkip) return Next::WaitUser;
     message_ = kNoMessage;
     messageText_.clear();
-    RemoveLeftBehind();
     return Save();  // the same rendered result, not rendered again
 }
 
@@ -347,7 +329,6 @@ BatchRun::Next BatchRun::Skip() {
     message_ = kNoMessage;
     messageText_.clear();
     DropImage();
-    RemoveLeftBehind();  // the folder may let the skipped photo's new file go now
     return NextImage();
 }
 
@@ -365,17 +346,13 @@ BatchRun::Next BatchRun::Acknowledge() {
     const bool ending = message_ == kLeftBehind;  // the run's last words
     message_ = kNoMessage;
     messageText_.clear();
-    RemoveLeftBehind();
     return ending ? NextImageDone() : NextImage();
 }
 
 void BatchRun::ShowLeftBehind(LeftBehind& left) {
     left.told = true;
     message_ = kLeftBehind;
-    const std::string& path = left.file.path;
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    messageText_ = Fill(Translate(kLeftBehindKey), {{"%file", platform::FileDisplayName(left.photo)},
-                                                    {"%folder", platform::DisplayName(folder)},
-                                                    {"%name", platform::FileDisplayName(path)}});
+    messageText_ = FillPlaceholders(Translate(kLeftBehindKey), {{"%file", platform::FileDisplayName(left.photo)},
+                                                                {"%folder", platform::DisplayName(left.file.folder)},
+                                                                {"%name", platform::FileDisplayName(left.file.path)}});
 }

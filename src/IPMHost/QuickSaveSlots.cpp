@@ -56,11 +56,8 @@ wxString SlotNameRefusalText(const SlotNameRefusal& refusal, const wxString& nam
     case SlotNameRefusal::kPlaceholder: key = "@IPMHost.WarningsErrors.SlotName.EmptySlotMark"; break;
     case SlotNameRefusal::kUsedBySlot: key = "@IPMHost.WarningsErrors.SlotName.UsedBySlot"; break;
     }
-    wxString message = Translate(key);
-    // "%slot" before its prefix "%s"; the name goes in last, so nothing in it is replaced.
-    message.Replace("%slot", wxString::Format("%d", refusal.slot));
-    message.Replace("%s", name);
-    return message;
+    // "%slot" before its prefix "%s".
+    return FillPlaceholders(Translate(key), {{"%slot", wxString::Format("%d", refusal.slot)}, {"%s", name}});
 }
 
 bool AskSlotName(const wxString& current, const SlotNameQuestion& question, wxString* name) {

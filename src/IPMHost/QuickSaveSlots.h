@@ -4,7 +4,7 @@
 // Each operation opens the file anew; closing it writes what changed.
 #pragma once
 
-#include "dialogs/QuickSaveSlotPanel.h"
+#include "dialogs/SlotNameRefusal.h"
 
 #include <wx/string.h>
 

@@ -51,24 +51,6 @@ int qelAppPreview::FilterEvent(wxEvent& event) {
 
 namespace {
 
-// Each placeholder replaced once, so that a name holding another placeholder stays as it is.
-wxString Fill(const wxString& text, std::initializer_list<std::pair<wxString, wxString>> values) {
-    wxString out;
-    for (size_t at = 0; at < text.length();) {
-        bool replaced = false;
-        for (const auto& [placeholder, value] : values) {
-            if (text.compare(at, placeholder.length(), placeholder) == 0) {
-                out += value;
-                at += placeholder.length();
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) out += text[at++];
-    }
-    return out;
-}
-
 // The cause of a failed copy in the user's words.
 wxString CopyFailureReason(int error) {
     switch (error) {
@@ -83,15 +65,15 @@ wxString CopyFailureReason(int error) {
     case ENOENT: return Translate("@IPMHost.StartNote.Reason.Missing");
     default: break;
     }
-    return Fill(Translate("@IPMHost.StartNote.Reason.Other"), {{"%error", wxString::FromUTF8(std::strerror(error))}});
+    return FillPlaceholders(Translate("@IPMHost.StartNote.Reason.Other"), {{"%error", wxString::FromUTF8(std::strerror(error))}});
 }
 
 }  // namespace
 
 wxString SampleNoteText(const SampleNote& note) {
     const wxString folder = platform::DisplayName(note.folder);
-    if (note.error == 0) return Fill(Translate("@IPMHost.StartNote.SampleCopies"), {{"%folder", folder}});
-    return Fill(Translate("@IPMHost.StartNote.CopyFailed"),
+    if (note.error == 0) return FillPlaceholders(Translate("@IPMHost.StartNote.SampleCopies"), {{"%folder", folder}});
+    return FillPlaceholders(Translate("@IPMHost.StartNote.CopyFailed"),
                 {{"%folder", folder}, {"%reason", CopyFailureReason(note.error)}});
 }
 

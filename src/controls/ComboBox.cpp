@@ -8,6 +8,7 @@
 
 #include "controls/BaseButton.h"
 #include "controls/FontHelper.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/SkinSource.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ComboBox, wxOwnerDrawnComboBox);
@@ -15,22 +16,16 @@ wxIMPLEMENT_DYNAMIC_CLASS(ComboBox, wxOwnerDrawnComboBox);
 namespace controls {
 
 ComboKey ComboKeyOf(int keyCode) {
-    switch (keyCode) {
+    switch (MainKeyCode(keyCode)) {
         case WXK_UP:
         case WXK_LEFT:
-        case WXK_NUMPAD_UP:
-        case WXK_NUMPAD_LEFT:
             return ComboKey::Up;
         case WXK_DOWN:
         case WXK_RIGHT:
-        case WXK_NUMPAD_DOWN:
-        case WXK_NUMPAD_RIGHT:
             return ComboKey::Down;
         case WXK_PAGEUP:
-        case WXK_NUMPAD_PAGEUP:
             return ComboKey::PageUp;
         case WXK_PAGEDOWN:
-        case WXK_NUMPAD_PAGEDOWN:
             return ComboKey::PageDown;
         default:
             return ComboKey::Other;

@@ -1,5 +1,7 @@
 #include "controls/EditTextCore.h"
 
+#include "controls/KeyboardFocus.h"
+
 #include <wx/defs.h>
 #include <wx/wxcrt.h>
 
@@ -362,27 +364,10 @@ bool EditTextCore::MoveKey(const EditKey& key) {
     }
 }
 
-namespace {
-
-// The keypad's arrows and page keys (Num Lock off) do what the main ones do.
-EditKey WithMainKeys(EditKey key) {
-    switch (key.code) {
-    case WXK_NUMPAD_LEFT: key.code = WXK_LEFT; break;
-    case WXK_NUMPAD_RIGHT: key.code = WXK_RIGHT; break;
-    case WXK_NUMPAD_UP: key.code = WXK_UP; break;
-    case WXK_NUMPAD_DOWN: key.code = WXK_DOWN; break;
-    case WXK_NUMPAD_PAGEUP: key.code = WXK_PAGEUP; break;
-    case WXK_NUMPAD_PAGEDOWN: key.code = WXK_PAGEDOWN; break;
-    default: break;
-    }
-    return key;
-}
-
-}  // namespace
-
 bool EditTextCore::OnKey(const EditKey& pressed) {
     if (!m_focused) return false;
-    const EditKey key = WithMainKeys(pressed);
+    EditKey key = pressed;
+    key.code = MainKeyCode(key.code);  // the keypad's arrows and page keys as the main ones
     const bool ctrlAlone = key.ctrl && !key.shift && !key.alt;
     const bool clipboard = !(m_style & kNoClipboard);
     bool handled = false;

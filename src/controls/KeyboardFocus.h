@@ -22,4 +22,8 @@ std::vector<wxWindow*> TabOrder(wxWindow* top);
 // control to go to.
 bool MoveKeyboardFocus(wxWindow* from, bool forward);
 
+// The main key a keypad key stands for (Num Lock off): its arrows and page keys do what the
+// main ones do. Any other key is itself.
+int MainKeyCode(int keyCode);
+
 }  // namespace controls

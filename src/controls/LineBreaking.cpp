@@ -1,5 +1,7 @@
 #include "controls/LineBreaking.h"
 
+#include <wx/window.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <string>
@@ -119,6 +121,10 @@ void BreakParagraph(const Text& p, int width, const Measure& measure, std::vecto
 }
 
 }  // namespace
+
+Measure MeasureIn(const wxWindow& window) {
+    return [&window](const wxString& text) { return window.GetTextExtent(text).x; };
+}
 
 std::vector<wxString> Break(const wxString& text, int width, const Measure& measure) {
     const Text all = text.ToStdWstring();

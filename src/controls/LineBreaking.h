@@ -11,10 +11,14 @@
 
 #include <wx/string.h>
 
+class wxWindow;
+
 namespace linebreak {
 
 // The width of a piece of text as it will be drawn.
 using Measure = std::function<int(const wxString& text)>;
+// The widths of text drawn in `window`'s font; the window must outlive the measure.
+Measure MeasureIn(const wxWindow& window);
 
 // `text` as lines each at most `width` wide (only a single letter wider than the width is
 // wider). The text's own line breaks are kept; spaces where a line was broken are dropped.

@@ -4,6 +4,7 @@
 
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -265,6 +266,22 @@ wxString Translate(const char* key, const std::vector<std::string>& arguments) {
     if (!key) return wxString();
     if (!g_table) return Translate(key);
     return FromNarrow(g_table->Lookup(key, arguments));
+}
+
+wxString FillPlaceholders(const wxString& text, std::initializer_list<std::pair<wxString, wxString>> values) {
+    wxString out;
+    for (size_t at = 0; at < text.length();) {
+        const auto hit = std::find_if(values.begin(), values.end(), [&](const auto& v) {
+            return text.compare(at, v.first.length(), v.first) == 0;
+        });
+        if (hit == values.end()) {
+            out += text[at++];
+        } else {
+            out += hit->second;
+            at += hit->first.length();
+        }
+    }
+    return out;
 }
 
 void InitLocalization(const wxString& language, const wxString& region, const wxString& webLocale, bool metric) {

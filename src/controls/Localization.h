@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -69,6 +70,11 @@ wxString Translate(const char* key);
 wxString Translate(const wxString& key);
 // Translate with a ready argument list for the text's placeholders.
 wxString Translate(const char* key, const std::vector<std::string>& arguments);
+
+// `text` with each named placeholder ("%file") replaced by its value in one pass: a value is
+// not searched again, so a name that holds "%reason" is shown as it is. Where one name begins
+// another ("%s", "%slot"), the one listed first is tried first.
+wxString FillPlaceholders(const wxString& text, std::initializer_list<std::pair<wxString, wxString>> values);
 
 // Creates the table once; later calls change nothing.
 void InitLocalization(const wxString& language, const wxString& region, const wxString& webLocale, bool metric);

@@ -1,5 +1,7 @@
 #include "controls/SliderLayout.h"
 
+#include "controls/KeyboardFocus.h"
+
 #include <wx/defs.h>
 
 #include <algorithm>
@@ -88,19 +90,13 @@ int SliderValueModel::ThumbValue(bool enabled) const {
 std::optional<long long> SliderValueModel::KeyTarget(int keyCode, bool shift) const {
     const long long v = m_value, step = shift ? 10 : 1;
     const long long page = (static_cast<long long>(m_max) - m_min) / 10;
-    switch (keyCode) {
+    switch (controls::MainKeyCode(keyCode)) {
     case WXK_LEFT:
-    case WXK_DOWN:
-    case WXK_NUMPAD_LEFT:
-    case WXK_NUMPAD_DOWN: return v - step;
+    case WXK_DOWN: return v - step;
     case WXK_UP:
-    case WXK_RIGHT:
-    case WXK_NUMPAD_UP:
-    case WXK_NUMPAD_RIGHT: return v + step;
-    case WXK_PAGEUP:
-    case WXK_NUMPAD_PAGEUP: return v + page;
-    case WXK_PAGEDOWN:
-    case WXK_NUMPAD_PAGEDOWN: return v - page;
+    case WXK_RIGHT: return v + step;
+    case WXK_PAGEUP: return v + page;
+    case WXK_PAGEDOWN: return v - page;
     case WXK_HOME: return m_min;
     case WXK_END: return m_max;
     case '0':

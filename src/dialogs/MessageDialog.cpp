@@ -77,12 +77,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     const int room = GetClientSize().x - GetSkin().LeftWidth() - GetSkin().RightWidth() - 34 -
                      (style == 6 ? 0 : icon.GetWidth() + 17);
     if (room > 0 && message_->GetBestSize().x > room) {
-        const wxFont font = message_->GetFont();
-        message_->SetLabelText(linebreak::Wrapped(message, room, [&](const wxString& line) {
-            int w = 0, h = 0;
-            message_->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
-            return w;
-        }));
+        message_->SetLabelText(linebreak::Wrapped(message, room, linebreak::MeasureIn(*message_)));
     }
     message_->InvalidateBestSize();
     message_->SetMinSize(message_->GetBestSize());

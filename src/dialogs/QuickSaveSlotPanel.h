@@ -4,20 +4,14 @@
 // the main window owns the slot files and the names.
 #pragma once
 
+#include "dialogs/SlotNameRefusal.h"
+
 #include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/panel.h>
 
 #include <functional>
 #include <vector>
-
-// Why a name cannot be a slot's: empty (nothing but blanks), the default row's name, the
-// placeholder that marks an empty slot, or the name slot `slot` has already.
-struct SlotNameRefusal {
-    enum Reason { kNone, kEmpty, kDefaultName, kPlaceholder, kUsedBySlot };
-    Reason reason = kNone;
-    int slot = 0;  // for kUsedBySlot
-};
 
 class QuickSaveSlotPanel : public wxPanel {
 public:

@@ -1,5 +1,7 @@
 #include "platform/AppFolders.h"
 
+#include "platform/CodecSupport.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -169,13 +171,11 @@ int CopyFile(const std::string& from, const std::string& to) {
             if (n < 0) error = errno;
             break;
         }
-        for (ssize_t at = 0; at < n && !error;) {
-            const ssize_t w = ::write(out, buffer.data() + at, size_t(n - at));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) error = w < 0 ? errno : ENOSPC;
-            else at += w;
+        errno = 0;
+        if (!imaging::detail::WriteAll(out, buffer.data(), size_t(n))) {
+            error = errno ? errno : ENOSPC;  // a write that took nothing: the disk is full
+            break;
         }
-        if (error) break;
     }
     ::close(in);
     // A file system that writes late (NFS) reports a full disk here.

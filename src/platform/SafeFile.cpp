@@ -191,7 +191,7 @@ void FileReplacer::Discard() {
     flushed_ = false;
     // A folder locked since the file was made keeps it: it is listed, to be removed later.
     if (!committed_ && !temp_.empty() && ::unlink(temp_.c_str()) != 0 && errno != ENOENT && known)
-        leftBehind_.push_back({temp_, FileIdentity::Of(st)});
+        leftBehind_.push_back({temp_, folder_, FileIdentity::Of(st)});
     temp_.clear();
     if (lock_ >= 0) ::close(lock_);  // after the file is gone: no sweep takes it for a leftover
     lock_ = -1;

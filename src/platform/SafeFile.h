@@ -42,6 +42,7 @@ enum class ReplaceError {
 // it was written): where it is and which file it is, so that it can be removed later.
 struct LeftBehindFile {
     std::string path;
+    std::string folder;  // the folder that kept it
     FileIdentity identity;
 };
 
