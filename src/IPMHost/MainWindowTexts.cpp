@@ -36,33 +36,33 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxStr
         if (f.result == LoadNoImagingComponent) return Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
     for (const FileFailure& f : failures)
         if (f.result == LoadNoWorkingFolder)
-            return ReplaceAll(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolder"), "%folder", workingCopyRoot);
+            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolder"), {{"%folder", workingCopyRoot}});
     if (failures.size() == 1) {
         const FileFailure& f = failures.front();
         // The long-standing sentences for the reasons they know; ours say theirs after the name.
         if (f.result > LoadTransparency && HasOwnReason(f.result)) {
-            wxString text = ReplaceAll(Translate("@IPMHost.WarningsErrors.LoadFailed.Reasoned"), "%fileName", f.name);
-            return ReplaceAll(text, "%reason", LoadFailureReason(f.result));
+            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.Reasoned"),
+                                    {{"%fileName", f.name}, {"%reason", LoadFailureReason(f.result)}});
         }
         // A code outside the known ones (or 0) gets the general text.
         const bool known = f.result >= LoadGeneral && f.result <= LoadTransparency;
         const char* key = LoadResultMessageKey(known ? static_cast<LoadResult>(f.result) : LoadGeneral);
-        return ReplaceAll(Translate(key), "%fileName", f.name);
+        return FillPlaceholders(Translate(key), {{"%fileName", f.name}});
     }
     wxString list;
     for (std::size_t i = 0; i < failures.size(); ++i) {
-        const wxString line = ReplaceAll(Translate("@IPMHost.WarningsErrors.LoadFailed.ListLine"), "%fileName",
-                                         failures[i].name);
-        list << (i ? "\n" : "") << ReplaceAll(line, "%reason", LoadFailureReason(failures[i].result));
+        list << (i ? "\n" : "")
+             << FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.ListLine"),
+                                 {{"%fileName", failures[i].name}, {"%reason", LoadFailureReason(failures[i].result)}});
     }
-    return ReplaceAll(Translate("@IPMHost.WarningsErrors.LoadFailed.GeneralMulti"), "%fileList", list);
+    return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.GeneralMulti"), {{"%fileList", list}});
 }
 
 wxString UnreadableImageText(const wxString& fileName, int result) {
     if (!HasOwnReason(result) || result == LoadGeneral)
-        return ReplaceAll(Translate("@IPMHost.WarningsErrors.ReadFailed.PanePlain"), "%fileName", fileName);
-    const wxString text = ReplaceAll(Translate("@IPMHost.WarningsErrors.ReadFailed.Pane"), "%fileName", fileName);
-    return ReplaceAll(text, "%reason", LoadFailureReason(result));
+        return FillPlaceholders(Translate("@IPMHost.WarningsErrors.ReadFailed.PanePlain"), {{"%fileName", fileName}});
+    return FillPlaceholders(Translate("@IPMHost.WarningsErrors.ReadFailed.Pane"),
+                            {{"%fileName", fileName}, {"%reason", LoadFailureReason(result)}});
 }
 
 OkButtonTexts OkButtonTextsFor(int imageCount) {

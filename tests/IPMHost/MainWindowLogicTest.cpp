@@ -203,6 +203,19 @@ TEST_F(MainWindowTexts, AnUnreadableImageIsToldWithItsReason) {
     EXPECT_EQ(UnreadableImageText("t.jpg", 0), "The file t.jpg could not be read.");
 }
 
+// A name is shown as it is, whatever placeholder it holds: the reason goes in beside it, not
+// into it.
+TEST_F(MainWindowTexts, ANameHoldingAPlaceholderIsShownWhole) {
+    EXPECT_EQ(LoadFailedMessage({{"100%reasonable.jpg", LoadEmpty}}),
+              "The file 100%reasonable.jpg could not be opened: the file is empty.");
+    EXPECT_EQ(LoadFailedMessage({{"100%reasonable.jpg", LoadEmpty}, {"b.jpg", LoadEmpty}}),
+              "The following files could not be opened:\n"
+              "100%reasonable.jpg: the file is empty\n"
+              "b.jpg: the file is empty");
+    EXPECT_EQ(UnreadableImageText("100%reasonable.jpg", LoadCutShort),
+              "The file 100%reasonable.jpg could not be read: the file is cut short.");
+}
+
 TEST_F(MainWindowTexts, OkButtonAndImageNumber) {
     const OkButtonTexts none = OkButtonTextsFor(0), one = OkButtonTextsFor(1), three = OkButtonTextsFor(3);
     EXPECT_EQ(none.label, "OK");
