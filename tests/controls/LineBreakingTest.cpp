@@ -1,6 +1,7 @@
 // The line breaker on a measure of whole units: a Latin letter is one unit wide, a Chinese,
 // Japanese or Korean letter two, as in a terminal.
 #include "controls/LineBreaking.h"
+#include "support/WrappedText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace {
 
+using tlv::test::Letters;
+
 int Units(const wxString& text) {
     int width = 0;
     for (const wxUniChar c : text) width += c.GetValue() >= 0x1100 ? 2 : 1;
@@ -16,13 +19,6 @@ int Units(const wxString& text) {
 }
 
 wxString W(const char* utf8) { return wxString::FromUTF8(utf8); }
-
-// Without spaces and line breaks: what every way of breaking a text must keep.
-wxString Letters(wxString text) {
-    text.Replace(" ", "");
-    text.Replace("\n", "");
-    return text;
-}
 
 TEST(LineBreaking, EachCaseBreaksWhereAReaderExpects) {
     struct Case {

@@ -13,8 +13,11 @@
 #include "dialogs/DialogButtonPanel.h"
 #include "dialogs/MessageDialog.h"
 #include "support/GuiTest.h"
+#include "support/WrappedText.h"
 
 namespace {
+
+using tlv::test::Letters;
 
 void Click(wxWindow* button) {
     ASSERT_NE(button, nullptr);
@@ -176,11 +179,6 @@ TEST(MessageDialog, LayoutIconAndWrappedMessage) {
 // one, which has no spaces at all, break as a message of words does: each is shown whole,
 // every line inside the message, the message inside the dialog and the dialog on the screen.
 TEST(MessageDialog, AWordLongerThanALineBreaksAndTheDialogHoldsEveryLine) {
-    const auto letters = [](wxString text) {
-        text.Replace(" ", "");
-        text.Replace("\n", "");
-        return text;
-    };
     const wxString folder = "Fotos_2024-07-15_Ferien_am_Meer_mit_der_ganzen_Familie_und_den_Grosseltern_Originale_"
                             "unbearbeitet_Kopie/";
     const wxString japanese = wxString::FromUTF8(  // "The file cannot be replaced. The new version must first be ..."
@@ -201,16 +199,8 @@ TEST(MessageDialog, AWordLongerThanALineBreaksAndTheDialogHoldsEveryLine) {
         tlv::test::PumpPending();
         const wxStaticText* message = dialog->GetMessage();
         const wxString shown = message->GetLabelText();
-        EXPECT_EQ(letters(shown), letters(text)) << "the whole text, only broken into lines";
-        const wxFont font = message->GetFont();
-        int height = 0;
-        for (const wxString& line : wxSplit(shown, '\n', '\0')) {
-            int w = 0, h = 0;
-            message->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
-            EXPECT_LE(w, message->GetSize().x) << "cut off at the right: " << line;
-            height += h;
-        }
-        EXPECT_LE(height, message->GetSize().y) << "lines cut off at the bottom";
+        EXPECT_EQ(Letters(shown), Letters(text)) << "the whole text, only broken into lines";
+        tlv::test::ExpectEveryLineInside(*message);
         EXPECT_LE(message->GetRect().GetRight(), dialog->GetClientSize().x - 17);
         EXPECT_LE(message->GetRect().GetBottom(), dialog->GetButtonPanel()->GetPosition().y);
         const wxRect screen = wxDisplay(static_cast<wxWindow*>(dialog)).GetGeometry();

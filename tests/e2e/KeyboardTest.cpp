@@ -240,8 +240,8 @@ protected:
     // `before`, and that the last one's frame is drawn (its rings are on the server's screen).
     bool FocusMovedAndDrawn(size_t before);
     // Until the main window has the keyboard and the frame of the value field `field` (its
-    // name) is drawn.
-    bool KeyboardInFramedField(const std::string& field);
+    // name) is drawn; a failure says which of the two never came.
+    testing::AssertionResult KeyboardInFramedField(const std::string& field);
     void Shot(const std::string& name) {
         fs::create_directories(TLV_SCREENSHOTS);
         EXPECT_EQ(std::system(("import -window root '" + std::string(TLV_SCREENSHOTS) + "/" + name + ".png'").c_str()), 0);
@@ -319,13 +319,17 @@ bool Desk::FocusMovedAndDrawn(size_t before) {
     });
 }
 
-bool Desk::KeyboardInFramedField(const std::string& field) {
+testing::AssertionResult Desk::KeyboardInFramedField(const std::string& field) {
     const std::string main = MainWindow();
-    if (main.empty() || !Until([&] { return Xdotool("getwindowfocus") == main; })) return false;
-    return WhileRunning([&] {
+    if (main.empty()) return testing::AssertionFailure() << "no window of the program on the screen";
+    if (!Until([&] { return Xdotool("getwindowfocus") == main; }))
+        return testing::AssertionFailure() << "not reached: the window has the keyboard";
+    const bool framed = WhileRunning([&] {
         const FocusChanges f = FocusLog(Log());
         return f.last.name == field && f.lastDrawn;
     });
+    if (!framed) return testing::AssertionFailure() << "not reached: the frame on " << field << ", drawn";
+    return testing::AssertionSuccess();
 }
 
 }  // namespace keyboard_e2e
@@ -553,14 +557,8 @@ TEST_F(Desk, AtTheStartTheFramedFieldTakesTheDigitsAndReturnTakesThemWithoutRunn
           p2 + " 45; drawn" + mark("typed-after-click"));
     const auto before = kb::Contents(Images());
     ASSERT_TRUE(Reached("ready"));
-    const std::string main = MainWindow();
-    ASSERT_FALSE(main.empty());
-    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
-    // The frame is on the first slider, and drawn.
-    ASSERT_TRUE(WhileRunning([&] {
-        const kb::FocusChanges f = kb::FocusLog(Log());
-        return f.last.name == "slider1val" && f.lastDrawn;
-    })) << "the start gave the keyboard to the first slider's value field\n" << Log();
+    ASSERT_TRUE(KeyboardInFramedField("slider1val")) << "the start gave the keyboard to the first slider's value field\n"
+                                                     << Log();
     Shot("start-field-framed");
     Keys("Up");
     ASSERT_TRUE(Reached("stepped")) << "Up stepped the field that has the keyboard";
@@ -708,21 +706,14 @@ TEST_F(Desk, AfterAPickAResetAMessageAndNextTheFramedFieldTakesTheDigitsAndRetur
           "; click #2033; caption #1001 fjord.tif; waitshown; active IPMHostDialog; drawn" + mark("next") +
           "; waitint " + p + " 44" + mark("typed-after-next"));
     const auto before = kb::Contents(Images());
-    const auto framedAndDrawn = [&] {
-        return WhileRunning([&] {
-            const kb::FocusChanges f = kb::FocusLog(Log());
-            return f.last.name == "slider1val" && f.lastDrawn;
-        });
-    };
     ASSERT_TRUE(Reached("picked"));
-    const std::string main = MainWindow();
-    ASSERT_TRUE(kb::Until([&] { return kb::Xdotool("getwindowfocus") == main; })) << "the window has the keyboard";
-    ASSERT_TRUE(framedAndDrawn()) << Log();
+    ASSERT_TRUE(KeyboardInFramedField("slider1val")) << Log();
+    const std::string main = MainWindow();  // the window the guide's message takes the keyboard from
     Type("50");
     ASSERT_TRUE(Reached("typed-after-pick"));
 
     ASSERT_TRUE(Reached("reset"));
-    ASSERT_TRUE(framedAndDrawn()) << Log();
+    ASSERT_TRUE(KeyboardInFramedField("slider1val")) << Log();
     Keys("BackSpace");
     ASSERT_TRUE(Reached("emptied"));
     Type("25");
@@ -734,12 +725,12 @@ TEST_F(Desk, AfterAPickAResetAMessageAndNextTheFramedFieldTakesTheDigitsAndRetur
     ASSERT_TRUE(FocusOnProgramWindow(main));
     Keys("Return");
     ASSERT_TRUE(Reached("help-closed"));
-    ASSERT_TRUE(framedAndDrawn()) << Log();
+    ASSERT_TRUE(KeyboardInFramedField("slider1val")) << Log();
     Type("33");
     ASSERT_TRUE(Reached("typed-after-help"));
 
     ASSERT_TRUE(Reached("next"));
-    ASSERT_TRUE(framedAndDrawn()) << Log();
+    ASSERT_TRUE(KeyboardInFramedField("slider1val")) << Log();
     Type("44");
     ASSERT_TRUE(Reached("typed-after-next"));
     EXPECT_EQ(kb::Contents(Images()), before) << "nothing written yet";

@@ -12,6 +12,7 @@
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
 #include "support/GuiTest.h"
+#include "support/WrappedText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ using imaging::Container;
 using namespace fixtures;
 
 namespace {
+
+using tlv::test::Letters;
 
 const tlv::test::GuiStartHook start([] {
     SkinArt::Build();
@@ -187,13 +190,6 @@ private:
     std::optional<Immutable> immutable_;
 };
 
-// Without spaces and line breaks: what breaking a text into lines must keep.
-wxString Letters(wxString text) {
-    text.Replace(" ", "");
-    text.Replace("\n", "");
-    return text;
-}
-
 TEST(ApertureProgressBar, RunsStepByStepAfterItsFirstPaintAndNoKeyInterruptsIt) {
     Scene s(2);
     const std::vector<uint8_t> before = ReadBytes(s.paths[1]);
@@ -307,21 +303,11 @@ TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDi
         const wxStaticText* message = d->GetMessageText();
         const wxString shown = message->GetLabelText();
         EXPECT_EQ(Letters(shown), Letters(asked)) << "the whole text, only broken into lines:\n" << shown;
-        const wxRect area = message->GetRect();
-        const wxFont font = message->GetFont();
-        int height = 0;
-        bool lastPart = false;
-        for (const wxString& line : wxSplit(shown, '\n', '\0')) {
-            int w = 0, h = 0;
-            message->GetTextExtent(line, &w, &h, nullptr, nullptr, &font);
-            EXPECT_LE(w, area.width) << "cut off at the right: " << line;
-            height += h;
-            lastPart = lastPart || line.Contains("Kopie");
-        }
-        EXPECT_LE(height, area.height) << "lines cut off at the bottom:\n" << shown;
-        EXPECT_TRUE(lastPart) << "the folder's last name part:\n" << shown;
+        tlv::test::ExpectEveryLineInside(*message);
+        // Whole on one line: a break inside the name part would split it.
+        EXPECT_TRUE(shown.Contains("Kopie")) << "the folder's last name part:\n" << shown;
         EXPECT_TRUE(Letters(shown).EndsWith(Letters(wxString::FromUTF8(lastWords)))) << shown;
-        EXPECT_LT(area.GetBottom(), d->GetRetryButton()->GetPosition().y);
+        EXPECT_LT(message->GetRect().GetBottom(), d->GetRetryButton()->GetPosition().y);
         ExpectContentInside(*d);
         tlv::test::SaveScreenshot(d, std::string("batch_dialog_long_folder_") + language);
         Key(*d, WXK_ESCAPE);  // Skip

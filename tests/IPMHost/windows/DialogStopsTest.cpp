@@ -8,6 +8,7 @@
 #include "controls/RoundEdgeControls.h"
 #include "controls/TextCtrl.h"
 #include "dialogs/MessageDialog.h"
+#include "ModalDriver.h"
 #include "PrivateSettings.h"
 #include "platform/ImageFixtures.h"
 #include "support/GuiTest.h"
@@ -51,15 +52,12 @@ void Deliver(wxWindow* top, wxEventType type, int code) {
     focus->GetEventHandler()->ProcessEvent(ch);
 }
 
-// Runs the dialog modally with `act` inside its loop; answers the result (-2: `act` did
-// not end it).
-int RunModal(DialogBase* dialog, const std::function<void()>& act) {
-    dialog->CallAfter([dialog, act] {
-        tlv::test::PumpUntil([] { return wxWindow::FindFocus() != nullptr; });
-        act();
-        if (dialog->IsModal()) dialog->EndModal(-2);
-    });
-    return dialog->ShowModal();
+// Acts inside the dialog's modal loop, then ends it with -2 if the action did not.
+using Driver = hosttest::ModalDriverOf<DialogBase>;
+
+// Inside the modal loop: until the keyboard has come to the dialog, where the keys start.
+void AwaitKeyboard() {
+    tlv::test::PumpUntil([] { return wxWindow::FindFocus() != nullptr; });
 }
 
 // Tab once; true when the keyboard moved to `to`.
@@ -106,7 +104,8 @@ TEST(DialogStops, EveryStopOfEveryDialogShowsItHasTheKeyboardAndAnswersItsKeys) 
         // Tab round the stops: each one's picture with the keyboard and without it.
         std::vector<bool> fields;  // by stop
         DialogBase* d = c.make();
-        RunModal(d, [&] {
+        Driver driver({[&](DialogBase*) {
+            AwaitKeyboard();
             if (c.prepare) c.prepare(d);
             const std::vector<wxWindow*> stops = controls::TabOrder(d);
             ASSERT_FALSE(stops.empty());
@@ -134,7 +133,8 @@ TEST(DialogStops, EveryStopOfEveryDialogShowsItHasTheKeyboardAndAnswersItsKeys) 
             d->Raise();
             tlv::test::PumpPending();
             tlv::test::SaveScreenshot(d, "dialog-stops-" + std::to_string(&c - cases.data()));
-        });
+        }});
+        d->ShowModal();
         d->Destroy();
         tlv::test::PumpPending();
 
@@ -151,7 +151,8 @@ TEST(DialogStops, EveryStopOfEveryDialogShowsItHasTheKeyboardAndAnswersItsKeys) 
                     pressed.push_back(e.GetId());
                     e.Skip();
                 });
-                const int result = RunModal(again, [&] {
+                Driver pressing({[&](DialogBase*) {
+                    AwaitKeyboard();
                     if (c.prepare) c.prepare(again);
                     const std::vector<wxWindow*> stops = controls::TabOrder(again);
                     ASSERT_EQ(stops.size(), fields.size());
@@ -168,7 +169,8 @@ TEST(DialogStops, EveryStopOfEveryDialogShowsItHasTheKeyboardAndAnswersItsKeys) 
                         EXPECT_TRUE(pressed.empty()) << "not on the press";
                         Deliver(again, wxEVT_KEY_UP, key);
                     }
-                });
+                }});
+                const int result = again->ShowModal();
                 EXPECT_EQ(pressed, std::vector<int>{expected});
                 EXPECT_NE(result, -2) << "the press ends the dialog";
                 again->Destroy();
