@@ -267,8 +267,13 @@ void ApertureProgressBar::ShowMessage() {
     messageHeight_ = WrappedTextHeight(*message_);
     SetSize(wanted_.x, progresslayout::Height(parts_, messageHeight_));
     CentreOverParent();
-    // The keys reach the dialog through its focused child: the button Return answers.
-    (retryOrSkip ? retry_ : ok_)->SetFocus();
+    // The keys reach the dialog through its focused child: the button Return answers, Skip
+    // where the message says Retry cannot succeed.
+    switch (BatchRun::AnswerOfKey(run_->MessageState(), run_->RetryMayWork(), false)) {
+    case BatchRun::KeyAnswer::Retry: retry_->SetFocus(); break;
+    case BatchRun::KeyAnswer::Skip: skip_->SetFocus(); break;
+    default: ok_->SetFocus(); break;
+    }
 }
 
 void ApertureProgressBar::HideMessage() {
@@ -335,7 +340,7 @@ void ApertureProgressBar::OnKey(wxKeyEvent& event) {
         return;
     }
     wxCommandEvent click(wxEVT_BUTTON);
-    switch (BatchRun::AnswerOfKey(run_->MessageState(), escape)) {
+    switch (BatchRun::AnswerOfKey(run_->MessageState(), run_->RetryMayWork(), escape)) {
     case BatchRun::KeyAnswer::Acknowledge: OnOk(click); break;
     case BatchRun::KeyAnswer::Retry: OnRetry(click); break;
     case BatchRun::KeyAnswer::Skip: OnSkip(click); break;

@@ -2,9 +2,10 @@
 // progress text and bar, showing a failed image's message (or where a new file of the run's
 // was left) with OK, or Retry and Skip for a file that cannot be replaced; the dialog grows
 // to hold every line of the message. It cannot be cancelled: Escape does nothing while the run
-// flows. A message takes the keyboard with a ring on its first button (OK, Retry): Return
-// and Space press the button with the ring, Tab moves the ring, Escape answers with the
-// button that changes nothing (OK, Skip).
+// flows. A message takes the keyboard with a ring on the button of its likely answer (OK,
+// Retry; Skip where the message says Retry cannot succeed): Return and Space press the button
+// with the ring, Tab moves the ring, Escape answers with the button that changes nothing
+// (OK, Skip).
 //
 // The run goes one step at a time when the toolkit is idle, so painting and input are
 // handled between steps (a chain of posted events would keep the toolkit from both until

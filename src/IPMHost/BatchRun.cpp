@@ -244,6 +244,7 @@ BatchRun::Next BatchRun::Save() {
     // owner may replace it, have that changed).
     if (o == SaveOutcome::WriteProtected || o == SaveOutcome::FolderRefusesNewFile ||
         o == SaveOutcome::OnlyOwnerMayReplace) {
+        retryMayWork_ = o != SaveOutcome::OnlyOwnerMayReplace;
         ShowMessage(kRetryOrSkip, SaveOutcomeMessageKey(o));
         return Next::WaitUser;
     }
@@ -332,11 +333,11 @@ BatchRun::Next BatchRun::Skip() {
     return NextImage();
 }
 
-BatchRun::KeyAnswer BatchRun::AnswerOfKey(int messageState, bool escape) {
+BatchRun::KeyAnswer BatchRun::AnswerOfKey(int messageState, bool retryMayWork, bool escape) {
     switch (messageState) {
     case kImageFailed: return KeyAnswer::Acknowledge;
     case kLeftBehind: return KeyAnswer::Acknowledge;
-    case kRetryOrSkip: return escape ? KeyAnswer::Skip : KeyAnswer::Retry;
+    case kRetryOrSkip: return escape || !retryMayWork ? KeyAnswer::Skip : KeyAnswer::Retry;
     default: return KeyAnswer::None;
     }
 }

@@ -52,11 +52,11 @@ public:
     // OK for an image that failed; OK for a new file of the run's that its folder kept.
     enum Message { kNoMessage = 0, kRetryOrSkip = 1, kImageFailed = 2, kLeftBehind = 3 };
     // What Return and Escape answer under a message when none of its buttons has the keyboard
-    // (the dialog's Return presses the button with the ring): Return the first button (OK,
-    // Retry), Escape the one that changes nothing (OK, Skip). While the run flows neither
-    // does anything: it cannot be interrupted.
+    // (the dialog's Return presses the button with the ring): Return the answer the ring
+    // starts on (OK; Retry, or Skip where Retry cannot succeed), Escape the one that changes
+    // nothing (OK, Skip). While the run flows neither does anything: it cannot be interrupted.
     enum class KeyAnswer { None, Acknowledge, Retry, Skip };
-    static KeyAnswer AnswerOfKey(int messageState, bool escape);
+    static KeyAnswer AnswerOfKey(int messageState, bool retryMayWork, bool escape);
 
     explicit BatchRun(const Setup& setup);
     ~BatchRun();
@@ -72,6 +72,9 @@ public:
     Next Acknowledge();  // OK under a message
 
     int MessageState() const { return message_; }
+    // Whether Retry under the message may succeed: not where only the photo's owner may
+    // replace it, which the message says.
+    bool RetryMayWork() const { return retryMayWork_; }
     const wxString& MessageText() const { return messageText_; }
     const wxString& ProgressText() const { return progressText_; }
     double Progress() const { return progress_; }
@@ -108,6 +111,7 @@ private:
     int written_ = 0;
     int endCode_ = 0;
     int message_ = kNoMessage;
+    bool retryMayWork_ = true;
     wxString messageText_, progressText_;
     double progress_ = 0;
     std::string classId_;

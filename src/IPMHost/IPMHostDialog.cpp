@@ -723,7 +723,7 @@ void IPMHostDialog::OnSettings(wxCommandEvent&) {
 void IPMHostDialog::OnOK(wxCommandEvent&) {
     const long layer = ReadSetting(settings_, "Layer", 1);
     const bool disableBrush = parameters_ && parameters_->GetBool("disable_brush");
-    if (currentFilter_.empty()) return;  // nothing to apply
+    if (!OkHasWork()) return;  // no filter to apply or no image to write: the button is greyed
     // The run must not select images under the loader: OK waits for the load's end.
     if (switching_.DeferOk(closing_.PendingEndCode() != 0)) return;
     if (closing_.RequestOk(switching_.Loading(), int(layer), disableBrush) != WindowClosing::Action::StartOk) return;

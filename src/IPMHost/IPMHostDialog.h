@@ -318,6 +318,9 @@ private:
     void UpdateImageNumber(int shown);
     void ShowLoadingIndicator(bool show);
     void EnableOk();
+    // Whether OK has anything to do: an image to write and a filter to write it with (else
+    // its button is greyed, and Enter does nothing either).
+    bool OkHasWork() const { return imageCount_ > 0 && !currentFilter_.empty(); }
     // Starts the loader thread for the current image (or fetches on this thread when no
     // thread can be had); its end comes back as the loaded event.
     void StartLoad();

@@ -75,7 +75,7 @@ void IPMHostDialog::ShowLoadingIndicator(bool show) {
 }
 
 void IPMHostDialog::EnableOk() {
-    if (buttonRow_) buttonRow_->EnableButton("OK", imageCount_ > 0 && !currentFilter_.empty());
+    if (buttonRow_) buttonRow_->EnableButton("OK", OkHasWork());
 }
 
 void IPMHostDialog::TakeImageFacts() {

@@ -1,5 +1,7 @@
 #include "IPMHost/MainWindowCommands.h"
 
+#include "controls/KeyboardFocus.h"
+
 #include <wx/accel.h>
 #include <wx/defs.h>
 
@@ -53,6 +55,11 @@ bool IsNumberKey(const KeyPress& k) {
            ((k.keyCode >= '0' && k.keyCode <= '9') || k.keyCode == '-' ||
             (k.keyCode >= WXK_NUMPAD0 && k.keyCode <= WXK_NUMPAD9) || k.keyCode == WXK_NUMPAD_SUBTRACT);
 }
+// A key that steps a value (with Shift by more), the keypad's as the main one.
+bool IsStepKey(const KeyPress& k) {
+    const int code = controls::MainKeyCode(k.keyCode);
+    return !k.ctrl && !k.alt && (code == WXK_UP || code == WXK_DOWN || code == WXK_PAGEUP || code == WXK_PAGEDOWN);
+}
 
 }  // namespace
 
@@ -61,16 +68,17 @@ std::span<const MainAccelerator> MainAcceleratorTable() { return kAccelerators; 
 
 KeyAction DecideKey(const KeyPress& k) {
     const int code = k.keyCode;
-    const bool field = k.focus == KeyFocus::TextField || k.focus == KeyFocus::UntypedField;
+    const bool field = k.focus == KeyFocus::TextField || k.focus == KeyFocus::SettledField;
     if (code == WXK_ESCAPE) {
-        // A field puts back what was typed in it; with nothing typed Escape is the window's.
+        // A field a key was pressed in puts back its value; a settled one leaves Escape to the
+        // window.
         if (k.focus == KeyFocus::ComboBox || k.focus == KeyFocus::TextField) return KeyAction::ToFocus;
         return DecideUnhandledKey(k);
     }
     if (IsDeleteKey(code)) return k.focus == KeyFocus::Window ? KeyAction::DeletePoints : KeyAction::ToFocus;
     if (IsEnterKey(code)) {
-        // A combo box picks its entry and a field takes what was typed: neither confirms the
-        // window. A field with nothing typed in it has nothing to take.
+        // A combo box picks its entry and a field takes the value a key was pressed for:
+        // neither confirms the window. A settled field has nothing to take.
         if (k.focus == KeyFocus::ComboBox || k.focus == KeyFocus::TextField) return KeyAction::PassOn;
         return KeyAction::Confirm;
     }
@@ -79,9 +87,10 @@ KeyAction DecideKey(const KeyPress& k) {
         if (IsZoomOutKey(code)) return KeyAction::ZoomOut;
     }
     if (field && IsTypingKey(k)) return KeyAction::ToFocus;
-    // A number typed where no field has the keyboard is meant for a value: the control that
-    // has it may use it ("0" on a slider), else the value field takes it.
-    if (IsNumberKey(k)) return k.focus == KeyFocus::Window ? KeyAction::ToValueField : KeyAction::ToFocus;
+    // A number typed or a step where no field has the keyboard is meant for a value: the
+    // control that has it may use it ("0" or Up on a slider), else the value field takes it.
+    if (IsNumberKey(k) || (IsStepKey(k) && !field && k.focus != KeyFocus::ComboBox))
+        return k.focus == KeyFocus::Window ? KeyAction::ToValueField : KeyAction::ToFocus;
     return KeyAction::PassOn;
 }
 
@@ -90,8 +99,9 @@ KeyAction DecideUnhandledKey(const KeyPress& k) {
     if (code == WXK_ESCAPE) return k.customTool ? KeyAction::EndCustomTool : KeyAction::Close;
     // A field that did not use Delete (at the end of its text) still deletes no points.
     if (IsDeleteKey(code))
-        return k.focus == KeyFocus::TextField || k.focus == KeyFocus::UntypedField ? KeyAction::PassOn
+        return k.focus == KeyFocus::TextField || k.focus == KeyFocus::SettledField ? KeyAction::PassOn
                                                                                   : KeyAction::DeletePoints;
-    if (IsNumberKey(k) && (k.focus == KeyFocus::Window || k.focus == KeyFocus::Other)) return KeyAction::ToValueField;
+    if ((IsNumberKey(k) || IsStepKey(k)) && (k.focus == KeyFocus::Window || k.focus == KeyFocus::Other))
+        return KeyAction::ToValueField;
     return KeyAction::PassOn;
 }

@@ -120,7 +120,8 @@ enum class KeyAction : int {
     ZoomIn,           // about the centre of the view
     ZoomOut,
     Confirm,          // Enter: as OK
-    ToValueField,     // a digit where no field has the keyboard: to the value field it had last
+    ToValueField,     // a digit or a step (Up, Down, Page Up, Page Down) where no field has the
+                      // keyboard: to the value field it had last
 };
 
 // The focused window as far as the key hook cares.
@@ -128,8 +129,10 @@ enum class KeyFocus : int {
     Window,        // the main window itself, or nothing in particular
     Other,         // another window (a button, a slider's body ...)
     ComboBox,      // an owner-drawn combo box
-    TextField,     // a field being typed into (a slider's value field, a text element)
-    UntypedField,  // a field that has the keyboard, nothing typed in it yet
+    TextField,     // a field that keeps Enter and Escape: a text element, or a value field a
+                   // key was pressed in since the keyboard came
+    SettledField,  // a value field with the keyboard and no key pressed in it since it came
+                   // (or since Enter, Escape or Tab): Enter and Escape are the window's
 };
 
 struct KeyPress {

@@ -9,10 +9,10 @@
 
 namespace {
 
-// A field's engine with the keyboard: typed into or not yet.
+// A field's engine with the keyboard: a key pressed in it since it came, or none yet.
 KeyFocus EngineFocus(const EditText* engine) {
     if (engine == nullptr || !engine->IsFocused()) return KeyFocus::Other;
-    return engine->Core().HasTyped() ? KeyFocus::TextField : KeyFocus::UntypedField;
+    return engine->Core().KeyedSinceArrival() ? KeyFocus::TextField : KeyFocus::SettledField;
 }
 
 }  // namespace

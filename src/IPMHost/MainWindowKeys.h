@@ -1,6 +1,6 @@
 // The main window's key hook needs to know what has the focus: a combo box keeps Enter
-// and Escape, a field being edited keeps Enter, Escape, Delete and the letters, so
-// typing a value and pressing Enter never confirms the window.
+// and Escape, a field keeps Delete and the letters, and once a key was pressed in it, Enter
+// and Escape too, so Enter after a key in a value field never confirms the window.
 #pragma once
 
 #include "IPMHost/MainWindowCommands.h"

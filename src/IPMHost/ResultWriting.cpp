@@ -425,6 +425,11 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
         if (message) *message = "injected: write-protected";
         return SaveOutcome::WriteProtected;
     }
+    if (faults && faults->ownersOnly > 0) {
+        --faults->ownersOnly;
+        if (message) *message = "injected: only the owner may replace it";
+        return SaveOutcome::OnlyOwnerMayReplace;
+    }
     if (const platform::ReplaceError e = file.Begin(sourcePath, &why, originalVersion); e != platform::ReplaceError::None)
         return OutcomeOf(e, message, why);
     if (faults && faults->newFileMade) faults->newFileMade(file.TempPath());

@@ -52,6 +52,8 @@ struct SaveFaults {
     bool damageFirstWrite = false;   // the first file written is damaged after its metadata went in
     bool failClose = false;          // closing the new file fails, as on a full network share
     mutable int writeProtected = 0;  // the next this many saves find the file write-protected
+    mutable int ownersOnly = 0;      // the next this many saves find the file another user's in a
+                                     // shared folder, which only that user may replace
     ThreadStartFaults* threads = nullptr;  // the run's thread starts (render, save, thumbnail) fail
     // Called with the new file's path once it is made, before anything is written to it (a
     // test locks the folder there, as a user might while the picture is written).

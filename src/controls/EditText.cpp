@@ -168,6 +168,7 @@ void EditText::OnKey(wxKeyEvent& event) {
     key.ctrl = event.ControlDown();
     key.alt = event.AltDown();
     key.isChar = event.GetEventType() == wxEVT_CHAR;
+    key.shortcut = controls::IsShortcutKey(m_owner, event);
     if (!m_core.OnKey(key)) {
         event.Skip();
         return;

@@ -180,19 +180,42 @@ void EditTextCore::OnSetFocus(bool selectAll) {
     NormalizeSelection();
 }
 
-void EditTextCore::ShowOwnerValue(const wxString& text, bool byKey) {
+void EditTextCore::ShowOwnerValue(const wxString& text, OwnerChange from) {
     SetValue(text);
     if (!m_focused) return;
     SelectAll();
     UpdateScroll();
     UpdateCaret();
-    if (byKey) m_typed = true;
-    else Settle();
+    switch (from) {
+    case OwnerChange::kKey: m_keyed = true; break;
+    case OwnerChange::kOwnMouse: break;
+    case OwnerChange::kElsewhere: Settle(); break;
+    }
 }
 
 void EditTextCore::Settle() {
-    m_typed = false;
+    m_keyed = false;
     m_arrival = m_text;
+}
+
+bool EditTextCore::KeysTheField(const EditKey& key) {
+    if (key.shortcut) return false;
+    switch (key.code) {
+    case WXK_NONE:  // a key the toolkit names not at all (AltGr, a dead key's press)
+    case WXK_SHIFT:
+    case WXK_CONTROL:
+    case WXK_ALT:
+    case WXK_WINDOWS_LEFT:
+    case WXK_WINDOWS_RIGHT:
+    case WXK_CAPITAL:
+    case WXK_NUMLOCK:
+    case WXK_SCROLL:
+    case WXK_TAB:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_ESCAPE: return false;
+    default: return true;
+    }
 }
 
 void EditTextCore::OnKillFocus() {
@@ -207,7 +230,7 @@ void EditTextCore::Navigate(bool forward, NavigateOrigin origin) {
 }
 
 void EditTextCore::SendTextUpdated() {
-    m_typed = true;
+    m_keyed = true;
     if (m_hooks.textUpdated) m_hooks.textUpdated();
 }
 
@@ -368,6 +391,9 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
     if (!m_focused) return false;
     EditKey key = pressed;
     key.code = MainKeyCode(key.code);  // the keypad's arrows and page keys as the main ones
+    // Also a key that changes nothing here (End at the end, Up at the top, the keypad's
+    // Begin): Return after it must not run the window's default.
+    if (KeysTheField(key)) m_keyed = true;
     const bool ctrlAlone = key.ctrl && !key.shift && !key.alt;
     const bool clipboard = !(m_style & kNoClipboard);
     bool handled = false;
@@ -401,17 +427,17 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
             result(true);
         }
     } else if (key.code == WXK_ESCAPE && key.isChar) {
-        // What the keys changed goes back to the text the field had when the keyboard came;
-        // with nothing changed, Escape is not the field's.
-        const bool typed = m_typed;
-        if (typed) {
+        // Once a key was pressed here, the text goes back to what the field had when the
+        // keyboard came; before that, Escape is not the field's.
+        const bool keyed = m_keyed;
+        if (keyed) {
             m_text = m_arrival;
             Rebuild();
             SendTextUpdated();
-            m_typed = false;
+            m_keyed = false;
             SelectAll();
         }
-        result(typed);
+        result(keyed);
     } else if (key.code == WXK_DELETE || key.code == WXK_NUMPAD_DELETE) {
         if (HasSelection()) {
             DeleteSelection();
@@ -456,9 +482,14 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
         const bool typesText = key.unicode != WXK_NONE && key.unicode >= 32 && !key.ctrl;
         const bool numberChar = (key.unicode >= '0' && key.unicode <= '9') || key.unicode == '-' || key.unicode == '+';
         if ((m_style & kDigitsOnly) && typesText && !numberChar) return false;
-        // Typed text is the event's character; keys that type none insert nothing.
+        // Typed text is the event's character; keys that type none insert nothing. The
+        // keypad's digits and minus, offered by the window before their character came,
+        // carry none.
         if (key.code >= WXK_NUMPAD0 && key.code <= WXK_NUMPAD9) {
             WriteChar(wxUniChar('0' + (key.code - WXK_NUMPAD0)));
+            ClearSelection();
+        } else if (key.code == WXK_NUMPAD_SUBTRACT) {
+            WriteChar(wxUniChar('-'));
             ClearSelection();
         } else if (key.unicode != WXK_NONE && key.unicode >= 32 && !key.ctrl) {
             WriteChar(wxUniChar(static_cast<wxUint32>(key.unicode)));

@@ -28,7 +28,9 @@ struct EditKey {
     int code = 0;
     int unicode = 0;
     bool shift = false, ctrl = false, alt = false;
-    bool isChar = false;  // a character event (else key-down)
+    bool isChar = false;    // a character event (else key-down)
+    bool shortcut = false;  // a shortcut of the window takes it (a tool's letter): it is the
+                            // window's key, not one pressed in the field
 };
 
 class EditTextCore {
@@ -101,15 +103,23 @@ public:
 
     // --- focus ---
     bool IsFocused() const { return m_focused; }
-    // Whether a key in the field changed its value since the keyboard came (or since Enter,
-    // Escape or Tab settled it): until then Enter and Escape are the window's, not the field's.
-    bool HasTyped() const { return m_typed; }
+    // Whether a key was pressed in the field since the keyboard came (or since Enter, Escape
+    // or Tab settled it), even one that changed nothing (End at the end, Up at the top):
+    // from then on Enter and Escape are the field's; until then they are the window's. A
+    // modifier alone and the window's shortcuts are no key in the field.
+    bool KeyedSinceArrival() const { return m_keyed; }
     void OnSetFocus(bool selectAll);
     void OnKillFocus();
+    // Where a value the owner shows while the field has the keyboard comes from.
+    enum class OwnerChange {
+        kKey,        // a key in the field asked for it (the owner stepped the number)
+        kOwnMouse,   // the mouse on the owner itself (a slider's own track or thumb): the
+                     // field stays as it was, keyed or settled
+        kElsewhere,  // a reset, a quick-save slot, another image: settles the field
+    };
     // The owner's value put in while the field has the keyboard, all selected so that typing
-    // replaces it. `byKey`: a key in the field asked for it (the owner stepped the number),
-    // so it counts as typed; else it came from elsewhere and settles the field.
-    void ShowOwnerValue(const wxString& text, bool byKey);
+    // replaces it.
+    void ShowOwnerValue(const wxString& text, OwnerChange from);
 
     // --- keys: true when consumed, false when the event passes on to the owner ---
     bool OnKey(const EditKey& key);
@@ -132,6 +142,9 @@ private:
     void Navigate(bool forward, NavigateOrigin origin);
     // Enter and Escape are the window's again, and Escape's text is the current one.
     void Settle();
+    // Whether `key` counts as one pressed in the field: any but a modifier alone, Tab,
+    // Enter, Escape and the window's shortcuts.
+    static bool KeysTheField(const EditKey& key);
     void SendTextUpdated();
     void DeleteSelection();
     int CaretX() const;
@@ -153,7 +166,7 @@ private:
     wxRect m_caretRect;
     int m_style = 0;
     bool m_focused = false;
-    bool m_typed = false;
+    bool m_keyed = false;
     wxString m_arrival;  // the text when the field took the keyboard; Escape puts it back
 };
 

@@ -1,5 +1,7 @@
 #include "controls/KeyboardFocus.h"
 
+#include <wx/accel.h>
+#include <wx/event.h>
 #include <wx/panel.h>
 #include <wx/toplevel.h>
 
@@ -44,6 +46,14 @@ bool MoveKeyboardFocus(wxWindow* from, bool forward) {
     }
     target->SetFocusFromKbd();
     return true;
+}
+
+bool IsShortcutKey(wxWindow* from, const wxKeyEvent& key) {
+    for (wxWindow* w = from; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+        const wxAcceleratorTable* table = w->GetAcceleratorTable();
+        if (table && table->IsOk() && table->GetCommand(key) != -1) return true;
+    }
+    return false;
 }
 
 int MainKeyCode(int keyCode) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class wxKeyEvent;
 class wxWindow;
 
 namespace controls {
@@ -21,6 +22,10 @@ std::vector<wxWindow*> TabOrder(wxWindow* top);
 // outside that order it goes to the first (or last) control. False when there is no other
 // control to go to.
 bool MoveKeyboardFocus(wxWindow* from, bool forward);
+
+// Whether a shortcut of `from`'s window takes `key` (the toolkit looks for one in `from` and
+// its parents, up to its top-level window, before `from` has the key).
+bool IsShortcutKey(wxWindow* from, const wxKeyEvent& key);
 
 // The main key a keypad key stands for (Num Lock off): its arrows and page keys do what the
 // main ones do. Any other key is itself.

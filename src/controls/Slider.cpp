@@ -133,11 +133,13 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
 
 // --- value ---
 
-void Slider::SetValue(int value, bool sendEvent) { ChangeValue(value, sendEvent, false); }
+void Slider::SetValue(int value, bool sendEvent) {
+    ChangeValue(value, sendEvent, EditTextCore::OwnerChange::kElsewhere);
+}
 
-void Slider::ChangeValue(int value, bool sendEvent, bool byKey) {
+void Slider::ChangeValue(int value, bool sendEvent, EditTextCore::OwnerChange from) {
     if (!m_model.SetValue(value)) return;
-    ShowValueText(byKey);
+    ShowValueText(from);
     const wxRect old = m_parts.thumb;
     UpdateThumbFromValue();
     RefreshParts(old);
@@ -336,17 +338,18 @@ void Slider::UpdateValueFromThumb() {
     m_parts.thumb.x = ClampThumbLeft(m_parts.thumb.x, track.x, track.width, m_thumb);
     m_model.SetValue(
         ValueForThumbLeft(m_parts.thumb.x, m_model.Minimum(), m_model.Maximum(), track.x, track.width, m_thumb));
-    ShowValueText();
+    ShowValueText(EditTextCore::OwnerChange::kOwnMouse);
 }
 
-void Slider::ShowValueText(bool byKey) {
+void Slider::ShowValueText(EditTextCore::OwnerChange from) {
     if (!m_field) return;
     m_passed.clear();
     // While the field has the keyboard the value is shown selected, so typing replaces it.
-    // A step by a key in the field is an edit like a digit: Enter takes it, Escape puts back
-    // the value the keyboard came with. A value set from elsewhere (a reset, a slot, a push)
-    // is a new start, as when the keyboard came.
-    if (m_editing) m_field->Core().ShowOwnerValue(m_model.FormatValue(), byKey);
+    // A step by a key in the field is a key pressed there: Enter takes the value, Escape puts
+    // back the one the keyboard came with. The mouse on this slider leaves the field as it
+    // was; a value set from elsewhere (a reset, a slot, a push) is a new start, as when the
+    // keyboard came.
+    if (m_editing) m_field->Core().ShowOwnerValue(m_model.FormatValue(), from);
     else m_field->SetValue(m_model.FormatValue());
     m_field->RefreshText();
 }
@@ -464,7 +467,9 @@ void Slider::OnMouse(wxMouseEvent& event) {
             if (!m_editing) StartEditing();
             return;
         }
-        StopEditing();
+        // A field that has the keyboard keeps it, and what was pressed in it, while the mouse
+        // works its own slider: the value shows there selected, as it moves.
+        ShowValueText(EditTextCore::OwnerChange::kOwnMouse);
         if (!HasCapture()) CaptureMouse();
         m_dragPart = part;
         switch (part) {
@@ -567,7 +572,7 @@ void Slider::OnChar(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    ChangeValue(m_model.Clamp(*target), true, true);
+    ChangeValue(m_model.Clamp(*target), true, EditTextCore::OwnerChange::kKey);
 }
 
 // --- painting ---

@@ -99,9 +99,10 @@ private:
     void StopEditing();
     // The slider has the keyboard: its value field takes it, all selected.
     void EditFromKeyboard();
-    // Clamps and shows the value; `byKey`: a key in the value field asked for it.
-    void ChangeValue(int value, bool sendEvent, bool byKey);
-    void ShowValueText(bool byKey = false);
+    // Clamps and shows the value, which comes `from` a key in the field, the mouse on this
+    // slider or elsewhere.
+    void ChangeValue(int value, bool sendEvent, controls::EditTextCore::OwnerChange from);
+    void ShowValueText(controls::EditTextCore::OwnerChange from = controls::EditTextCore::OwnerChange::kElsewhere);
 
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);

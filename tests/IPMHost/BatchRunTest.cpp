@@ -547,7 +547,8 @@ TEST_F(BatchRunTest, ANewFileTheFolderKeptIsRemovedAsSoonAsTheFolderLetsIt) {
             said.Replace("%folder", wxString::FromUTF8(photos));
             said.Replace("%name", wxString::FromUTF8(newName));
             EXPECT_EQ(run.MessageText(), said);
-            EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), false), BatchRun::KeyAnswer::Acknowledge);
+            EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false),
+                      BatchRun::KeyAnswer::Acknowledge);
             EXPECT_NE(ReadBytes(b), bBefore) << "the next photo was written meanwhile";
             EXPECT_EQ(run.Step(), BatchRun::Next::WaitUser) << "only the user's OK goes on";
             ASSERT_TRUE(locked->Clear()) << locked->Why();
@@ -586,6 +587,7 @@ TEST_F(BatchRunTest, AnotherUsersPhotoInASharedFolderIsSaidToBeItsOwnersToReplac
         c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "Retry or Skip: " + run.MessageText().utf8_string());
         const std::string owners = MessageFor("@IPMHost.WarningsErrors.OnlyOwnerMayReplace", "a.png", shared);
         c.Expect(run.MessageText().utf8_string() == owners, "the owner's words: " + run.MessageText().utf8_string());
+        c.Expect(!run.RetryMayWork(), "the words say Retry cannot succeed: the ring is on Skip");
         c.Expect(run.Retry() == BatchRun::Next::WaitUser, "Retry asks again");
         c.Expect(run.MessageText().utf8_string() == owners, "the same words: " + run.MessageText().utf8_string());
         c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
@@ -793,23 +795,26 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
     EXPECT_EQ(failures, "");
 }
 
-// Under a message with no button ringed, Return answers the first button and Escape the one
-// that changes nothing; while the run flows neither interrupts it.
+// Under a message with no button ringed, Return answers the button the ring starts on (Skip
+// where Retry cannot succeed) and Escape the one that changes nothing; while the run flows
+// neither interrupts it.
 TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {
     using K = BatchRun::KeyAnswer;
     struct Case {
         int state;
+        bool retryMayWork;
         K onReturn, onEscape;
     } cases[] = {
-        {BatchRun::kNoMessage, K::None, K::None},
-        {BatchRun::kImageFailed, K::Acknowledge, K::Acknowledge},
-        {BatchRun::kRetryOrSkip, K::Retry, K::Skip},
-        {BatchRun::kLeftBehind, K::Acknowledge, K::Acknowledge},
+        {BatchRun::kNoMessage, true, K::None, K::None},
+        {BatchRun::kImageFailed, true, K::Acknowledge, K::Acknowledge},
+        {BatchRun::kRetryOrSkip, true, K::Retry, K::Skip},
+        {BatchRun::kRetryOrSkip, false, K::Skip, K::Skip},
+        {BatchRun::kLeftBehind, true, K::Acknowledge, K::Acknowledge},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
-        EXPECT_EQ(BatchRun::AnswerOfKey(c.state, false), c.onReturn);
-        EXPECT_EQ(BatchRun::AnswerOfKey(c.state, true), c.onEscape);
+        SCOPED_TRACE(testing::Message() << c.state << (c.retryMayWork ? "" : ", Retry cannot succeed"));
+        EXPECT_EQ(BatchRun::AnswerOfKey(c.state, c.retryMayWork, false), c.onReturn);
+        EXPECT_EQ(BatchRun::AnswerOfKey(c.state, c.retryMayWork, true), c.onEscape);
     }
 }
 

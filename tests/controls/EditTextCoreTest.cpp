@@ -254,10 +254,10 @@ TEST(EditTextCore, EscapePutsBackWhatWasTypedAndEnterSettlesIt) {
     Harness h("50", 3, 0x12);
     h.core.OnSetFocus(true);
     const EditKey escape = CharCode(WXK_ESCAPE, WXK_ESCAPE);
-    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.KeyedSinceArrival());
     EXPECT_FALSE(h.core.OnKey(escape)) << "nothing typed: Escape passes on";
     h.Type("7");
-    EXPECT_TRUE(h.core.HasTyped());
+    EXPECT_TRUE(h.core.KeyedSinceArrival());
     EXPECT_TRUE(h.core.OnKey(escape));
     EXPECT_EQ(h.core.GetValue(), "50");
     int from = 0, to = 0;
@@ -265,13 +265,13 @@ TEST(EditTextCore, EscapePutsBackWhatWasTypedAndEnterSettlesIt) {
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 2);
     EXPECT_EQ(h.updates, 2) << "the typing and the text put back";
-    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.KeyedSinceArrival());
     EXPECT_FALSE(h.core.OnKey(escape));
 
     h.Type("3");
     h.Press({CharCode(WXK_RETURN, 13)});
     EXPECT_EQ(h.navigations, "Fe");
-    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.KeyedSinceArrival());
     EXPECT_FALSE(h.core.OnKey(escape)) << "Enter took the 3";
     EXPECT_EQ(h.core.GetValue(), "3");
     h.Press({Key(WXK_BACK)});
@@ -282,7 +282,7 @@ TEST(EditTextCore, EscapePutsBackWhatWasTypedAndEnterSettlesIt) {
     h.Type("9");
     h.core.OnKillFocus();
     h.core.OnSetFocus(true);
-    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.KeyedSinceArrival());
     EXPECT_FALSE(h.core.OnKey(escape));
     EXPECT_EQ(h.core.GetValue(), "9");
 }
@@ -297,7 +297,7 @@ TEST(EditTextCore, TabSettlesAndTheKeypadArrowsAreTheMainOnes) {
     h.Type("7");
     h.Press({Key(WXK_TAB)});
     EXPECT_EQ(h.navigations, "Ft");
-    EXPECT_FALSE(h.core.HasTyped());
+    EXPECT_FALSE(h.core.KeyedSinceArrival());
     EXPECT_FALSE(h.core.OnKey(escape)) << "Tab took the 7";
     EXPECT_EQ(h.core.GetValue(), "7");
 
@@ -316,6 +316,116 @@ TEST(EditTextCore, TabSettlesAndTheKeypadArrowsAreTheMainOnes) {
         EXPECT_FALSE(k.core.OnKey(CharCode(code, WXK_NONE))) << code;
     EXPECT_EQ(k.core.GetValue(), "123");
     EXPECT_EQ(k.updates, 0);
+}
+
+// Any key pressed in the field since the keyboard came makes Enter and Escape the field's,
+// also one that changes nothing or passes on to the field's owner; a modifier alone, Tab,
+// Enter, Escape and the window's shortcuts do not. Each key as the field sees it: its
+// key-down, then its character unless the key-down was taken.
+TEST(EditTextCore, AnyKeyPressedInTheFieldButTheWindowsKeysTheField) {
+    const auto shortcut = [](EditKey k) {
+        k.shortcut = true;
+        return k;
+    };
+    const struct {
+        const char* name;
+        EditKey key;
+        bool keyed;
+    } cases[] = {
+        {"End at the end", Key(WXK_END), true},
+        {"Home at the start", Key(WXK_HOME), true},
+        {"Left at the start", Key(WXK_LEFT), true},
+        {"keypad Begin (5, Num Lock off)", Key(WXK_NUMPAD_BEGIN), true},
+        {"keypad Home (7)", Key(WXK_NUMPAD_HOME), true},
+        {"keypad End (1)", Key(WXK_NUMPAD_END), true},
+        {"keypad Insert (0)", Key(WXK_NUMPAD_INSERT), true},
+        {"Insert", Key(WXK_INSERT), true},
+        {"Delete at the end", Key(WXK_DELETE), true},
+        {"Up, the owner's step", Key(WXK_UP), true},
+        {"F5", Key(WXK_F5), true},
+        {"a letter no shortcut takes", Char('q'), true},
+        {"a Ctrl chord no shortcut takes", Key('Q', false, true), true},
+        {"Shift alone", Key(WXK_SHIFT, true), false},
+        {"Ctrl alone", Key(WXK_CONTROL, false, true), false},
+        {"Alt alone", Key(WXK_ALT), false},
+        {"Caps Lock", Key(WXK_CAPITAL), false},
+        {"Num Lock", Key(WXK_NUMLOCK), false},
+        {"a key the toolkit does not name (AltGr)", Key(WXK_NONE), false},
+        {"a tool's letter", shortcut(Char('h')), false},
+        {"a shortcut with Ctrl", shortcut(Key('A', false, true)), false},
+    };
+    const EditKey escape = CharCode(WXK_ESCAPE, WXK_ESCAPE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h("50", 3, 0x52 | EditTextCore::kDigitsOnly);
+        h.core.OnSetFocus(false);
+        // The caret where the key changes nothing: at the end for End and Delete, else at the start.
+        h.core.SetInsertionPoint(c.key.code == WXK_END || c.key.code == WXK_DELETE ? 2 : 0);
+        EditKey down = c.key;
+        down.isChar = false;
+        if (!h.core.OnKey(down)) {
+            EditKey typed = c.key;
+            typed.isChar = true;
+            h.core.OnKey(typed);
+        }
+        EXPECT_EQ(h.core.GetValue(), "50");
+        EXPECT_EQ(h.core.KeyedSinceArrival(), c.keyed);
+        EXPECT_EQ(h.core.OnKey(escape), c.keyed) << "Escape is the field's once a key was pressed there";
+        EXPECT_EQ(h.core.GetValue(), "50");
+        EXPECT_FALSE(h.core.KeyedSinceArrival()) << "Escape settles it";
+    }
+    // Tab, Enter and Escape settle a keyed field; the next Escape is the window's.
+    for (const EditKey& settling : {Key(WXK_TAB), CharCode(WXK_RETURN, 13), CharCode(WXK_NUMPAD_ENTER, WXK_NONE)}) {
+        SCOPED_TRACE(settling.code);
+        Harness h("50", 3, 0x52 | EditTextCore::kDigitsOnly);
+        h.Press({Key(WXK_END), settling});
+        EXPECT_FALSE(h.core.KeyedSinceArrival());
+        EXPECT_FALSE(h.core.OnKey(escape));
+    }
+}
+
+// The owner's value shown while the field has the keyboard: after a key of the field's (a
+// step), Enter and Escape are the field's; the mouse on the owner (its slider's own track)
+// leaves the field keyed or settled as it was; a value from elsewhere settles it. Each shows
+// the value selected.
+TEST(EditTextCore, TheOwnersValueKeepsKeysOrSettlesTheFieldByWhereItCameFrom) {
+    using From = EditTextCore::OwnerChange;
+    const struct {
+        const char* name;
+        bool keyedBefore;
+        From from;
+        bool keyedAfter;
+    } cases[] = {
+        {"a step in a settled field", false, From::kKey, true},
+        {"the slider's own track, settled", false, From::kOwnMouse, false},
+        {"the slider's own track, keyed", true, From::kOwnMouse, true},
+        {"a reset or a slot, keyed", true, From::kElsewhere, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h("60", 3, 0x52 | EditTextCore::kDigitsOnly);
+        h.core.OnSetFocus(true);
+        if (c.keyedBefore) h.Type("12");
+        h.core.ShowOwnerValue("333", c.from);
+        int from = 0, to = 0;
+        h.core.GetSelection(&from, &to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, 3);
+        EXPECT_EQ(h.core.KeyedSinceArrival(), c.keyedAfter);
+        EXPECT_EQ(h.core.OnKey(CharCode(WXK_ESCAPE, WXK_ESCAPE)), c.keyedAfter);
+        // Escape puts back the value the keyboard came with; a reset's is a new start.
+        EXPECT_EQ(h.core.GetValue(), c.keyedAfter ? "60" : "333");
+    }
+}
+
+// The keypad's minus types a minus as its digits type digits, also where the window offers
+// the key before its character came (the toolkit's key event carries no character for it).
+TEST(EditTextCore, TheKeypadsMinusTypesAMinus) {
+    Harness h("20", 3, 0x52 | EditTextCore::kDigitsOnly);
+    h.core.OnSetFocus(true);
+    h.Press({CharCode(WXK_NUMPAD_SUBTRACT, WXK_NONE), CharCode(WXK_NUMPAD2, WXK_NONE),
+             CharCode(WXK_NUMPAD0, WXK_NONE)});
+    EXPECT_EQ(h.core.GetValue(), "-20");
 }
 
 TEST(EditTextCore, UnfocusedKeysPassOnAndNothingChanges) {

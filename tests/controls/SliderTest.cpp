@@ -1,6 +1,7 @@
 // The slider on real windows: mouse, keys, the value field, parameter pushes, the image
 // slider's track and the looks of every style.
 #include <gtest/gtest.h>
+#include <wx/accel.h>
 #include <wx/dcmemory.h>
 #include <wx/gbsizer.h>
 
@@ -382,10 +383,12 @@ TEST(Slider, ValueField) {
     EXPECT_EQ(slider->GetValueField()->GetValue(), "-");
     EXPECT_EQ(slider->GetValue(), 10);
 
-    // A press elsewhere ends editing and shows the formatted value.
+    // A press on the slider's own thumb leaves the field editing, the value formatted and
+    // selected.
     Press(slider, wxEVT_LEFT_DOWN, ThumbCentre(slider));
-    EXPECT_FALSE(slider->IsEditing());
+    EXPECT_TRUE(slider->IsEditing());
     EXPECT_EQ(slider->GetValueField()->GetValue(), "10");
+    EXPECT_TRUE(AllSelected(slider));
     Press(slider, wxEVT_LEFT_UP, ThumbCentre(slider));
 
     // With divisor 10, typing 3 sets 30 and shows 3; leaving shows 3.0.
@@ -440,11 +443,12 @@ TEST(Slider, TheFieldWithTheKeyboardTakesWhatIsTypedHoweverTheKeyboardCame) {
     EXPECT_EQ(Field(amount), "2") << "the caret took End: Backspace erased the last digit";
     EXPECT_EQ(amount->GetValue(), 2);
 
-    // A click on the thumb ends the typing; once the button is let go the field has the
-    // keyboard again, its value selected. A double click resets, selected too.
+    // A click on the thumb leaves the field the keyboard, its value selected. A double click
+    // resets, selected too.
     const wxPoint at = ThumbCentre(amount);
     Press(amount, wxEVT_LEFT_DOWN, at);
-    EXPECT_FALSE(amount->IsEditing());
+    EXPECT_TRUE(amount->IsEditing());
+    EXPECT_TRUE(AllSelected(amount));
     Press(amount, wxEVT_LEFT_UP, at);
     EXPECT_TRUE(amount->IsEditing());
     EXPECT_TRUE(AllSelected(amount));
@@ -496,7 +500,7 @@ TEST(Slider, TheFieldWithTheKeyboardTakesWhatIsTypedHoweverTheKeyboardCame) {
 
 // A step by a key in the field is an edit like a digit, on the main keys and the keypad's:
 // Enter takes it, Escape puts back the value the keyboard came with. Enter, Escape and a value
-// set from elsewhere settle the field; a step that changes nothing is no edit.
+// set from elsewhere settle the field; a step that changes nothing is a key pressed there too.
 TEST(Slider, AStepInTheFieldIsAnEditThatEnterTakesAndEscapePutsBack) {
     Stage s;
     auto* amount = Plain(s.panel, 710, 0, 30, 100);
@@ -511,11 +515,11 @@ TEST(Slider, AStepInTheFieldIsAnEditThatEnterTakesAndEscapePutsBack) {
     EXPECT_EQ(amount->GetValue(), 13);
     EXPECT_EQ(Field(amount), "13");
     EXPECT_TRUE(AllSelected(amount));
-    EXPECT_TRUE(core.HasTyped()) << "Enter takes 13";
+    EXPECT_TRUE(core.KeyedSinceArrival()) << "Enter takes 13";
     EXPECT_TRUE(escape());
     EXPECT_EQ(amount->GetValue(), 30) << "the value the keyboard came with, not the 12 before the step";
     EXPECT_EQ(Field(amount), "30");
-    EXPECT_FALSE(core.HasTyped());
+    EXPECT_FALSE(core.KeyedSinceArrival());
 
     const struct {
         int key, value;
@@ -524,10 +528,10 @@ TEST(Slider, AStepInTheFieldIsAnEditThatEnterTakesAndEscapePutsBack) {
         Key(amount, st.key);
         EXPECT_EQ(amount->GetValue(), st.value) << st.key;
         EXPECT_TRUE(AllSelected(amount)) << st.key;
-        EXPECT_TRUE(core.HasTyped()) << st.key;
+        EXPECT_TRUE(core.KeyedSinceArrival()) << st.key;
     }
     EXPECT_TRUE(Key(amount, WXK_RETURN, WXK_RETURN));
-    EXPECT_FALSE(core.HasTyped()) << "Enter took 11; the next Enter is the window's";
+    EXPECT_FALSE(core.KeyedSinceArrival()) << "Enter took 11; the next Enter is the window's";
     EXPECT_FALSE(escape());
     EXPECT_EQ(amount->GetValue(), 11);
 
@@ -536,11 +540,61 @@ TEST(Slider, AStepInTheFieldIsAnEditThatEnterTakesAndEscapePutsBack) {
     amount->SetValue(100, true);
     EXPECT_EQ(Field(amount), "100");
     EXPECT_TRUE(AllSelected(amount));
-    EXPECT_FALSE(core.HasTyped());
+    EXPECT_FALSE(core.KeyedSinceArrival());
     EXPECT_FALSE(escape());
     Key(amount, WXK_UP);
     EXPECT_EQ(amount->GetValue(), 100);
-    EXPECT_FALSE(core.HasTyped()) << "Up at the end changed nothing";
+    EXPECT_TRUE(core.KeyedSinceArrival()) << "Up at the top changed nothing, but it was pressed in the field";
+    EXPECT_TRUE(escape()) << "Escape is the field's";
+    EXPECT_EQ(amount->GetValue(), 100);
+}
+
+// The mouse on the field's own slider while the field has the keyboard (a click on the
+// track, a drag of the thumb) shows the value it moves to selected and leaves the field
+// keyed or settled as it was: after `1 2` Escape still puts back the value the keyboard came
+// with; with no key pressed, Escape is the window's. A letter a shortcut of the window takes
+// is no key in the field; any other key is, even one that changes nothing.
+TEST(Slider, TheMouseOnItsOwnSliderKeepsTheFieldAndTheWindowsShortcutsAreNoKeysInIt) {
+    Stage s;
+    const wxAcceleratorEntry tools[] = {{wxACCEL_NORMAL, 'h', 5555}};
+    s.frame->SetAcceleratorTable(wxAcceleratorTable(1, tools));
+    auto* amount = Plain(s.panel, 712, 0, 30, 100);
+    s.sizer->Add(amount, 0, wxALL, 10);
+    s.Show();
+    ASSERT_TRUE(GiveKeyboard(amount));
+    const controls::EditTextCore& core = amount->GetValueField()->Core();
+    const controls::SliderParts p = amount->GetParts();
+    const wxPoint onTrack(p.track.x + 150, p.track.y);  // 80
+    const auto escape = [&] { return Key(amount, WXK_ESCAPE, WXK_ESCAPE); };
+
+    Type(amount, "12");
+    Press(amount, wxEVT_LEFT_DOWN, onTrack);
+    EXPECT_EQ(amount->GetValue(), 80);
+    EXPECT_TRUE(amount->IsEditing());
+    EXPECT_TRUE(AllSelected(amount));
+    Press(amount, wxEVT_LEFT_UP, onTrack);
+    EXPECT_EQ(Field(amount), "80");
+    EXPECT_TRUE(AllSelected(amount));
+    EXPECT_TRUE(core.KeyedSinceArrival()) << "the keys pressed before the click still count";
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(amount->GetValue(), 30) << "the value the keyboard came with";
+
+    // Settled: a drag of the thumb moves the value, and the next Escape is still the window's.
+    const wxPoint thumb = ThumbCentre(amount);
+    Press(amount, wxEVT_LEFT_DOWN, thumb);
+    Drag(amount, thumb.x + 40, thumb.y);
+    EXPECT_GT(amount->GetValue(), 30);
+    EXPECT_TRUE(AllSelected(amount));
+    Press(amount, wxEVT_LEFT_UP, wxPoint(thumb.x + 40, thumb.y));
+    EXPECT_TRUE(amount->IsEditing());
+    EXPECT_FALSE(core.KeyedSinceArrival());
+    EXPECT_FALSE(escape());
+
+    // Letters as the toolkit names their key-down, in capitals.
+    Key(amount, 'H', 'H');
+    EXPECT_FALSE(core.KeyedSinceArrival()) << "the window's tool letter";
+    Key(amount, 'Q', 'Q');
+    EXPECT_TRUE(core.KeyedSinceArrival()) << "a letter that types nothing here, and no shortcut takes";
 }
 
 // A number typed past a bound reads the bound, and digits typed on after it keep it there;

@@ -657,6 +657,107 @@ INSTANTIATE_TEST_SUITE_P(UpAndPageDown, SteppedField,
                          testing::Values(kb::Step{"Up", 13}, kb::Step{"Next", 0}),  // a page is 36
                          [](const testing::TestParamInfo<kb::Step>& info) { return std::string(info.param.key); });
 
+namespace keyboard_e2e {
+
+// A key pressed in the framed field that changes nothing, then Return: what comes before the
+// keys, the keys (Return among them), and the first slider's value the Return takes.
+struct QuietKeys {
+    enum Before {
+        Nothing,       // the field as the window opened, its value (60) selected
+        AtTheTop,      // 360 typed, then Tab and Shift+Tab: settled at the top of its range
+        TrackClicked,  // 12 typed, then a click at the end of the slider's own track (360)
+        PictureClicked,  // a click on the picture took the keyboard off the field
+    };
+    const char* name;
+    Before before;
+    const char* keys;
+    int value;
+};
+void PrintTo(const QuietKeys& k, std::ostream* out) { *out << k.name << ": " << k.keys; }
+class QuietKeyInTheField : public Desk, public testing::WithParamInterface<QuietKeys> {};
+
+}  // namespace keyboard_e2e
+
+using keyboard_e2e::QuietKeyInTheField;
+
+// Once any key has been pressed in the framed field since the keyboard came, even one that
+// changes nothing (End at the end of the text, the keypad's Begin, Up at the top of the
+// range), Return takes the value and moves on instead of running OK; so too after a click on
+// the field's own track, and after a step key that brings the keyboard back from the
+// picture. Every photo stays as it was and the program runs; the next Return, in a field no
+// key was pressed in, is OK. Num Lock is off: the keypad sends its arrows, Begin, Home, End
+// and Insert.
+TEST_P(QuietKeyInTheField, ReturnTakesTheValueAndMovesOnWithoutRunningOk) {
+    using Q = kb::QuietKeys;
+    const Q& c = GetParam();
+    const std::string p1 = "tlv3::BWConversion.slider1val";
+    const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
+    std::string script = "wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; drawn" +
+                         mark("ready");
+    if (c.before == Q::AtTheTop) script += "; waitint " + p1 + " 360; drawn" + mark("prepared");
+    if (c.before == Q::TrackClicked)
+        script += "; waitint " + p1 + " 12; click slider1val track 1; waitint " + p1 + " 360; drawn" + mark("prepared");
+    if (c.before == Q::PictureClicked)
+        script += "; waitfile " + Mark("framed") + "; click #1001 0.5 0.5" + mark("prepared");
+    script += "; waitfile " + Mark("returned") + "; waitint " + p1 + " " + std::to_string(c.value) + mark("kept");
+    Start(script);
+    const auto before = kb::Contents(Images());
+    ASSERT_TRUE(Reached("ready"));
+    ASSERT_TRUE(KeyboardInFramedField("slider1val")) << Log();
+
+    switch (c.before) {
+    case Q::Nothing: break;
+    case Q::AtTheTop:
+        Type("360");
+        ASSERT_TRUE(Reached("prepared"));
+        Keys("Tab");
+        ASSERT_TRUE(KeyboardInFramedField("slider2val")) << Log();
+        Keys("shift+Tab");
+        ASSERT_TRUE(KeyboardInFramedField("slider1val")) << Log();
+        break;
+    case Q::TrackClicked:
+        Type("12");
+        ASSERT_TRUE(Reached("prepared")) << "the click on the track";
+        break;
+    case Q::PictureClicked:
+        Go("framed");
+        ASSERT_TRUE(Reached("prepared"));
+        ASSERT_TRUE(WhileRunning([&] { return kb::LastFocus(Log()).name != "slider1val"; })) << Log();
+        break;
+    }
+    Shot(std::string("quiet-key-before-") + c.name);
+    // The keys with Return: each waits in the program's queue for the one before it.
+    Keys(c.keys);
+    const bool movedOn = WhileRunning([&] {
+        const kb::FocusChanges f = kb::FocusLog(Log());
+        return f.last.name == "slider2val" && f.lastDrawn;
+    });
+    EXPECT_TRUE(Running()) << "Return ran OK";
+    EXPECT_EQ(kb::Rewritten(Images(), before), "") << "no OK ran: every photo as it was";
+    ASSERT_TRUE(movedOn) << "Return moved the keyboard to the second slider\n" << Log();
+    Shot(std::string("quiet-key-after-") + c.name);
+    Go("returned");
+    ASSERT_TRUE(Reached("kept")) << "Return kept the first slider's value";
+
+    Keys("Return");
+    EXPECT_EQ(Ended(), 0) << Log();
+    const auto after = kb::Contents(Images());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_NE(after[i], before[i]) << Images()[i] << " written by OK";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysThatChangeNothing, QuietKeyInTheField,
+    testing::Values(kb::QuietKeys{"End", kb::QuietKeys::Nothing, "End Return", 60},
+                    kb::QuietKeys{"Home", kb::QuietKeys::Nothing, "Home Return", 60},
+                    kb::QuietKeys{"Left", kb::QuietKeys::Nothing, "Left Return", 60},
+                    kb::QuietKeys{"KeypadLeftBegin", kb::QuietKeys::Nothing, "KP_Left KP_Begin KP_Enter", 60},
+                    kb::QuietKeys{"KeypadHomeEnd", kb::QuietKeys::Nothing, "KP_Home KP_End KP_Enter", 60},
+                    kb::QuietKeys{"KeypadRightInsert", kb::QuietKeys::Nothing, "KP_Right KP_Insert KP_Enter", 60},
+                    kb::QuietKeys{"UpAtTheTop", kb::QuietKeys::AtTheTop, "Up Return", 360},
+                    kb::QuietKeys{"TrackClick", kb::QuietKeys::TrackClicked, "Return", 360},
+                    kb::QuietKeys{"PictureClickPageDown", kb::QuietKeys::PictureClicked, "Next Return", 24}),
+    [](const testing::TestParamInfo<kb::QuietKeys>& info) { return std::string(info.param.name); });
+
 // Escape after a step puts back the value the field had when the keyboard came, as after
 // typing, and the window stays; the keypad's arrows and page keys step as the main ones do.
 // Escape with nothing changed is Cancel.

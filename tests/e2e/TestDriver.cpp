@@ -280,12 +280,19 @@ private:
         if (action) action();
     }
 
-    // Point at fraction (fx, fy) of the window, on the screen; "thumb": a slider's thumb.
+    // Point at fraction (fx, fy) of the window, on the screen; "thumb": a slider's thumb;
+    // "track F": fraction F along a slider's track.
     static wxPoint At(wxWindow* w, const Words& s, size_t i) {
         if (s.size() > i && s[i] == "thumb")
             if (auto* slider = dynamic_cast<Slider*>(w)) {
                 const wxRect& t = slider->GetThumbRect();
                 return slider->ClientToScreen(wxPoint(t.x + slider->GetThumbHeight() - 1, t.y + 3));
+            }
+        if (s.size() > i + 1 && s[i] == "track")
+            if (auto* slider = dynamic_cast<Slider*>(w)) {
+                const wxRect& t = slider->GetParts().track;
+                const double f = std::atof(s[i + 1].c_str());
+                return slider->ClientToScreen(wxPoint(t.x + int(f * (t.width - 1) + 0.5), t.y + t.height / 2));
             }
         double fx = 0.5, fy = 0.5;
         if (s.size() >= i + 2) fx = std::atof(s[i].c_str()), fy = std::atof(s[i + 1].c_str());

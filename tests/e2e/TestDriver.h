@@ -38,6 +38,8 @@
 //                          T is enabled (OK is disabled while an image loads)
 //   dclick T [fx fy]       a double click
 //   click T thumb          (and dclick) at the centre of slider T's thumb
+//   click T track F        on slider T's track at fraction F of its length (0 its minimum's
+//                          column, 1 its maximum's)
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
 //   filter ID              a click on filter ID's row of the filter browser
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus

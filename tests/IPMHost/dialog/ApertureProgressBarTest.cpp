@@ -395,6 +395,39 @@ TEST(ApertureProgressBar, TheRingShowsWhichButtonReturnPressesAndTabMovesIt) {
     d->Destroy();
 }
 
+// The ring starts on the likely answer: Retry where trying again may work (the file is
+// write-protected), Skip where the question says it cannot (only the photo's owner may
+// replace it in its shared folder); Return presses the button with the ring.
+TEST(ApertureProgressBar, TheRingStartsOnSkipWhereTheQuestionSaysRetryCannotSucceed) {
+    const struct {
+        const char* refusal;
+        bool ownersOnly;
+        bool written;  // by Return
+    } cases[] = {{"write-protected: Retry", false, true}, {"the owner's to replace: Skip", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Scene s(1);
+        const std::vector<uint8_t> before = ReadBytes(s.paths[0]);
+        (c.ownersOnly ? s.faults.ownersOnly : s.faults.writeProtected) = 1;
+        auto* d = ShownAtMessage(s, BatchRun::kRetryOrSkip);
+        ASSERT_NE(d, nullptr) << "the run never asked";
+        TextualButton* ringed = c.ownersOnly ? d->GetSkipButton() : d->GetRetryButton();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return ringed->HasFocus(); }))
+            << "the ring on " << ringed->GetLabel() << ", not on "
+            << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetLabel() : wxString("nothing"));
+        if (c.ownersOnly) {
+            tlv::test::PumpPending();
+            tlv::test::SaveScreenshot(d, "batch_dialog_owners_only_ring_on_skip");
+        }
+        Key(*d, WXK_RETURN);
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+        EXPECT_EQ(ReadBytes(s.paths[0]) != before, c.written);
+        EXPECT_EQ(d->Run().ImagesWritten(), c.written ? 1 : 0);
+        d->Destroy();
+        tlv::test::PumpPending();
+    }
+}
+
 // An image that cannot be read is named as such (never as a failed write), left as it is,
 // and Return answers the message's OK.
 TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {

@@ -99,6 +99,28 @@ TEST(MainWindowClosing, OkStoresTheViewTheSectionsAndTheFavourites) {
     EXPECT_TRUE(tlv::test::PumpUntil([&] { return scene.Closed(); }));
 }
 
+// With no image to write (the sample copies failed, say), OK is greyed: Return, which is OK
+// from a settled field, and the OK command do nothing, and the window stays.
+TEST(MainWindowClosing, WithNoImageReturnAndOkDoNothing) {
+    SceneOptions o;
+    o.images = 0;
+    Scene scene(o);
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    ASSERT_FALSE(wxWindow::FindWindowByName("OK", w->GetButtonRow())->IsEnabled());
+    ASSERT_FALSE(w->GetCurrentFilterId().empty());
+    for (const int code : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
+        wxKeyEvent enter(wxEVT_CHAR_HOOK);
+        enter.m_keyCode = code;
+        enter.SetEventObject(w);
+        w->GetEventHandler()->ProcessEvent(enter);
+    }
+    Press(w, kIdOK);
+    tlv::test::PumpPending();
+    EXPECT_EQ(w->GetPendingEndCode(), 0) << "no OK run began";
+    EXPECT_FALSE(scene.Closed());
+}
+
 TEST(MainWindowClosing, TheWindowManagersCloseGoesTheWayOfCancel) {
     Scene scene;
     scene.Show();

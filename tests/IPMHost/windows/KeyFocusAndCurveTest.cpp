@@ -32,16 +32,25 @@ TEST(MainWindowKeys, TheFocusedControlDecidesWhoTakesEnterAndEscape) {
     for (wxWindow* child : combo->GetChildren()) EXPECT_EQ(ClassifyKeyFocus(child, frame), KeyFocus::ComboBox);
     EXPECT_EQ(ClassifyKeyFocus(text, frame), KeyFocus::TextField);
     // A slider or a number field counts as a field only while its field has the keyboard,
-    // and as one being typed into only once something was typed (until Escape puts it back).
+    // and as one that keeps Enter and Escape only once a key was pressed in it (until Escape
+    // puts the value back).
     EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::Other);
     slider->GetValueField()->OnSetFocus(true);
-    EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::UntypedField);
+    EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::SettledField);
     slider->GetValueField()->WriteChar('4');
     EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::TextField);
     slider->GetValueField()->OnKillFocus();
     EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::Other);
     slider->GetValueField()->OnSetFocus(true);
-    EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::UntypedField) << "a field the keyboard comes back to";
+    EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::SettledField) << "a field the keyboard comes back to";
+    // A key that changes nothing is a key pressed in the field too: End, its key-down taken.
+    const wxString shown = slider->GetValueField()->GetValue();
+    wxKeyEvent end(wxEVT_KEY_DOWN);
+    end.m_keyCode = WXK_END;
+    end.SetEventObject(slider);
+    EXPECT_TRUE(slider->GetEventHandler()->ProcessEvent(end));
+    EXPECT_EQ(slider->GetValueField()->GetValue(), shown);
+    EXPECT_EQ(ClassifyKeyFocus(slider, frame), KeyFocus::TextField);
     slider->GetValueField()->OnKillFocus();
     EXPECT_EQ(ClassifyKeyFocus(field, frame), KeyFocus::Other);
 
