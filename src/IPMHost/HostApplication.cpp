@@ -169,6 +169,7 @@ void HostApplication::ReadDisplayProfile() {
 
 platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     using platform::ForwardReply;
+    if (options_.receiving) options_.receiving();
     // Once OK or Cancel is under way the pool is lent or the window is going: a new image
     // would be neither filtered nor shown.
     if (closing_ || images_->PoolLent()) return {ForwardReply::Refused, 0};

@@ -42,6 +42,9 @@ public:
         // Brings the shown window to the front with the keyboard, with a later start's
         // token; empty: the port's Raise.
         std::function<void(const std::string& token)> present;
+        // Called on the GUI thread before a path handed over is taken; the program's test
+        // build makes the answer slow there, as on a loaded machine.
+        std::function<void()> receiving;
     };
     // What became of a start.
     struct StartResult {

@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,7 @@ bool TLV3App::OnInit() {
     };
     options.launcherId = launcherId_;
     options.present = [this](const std::string& token) { PresentMainWindow(token); };
+    options.receiving = handOverFault_;
     host_ = std::make_unique<HostApplication>(options);
     if (factory_) window_ = factory_();
     const HostApplication::StartResult r = host_->Start(paths, window_.get());
@@ -186,6 +188,34 @@ void TLV3App::ReportHandedOver(size_t taken, size_t given, bool presented) {
     std::cout.flush();
 }
 
+namespace {
+
+using platform::HandOverLoss;
+
+// Each reason a hand-over was lost for: the message's words, and the terminal's.
+struct LossWords {
+    HandOverLoss loss;
+    const char* key;
+    const char* terminal;
+};
+constexpr LossWords kLossWords[] = {
+    {HandOverLoss::FirstEnded, "@IPMHost.SingleInstance.Lost.FirstEnded",
+     "the running program ended before it took them; open them again to start it anew"},
+    {HandOverLoss::NotServing, "@IPMHost.SingleInstance.Lost.NotServing",
+     "the running program does not take images from other starts; close its window, then open them again"},
+    {HandOverLoss::NoAnswer, "@IPMHost.SingleInstance.Lost.NoAnswer",
+     "the running program did not answer for %minutes minutes; open them again once it has finished what it "
+     "is doing, and if its window no longer responds, close it first"},
+};
+
+wxString NoAnswerMinutes() { return wxString::Format("%d", platform::kNoAnswerSeconds / 60); }
+
+bool AnyLost(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken, HandOverLoss loss) {
+    return std::any_of(notTaken.begin(), notTaken.end(), [&](const auto& p) { return p.second.Loss() == loss; });
+}
+
+}  // namespace
+
 wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken) {
     wxString list;
     bool refused = false;
@@ -197,13 +227,23 @@ wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::Forw
     wxString text = Translate("@IPMHost.SingleInstance.NotTaken");
     text.Replace("%fileList", list);
     if (refused) text += "\n" + Translate("@IPMHost.SingleInstance.Refused");
+    for (const LossWords& w : kLossWords)
+        if (AnyLost(notTaken, w.loss))
+            text += "\n" + FillPlaceholders(Translate(w.key), {{"%minutes", NoAnswerMinutes()}});
     return text;
 }
 
 void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
-    // The terminal gets the paths' own bytes.
+    // The terminal gets the paths' own bytes, then why and what to do.
     for (const auto& [path, reply] : r.notTaken)
         std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
+    for (const LossWords& w : kLossWords)
+        if (AnyLost(r.notTaken, w.loss)) {
+            std::string line = w.terminal;
+            if (const size_t at = line.find("%minutes"); at != std::string::npos)
+                line.replace(at, 8, NoAnswerMinutes().utf8_string());
+            std::cerr << "talvane: " << line << "\n";
+        }
     host_->PrepareTexts();
     // The toolkit's box breaks lines only at spaces: a long name without one would run past
     // its edge. Lines broken here to a width the box holds come out whole.

@@ -16,7 +16,8 @@
 #include <vector>
 
 // A later start's message for the paths the running program did not take, each named as
-// file managers name it, whatever its bytes (texts loaded).
+// file managers name it, whatever its bytes, and why they were not, with what to do (texts
+// loaded).
 wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken);
 
 // What a start without images tells of the sample photographs: where their copies are, or
@@ -90,6 +91,9 @@ public:
     // A note over the main window once it opens, where a start with images has none; only
     // the program's test build sets one.
     void SetStartNote(const wxString& note) { startNote_ = note; }
+    // Called before each path a later start hands over is taken; only the program's test
+    // build sets one (a slow answer).
+    void SetHandOverFault(std::function<void()> fault) { handOverFault_ = std::move(fault); }
 
 private:
     void ReportHandedOver(size_t taken, size_t given, bool presented);
@@ -110,5 +114,6 @@ private:
     int exitCode_ = 0;
     int runExitCode_ = 0;
     const SaveFaults* saveFaults_ = nullptr;
+    std::function<void()> handOverFault_;
     std::vector<std::string> imagePaths_;
 };

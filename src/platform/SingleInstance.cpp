@@ -8,8 +8,15 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef TLV_HAVE_X11
 #include <X11/Xatom.h>
@@ -29,11 +36,6 @@ constexpr char kResultItem[] = "result";
 constexpr char kPresentItem[] = "present";
 constexpr char kNoToken[] = "-";
 constexpr char kPresented[] = "presented";
-// Adding an image reads its header on the receiver's GUI thread, which may be busy for
-// a moment (decoding the first image); a receiver that answers nothing within this time
-// is taken as gone.
-constexpr long kReplyTimeoutSeconds = 10;
-
 // What the server hands each connection; both empty once the channel closes.
 struct Handlers {
     InstanceChannel::Receiver receiver;
@@ -84,12 +86,29 @@ private:
 
 class ClientConnection : public wxConnection {
 public:
+    // Adding an image reads its header on the receiver's GUI thread, which takes the other
+    // starts' images one at a time and may be busy besides (decoding, a loaded machine).
     void SetReplyTimeout(long seconds) {
         if (m_sock) m_sock->SetTimeout(seconds);
     }
     // The connection is owned by Forward, not deleted by the toolkit.
     bool OnDisconnect() override { return true; }
+    // Deletes the connection, then closes its socket. The toolkit's destructor closes the
+    // socket first and then flushes what is left unsent into it: where the first instance
+    // has gone (its goodbye could not be sent), that write to the closed socket crashes.
+    void Close() {
+        wxSocketBase* socket = m_sock;
+        m_sock = nullptr;
+        if (socket) socket->SetClientData(nullptr);
+        delete this;
+        if (socket) socket->Destroy();
+    }
 };
+
+struct CloseConnection {
+    void operator()(ClientConnection* c) const { c->Close(); }
+};
+using ClientConnectionPtr = std::unique_ptr<ClientConnection, CloseConnection>;
 
 class Client : public wxClient {
 public:
@@ -190,6 +209,41 @@ std::string PresentToken(const std::string& launcherId) {
 
 std::string InstanceSocketPath(const std::string& runtimeFolder) { return runtimeFolder + "/instance.sock"; }
 
+namespace {
+
+// The file a start holds (flock) while it checks or takes the lock "<name>".
+std::string CheckGuardPath(const std::string& runtimeFolder, const std::string& name) {
+    return runtimeFolder + "/" + name + ".starting";
+}
+
+// Whether another process holds the lock file at `lockPath`, and how old the file is. The
+// toolkit's lock is an fcntl lock on the whole file, held by the first instance from before it
+// writes its id there until it has removed the file. Never asked about a lock this process
+// holds: closing the file here would release it.
+bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr) {
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    struct stat st;
+    if (ageSeconds && ::fstat(fd, &st) == 0) *ageSeconds = std::difftime(std::time(nullptr), st.st_mtime);
+    ::close(fd);
+    return held;
+}
+
+}  // namespace
+
+HandOverLoss LossAfter(const HandOverSeen& seen) {
+    if (!seen.lockHeld) return HandOverLoss::FirstEnded;
+    if (seen.silentSeconds >= kNoAnswerSeconds) return HandOverLoss::NoAnswer;
+    if (!seen.socketThere && seen.lockAgeSeconds >= kServeWithinSeconds) return HandOverLoss::NotServing;
+    return HandOverLoss::NotLost;
+}
+
+int RetryPauseMs(int failed) { return failed < 4 ? 25 << failed : 500; }
+
 std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, const std::string& runtimeFolder,
                                                        std::string* message) {
     if (!EnsurePrivateFolder(runtimeFolder, message)) return nullptr;
@@ -199,12 +253,31 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
         if (message) *message = "the runtime folder's path is too long for a socket: " + runtimeFolder;
         return nullptr;
     }
+    ch->lockPath_ = runtimeFolder + "/" + name;
+    // Starts that come at once check the lock one at a time. The toolkit makes the lock file
+    // first and writes its holder's id into it after: a start reading it in between would
+    // find no id and run alone, and two starts replacing a stale file could each remove the
+    // other's new one and both be first.
+    const int guard = ::open(CheckGuardPath(runtimeFolder, name).c_str(),
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int locked = guard < 0 ? -1 : ::flock(guard, LOCK_EX);
+    while (locked != 0 && guard >= 0 && errno == EINTR) locked = ::flock(guard, LOCK_EX);
+    if (locked != 0) {
+        if (message) *message = "cannot check the instance lock in " + runtimeFolder + ": " + std::strerror(errno);
+        if (guard >= 0) ::close(guard);
+        return nullptr;
+    }
+    // A lock file whose lock nobody holds is left by a first instance that was killed; the
+    // id in it may name another process by now, or none (killed before writing it).
+    if (!LockHeld(ch->lockPath_)) ::unlink(ch->lockPath_.c_str());
     ch->checker_ = std::make_unique<wxSingleInstanceChecker>();
-    if (!ch->checker_->Create(wxString::FromUTF8(name), wxString::FromUTF8(runtimeFolder))) {
+    const bool checked = ch->checker_->Create(wxString::FromUTF8(name), wxString::FromUTF8(runtimeFolder));
+    ch->first_ = checked && !ch->checker_->IsAnotherRunning();
+    ::close(guard);
+    if (!checked) {
         if (message) *message = "cannot take the instance lock in " + runtimeFolder;
         return nullptr;
     }
-    ch->first_ = !ch->checker_->IsAnotherRunning();
     return ch;
 }
 
@@ -225,31 +298,65 @@ bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string*
     return true;
 }
 
+HandOverSeen InstanceChannel::See(double silentSeconds) const {
+    HandOverSeen seen;
+    seen.lockHeld = LockHeld(lockPath_, &seen.lockAgeSeconds);
+    struct stat st;
+    seen.socketThere = ::lstat(socketPath_.c_str(), &st) == 0;
+    seen.silentSeconds = silentSeconds;
+    return seen;
+}
+
 std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string>& paths, const std::string& token,
                                                    bool* presented) {
+    using Clock = std::chrono::steady_clock;
     std::vector<ForwardReply> replies(paths.size());
     if (presented) *presented = false;
-    wxLogNull quiet;  // a refused connect is expected while the first instance starts
+    wxLogNull quiet;  // a refused connect is expected while the first instance starts or is busy
     Client client;
-    std::unique_ptr<ClientConnection> conn;
-    for (int attempt = 0; attempt < kConnectAttempts && !conn; ++attempt) {
-        if (attempt > 0) wxMilliSleep(kConnectPauseMs);
-        conn.reset(static_cast<ClientConnection*>(
-            client.MakeConnection("localhost", wxString::FromUTF8(socketPath_), kInstanceTopic)));
-    }
-    if (!conn) return replies;
-    conn->SetReplyTimeout(kReplyTimeoutSeconds);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::string absolute = AbsolutePath(paths[i]);
+    ClientConnectionPtr conn;
+    Clock::time_point answered = Clock::now();
+    const auto silent = [&] { return std::chrono::duration<double>(Clock::now() - answered).count(); };
+    // A connect fails at once while the first has no socket yet and while its queue of
+    // connections not yet accepted is full (it is busy with others): tried again while it lives.
+    const auto connect = [&] {
+        for (int failed = 0;; ++failed) {
+            conn.reset(static_cast<ClientConnection*>(
+                client.MakeConnection("localhost", wxString::FromUTF8(socketPath_), kInstanceTopic)));
+            if (conn) {
+                conn->SetReplyTimeout(kNoAnswerSeconds);
+                return HandOverLoss::NotLost;
+            }
+            if (const HandOverLoss loss = LossAfter(See(silent())); loss != HandOverLoss::NotLost) return loss;
+            wxMilliSleep(RetryPauseMs(failed));
+        }
+    };
+    HandOverLoss loss = connect();
+    size_t next = 0;  // the first path without its answer
+    while (loss == HandOverLoss::NotLost && next < paths.size()) {
+        const std::string absolute = AbsolutePath(paths[next]);
         if (absolute.size() > kMaxForwardedPathBytes) {
-            replies[i] = {ForwardReply::Failed, 1};
+            replies[next++] = {ForwardReply::Failed, 1};
             continue;
         }
-        if (!conn->Poke(kPathItem, absolute.data(), absolute.size(), wxIPC_PRIVATE)) break;
         size_t size = 0;
-        const void* data = conn->Request(kResultItem, &size, wxIPC_PRIVATE);
-        if (!data) break;  // the receiver went away or did not answer in time
-        replies[i] = DecodeReply(std::string(static_cast<const char*>(data), size));
+        const void* data = conn->Poke(kPathItem, absolute.data(), absolute.size(), wxIPC_PRIVATE)
+                               ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
+                               : nullptr;
+        if (data) {
+            replies[next++] = DecodeReply(std::string(static_cast<const char*>(data), size));
+            answered = Clock::now();
+            continue;
+        }
+        // No answer within the guard, or the connection broke: while the first lives, this
+        // path goes again on a new connection (one it took already is "listed" then).
+        conn.reset();
+        loss = LossAfter(See(silent()));
+        if (loss == HandOverLoss::NotLost) loss = connect();
+    }
+    if (loss != HandOverLoss::NotLost) {
+        for (size_t i = next; i < paths.size(); ++i) replies[i] = {ForwardReply::Lost, int(loss)};
+        return replies;
     }
     // Last, so that the window comes to the front with the images it took. Its answer is
     // waited for: a connection closed right after a poke may lose it.

@@ -1,7 +1,9 @@
 // One running instance per user. The first start holds a lock in the user's private
 // runtime folder and serves a Unix-domain socket there (wx IPC, topic "instance"); a
 // later start hands its image paths to it, one at a time, and learns for each whether it
-// was taken; then it asks the first to bring its window to the front.
+// was taken; then it asks the first to bring its window to the front. A later start waits
+// for as long as the first holds its lock, however long it takes to start or however busy
+// it is with other starts' images; only a hand-over that cannot succeed is given up.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +19,34 @@ namespace platform {
 inline constexpr char kInstanceTopic[] = "instance";
 // A forwarded path is at most this long (PATH_MAX); longer data is refused unread.
 inline constexpr size_t kMaxForwardedPathBytes = 4096;
-// A later start tries this many connects, this far apart.
-inline constexpr int kConnectAttempts = 6;
-inline constexpr int kConnectPauseMs = 400;
+
+// Why a later start stopped waiting for the first instance (the code of a Lost reply).
+enum class HandOverLoss {
+    NotLost = 0,     // it did not: it waits on
+    FirstEnded = 1,  // the first instance ended (nobody holds the lock)
+    NotServing = 2,  // the lock has long been held with no socket beside it: its holder cannot serve
+    NoAnswer = 3,    // nothing was answered for kNoAnswerSeconds: the first instance hangs
+};
+// The first instance serves its socket right after it takes the lock; a lock held this long
+// with no socket beside it is one whose holder cannot serve (a start still on its way there,
+// on a loaded machine, is waited for until then).
+inline constexpr int kServeWithinSeconds = 30;
+// A first instance that answers nothing for this long is taken as hung: as long as the
+// toolkit waits for a connection's answer.
+inline constexpr int kNoAnswerSeconds = 600;
+
+// What a later start sees when a connect or an answer did not come.
+struct HandOverSeen {
+    bool lockHeld = false;       // a process holds the instance lock (the first instance lives)
+    bool socketThere = false;    // the socket's file exists
+    double lockAgeSeconds = 0;   // since the lock was taken
+    double silentSeconds = 0;    // since the hand-over began or last got an answer
+};
+// Whether to wait on (NotLost) or why not.
+HandOverLoss LossAfter(const HandOverSeen& seen);
+// The pause before the next connect after `failed` failed ones: short at first (a first
+// instance that is starting serves within moments), at most half a second while it stays busy.
+int RetryPauseMs(int failed);
 
 // The first instance's answer for one path.
 struct ForwardReply {
@@ -28,11 +55,12 @@ struct ForwardReply {
         Listed,   // the same file was in the list already
         Failed,   // the image cannot be added; `code` holds the reason (a load result)
         Refused,  // the running program takes no images now (it is saving or closing)
-        Lost,     // no answer: no running instance, a broken connection or a timeout
+        Lost,     // not handed over; `code` holds the HandOverLoss
     };
     Kind kind = Lost;
     int code = 0;
     bool Taken() const { return kind == Added || kind == Listed; }
+    HandOverLoss Loss() const { return kind == Lost ? HandOverLoss(code) : HandOverLoss::NotLost; }
 };
 
 // The reply as it travels ("added", "listed", "failed <code>", "refused") and back.
@@ -67,7 +95,8 @@ public:
     using Presenter = std::function<void(const std::string& token)>;
 
     // Takes the instance lock "<name>" in `runtimeFolder`. Null (with a message) when the
-    // folder is unusable or the lock cannot be checked.
+    // folder is unusable or the lock cannot be checked. Starts check the lock one at a time,
+    // and a lock file whose lock no process holds is stale. One channel per process and name.
     static std::unique_ptr<InstanceChannel> Open(const std::string& name, const std::string& runtimeFolder,
                                                  std::string* message);
     ~InstanceChannel();  // stops serving (removing the socket) and lets go of the lock
@@ -82,20 +111,23 @@ public:
     // message, when the socket cannot be made; the program then runs alone.
     bool Serve(Receiver receiver, Presenter presenter, std::string* message);
 
-    // Later instance only: connects (kConnectAttempts tries, kConnectPauseMs apart, no
-    // pause after a success), then hands over each path, made absolute, and waits for its
-    // answer; then, when every path was taken (with no path as well), asks for the window
-    // with `token` (PresentToken) and says in `presented` whether that was answered. A caller
-    // that says why a path was not taken asks for the window after that, with no path, so
-    // that the window takes the keyboard when its message is gone. One reply per path, in
-    // order; all Lost when no connection was made.
+    // Later instance only: connects, then hands over each path, made absolute, and waits for
+    // its answer; a connect refused or a connection broken while the first instance lives is
+    // tried again (RetryPauseMs apart), until LossAfter gives up. Then, when every path was
+    // taken (with no path as well), asks for the window with `token` (PresentToken) and says
+    // in `presented` whether that was answered. A caller that says why a path was not taken
+    // asks for the window after that, with no path, so that the window takes the keyboard
+    // when its message is gone. One reply per path, in order; the paths not handed over are
+    // Lost with the reason.
     std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token,
                                       bool* presented = nullptr);
 
 private:
     InstanceChannel() = default;
+    HandOverSeen See(double silentSeconds) const;
     class Server;
     bool first_ = false;
+    std::string lockPath_;
     std::string socketPath_;
     std::unique_ptr<wxSingleInstanceChecker> checker_;
     std::unique_ptr<Server> server_;

@@ -379,6 +379,50 @@ TEST(HostApplication, ALaterStartNamesThePathsNotTakenWhateverTheirBytes) {
               "Open them again once it has finished.");
 }
 
+// A hand-over that was lost says why and what to do, once for each reason, in the user's
+// language, with the minutes the later start waited for an answer.
+TEST(HostApplication, ALaterStartSaysWhyItsPathsWereNotHandedOverAndWhatToDo) {
+    using platform::HandOverLoss;
+    const ForwardReply ended{ForwardReply::Lost, int(HandOverLoss::FirstEnded)};
+    const ForwardReply notServing{ForwardReply::Lost, int(HandOverLoss::NotServing)};
+    const ForwardReply noAnswer{ForwardReply::Lost, int(HandOverLoss::NoAnswer)};
+    struct Case {
+        const char* language;
+        std::vector<std::pair<std::string, ForwardReply>> notTaken;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"en",
+         {{"/p/a.jpg", noAnswer}, {"/p/b.jpg", noAnswer}},
+         "These images could not be handed to the program that is already running:\n/p/a.jpg\n/p/b.jpg\n"
+         "The running program did not answer for 10 minutes. Open them again once it has finished what it is "
+         "doing; if its window no longer responds, close it first."},
+        {"en",
+         {{"/p/a.jpg", {ForwardReply::Refused, 0}}, {"/p/b.jpg", ended}},
+         "These images could not be handed to the program that is already running:\n/p/a.jpg\n/p/b.jpg\n"
+         "The running program is applying a filter or closing and takes no more images now. Open them again once "
+         "it has finished.\nThe running program ended before it took them. Open them again to start it anew."},
+        {"de",
+         {{"/p/a.jpg", notServing}},
+         "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n/p/a.jpg\n"
+         "Das laufende Programm nimmt keine Bilder von weiteren Starts an. Schließen Sie sein Fenster und öffnen "
+         "Sie die Bilder dann erneut."},
+        {"de",
+         {{"/p/a.jpg", noAnswer}},
+         "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n/p/a.jpg\n"
+         "Das laufende Programm hat 10 Minuten lang nicht geantwortet. Öffnen Sie die Bilder erneut, sobald es "
+         "fertig ist; reagiert sein Fenster nicht mehr, schließen Sie es zuerst."},
+    };
+    ASSERT_EQ(platform::kNoAnswerSeconds, 600) << "the texts below name its minutes";
+    for (const Case& c : cases) {
+        InitLocalization(c.language, c.language == std::string("de") ? "de" : "us", true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        const wxString text = NotTakenMessage(c.notTaken);
+        FreeLocalization();
+        EXPECT_EQ(text.utf8_string(), c.text);
+    }
+}
+
 // The new files saves of `image` have beside it.
 std::set<std::string> Temporaries(const std::string& folder, const std::string& image) {
     std::set<std::string> names;

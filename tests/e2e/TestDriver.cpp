@@ -129,6 +129,9 @@ int KeyCode(const std::string& name) {
     return name.size() == 1 ? int(static_cast<unsigned char>(name[0])) : 0;
 }
 
+// The slowHandOver fault's milliseconds (0: none).
+int handOverDelayMs = 0;
+
 SaveFaults* ParseFaults() {
     const char* text = std::getenv("TLV_DRIVE_FAULTS");
     if (!text) return nullptr;
@@ -142,6 +145,7 @@ SaveFaults* ParseFaults() {
         else if (name == "failMetadata") faults.failMetadata = value != 0;
         else if (name == "failBeforeReplace") faults.failBeforeReplace = value != 0;
         else if (name == "writeProtected") faults.writeProtected = value;
+        else if (name == "slowHandOver") handOverDelayMs = value;
         else std::fprintf(stderr, "driver: unknown fault %s\n", name.c_str());
     }
     return &faults;
@@ -551,6 +555,8 @@ std::unique_ptr<Driver> theDriver;
 
 void Install(TLV3App* app) {
     if (const char* note = std::getenv("TLV_DRIVE_NOTE")) app->SetStartNote(wxString::FromUTF8(note));
+    Faults();  // reads slowHandOver too
+    if (handOverDelayMs > 0) app->SetHandOverFault([ms = handOverDelayMs] { wxMilliSleep(ms); });
     const char* script = std::getenv("TLV_DRIVE");
     if (!script) return;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);  // screenshots

@@ -8,7 +8,9 @@
 //   TLV_DRIVE_DUMP    folder for each image's parameter block after the run ("<n>.block",
 //                     with "<n>.path" holding the image's path)
 //   TLV_DRIVE_FAULTS  the writer's faults, "name=value" separated by ','
-//                     (failEncodeAtRow=N, failMetadata=1, failBeforeReplace=1, writeProtected=N)
+//                     (failEncodeAtRow=N, failMetadata=1, failBeforeReplace=1, writeProtected=N),
+//                     and slowHandOver=MS: the window takes each path a later start hands
+//                     over MS milliseconds late, its GUI thread busy meanwhile (a loaded machine)
 //   TLV_DRIVE_NOTE    a note the program shows over its window as it opens, as it shows the
 //                     one on the sample photographs' copies at a start without images
 //   TLV_DRIVE_STEP_LIMIT  seconds a step may wait before the program ends with status 3

@@ -15,6 +15,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,21 +217,148 @@ TEST(SingleInstance, ARefusalReachesTheSenderWhichExitsOne) {
     EXPECT_EQ(later.Wait(), 1);
 }
 
-TEST(SingleInstance, WithNobodyServingTheSenderGivesUpAfterSixTries) {
+// While the first instance holds its lock a later start waits for it, whatever keeps it:
+// starting (no socket yet, or one a killed first left), busy (its queue of connections full,
+// its answers late). It gives up only when the first has ended, when the lock has long been
+// held with no socket beside it, or when nothing was answered for minutes.
+TEST(SingleInstance, ALaterStartWaitsWhileTheFirstHoldsItsLockAndGivesUpOnlyWithAReason) {
+    using platform::HandOverLoss;
+    const double serve = platform::kServeWithinSeconds, hung = platform::kNoAnswerSeconds;
+    struct Case {
+        const char* what;
+        platform::HandOverSeen seen;  // lock held, socket there, lock's age, silent for
+        HandOverLoss loss;
+    };
+    const Case cases[] = {
+        {"starting, no socket yet", {true, false, 0, 0}, HandOverLoss::NotLost},
+        {"starting slowly on a loaded machine", {true, false, serve - 1, serve - 1}, HandOverLoss::NotLost},
+        {"a killed first's socket, the new first starting", {true, true, 0, 5}, HandOverLoss::NotLost},
+        {"busy for minutes with other starts", {true, true, 3600, hung - 1}, HandOverLoss::NotLost},
+        {"ended", {false, true, 3600, 0}, HandOverLoss::FirstEnded},
+        {"ended while starting", {false, false, 0, 0}, HandOverLoss::FirstEnded},
+        {"ended after hanging", {false, true, 3600, hung}, HandOverLoss::FirstEnded},
+        {"holds the lock long and serves nothing", {true, false, serve, 0}, HandOverLoss::NotServing},
+        {"answers nothing for the guard", {true, true, 3600, hung}, HandOverLoss::NoAnswer},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::LossAfter(c.seen), c.loss) << c.what;
+    // Soon again at first; never a busy loop, nor long pauses while the first stays busy.
+    EXPECT_LE(platform::RetryPauseMs(0), 50);
+    for (int failed = 0; failed < 1000; ++failed) {
+        EXPECT_GT(platform::RetryPauseMs(failed), 0);
+        EXPECT_LE(platform::RetryPauseMs(failed), 500);
+    }
+}
+
+// Twenty starts at once, each with its own path, as a file manager makes them with no window
+// open yet: one is the first, which answers each path late (a busy window); the others find
+// it starting, its queue of connections full and its answers coming seconds later, and every
+// one hands its path over.
+TEST(SingleInstance, TwentyStartsAtOnceMakeOneFirstAndEveryOtherHandsItsPathToIt) {
     TempDir dir;
     const std::string runtime = dir.File("run");
-    // A lock held by a live process that serves nothing: the sender finds no socket.
+    constexpr int kStarts = 20;
+    std::vector<std::unique_ptr<Probe>> starts;
+    for (int i = 0; i < kStarts; ++i)
+        starts.push_back(
+            std::make_unique<Probe>(std::vector<std::string>{runtime, "--slow=300", "/p/" + std::to_string(i) + ".jpg"}));
+    Probe* first = nullptr;
+    std::set<std::string> handed;
+    for (int i = 0; i < kStarts; ++i) {
+        const std::string line = starts[size_t(i)]->Line();
+        if (line == "first") {
+            EXPECT_EQ(first, nullptr) << "a second first: " << i;
+            first = starts[size_t(i)].get();
+            continue;
+        }
+        SCOPED_TRACE(i);
+        EXPECT_EQ(line, "reply added");
+        EXPECT_EQ(starts[size_t(i)]->Line(), "presented yes");
+        EXPECT_EQ(starts[size_t(i)]->Wait(), 0);
+        if (line == "reply added") handed.insert("got /p/" + std::to_string(i) + ".jpg");
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(handed.size(), size_t(kStarts - 1));
+    // The first got each of those, and was asked for its window after each.
+    std::set<std::string> got;
+    for (size_t presents = 0; got.size() < handed.size() || presents < handed.size();) {
+        const std::string line = first->Line();
+        ASSERT_FALSE(line.empty()) << "the first's output ended";
+        if (line.rfind("present", 0) == 0) ++presents;
+        else got.insert(line);
+    }
+    EXPECT_EQ(got, handed);
+}
+
+// A first instance that serves seconds after it took its lock (still starting, on a loaded
+// machine) gets the path of a later start that came meanwhile.
+TEST(SingleInstance, ALaterStartWaitsForAFirstThatIsStillStarting) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime, "--late-serve=4000"});
+    ASSERT_EQ(first.Line(), "locked");
+    Probe later({runtime, "/p/q.png"});
+    ASSERT_EQ(later.Line(), "reply added");
+    EXPECT_EQ(later.Line(), "presented yes");
+    EXPECT_EQ(later.Wait(), 0);
+    EXPECT_EQ(first.Line(), "first");
+    EXPECT_EQ(first.Line(), "got /p/q.png");
+}
+
+// The first ends while a later start waits for its answer: the later start says so then,
+// not minutes later.
+TEST(SingleInstance, AFirstThatEndsBeforeItAnswersIsSaidToHaveEnded) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime, "--slow=" + std::to_string(3 * tlv::test::kHangGuardMs)});
+    ASSERT_EQ(first.Line(), "first");
+    Probe later({runtime, "/p/q.png"});
+    ASSERT_EQ(first.Line(), "got /p/q.png");
+    first.Kill9();
+    EXPECT_EQ(later.Line(), "reply lost first-ended");
+    EXPECT_EQ(later.Line(), "presented no");
+    EXPECT_EQ(later.Wait(), 1);
+}
+
+// A lock held long with no socket beside it (its holder cannot serve) is given up at once.
+TEST(SingleInstance, ALockHeldLongWithNobodyServingIsGivenUpAtOnce) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
     ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
     std::string why;
     auto holder = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
     ASSERT_TRUE(holder && holder->IsFirst()) << why;
-    const auto start = std::chrono::steady_clock::now();
+    const struct timespec taken[2] = {{::time(nullptr) - platform::kServeWithinSeconds - 60, 0},
+                                      {::time(nullptr) - platform::kServeWithinSeconds - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (runtime + "/TLV3Vuvorova-probe").c_str(), taken, 0), 0);
     Probe later({runtime, "/p/q.png"});
-    EXPECT_EQ(later.Line(), "reply lost");
+    EXPECT_EQ(later.Line(), "reply lost not-serving");
     EXPECT_EQ(later.Line(), "presented no");
     EXPECT_EQ(later.Wait(), 1);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_GE(ms.count(), 5 * platform::kConnectPauseMs);  // five pauses between six connects
+}
+
+// A lock file that no process holds was left by a first instance that was killed, whatever
+// it says: the id of a process that lives now (ids are reused), or none (killed before it
+// wrote it). The next start is the first.
+TEST(SingleInstance, ALockFileNoProcessHoldsIsStaleWhateverItSays) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"a live process's id", std::to_string(::getpid())},
+        {"no id", ""},
+    };
+    for (const auto& [what, id] : cases) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+        const std::string lock = runtime + "/TLV3Vuvorova-probe";
+        fixtures::WriteBytes(lock, std::vector<uint8_t>(id.c_str(), id.c_str() + id.size() + (id.empty() ? 0 : 1)));
+        ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+        Probe next({runtime});
+        ASSERT_EQ(next.Line(), "first");
+        Probe later({runtime, "/x/y.jpg"});
+        EXPECT_EQ(later.Line(), "reply added");
+        EXPECT_EQ(later.Wait(), 0);
+        EXPECT_EQ(next.Line(), "got /x/y.jpg");
+    }
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {

@@ -1,7 +1,10 @@
 // A stand-in program for the single-instance tests: the first start serves and prints
 // every path it receives and every request for its window with its token; a later start
-// forwards its arguments (and DESKTOP_STARTUP_ID) and prints the replies.
-//   instance_probe <runtime folder> [--refuse] [--nested] [path ...]
+// forwards its arguments (and DESKTOP_STARTUP_ID) and prints the replies (a lost one with
+// its reason).
+//   instance_probe <runtime folder> [--refuse] [--nested] [--slow=MS] [--late-serve=MS] [path ...]
+// --slow: the first answers each path MS milliseconds late, its loop blocked meanwhile;
+// --late-serve: the first serves MS milliseconds after it took the lock (a loaded machine).
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 
@@ -9,6 +12,7 @@
 #include <wx/init.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +42,10 @@ public:
                 refuse_ = true;
             else if (a == "--nested")
                 nested_ = true;
+            else if (a.rfind("--slow=", 0) == 0)
+                slowMs_ = std::atoi(a.c_str() + 7);
+            else if (a.rfind("--late-serve=", 0) == 0)
+                lateServeMs_ = std::atoi(a.c_str() + 13);
             else if (a == "--gui")
                 continue;
             else if (runtime.empty())
@@ -55,18 +63,25 @@ public:
         if (!channel_->IsFirst()) {
             bool all = true, presented = false;
             for (const auto& r : channel_->Forward(paths, platform::PresentToken(launcherId_), &presented)) {
-                std::printf("reply %s\n", platform::EncodeReply(r).c_str());
+                static const char* const losses[] = {"", " first-ended", " not-serving", " no-answer"};
+                std::printf("reply %s%s\n", platform::EncodeReply(r).c_str(), losses[int(r.Loss())]);
                 all = all && r.Taken();
             }
             std::printf("presented %s\n", presented ? "yes" : "no");
             code_ = all ? 0 : 1;
             return false;
         }
+        if (lateServeMs_ > 0) {
+            std::printf("locked\n");
+            std::fflush(stdout);
+            wxMilliSleep(lateServeMs_);
+        }
         const bool refuse = refuse_;
         if (!channel_->Serve(
                 [this, refuse](const std::string& path) {
                     std::printf("got %s\n", path.c_str());
                     std::fflush(stdout);
+                    if (slowMs_ > 0) wxMilliSleep(slowMs_);
                     if (refuse) return platform::ForwardReply{platform::ForwardReply::Refused, 0};
                     const bool again = !seen_.insert(path).second;
                     return platform::ForwardReply{again ? platform::ForwardReply::Listed : platform::ForwardReply::Added,
@@ -110,6 +125,7 @@ private:
     std::set<std::string> seen_;
     wxTimer guard_, modalStart_;
     bool refuse_ = false, nested_ = false;
+    int slowMs_ = 0, lateServeMs_ = 0;
 };
 
 }  // namespace
