@@ -2,8 +2,9 @@
 // it, until it is killed, so that tests meet windows that vanish while they search the window
 // tree (as the program's own short-lived windows do). Each window is a child of the root
 // window, where every search walks, mapped off the visible screen and override-redirect: no
-// window manager frames or focuses it, and no screenshot shows it. One window is always
-// there; each turn maps the next and destroys the last. Says "churning" on its output once
+// window manager frames or focuses it, and no screenshot shows it. It is put at the bottom of
+// the stack, so a walk meets it before the windows it looks for. One window is always there;
+// each turn maps the next and destroys the last. Says "churning" on its output once
 // the first turn is done (scripts/with-display.sh --churn waits for that).
 #include <X11/Xlib.h>
 
@@ -16,6 +17,7 @@ Window OffScreenWindow(Display* display) {
     attributes.override_redirect = True;
     const Window w = XCreateWindow(display, DefaultRootWindow(display), -64, -64, 8, 8, 0, CopyFromParent,
                                    InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XLowerWindow(display, w);
     XMapWindow(display, w);
     return w;
 }
