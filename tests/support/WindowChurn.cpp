@@ -8,7 +8,10 @@
 // the first turn is done (scripts/with-display.sh --churn waits for that).
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +28,10 @@ Window OffScreenWindow(Display* display) {
 }  // namespace
 
 int main() {
+    // It ends with whoever started it: left behind by a killed script, it would keep its
+    // display, which ends when its last client leaves, running for good.
+    const pid_t parent = ::getppid();
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) return 2;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "tlv_window_churn: cannot open the display\n");

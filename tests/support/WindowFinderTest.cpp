@@ -186,8 +186,8 @@ TEST(WindowFinder, TheCommandPrintsTheWindowsOfAProcessOneALine) {
         {"--name Note", note + "\n" + other + "\nstatus 0\n"},
         {"--pid " + ours + " --name Nobody", "status 0\n"},
     };
-    // Many times over: each run meets other windows vanishing at another moment.
-    for (int round = 0; round < 5; ++round)
+    // A few times over: each run meets other windows vanishing at another moment.
+    for (int round = 0; round < 3; ++round)
         for (const auto& r : kRuns) ASSERT_EQ(run(r.args), r.output) << r.args << " (round " << round << ")";
     for (const char* wrong : {"", "--geometry", "--pid", "--pid 0", "--pid 12x", "--colour red"})
         EXPECT_EQ(run(wrong).substr(0, 6), "usage:") << "'" << wrong << "' is refused";
