@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# with-display.sh COMMAND [ARGS...]: runs COMMAND on a virtual display of its own and ends the
-# display afterwards. Window tests run through it one display each, so they can run side by side
-# without seeing each other's windows. The server picks a free display number itself
-# (-displayfd), so any number of these can start at once without racing for one.
+# with-display.sh [--churn PROGRAM] COMMAND [ARGS...]: runs COMMAND on a virtual display of its
+# own and ends the display afterwards. Window tests run through it one display each, so they can
+# run side by side without seeing each other's windows. The server picks a free display number
+# itself (-displayfd), so any number of these can start at once without racing for one.
+#   --churn PROGRAM  runs PROGRAM (the tests' window churn client, tlv_window_churn in the
+#                    build's tests/support) on the display for COMMAND's whole life, so that
+#                    windows come and go while COMMAND searches them. TLV_DISPLAY_CHURN=PROGRAM
+#                    in the environment does the same (for a whole ctest run).
 set -uo pipefail
+
+churn=${TLV_DISPLAY_CHURN:-}
+while (($#)); do
+  case $1 in
+    --churn)
+      (($# >= 2)) || { echo "with-display: --churn needs the churn client's path" >&2; exit 2; }
+      churn=$2
+      shift 2
+      ;;
+    *) break ;;
+  esac
+done
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tlv-display.XXXXXX") || exit 2
 mkfifo "$dir/number"
@@ -21,8 +37,29 @@ if [ -z "$number" ]; then
   exit 2
 fi
 
+churner=""
+if [ -n "$churn" ]; then
+  mkfifo "$dir/churning"
+  DISPLAY=":$number" "$churn" >"$dir/churning" 2>"$dir/churn.log" &
+  churner=$!
+  # COMMAND starts once windows come and go.
+  said=""
+  read -r -t 120 said <"$dir/churning"
+  if [ "$said" != churning ]; then
+    echo "with-display: the churn client $churn did not start:" >&2
+    cat "$dir/churn.log" >&2
+    kill "$churner" "$server" 2>/dev/null
+    rm -rf "$dir"
+    exit 2
+  fi
+fi
+
 DISPLAY=":$number" "$@"
 status=$?
+if [ -n "$churner" ]; then
+  kill "$churner" 2>/dev/null
+  wait "$churner" 2>/dev/null
+fi
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$dir"

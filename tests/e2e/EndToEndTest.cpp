@@ -16,16 +16,19 @@
 #include "preview/PreviewTestSupport.h"
 #include "support/HangGuard.h"
 #include "support/HeadlessRender.h"
+#include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <signal.h>
 #include <sstream>
@@ -199,11 +202,53 @@ private:
     rlim_t addressSpace_ = 0;
 };
 
-// The first visible window of a process (xdotool's id).
-std::string FindWindow(pid_t pid) {
-    return fixtures::RunTool("timeout " + std::to_string(kGuard.count()) +
-                             " xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
-                             " 2>/dev/null | head -n 1");
+// A window of the program as the X server has it: its id (as xdotool and import take it) and
+// its screen rectangle.
+struct ServerWindow {
+    std::string id;
+    wxRect rect;
+};
+
+// The visible windows of process `pid` (titled `title` when given) as the server has them now.
+// A window that another client destroys while the search walks the tree is passed over: it
+// never ends the search.
+std::vector<ServerWindow> ShownWindows(pid_t pid, const std::optional<std::string>& title = std::nullopt) {
+    std::vector<ServerWindow> shown;
+    for (const tlv::test::ShownWindow& w : tlv::test::FindWindows(static_cast<unsigned long>(pid), title).windows)
+        shown.push_back({std::to_string(w.id), wxRect(w.x, w.y, w.width, w.height)});
+    return shown;
+}
+
+// Whether the child `pid` has ended (left for a wait to collect).
+bool Ended(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+}
+
+// The first visible window of a process, once it shows one. An empty id when the process
+// ended first or the wait hung.
+ServerWindow FindWindow(pid_t pid) {
+    for (const auto start = Clock::now(); Clock::now() - start < kGuard;) {
+        const std::vector<ServerWindow> shown = ShownWindows(pid);
+        if (!shown.empty()) return shown.front();
+        if (Ended(pid)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ServerWindow();
+}
+
+// Gives the window `id` of process `pid` the keyboard and types `key` there, as from outside.
+// A refused focus is asked for again while the window is on the screen: a failed call is no
+// answer. False when the window never took the keyboard.
+bool KeyTo(pid_t pid, const std::string& id, const std::string& key) {
+    for (const auto start = Clock::now(); Clock::now() - start < kGuard;) {
+        if (std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null").c_str()) == 0)
+            return std::system(("xdotool key " + key).c_str()) == 0;
+        const std::vector<ServerWindow> shown = ShownWindows(pid);
+        if (std::none_of(shown.begin(), shown.end(), [&](const ServerWindow& w) { return w.id == id; })) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 // How many colours `image` shows in `area`.
@@ -216,9 +261,8 @@ size_t Colours(const wxImage& image, const wxRect& area) {
     return colours.size();
 }
 
-// A picture of the window `id` (xdotool's) as the server shows it, saved at `path`, once it
-// is painted: more than a few colours, where one not painted yet is flat. Empty when it
-// never was.
+// A picture of the window `id` as the server shows it, saved at `path`, once it is painted:
+// more than a few colours, where one not painted yet is flat. Empty when it never was.
 wxImage PhotographWindow(const std::string& id, const std::string& path) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     for (const auto start = Clock::now(); Clock::now() - start < kGuard;) {
@@ -495,8 +539,7 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
 
 TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWorkingCopies) {
     const Child killed = scene.Start(kProgram, {scene.Work("lake.png")}, scene.File("other"));
-    const std::string found = FindWindow(killed.pid);
-    ASSERT_FALSE(found.empty()) << "its window";
+    ASSERT_FALSE(FindWindow(killed.pid).id.empty()) << "its window";
     ::kill(killed.pid, SIGKILL);
     EXPECT_EQ(scene.Wait(killed), 128 + SIGKILL);
     EXPECT_FALSE(scene.LeftoverWorkingCopies().empty()) << "a killed program leaves its working copy";
@@ -575,17 +618,18 @@ TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
     ASSERT_TRUE(scene.WaitForFile(ready, first)) << scene.LogText();
     const Child second = scene.Start(kProgram, {"../work/lake.png"}, scene.File("home"));
     // The sender's message box: photographed, then closed with Return from outside.
-    const std::string window = FindWindow(second.pid);
-    ASSERT_FALSE(window.empty()) << ReadText(second.output);
-    const std::string id = window.substr(0, window.find('\n'));
+    const std::string id = FindWindow(second.pid).id;
+    ASSERT_FALSE(id.empty()) << ReadText(second.output);
     fs::create_directories(TLV_SCREENSHOTS);
     const wxImage photo = PhotographWindow(id, std::string(TLV_SCREENSHOTS) + "/forward-refused.png");
     ASSERT_TRUE(photo.IsOk()) << "the message box was photographed painted";
-    const std::string size = std::to_string(photo.GetWidth()) + "x" + std::to_string(photo.GetHeight());
-    const std::string geometry = fixtures::RunTool("xdotool getwindowgeometry " + id);
-    EXPECT_NE(geometry.find("Geometry: " + size + "\n"), std::string::npos)
-        << "the photograph (" << size << ") is of the whole box:\n" << geometry;
-    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key Return").c_str()), 0);
+    wxSize shown;
+    for (const ServerWindow& w : ShownWindows(second.pid))
+        if (w.id == id) shown = w.rect.GetSize();
+    EXPECT_EQ(shown, photo.GetSize()) << "the photograph (" << photo.GetWidth() << "x" << photo.GetHeight()
+                                      << ") is of the whole box, shown at " << shown.GetWidth() << "x"
+                                      << shown.GetHeight();
+    EXPECT_TRUE(KeyTo(second.pid, id, "Return"));
     EXPECT_EQ(scene.Wait(second), 1);
     EXPECT_NE(ReadText(second.output).find("lake.png"), std::string::npos) << "the path not taken is named";
     fixtures::WriteBytes(go, {'\n'});
@@ -600,10 +644,9 @@ TEST_F(EndToEnd, FromOutsideReturnRunsOkAndEscapeCancels) {
     // image is there, and takes no other part.
     const std::vector<std::string> paths = WorkPaths();
     auto keyTo = [&](const Child& c, const std::string& key) {
-        const std::string found = FindWindow(c.pid);
-        ASSERT_FALSE(found.empty()) << ReadText(c.output);
-        const std::string id = found.substr(0, found.find('\n'));
-        EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key " + key).c_str()), 0);
+        const std::string id = FindWindow(c.pid).id;
+        ASSERT_FALSE(id.empty()) << ReadText(c.output);
+        EXPECT_TRUE(KeyTo(c.pid, id, key));
     };
     const std::string ready = scene.File("ready");
     const Child ok = scene.Start(kDriven, paths, scene.File("other"),
@@ -717,12 +760,6 @@ private:
     bool ready_ = false;
 };
 
-// A window of the program as the X server has it: xdotool's id and its screen rectangle.
-struct ServerWindow {
-    std::string id;
-    wxRect rect;
-};
-
 // The first visible window of `pid` named `name` as the server has it, once `wanted` holds
 // for its rectangle: the program's "shown" comes before the window manager has mapped the
 // window, and a size the program sets after that reaches the server later still. With
@@ -735,23 +772,14 @@ ServerWindow WaitForWindow(pid_t pid, const std::string& name, const std::functi
     const auto start = Clock::now();
     ServerWindow w;
     for (;;) {
-        const std::string ids = fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                                  " --name '^" + name + "$' 2>/dev/null | head -n 1");
-        w.id = ids.substr(0, ids.find('\n'));
-        if (!w.id.empty()) {
-            std::istringstream in(fixtures::RunTool("xdotool getwindowgeometry --shell " + w.id + " 2>/dev/null"));
-            std::map<std::string, int> v;
-            for (std::string line; std::getline(in, line);)
-                if (const size_t eq = line.find('='); eq != std::string::npos)
-                    v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-            w.rect = wxRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+        const std::vector<ServerWindow> shown = ShownWindows(pid, name);
+        if (!shown.empty()) {
+            w = shown.front();
             if (wanted(w.rect)) return w;
             if (settled) return ServerWindow{"", w.rect};
         }
         // A program that ended shows no more windows.
-        siginfo_t info{};
-        const bool ended = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
-        if (ended || Clock::now() - start > kGuard) return ServerWindow{"", w.rect};
+        if (Ended(pid) || Clock::now() - start > kGuard) return ServerWindow{"", w.rect};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -828,7 +856,7 @@ TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswe
     fs::copy_file(shot, std::string(TLV_SCREENSHOTS) + "/progress-over-window.png", fs::copy_options::overwrite_existing);
 
     // Return, as a user would press it: the message's OK.
-    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + shown.id + " key Return").c_str()), 0);
+    EXPECT_TRUE(KeyTo(c.pid, shown.id, "Return"));
     EXPECT_EQ(scene.Wait(c), 1) << scene.LogText();
     ExpectFourWritten(scene);
 }
@@ -989,14 +1017,8 @@ std::set<std::string> NamesIn(const std::string& folder) {
 // left out: it bears the toolkit's default title, the program's name.
 std::vector<std::string> TitledWindows(pid_t pid) {
     std::vector<std::string> titles;
-    std::istringstream ids(fixtures::RunTool("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                             " 2>/dev/null"));
-    for (std::string id; std::getline(ids, id);) {
-        if (id.empty()) continue;
-        std::string title = fixtures::RunTool("xdotool getwindowname " + id + " 2>/dev/null");
-        while (!title.empty() && title.back() == '\n') title.pop_back();
-        if (!title.empty() && title != "talvane") titles.push_back(title);
-    }
+    for (const tlv::test::ShownWindow& w : tlv::test::FindWindows(static_cast<unsigned long>(pid)).windows)
+        if (!w.title.empty() && w.title != "talvane") titles.push_back(w.title);
     return titles;
 }
 
@@ -1012,7 +1034,6 @@ std::string Listed(const std::vector<std::string>& titles) {
 // photo, and OK writes both, the Latin-1 one under its own bytes.
 TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
     using namespace notutf8;
-    ASSERT_TRUE(fixtures::HaveTool("xdotool"));
     fs::copy_file(scene.Original("harbour.jpg"), scene.Work(kName));
     const std::set<std::string> before = NamesIn(scene.File("work"));
     const std::string ready = scene.File("ready"), go = scene.File("go");
@@ -1046,7 +1067,6 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
 // its pane names it, OK writes both.
 TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8HandedOverByASecondStartIsShownAndWritten) {
     using namespace notutf8;
-    ASSERT_TRUE(fixtures::HaveTool("xdotool"));
     fs::copy_file(scene.Original("harbour.jpg"), scene.Work(kName));
     const std::set<std::string> before = NamesIn(scene.File("work"));
     const std::string ready = scene.File("ready"), handed = scene.File("handed"), shown = scene.File("shown"),

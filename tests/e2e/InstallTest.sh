@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# InstallTest.sh BUILD_DIR: the install step as a user meets it. The targets scripts/run.sh
-# builds, then `cmake --install` of this build into a scratch prefix (with a space in its
-# path); the layout the program and a desktop look for; the desktop entry validated and read by
-# GLib as a desktop's menu and "Open with" read it, with the prefix's bin off PATH. Then the
-# installed program: started by its name from another folder, its window opens with the photo
+# InstallTest.sh BUILD_DIR FIND_WINDOWS: the install step as a user meets it. The targets
+# scripts/run.sh builds, then `cmake --install` of this build into a scratch prefix (with a space
+# in its path); the layout the program and a desktop look for; the desktop entry validated and
+# read by GLib as a desktop's menu and "Open with" read it, with the prefix's bin off PATH. Then
+# the installed program: started by its name from another folder, its window opens with the photo
 # given and Help hands the installed guide to the browser; the desktop's menu used while the
-# window is open (`gio launch` of the entry, which names the program by its full path) brings
-# the window to the front from another one and makes no copies, as does handing it a photo;
-# Escape closes it. Three starts from the menu without images: each opens copies of the
-# installed samples with a note, and the cache keeps one folder of them. Runs on a display of
-# its own (scripts/with-display.sh). Every wait ends on what it waits for; the limit only
-# stops a hang.
+# window is open (`gio launch` of the entry, which names the program by its full path) brings the
+# window to the front from another one and makes no copies, as does handing it a photo; Escape
+# closes it. Three starts from the menu without images: each opens copies of the installed samples
+# with a note, and the cache keeps one folder of them. Runs on a display of its own
+# (scripts/with-display.sh). Every wait ends on what it waits for; the limit only stops a hang.
+# Windows are found with the tests' own search, FIND_WINDOWS (tlv_find_windows): other windows
+# that come and go meanwhile do not end it.
 set -euo pipefail
 build=$(realpath -- "$1")
+find_windows=$(realpath -- "$2")
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 limit=120
 
@@ -46,6 +48,7 @@ until_true() {
 for tool in xdotool openbox desktop-file-validate update-desktop-database identify display gio; do
   command -v "$tool" >/dev/null || fail "$tool is missing: scripts/install-deps.sh installs it"
 done
+[ -x "$find_windows" ] || fail "no window search at $find_windows: build the target tlv_find_windows"
 
 # What run.sh builds (scripts/build-program.sh, which install.sh runs too) is all an install
 # needs: the icons, which nothing else here uses, are removed from the build and come back
@@ -166,13 +169,10 @@ alive() {
 }
 running() { alive "$program"; }
 # The program's windows on the screen with the application's title: its main window and its
-# dialogs (a tooltip is a window of the program's too, named otherwise).
+# dialogs (a tooltip is a window of the program's too, named otherwise). A search that failed
+# lists none: every wait on it goes on.
 windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$program" 2>/dev/null); do
-    [[ "$(xdotool getwindowname "$w" 2>/dev/null)" == "Talvane Pro"* ]] && echo "$w"
-  done
-  return 0
+  "$find_windows" --pid "$program" --name "Talvane Pro 3.0" || true
 }
 window_count() { windows | grep -c . || true; }
 # Until the program shows COUNT such windows; fails at once when it ends first.
@@ -190,6 +190,10 @@ shown() {
   return 1
 }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Asks the window manager to make window $1 the active one until it is (a call that failed
+# is made again); false once the limit has passed.
+activated() { xdotool windowactivate --sync "$1" 2>/dev/null && active "$1"; }
+activate() { until_true activated "$1"; }
 copy_folders() { compgen -G "$tmp/cache/talvane/samples-*" || true; }
 
 # The window with the photo given.
@@ -203,10 +207,13 @@ until_true shown "$tmp/photos/photo.jpg" || fail "the window did not open photo.
 
 # Help, pressed where the button row puts it: its first button, at the window's bottom left
 # (the row is 39 pixels high, the button 4 pixels in from the left).
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove --sync $((X + 20)) $((Y + HEIGHT - 20)) click 1 mousemove 0 0
+geometry=""
+until_true eval 'geometry=$("$find_windows" --pid "$program" --geometry | grep "^$main ")' ||
+  fail "the window $main is not on the screen"
+read -r _ x y _ height <<<"$geometry"
+xdotool mousemove --sync $((x + 20)) $((y + height - 20)) click 1 mousemove 0 0
 # Until the browser has the page, or a message says where the guide is (a window of another title).
-until_true eval '[ -s "$tmp/opened" ] || (($(xdotool search --onlyvisible --pid "$program" | grep -c .) > 1)) || ! running' ||
+until_true eval '[ -s "$tmp/opened" ] || (($("$find_windows" --pid "$program" | grep -c .) > 1)) || ! running' ||
   fail "Help did nothing"
 [ -s "$tmp/opened" ] || fail "Help opened no browser (a message came instead?)"
 # The toolkit hands xdg-open the page as a path (or as a file URL).
@@ -219,10 +226,9 @@ other_window() {
   display -title "another program" "$prefix/share/icons/hicolor/64x64/apps/talvane.png" >"$tmp/display.txt" 2>&1 &
   other_pid=$!
   pids+=("$other_pid")
-  until_true eval 'other=$(xdotool search --onlyvisible --name "^another program$" 2>/dev/null | head -n 1); [ -n "$other" ]' ||
+  until_true eval 'other=$("$find_windows" --name "another program" | head -n 1); [ -n "$other" ]' ||
     fail "the other window did not come: $(cat "$tmp/display.txt")"
-  xdotool windowactivate --sync "$other"
-  until_true active "$other" || fail "the other window did not become the active one"
+  activate "$other" || fail "the other window did not become the active one"
 }
 other_window
 # The menu used again while the window is open: the window comes to the front with the
@@ -232,15 +238,15 @@ until_true grep -qF "open already" "$tmp/program-later.txt" || fail "the later s
 until_true active "$main" || fail "the window did not come to the front (active: $(xdotool getactivewindow))"
 [ -z "$(copy_folders)" ] || fail "a later start made copies of the samples: $(copy_folders)"
 # "Open with" while it is open: the photo is handed over and the window comes to the front.
-xdotool windowactivate --sync "$other"
-until_true active "$other" || fail "the other window did not take the keyboard back"
+activate "$other" || fail "the other window did not take the keyboard back"
 menu handed "$tmp/photos/second.png"
 until_true grep -qF "handed 1 image" "$tmp/program-handed.txt" || fail "the photo was not handed over"
 until_true active "$main" || fail "the window did not come to the front with the photo handed over"
 until_true shown "$tmp/photos/second.png" || fail "the window did not take second.png"
 kill "$other_pid" 2>/dev/null || true
 
-xdotool windowactivate --sync "$main" key Escape
+activate "$main" || fail "the window did not take the keyboard for Escape"
+xdotool key Escape
 until_true eval '! running' || fail "Escape did not end the program"
 wait "$program" || fail "the program ended with status $? after Escape"
 cmp -s "$tmp/photos/photo.jpg" "$tmp/original.jpg" || fail "Cancel changed the photo"

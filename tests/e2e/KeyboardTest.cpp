@@ -8,6 +8,7 @@
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
 #include "support/HangGuard.h"
+#include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -199,29 +200,39 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // The program's top-level windows on the screen, by xdotool's id.
+    // The program's top-level windows on the screen now, as the server has them. A window
+    // another client destroys while the search walks the tree is passed over, never the end
+    // of the search.
+    std::vector<tlv::test::ShownWindow> Shown() const {
+        return tlv::test::FindWindows(static_cast<unsigned long>(program_)).windows;
+    }
+    // Their ids (as xdotool prints and takes them).
     std::vector<std::string> Windows() const {
-        return Lines(Xdotool("search --onlyvisible --pid " + std::to_string(program_)));
+        std::vector<std::string> ids;
+        for (const tlv::test::ShownWindow& w : Shown()) ids.push_back(std::to_string(w.id));
+        return ids;
     }
     // Their titles, for a failure's message.
     std::string WindowNames() const {
         std::string names;
-        for (const std::string& w : Windows()) names += "\n  " + w + " \"" + Xdotool("getwindowname " + w) + "\"";
+        for (const tlv::test::ShownWindow& w : Shown()) names += "\n  " + std::to_string(w.id) + " \"" + w.title + "\"";
         return names;
     }
     // The largest of them: the main window (a note over it may bear the same title).
     std::string MainWindow() const {
         std::string main;
         long largest = 0;
-        for (const std::string& w : Windows()) {
-            long width = 0, height = 0;
-            for (const std::string& line : Lines(Xdotool("getwindowgeometry --shell " + w))) {
-                if (line.rfind("WIDTH=", 0) == 0) width = std::atol(line.c_str() + 6);
-                if (line.rfind("HEIGHT=", 0) == 0) height = std::atol(line.c_str() + 7);
-            }
-            if (width * height > largest) largest = width * height, main = w;
-        }
+        for (const tlv::test::ShownWindow& w : Shown())
+            if (long(w.width) * w.height > largest) largest = long(w.width) * w.height, main = std::to_string(w.id);
         return main;
+    }
+    // Where the server shows the program's window that has the keyboard focus; empty when
+    // none of them has it.
+    wxRect FocusedWindow() const {
+        const std::string focus = Xdotool("getwindowfocus");
+        for (const tlv::test::ShownWindow& w : Shown())
+            if (std::to_string(w.id) == focus) return wxRect(w.x, w.y, w.width, w.height);
+        return wxRect();
     }
     // Until the window with the keyboard focus is one of the program's, other than `besides`
     // (a dialog that just opened has it once the window manager gave it).
@@ -320,8 +331,9 @@ bool Desk::FocusMovedAndDrawn(size_t before) {
 }
 
 testing::AssertionResult Desk::KeyboardInFramedField(const std::string& field) {
-    const std::string main = MainWindow();
-    if (main.empty()) return testing::AssertionFailure() << "no window of the program on the screen";
+    std::string main;
+    if (!WhileRunning([&] { return !(main = MainWindow()).empty(); }))
+        return testing::AssertionFailure() << "no window of the program on the screen";
     if (!Until([&] { return Xdotool("getwindowfocus") == main; }))
         return testing::AssertionFailure() << "not reached: the window has the keyboard";
     const bool framed = WhileRunning([&] {
@@ -973,14 +985,7 @@ TEST_F(Desk, SettingsFramesEveryStopTabReachesAndReturnOrSpaceAnswersThere) {
     kb::Xdotool("mousemove 0 0");  // no hover look in the pictures compared
     // Where the server shows the dialog: the window with the keyboard.
     wxRect dialog;
-    for (const std::string& line : kb::Lines(kb::Xdotool("getwindowfocus getwindowgeometry --shell"))) {
-        const auto value = [&](const char* key) { return std::atoi(line.c_str() + std::strlen(key)); };
-        if (line.rfind("X=", 0) == 0) dialog.x = value("X=");
-        if (line.rfind("Y=", 0) == 0) dialog.y = value("Y=");
-        if (line.rfind("WIDTH=", 0) == 0) dialog.width = value("WIDTH=");
-        if (line.rfind("HEIGHT=", 0) == 0) dialog.height = value("HEIGHT=");
-    }
-    ASSERT_FALSE(dialog.IsEmpty()) << WindowNames();
+    ASSERT_TRUE(WhileRunning([&] { return !(dialog = FocusedWindow()).IsEmpty(); })) << WindowNames();
     ASSERT_TRUE(WhileRunning([&] {
         const kb::FocusChanges f = kb::FocusLog(Log());
         return f.last.id == "#5100" && f.lastDrawn;

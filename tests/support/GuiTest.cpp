@@ -1,5 +1,6 @@
 #include "support/GuiTest.h"
 #include "support/PumpUntil.h"
+#include "support/WindowFinder.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -8,7 +9,6 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -45,29 +45,15 @@ void PumpPending() {
 
 namespace {
 
+using tlv::test::FindWindows;
+using tlv::test::ShownWindow;
+
 // The sizes the server gives this process's top-level windows at `at`, each a child of the
 // root window (none under a window manager, whose frames hold them instead).
 std::vector<wxSize> ServerSizesAt(Display* display, const wxPoint& at) {
     std::vector<wxSize> sizes;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (pidAtom == 0 || !XQueryTree(display, root, &root, &parent, &children, &count)) return sizes;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable || a.x != at.x || a.y != at.y)
-            continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data && items == 1 && format == 32 && *reinterpret_cast<unsigned long*>(data) == (unsigned long)::getpid())
-            sizes.emplace_back(a.width, a.height);
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
+    for (const ShownWindow& w : FindWindows(display, static_cast<unsigned long>(::getpid())).windows)
+        if (w.underRoot && w.x == at.x && w.y == at.y) sizes.emplace_back(w.width, w.height);
     return sizes;
 }
 
@@ -86,64 +72,6 @@ bool WaitForServerSize(Display* display, wxWindow* window) {
         std::fprintf(stderr, "capture: the server never showed %s at %dx%d\n", top->GetName().utf8_string().c_str(),
                      top->GetSize().x, top->GetSize().y);
     return held;
-}
-
-// The process id a window carries (_NET_WM_PID), 0 when it carries none.
-unsigned long WindowPid(Display* display, Window window, Atom pidAtom) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0, pid = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success &&
-        data && items == 1 && format == 32)
-        pid = *reinterpret_cast<unsigned long*>(data);
-    if (data) XFree(data);
-    return pid;
-}
-
-// A window's title: its UTF-8 name, else its plain one.
-std::string WindowTitle(Display* display, Window window) {
-    std::string title;
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False, utf8, &type,
-                           &format, &items, &after, &data) == Success &&
-        data && format == 8)
-        title.assign(reinterpret_cast<const char*>(data), items);
-    if (data) XFree(data);
-    if (title.empty()) {
-        char* name = nullptr;
-        if (XFetchName(display, window, &name) && name) title = name;
-        if (name) XFree(name);
-    }
-    return title;
-}
-
-// Walks the shown windows under `parent`: a window with a process id is a client's
-// top-level window (its children are the client's own); one without may be a window
-// manager's frame around one.
-void CollectShown(Display* display, Window parent, Atom pidAtom, const std::string& title, std::vector<wxRect>* out) {
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
-        const unsigned long pid = WindowPid(display, children[i], pidAtom);
-        if (pid == 0) {
-            CollectShown(display, children[i], pidAtom, title, out);
-        } else if (pid == (unsigned long)::getpid() && WindowTitle(display, children[i]) == title) {
-            int x = 0, y = 0;
-            Window child = 0;
-            if (XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child))
-                out->emplace_back(x, y, a.width, a.height);
-        }
-    }
-    if (children) XFree(children);
 }
 
 // Notes that its window was painted, and lets the window paint as it does.
@@ -213,11 +141,8 @@ wxImage CaptureAsShown(wxWindow* window) {
 
 std::vector<wxRect> ServerRects(const wxString& title) {
     std::vector<wxRect> rects;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return rects;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom != 0) CollectShown(display, DefaultRootWindow(display), pidAtom, title.utf8_string(), &rects);
-    XCloseDisplay(display);
+    for (const ShownWindow& w : FindWindows(static_cast<unsigned long>(::getpid()), title.utf8_string()).windows)
+        rects.emplace_back(w.x, w.y, w.width, w.height);
     return rects;
 }
 
