@@ -1,6 +1,6 @@
 #include "platform/AppFolders.h"
 
-#include "platform/CodecSupport.h"
+#include "platform/CompleteWrite.h"
 
 #include <cctype>
 #include <cerrno>
@@ -171,9 +171,8 @@ int CopyFile(const std::string& from, const std::string& to) {
             if (n < 0) error = errno;
             break;
         }
-        errno = 0;
-        if (!imaging::detail::WriteAll(out, buffer.data(), size_t(n))) {
-            error = errno ? errno : ENOSPC;  // a write that took nothing: the disk is full
+        if (!WriteAll(out, buffer.data(), size_t(n))) {
+            error = errno;
             break;
         }
     }

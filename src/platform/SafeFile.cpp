@@ -1,6 +1,6 @@
 #include "platform/SafeFile.h"
 
-#include "platform/CodecSupport.h"
+#include "platform/CompleteWrite.h"
 
 #include <cerrno>
 #include <climits>
@@ -173,10 +173,10 @@ FileIdentity FileIdentity::Of(const struct stat& st) {
 
 FileReplacer::~FileReplacer() { Discard(); }
 
-bool FileReplacer::Write(const void* data, size_t n) { return fd_ >= 0 && imaging::detail::WriteAll(fd_, data, n); }
+bool FileReplacer::Write(const void* data, size_t n) { return fd_ >= 0 && WriteAll(fd_, data, n); }
 
 bool FileReplacer::WriteFrom(int fd, uint64_t from, uint64_t n) {
-    return fd_ >= 0 && imaging::detail::SendAll(fd_, fd, from, n);
+    return fd_ >= 0 && SendAll(fd_, fd, from, n);
 }
 
 void FileReplacer::StartFlush() {
@@ -425,7 +425,7 @@ bool CopyFileContents(const std::string& from, const std::string& to, void (*pro
             break;
         }
         if (n == 0) break;
-        if (!imaging::detail::WriteAll(out, buf.data(), size_t(n))) {
+        if (!WriteAll(out, buf.data(), size_t(n))) {
             ok = false;
             break;
         }

@@ -26,10 +26,13 @@ struct FileIdentity {
 
 enum class ReplaceError {
     None,
-    // The user can fix either of these two and retry.
-    WriteProtected,        // the file may not be written (its mode, its owner, an immutable file)
-    FolderRefusesNewFile,  // its folder takes no new file beside it (no right to create one, an
-                           // immutable folder, a read-only mount), so the file cannot be replaced
+    // Refusals that the user can lift; the same call may then succeed.
+    WriteProtected,        // the file may not be written (its mode, its owner, an immutable file,
+                           // a program running from it) or reached (a folder on its path)
+    FolderRefusesNewFile,  // its folder takes no new file beside it, or no rename of one over the
+                           // file (no right to write the folder, an immutable folder, a read-only
+                           // mount): the file is as it was (a new file the folder kept
+                           // meanwhile is listed by Discard)
     // A shared folder (the sticky bit, as /tmp has) lets only a file's owner, or the folder's,
     // replace the file: another user who may write it and create files there still cannot.
     // Retrying cannot help until the file's owner or the folder changes.
