@@ -21,6 +21,7 @@ constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
 constexpr char kNoThreadKey[] = "@IPMHost.WarningsErrors.NoThreadForImage";
 constexpr char kNoMemoryKey[] = "@IPMHost.WarningsErrors.NoMemoryForImage";
 constexpr char kLeftBehindKey[] = "@IPMHost.WarningsErrors.NewFileLeftBehind";
+constexpr char kLeftBehindLostKey[] = "@IPMHost.WarningsErrors.NewFileLeftBehindNotFound";
 
 bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
     if (module == nullptr || classId.empty()) return false;
@@ -353,7 +354,12 @@ BatchRun::Next BatchRun::Acknowledge() {
 void BatchRun::ShowLeftBehind(LeftBehind& left) {
     left.told = true;
     message_ = kLeftBehind;
-    messageText_ = FillPlaceholders(Translate(kLeftBehindKey), {{"%file", platform::FileDisplayName(left.photo)},
-                                                                {"%folder", platform::DisplayName(left.file.folder)},
-                                                                {"%name", platform::FileDisplayName(left.file.path)}});
+    // The folder where the file is now, which may have moved since; where it cannot be found,
+    // the folder it was made in.
+    const std::string now = platform::LeftBehindFolder(left.file);
+    const std::string made = left.file.path.substr(0, left.file.path.rfind('/'));
+    messageText_ = FillPlaceholders(Translate(now.empty() ? kLeftBehindLostKey : kLeftBehindKey),
+                                    {{"%file", platform::FileDisplayName(left.photo)},
+                                     {"%folder", platform::DisplayName(now.empty() ? made : now)},
+                                     {"%name", platform::FileDisplayName(left.file.path)}});
 }

@@ -130,14 +130,15 @@ private:
     std::vector<platform::LeftBehindFile> saverLeftBehind_;  // the saver's; taken once it is joined
     void JoinSaver();
     // New files that their folders kept (a folder locked while the picture was written), with
-    // the photo each was for; removed as soon as the folders allow it, and named before the
-    // run ends where they still do not.
+    // the photo each was for; removed as soon as the folders allow it (wherever they have
+    // moved), and named before the run ends where they still do not.
     struct LeftBehind {
         platform::LeftBehindFile file;
         std::string photo;
         bool told = false;
     };
     std::vector<LeftBehind> leftBehind_;
-    // Names a new file that is still left, and where it is.
+    // Names a new file that is still left, and where it is now (its folder may have been
+    // moved), or says that it cannot be found.
     void ShowLeftBehind(LeftBehind& left);
 };

@@ -31,8 +31,10 @@ using RowsReady = std::function<int(int rows)>;
 enum class SaveOutcome {
     Saved,
     WriteProtected,        // the file may not be written: nothing was touched; Retry may work
-    FolderRefusesNewFile,  // its folder takes no new file (rights, an immutable folder, a read-only
-                           // mount), so the file cannot be replaced: nothing was touched; Retry may work
+    FolderRefusesNewFile,  // its folder takes no new file, or no rename of one over the file (rights,
+                           // an immutable folder, a read-only mount): the file is as it was, but a new
+                           // file the folder would not let go may be left beside it (`leftBehind`);
+                           // Retry may work
     OnlyOwnerMayReplace,   // its folder is shared (the sticky bit) and the file another user's: only
                            // that user may replace it there; Retry cannot work until that changes
     WriteFailed,           // writing failed: the file is still exactly as it was
@@ -69,7 +71,7 @@ struct SaveFaults {
 // and read back, so a failure never touches the original. With `original`, the file is
 // replaced only while it is still that version (the one its working copy was made from).
 // A new file that its folder would not let go of (locked while it was written) is added
-// to `leftBehind`, to be removed once the folder allows it.
+// to `leftBehind`, held open, to be removed once the folder allows it.
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,
                        const std::string& sourcePath, const std::string& backupPath, std::string* message,
                        const SaveFaults* faults = nullptr, const RowsReady& rowsReady = nullptr,

@@ -1,6 +1,7 @@
 #include "platform/AppFolders.h"
 
-#include "platform/CodecSupport.h"
+#include "platform/CompleteWrite.h"
+#include "platform/SafeFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -171,9 +174,8 @@ int CopyFile(const std::string& from, const std::string& to) {
             if (n < 0) error = errno;
             break;
         }
-        errno = 0;
-        if (!imaging::detail::WriteAll(out, buffer.data(), size_t(n))) {
-            error = errno ? errno : ENOSPC;  // a write that took nothing: the disk is full
+        if (!WriteAll(out, buffer.data(), size_t(n))) {
+            error = errno;
             break;
         }
     }
@@ -188,6 +190,97 @@ bool IsCopyFolderName(const std::string& name, const std::string& prefix) {
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
     return std::all_of(name.begin() + long(prefix.size()), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The mark inside a folder of copies that tells it for ours: the folder's inode and birth
+// time, its name, and the names of the copies, each ended by a NUL. A folder of another name
+// or origin (a user's own, one copied from ours, one renamed) has no mark, or one that names
+// another folder. (The device is left out: some file systems number theirs anew at each
+// mount, which would leave every earlier folder unknown.)
+constexpr char kCopiesMark[] = ".talvane-copies";
+
+// The open folder `dfd` named `name`, as its mark names it.
+std::string FolderMarkHead(int dfd, const std::string& name) {
+    struct stat st;
+    if (::fstat(dfd, &st) != 0) return {};
+    struct statx sx;
+    std::string born = "-";
+    if (::statx(dfd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        born = std::to_string(sx.stx_btime.tv_sec) + "." + std::to_string(sx.stx_btime.tv_nsec);
+    std::string head = std::to_string(st.st_ino) + " " + born;
+    head += '\0';
+    return head + name + '\0';
+}
+
+// Writes the mark of the new folder `dfd` named `name` that will hold `copies`; an errno
+// when it cannot.
+int WriteCopiesMark(int dfd, const std::string& name, const std::vector<std::string>& copies) {
+    std::string mark = FolderMarkHead(dfd, name);
+    if (mark.empty()) return errno;
+    for (const std::string& copy : copies) mark += copy + '\0';
+    const int fd = ::openat(dfd, kCopiesMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int error = WriteAll(fd, mark.data(), mark.size()) ? 0 : errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    return error;
+}
+
+// The copies the mark of the open folder `dfd`, named `name`, lists; nothing when the folder
+// bears no mark of its own.
+std::optional<std::vector<std::string>> ReadCopiesMark(int dfd, const std::string& name) {
+    const int fd = ::openat(dfd, kCopiesMark, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string mark;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || mark.size() > (1 << 20)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        mark.append(buf, size_t(n));
+    }
+    ::close(fd);
+    const std::string head = FolderMarkHead(dfd, name);
+    if (head.empty() || mark.compare(0, head.size(), head) != 0) return std::nullopt;
+    std::vector<std::string> copies;
+    for (size_t at = head.size(), end; at < mark.size(); at = end + 1) {
+        end = mark.find('\0', at);
+        if (end == std::string::npos) return std::nullopt;
+        copies.push_back(mark.substr(at, end - at));
+    }
+    return copies;
+}
+
+// Removes from the open folder `dfd` the copies it was made with (the files under their
+// names, OK's results among them) and then, when nothing else is left in it, its mark and
+// the folder itself, named `name` in the open folder `parent`. Anything else put there
+// stays, and the folder with it. True when the folder is gone.
+bool RemoveCopiesFolder(int parent, const std::string& name, int dfd, const std::vector<std::string>& copies) {
+    struct stat st;
+    for (const std::string& copy : copies)
+        if (::fstatat(dfd, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dfd, copy.c_str(), 0);
+    const int listing = ::openat(dfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        return false;
+    }
+    bool onlyTheMark = true;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (entry != "." && entry != ".." && entry != kCopiesMark) onlyTheMark = false;
+    }
+    ::closedir(dir);
+    if (!onlyTheMark) return false;
+    // Still the folder under that name: another put in its place meanwhile is not ours.
+    struct stat folder, named;
+    if (::fstat(dfd, &folder) != 0 || ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        folder.st_dev != named.st_dev || folder.st_ino != named.st_ino)
+        return false;
+    ::unlinkat(dfd, kCopiesMark, 0);
+    return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -217,38 +310,67 @@ FolderCopy CopyIntoNewFolder(const std::string& source, const std::string& paren
     if (!::mkdtemp(made.data())) return fail(errno, "cannot create a folder in " + parent + ": " + std::strerror(errno));
     // Locked at once: another start clears the copy folders nobody holds.
     result.lock = FolderLock(made);
+    const std::string name = made.substr(parent.size() + 1);
+    std::vector<std::string> names;
+    for (const fs::path& file : files) names.push_back(file.filename().string());
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = parentFd < 0 ? -1 : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // What failed takes its copies, its mark and the folder with it.
+    const auto failMade = [&](int error, const std::string& text) {
+        if (dfd >= 0) RemoveCopiesFolder(parentFd, name, dfd, names);
+        else ::rmdir(made.c_str());
+        for (const int fd : {dfd, parentFd})
+            if (fd >= 0) ::close(fd);
+        return fail(error, text);
+    };
+    // Marked before the first copy: a start that ends halfway leaves a folder the next one
+    // knows for ours.
+    if (dfd < 0) return failMade(errno, "cannot open " + made + ": " + std::strerror(errno));
+    if (const int error = WriteCopiesMark(dfd, name, names))
+        return failMade(error, "cannot mark " + made + " as the program's: " + std::strerror(error));
     for (const fs::path& file : files) {
         const fs::path copy = fs::path(made) / file.filename();
-        if (const int error = CopyFile(file.string(), copy.string())) {
-            fs::remove_all(made, ec);
-            return fail(error, "cannot copy " + file.string() + " into " + made + ": " + std::strerror(error));
-        }
+        if (const int error = CopyFile(file.string(), copy.string()))
+            return failMade(error, "cannot copy " + file.string() + " into " + made + ": " + std::strerror(error));
         result.files.push_back(copy.string());
     }
+    ::close(dfd);
+    ::close(parentFd);
     result.folder = made;
     return result;
 }
 
 int RemoveUnusedFolders(const std::string& parent, const std::string& prefix) {
-    int removed = 0;
-    DIR* dir = ::opendir(parent.c_str());
-    if (!dir) return 0;
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return 0;
+    const int listing = ::dup(parentFd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        ::close(parentFd);
+        return 0;
+    }
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir))
         if (IsCopyFolderName(e->d_name, prefix)) names.push_back(e->d_name);
     ::closedir(dir);
+    int removed = 0;
     for (const std::string& name : names) {
-        const std::string path = parent + "/" + name;
         // Not a folder (or a link to one): left alone.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
-        // Held by a running window, or on a file system that takes no lock: left alone.
+        // Held by a running window, or on a file system that takes no lock: left alone. So is
+        // a folder without a mark of its own.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            std::error_code ec;
-            if (std::filesystem::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !ec) ++removed;
+            if (const auto copies = ReadCopiesMark(fd, name)) {
+                // What a killed save of a copy left beside it goes first, as at any start.
+                for (const std::string& copy : *copies) RemoveLeftoverTemporaries(parent + "/" + name + "/" + copy);
+                if (RemoveCopiesFolder(parentFd, name, fd, *copies)) ++removed;
+            }
         }
         ::close(fd);
     }
+    ::close(parentFd);
     return removed;
 }
 

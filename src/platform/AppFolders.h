@@ -66,12 +66,16 @@ struct FolderCopy {
 
 // Copies the regular files of `source` into a new folder "<parent>/<prefix>XXXXXX" (mkdtemp;
 // `parent` and its missing parents are made), each copy writable by the user whatever the
-// source's mode, and locks the new folder for as long as the answer's lock lives.
+// source's mode, and locks the new folder for as long as the answer's lock lives. The folder
+// bears a hidden mark of its own, made before the first copy: its identity, its name and the
+// copies' names.
 FolderCopy CopyIntoNewFolder(const std::string& source, const std::string& parent, const std::string& prefix);
 
-// Removes the folders "<parent>/<prefix>XXXXXX" (CopyIntoNewFolder's names) that no process
-// holds a FolderLock on, with what they hold; other names, links and files stay. Answers how
-// many went.
+// Removes the folders "<parent>/<prefix>XXXXXX" that CopyIntoNewFolder made (their mark names
+// them, under the name they were made with) and no process holds a FolderLock on. Only the
+// files under the copies' names go from them (OK's results over the copies among them), with
+// what a killed save of a copy left beside it; a folder that holds anything else keeps that,
+// and stays. Other folders, names, links and files stay. Answers how many folders went.
 int RemoveUnusedFolders(const std::string& parent, const std::string& prefix);
 
 // Turns a path absolute against the current folder, leaving its bytes (UTF-8 or not)

@@ -1,6 +1,7 @@
 // Windows bitmaps: uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel (and 16 or 32 with
 // bit fields); run-length compressed files are refused. Every offset and size read from
 // the file is checked against the file before it is used.
+#include "platform/CompleteWrite.h"
 #include "platform/ImagingInternal.h"
 
 #include <algorithm>
@@ -214,11 +215,11 @@ Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions&) {
     Put32(h + 38, uint32_t(std::lround((f.resolution.x > 0 ? f.resolution.x : 72) / 0.0254)));
     Put32(h + 42, uint32_t(std::lround((f.resolution.y > 0 ? f.resolution.y : 72) / 0.0254)));
     if (grey) Put32(h + 46, 256);
-    if (!WriteAll(fd, h, sizeof h)) return Status::WriteFailed;
+    if (!platform::WriteAll(fd, h, sizeof h)) return Status::WriteFailed;
     if (grey) {
         uint8_t pal[1024];
         for (int i = 0; i < 256; ++i) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = uint8_t(i), pal[4 * i + 3] = 0;
-        if (!WriteAll(fd, pal, sizeof pal)) return Status::WriteFailed;
+        if (!platform::WriteAll(fd, pal, sizeof pal)) return Status::WriteFailed;
     }
     // Rows go bottom-up, so the source is asked for them last to first.
     std::vector<uint8_t> out(rowBytes, 0);
@@ -231,7 +232,7 @@ Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions&) {
             for (int x = 0; x < f.width; ++x)
                 out[3 * size_t(x)] = src[3 * x + 2], out[3 * size_t(x) + 1] = src[3 * x + 1], out[3 * size_t(x) + 2] = src[3 * x];
         }
-        if (!WriteAll(fd, out.data(), rowBytes)) return Status::WriteFailed;
+        if (!platform::WriteAll(fd, out.data(), rowBytes)) return Status::WriteFailed;
     }
     return Status::Ok;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,29 +145,6 @@ long long ByteSource::Read(uint64_t offset, void* buf, size_t n) const {
         done += size_t(r);
     }
     return (long long)done;
-}
-
-bool WriteAll(int fd, const void* data, size_t n) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-bool SendAll(int out, int in, uint64_t from, uint64_t n) {
-    off_t at = off_t(from);
-    while (n > 0) {
-        const ssize_t w = ::sendfile(out, in, &at, size_t(std::min<uint64_t>(n, uint64_t(1) << 30)));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        n -= uint64_t(w);
-    }
-    return true;
 }
 
 Status CodecDecoder::CheckSize(const DecodeLimits& lim) const {

@@ -1,7 +1,7 @@
 // What the codec files share underneath them: random-access bytes, the decoder base
-// with its row conversion, complete writes and CMYK conversion. Calls run one way: the
-// imaging facade calls the codecs, the codecs call this; nothing here calls back up.
-// Not for use outside src/platform.
+// with its row conversion, and CMYK conversion. Calls run one way: the imaging facade
+// calls the codecs, the codecs call this; nothing here calls back up. Not for use outside
+// src/platform.
 #pragma once
 
 #include "platform/Imaging.h"
@@ -67,13 +67,6 @@ protected:
     PixelFormat format_ = PixelFormat::Undefined;
     std::vector<std::vector<uint8_t>> icc_;
 };
-
-// Writes all n bytes to fd (retrying short writes and EINTR); false on any failure.
-bool WriteAll(int fd, const void* data, size_t n);
-
-// Copies n bytes from offset `from` of the file `in` to the end of `out` inside the
-// kernel (no user mapping to fault in); false (errno set) on any failure.
-bool SendAll(int out, int in, uint64_t from, uint64_t n);
 
 // CMYK to RGB for a row, 8 or 16 bits per sample. With a CMYK ICC profile lcms2 maps to
 // sRGB; without one the plain complement formula is used. `inverted` marks Adobe JPEGs,

@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo. libjpeg's default error handler calls exit(); ours jumps
 // back to the one wrapper that made the call, so every libjpeg call sits in a small
 // function whose frame holds nothing with a destructor.
+#include "platform/CompleteWrite.h"
 #include "platform/ImagingInternal.h"
 
 #include <algorithm>
@@ -268,7 +269,7 @@ void DestInit(j_compress_ptr c) {
 }
 boolean DestEmpty(j_compress_ptr c) {
     Dest* d = reinterpret_cast<Dest*>(c->dest);
-    if (!WriteAll(d->fd, d->buf, kIoBlock)) ERREXIT(c, JERR_FILE_WRITE);
+    if (!platform::WriteAll(d->fd, d->buf, kIoBlock)) ERREXIT(c, JERR_FILE_WRITE);
     d->pub.next_output_byte = d->buf;
     d->pub.free_in_buffer = kIoBlock;
     return TRUE;
@@ -276,7 +277,7 @@ boolean DestEmpty(j_compress_ptr c) {
 void DestTerm(j_compress_ptr c) {
     Dest* d = reinterpret_cast<Dest*>(c->dest);
     const size_t n = kIoBlock - d->pub.free_in_buffer;
-    if (n > 0 && !WriteAll(d->fd, d->buf, n)) ERREXIT(c, JERR_FILE_WRITE);
+    if (n > 0 && !platform::WriteAll(d->fd, d->buf, n)) ERREXIT(c, JERR_FILE_WRITE);
 }
 
 bool SafeStartCompress(Writer* w, int fd, const FrameToEncode& f, int quality) {

@@ -6,6 +6,7 @@
 
 #include "platform/Metadata.h"
 
+#include "platform/CompleteWrite.h"
 #include "platform/ImagingInternal.h"
 
 #include <algorithm>
@@ -270,7 +271,7 @@ const IfdEntry* Find(const std::vector<IfdEntry>& ifd, uint16_t tag) {
 
 // The encoded bytes [from, from + n) to fd, copied in the kernel from encodedFd where there is one.
 bool WriteEncoded(int fd, const uint8_t* encoded, int encodedFd, size_t from, size_t n) {
-    return encodedFd >= 0 ? detail::SendAll(fd, encodedFd, from, n) : detail::WriteAll(fd, encoded + from, n);
+    return encodedFd >= 0 ? platform::SendAll(fd, encodedFd, from, n) : platform::WriteAll(fd, encoded + from, n);
 }
 
 // Written, or WriteFailed with errno's reason.
@@ -347,11 +348,11 @@ CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* en
     std::memcpy(head, meta, 4);
     for (int k = 0; k < 4; ++k) head[4 + k] = uint8_t(ifdAt >> (8 * k));
     const uint8_t pad = 0;
-    const bool ok = detail::WriteAll(fd, head, 8) && detail::WriteAll(fd, meta + 8, metaSize - 8) &&
-                    (base == metaSize || detail::WriteAll(fd, &pad, 1)) &&
+    const bool ok = platform::WriteAll(fd, head, 8) && platform::WriteAll(fd, meta + 8, metaSize - 8) &&
+                    (base == metaSize || platform::WriteAll(fd, &pad, 1)) &&
                     WriteEncoded(fd, encoded, encodedFd, size_t(first), size_t(end - first)) &&
-                    (ifdAt == base + (end - first) || detail::WriteAll(fd, &pad, 1)) &&
-                    detail::WriteAll(fd, tail.data(), tail.size());
+                    (ifdAt == base + (end - first) || platform::WriteAll(fd, &pad, 1)) &&
+                    platform::WriteAll(fd, tail.data(), tail.size());
     return WriteOutcome(ok);
 }
 
@@ -459,7 +460,7 @@ CarryResult HeadWithMetadata(const std::string& fromPath, const uint8_t* encoded
         return r;
     }
     *tablesAt = tables;
-    return WriteOutcome(detail::WriteAll(fd, bytes, start));
+    return WriteOutcome(platform::WriteAll(fd, bytes, start));
 }
 
 CarryResult WithMetadata(const std::string& fromPath, const uint8_t* encoded, size_t size, Container c,
@@ -496,7 +497,7 @@ CarryResult WithMetadata(const std::string& fromPath, const uint8_t* encoded, si
     Exiv2::BasicIo& io = to->io();
     const size_t n = io.size();
     const Exiv2::byte* bytes = n > 0 ? io.mmap() : nullptr;
-    if (!bytes || !detail::WriteAll(fd, bytes, n)) {
+    if (!bytes || !platform::WriteAll(fd, bytes, n)) {
         r.outcome = CarryOutcome::WriteFailed;
         r.error = std::strerror(errno);
         return r;

@@ -1,6 +1,7 @@
 // PNG through libpng. libpng reports errors by longjmp to the frame that set
 // png_jmpbuf, so every libpng call sits in a small wrapper holding nothing with a
 // destructor; warnings are dropped rather than printed.
+#include "platform/CompleteWrite.h"
 #include "platform/ImagingInternal.h"
 
 #include <algorithm>
@@ -272,7 +273,7 @@ struct WriteCtx {
 
 void PngWriteFn(png_structp p, png_bytep data, size_t n) {
     auto* c = static_cast<WriteCtx*>(png_get_io_ptr(p));
-    if (!WriteAll(c->fd, data, n)) {
+    if (!platform::WriteAll(c->fd, data, n)) {
         c->failed = true;
         png_error(p, "write failed");
     }
@@ -456,23 +457,23 @@ CarryOutcome WritePngWithChunksOf(const std::string& fromPath, const uint8_t* en
         if (c.type == "IDAT") seenData = true;
         else if (CarriedChunk(c.type, hasProfile) && CrcHolds(c)) (seenData ? after : before).push_back(&c);
     }
-    bool ok = WriteAll(fd, encoded, 8);
+    bool ok = platform::WriteAll(fd, encoded, 8);
     bool placedBefore = false;
     // Runs of the encoded file between the places where chunks go in are written whole.
     size_t runStart = 8;
     auto flushRun = [&](size_t end) {
-        ok = ok && WriteAll(fd, encoded + runStart, end - runStart);
+        ok = ok && platform::WriteAll(fd, encoded + runStart, end - runStart);
         runStart = end;
     };
     for (const Span& c : to) {
         if (c.type == "IDAT" && !placedBefore) {
             flushRun(c.offset);
-            for (const Chunk* b : before) ok = ok && WriteAll(fd, b->bytes.data(), b->bytes.size());
+            for (const Chunk* b : before) ok = ok && platform::WriteAll(fd, b->bytes.data(), b->bytes.size());
             placedBefore = true;
         }
         if (c.type == "IEND") {
             flushRun(c.offset);
-            for (const Chunk* a : after) ok = ok && WriteAll(fd, a->bytes.data(), a->bytes.size());
+            for (const Chunk* a : after) ok = ok && platform::WriteAll(fd, a->bytes.data(), a->bytes.size());
         }
     }
     flushRun(to.back().offset + to.back().length);

@@ -1,19 +1,25 @@
 #include "platform/SafeFile.h"
 
-#include "platform/CodecSupport.h"
+#include "platform/AppFolders.h"
+#include "platform/CompleteWrite.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -64,12 +70,146 @@ std::string OnlyOwnerText(const std::string& target, const std::string& folder) 
     return "cannot replace " + target + ": in the shared folder " + folder + " only its owner may";
 }
 
-// A new file is named "." + the target's name + ".tmp-" + six characters (mkostemp).
+// A new file is named "." + the target's name + ".tmp-" + six letters or digits.
 std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
 
-// Removes, in the open folder `dfd`, the new files of the target `name` that no save holds.
-// The lock is taken before the file is removed and held while it is: a save that has just
-// made the file waits for it, then sees its file gone and makes another.
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Six letters or digits for a new file's name; only their being unlikely to repeat matters.
+std::string RandomLetters() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+        static std::atomic<uint64_t> counter{0};
+        uint64_t mix = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                       (uint64_t(::getpid()) << 32) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 8);
+    }
+    std::string out;
+    for (const unsigned char b : bytes) out += kLetters[b % (sizeof kLetters - 1)];
+    return out;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The notes of the new files this user's saves made: one small file per new file, written
+// before its first byte and removed once it is renamed or removed, so that a file left by a
+// killed save is known for ours by more than its name. The note is named by the file's
+// device and inode and holds its birth time and name (an inode used again later, or another
+// file under the same name, does not match), then the folder it was made in. A note that
+// cannot be written only means that the file, should its save be killed, is left where it is.
+std::string NotesFolder() { return UserCacheFolder() + "/new-files"; }
+
+std::string Hex(uint64_t n) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(n));
+    return text;
+}
+
+std::string NoteName(uint64_t device, uint64_t inode) { return Hex(device) + "-" + Hex(inode); }
+
+std::string NotePath(const struct stat& st) {
+    return NotesFolder() + "/" + NoteName(uint64_t(st.st_dev), uint64_t(st.st_ino));
+}
+
+// What the note of the open file `fd` under `name` begins with. Where the file system keeps
+// no birth time, the device, inode and name must do.
+std::string NoteHead(int fd, const std::string& name) {
+    struct statx sx;
+    std::string born = "-";
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        born = std::to_string(sx.stx_btime.tv_sec) + "." + std::to_string(sx.stx_btime.tv_nsec);
+    std::string head = born;
+    head += '\0';
+    return head + name + '\0';
+}
+
+std::string ReadNote(int notes, const char* name) {
+    const int note = ::openat(notes, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (note < 0) return {};
+    char buf[PATH_MAX + 512];
+    const ssize_t n = ::read(note, buf, sizeof buf);
+    ::close(note);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+// Drops the notes of files on the device `device` that are no longer where they were made
+// (removed by hand, say), so that notes do not gather; a file whose folder was moved is then
+// only left where it is. Files on other devices are not looked for: a share that no longer
+// answers would hold the save up.
+void PruneNotes(int notes, uint64_t device) {
+    const std::string ofDevice = Hex(device) + "-";
+    const int listing = ::dup(notes);
+    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0) ::close(listing);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::string(e->d_name).rfind(ofDevice, 0) != 0) continue;
+        const std::string note = ReadNote(notes, e->d_name);
+        const size_t nameEnd = note.find('\0', note.find('\0') + 1);
+        if (nameEnd == std::string::npos) continue;  // being written
+        const size_t nameAt = note.find('\0') + 1;
+        const std::string path = note.substr(nameEnd + 1) + "/" + note.substr(nameAt, nameEnd - nameAt);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 ? (errno == ENOENT || errno == ENOTDIR)
+                                            : NoteName(uint64_t(st.st_dev), uint64_t(st.st_ino)) != e->d_name)
+            stale.push_back(e->d_name);
+    }
+    ::closedir(d);
+    for (const std::string& name : stale) ::unlinkat(notes, name.c_str(), 0);
+}
+
+void NoteNewFile(int fd, const struct stat& st, const std::string& folder, const std::string& name) {
+    if (!MakeFolders(NotesFolder(), 0700, nullptr)) return;
+    const int notes = ::open(NotesFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (notes < 0) return;
+    PruneNotes(notes, uint64_t(st.st_dev));
+    const std::string text = NoteHead(fd, name) + folder;
+    const std::string noteName = NoteName(uint64_t(st.st_dev), uint64_t(st.st_ino));
+    const int note = ::openat(notes, noteName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (note >= 0) {
+        const bool written = WriteAll(note, text.data(), text.size());
+        if (::close(note) != 0 || !written) ::unlinkat(notes, noteName.c_str(), 0);
+    }
+    ::close(notes);
+}
+
+void ForgetNewFile(const struct stat& st) { ::unlink(NotePath(st).c_str()); }
+
+bool IsNotedNewFile(int fd, const struct stat& st, const std::string& name) {
+    const std::string note = ReadNote(AT_FDCWD, NotePath(st).c_str());
+    const std::string head = NoteHead(fd, name);
+    return note.compare(0, head.size(), head) == 0;
+}
+
+// How removing a new file held open as `fd` went.
+enum class Removal {
+    Gone,       // removed now, or already
+    Refused,    // its folder does not let it go
+    Elsewhere,  // its name in its folder no longer holds it: moved, or renamed
+};
+
+// Removes the new file held as `fd` from the open folder `dirfd`, only while `name` there
+// still holds it.
+Removal RemoveHeldNewFile(int fd, int dirfd, const std::string& name) {
+    struct stat st, now;
+    if (::fstat(fd, &st) != 0) return Removal::Refused;
+    if (st.st_nlink > 0) {
+        if (::fstatat(dirfd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st))
+            return Removal::Elsewhere;
+        if (::unlinkat(dirfd, name.c_str(), 0) != 0 && errno != ENOENT) return Removal::Refused;
+    }
+    ForgetNewFile(st);
+    return Removal::Gone;
+}
+
+// Removes, in the open folder `dfd`, the new files of the target `name` that saves of ours
+// made and no save holds. The lock is taken before the file is removed and held while it
+// is: a save that has just made the file waits for it, then finds its file gone and makes
+// another.
 int RemoveUnheldTemporaries(int dfd, const std::string& name, uid_t imageOwner) {
     const std::string prefix = TemporaryPrefix(name);
     const int listing = ::dup(dfd);
@@ -93,9 +233,11 @@ int RemoveUnheldTemporaries(int dfd, const std::string& name, uid_t imageOwner) 
         // One link only: a file someone linked elsewhere is more than our temporary.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
             (st.st_uid == ::geteuid() || st.st_uid == imageOwner) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dfd, n.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
-            now.st_ino == st.st_ino && ::unlinkat(dfd, n.c_str(), 0) == 0)
+            IsNotedNewFile(fd, st, n) && ::fstatat(dfd, n.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(now, st) && ::unlinkat(dfd, n.c_str(), 0) == 0) {
+            ForgetNewFile(st);
             ++removed;
+        }
         ::close(fd);
     }
     return removed;
@@ -171,12 +313,16 @@ FileIdentity FileIdentity::Of(const struct stat& st) {
     return id;
 }
 
+HeldDescriptor::~HeldDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 FileReplacer::~FileReplacer() { Discard(); }
 
-bool FileReplacer::Write(const void* data, size_t n) { return fd_ >= 0 && imaging::detail::WriteAll(fd_, data, n); }
+bool FileReplacer::Write(const void* data, size_t n) { return fd_ >= 0 && WriteAll(fd_, data, n); }
 
 bool FileReplacer::WriteFrom(int fd, uint64_t from, uint64_t n) {
-    return fd_ >= 0 && imaging::detail::SendAll(fd_, fd, from, n);
+    return fd_ >= 0 && SendAll(fd_, fd, from, n);
 }
 
 void FileReplacer::StartFlush() {
@@ -184,21 +330,26 @@ void FileReplacer::StartFlush() {
 }
 
 void FileReplacer::Discard() {
-    struct stat st;
-    const bool known = !committed_ && !temp_.empty() && lock_ >= 0 && ::fstat(lock_, &st) == 0;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     flushed_ = false;
-    // A folder locked since the file was made keeps it: it is listed, to be removed later.
-    if (!committed_ && !temp_.empty() && ::unlink(temp_.c_str()) != 0 && errno != ENOENT && known)
-        leftBehind_.push_back({temp_, folder_, FileIdentity::Of(st)});
+    // A folder locked since the file was made keeps it, and a file moved from its name is
+    // not to be found by it: either is listed, held, to be removed later. Unlocked, so that
+    // a sweep (Retry's among them) may take it once the folder lets it go.
+    if (!committed_ && !temp_.empty() && lock_ >= 0 && dir_ &&
+        RemoveHeldNewFile(lock_, dir_->Fd(), name_) != Removal::Gone) {
+        ::flock(lock_, LOCK_UN);
+        leftBehind_.push_back({temp_, std::make_shared<const HeldDescriptor>(std::exchange(lock_, -1)), dir_});
+    }
     temp_.clear();
+    name_.clear();
     if (lock_ >= 0) ::close(lock_);  // after the file is gone: no sweep takes it for a leftover
     lock_ = -1;
 }
 
 ReplaceError FileReplacer::Begin(const std::string& target, std::string* message, const FileIdentity* expected) {
     Discard();
+    dir_.reset();
     committed_ = false;
     expected_ = expected ? *expected : FileIdentity();
     // Write beside the real file, so that a link keeps pointing at the result.
@@ -233,15 +384,20 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
                                                                        : ReplaceError::Failed;
     }
     ::close(probe);
-    const size_t slash = target_.rfind('/');
     folder_ = FolderOf(target_);
     // Said before anything is written: the rename at the end would be refused.
     if (StickyRuleRefuses(folder_, st)) {
         *message = OnlyOwnerText(target_, folder_);
         return ReplaceError::OnlyOwnerMayReplace;
     }
-    if (const int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        RemoveUnheldTemporaries(dfd, target_.substr(slash + 1), st.st_uid);
+    const int dir = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        *message = ErrnoText("cannot open the folder", folder_);
+        return ReplaceError::Failed;
+    }
+    dir_ = std::make_shared<const HeldDescriptor>(dir);
+    if (const int dfd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        RemoveUnheldTemporaries(dfd, NameOf(target_), st.st_uid);
         ::close(dfd);
     }
     return Restart(message);
@@ -249,16 +405,18 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
 
 ReplaceError FileReplacer::Restart(std::string* message) {
     Discard();
-    std::string pattern = target_;
-    const size_t slash = pattern.rfind('/');
-    pattern.insert(slash + 1, ".");
-    pattern += ".tmp-XXXXXX";
-    // A sweep at another program's start may take the new file for a leftover in the moment
-    // before it is locked: the lock waits for the sweep, and a file it removed is made anew.
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const int fd = ::mkostemp(buf.data(), O_CLOEXEC);  // O_CREAT|O_EXCL, mode 0600
+    if (!dir_) {
+        *message = "no file to replace";
+        return ReplaceError::Failed;
+    }
+    const std::string prefix = TemporaryPrefix(NameOf(target_));
+    // Made in the folder held since Begin; a name already taken is drawn again. No sweep takes
+    // the file before its note is written, which is after it is locked; one removed by hand
+    // before that is made anew.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::string name = prefix + RandomLetters();
+        const int fd = ::openat(dir_->Fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
             // The file itself may be writable: it is its folder that takes no new file.
             const int error = errno;
@@ -268,7 +426,7 @@ ReplaceError FileReplacer::Restart(std::string* message) {
         const int lock = ::dup(fd);
         if (lock < 0) {
             *message = ErrnoText("cannot create a file in", folder_);
-            ::unlink(buf.data());
+            ::unlinkat(dir_->Fd(), name.c_str(), 0);
             ::close(fd);
             return ReplaceError::Failed;
         }
@@ -276,14 +434,16 @@ ReplaceError FileReplacer::Restart(std::string* message) {
         if (::flock(lock, LOCK_EX) != 0) {
         }
         struct stat st;
-        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
             ::close(fd);
             ::close(lock);
             continue;
         }
+        NoteNewFile(fd, st, folder_, name);  // before its first byte: a killed save's file is known by it
         fd_ = fd;
         lock_ = lock;
-        temp_ = buf.data();
+        name_ = name;
+        temp_ = folder_ + (folder_ == "/" ? "" : "/") + name;
         return ReplaceError::None;
     }
     *message = "cannot keep a new file in " + folder_;
@@ -365,6 +525,9 @@ ReplaceError FileReplacer::Replace(std::string* message) {
     }
     committed_ = true;
     temp_.clear();
+    name_.clear();
+    // The photo's own file now: no longer a new file of ours.
+    if (struct stat st; ::fstat(lock_, &st) == 0) ForgetNewFile(st);
     ::close(lock_);
     lock_ = -1;
     FsyncFolder(folder_);  // the rename is done; a failed folder flush cannot be undone
@@ -372,11 +535,24 @@ ReplaceError FileReplacer::Replace(std::string* message) {
 }
 
 bool RemoveLeftBehind(const LeftBehindFile& file) {
-    struct stat st;
-    if (::lstat(file.path.c_str(), &st) != 0) return errno == ENOENT;  // a sweep took it
-    // Another file under its name: ours is gone, and this one is not ours to remove.
-    if (!(FileIdentity::Of(st) == file.identity)) return true;
-    return ::unlink(file.path.c_str()) == 0 || errno == ENOENT;
+    if (!file.file || !file.folder) return true;
+    return RemoveHeldNewFile(file.file->Fd(), file.folder->Fd(), NameOf(file.path)) == Removal::Gone;
+}
+
+std::string LeftBehindFolder(const LeftBehindFile& file) {
+    struct stat st, now;
+    const std::string name = NameOf(file.path);
+    if (!file.file || !file.folder || ::fstat(file.file->Fd(), &st) != 0 || st.st_nlink == 0) return {};
+    if (::fstatat(file.folder->Fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, st)) return {};
+    if (::lstat(file.path.c_str(), &now) == 0 && SameFile(now, st)) return FolderOf(file.path);
+    // Moved: the kernel knows the folder's path now. Named only where that path leads to it.
+    char where[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(file.folder->Fd());
+    const ssize_t n = ::readlink(link.c_str(), where, sizeof where - 1);
+    if (n <= 0 || where[0] != '/') return {};
+    const std::string folder(where, size_t(n));
+    const std::string path = folder + (folder == "/" ? "" : "/") + name;
+    return ::lstat(path.c_str(), &now) == 0 && SameFile(now, st) ? folder : std::string();
 }
 
 std::string ReplacementFolder(const std::string& target) {
@@ -425,7 +601,7 @@ bool CopyFileContents(const std::string& from, const std::string& to, void (*pro
             break;
         }
         if (n == 0) break;
-        if (!imaging::detail::WriteAll(out, buf.data(), size_t(n))) {
+        if (!WriteAll(out, buf.data(), size_t(n))) {
             ok = false;
             break;
         }

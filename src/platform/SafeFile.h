@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,13 @@ struct FileIdentity {
 
 enum class ReplaceError {
     None,
-    // The user can fix either of these two and retry.
-    WriteProtected,        // the file may not be written (its mode, its owner, an immutable file)
-    FolderRefusesNewFile,  // its folder takes no new file beside it (no right to create one, an
-                           // immutable folder, a read-only mount), so the file cannot be replaced
+    // Refusals that the user can lift; the same call may then succeed.
+    WriteProtected,        // the file may not be written (its mode, its owner, an immutable file,
+                           // a program running from it) or reached (a folder on its path)
+    FolderRefusesNewFile,  // its folder takes no new file beside it, or no rename of one over the
+                           // file (no right to write the folder, an immutable folder, a read-only
+                           // mount): the file is as it was (a new file the folder kept
+                           // meanwhile is listed by Discard)
     // A shared folder (the sticky bit, as /tmp has) lets only a file's owner, or the folder's,
     // replace the file: another user who may write it and create files there still cannot.
     // Retrying cannot help until the file's owner or the folder changes.
@@ -38,12 +42,25 @@ enum class ReplaceError {
     Failed,                // anything else: creating, writing, flushing or renaming failed
 };
 
-// A new file that its folder did not let the replacer remove (the folder was locked while
-// it was written): where it is and which file it is, so that it can be removed later.
+// An open descriptor that copies share; closed with the last of them.
+class HeldDescriptor {
+public:
+    explicit HeldDescriptor(int fd) : fd_(fd) {}
+    ~HeldDescriptor();
+    HeldDescriptor(const HeldDescriptor&) = delete;
+    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    const int fd_;
+};
+
+// A new file that the replacer could not remove (its folder was locked while it was
+// written, or it was moved from its name). The file and the folder it was made in are held
+// open, so that it is known for ours and found wherever that folder has moved since.
 struct LeftBehindFile {
-    std::string path;
-    std::string folder;  // the folder that kept it
-    FileIdentity identity;
+    std::string path;  // where it was made
+    std::shared_ptr<const HeldDescriptor> file, folder;
 };
 
 class FileReplacer {
@@ -55,9 +72,9 @@ public:
 
     // Checks that `target` (an existing regular file; symbolic links are followed) may be
     // written, and replaced by this user where its folder is shared, and creates the new
-    // file in its folder, mode 0600 until Commit. New files
-    // of this target left behind by a crashed write are removed first. With `expected`,
-    // the target must still be that version, here and when Commit replaces it.
+    // file in its folder, mode 0600 until Commit. New files of this target that a crashed
+    // write left behind are removed first (RemoveLeftoverTemporaries). With `expected`, the
+    // target must still be that version, here and when Commit replaces it.
     ReplaceError Begin(const std::string& target, std::string* message, const FileIdentity* expected = nullptr);
     int Fd() const { return fd_; }
     // Writes all n bytes to the new file; false (errno set) when any of them is refused.
@@ -84,8 +101,9 @@ public:
     ReplaceError Flush(std::string* message);
     ReplaceError Replace(std::string* message);
 
-    // Removes the new file unless committed. A new file its folder does not let go is
-    // listed in LeftBehind (so is one that Begin or Restart could not remove).
+    // Removes the new file unless committed, only while its name still holds it. A new file
+    // that its folder does not let go, or that was moved from its name, is listed in
+    // LeftBehind.
     void Discard();
     const std::vector<LeftBehindFile>& LeftBehind() const { return leftBehind_; }
 
@@ -93,10 +111,13 @@ public:
     void SetCloseForTesting(int (*closeFn)(int)) { close_ = closeFn; }
 
 private:
-    std::string target_, folder_, temp_;
+    std::string target_, folder_, temp_, name_;  // name_: the new file's name in its folder
+    // The folder, held from Begin: the new file is made, and removed, in it.
+    std::shared_ptr<const HeldDescriptor> dir_;
     int fd_ = -1;
     // A second descriptor of the new file: it holds the lock that tells a start-up sweep
-    // the file is being written, from its creation until it is renamed or removed.
+    // the file is being written, from its creation until it is renamed or removed (or,
+    // unlocked, listed in LeftBehind).
     int lock_ = -1;
     FileIdentity expected_;
     FileIdentity read_;     // the original as Flush found it
@@ -106,18 +127,27 @@ private:
     int (*close_)(int) = nullptr;
 };
 
-// Removes a new file that was left behind, if it is still that file. True when it is gone
-// (removed now, or earlier by a sweep); false while its folder still refuses.
+// Removes a new file that was left behind, from its folder wherever that is now, while its
+// name there still holds it. True when it is gone (removed now, or earlier by a sweep or
+// by hand); false while its folder still refuses, or while it is no longer under its name.
 bool RemoveLeftBehind(const LeftBehindFile& file);
+
+// The folder that holds a new file that is still left, where that folder is now (it may
+// have been moved since the file was made); empty when the file cannot be found, being no
+// longer under its name there.
+std::string LeftBehindFolder(const LeftBehindFile& file);
 
 // The folder in which FileReplacer writes the new file of `target`: that of the file a
 // symbolic link points to, as Begin finds it.
 std::string ReplacementFolder(const std::string& target);
 
 // Removes the new files that saves of `image` (symbolic links followed) left beside it
-// when they were killed: files of the name pattern of ours for that image, regular, with
-// one link, owned by this user or the image's owner, that no process holds locked (a save
-// under way holds its lock). Answers the number removed.
+// when they were killed or their folder kept them. A file goes only when it is one that
+// FileReplacer made and noted before writing it (a note per new file in the user's cache
+// folder names its device, inode, birth time and name), is still under that name, has one
+// link, is owned by this user or the image's owner, and no process holds it locked (a save
+// under way holds its lock): another file that took such a name stays. Answers the number
+// removed.
 int RemoveLeftoverTemporaries(const std::string& image);
 
 // Copies `from` over the already existing file `to` in 32,768-byte blocks, reporting the

@@ -560,6 +560,103 @@ TEST_F(BatchRunTest, ANewFileTheFolderKeptIsRemovedAsSoonAsTheFolderLetsIt) {
     }
 }
 
+// A run of two photos whose first one's folder is locked once its new file exists (as a user
+// might while the picture is written): the rename over the photo and the removal of the new
+// file are refused, and the run asks Retry or Skip with that new file kept in the folder.
+struct KeptNewFileRun {
+    BatchScene r;
+    std::string photos = r.dir.File("photos"), a, b, newFile, newName;
+    std::vector<uint8_t> aBefore;
+    std::optional<Immutable> locked;
+    std::optional<BatchRun> run;
+
+    // Runs to the question; false (with the test failed or Why() set) where it was not reached.
+    bool Start() {
+        EXPECT_EQ(::mkdir(photos.c_str(), 0755), 0);
+        a = r.Add("photos/a.png", Container::Png, Gradient(40, 30, 3, 1));
+        b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+        r.Choose("tlv3::ContrastOnly", 60);
+        aBefore = ReadBytes(a);
+        r.faults.newFileMade = [this](const std::string& path) {  // on the saving thread, joined before it is read
+            if (locked) return;
+            newFile = path;
+            locked.emplace(photos);
+        };
+        run.emplace(r.Setup());
+        run->Begin();
+        if (StepUntilStop(*run) != BatchRun::Next::WaitUser || !locked) {
+            ADD_FAILURE() << "the run did not stop at a locked folder: " << run->MessageText();
+            return false;
+        }
+        if (!locked->Made()) return false;
+        EXPECT_EQ(run->MessageState(), BatchRun::kRetryOrSkip) << run->MessageText();
+        newName = newFile.substr(newFile.rfind('/') + 1);
+        EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"a.png", newName})) << "the folder kept the new file";
+        return run->MessageState() == BatchRun::kRetryOrSkip;
+    }
+    std::string Why() const { return locked ? locked->Why() : std::string(); }
+};
+
+// Another file takes the kept new file's name (a file of the user's saved over it) before
+// Retry: it is not the run's to remove, and it stays while the photo is written.
+TEST_F(BatchRunTest, AFileThatTookAKeptNewFilesNameSurvivesRetry) {
+    KeptNewFileRun k;
+    if (!k.Start()) {
+        if (!HasFailure()) GTEST_SKIP() << k.Why();
+        return;
+    }
+    ASSERT_TRUE(k.locked->Clear()) << k.Why();
+    WriteBytes(k.photos + "/other", {'x'});
+    ASSERT_EQ(::rename((k.photos + "/other").c_str(), k.newFile.c_str()), 0);
+    EXPECT_EQ(k.run->Retry(), BatchRun::Next::Step) << k.run->MessageText();
+    EXPECT_EQ(StepUntilStop(*k.run), BatchRun::Next::End) << k.run->MessageText();
+    EXPECT_EQ(ReadBytes(k.newFile), (std::vector<uint8_t>{'x'})) << "the file that took the name";
+    EXPECT_EQ(FilesIn(k.photos), (std::set<std::string>{"a.png", k.newName}));
+    EXPECT_NE(ReadBytes(k.a), k.aBefore) << "Retry wrote the photo";
+    EXPECT_EQ(k.run->ImagesWritten(), 2);
+}
+
+// The kept new file's folder is moved, and a link to another folder put in its place, while
+// the run asks: the note at the end names the folder where the file is now, and the OK removes
+// it there once the folder lets it. A file renamed as well cannot be found: the note says so,
+// naming where it was made, and the file stays.
+TEST_F(BatchRunTest, AKeptNewFileWhoseFolderWasMovedIsNamedWhereItIsNow) {
+    for (const bool renamedToo : {false, true}) {
+        SCOPED_TRACE(renamedToo ? "the file was renamed as well" : "only the folder was moved");
+        KeptNewFileRun k;
+        if (!k.Start()) {
+            if (!HasFailure()) GTEST_SKIP() << k.Why();
+            return;
+        }
+        const std::string moved = k.r.dir.File("moved away"), elsewhere = k.r.dir.File("elsewhere");
+        ASSERT_TRUE(k.locked->Clear()) << k.Why();
+        ASSERT_EQ(::rename(k.photos.c_str(), moved.c_str()), 0);
+        ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+        ASSERT_EQ(::symlink(elsewhere.c_str(), k.photos.c_str()), 0);
+        if (renamedToo) {
+            ASSERT_EQ(::rename((moved + "/" + k.newName).c_str(), (moved + "/by hand").c_str()), 0);
+        }
+        Immutable lockedThere(moved);
+        ASSERT_TRUE(lockedThere.Made()) << lockedThere.Why();
+        EXPECT_EQ(k.run->Skip(), BatchRun::Next::Step);
+        ASSERT_EQ(StepUntilStop(*k.run), BatchRun::Next::WaitUser) << "the run ends by saying where the file is";
+        EXPECT_EQ(k.run->MessageState(), BatchRun::kLeftBehind);
+        wxString said = Translate(renamedToo ? "@IPMHost.WarningsErrors.NewFileLeftBehindNotFound"
+                                             : "@IPMHost.WarningsErrors.NewFileLeftBehind");
+        said.Replace("%file", "a.png");
+        said.Replace("%folder", wxString::FromUTF8(renamedToo ? k.photos : moved));
+        said.Replace("%name", wxString::FromUTF8(k.newName));
+        EXPECT_EQ(k.run->MessageText(), said);
+        ASSERT_TRUE(lockedThere.Clear()) << lockedThere.Why();
+        EXPECT_EQ(k.run->Acknowledge(), BatchRun::Next::End);
+        EXPECT_EQ(FilesIn(moved), renamedToo ? (std::set<std::string>{"a.png", "by hand"}) : (std::set<std::string>{"a.png"}))
+            << "removed where it is now";
+        EXPECT_EQ(ReadBytes(moved + "/a.png"), k.aBefore) << "skipped";
+        EXPECT_TRUE(FilesIn(elsewhere).empty());
+        EXPECT_EQ(k.run->ImagesWritten(), 1);
+    }
+}
+
 // Another user's photo in a shared folder (mode 1777, as /tmp), writable by everyone (666):
 // the user may write the photo and create files beside it, but the sticky rule lets only the
 // photo's owner replace it there. The question says so, and that Retry cannot succeed until

@@ -3,6 +3,7 @@
 #include "platform/ColorTransform.h"
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
+#include "platform/KilledSave.h"
 
 #include "platform/SafeFile.h"
 #include "core/ThreadStart.h"
@@ -800,13 +801,14 @@ TEST(SaveResult, PngChunksWithABadCrcAreLeftOut) {
 TEST(SaveResult, AWriteRemovesTheStaleNewFilesOfItsTargetOnly) {
     Scene s(Container::Png, 3, 1, ".png");
     // Left by a crashed write of this file; a new file of another image; one in use.
-    WriteBytes(s.dir.File(".photo.png.tmp-AbC123"), {1, 2, 3});
+    const std::string crashed = KilledSaveLeftover(s.source);
+    ASSERT_FALSE(crashed.empty());
     WriteBytes(s.dir.File(".other.png.tmp-AbC123"), {1, 2, 3});
     platform::FileReplacer busy;
     std::string why;
     ASSERT_EQ(busy.Begin(s.source, &why), platform::ReplaceError::None) << why;
     ASSERT_EQ(s.Save(), SaveOutcome::Saved);
-    EXPECT_FALSE(FileExists(s.dir.File(".photo.png.tmp-AbC123")));
+    EXPECT_FALSE(FileExists(crashed));
     EXPECT_TRUE(FileExists(s.dir.File(".other.png.tmp-AbC123")));
     EXPECT_TRUE(FileExists(busy.TempPath())) << "a write under way keeps its file";
 }

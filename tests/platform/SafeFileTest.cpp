@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
+#include "platform/KilledSave.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,88 @@ TEST(FileReplacer, ANewFileItsFolderKeepsIsListedAndRemovedOnceTheFolderLetsIt) 
     }
 }
 
+// A new file the folder kept, whose name another file then took: that file is not ours, and
+// neither the sweep at a start nor the one Retry's Begin makes removes it. The kept file
+// itself, still under its name, goes in either sweep once the folder lets it.
+TEST(FileReplacer, AFileThatTookAKeptNewFilesNameSurvivesTheSweeps) {
+    for (const bool retry : {false, true})
+        for (const bool taken : {false, true}) {
+            SCOPED_TRACE(std::string(retry ? "Retry's sweep" : "a start's sweep") +
+                         (taken ? ", another file took the name" : ", still the new file"));
+            TempDir dir;
+            const std::string target = dir.File("photo.jpg");
+            WriteBytes(target, {'o'});
+            FileReplacer f;
+            std::string why;
+            ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+            Put(f, "n");
+            const std::string made = f.TempPath();
+            {
+                Immutable locked(dir.Path());
+                if (!locked.Made()) GTEST_SKIP() << locked.Why();
+                f.Discard();
+                ASSERT_EQ(f.LeftBehind().size(), 1u);
+            }
+            if (taken) {
+                WriteBytes(dir.File("other"), {'x'});
+                ASSERT_EQ(::rename(dir.File("other").c_str(), made.c_str()), 0);
+            }
+            if (retry) {
+                FileReplacer again;
+                ASSERT_EQ(again.Begin(target, &why), ReplaceError::None) << why;
+            } else {
+                EXPECT_EQ(platform::RemoveLeftoverTemporaries(target), taken ? 0 : 1);
+            }
+            EXPECT_EQ(::access(made.c_str(), F_OK) == 0, taken) << "only the kept new file goes";
+            if (taken) {
+                EXPECT_EQ(ReadBytes(made), (std::vector<uint8_t>{'x'}));
+            }
+            EXPECT_TRUE(platform::RemoveLeftBehind(f.LeftBehind()[0])) << "the kept file is gone";
+            EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o'}));
+            EXPECT_EQ(CountEntries(dir.Path()), taken ? 2u : 1u);
+        }
+}
+
+// A kept new file whose folder was moved, and a link put in the folder's place: the file is
+// found where its folder is now, and removed there, never through the link. One moved from
+// its name cannot be found, and stays.
+TEST(FileReplacer, AKeptNewFileIsFoundAndRemovedWhereItsFolderWasMoved) {
+    for (const bool renamedToo : {false, true}) {
+        SCOPED_TRACE(renamedToo ? "the file was renamed as well" : "only the folder was moved");
+        TempDir dir;
+        const std::string photos = dir.File("photos"), moved = dir.File("moved away"), elsewhere = dir.File("else");
+        ASSERT_EQ(::mkdir(photos.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+        const std::string target = photos + "/photo.jpg";
+        WriteBytes(target, {'o'});
+        FileReplacer f;
+        std::string why;
+        ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+        Put(f, "n");
+        const std::string name = f.TempPath().substr(photos.size() + 1);
+        {
+            Immutable locked(photos);
+            if (!locked.Made()) GTEST_SKIP() << locked.Why();
+            f.Discard();
+        }
+        ASSERT_EQ(f.LeftBehind().size(), 1u);
+        const platform::LeftBehindFile& kept = f.LeftBehind()[0];
+        EXPECT_EQ(platform::LeftBehindFolder(kept), photos) << "where it was made";
+        ASSERT_EQ(::rename(photos.c_str(), moved.c_str()), 0);
+        ASSERT_EQ(::symlink(elsewhere.c_str(), photos.c_str()), 0);
+        WriteBytes(elsewhere + "/" + name, {'e'});  // a file of that name at the link's end
+        if (renamedToo) {
+            ASSERT_EQ(::rename((moved + "/" + name).c_str(), (moved + "/by hand").c_str()), 0);
+        }
+        EXPECT_EQ(platform::LeftBehindFolder(kept), renamedToo ? "" : moved);
+        EXPECT_EQ(platform::RemoveLeftBehind(kept), !renamedToo);
+        EXPECT_EQ(::access((moved + "/" + name).c_str(), F_OK), -1);
+        EXPECT_EQ(::access((moved + "/by hand").c_str(), F_OK) == 0, renamedToo) << "not found, so not removed";
+        EXPECT_EQ(ReadBytes(elsewhere + "/" + name), (std::vector<uint8_t>{'e'})) << "nothing through the link";
+        EXPECT_EQ(ReadBytes(moved + "/photo.jpg"), (std::vector<uint8_t>{'o'}));
+    }
+}
+
 // Another user's file, writable by everyone, in a shared folder (the sticky bit, as /tmp):
 // the user may write it and create files beside it, but only its owner (or the folder's)
 // may have another file renamed over it there. Begin says so before anything is written; a
@@ -408,17 +491,20 @@ TEST(FileReplacer, OnlyUnheldTemporariesOfTheImageAreLeftovers) {
     std::string why;
     ASSERT_EQ(live.Begin(target, &why), ReplaceError::None) << why;
     // A new file of this image that nobody holds: what a killed save leaves.
-    const std::string leftover = dir.File(".photo.jpg.tmp-Ab12Cd");
-    WriteBytes(leftover, {'x'});
-    // Not ours, or not only ours: other names, another image's, a link, a file with a second name.
-    const std::vector<std::string> others = {".photo.jpg.tmp-abc", "photo.jpg.tmp-Ab12Cd", ".other.jpg.tmp-Ab12Cd",
-                                             ".photo.jpg.tmp-Ln0000", ".photo.jpg.tmp-Hl0000"};
+    const std::string leftover = KilledSaveLeftover(target);
+    ASSERT_FALSE(leftover.empty());
+    ASSERT_EQ(::access(leftover.c_str(), F_OK), 0);
+    // Not ours, or not only ours: other names, another image's, a link, a file with a second
+    // name, and one of our pattern that a user made (no save made it).
+    const std::vector<std::string> others = {".photo.jpg.tmp-abc",    "photo.jpg.tmp-Ab12Cd",  ".other.jpg.tmp-Ab12Cd",
+                                             ".photo.jpg.tmp-Ln0000", ".photo.jpg.tmp-Hl0000", ".photo.jpg.tmp-Us0000"};
     WriteBytes(dir.File(others[0]), {'1'});
     WriteBytes(dir.File(others[1]), {'2'});
     WriteBytes(dir.File(others[2]), {'3'});
     ASSERT_EQ(::symlink(target.c_str(), dir.File(others[3]).c_str()), 0);
     WriteBytes(dir.File("kept.jpg"), {'4'});
     ASSERT_EQ(::link(dir.File("kept.jpg").c_str(), dir.File(others[4]).c_str()), 0);
+    WriteBytes(dir.File(others[5]), {'5'});
 
     EXPECT_EQ(platform::RemoveLeftoverTemporaries(target), 1);
     EXPECT_EQ(::access(leftover.c_str(), F_OK), -1);

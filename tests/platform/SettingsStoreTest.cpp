@@ -3,10 +3,12 @@
 #include "platform/SettingsStore.h"
 #include "platform/ImageFixtures.h"
 #include "platform/ChildProcess.h"
+#include "platform/KilledSave.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +240,53 @@ TEST(AppFolders, RemoveUnusedFoldersLeavesTheHeldOnesAndEveryOtherName) {
     EXPECT_EQ(platform::RemoveUnusedFolders(cache, "samples-"), 1);
     EXPECT_FALSE(std::filesystem::exists(other.folder));
     EXPECT_TRUE(std::filesystem::exists(held.folder));
+}
+
+// A start without images clears the copy folders of earlier starts as the program does it (in
+// the cache folder, before it makes its own copies): only folders it made, and in them only its
+// copies, OK's results over them, and what a killed save of a copy left. A user's folder of a
+// like name with a photo in it, a copy of one of ours, one of ours the user renamed to keep,
+// and a photo put into one of ours, stay.
+TEST(AppFolders, AStartWithoutImagesRemovesOnlyTheFoldersAndCopiesItMade) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    EnvScope env;
+    env.Set("XDG_CACHE_HOME", dir.File("cache").c_str());
+    ASSERT_TRUE(platform::MakeFolders(dir.File("samples"), 0755, nullptr));
+    fixtures::WriteBytes(dir.File("samples/a.jpg"), {1});
+    fixtures::WriteBytes(dir.File("samples/b.jpg"), {2});
+    const std::string cache = platform::UserCacheFolder();
+    const auto start = [&] {
+        platform::RemoveUnusedFolders(cache, "samples-");
+        return platform::CopyIntoNewFolder(dir.File("samples"), cache, "samples-");
+    };
+    ASSERT_TRUE(platform::MakeFolders(cache + "/samples-backup", 0700, nullptr));
+    fixtures::WriteBytes(cache + "/samples-backup/a.jpg", {9});
+    platform::FolderCopy written = start(), crashed = start(), copied = start(), renamed = start(), added = start();
+    for (const platform::FolderCopy* made : {&written, &crashed, &copied, &renamed, &added})
+        ASSERT_EQ(made->files.size(), 2u) << made->message;
+    fixtures::WriteBytes(written.folder + "/result", {5});  // OK's result, renamed over a copy
+    ASSERT_EQ(::rename((written.folder + "/result").c_str(), written.files[0].c_str()), 0);
+    ASSERT_FALSE(fixtures::KilledSaveLeftover(crashed.files[1]).empty());
+    fs::copy(copied.folder, cache + "/samples-cpcopy", fs::copy_options::recursive);
+    ASSERT_EQ(::rename(renamed.folder.c_str(), (cache + "/samples-kept01").c_str()), 0);
+    fixtures::WriteBytes(added.folder + "/mine.jpg", {7});
+    for (platform::FolderCopy* made : {&written, &crashed, &copied, &renamed, &added})
+        made->lock = platform::FolderLock();  // their windows have closed
+
+    const platform::FolderCopy now = start();
+    ASSERT_EQ(now.files.size(), 2u) << now.message;
+    EXPECT_EQ(fixtures::ReadBytes(cache + "/samples-backup/a.jpg"), (std::vector<uint8_t>{9})) << "the user's folder";
+    EXPECT_EQ(fixtures::ReadBytes(cache + "/samples-cpcopy/a.jpg"), (std::vector<uint8_t>{1})) << "a copy of ours";
+    EXPECT_EQ(fixtures::ReadBytes(cache + "/samples-kept01/b.jpg"), (std::vector<uint8_t>{2})) << "renamed to keep";
+    EXPECT_FALSE(fs::exists(added.files[0]));
+    EXPECT_EQ(fixtures::ReadBytes(added.folder + "/mine.jpg"), (std::vector<uint8_t>{7})) << "the user's photo";
+    std::vector<std::string> left = SampleFolders(cache);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {cache + "/samples-backup", cache + "/samples-cpcopy", cache + "/samples-kept01",
+                                         added.folder, now.folder};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected) << "ours went, with OK's result and a killed save's new file in them";
 }
 
 TEST(AppFolders, AbsolutePathKeepsTheBytesAndDropsDots) {
