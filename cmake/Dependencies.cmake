@@ -28,6 +28,8 @@ find_package(exiv2 CONFIG REQUIRED)
 if(TLV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Texts laid out as the windows draw them, without a display.
+  pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 endif()
 if(TLV_BUILD_BENCH)
   find_package(benchmark REQUIRED)

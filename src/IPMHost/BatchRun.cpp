@@ -289,7 +289,9 @@ void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
     const wxString text = Translate(key);
     const wxString folder =
         text.Contains("%folder") ? platform::DisplayName(platform::ReplacementFolder(path)) : wxString();
-    messageText_ = FillPlaceholders(text, {{"%file", platform::FileDisplayName(path)}, {"%folder", folder}, {"%reason", reason}});
+    messageText_ = FillPlaceholders(text, {{"%file", Isolated(platform::FileDisplayName(path))},
+                                           {"%folder", Isolated(folder)},
+                                           {"%reason", reason}});
 }
 
 BatchRun::Next BatchRun::NextImage() {
@@ -352,7 +354,8 @@ BatchRun::Next BatchRun::Acknowledge() {
 void BatchRun::ShowLeftBehind(LeftBehind& left) {
     left.told = true;
     message_ = kLeftBehind;
-    messageText_ = FillPlaceholders(Translate(kLeftBehindKey), {{"%file", platform::FileDisplayName(left.photo)},
-                                                                {"%folder", platform::DisplayName(left.file.folder)},
-                                                                {"%name", platform::FileDisplayName(left.file.path)}});
+    messageText_ = FillPlaceholders(Translate(kLeftBehindKey),
+                                    {{"%file", Isolated(platform::FileDisplayName(left.photo))},
+                                     {"%folder", Isolated(platform::DisplayName(left.file.folder))},
+                                     {"%name", Isolated(platform::FileDisplayName(left.file.path))}});
 }
