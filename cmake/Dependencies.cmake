@@ -21,11 +21,15 @@ find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(TIFF REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+# Line breaks and letter boundaries for every script, from the text engine GTK draws with.
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pango)
 find_package(exiv2 CONFIG REQUIRED)
 
 if(TLV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Texts laid out as the windows draw them, without a display.
+  pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 endif()
 if(TLV_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -13,7 +13,7 @@ run_packages=(
   g++ cmake ninja-build pkg-config
   # build
   libwxgtk3.2-dev libexpat1-dev libjpeg62-turbo-dev libpng-dev libtiff-dev liblcms2-dev libexiv2-dev
-  libx11-dev
+  libx11-dev libpango1.0-dev
   # the windows' font (their "Arial" is drawn in its metric twin)
   fonts-liberation2
   # the install's refresh of the list of image types the menus' entries open ("Open with")

@@ -291,7 +291,9 @@ void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
     const wxString text = Translate(key);
     const wxString folder =
         text.Contains("%folder") ? platform::DisplayName(platform::ReplacementFolder(path)) : wxString();
-    messageText_ = FillPlaceholders(text, {{"%file", platform::FileDisplayName(path)}, {"%folder", folder}, {"%reason", reason}});
+    messageText_ = FillPlaceholders(text, {{"%file", Isolated(platform::FileDisplayName(path))},
+                                           {"%folder", Isolated(folder)},
+                                           {"%reason", reason}});
 }
 
 BatchRun::Next BatchRun::NextImage() {
@@ -359,7 +361,7 @@ void BatchRun::ShowLeftBehind(LeftBehind& left) {
     const std::string now = platform::LeftBehindFolder(left.file);
     const std::string made = left.file.path.substr(0, left.file.path.rfind('/'));
     messageText_ = FillPlaceholders(Translate(now.empty() ? kLeftBehindLostKey : kLeftBehindKey),
-                                    {{"%file", platform::FileDisplayName(left.photo)},
-                                     {"%folder", platform::DisplayName(now.empty() ? made : now)},
-                                     {"%name", platform::FileDisplayName(left.file.path)}});
+                                    {{"%file", Isolated(platform::FileDisplayName(left.photo))},
+                                     {"%folder", Isolated(platform::DisplayName(now.empty() ? made : now))},
+                                     {"%name", Isolated(platform::FileDisplayName(left.file.path))}});
 }

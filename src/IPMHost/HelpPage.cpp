@@ -20,7 +20,7 @@ bool ShowHelp(wxWindow* parent, const wxString& programFolder, const BrowserLaun
     }
     if (!opened) {
         wxString message = Translate("@IPMHost.WarningsErrors.HelpNotOpened");
-        message.Replace("%path", path);
+        message.Replace("%path", Isolated(path));
         MessageDialog dialog(parent, Translate("@IPMHost.WarningsErrors.TitleWarning"), message, 0);
         dialog.ShowModal();
     }

@@ -498,7 +498,7 @@ void IPMHostDialog::UpdateImageLabels() {
 
 void IPMHostDialog::ShowPaneLabels() {
     UpdateImageLabels();
-    if (preview_) preview_->SetPaneLabels(fileNameLabel_, infoLabel_);
+    if (preview_) preview_->SetPaneLabels(Isolated(fileNameLabel_), infoLabel_);
 }
 
 // ---------------------------------------------------------------- the command table

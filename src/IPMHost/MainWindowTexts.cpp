@@ -17,7 +17,7 @@ wxString FormatImageInfo(const wxString& isoText, const wxString& cameraText, co
     const double megapixels = static_cast<double>(size.x) * static_cast<double>(size.y) / 1000000.0;
     wxString text = wxString::Format("(%.1f", megapixels) + Translate("@CommonCtrl.Common.MPixAbbrev");
     if (!isoText.empty()) text << ", " << Translate("@CommonCtrl.Common.ISO") << " " << isoText;
-    if (!cameraText.empty()) text << ", " << cameraText;
+    if (!cameraText.empty()) text << ", " << Isolated(cameraText);
     return text + ")";
 }
 
@@ -36,33 +36,36 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxStr
         if (f.result == LoadNoImagingComponent) return Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
     for (const FileFailure& f : failures)
         if (f.result == LoadNoWorkingFolder)
-            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolder"), {{"%folder", workingCopyRoot}});
+            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolder"),
+                                    {{"%folder", Isolated(workingCopyRoot)}});
     if (failures.size() == 1) {
         const FileFailure& f = failures.front();
         // The long-standing sentences for the reasons they know; ours say theirs after the name.
         if (f.result > LoadTransparency && HasOwnReason(f.result)) {
             return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.Reasoned"),
-                                    {{"%fileName", f.name}, {"%reason", LoadFailureReason(f.result)}});
+                                    {{"%fileName", Isolated(f.name)}, {"%reason", LoadFailureReason(f.result)}});
         }
         // A code outside the known ones (or 0) gets the general text.
         const bool known = f.result >= LoadGeneral && f.result <= LoadTransparency;
         const char* key = LoadResultMessageKey(known ? static_cast<LoadResult>(f.result) : LoadGeneral);
-        return FillPlaceholders(Translate(key), {{"%fileName", f.name}});
+        return FillPlaceholders(Translate(key), {{"%fileName", Isolated(f.name)}});
     }
     wxString list;
     for (std::size_t i = 0; i < failures.size(); ++i) {
         list << (i ? "\n" : "")
              << FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.ListLine"),
-                                 {{"%fileName", failures[i].name}, {"%reason", LoadFailureReason(failures[i].result)}});
+                                 {{"%fileName", Isolated(failures[i].name)},
+                                  {"%reason", LoadFailureReason(failures[i].result)}});
     }
     return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.GeneralMulti"), {{"%fileList", list}});
 }
 
 wxString UnreadableImageText(const wxString& fileName, int result) {
     if (!HasOwnReason(result) || result == LoadGeneral)
-        return FillPlaceholders(Translate("@IPMHost.WarningsErrors.ReadFailed.PanePlain"), {{"%fileName", fileName}});
+        return FillPlaceholders(Translate("@IPMHost.WarningsErrors.ReadFailed.PanePlain"),
+                                {{"%fileName", Isolated(fileName)}});
     return FillPlaceholders(Translate("@IPMHost.WarningsErrors.ReadFailed.Pane"),
-                            {{"%fileName", fileName}, {"%reason", LoadFailureReason(result)}});
+                            {{"%fileName", Isolated(fileName)}, {"%reason", LoadFailureReason(result)}});
 }
 
 OkButtonTexts OkButtonTextsFor(int imageCount) {

@@ -57,7 +57,8 @@ wxString SlotNameRefusalText(const SlotNameRefusal& refusal, const wxString& nam
     case SlotNameRefusal::kUsedBySlot: key = "@IPMHost.WarningsErrors.SlotName.UsedBySlot"; break;
     }
     // "%slot" before its prefix "%s".
-    return FillPlaceholders(Translate(key), {{"%slot", wxString::Format("%d", refusal.slot)}, {"%s", name}});
+    return FillPlaceholders(Translate(key),
+                            {{"%slot", wxString::Format("%d", refusal.slot)}, {"%s", Isolated(name)}});
 }
 
 bool AskSlotName(const wxString& current, const SlotNameQuestion& question, wxString* name) {

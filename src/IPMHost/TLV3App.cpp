@@ -73,9 +73,10 @@ wxString CopyFailureReason(int error) {
 
 wxString SampleNoteText(const SampleNote& note) {
     const wxString folder = platform::DisplayName(note.folder);
-    if (note.error == 0) return FillPlaceholders(Translate("@IPMHost.StartNote.SampleCopies"), {{"%folder", folder}});
+    if (note.error == 0)
+        return FillPlaceholders(Translate("@IPMHost.StartNote.SampleCopies"), {{"%folder", Isolated(folder)}});
     return FillPlaceholders(Translate("@IPMHost.StartNote.CopyFailed"),
-                {{"%folder", folder}, {"%reason", CopyFailureReason(note.error)}});
+                {{"%folder", Isolated(folder)}, {"%reason", CopyFailureReason(note.error)}});
 }
 
 std::vector<std::string> SampleCopies(const std::string& programFolder, SampleNote* note, platform::FolderLock* lock) {
@@ -220,12 +221,10 @@ wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::Forw
     wxString list;
     bool refused = false;
     for (const auto& [path, reply] : notTaken) {
-        list << (list.empty() ? "" : "\n") << platform::DisplayName(path);
+        list << (list.empty() ? "" : "\n") << Isolated(platform::DisplayName(path));
         refused = refused || reply.kind == platform::ForwardReply::Refused;
     }
-    // The list goes in as it is: the text's placeholder is no lookup key.
-    wxString text = Translate("@IPMHost.SingleInstance.NotTaken");
-    text.Replace("%fileList", list);
+    wxString text = FillPlaceholders(Translate("@IPMHost.SingleInstance.NotTaken"), {{"%fileList", list}});
     if (refused) text += "\n" + Translate("@IPMHost.SingleInstance.Refused");
     for (const LossWords& w : kLossWords)
         if (AnyLost(notTaken, w.loss))

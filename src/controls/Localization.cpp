@@ -284,6 +284,32 @@ wxString FillPlaceholders(const wxString& text, std::initializer_list<std::pair<
     return out;
 }
 
+wxString Isolated(const wxString& outside) {
+    if (outside.empty()) return outside;
+    // Every language the windows speak is written left to right.
+    const wxString open = wxString(wxUniChar(0x200E)) + wxUniChar(0x2068);
+    const wxUniChar pop(0x2069);
+    wxString out = open;
+    int own = 0;  // isolates the text opened itself and has not closed
+    for (const wxUniChar c : outside) {
+        const auto u = c.GetValue();
+        if (u == '\n' || u == '\r' || u == 0x2029 || u == 0x85 || (u >= 0x1C && u <= 0x1E)) {
+            // A paragraph's end closes every isolate: the next line is isolated anew.
+            out << wxString(own + 1, pop) << c << open;
+            own = 0;
+            continue;
+        }
+        if (u >= 0x2066 && u <= 0x2068) {
+            ++own;
+        } else if (u == 0x2069) {
+            if (own == 0) continue;  // it would end ours
+            --own;
+        }
+        out << c;
+    }
+    return out << wxString(own + 1, pop);
+}
+
 void InitLocalization(const wxString& language, const wxString& region, const wxString& webLocale, bool metric) {
     if (g_table) return;  // the first call fixes the language for the whole run
     g_webLocale = webLocale.empty() ? language : webLocale;

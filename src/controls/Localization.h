@@ -76,6 +76,15 @@ wxString Translate(const char* key, const std::vector<std::string>& arguments);
 // another ("%s", "%slot"), the one listed first is tried first.
 wxString FillPlaceholders(const wxString& text, std::initializer_list<std::pair<wxString, wxString>> values);
 
+// `outside` (a file or folder name, a slot name, a camera's model: text the program did not
+// write) made one unit that keeps to itself inside a message: a direction mark it holds turns
+// no word outside it around, and its own script decides its direction, not the message's.
+// Wrapped in a first-strong isolate (U+2068 ... U+2069) after the messages' own direction
+// mark, so that a line beginning with a Hebrew name is still laid out as its message is. The
+// text looks as it did; only invisible marks are added (or dropped: a pop of its own that
+// would end the isolate early). Empty stays empty.
+wxString Isolated(const wxString& outside);
+
 // Creates the table once; later calls change nothing.
 void InitLocalization(const wxString& language, const wxString& region, const wxString& webLocale, bool metric);
 void InitLocalization(const wxString& language, const wxString& region, bool metric);

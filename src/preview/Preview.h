@@ -94,6 +94,8 @@ public:
     void SetPaneLabels(const wxString& caption1, const wxString& caption2);
     const wxString& GetPaneLabel1() const { return deco_.Caption1(); }
     const wxString& GetPaneLabel2() const { return deco_.Caption2(); }
+    // Caption 1 as it was last drawn: a long one shortened in the middle to fit the frame.
+    const wxString& GetShownPaneLabel1() const { return deco_.ShownCaption1(); }
     bool IsCaption1Shown() const { return deco_.IsCaption1Shown(); }
     bool IsCaption2Shown() const { return deco_.IsCaption2Shown(); }
     void SetWorking(bool working);

@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 
 #include "controls/FontHelper.h"
+#include "controls/LineBreaking.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
 #include "preview/PreviewArt.h"
@@ -20,6 +21,7 @@ namespace {
 const auto& kAppearanceBackground = skin::colour::kPreviewBackground;
 const auto& kCaptionText = skin::colour::kPreviewCaption;
 const auto& kCaptionShadow = skin::colour::kPreviewCaptionShadow;
+constexpr int kMessageMargin = 15;  // between the message's lines and its ground's sides
 }  // namespace
 
 PreviewDecoration::PreviewDecoration(int appearance) : appearance_(std::clamp(appearance, 0, 2)) {}
@@ -40,6 +42,7 @@ void PreviewDecoration::SetCaptions(const wxString& caption1, const wxString& ca
 void PreviewDecoration::ClearCaptions() {
     caption1_.clear();
     caption2_.clear();
+    shownCaption1_.clear();
     caption1Shown_ = caption2Shown_ = false;
     captionBitmap_ = wxBitmap();
 }
@@ -53,16 +56,25 @@ bool PreviewDecoration::SetToggleHovered(bool over) {
 void PreviewDecoration::BuildCaptionBitmap() {
     captionBitmap_ = wxBitmap();
     captionBackground_ = wxBitmap();
+    shownCaption1_.clear();
     if (!caption1Shown_) return;
     const wxFont font1 = FontHelper::MakeFont(11, true), font2 = FontHelper::MakeFont(10, false);
     wxBitmap coverage(1, 1, 24);
     wxMemoryDC dc(coverage);
+    const auto fitted = [&](const wxString& caption) {
+        if (captionRoom_ <= 0) return caption;
+        return linebreak::ElidedInTheMiddle(caption, captionRoom_,
+                                            [&](const wxString& t) { return dc.GetTextExtent(t).x; });
+    };
     dc.SetFont(font1);
-    const wxSize s1 = dc.GetTextExtent(caption1_);
+    const wxString caption1 = shownCaption1_ = fitted(caption1_);
+    const wxSize s1 = dc.GetTextExtent(caption1);
+    wxString caption2;
     wxSize s2;
     if (caption2Shown_) {
         dc.SetFont(font2);
-        s2 = dc.GetTextExtent(caption2_);
+        caption2 = fitted(caption2_);
+        s2 = dc.GetTextExtent(caption2);
     }
     const int width = std::max({s1.x, s2.x, 1});
     const int height = s1.y + 8 + (caption2Shown_ ? 1 + s2.y : 0);
@@ -74,10 +86,10 @@ void PreviewDecoration::BuildCaptionBitmap() {
     dc.Clear();
     dc.SetTextForeground(*wxWHITE);
     dc.SetFont(font1);
-    dc.DrawText(caption1_, width - s1.x, 5);
+    dc.DrawText(caption1, width - s1.x, 5);
     if (caption2Shown_) {
         dc.SetFont(font2);
-        dc.DrawText(caption2_, width - s2.x, s1.y + 6);
+        dc.DrawText(caption2, width - s2.x, s1.y + 6);
     }
     dc.SelectObject(wxNullBitmap);
     const wxImage cover = coverage.ConvertToImage();
@@ -103,10 +115,18 @@ void PreviewDecoration::DrawCaptions(wxDC& dc, wxSize client, const PreviewViewS
     const wxRect f = G::FrameRect({view.pane1, view.pane2, view.toggle}, view.viewMode, view.orientation);
     if (f.IsEmpty()) return;
     const wxPoint under(f.GetRight() + 1, f.GetBottom() + 1);
-    if (G::FrameDecoration(client - f.GetSize(), false).paneFrame) {
+    constexpr int kEdge = 10, kPad = 6;
+    const bool onTab = G::FrameDecoration(client - f.GetSize(), false).paneFrame;
+    // Never wider than the frame, and inside the tab's padding where it stands on one.
+    const int widest = std::max(1, onTab ? f.width - 2 * kPad : f.width);
+    if (widest != captionRoom_) {
+        captionRoom_ = widest;
+        BuildCaptionBitmap();
+        if (!captionBitmap_.IsOk()) return;
+    }
+    if (onTab) {
         // On a tab of the frame, as wide as the captions (at most the frame) and as tall as
         // the room under the frame allows.
-        constexpr int kEdge = 10, kPad = 6;
         const int room = client.y - under.y - kEdge;
         BuildCaptionBackground(std::min(captionBitmap_.GetWidth() + 2 * kPad, f.width), room);
         if (captionBackground_.IsOk()) {
@@ -332,25 +352,13 @@ void PreviewDecoration::DrawFocusRing(wxDC& dc, wxSize client) const {
 
 void PreviewDecoration::DrawMessage(wxDC& dc, const wxRect& area) const {
     dc.SetFont(FontHelper::MakeFont(14, true));
-    const int wrap = std::max(120, area.width * 2 / 3);
-    std::vector<wxString> lines(1);
-    wxString word;
-    const wxString text = message_ + " ";
-    for (const wxUniChar c : text) {
-        if (c != ' ' && c != '\n') {
-            word += c;
-            continue;
-        }
-        const wxString joined = lines.back().empty() ? word : lines.back() + " " + word;
-        if (!lines.back().empty() && dc.GetTextExtent(joined).x > wrap) lines.push_back(word);
-        else lines.back() = joined;
-        word.clear();
-        if (c == '\n') lines.emplace_back();
-    }
+    const int width = std::max(1, std::min(std::max(120, area.width * 2 / 3), area.width - 2 * kMessageMargin));
+    const std::vector<wxString> lines =
+        linebreak::Break(message_, width, [&](const wxString& t) { return dc.GetTextExtent(t).x; });
     const int lineHeight = dc.GetCharHeight() + 2;
     int widest = 0;
     for (const wxString& l : lines) widest = std::max(widest, dc.GetTextExtent(l).x);
-    const wxSize size(widest + 30, lineHeight * int(lines.size()) + 16);
+    const wxSize size(widest + 2 * kMessageMargin, lineHeight * int(lines.size()) + 16);
     const wxPoint at(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(skin::colour::kPreviewNote));

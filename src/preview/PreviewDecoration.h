@@ -29,6 +29,7 @@ public:
     void ClearCaptions();
     const wxString& Caption1() const { return caption1_; }
     const wxString& Caption2() const { return caption2_; }
+    const wxString& ShownCaption1() const { return shownCaption1_; }
     bool IsCaption1Shown() const { return caption1Shown_; }
     bool IsCaption2Shown() const { return caption2Shown_; }
 
@@ -49,7 +50,8 @@ public:
 
     // With captions: the shadow frame around the panes and the bevel along the client border.
     void DrawFrame(wxDC& dc, wxSize client, const PreviewViewState& view) const;
-    // The captions at fit zoom, on a tab under the frame's right end where there is room.
+    // The captions at fit zoom, on a tab under the frame's right end where there is room. A
+    // caption wider than the frame shows its beginning and its end with an ellipsis between.
     void DrawCaptions(wxDC& dc, wxSize client, const PreviewViewState& view);
     // View mode 8: the separator line outside the pane and its handle.
     void DrawSeparatorOutside(wxDC& dc, wxSize client, PreviewSeparator* separator) const;
@@ -61,14 +63,16 @@ public:
     // The zoom percentage at a pane's top right (in the window's font), where the zoom has one.
     void DrawZoomLabel(wxDC& dc, const wxFont& font, int paneWidth, const PreviewViewState& view, int tool) const;
     void DrawWorkingIndicator(wxDC& dc, const wxRect& area) const;
-    // The message, wrapped at blanks to two thirds of the area, on the indicator's ground.
+    // The message, broken into lines of two thirds of the area (all of a narrow one, but its
+    // ground's margins), on the indicator's ground.
     void DrawMessage(wxDC& dc, const wxRect& area) const;
     // The keyboard focus: a dotted ring along the client's border in the captions' colour,
     // which stands out on each appearance's background.
     void DrawFocusRing(wxDC& dc, wxSize client) const;
 
 private:
-    // The captions in the appearance's colours, each stroke over a one-pixel shadow.
+    // The captions in the appearance's colours, each stroke over a one-pixel shadow, each at
+    // most captionRoom_ wide.
     void BuildCaptionBitmap();
     // The tab the captions stand on (interior width x height, the height at most the captions').
     void BuildCaptionBackground(int width, int height);
@@ -76,7 +80,9 @@ private:
     int appearance_ = 0;
     bool caption1Shown_ = false, caption2Shown_ = false;
     wxString caption1_, caption2_;
+    wxString shownCaption1_;  // caption1_ as its bitmap shows it
     wxBitmap captionBitmap_;
+    int captionRoom_ = 0;  // the captions' width under the frame; 0: not drawn yet, any width
     wxBitmap captionBackground_;
     wxSize captionBackgroundKey_;
     bool working_ = false;

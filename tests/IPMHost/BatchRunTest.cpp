@@ -11,6 +11,7 @@
 #include "platform/Immutable.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/HeadlessRender.h"
+#include "support/NamedInText.h"
 #include "support/RefuseAllocations.h"
 
 #include <gtest/gtest.h>
@@ -134,11 +135,13 @@ constexpr char kWriteProtectedKey[] = "@IPMHost.WarningsErrors.FileWriteProtecte
 constexpr char kFolderRefusesKey[] = "@IPMHost.WarningsErrors.FolderRefusesNewFile";
 constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
 
+using tlv::test::NamedUtf8;
+
 // The English text of `key` naming `file` (and `folder`), in UTF-8.
 std::string MessageFor(const char* key, const std::string& file, const std::string& folder = "") {
     wxString text = Translate(key);
-    text.Replace("%file", wxString::FromUTF8(file));
-    text.Replace("%folder", wxString::FromUTF8(folder));
+    text.Replace("%file", wxString::FromUTF8(NamedUtf8(file)));
+    text.Replace("%folder", wxString::FromUTF8(NamedUtf8(folder)));
     return text.utf8_string();
 }
 
@@ -214,26 +217,28 @@ TEST_F(BatchRunTest, OneImageShowsTheSingleTexts) {
 // Images that fail leave their file exactly as it was, show the failure text and let the
 // run go on after OK; the run's exit status then says not every image was written.
 TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
-    const char* const kWriteFailed = "An error occurred while writing the file second.png. The original file is unchanged.";
+    const std::string kWriteFailed =
+        "An error occurred while writing the file " + NamedUtf8("second.png") + ". The original file is unchanged.";
+    const std::string kSecond = "The file " + NamedUtf8("second.png") + " could not be read: ";
     struct Case {
         const char* what;
         std::function<void(BatchScene&, const std::string& victim)> spoil;
-        const char* message;  // a file that could not be read is never said to have failed a write
+        std::string message;  // a file that could not be read is never said to have failed a write
     };
     const Case cases[] = {
         {"file deleted before its turn", [](BatchScene&, const std::string& v) { ::unlink(v.c_str()); },
-         "The file second.png could not be read: it does not exist, or access to it was denied. It was left as it is."},
+         kSecond + "it does not exist, or access to it was denied. It was left as it is."},
         {"file replaced by a larger picture",
          [](BatchScene&, const std::string& v) { Encode(v, Container::Png, Gradient(50, 40, 3, 1, 9)); }, kWriteFailed},
         {"file replaced by rubbish", [](BatchScene&, const std::string& v) { WriteBytes(v, std::vector<uint8_t>(100, 7)); },
-         "The file second.png could not be read: its file format is not supported. It was left as it is."},
+         kSecond + "its file format is not supported. It was left as it is."},
         {"file cut short",
          [](BatchScene&, const std::string& v) {
              std::vector<uint8_t> b = ReadBytes(v);
              b.resize(b.size() / 2);
              WriteBytes(v, b);
          },
-         "The file second.png could not be read: the file is cut short. It was left as it is."},
+         kSecond + "the file is cut short. It was left as it is."},
         {"the write fails", [](BatchScene& r, const std::string&) { r.faults.failBeforeReplace = true; }, kWriteFailed},
     };
     for (const Case& c : cases) {
@@ -254,7 +259,7 @@ TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
         const std::vector<uint8_t> before = ::access(victim.c_str(), F_OK) == 0 ? ReadBytes(victim) : std::vector<uint8_t>{};
         ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
         EXPECT_EQ(run.MessageState(), BatchRun::kImageFailed);
-        EXPECT_EQ(run.MessageText(), c.message);
+        EXPECT_EQ(run.MessageText().utf8_string(), c.message);
         if (before.empty())
             EXPECT_NE(::access(victim.c_str(), F_OK), 0) << "nothing was copied back";
         else
@@ -372,8 +377,9 @@ TEST_F(BatchRunTest, AFileChangedOnDiskSinceItWasOpenedIsNotWrittenTheOthersAre)
     EXPECT_EQ(run.MessageState(), BatchRun::kImageFailed);
     EXPECT_EQ(run.MessageText().utf8_string(), MessageFor("@IPMHost.WarningsErrors.FileChangedOnDisk", "b.png"));
     EXPECT_EQ(run.MessageText().utf8_string(),
-              "The file b.png has changed on disk since it was opened. It was not written, so the changes made to it "
-              "elsewhere are kept.");
+              "The file " + NamedUtf8("b.png") +
+                  " has changed on disk since it was opened. It was not written, so the changes made to it "
+                  "elsewhere are kept.");
     EXPECT_EQ(ReadBytes(b), edited) << "the other program's version stays";
     EXPECT_NE(ReadBytes(a), aBefore) << "an untouched file is written";
     EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
@@ -543,9 +549,9 @@ TEST_F(BatchRunTest, ANewFileTheFolderKeptIsRemovedAsSoonAsTheFolderLetsIt) {
             ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser) << "the run ends by saying where the file is";
             EXPECT_EQ(run.MessageState(), BatchRun::kLeftBehind);
             wxString said = Translate("@IPMHost.WarningsErrors.NewFileLeftBehind");
-            said.Replace("%file", "a.png");
-            said.Replace("%folder", wxString::FromUTF8(photos));
-            said.Replace("%name", wxString::FromUTF8(newName));
+            said.Replace("%file", wxString::FromUTF8(NamedUtf8("a.png")));
+            said.Replace("%folder", wxString::FromUTF8(NamedUtf8(photos)));
+            said.Replace("%name", wxString::FromUTF8(NamedUtf8(newName)));
             EXPECT_EQ(run.MessageText(), said);
             EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false),
                       BatchRun::KeyAnswer::Acknowledge);
@@ -777,7 +783,8 @@ TEST_F(BatchRunTest, AThreadThatCannotStartEndsItsImageWithAMessage) {
 // to write the next photo, whose steps need less.
 TEST_F(BatchRunTest, AnImageWhoseMemoryCannotBeHadIsNamedAndTheRunGoesOn) {
     const std::string kUnreadable =
-        "The file big.jpg could not be read: it is too big, or there is not enough memory. It was left as it is.";
+        "The file " + NamedUtf8("big.jpg") +
+        " could not be read: it is too big, or there is not enough memory. It was left as it is.";
     const std::string kNoMemory = MessageFor("@IPMHost.WarningsErrors.NoMemoryForImage", "big.jpg");
     struct Case {
         const char* what;

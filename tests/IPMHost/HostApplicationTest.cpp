@@ -14,6 +14,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
 #include "support/HangGuard.h"
+#include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -312,7 +313,7 @@ TEST(SampleCopies, AFullCacheDiskIsNamedInTheNoteInTheUsersLanguage) {
             InitLocalization(l.language, l.region, true);
             LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
             std::string expected = l.text;
-            expected.replace(expected.find('%'), 1, cache);
+            expected.replace(expected.find('%'), 1, tlv::test::NamedUtf8(cache));
             const std::string text = SampleNoteText(note).utf8_string();
             c.Expect(text == expected, std::string(l.language) + ": " + text);
             FreeLocalization();
@@ -374,8 +375,9 @@ TEST(HostApplication, ALaterStartNamesThePathsNotTakenWhateverTheirBytes) {
                                            {"/photos/Fête.jpg", {ForwardReply::Lost, 0}}});
     FreeLocalization();
     EXPECT_EQ(text.utf8_string(),
-              "These images could not be handed to the program that is already running:\n/photos/caf\xEF\xBF\xBD.jpg\n"
-              "/photos/Fête.jpg\nThe running program is applying a filter or closing and takes no more images now. "
+              "These images could not be handed to the program that is already running:\n" +
+                  tlv::test::NamedUtf8("/photos/caf\xEF\xBF\xBD.jpg") + "\n" + tlv::test::NamedUtf8("/photos/Fête.jpg") +
+                  "\nThe running program is applying a filter or closing and takes no more images now. "
               "Open them again once it has finished.");
 }
 

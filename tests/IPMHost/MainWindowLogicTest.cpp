@@ -15,6 +15,7 @@
 #include "core/LookupTable.h"
 #include "filter_interface/FilterInterface.h"
 #include "platform/ImageFixtures.h"
+#include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -33,6 +34,8 @@
 using fixtures::TempDir;
 
 namespace {
+
+using tlv::test::Named;
 
 // English texts for the duration of a test.
 class English : public testing::Test {
@@ -163,65 +166,65 @@ using MainWindowTexts = English;
 TEST_F(MainWindowTexts, ImageInfo) {
     EXPECT_EQ(FormatImageInfo("", "", wxSize(6000, 4000)), "(6000 x 4000)");
     EXPECT_EQ(FormatImageInfo("200", "", wxSize(6000, 4000)), "(24.0 MP, ISO 200)");
-    EXPECT_EQ(FormatImageInfo("", "Camera X", wxSize(3000, 2000)), "(6.0 MP, Camera X)");
-    EXPECT_EQ(FormatImageInfo("800", "Camera X", wxSize(4000, 3000)), "(12.0 MP, ISO 800, Camera X)");
+    EXPECT_EQ(FormatImageInfo("", "Camera X", wxSize(3000, 2000)), "(6.0 MP, " + Named("Camera X") + ")");
+    EXPECT_EQ(FormatImageInfo("800", "Camera X", wxSize(4000, 3000)), "(12.0 MP, ISO 800, " + Named("Camera X") + ")");
     // Large images must not overflow the product.
     EXPECT_EQ(FormatImageInfo("100", "", wxSize(60000, 60000)), "(3600.0 MP, ISO 100)");
 }
 
 TEST_F(MainWindowTexts, LoadFailureMessages) {
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadMemory}}),
-              "The file a.jpg could not be opened because the file is too big or there was not enough memory to "
-              "process the file.");
+              "The file " + Named("a.jpg") +
+                  " could not be opened because the file is too big or there was not enough memory to "
+                  "process the file.");
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadPages}}),
-              "The file a.jpg could not be opened: it holds several pages, and only a single picture can be written "
-              "back.");
+              "The file " + Named("a.jpg") +
+                  " could not be opened: it holds several pages, and only a single picture can be written back.");
     // Several files: one list, each file with its own reason.
     EXPECT_EQ(LoadFailedMessage({{"a.gif", LoadFileFormat}, {"b.png", LoadTransparency}, {"c.tif", LoadPages},
                                  {"d.jpg", LoadCutShort}, {"e.jpg", LoadGeneral}}),
-              "The following files could not be opened:\n"
-              "a.gif: its file format is not supported\n"
-              "b.png: it contains transparency information\n"
-              "c.tif: it holds several pages, and only a single picture can be written back\n"
-              "d.jpg: the file is cut short\n"
-              "e.jpg: it could not be read");
+              "The following files could not be opened:\n" + Named("a.gif") + ": its file format is not supported\n" +
+                  Named("b.png") + ": it contains transparency information\n" + Named("c.tif") +
+                  ": it holds several pages, and only a single picture can be written back\n" + Named("d.jpg") +
+                  ": the file is cut short\n" + Named("e.jpg") + ": it could not be read");
     const wxString noReader = Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadNoImagingComponent}}), noReader);
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadAccess}, {"b.jpg", LoadNoImagingComponent}}), noReader);
     // No working copy can be made: the folder's fault, not the files'.
     const wxString noFolder = LoadFailedMessage({{"a.jpg", LoadNoWorkingFolder}, {"b.jpg", LoadNoWorkingFolder}}, "/mnt/tmp");
     EXPECT_EQ(noFolder, "No photo could be opened: the program keeps a working copy of each photo in the temporary "
-                        "folder /mnt/tmp, and it cannot write there. Set TMPDIR to a folder it can write to.");
+                        "folder " +
+                            Named("/mnt/tmp") + ", and it cannot write there. Set TMPDIR to a folder it can write to.");
     EXPECT_EQ(LoadFailedMessage({{"a.gif", LoadFileFormat}, {"b.jpg", LoadNoWorkingFolder}}, "/mnt/tmp"), noFolder);
-    EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadEmpty}}), "The file a.jpg could not be opened: the file is empty.");
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadEmpty}}),
+              "The file " + Named("a.jpg") + " could not be opened: the file is empty.");
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", LoadNotRegular}, {"b.jpg", LoadEmpty}}),
-              "The following files could not be opened:\n"
-              "a.jpg: it is not a regular file\n"
-              "b.jpg: the file is empty");
-    EXPECT_EQ(LoadFailedMessage({{"a.jpg", 99}}), "The file a.jpg could not be opened.");
+              "The following files could not be opened:\n" + Named("a.jpg") + ": it is not a regular file\n" + Named("b.jpg") +
+                  ": the file is empty");
+    EXPECT_EQ(LoadFailedMessage({{"a.jpg", 99}}), "The file " + Named("a.jpg") + " could not be opened.");
     EXPECT_EQ(LoadFailedMessage({}), "The following files could not be opened:\n");
 }
 
 TEST_F(MainWindowTexts, AnUnreadableImageIsToldWithItsReason) {
-    EXPECT_EQ(UnreadableImageText("t.jpg", LoadCutShort), "The file t.jpg could not be read: the file is cut short.");
-    EXPECT_EQ(UnreadableImageText("t.jpg", LoadDamaged), "The file t.jpg could not be read: its picture data is damaged.");
-    EXPECT_EQ(UnreadableImageText("t.jpg", LoadNoRoom),
-              "The file t.jpg could not be read: there is no room for its working copy.");
-    EXPECT_EQ(UnreadableImageText("t.jpg", LoadGeneral), "The file t.jpg could not be read.");
-    EXPECT_EQ(UnreadableImageText("t.jpg", 0), "The file t.jpg could not be read.");
+    const wxString t = "The file " + Named("t.jpg");
+    EXPECT_EQ(UnreadableImageText("t.jpg", LoadCutShort), t + " could not be read: the file is cut short.");
+    EXPECT_EQ(UnreadableImageText("t.jpg", LoadDamaged), t + " could not be read: its picture data is damaged.");
+    EXPECT_EQ(UnreadableImageText("t.jpg", LoadNoRoom), t + " could not be read: there is no room for its working copy.");
+    EXPECT_EQ(UnreadableImageText("t.jpg", LoadGeneral), t + " could not be read.");
+    EXPECT_EQ(UnreadableImageText("t.jpg", 0), t + " could not be read.");
 }
 
 // A name is shown as it is, whatever placeholder it holds: the reason goes in beside it, not
 // into it.
 TEST_F(MainWindowTexts, ANameHoldingAPlaceholderIsShownWhole) {
+    const wxString name = Named("100%reasonable.jpg");
     EXPECT_EQ(LoadFailedMessage({{"100%reasonable.jpg", LoadEmpty}}),
-              "The file 100%reasonable.jpg could not be opened: the file is empty.");
+              "The file " + name + " could not be opened: the file is empty.");
     EXPECT_EQ(LoadFailedMessage({{"100%reasonable.jpg", LoadEmpty}, {"b.jpg", LoadEmpty}}),
-              "The following files could not be opened:\n"
-              "100%reasonable.jpg: the file is empty\n"
-              "b.jpg: the file is empty");
+              "The following files could not be opened:\n" + name + ": the file is empty\n" + Named("b.jpg") +
+                  ": the file is empty");
     EXPECT_EQ(UnreadableImageText("100%reasonable.jpg", LoadCutShort),
-              "The file 100%reasonable.jpg could not be read: the file is cut short.");
+              "The file " + name + " could not be read: the file is cut short.");
 }
 
 TEST_F(MainWindowTexts, OkButtonAndImageNumber) {
@@ -601,9 +604,9 @@ TEST_F(QuickSaveNames, ATakenNameAsksAgainAndCancelGivesNothing) {
     ASSERT_TRUE(AskSlotName("Old", q, &name));
     EXPECT_EQ(name, "Warm");
     EXPECT_EQ(proposals, (std::vector<wxString>{"Old", "Old"}));
-    EXPECT_EQ(errors, (std::vector<wxString>{
-                          "The name \"Cool\" cannot be used: slot 3 already has that name. Please choose a "
-                          "different name."}));
+    EXPECT_EQ(errors, (std::vector<wxString>{"The name \"" + Named("Cool") +
+                                             "\" cannot be used: slot 3 already has that name. Please choose a "
+                                             "different name."}));
     name = "unchanged";
     EXPECT_FALSE(AskSlotName("Old", q, &name));
     EXPECT_EQ(name, "unchanged");
@@ -615,22 +618,24 @@ TEST_F(QuickSaveNames, ARefusalSaysWhy) {
     const struct {
         R refusal;
         const char* name;
-        const char* text;
+        wxString text;
     } cases[] = {
         {{R::kNone}, "Warm", ""},
         {{R::kEmpty}, " ", "The name is empty. Please type a name for the slot."},
         {{R::kDefaultName}, "Default Settings",
-         "The name \"Default Settings\" cannot be used: it is the name of the default settings. Please choose a "
-         "different name."},
+         "The name \"" + Named("Default Settings") +
+             "\" cannot be used: it is the name of the default settings. Please choose a different name."},
         {{R::kPlaceholder}, "empty",
-         "The name \"empty\" cannot be used: it marks an empty slot in the list. Please choose a different name."},
+         "The name \"" + Named("empty") +
+             "\" cannot be used: it marks an empty slot in the list. Please choose a different name."},
         {{R::kUsedBySlot, 4}, "Cool",
-         "The name \"Cool\" cannot be used: slot 4 already has that name. Please choose a different name."},
+         "The name \"" + Named("Cool") + "\" cannot be used: slot 4 already has that name. Please choose a different name."},
         // Nothing in the name is taken for a placeholder.
         {{R::kUsedBySlot, 2}, "50%slot %s",
-         "The name \"50%slot %s\" cannot be used: slot 2 already has that name. Please choose a different name."},
+         "The name \"" + Named("50%slot %s") +
+             "\" cannot be used: slot 2 already has that name. Please choose a different name."},
     };
-    for (const auto& c : cases) EXPECT_EQ(SlotNameRefusalText(c.refusal, c.name), wxString::FromUTF8(c.text));
+    for (const auto& c : cases) EXPECT_EQ(SlotNameRefusalText(c.refusal, c.name), c.text);
 }
 
 // ---- Notify blocks and curve writes ----

@@ -266,3 +266,28 @@ TEST_F(LocalizationTest, LanguageTableChoosesLanguageRegionAndWebLocale) {
         EXPECT_EQ(web, c.out[2]) << c.language << ":" << c.region;
     }
 }
+
+// A name set apart in a message: after the left-to-right mark, in a first-strong isolate that
+// nothing inside can end early or leave open, each of its lines apart (a line break ends
+// every isolate). Its letters stay as they are.
+TEST(Isolated, ANameIsOneUnitWhateverItHolds) {
+    struct Case {
+        const char* what;
+        const wchar_t* name;
+        const wchar_t* isolated;
+    };
+    const Case cases[] = {
+        {"a plain name", L"a.jpg", L"\u200e\u2068a.jpg\u2069"},
+        {"nothing stays nothing", L"", L""},
+        {"an override of its own ends with the isolate", L"photo\u202egpj.jpg",
+         L"\u200e\u2068photo\u202egpj.jpg\u2069"},
+        {"a pop that would end the isolate early is dropped", L"a\u2069\u202eb", L"\u200e\u2068a\u202eb\u2069"},
+        {"an isolate of its own is closed first", L"a\u2067b", L"\u200e\u2068a\u2067b\u2069\u2069"},
+        {"its own closed isolates stay as they are", L"a\u2066b\u2069c", L"\u200e\u2068a\u2066b\u2069c\u2069"},
+        {"each line apart", L"a\nb", L"\u200e\u2068a\u2069\n\u200e\u2068b\u2069"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Isolated(c.name), wxString(c.isolated));
+    }
+}

@@ -101,7 +101,16 @@ wxWindow* Find(const std::string& targets) {
 // Runs of blanks and line breaks as one blank: a wrapped label still matches its text.
 std::string Collapsed(const std::string& text) {
     std::string out;
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // The invisible marks that set a name apart from a message's words (U+200E, U+200F,
+        // U+202A to U+202E, U+2066 to U+2069) are no part of what it reads.
+        const auto b = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+        if (b(0) == 0xE2 && ((b(1) == 0x80 && (b(2) == 0x8E || b(2) == 0x8F || (b(2) >= 0xAA && b(2) <= 0xAE))) ||
+                             (b(1) == 0x81 && b(2) >= 0xA6 && b(2) <= 0xA9))) {
+            i += 2;
+            continue;
+        }
         const bool blank = c == ' ' || c == '\n' || c == '\t';
         if (blank && (out.empty() || out.back() == ' ')) continue;
         out += blank ? ' ' : c;
@@ -451,9 +460,9 @@ private:
             if (!need(3)) return;
             auto* preview = dynamic_cast<Preview*>(Find(s[1]));
             if (!preview) return;
-            if (preview->IsCaption1Shown() && preview->GetPaneLabel1().utf8_string() == Join(s, 2)) {
-                Log("caption " + preview->GetPaneLabel1().utf8_string() + " | " +
-                    preview->GetPaneLabel2().utf8_string());
+            const std::string caption = Collapsed(preview->GetPaneLabel1().utf8_string());
+            if (preview->IsCaption1Shown() && caption == Join(s, 2)) {
+                Log("caption " + caption + " | " + Collapsed(preview->GetPaneLabel2().utf8_string()));
                 *done = true;
             }
         } else if (verb == "shot") {

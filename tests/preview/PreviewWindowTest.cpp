@@ -7,8 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include "controls/FontHelper.h"
 #include "controls/Palette.h"
 #include "core/NotificationEvent.h"
 #include "preview/FilterThreadManager.h"
@@ -459,6 +461,83 @@ TEST(PreviewWindow, CaptionsUnderThePanes) {
     EXPECT_FALSE(preview->IsCaption1Shown());
     EXPECT_FALSE(preview->IsCaption2Shown());
     EXPECT_EQ(strokes(), 0);
+    frame->Destroy();
+    PumpPending();
+}
+
+// A name too long for the frame shows its beginning and its end with an ellipsis between, no
+// wider than the frame; a name that fits is shown whole.
+TEST(PreviewWindow, ALongNameUnderThePaneKeepsItsBeginningAndEnd) {
+    PlaneHost host(600, 400, kModeRGB);
+    for (int k = 0; k < 3; ++k) host.Fill(k, [](int, int) { return unsigned(kSource); });
+    const wxString name = "Familienurlaub_an_der_Ostsee_im_Sommer_2024_mit_Oma_und_Opa_und_den_Kindern_Strandtag_"
+                          "Nummer_drei_und_vier_Originale_unbearbeitet_Kopie_von_Kopie_ENDE.jpg";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "captions", wxPoint(10, 10), wxSize(700, 500));
+    auto* preview = new Preview(frame, wxID_ANY, 0, 0, 0, &host.record, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), true, 1, false, 0, nullptr, name,
+                                "IMG_0042.jpg");
+    frame->Show();
+    const wxRect pane = preview->GetPaneRect(1);
+    ASSERT_TRUE(PumpUntil([&] {
+        const wxImage shot = CaptureWindow(preview);
+        return shot.IsOk() && shot.GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2) == kSource &&
+               !preview->GetShownPaneLabel1().empty();
+    }));
+    const wxString shown = preview->GetShownPaneLabel1();
+    SaveScreenshot(preview, "preview_long_caption");
+    const int ellipsis = shown.Find(wxString(L"\u2026"));
+    ASSERT_NE(ellipsis, wxNOT_FOUND) << shown;
+    EXPECT_GE(ellipsis, 20) << shown;
+    EXPECT_TRUE(name.StartsWith(shown.Left(ellipsis))) << shown;
+    EXPECT_TRUE(name.EndsWith(shown.Mid(ellipsis + 1))) << shown;
+    EXPECT_TRUE(shown.EndsWith("_ENDE.jpg")) << shown;
+    wxMemoryDC dc;
+    dc.SetFont(FontHelper::MakeFont(11, true));
+    EXPECT_LE(dc.GetTextExtent(shown).x, pane.width) << shown;
+    preview->SetPaneLabels("IMG_0042.jpg", "");
+    ASSERT_TRUE(PumpUntil([&] {
+        CaptureWindow(preview);
+        return preview->GetShownPaneLabel1() == "IMG_0042.jpg";
+    })) << preview->GetShownPaneLabel1();
+    frame->Destroy();
+    PumpPending();
+}
+
+// A message naming a photo whose name is one word far wider than the pane: broken into lines,
+// its ground stays inside the pane on both sides.
+TEST(PreviewWindow, AMessageWithALongNameIsBrokenIntoLinesInsideThePane) {
+    PlaneHost host(300, 200, kModeRGB);
+    host.record.filterRect = HostRect16{};
+    host.record.imageSize = HostPoint16{};  // no image: the pane says why
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "message", wxPoint(10, 10), wxSize(500, 400));
+    auto* preview = new Preview(frame, wxID_ANY, 1, 1, 0, &host.record, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, 0, wxDefaultPosition, frame->GetClientSize(), false, 1, false, 0, nullptr);
+    frame->Show();
+    preview->SetMessage("The file Familienurlaub_an_der_Ostsee_im_Sommer_2024_mit_Oma_und_Opa_und_den_Kindern_"
+                        "Strandtag_Nummer_drei_Kopie.jpg could not be read: the file is cut short.");
+    const wxColour note = skin::colour::kPreviewNote;
+    const auto isNote = [&](const wxImage& shot, int x, int y) {
+        return shot.GetRed(x, y) == note.Red() && shot.GetGreen(x, y) == note.Green() && shot.GetBlue(x, y) == note.Blue();
+    };
+    wxImage shot;
+    int rows = 0;  // rows of the pane the message's ground crosses
+    ASSERT_TRUE(PumpUntil([&] {
+        shot = CaptureWindow(preview);
+        if (!shot.IsOk()) return false;
+        rows = 0;
+        for (int y = 0; y < shot.GetHeight(); ++y) {
+            bool ground = false;
+            for (int x = 0; x < shot.GetWidth() && !ground; ++x) ground = isNote(shot, x, y);
+            rows += ground;
+        }
+        return rows > 0;
+    }));
+    SaveScreenshot(shot, "preview_long_name_message");
+    const wxSize client = preview->GetClientSize();
+    for (int y = 0; y < client.y; ++y)
+        for (const int x : {0, 1, 2, client.x - 3, client.x - 2, client.x - 1})
+            ASSERT_FALSE(isNote(shot, x, y)) << "the message's ground reaches the pane's side at " << x << "," << y;
+    EXPECT_GT(rows, 3 * 14) << "three lines of its 14-pixel font at least";
     frame->Destroy();
     PumpPending();
 }

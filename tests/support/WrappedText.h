@@ -11,11 +11,17 @@
 
 namespace tlv::test {
 
-// Without spaces and line breaks: what every way of breaking a text into lines must keep.
-inline wxString Letters(wxString text) {
-    text.Replace(" ", "");
-    text.Replace("\n", "");
-    return text;
+// Without spaces, line breaks and the invisible direction marks and isolates that a line
+// beginning inside an isolated name repeats: what every way of breaking a text into lines
+// must keep.
+inline wxString Letters(const wxString& text) {
+    wxString letters;
+    for (const wxUniChar c : text) {
+        const auto u = c.GetValue();
+        const bool direction = u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (c != ' ' && c != '\n' && !direction) letters += c;
+    }
+    return letters;
 }
 
 // Every line of the label's text, in its font, fits the label's width, and the label is

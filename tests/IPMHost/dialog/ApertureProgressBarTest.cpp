@@ -12,6 +12,7 @@
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
 #include "support/GuiTest.h"
+#include "support/NamedInText.h"
 #include "support/WrappedText.h"
 
 #include <gtest/gtest.h>
@@ -444,7 +445,8 @@ TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {
     EXPECT_TRUE(tlv::test::PumpUntil([&] { return d->GetOkButton()->HasFocus(); })) << "OK has the keyboard";
     wxString shown = d->GetMessageText()->GetLabel();
     shown.Replace("\n", " ");  // wrapped to the dialog's width
-    EXPECT_EQ(shown, "The file photo1.png could not be read: the file is cut short. It was left as it is.");
+    EXPECT_EQ(shown, "The file " + tlv::test::Named("photo1.png") +
+                         " could not be read: the file is cut short. It was left as it is.");
     ExpectContentInside(*d);
     tlv::test::SaveScreenshot(d, "batch_dialog_failure");
     // Nothing moves on by itself while the message waits.

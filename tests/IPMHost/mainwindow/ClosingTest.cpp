@@ -13,6 +13,7 @@
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/Navigator.h"
+#include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
@@ -202,22 +203,25 @@ TEST(MainWindowClosing, SettingsOkRelabelsTheTabs) {
 TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
     struct Case {
         std::vector<std::pair<const char*, int>> files;  // as reported: a path and its LoadResult
-        const char* expected;
+        std::string expected;
         const char* screenshot;
     };
+    using tlv::test::NamedUtf8;
     const Case cases[] = {
         {{{"/photos/a.jpg", LoadMemory}},
-         "The file a.jpg could not be opened because the file is too big or there was not enough memory to process the "
-         "file.",
+         "The file " + NamedUtf8("a.jpg") +
+             " could not be opened because the file is too big or there was not enough memory to process the file.",
          "mainwindow-load-failed"},
         {{{"/photos/a.gif", LoadFileFormat}, {"/photos/b.tif", LoadPages}, {"/photos/c.png", LoadTransparency}},
-         "The following files could not be opened:\na.gif: its file format is not supported\nb.tif: it holds several "
-         "pages, and only a single picture can be written back\nc.png: it contains transparency information",
+         "The following files could not be opened:\n" + NamedUtf8("a.gif") + ": its file format is not supported\n" +
+             NamedUtf8("b.tif") + ": it holds several pages, and only a single picture can be written back\n" +
+             NamedUtf8("c.png") + ": it contains transparency information",
          "mainwindow-load-failed-multi"},
         // Names in Latin-1, in a folder named so too: each byte that is no UTF-8 shows as U+FFFD.
         {{{"/f\xf6to/caf\xe9.jpg", LoadFileFormat}, {"/f\xf6to/r\xe9sum\xe9.png", LoadTransparency}},
-         "The following files could not be opened:\ncaf\xEF\xBF\xBD.jpg: its file format is not supported\n"
-         "r\xEF\xBF\xBDsum\xEF\xBF\xBD.png: it contains transparency information",
+         "The following files could not be opened:\n" + NamedUtf8("caf\xEF\xBF\xBD.jpg") +
+             ": its file format is not supported\n" + NamedUtf8("r\xEF\xBF\xBDsum\xEF\xBF\xBD.png") +
+             ": it contains transparency information",
          nullptr},
         {{{"a.jpg", LoadAccess}, {"b.tif", LoadNoImagingComponent}},
          "The image could not be loaded because the program's image reader could not be started. Please reinstall the "
@@ -244,7 +248,9 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
         expected.Replace("\n", " ");
         EXPECT_EQ(flat.utf8_string(), expected.utf8_string());
         if (c.files.size() == 3) {
-            EXPECT_TRUE(shown.Contains("\na.gif: ") && shown.Contains("\nc.png: ")) << shown;
+            EXPECT_TRUE(shown.Contains("\n" + tlv::test::Named("a.gif") + ": ") &&
+                        shown.Contains("\n" + tlv::test::Named("c.png") + ": "))
+                << shown;
         }
     }
 }

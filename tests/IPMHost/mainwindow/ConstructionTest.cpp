@@ -14,6 +14,7 @@
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "preview/Navigator.h"
 #include "preview/Preview.h"
+#include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
@@ -181,16 +182,16 @@ TEST(MainWindowConstruction, ImageLabelsShowSizeOrMegapixelsWithIsoAndCamera) {
         int width, height;
         double iso;
         const char* camera;
-        const char* info;
+        wxString info;
     };
     const Case cases[] = {
         {6000, 4000, 0, "", "(6000 x 4000)"},
         {6000, 4000, 200, "", "(24.0 MP, ISO 200)"},
-        {6000, 4000, 0, "Talon Z9", "(24.0 MP, Talon Z9)"},
-        {3000, 2000, 400.7, "Talon Z9", "(6.0 MP, ISO 400, Talon Z9)"},
+        {6000, 4000, 0, "Talon Z9", "(24.0 MP, " + tlv::test::Named("Talon Z9") + ")"},
+        {3000, 2000, 400.7, "Talon Z9", "(6.0 MP, ISO 400, " + tlv::test::Named("Talon Z9") + ")"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.info);
+        SCOPED_TRACE(c.info.utf8_string());
         SceneOptions o;
         o.fakeInfo = true;
         o.infoWidth = c.width;

@@ -20,6 +20,7 @@
 #include "preview/Navigator.h"
 #include "preview/PreviewControlPanel.h"
 #include "../windows/ModalDriver.h"
+#include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
 #include <wx/colordlg.h>
@@ -485,7 +486,8 @@ TEST_F(ControlChangesWindow, QuickSaveSlotsStoreUnderANameAndTheDefaultSlotReset
     });
     send("QSS_SetCustomSlot", 2);
     tlv::test::PumpUntil([&] { return store.Met() == 3; });
-    EXPECT_EQ(seen, std::vector<wxString>{"The name \"Cool\" cannot be used: slot 1 already has that name. "
+    EXPECT_EQ(seen, std::vector<wxString>{"The name \"" + tlv::test::Named("Cool") +
+                                          "\" cannot be used: slot 1 already has that name. "
                                           "Please choose a different name."});
     EXPECT_EQ(panel->GetSlotName(2), "Warm");
     ASSERT_EQ(::stat(file.c_str(), &st), 0);

@@ -5,6 +5,7 @@
 #include "dialogs/DialogButtonPanel.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/Preview.h"
+#include "support/NamedInText.h"
 #include "support/RefuseAllocations.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ TEST(MainWindowPreview, APreviewWithoutItsMemoryNamesThePhotoWithTheMemoryReason
     }
     EXPECT_EQ(w->GetUnreadableReason(), int(LoadMemory));
     EXPECT_EQ(w->GetPreview()->GetLabel(),
-              "The file image0.png could not be read: it is too big, or there is not enough memory.");
+              "The file " + tlv::test::Named("image0.png") +
+                  " could not be read: it is too big, or there is not enough memory.");
     w->SelectFilter("tlv3::Sunshine", false);
     EXPECT_EQ(w->GetUnreadableReason(), 0);
     EXPECT_TRUE(ShowsPicture(w));

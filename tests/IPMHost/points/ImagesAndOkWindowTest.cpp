@@ -14,6 +14,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/Preview.h"
 #include "preview/PreviewTestSupport.h"
+#include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -321,7 +322,8 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     EXPECT_EQ(w->GetCurrentImageIndex(), 1);
     EXPECT_EQ(w->GetUnreadableReason(), LoadCutShort);
     EXPECT_FALSE(w->IsPreviewReady());
-    EXPECT_EQ(w->GetPreview()->GetMessage(), "The file photo1.png could not be read: the file is cut short.");
+    EXPECT_EQ(w->GetPreview()->GetMessage(),
+              "The file " + tlv::test::Named("photo1.png") + " could not be read: the file is cut short.");
     tlv::test::SaveScreenshot(w, "window_unreadable_image");
     // The panel keeps working on it, and the images past it are in reach.
     w->SelectFilter("tlv3::Fog", false);
@@ -353,7 +355,8 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     Press(w, kIdOK);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "The file photo1.png could not be read: the file is cut short. It was left as it is.");
+    EXPECT_EQ(messages[0], "The file " + tlv::test::Named("photo1.png") +
+                               " could not be read: the file is cut short. It was left as it is.");
     EXPECT_EQ(s.RunStatus(), 1);
     EXPECT_NE(ReadBytes(s.Paths()[0]), before[0]);
     EXPECT_EQ(ReadBytes(s.Paths()[1]), before[1]);
@@ -372,7 +375,8 @@ TEST(ImagesWindow, APhotoGoneBeforeItIsShownIsNamedWithItsReason) {
     ASSERT_TRUE(s.WaitShown());
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return driver.Met() == 1; }));
     told.Replace("\n", " ");
-    EXPECT_EQ(told, "The file photo1.png could not be opened because it does not exist or access to it was denied.");
+    EXPECT_EQ(told, "The file " + tlv::test::Named("photo1.png") +
+                        " could not be opened because it does not exist or access to it was denied.");
     EXPECT_EQ(w->GetImageCount(), 2);
     EXPECT_EQ(w->GetCurrentImageIndex(), 1);
     EXPECT_EQ(s.App().Images().GetSourcePath(), s.Paths()[2]);

@@ -6,6 +6,7 @@
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "filter_interface/FilterInterface.h"
 #include "platform/ImageFixtures.h"
+#include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
@@ -96,7 +97,10 @@ TEST(QuickSaveController, ATakenNameIsAskedAgainThenTheSlotIsWritten) {
     s.slots->Store(*s.panel, 2);
     EXPECT_EQ(driver.Met(), 3);
     const std::vector<wxString> expected = {
-        "", "The name \"Cool\" cannot be used: slot 1 already has that name. Please choose a different name.", ""};
+        "",
+        "The name \"" + tlv::test::Named("Cool") +
+            "\" cannot be used: slot 1 already has that name. Please choose a different name.",
+        ""};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(s.panel->GetSlotName(2), "Warm");
     EXPECT_EQ(s.panel->GetSelectedSlot(), 2);
