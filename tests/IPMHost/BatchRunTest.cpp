@@ -649,9 +649,9 @@ TEST_F(BatchRunTest, AKeptNewFileWhoseFolderWasMovedIsNamedWhereItIsNow) {
         EXPECT_EQ(k.run->MessageState(), BatchRun::kLeftBehind);
         wxString said = Translate(renamedToo ? "@IPMHost.WarningsErrors.NewFileLeftBehindNotFound"
                                              : "@IPMHost.WarningsErrors.NewFileLeftBehind");
-        said.Replace("%file", "a.png");
-        said.Replace("%folder", wxString::FromUTF8(renamedToo ? k.photos : moved));
-        said.Replace("%name", wxString::FromUTF8(k.newName));
+        said.Replace("%file", tlv::test::Named("a.png"));
+        said.Replace("%folder", tlv::test::Named(wxString::FromUTF8(renamedToo ? k.photos : moved)));
+        said.Replace("%name", tlv::test::Named(wxString::FromUTF8(k.newName)));
         EXPECT_EQ(k.run->MessageText(), said);
         ASSERT_TRUE(lockedThere.Clear()) << lockedThere.Why();
         EXPECT_EQ(k.run->Acknowledge(), BatchRun::Next::End);

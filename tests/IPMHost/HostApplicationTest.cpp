@@ -396,22 +396,22 @@ TEST(HostApplication, ALaterStartSaysWhyItsPathsWereNotHandedOverAndWhatToDo) {
     const Case cases[] = {
         {"en",
          {{"/p/a.jpg", noAnswer}, {"/p/b.jpg", noAnswer}},
-         "These images could not be handed to the program that is already running:\n/p/a.jpg\n/p/b.jpg\n"
+         "These images could not be handed to the program that is already running:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n" + tlv::test::NamedUtf8("/p/b.jpg") + "\n"
          "The running program did not answer for 10 minutes. Open them again once it has finished what it is "
          "doing; if its window no longer responds, close it first."},
         {"en",
          {{"/p/a.jpg", {ForwardReply::Refused, 0}}, {"/p/b.jpg", ended}},
-         "These images could not be handed to the program that is already running:\n/p/a.jpg\n/p/b.jpg\n"
+         "These images could not be handed to the program that is already running:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n" + tlv::test::NamedUtf8("/p/b.jpg") + "\n"
          "The running program is applying a filter or closing and takes no more images now. Open them again once "
          "it has finished.\nThe running program ended before it took them. Open them again to start it anew."},
         {"de",
          {{"/p/a.jpg", notServing}},
-         "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n/p/a.jpg\n"
+         "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n"
          "Das laufende Programm nimmt keine Bilder von weiteren Starts an. Schließen Sie sein Fenster und öffnen "
          "Sie die Bilder dann erneut."},
         {"de",
          {{"/p/a.jpg", noAnswer}},
-         "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n/p/a.jpg\n"
+         "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n"
          "Das laufende Programm hat 10 Minuten lang nicht geantwortet. Öffnen Sie die Bilder erneut, sobald es "
          "fertig ist; reagiert sein Fenster nicht mehr, schließen Sie es zuerst."},
     };
