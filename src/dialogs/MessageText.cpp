@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ public:
         SetBackgroundColour(background);
         clip_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "messageClip");
         clip_->SetBackgroundColour(background);
+        clip_->SetCanFocus(false);  // a click on the lines leaves the keyboard where it was
         SetCanFocus(false);
         Bind(wxEVT_PAINT, &View::OnPaint, this);
         Bind(wxEVT_KEY_DOWN, &View::OnKey, this);
@@ -52,6 +54,8 @@ public:
         Bind(wxEVT_KILL_FOCUS, frame);
         Bind(wxEVT_MOUSEWHEEL, &View::OnWheel, this);
         clip_->Bind(wxEVT_MOUSEWHEEL, &View::OnWheel, this);
+        Bind(wxEVT_LEFT_DOWN, &View::OnPress, this);
+        clip_->Bind(wxEVT_LEFT_DOWN, &View::OnPress, this);
     }
 
     wxWindow* Clip() const { return clip_; }
@@ -124,6 +128,19 @@ private:
         const int line = owner_->GetLines()->GetCharHeight();
         const int lines = event.GetWheelRotation() * std::max(event.GetLinesPerAction(), 1) / event.GetWheelDelta();
         owner_->ScrollTo(owner_->GetViewStart().y - lines * line);
+    }
+
+    // Pressing the lines drags their window, as pressing the window's own surface does: the
+    // window takes the press (and with it the mouse).
+    void OnPress(wxMouseEvent& event) {
+        event.Skip();
+        wxWindow* top = wxGetTopLevelParent(this);
+        const auto* from = static_cast<wxWindow*>(event.GetEventObject());
+        if (!top || !from) return;
+        wxMouseEvent press(event);
+        press.SetPosition(top->ScreenToClient(from->ClientToScreen(event.GetPosition())));
+        press.SetEventObject(top);
+        top->GetEventHandler()->ProcessEvent(press);
     }
 
     MessageText* owner_;

@@ -261,6 +261,24 @@ TEST(MessageDialog, AMessageTallerThanTheScreenScrollsAndKeepsItsButtonsOnTheScr
     tlv::test::PumpPending();
 }
 
+// The message's lines lie over the dialog's surface, and pressing them drags the dialog as
+// pressing the surface does.
+TEST(MessageDialog, PressingTheMessageDragsTheDialog) {
+    auto* dialog = new MessageDialog(nullptr, "Message", "Do you want to continue?", 0);
+    dialog->Show();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    wxWindow* lines = dialog->GetMessage()->GetParent();  // what the pointer meets over the text
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(5, 5));
+    press.m_leftDown = true;
+    press.SetEventObject(lines);
+    lines->GetEventHandler()->ProcessEvent(press);
+    EXPECT_TRUE(dialog->IsDragging());
+    if (dialog->HasCapture()) dialog->ReleaseMouse();
+    dialog->Destroy();
+    tlv::test::PumpPending();
+}
+
 TEST(MessageDialog, TextEntryWritesTheTextBackEvenWhenCancelled) {
     for (const Action action : {Action::Escape, Action::OK}) {
         wxString text = "Slot 1";

@@ -3,8 +3,8 @@
 // side, none over another.
 #include "IPMHost/mainwindow/MainWindowScene.h"
 
-#include "controls/Localization.h"
 #include "controls/FoldPanel.h"
+#include "controls/Localization.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "preview/PreviewControlPanel.h"
