@@ -18,7 +18,6 @@ cd "$repo"
 bash scripts/build-program.sh install.sh
 cmake --install build --prefix "$prefix"
 
-echo "install.sh: installed in $prefix; start it with: talvane photo.jpg (or from the desktop's menu)"
 # A path as it goes inside double quotes in a line the user copies into a shell.
 quoted() { local v=$1; v=${v//\\/\\\\}; v=${v//\"/\\\"}; v=${v//\$/\\\$}; v=${v//\`/\\\`}; printf '%s' "$v"; }
 # Whether folder $1 is one of the ':'-separated folders $2 (compared resolved).
@@ -33,26 +32,41 @@ among() {
   return 1
 }
 
-# The menu and "Open with" start the program by its full path; a terminal needs PATH.
-case ":$PATH:" in
-  *":$prefix/bin:"*) ;;
-  *)
-    if [ "$prefix" = "$(realpath -m -- "$HOME/.local")" ]; then
-      echo "install.sh: $prefix/bin is not on PATH in this shell: Debian's ~/.profile adds ~/.local/bin at the next" \
-           "login once the folder exists; until then: export PATH=\"$(quoted "$prefix/bin"):\$PATH\""
-    else
-      echo "install.sh: $prefix/bin is not on PATH: to start talvane by its name in a terminal, add this line to" \
-           "~/.profile (read at the next login), and run it in this shell for now:"
-      echo "  export PATH=\"$(quoted "$prefix/bin"):\$PATH\""
-    fi ;;
-esac
-
 # Desktops read entries only from their data folders: XDG_DATA_HOME (~/.local/share) and
 # XDG_DATA_DIRS (/usr/local/share:/usr/share when unset).
 data_home=${XDG_DATA_HOME:-}
 [[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
 data_dirs=${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
-if ! among "$prefix/share" "$data_home:$data_dirs"; then
+on_path=false
+case ":$PATH:" in *":$prefix/bin:"*) on_path=true ;; esac
+in_menu=false
+among "$prefix/share" "$data_home:$data_dirs" && in_menu=true
+
+# The first line says how to start it as things stand now: by its name only where PATH holds
+# the prefix's bin (else by its full path), from the menu only where the desktop reads the
+# prefix's share.
+start=talvane
+if ! $on_path; then
+  start="$prefix/bin/talvane"
+  [[ "$start" =~ ^[A-Za-z0-9_./+,:@%=-]+$ ]] || start="\"$(quoted "$start")\""
+fi
+menu=""
+$in_menu && menu=" (or from the desktop's menu)"
+echo "install.sh: installed in $prefix; start it with: $start photo.jpg$menu"
+
+# The menu and "Open with" start the program by its full path; a terminal needs PATH.
+if ! $on_path; then
+  if [ "$prefix" = "$(realpath -m -- "$HOME/.local")" ]; then
+    echo "install.sh: $prefix/bin is not on PATH in this shell: Debian's ~/.profile adds ~/.local/bin at the next" \
+         "login once the folder exists; until then: export PATH=\"$(quoted "$prefix/bin"):\$PATH\""
+  else
+    echo "install.sh: $prefix/bin is not on PATH: to start talvane by its name in a terminal, add this line to" \
+         "~/.profile (read at the next login), and run it in this shell for now:"
+    echo "  export PATH=\"$(quoted "$prefix/bin"):\$PATH\""
+  fi
+fi
+
+if ! $in_menu; then
   echo "install.sh: the desktop's menu and \"Open with\" read entries only from its data folders" \
        "($data_home:$data_dirs), and $prefix/share is not among them: to add it, put this line in" \
        "~/.profile and log in again:"
@@ -62,7 +76,7 @@ fi
 # Where the desktop names no default image viewer, GLib takes the entry of the first data
 # folder that lists the type (~/.local/share before the system's): a double-click on a photo
 # then opens this program, whose Return is OK.
-if command -v gio >/dev/null && among "$prefix/share" "$data_home:$data_dirs"; then
+if command -v gio >/dev/null && $in_menu; then
   defaults=()
   for type in image/jpeg image/png image/tiff image/bmp; do
     answer=$(gio mime "$type" 2>/dev/null) || continue

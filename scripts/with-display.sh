@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# with-display.sh [--churn PROGRAM] COMMAND [ARGS...]: runs COMMAND on a virtual display of its
-# own and ends the display afterwards. Window tests run through it one display each, so they can
-# run side by side without seeing each other's windows. The server picks a free display number
-# itself (-displayfd), so any number of these can start at once without racing for one.
+# with-display.sh [--screen WIDTHxHEIGHT] [--churn PROGRAM] COMMAND [ARGS...]: runs COMMAND on a
+# virtual display of its own and ends the display afterwards. Window tests run through it one
+# display each, so they can run side by side without seeing each other's windows. The server
+# picks a free display number itself (-displayfd), so any number of these can start at once
+# without racing for one.
+#   --screen WIDTHxHEIGHT  the display's size (default 1600x1200), for the tests of small screens.
 #   --churn PROGRAM  runs PROGRAM (the tests' window churn client, tlv_window_churn in the
 #                    build's tests/support) on the display for COMMAND's whole life, so that
 #                    windows come and go while COMMAND searches them. TLV_DISPLAY_CHURN=PROGRAM
 #                    in the environment does the same (for a whole ctest run).
 set -uo pipefail
 
+screen=1600x1200
 churn=${TLV_DISPLAY_CHURN:-}
 while (($#)); do
   case $1 in
+    --screen)
+      (($# >= 2)) || { echo "with-display: --screen needs WIDTHxHEIGHT" >&2; exit 2; }
+      screen=$2
+      shift 2
+      ;;
     --churn)
       (($# >= 2)) || { echo "with-display: --churn needs the churn client's path" >&2; exit 2; }
       churn=$2
@@ -24,7 +32,7 @@ done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tlv-display.XXXXXX") || exit 2
 mkfifo "$dir/number"
 # -terminate: a display whose last client leaves ends by itself, should this script be killed.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -terminate 3>"$dir/number" >"$dir/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -terminate 3>"$dir/number" >"$dir/log" 2>&1 &
 server=$!
 number=""
 # A guard against a server that never starts; a loaded machine may take seconds.

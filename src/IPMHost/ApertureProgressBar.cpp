@@ -2,12 +2,13 @@
 
 #include "controls/FontHelper.h"
 #include "controls/KeyboardFocus.h"
-#include "controls/LineBreaking.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
 #include "controls/ProgressBar.h"
 #include "controls/TextualButton.h"
 #include "dialogs/MessageDialog.h"
+#include "dialogs/MessageText.h"
+#include "dialogs/WindowGeometry.h"
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
@@ -19,20 +20,6 @@
 namespace {
 
 const wxColour kBackground = skin::colour::kArea;
-
-// A wrapped label's height from its lines in its font. The toolkit's own best height of a
-// label changes once the label has been laid out: shown a second time, the same three
-// lines measured as two, and the dialog shrank under its message.
-int WrappedTextHeight(const wxStaticText& text) {
-    const wxFont font = text.GetFont();
-    int total = 0;
-    for (const wxString& line : wxSplit(text.GetLabelText(), '\n', '\0')) {
-        int w = 0, h = 0;
-        text.GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
-        total += h;
-    }
-    return std::max(1, total);
-}
 
 }  // namespace
 
@@ -48,9 +35,7 @@ ApertureProgressBar::ApertureProgressBar(wxWindow* parent, const BatchRun::Setup
     ok_ = new TextualButton(this, wxID_OK, Translate("@IPMHost.Processing.OK.Label"), wxString(), 0, "TxtBtn");
     retry_ = new TextualButton(this, kBatchRetryId, Translate("@IPMHost.Processing.Retry.Label"), wxString(), 0, "TxtBtn");
     skip_ = new TextualButton(this, kBatchSkipId, Translate("@IPMHost.Processing.Skip.Label"), wxString(), 0, "TxtBtn");
-    message_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    message_->SetForegroundColour(*wxWHITE);
-    message_->SetFont(FontHelper::DefaultControlFont());
+    message_ = new MessageText(this, kBackground, *wxWHITE, FontHelper::DefaultControlFont(), false);
     ok_->Hide();
     retry_->Hide();
     skip_->Hide();
@@ -109,6 +94,8 @@ ApertureProgressBar::ApertureProgressBar(wxWindow* parent, const BatchRun::Setup
 
 ApertureProgressBar::~ApertureProgressBar() = default;
 
+wxStaticText* ApertureProgressBar::GetMessageText() const { return message_->GetLines(); }
+
 int ApertureProgressBar::RunModal(wxWindow* parent, const BatchRun::Setup& setup, int* exitStatus) {
     ApertureProgressBar dialog(parent, setup);
     const int code = dialog.ShowModal();
@@ -150,15 +137,14 @@ void ApertureProgressBar::OnSize(wxSizeEvent& event) {
 
 void ApertureProgressBar::CentreOverParent() {
     wxWindow* parent = GetParent();
-    if (!parent || !parent->IsShownOnScreen()) {
-        CentreOnParent(wxBOTH);  // the screen's centre
-        return;
-    }
+    const bool overParent = parent && parent->IsShownOnScreen();
+    const wxRect work = geometry::WorkArea(overParent ? parent : this);
     // Where the main window's client area is, as the display server has it: the position
-    // the toolkit last heard from a window manager may be stale.
-    const wxPoint origin = parent->ClientToScreen(wxPoint(0, 0));
-    const wxSize area = parent->GetClientSize();
-    Move(origin.x + (area.x - wanted_.x) / 2, origin.y + (area.y - wanted_.y) / 2);
+    // the toolkit last heard from a window manager may be stale. Without it, the screen's.
+    const wxRect area = overParent ? wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize()) : work;
+    const wxRect centred(area.GetPosition() + (area.GetSize() - wanted_) / 2, wanted_);
+    // On the screen whole, however the main window lies: its buttons must be within reach.
+    Move(geometry::FitInside(centred, work).GetPosition());
 }
 
 void ApertureProgressBar::Relayout() {
@@ -169,7 +155,8 @@ void ApertureProgressBar::Relayout() {
         ok_->SetSize(l.ok);
         retry_->SetSize(l.retry);
         skip_->SetSize(l.skip);
-        message_->SetSize(l.message);
+        // The lines stand where the layout puts them; the frame's room lies round them.
+        message_->SetSize(wxRect(l.message).Inflate(MessageText::kInset));
     }
     Refresh();
 }
@@ -259,12 +246,14 @@ void ApertureProgressBar::ShowMessage() {
     ok_->Show(!retryOrSkip);
     retry_->Show(retryOrSkip);
     skip_->Show(retryOrSkip);
-    // Broken into lines here (the toolkit breaks only at spaces, and a path has none), as
-    // text: a '&' in a name is no mnemonic.
-    message_->SetLabelText(linebreak::Wrapped(run_->MessageText(), progresslayout::Place(wanted_, parts_, true, 0).wrap,
-                                              linebreak::MeasureIn(*message_)));
+    // Broken into lines here (the toolkit breaks only at spaces, and a path has none); lines
+    // taller than the work area leaves them scroll, and the buttons stay on the screen.
+    constexpr int kIn = MessageText::kInset;
+    const int most = progresslayout::MessageRoom(parts_, geometry::WorkArea(this).height);
+    message_->SetMessage(run_->MessageText(), progresslayout::Place(wanted_, parts_, true, 0).wrap + 2 * kIn,
+                         std::max(most, 3 * message_->GetLines()->GetCharHeight()) + 2 * kIn);
     message_->Show();
-    messageHeight_ = WrappedTextHeight(*message_);
+    messageHeight_ = message_->GetBestSize().y - 2 * kIn;
     SetSize(wanted_.x, progresslayout::Height(parts_, messageHeight_));
     CentreOverParent();
     // The keys reach the dialog through its focused child: the button Return answers, Skip
@@ -320,10 +309,12 @@ void ApertureProgressBar::OnKey(wxKeyEvent& event) {
         return;
     }
     if (code == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
-        // The ring goes round the message's buttons, never out of the dialog (where the
-        // toolkit's own Tab would leave the keys with no window to reach).
+        // The ring goes round the message's buttons (and its text, while that scrolls), never
+        // out of the dialog (where the toolkit's own Tab would leave the keys with no window
+        // to reach).
+        wxWindow* focus = FindFocus();
         if (run_->MessageState() != BatchRun::kNoMessage)
-            controls::MoveKeyboardFocus(FocusedButton() ? FocusedButton() : static_cast<wxWindow*>(this),
+            controls::MoveKeyboardFocus(focus && IsDescendant(focus) ? focus : static_cast<wxWindow*>(this),
                                         !event.ShiftDown());
         return;
     }

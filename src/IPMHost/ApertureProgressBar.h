@@ -1,11 +1,12 @@
 // The batch dialog of the OK run: a borderless dark strip over the main window with the
 // progress text and bar, showing a failed image's message (or where a new file of the run's
 // was left) with OK, or Retry and Skip for a file that cannot be replaced; the dialog grows
-// to hold every line of the message. It cannot be cancelled: Escape does nothing while the run
-// flows. A message takes the keyboard with a ring on the button of its likely answer (OK,
-// Retry; Skip where the message says Retry cannot succeed): Return and Space press the button
-// with the ring, Tab moves the ring, Escape answers with the button that changes nothing
-// (OK, Skip).
+// to hold every line of the message, up to the height of the work area, beyond which the
+// message scrolls and the buttons stay on the screen. It cannot be cancelled: Escape does
+// nothing while the run flows. A message takes the keyboard with a ring on the button of its
+// likely answer (OK, Retry; Skip where the message says Retry cannot succeed): Return and
+// Space press the button with the ring, Tab moves the ring, Escape answers with the button
+// that changes nothing (OK, Skip).
 //
 // The run goes one step at a time when the toolkit is idle, so painting and input are
 // handled between steps (a chain of posted events would keep the toolkit from both until
@@ -18,6 +19,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+class MessageText;
 class ProgressBar;
 class TextualButton;
 class wxStaticText;
@@ -34,7 +36,9 @@ public:
 
     BatchRun& Run() { return *run_; }
     ProgressBar* GetProgressBar() const { return bar_; }
-    wxStaticText* GetMessageText() const { return message_; }
+    // The message's lines, and the area that shows them.
+    wxStaticText* GetMessageText() const;
+    MessageText* GetMessageArea() const { return message_; }
     TextualButton* GetOkButton() const { return ok_; }
     TextualButton* GetRetryButton() const { return retry_; }
     TextualButton* GetSkipButton() const { return skip_; }
@@ -85,7 +89,7 @@ private:
     TextualButton* ok_ = nullptr;
     TextualButton* retry_ = nullptr;
     TextualButton* skip_ = nullptr;
-    wxStaticText* message_ = nullptr;
+    MessageText* message_ = nullptr;
     TextualButton* spacePressed_ = nullptr;  // the button Space went down on; it answers when let go
     progresslayout::Parts parts_;
     wxSize wanted_;

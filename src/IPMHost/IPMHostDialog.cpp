@@ -27,6 +27,7 @@
 #include "dialogs/DialogButtonPanel.h"
 #include "dialogs/MessageDialog.h"
 #include "dialogs/QuickSaveSlotPanel.h"
+#include "dialogs/WindowGeometry.h"
 #include "filter_host/FilterModuleManager.h"
 #include "filter_host/IPMFilterObject.h"
 #include "filter_host/IPMHostFilterDialog.h"
@@ -49,6 +50,7 @@
 #include <wx/tooltip.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -233,18 +235,20 @@ void IPMHostDialog::BuildInterface() {
     frameSizer->Add(mainArea, 1, wxEXPAND);
     frameSizer->Add(buttonRow_, 0, wxEXPAND);
     SetContentSizer(frameSizer);
-    Layout();
+    // No layout before the window has its size: the tool row counts the width its mode box
+    // lacks into its minimum, and a row laid out in too small a window would ask for more
+    // than it needs.
 
     wxToolTip::Enable(true);
     wxToolTip::SetDelay(500);
 
-    if (settings_) {
-        int x = 0, y = 0, width = 0, height = 0;
-        RestoreGeometry(*settings_, wxString(), frameSizer->GetMinSize(), 0.8, 0.8, &x, &y, &width, &height);
-        SetSize(x, y, width, height, wxSIZE_AUTO);
-    } else {
-        SetSize(wxSize(1000, 700));
-    }
+    wxRect rect(0, 0, 1000, 700);
+    // The whole window's minimum, its frame's strips with it, so that no later widening to the
+    // minimum pushes the right edge past where the rectangle was placed.
+    if (settings_) RestoreGeometry(*settings_, wxString(), GetSizer()->GetMinSize(), 0.8, 0.8, &rect.x, &rect.y,
+                                   &rect.width, &rect.height);
+    // Inside the work area of its display, however large it was left or its parts would have it.
+    SetSize(geometry::FitInside(rect, geometry::WorkAreaAt(rect.GetPosition() + rect.GetSize() / 2)), wxSIZE_AUTO);
 
     if (!currentFilter_.empty()) {
         nameBar_->SetFilter(currentFilter_);
@@ -872,10 +876,17 @@ void IPMHostDialog::OnToolCommand(wxCommandEvent& event) {
 
 void IPMHostDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
     if (width != -1 || height != -1) {
+        // Never wider or higher than the work area, whatever its parts would take: an edge off
+        // the screen can neither be reached nor dragged back.
+        const wxRect now = GetRect();
+        const wxPoint at(x != wxDefaultCoord ? x : now.x, y != wxDefaultCoord ? y : now.y);
+        wxSize most = geometry::WorkAreaAt(at + now.GetSize() / 2).GetSize();
+        if (most.x <= 0 || most.y <= 0) most = wxSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
         wxSize minimum = GetMinSize();
         if (wxSizer* sizer = GetSizer()) minimum = sizer->GetMinSize() + (GetSize() - GetClientSize());
-        if (width != -1) width = std::max(width, minimum.x);
-        if (height != -1) height = std::max(height, minimum.y);
+        minimum.DecTo(most);
+        if (width != -1) width = std::clamp(width, minimum.x, most.x);
+        if (height != -1) height = std::clamp(height, minimum.y, most.y);
     } else if (sizeFlags & wxSIZE_ALLOW_MINUS_ONE) {
         return;
     }

@@ -14,6 +14,8 @@ int Height(const Parts& p, int messageHeight) {
     return kBaseHeight + messageHeight + std::max(p.retry.y, p.ok.y) + 20;
 }
 
+int MessageRoom(const Parts& p, int screenHeight) { return std::max(screenHeight - Height(p, 1) + 1, 0); }
+
 Layout Place(const wxSize& size, const Parts& p, bool message, int messageHeight) {
     const int W = size.x, H = size.y;
     Layout l;

@@ -25,6 +25,8 @@ struct Parts {
 int Width(const Parts& parts);
 // The height with a message of `messageHeight` pixels (0: none) above the buttons.
 int Height(const Parts& parts, int messageHeight);
+// The highest message a dialog at most `screenHeight` pixels high holds (0 when none fits).
+int MessageRoom(const Parts& parts, int screenHeight);
 
 struct Layout {
     wxRect bar, message, ok, retry, skip;

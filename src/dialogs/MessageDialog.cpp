@@ -4,13 +4,17 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "controls/BaseButton.h"
 #include "controls/CheckBox.h"
-#include "controls/LineBreaking.h"
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
 #include "controls/TextCtrl.h"
 #include "dialogs/DialogButtonPanel.h"
+#include "dialogs/MessageText.h"
+#include "dialogs/WindowGeometry.h"
 
 namespace {
 constexpr int kFromEnter = 2;  // the field's navigation event for Enter
@@ -24,10 +28,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     SetBackgroundColour(skin::colour::kLightPage);
     icon = SkinArt::Bitmap(pictures::MessageDialog::icon, 1.0);
 
-    message_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    message_->SetForegroundColour(skin::colour::kLightDialogText);
-    message_->SetFont(GetFont());
-    message_->SetLabelText(message);  // as text: a '&' in a name is no mnemonic
+    text_ = new MessageText(this, GetBackgroundColour(), skin::colour::kLightDialogText, GetFont(), true);
     if (style == 6) textField = new TextCtrl(this, wxID_ANY, wxString());
 
     DialogButtonSpec ok{DialogButtonPanel::kOK, style == 6 ? wxID_YES : wxID_OK,
@@ -50,38 +51,46 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     if (style == 1 || style == 3 || style == 5) specs[notAgain.kind] = &notAgain;
     panel_ = new DialogButtonPanel(this, specs, 2);
 
+    // The text keeps room round it for the keyboard's frame: the margins give that room back,
+    // so the lines stand where a plain label's would.
+    constexpr int kIn = MessageText::kInset;
     auto* textRow = new wxBoxSizer(wxHORIZONTAL);
-    textRow->Add(style == 6 ? 0 : icon.GetWidth() + 17, icon.GetHeight());
-    textRow->Add(message_, 1);
+    textRow->Add(style == 6 ? 0 : icon.GetWidth() + 17, icon.GetHeight() + 2 * kIn);
+    textRow->Add(text_, 1);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(1, 22, 0, wxEXPAND);
+    column->Add(1, 22 - kIn, 0, wxEXPAND);
     column->Add(textRow, 0, wxEXPAND);
     if (textField) {
-        column->Add(0, 10);
-        column->Add(textField, 1, wxEXPAND);
+        column->Add(0, 10 - kIn);
+        column->Add(textField, 1, wxEXPAND | wxLEFT | wxRIGHT, kIn);
     }
-    column->Add(1, 30, 0, wxEXPAND);
+    column->Add(1, textField ? 30 : 30 - kIn, 0, wxEXPAND);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
-    body->Add(17, 1, 0, wxEXPAND);
+    body->Add(17 - kIn, 1, 0, wxEXPAND);
     body->Add(column, 1, wxEXPAND);
-    body->Add(17, 1, 0, wxEXPAND);
+    body->Add(17 - kIn, 1, 0, wxEXPAND);
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(body, 1, wxEXPAND);
     outer->Add(panel_, 0, wxEXPAND);
     SetContentSizer(outer);
 
-    // Wrap the message to the width the first layout leaves it, then fit around it. The
-    // toolkit's wrapping breaks only at spaces: a long path, or Japanese, would stay one line
-    // wider than the dialog and be cut off.
+    // The lines are broken to the width the first layout leaves them (the toolkit's own
+    // wrapping breaks only at spaces: a long path, or Japanese, would run past the edge), and
+    // the dialog fits round them. Taller than the work area, the text scrolls within what the
+    // area leaves it, and the buttons stay on the screen.
     Layout();
     const int room = GetClientSize().x - GetSkin().LeftWidth() - GetSkin().RightWidth() - 34 -
                      (style == 6 ? 0 : icon.GetWidth() + 17);
-    if (room > 0 && message_->GetBestSize().x > room) {
-        message_->SetLabelText(linebreak::Wrapped(message, room, linebreak::MeasureIn(*message_)));
-    }
-    message_->InvalidateBestSize();
-    message_->SetMinSize(message_->GetBestSize());
+    const int width = room > 0 ? room + 2 * kIn : std::numeric_limits<int>::max();
+    text_->SetMessage(message, width, std::numeric_limits<int>::max());
     Fit();
+    const int over = GetSize().y - geometry::WorkArea(this).height;
+    if (over > 0) {
+        // Never lower than a few lines, however small the screen.
+        const int least = 3 * text_->GetLines()->GetCharHeight() + 2 * kIn;
+        text_->SetMessage(message, width, std::max(text_->GetBestSize().y - over, least));
+        Fit();
+    }
     CentreOnScreen(wxBOTH);
 
     Bind(wxEVT_CHAR_HOOK, &MessageDialog::OnCharHook, this);
@@ -92,6 +101,8 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
 void MessageDialog::SetText(const wxString& text) {
     if (textField) textField->SetValue(text);
 }
+
+wxStaticText* MessageDialog::GetMessage() const { return text_->GetLines(); }
 
 wxString MessageDialog::GetText() const { return textField ? textField->GetValue() : wxString(); }
 

@@ -6,6 +6,7 @@
 #include "dialogs/SkinnedWindow.h"
 
 class DialogButtonPanel;
+class MessageText;
 class TextCtrl;
 class wxStaticText;
 
@@ -28,7 +29,10 @@ public:
 
     int GetStyle() const { return style; }
     TextCtrl* GetTextField() const { return textField; }
-    wxStaticText* GetMessage() const { return message_; }
+    // The message's lines, and the area that shows them (scrolling when they are taller than
+    // the screen leaves them).
+    wxStaticText* GetMessage() const;
+    MessageText* GetMessageArea() const { return text_; }
     DialogButtonPanel* GetButtonPanel() const { return panel_; }
     const wxBitmap& GetIcon() const { return icon; }
     // OK, or Yes (and OK in the text entry), whose result Enter gives.
@@ -46,6 +50,6 @@ private:
     TextCtrl* textField = nullptr;
     int style = 0;
     wxBitmap icon;
-    wxStaticText* message_ = nullptr;
+    MessageText* text_ = nullptr;
     DialogButtonPanel* panel_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <wx/confbase.h>
 #include <wx/display.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,30 @@ wxRect UncoveredBounds(const wxRect& rect, const std::vector<wxRect>& monitors) 
     wxRect bounds;
     for (const wxRect& piece : left) bounds = bounds.IsEmpty() ? piece : bounds.Union(piece);
     return bounds;
+}
+
+wxRect FitInside(const wxRect& rect, const wxRect& area) {
+    wxRect r = rect;
+    r.width = std::min(r.width, area.width);
+    r.height = std::min(r.height, area.height);
+    r.x = std::clamp(r.x, area.x, area.x + area.width - r.width);
+    r.y = std::clamp(r.y, area.y, area.y + area.height - r.height);
+    return r;
+}
+
+wxRect WorkArea(const wxWindow* window) {
+    // A window not yet shown has no place of its own: the one it will open over counts.
+    for (const wxWindow* w = window; w; w = w->GetParent()) {
+        if (!w->IsShown()) continue;
+        const int index = wxDisplay::GetFromWindow(w);
+        if (index != wxNOT_FOUND) return wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+    }
+    return wxDisplay().GetClientArea();
+}
+
+wxRect WorkAreaAt(const wxPoint& point) {
+    const int index = wxDisplay::GetFromPoint(point);
+    return index != wxNOT_FOUND ? wxDisplay(static_cast<unsigned>(index)).GetClientArea() : wxDisplay().GetClientArea();
 }
 
 wxRect Restore(const StoredGeometry& stored, const Displays& displays, const wxSize& minSize,

@@ -11,6 +11,7 @@
 #include <vector>
 
 class wxConfigBase;
+class wxWindow;
 
 namespace geometry {
 
@@ -43,5 +44,13 @@ wxRect Restore(const StoredGeometry& stored, const Displays& displays, const wxS
 
 // The bounding box of the part of `rect` no monitor covers (empty when all is covered).
 wxRect UncoveredBounds(const wxRect& rect, const std::vector<wxRect>& monitors);
+
+// `rect` moved to lie inside `area`; where it is wider or higher than the area, cut down to it.
+wxRect FitInside(const wxRect& rect, const wxRect& area);
+// The work area (the display less the desktop's panels and docks) of the display that shows
+// `window`, else (not shown yet) of the one that shows its parent, else of the primary display.
+wxRect WorkArea(const wxWindow* window);
+// The work area of the display that holds the point.
+wxRect WorkAreaAt(const wxPoint& point);
 
 }  // namespace geometry

@@ -946,6 +946,11 @@ TEST(ProgressDialogLayout, PartsSitWhereTheDesignPutsThemAndTheDialogHoldsThem) 
     EXPECT_EQ(L::Width({400, wxSize(40, 22), wxSize(60, 22)}), 446);
     EXPECT_EQ(L::Width({150, wxSize(40, 22), wxSize(150, 22)}), 361);
     EXPECT_EQ(L::Width({0, wxSize(), wxSize()}), 330);
+    // The highest message a screen holds: the dialog with it is the screen's height, and a
+    // pixel more would not fit; a screen too low for any message holds none.
+    EXPECT_EQ(L::MessageRoom(parts, 768), 768 - 144);
+    EXPECT_EQ(L::Height(parts, L::MessageRoom(parts, 768)), 768);
+    EXPECT_EQ(L::MessageRoom(parts, 100), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "controls/TextCtrl.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "dialogs/MessageDialog.h"
+#include "dialogs/MessageText.h"
 #include "support/GuiTest.h"
 #include "support/WrappedText.h"
 
@@ -36,6 +37,12 @@ void Key(wxWindow* window, wxEventType type, int code) {
     event.m_keyCode = code;
     event.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Where `w` stands in the dialog's client area (the message's lines sit inside the area that
+// scrolls them).
+wxRect RectInDialog(const wxWindow* w, const wxWindow* dialog) {
+    return wxRect(dialog->ScreenToClient(w->GetScreenPosition()), w->GetSize());
 }
 
 enum class Action { OK, Cancel, Yes, No, Escape, Enter, EnterInField, EnterOnCancel, SpaceOnNo };
@@ -148,7 +155,7 @@ TEST(MessageDialog, LayoutIconAndWrappedMessage) {
         tlv::test::PumpPending();
         const int left = dialog->GetSkin().LeftWidth();
         const int top = dialog->GetSkin().TitleHeight();
-        EXPECT_EQ(dialog->GetMessage()->GetPosition().x - left, style == 6 ? 17 : 72) << style;
+        EXPECT_EQ(RectInDialog(dialog->GetMessage(), dialog).x - left, style == 6 ? 17 : 72) << style;
         EXPECT_EQ(dialog->GetText(), wxString());
         const wxImage shot = tlv::test::CaptureWindow(dialog);
         ASSERT_TRUE(shot.IsOk());
@@ -167,7 +174,7 @@ TEST(MessageDialog, LayoutIconAndWrappedMessage) {
         if (style == 3) {
             // Wrapped to the first layout's width: several lines, within the dialog.
             EXPECT_GT(dialog->GetMessage()->GetSize().y, 2 * dialog->GetCharHeight());
-            EXPECT_LE(dialog->GetMessage()->GetRect().GetRight(), dialog->GetSize().x - 20);
+            EXPECT_LE(RectInDialog(dialog->GetMessage(), dialog).GetRight(), dialog->GetSize().x - 20);
         }
         tlv::test::SaveScreenshot(shot, "message-style" + std::to_string(style));
         dialog->Destroy();
@@ -201,8 +208,8 @@ TEST(MessageDialog, AWordLongerThanALineBreaksAndTheDialogHoldsEveryLine) {
         const wxString shown = message->GetLabelText();
         EXPECT_EQ(Letters(shown), Letters(text)) << "the whole text, only broken into lines";
         tlv::test::ExpectEveryLineInside(*message);
-        EXPECT_LE(message->GetRect().GetRight(), dialog->GetClientSize().x - 17);
-        EXPECT_LE(message->GetRect().GetBottom(), dialog->GetButtonPanel()->GetPosition().y);
+        EXPECT_LE(RectInDialog(message, dialog).GetRight(), dialog->GetClientSize().x - 17);
+        EXPECT_LE(RectInDialog(message, dialog).GetBottom(), dialog->GetButtonPanel()->GetPosition().y);
         const wxRect screen = wxDisplay(static_cast<wxWindow*>(dialog)).GetGeometry();
         EXPECT_TRUE(screen.Contains(dialog->GetScreenRect()))
             << "the dialog is " << dialog->GetSize().x << " wide on a screen of " << screen.width;
@@ -210,6 +217,66 @@ TEST(MessageDialog, AWordLongerThanALineBreaksAndTheDialogHoldsEveryLine) {
         dialog->Destroy();
         tlv::test::PumpPending();
     }
+}
+
+// A message taller than the work area (a path of many thousand letters) stops the dialog at the
+// area's height with its buttons on the screen; the lines, all of them, scroll inside it. Tab
+// reaches them (its first stop) and their keys scroll them; Return still answers OK.
+TEST(MessageDialog, AMessageTallerThanTheScreenScrollsAndKeepsItsButtonsOnTheScreen) {
+    wxString path = "/home/anna";
+    while (path.length() < 16000) path += "/Fotos_2024-07-15_Ferien_am_Meer";
+    const wxString text = "The file a.jpg could not be opened: " + path + "/a.jpg. It was left as it is.";
+    auto* dialog = new MessageDialog(nullptr, "Message", text, 2);
+    wxRect shown, ok, cancel;
+    bool scrolled = false;
+    const int result = RunModal(dialog, [&] {
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return dialog->IsShownOnScreen() && wxWindow::FindFocus(); }));
+        shown = dialog->GetScreenRect();
+        ok = dialog->GetDefaultButton()->GetScreenRect();
+        cancel = wxWindow::FindWindowByName("Cancel", dialog->GetButtonPanel())->GetScreenRect();
+        MessageText* area = dialog->GetMessageArea();
+        const wxStaticText* message = dialog->GetMessage();
+        EXPECT_TRUE(area->Scrolls() && area->IsScrollBarShown());
+        EXPECT_EQ(Letters(message->GetLabelText()), Letters(text)) << "the whole text, only broken into lines";
+        tlv::test::ExpectEveryLineInside(*message);
+        EXPECT_LE(area->GetRect().GetBottom(), dialog->GetButtonPanel()->GetPosition().y);
+        tlv::test::SaveScreenshot(dialog, "message-taller-than-the-screen");
+        // OK, the last stop, has the keyboard; Tab goes round to the lines, and End shows the last.
+        wxKeyEvent tab(wxEVT_CHAR_HOOK);
+        tab.m_keyCode = WXK_TAB;
+        tab.SetEventObject(wxWindow::FindFocus());
+        dialog->GetEventHandler()->ProcessEvent(tab);
+        wxWindow* lines = area->GetKeyWindow();
+        EXPECT_TRUE(tlv::test::PumpUntil([&] { return lines->HasFocus(); })) << "Tab reaches the lines";
+        Key(lines, wxEVT_KEY_DOWN, WXK_END);
+        scrolled = message->GetPosition().y + message->GetSize().y == message->GetParent()->GetSize().y;
+        Key(dialog, wxEVT_CHAR_HOOK, WXK_RETURN);
+    });
+    const wxRect work = wxDisplay(static_cast<wxWindow*>(dialog)).GetClientArea();
+    EXPECT_TRUE(work.Contains(shown)) << "the dialog is " << shown.height << " high on a work area " << work.height;
+    EXPECT_TRUE(work.Contains(ok) && work.Contains(cancel)) << "a button off the screen";
+    EXPECT_TRUE(scrolled) << "End shows the last line at the bottom";
+    EXPECT_EQ(result, wxID_OK) << "Return on the lines answers as OK";
+    dialog->Destroy();
+    tlv::test::PumpPending();
+}
+
+// The message's lines lie over the dialog's surface, and pressing them drags the dialog as
+// pressing the surface does.
+TEST(MessageDialog, PressingTheMessageDragsTheDialog) {
+    auto* dialog = new MessageDialog(nullptr, "Message", "Do you want to continue?", 0);
+    dialog->Show();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    wxWindow* lines = dialog->GetMessage()->GetParent();  // what the pointer meets over the text
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(5, 5));
+    press.m_leftDown = true;
+    press.SetEventObject(lines);
+    lines->GetEventHandler()->ProcessEvent(press);
+    EXPECT_TRUE(dialog->IsDragging());
+    if (dialog->HasCapture()) dialog->ReleaseMouse();
+    dialog->Destroy();
+    tlv::test::PumpPending();
 }
 
 TEST(MessageDialog, TextEntryWritesTheTextBackEvenWhenCancelled) {

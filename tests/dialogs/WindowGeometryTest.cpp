@@ -104,3 +104,20 @@ TEST(WindowGeometry, ReadsWritesAndHonoursTheMaximisedState) {
     EXPECT_TRUE(config.Read("DialogState", &state));
     EXPECT_FALSE(state);  // an existing state is written back as false
 }
+
+// A window kept inside the work area (here a 1024x768 screen less a 30-pixel panel along its top).
+TEST(WindowGeometry, FitInsideMovesAWindowInAndCutsItDownToTheArea) {
+    const wxRect area(0, 30, 1024, 738);
+    const struct {
+        const char* what;
+        wxRect rect, expected;
+    } cases[] = {
+        {"inside stays", {100, 100, 800, 600}, {100, 100, 800, 600}},
+        {"centred wider than the area: cut down, at the left edge", {-10, 77, 1044, 614}, {0, 77, 1024, 614}},
+        {"under the panel: moved down", {100, 0, 800, 600}, {100, 30, 800, 600}},
+        {"past the bottom right: moved up and left", {500, 400, 800, 600}, {224, 168, 800, 600}},
+        {"higher than the area: cut down to it", {0, 0, 900, 800}, {0, 30, 900, 738}},
+        {"on another monitor: brought over", {1500, 100, 400, 300}, {624, 100, 400, 300}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(geometry::FitInside(c.rect, area), c.expected) << c.what;
+}

@@ -102,6 +102,27 @@ for type in image/jpeg image/png image/tiff image/bmp; do
     fail "the program is not offered to open $type"
 done
 
+# install.sh's first line tells how to start the program as things stand: by its full path and
+# not from the menu while the prefix's bin is off PATH and its share outside the data folders,
+# by its name and from the menu once both are in. Run from a copy of the scripts whose build
+# step and cmake do nothing (the files are in place already).
+mkdir -p "$tmp/repo/scripts" "$tmp/nocmake"
+cp "$repo/scripts/install.sh" "$tmp/repo/scripts/"
+printf '#!/bin/sh\n' | tee "$tmp/repo/scripts/build-program.sh" >"$tmp/nocmake/cmake"
+chmod +x "$tmp/nocmake/cmake"
+first_line() {
+  env -i "HOME=$tmp/home" "PATH=$tmp/nocmake:$1" "XDG_DATA_DIRS=$2" bash "$tmp/repo/scripts/install.sh" "$prefix" \
+    >"$tmp/install-lines.txt" 2>&1 || fail "install.sh: $(cat "$tmp/install-lines.txt")"
+  head -n 1 "$tmp/install-lines.txt"
+}
+resolved=$(realpath -m -- "$prefix")
+line=$(first_line /usr/bin:/bin /usr/share)
+[ "$line" = "install.sh: installed in $resolved; start it with: \"$resolved/bin/talvane\" photo.jpg" ] ||
+  fail "install.sh, its bin off PATH and share outside the data folders, begins: $line"
+line=$(first_line "$prefix/bin:/usr/bin:/bin" "$prefix/share:/usr/share")
+[ "$line" = "install.sh: installed in $resolved; start it with: talvane photo.jpg (or from the desktop's menu)" ] ||
+  fail "install.sh, its bin on PATH and share among the data folders, begins: $line"
+
 mkdir -p "$tmp"/{home,config,data,cache,tmp,elsewhere,photos,fakebin}
 mkdir -m 0700 "$tmp/runtime"
 # A user's session, all of it in the scratch folder, whose data folders are the prefix's (as

@@ -8,6 +8,7 @@
 #include "controls/TextualButton.h"
 #include "core/DynamicParameters.h"
 #include "core/ParameterBlock.h"
+#include "dialogs/MessageText.h"
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
@@ -18,11 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/stattext.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <tuple>
 
@@ -66,7 +69,7 @@ struct Scene {
         callbacks.LockPool = [](void* c) { return Images(c).LockPool(); };
         callbacks.GetReadFailure = [](void* c) { return int(Images(c).ReadFailure()); };
         if (!folder.empty()) {
-            EXPECT_EQ(::mkdir(dir.File(folder.c_str()).c_str(), 0755), 0);
+            EXPECT_TRUE(std::filesystem::create_directories(dir.File(folder.c_str())));
         }
         for (int i = 0; i < count; ++i) {
             const std::string name =
@@ -245,13 +248,13 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     EXPECT_TRUE(d->GetRetryButton()->IsShown());
     EXPECT_TRUE(d->GetSkipButton()->IsShown());
     EXPECT_FALSE(d->GetOkButton()->IsShown());
-    EXPECT_TRUE(d->GetMessageText()->IsShown());
+    EXPECT_TRUE(d->GetMessageArea()->IsShown());
     EXPECT_GT(d->GetSize().y, ApertureProgressBar::kBaseHeight);
     EXPECT_LT(d->GetSkipButton()->GetPosition().x, d->GetRetryButton()->GetPosition().x);
-    EXPECT_LT(d->GetMessageText()->GetRect().GetBottom(), d->GetRetryButton()->GetPosition().y);
+    EXPECT_LT(d->GetMessageArea()->GetRect().GetBottom(), d->GetRetryButton()->GetPosition().y);
     ExpectContentInside(*d);
     const wxSize first = d->GetSize();
-    const wxRect retry = d->GetRetryButton()->GetRect(), message = d->GetMessageText()->GetRect();
+    const wxRect retry = d->GetRetryButton()->GetRect(), message = d->GetMessageArea()->GetRect();
     tlv::test::SaveScreenshot(d, "batch_dialog_retry_skip");
     Click(*d, wxID_CANCEL);
     EXPECT_EQ(d->Run().MessageState(), BatchRun::kRetryOrSkip) << "Cancel is no answer";
@@ -261,7 +264,7 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     EXPECT_EQ(d->Run().MessageState(), BatchRun::kRetryOrSkip);
     EXPECT_EQ(d->GetSize(), first);
     EXPECT_EQ(d->GetRetryButton()->GetRect(), retry);
-    EXPECT_EQ(d->GetMessageText()->GetRect(), message);
+    EXPECT_EQ(d->GetMessageArea()->GetRect(), message);
     EXPECT_TRUE(d->GetSkipButton()->IsShown());
     ExpectContentInside(*d);
     tlv::test::SaveScreenshot(d, "batch_dialog_second_refusal");
@@ -308,7 +311,7 @@ TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDi
         // Whole on one line: a break inside the name part would split it.
         EXPECT_TRUE(shown.Contains("Kopie")) << "the folder's last name part:\n" << shown;
         EXPECT_TRUE(Letters(shown).EndsWith(Letters(wxString::FromUTF8(lastWords)))) << shown;
-        EXPECT_LT(message->GetRect().GetBottom(), d->GetRetryButton()->GetPosition().y);
+        EXPECT_LT(d->GetMessageArea()->GetRect().GetBottom(), d->GetRetryButton()->GetPosition().y);
         ExpectContentInside(*d);
         tlv::test::SaveScreenshot(d, std::string("batch_dialog_long_folder_") + language);
         Key(*d, WXK_ESCAPE);  // Skip
@@ -316,6 +319,88 @@ TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDi
         d->Destroy();
         tlv::test::PumpPending();
     }
+}
+
+// A question naming a photo whose path is 4,000 bytes long, on a screen 768 pixels high: the
+// dialog stops at the work area with its buttons on the screen, and the message scrolls inside
+// it, every letter there. The keyboard reaches the message by Tab (its frame shows) and its
+// keys scroll it to the end, where the last words show, and back; Escape still skips.
+TEST(ApertureProgressBar, AQuestionTallerThanTheScreenScrollsAndKeepsItsButtonsOnTheScreen) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    if (work.height > 768) GTEST_SKIP() << "needs a screen at most 768 pixels high (with-display.sh --screen)";
+    // Nested folders, each name far below the 255-byte limit, up to a photo path of 4,000 bytes.
+    Scene probe(0);
+    const std::string part = "Fotos_2024-07-15_Ferien_am_Meer_mit_der_ganzen_Familie_";
+    const size_t prefix = probe.dir.Path().size() + 1 + std::string("/photo1.png").size();
+    std::string folder = "Kopie";
+    while (prefix + folder.size() + part.size() + 1 <= 4000) folder = part + "/" + folder;
+    folder = std::string(4000 - prefix - folder.size() - 1, 'x') + "/" + folder;
+    Scene s(1, folder);
+    ASSERT_EQ(s.paths[0].size(), 4000u);
+    const FolderTakingNoNewFile locked(s.dir.File(folder.c_str()));
+    ASSERT_TRUE(locked.Made()) << locked.Why();
+    auto* d = ShownAtMessage(s, BatchRun::kRetryOrSkip);
+    ASSERT_NE(d, nullptr) << "the run never asked";
+    tlv::test::PumpPending();
+    const wxRect dialog = d->GetScreenRect();
+    EXPECT_TRUE(work.Contains(dialog)) << "the dialog is " << dialog.height << " high at " << dialog.y
+                                       << " on a work area " << work.height << " high";
+    for (wxWindow* button : {static_cast<wxWindow*>(d->GetRetryButton()), static_cast<wxWindow*>(d->GetSkipButton())})
+        EXPECT_TRUE(work.Contains(button->GetScreenRect())) << button->GetLabel() << " off the screen";
+    ExpectContentInside(*d);
+
+    MessageText* area = d->GetMessageArea();
+    const wxStaticText* message = d->GetMessageText();
+    EXPECT_TRUE(area->Scrolls() && area->IsScrollBarShown()) << "the message scrolls";
+    EXPECT_EQ(Letters(message->GetLabelText()), Letters(d->Run().MessageText())) << "the whole text";
+    tlv::test::ExpectEveryLineInside(*message);
+    EXPECT_LT(area->GetRect().GetBottom(), d->GetRetryButton()->GetPosition().y);
+    tlv::test::SaveScreenshot(d, "batch_dialog_4000_byte_path");
+
+    // Tab from Retry passes Skip and comes to the message, which shows its frame.
+    wxWindow* lines = area->GetKeyWindow();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return d->GetRetryButton()->HasFocus(); }));
+    const wxImage unframed = tlv::test::CaptureWindow(lines);
+    for (int i = 0; i < 2; ++i) {
+        wxKeyEvent tab(wxEVT_CHAR_HOOK);
+        tab.m_keyCode = WXK_TAB;
+        tab.SetEventObject(wxWindow::FindFocus());
+        d->GetEventHandler()->ProcessEvent(tab);
+    }
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return lines->HasFocus(); })) << "Tab reached the message";
+    tlv::test::PumpPending();
+    const wxImage framed = tlv::test::CaptureWindow(lines);
+    ASSERT_TRUE(framed.IsOk() && unframed.IsOk());
+    EXPECT_FALSE(std::equal(framed.GetData(), framed.GetData() + size_t(framed.GetWidth()) * framed.GetHeight() * 3,
+                            unframed.GetData()))
+        << "a frame shows where the keys go";
+    // The keys scroll it: End to the last line (the clip's bottom is the lines' bottom),
+    // Home back to the first, the keypad's Page Down as the main one.
+    const auto press = [&](int code) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.SetEventObject(lines);
+        lines->GetEventHandler()->ProcessEvent(key);
+    };
+    const auto shownBottom = [&] { return message->GetPosition().y + message->GetSize().y; };
+    const int clip = message->GetParent()->GetSize().y;
+    press(WXK_END);
+    EXPECT_EQ(shownBottom(), clip) << "the last line at the bottom";
+    const int end = message->GetPosition().y;
+    tlv::test::SaveScreenshot(d, "batch_dialog_4000_byte_path_end");
+    press(WXK_HOME);
+    EXPECT_EQ(message->GetPosition().y, 0) << "the first line at the top";
+    // A page keeps one line of the last in sight.
+    const int line = message->GetCharHeight();
+    press(WXK_NUMPAD_PAGEDOWN);
+    EXPECT_EQ(message->GetPosition().y, std::max(end, line - clip)) << "a page down";
+    press(WXK_HOME);
+    press(WXK_DOWN);
+    EXPECT_EQ(message->GetPosition().y, -line) << "a line down";
+    Key(*d, WXK_ESCAPE);  // Skip, wherever the keyboard is
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    EXPECT_EQ(d->Run().ImagesWritten(), 0);
+    d->Destroy();
 }
 
 // Space answers the button it went down on once it is let go there, as on every other

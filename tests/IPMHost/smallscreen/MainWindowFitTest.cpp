@@ -1,0 +1,99 @@
+// The main window on a screen of 1024x768, the smallest it is made for: it opens inside the
+// work area in each language, every part whole inside it and the tool row's controls side by
+// side, none over another.
+#include "IPMHost/mainwindow/MainWindowScene.h"
+
+#include "controls/FoldPanel.h"
+#include "controls/Localization.h"
+#include "dialogs/DialogButtonPanel.h"
+#include "filter_host/IPMHostFilterNamePanel.h"
+#include "preview/PreviewControlPanel.h"
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using mainwindow::Scene;
+using mainwindow::SceneOptions;
+
+namespace {
+
+// The texts of a start in `language`, for a test's length; then English again.
+class Texts {
+public:
+    Texts(const char* language, const char* region) { Load(language, region); }
+    ~Texts() { Load("en", "us"); }
+
+private:
+    static void Load(const char* language, const char* region) {
+        FreeLocalization();
+        InitLocalization(language, region, false);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
+    }
+};
+
+// Where `w` stands in its window's client area.
+wxRect RectIn(const wxWindow* w, const wxWindow* top) {
+    return wxRect(top->ScreenToClient(w->GetScreenPosition()), w->GetSize());
+}
+
+std::string Text(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+}  // namespace
+
+// German asked for 1044 pixels here: its tool row's minimum was taken before the row had been
+// laid out, with its mode box counted twice. Italian needs more than the screen has at its
+// tool row's natural width. Japanese and Korean are left out: this machine has no font for
+// them, and the boxes drawn in their letters' stead are far wider than the letters.
+TEST(SmallScreen, TheMainWindowOpensInsideTheWorkAreaWithEveryPartWhole) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
+    using Case = std::tuple<const char*, const char*>;
+    for (const auto& [language, region] :
+         {Case{"en", "us"}, Case{"de", "de"}, Case{"fr", "fr"}, Case{"es", "es"}, Case{"it", "it"}}) {
+        SCOPED_TRACE(language);
+        const Texts texts(language, region);
+        SceneOptions o;
+        o.images = 2;  // the button row with the image steps, its widest
+        Scene scene(o);
+        scene.Show();
+        IPMHostDialog* w = scene.Window();
+        // Where the display server shows it, once that is the toolkit's rectangle.
+        ASSERT_TRUE(tlv::test::PumpUntil([&] {
+            const std::vector<wxRect> shown = tlv::test::ServerRects(w->GetTitle());
+            return std::find(shown.begin(), shown.end(), w->GetScreenRect()) != shown.end();
+        }));
+        EXPECT_TRUE(work.Contains(w->GetScreenRect()))
+            << "the window at " << Text(w->GetScreenRect()) << " on a work area " << Text(work);
+
+        const wxRect inside(wxPoint(0, 0), w->GetClientSize());
+        wxWindow* ok = wxWindow::FindWindowByName("OK", w->GetButtonRow());
+        ASSERT_NE(ok, nullptr);
+        for (wxWindow* part : {static_cast<wxWindow*>(w->GetControlPanel()), static_cast<wxWindow*>(w->GetPreview()),
+                               static_cast<wxWindow*>(w->GetNameBar()), static_cast<wxWindow*>(w->GetSidePanel()),
+                               static_cast<wxWindow*>(w->GetNavigatorSection()),
+                               static_cast<wxWindow*>(w->GetButtonRow()), ok})
+            EXPECT_TRUE(inside.Contains(RectIn(part, w)))
+                << part->GetName() << " at " << Text(RectIn(part, w)) << " in a window " << Text(inside);
+
+        // The tool row's controls whole inside it, one beside the other.
+        std::vector<wxRect> row;
+        for (wxWindow* c : w->GetControlPanel()->GetChildren())
+            if (c->IsShown()) row.push_back(c->GetRect());
+        std::sort(row.begin(), row.end(), [](const wxRect& a, const wxRect& b) { return a.x < b.x; });
+        ASSERT_FALSE(row.empty());
+        for (size_t i = 0; i + 1 < row.size(); ++i)
+            EXPECT_LT(row[i].GetRight(), row[i + 1].x) << Text(row[i]) << " overlaps " << Text(row[i + 1]);
+        EXPECT_LT(row.back().GetRight(), w->GetControlPanel()->GetSize().x) << Text(row.back());
+        EXPECT_TRUE(mainwindow::WaitUntilPainted(w));
+        tlv::test::SaveScreenshot(w, std::string("mainwindow-1024x768-") + language);
+    }
+}
