@@ -14,6 +14,7 @@
 #include "platform/Immutable.h"
 #include "support/GuiTest.h"
 #include "support/NamedInText.h"
+#include "support/TextsIn.h"
 #include "support/WrappedText.h"
 
 #include <gtest/gtest.h>
@@ -157,21 +158,6 @@ void ExpectContentInside(ApertureProgressBar& d) {
         }
 }
 
-// The texts of a start in `language`, for a test's length; then English again.
-class Texts {
-public:
-    Texts(const char* language, const char* region) { Load(language, region); }
-    ~Texts() { Load("en", "us"); }
-
-private:
-    static void Load(const char* language, const char* region) {
-        FreeLocalization();
-        InitLocalization(language, region, true);
-        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
-        LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
-    }
-};
-
 // A folder that takes no new file: made immutable as root (who may create files anywhere
 // else), read-only otherwise.
 class FolderTakingNoNewFile {
@@ -295,7 +281,7 @@ TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDi
           Case{"ja", "jp", "\u78ba\u8a8d\u3057\u3066\u304f\u3060\u3055\u3044\u3002"},    // 確認してください。
           Case{"ko", "kr", "\ud655\uc778\ud558\uc2ed\uc2dc\uc624."}}) {                  // 확인하십시오.
         SCOPED_TRACE(language);
-        const Texts texts(language, region);
+        const tlv::test::TextsIn texts(language, region, true);
         Scene s(1, folder);
         const FolderTakingNoNewFile locked(s.dir.File(folder.c_str()));
         ASSERT_TRUE(locked.Made()) << locked.Why();

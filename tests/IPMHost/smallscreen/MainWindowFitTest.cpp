@@ -8,6 +8,7 @@
 #include "dialogs/DialogButtonPanel.h"
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "preview/PreviewControlPanel.h"
+#include "support/TextsIn.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
@@ -21,21 +22,6 @@ using mainwindow::Scene;
 using mainwindow::SceneOptions;
 
 namespace {
-
-// The texts of a start in `language`, for a test's length; then English again.
-class Texts {
-public:
-    Texts(const char* language, const char* region) { Load(language, region); }
-    ~Texts() { Load("en", "us"); }
-
-private:
-    static void Load(const char* language, const char* region) {
-        FreeLocalization();
-        InitLocalization(language, region, false);
-        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
-        LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
-    }
-};
 
 // Where `w` stands in its window's client area.
 wxRect RectIn(const wxWindow* w, const wxWindow* top) {
@@ -60,7 +46,7 @@ TEST(SmallScreen, TheMainWindowOpensInsideTheWorkAreaWithEveryPartWhole) {
     for (const auto& [language, region] :
          {Case{"en", "us"}, Case{"de", "de"}, Case{"fr", "fr"}, Case{"es", "es"}, Case{"it", "it"}}) {
         SCOPED_TRACE(language);
-        const Texts texts(language, region);
+        const tlv::test::TextsIn texts(language, region);
         SceneOptions o;
         o.images = 2;  // the button row with the image steps, its widest
         Scene scene(o);
