@@ -300,9 +300,14 @@ bool SafeWriteHeader(Writer* w, const FrameToEncode* f) {
     if (f->resolution.x > 0 && f->resolution.y > 0)
         png_set_pHYs(w->png, w->info, png_uint_32(std::lround(f->resolution.x / 0.0254)),
                      png_uint_32(std::lround(f->resolution.y / 0.0254)), PNG_RESOLUTION_METER);
-    if (!f->colorContexts.empty() && !f->colorContexts[0].empty())
+    if (!f->colorContexts.empty() && !f->colorContexts[0].empty()) {
+        // libpng knows the widespread 1998 sRGB v2 profile by its checksums, reads it with a
+        // warning and refuses to write it. The profile is the photo's and goes back as it
+        // came, so that comparison is skipped.
+        png_set_option(w->png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
         png_set_iCCP(w->png, w->info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, f->colorContexts[0].data(),
                      png_uint_32(f->colorContexts[0].size()));
+    }
     png_write_info(w->png, w->info);
     if (depth == 16 && std::endian::native == std::endian::little) png_set_swap(w->png);
     return true;

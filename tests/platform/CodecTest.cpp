@@ -1,9 +1,12 @@
 #include "platform/ColorTransform.h"
 #include "platform/Imaging.h"
+#include "platform/ForgedSrgbProfile.h"
 #include "platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -72,6 +75,54 @@ TEST(Codecs, RoundTripsKeepPixelsResolutionAndProfile) {
             EXPECT_EQ(d.decoder->ColorContexts()[0], icc);
         }
     }
+}
+
+bool ReadPngInfo(png_structp p, png_infop i, FILE* f) {
+    if (setjmp(png_jmpbuf(p))) return false;
+    png_init_io(p, f);
+    png_read_info(p, i);
+    return true;
+}
+
+// What libpng warns of while it reads a PNG's chunks up to the image data.
+std::vector<std::string> LibpngWarnings(const std::string& path) {
+    std::vector<std::string> warnings;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {"cannot open " + path};
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, &warnings, nullptr, [](png_structp s, png_const_charp m) {
+        static_cast<std::vector<std::string>*>(png_get_error_ptr(s))->push_back(m);
+    });
+    png_infop i = png_create_info_struct(p);
+    if (!ReadPngInfo(p, i, f)) warnings.push_back("(libpng could not read the file)");
+    png_destroy_read_struct(&p, &i, nullptr);
+    std::fclose(f);
+    return warnings;
+}
+
+TEST(Codecs, PngKeepsAProfileLibpngCallsKnownIncorrect) {
+    // libpng reads the widespread 1998 sRGB v2 profile with a warning, yet refuses to write it
+    // unless told otherwise. Photos carry it, and it must go back byte for byte.
+    const auto icc = KnownIncorrectSrgbLookalike();
+    ASSERT_EQ(icc.size(), kKnownIncorrectSrgbLength);
+    ASSERT_EQ(adler32(adler32(0, nullptr, 0), icc.data(), uInt(icc.size())), kKnownIncorrectSrgbAdler32);
+    ASSERT_EQ(crc32(0, icc.data(), uInt(icc.size())), kKnownIncorrectSrgbCrc32);
+    // A profile colour management can use, as a photo's would be.
+    ASSERT_NE(imaging::ColorTransform::Create(icc, PixelFormat::Rgb24, {}, PixelFormat::Rgb24), nullptr);
+    TempDir dir;
+    const Pixels src = Gradient(37, 23, 3, 1);
+    Encode(dir.File("srgb98.png"), Container::Png, src, {icc});
+    // libpng must still take the stand-in for that profile, or this test proves nothing.
+    const auto warnings = LibpngWarnings(dir.File("srgb98.png"));
+    std::string said;
+    for (const std::string& w : warnings) said += "\n  " + w;
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [](const std::string& w) { return w.find("known incorrect sRGB profile") != w.npos; }))
+        << "libpng's warnings:" << said;
+    const Decoded d = DecodeAll(dir.File("srgb98.png"), PixelFormat::Rgb24);
+    ASSERT_EQ(d.status, Status::Ok);
+    EXPECT_EQ(d.pixels, src.data);
+    ASSERT_EQ(d.decoder->ColorContexts().size(), 1u);
+    EXPECT_EQ(d.decoder->ColorContexts()[0], icc);
 }
 
 TEST(Codecs, JpegSplitsALargeProfileOverSeveralMarkers) {
