@@ -15,6 +15,7 @@
 #include "core/LookupTable.h"
 #include "filter_interface/FilterInterface.h"
 #include "platform/ImageFixtures.h"
+#include "support/EnglishTexts.h"
 #include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
@@ -37,17 +38,7 @@ namespace {
 
 using tlv::test::Named;
 
-// English texts for the duration of a test.
-class English : public testing::Test {
-protected:
-    void SetUp() override {
-        FreeLocalization();
-        InitLocalization("en", "us", false);
-        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
-        LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
-    }
-    void TearDown() override { FreeLocalization(); }
-};
+using English = tlv::test::EnglishTexts;
 
 // The 52 filters, as the registry names them.
 std::vector<wxString> AllShortNames() {

@@ -9,6 +9,7 @@
 #include "IPMHost/TLV3App.h"
 #include "controls/LineBreaking.h"
 #include "controls/Localization.h"
+#include "support/EnglishTexts.h"
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
@@ -21,16 +22,7 @@
 
 namespace {
 
-class NamesInText : public testing::Test {
-protected:
-    void SetUp() override {
-        FreeLocalization();
-        InitLocalization("en", "us", false);
-        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
-        LoadLocalizationBuffer(GetBuiltInControlsLocalization(), "@CommonCtrl");
-    }
-    void TearDown() override { FreeLocalization(); }
-};
+using NamesInText = tlv::test::EnglishTexts;
 
 bool Invisible(wxUniChar c) {
     const auto u = c.GetValue();
