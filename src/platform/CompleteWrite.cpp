@@ -26,6 +26,7 @@ bool SendAll(int out, int in, uint64_t from, uint64_t n) {
     while (n > 0) {
         const ssize_t w = ::sendfile(out, in, &at, size_t(std::min<uint64_t>(n, uint64_t(1) << 30)));
         if (w < 0 && errno == EINTR) continue;
+        if (w == 0) errno = ENODATA;  // the source is shorter than said: sendfile sets nothing
         if (w <= 0) return false;
         n -= uint64_t(w);
     }

@@ -1,5 +1,6 @@
-// Whole writes to a descriptor: the one loop that every file this program writes goes
-// through (the codecs' output, the replaced photo, the sample copies).
+// Whole writes to a descriptor, for every file the platform layer and the layers above it
+// write (the codecs' output, the replaced photo, the sample copies). The core layer lies
+// below this one and keeps a loop of its own (core/FileUtils.cpp, the filters' file copies).
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,8 @@ namespace platform {
 bool WriteAll(int fd, const void* data, size_t n);
 
 // Copies n bytes from offset `from` of the file `in` to the end of `out` inside the kernel
-// (no user mapping to fault in); false (errno set) on any failure.
+// (no user mapping to fault in); false with errno set on any failure (ENODATA where `in`
+// ends before n bytes).
 bool SendAll(int out, int in, uint64_t from, uint64_t n);
 
 }  // namespace platform

@@ -29,7 +29,9 @@ struct ShownWindow {
 struct WindowSearch {
     bool connected = false;            // false: no display could be opened, nothing was searched
     std::vector<ShownWindow> windows;  // in the tree's order: depth first, bottom of each stack first
-    int vanished = 0;                  // windows destroyed while the walk asked about them
+    // The X errors the walk met, each a request about a window destroyed while the walk asked
+    // about it; one window gone may give several (its attributes, its process id, its title).
+    int vanished = 0;
 };
 
 // The viewable windows under the root window of `display` that carry process id `pid` (any

@@ -116,6 +116,37 @@ std::vector<Case> Cases(const Desk& d) {
 
 int NoError(Display*, XErrorEvent*) { return 0; }
 
+// Counts the windows destroyed straight under the root window, as the server tells a client
+// that asks: the churn's windows, seen apart from what the searches count.
+class DestroyedWindows {
+public:
+    DestroyedWindows() : display_(XOpenDisplay(nullptr)) {
+        if (!display_) return;
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~DestroyedWindows() {
+        if (display_) XCloseDisplay(display_);
+    }
+    DestroyedWindows(const DestroyedWindows&) = delete;
+    DestroyedWindows& operator=(const DestroyedWindows&) = delete;
+    bool Open() const { return display_ != nullptr; }
+    // How many so far.
+    long Count() {
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == DestroyNotify) ++count_;
+        }
+        return count_;
+    }
+
+private:
+    Display* display_;
+    long count_ = 0;
+};
+
 }  // namespace
 
 TEST(WindowFinder, FindsWhatIsThereEverySearchWhileOtherWindowsVanishDuringIt) {
@@ -125,18 +156,35 @@ TEST(WindowFinder, FindsWhatIsThereEverySearchWhileOtherWindowsVanishDuringIt) {
     const std::vector<Case> cases = Cases(desk);
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    DestroyedWindows destroyed;
+    ASSERT_TRUE(destroyed.Open());
     // Another handler in place stays in place.
     XSetErrorHandler(NoError);
     // Until the searches have met enough windows destroyed under them to show the race that
-    // ended the old searches, however busy the machine.
+    // ended the old searches, however busy the machine. The windows destroyed meanwhile are
+    // counted apart, so that a count of the searches' own that falls far short of them (a
+    // working one has met at least one error per 100 windows destroyed) is told from a display
+    // where nothing comes and goes.
     constexpr int kVanishedWanted = 200;
+    constexpr long kDestroyedPerError = 100;
     int searches = 0, vanished = 0, wrong = 0;
     std::string firstWrong;
     const auto start = std::chrono::steady_clock::now();
+    const auto why = [&](long gone) {
+        std::ostringstream s;
+        s << gone << " windows were destroyed during " << searches << " searches, which met " << vanished
+          << " errors of windows vanishing under them: ";
+        if (gone >= kDestroyedPerError * (vanished + 1))
+            s << "WindowSearch::vanished does not count the windows a walk finds gone";
+        else
+            s << "too few windows came and went; run under scripts/with-display.sh --churn";
+        return s.str();
+    };
     while (vanished < kVanishedWanted) {
-        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard)
-            << "only " << vanished << " windows vanished during " << searches
-            << " searches: run under scripts/with-display.sh --churn";
+        // A count that does not keep up ends the test long before the guard.
+        const long gone = destroyed.Count();
+        ASSERT_LT(gone, 10 * kDestroyedPerError * kVanishedWanted) << why(gone);
+        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << why(gone);
         for (const Case& c : cases) {
             const tlv::test::WindowSearch search = FindWindows(display, c.pid, c.title);
             ++searches;
@@ -150,7 +198,9 @@ TEST(WindowFinder, FindsWhatIsThereEverySearchWhileOtherWindowsVanishDuringIt) {
     EXPECT_EQ(XSetErrorHandler(nullptr), &NoError) << "the search put back the error handler it found";
     RecordProperty("searches", searches);
     RecordProperty("vanished", vanished);
-    std::printf("%d searches met %d windows that vanished under them\n", searches, vanished);
+    RecordProperty("destroyed", int(destroyed.Count()));
+    std::printf("%d searches met %d errors of windows that vanished under them, of %ld destroyed\n", searches,
+                vanished, destroyed.Count());
     // The titles found are the windows' own.
     const tlv::test::WindowSearch titled = FindWindows(display, desk.ours);
     ASSERT_EQ(titled.windows.size(), 2u);
