@@ -18,6 +18,9 @@ run_packages=(
   fonts-liberation2
   # the install's refresh of the list of image types the menus' entries open ("Open with")
   desktop-file-utils
+  # the install's look-up of the viewers that opened photos before it (gio: GLib's own lookup),
+  # also how the tests read the installed desktop entry as a desktop does
+  libglib2.0-bin
 )
 # Building and running the tests and benchmarks.
 test_packages=(
@@ -31,8 +34,6 @@ test_packages=(
   # sending keys and clicks to the real program from outside, under a window manager that
   # gives a new dialog the keyboard as a desktop does
   xdotool openbox
-  # reading the installed desktop entry as a desktop does (gio: GLib's own lookup)
-  libglib2.0-bin
 )
 case "${1:-}" in
   --run) packages=("${run_packages[@]}") ;;

@@ -4,7 +4,9 @@
 # (the folder run.sh builds, so nothing is built twice) and runs
 #   cmake --install build --prefix PREFIX
 # which puts the program in PREFIX/bin, its guide and sample photographs in
-# PREFIX/share/talvane, and its desktop entry and icon where menus and file managers look.
+# PREFIX/share/talvane, and its desktop entry and icon where menus and file managers look. The
+# install step keeps the programs that opened photos before it as their defaults, and says so
+# where no other program opens a type (src/IPMHost/desktop/DefaultViewers.sh).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 case "${1:-}" in
@@ -71,20 +73,4 @@ if ! $in_menu; then
        "($data_home:$data_dirs), and $prefix/share is not among them: to add it, put this line in" \
        "~/.profile and log in again:"
   echo "  export XDG_DATA_DIRS=\"$(quoted "$prefix/share"):\${XDG_DATA_DIRS:-/usr/local/share:/usr/share}\""
-fi
-
-# Where the desktop names no default image viewer, GLib takes the entry of the first data
-# folder that lists the type (~/.local/share before the system's): a double-click on a photo
-# then opens this program, whose Return is OK.
-if command -v gio >/dev/null && $in_menu; then
-  defaults=()
-  for type in image/jpeg image/png image/tiff image/bmp; do
-    answer=$(gio mime "$type" 2>/dev/null) || continue
-    [[ "${answer%%$'\n'*}" == *": talvane.desktop" ]] && defaults+=("$type")
-  done
-  if ((${#defaults[@]})); then
-    echo "install.sh: no other viewer is this desktop's default for ${defaults[*]}, so a double-click on such a" \
-         "photo opens talvane (where Return is OK, which writes the filtered photo over it); to choose another:" \
-         "xdg-mime default VIEWER.desktop image/jpeg (gio mime image/jpeg lists the viewers)"
-  fi
 fi

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # InstallTest.sh BUILD_DIR FIND_WINDOWS: the install step as a user meets it. The targets
 # scripts/run.sh builds, then `cmake --install` of this build into a scratch prefix (with a space
-# in its path); the layout the program and a desktop look for; the desktop entry validated and
-# read by GLib as a desktop's menu and "Open with" read it, with the prefix's bin off PATH. Then
+# in its path), made in a scratch user's session with a stand-in viewer as the default of the
+# program's image types; the layout the program and a desktop look for; the desktop entry
+# validated. GLib's lookup, as a file manager's double-click and "Open with" use it: after the
+# install into the user's data home and into a prefix all users share, the viewer is still every
+# type's default and the program is offered; the user's own lines stay, an install again adds
+# none, README's uninstall takes the added ones back, and a type no other program opens is named
+# with the command that makes the program its default. install.sh's first line. Then
 # the installed program: started by its name from another folder, its window opens with the photo
 # given and Help hands the installed guide to the browser; the desktop's menu used while the
 # window is open (`gio launch` of the entry, which names the program by its full path) brings the
@@ -59,12 +64,43 @@ rm -rf "$build/src/IPMHost/desktop/icons"
 # shellcheck disable=SC2086 # the targets are words
 cmake --build "$build" --target $targets >"$tmp/build.txt" 2>&1 || fail "building run.sh's targets: $(cat "$tmp/build.txt")"
 
-# Every file of ours (none has a component of its own); the component keeps the file list
-# apart from install_manifest.txt, the list of a user's own install from this tree that
-# README's uninstall reads.
+mkdir -p "$tmp"/{home,config,data,cache,tmp,elsewhere,photos,fakebin,admin/.config,viewer/applications}
+mkdir -m 0700 "$tmp/runtime"
+# A stand-in for the viewer the desktop opened photos with: its entry, in a data folder of its
+# own, lists the program's image types (in its folder's mimeinfo.cache), and no mimeapps.list
+# names a default; it notes the file it is asked to open.
+cat >"$tmp/viewer/standin-viewer" <<EOF
+#!/bin/sh
+printf '%s\n' "\$1" >"$tmp/viewed.part" && /bin/mv "$tmp/viewed.part" "$tmp/viewed"
+EOF
+chmod +x "$tmp/viewer/standin-viewer"
+printf '%s\n' "[Desktop Entry]" "Type=Application" "Name=Stand-in viewer" "Exec=$tmp/viewer/standin-viewer %f" \
+  "MimeType=image/jpeg;image/png;image/tiff;image/bmp;" >"$tmp/viewer/applications/standin-viewer.desktop"
+update-desktop-database "$tmp/viewer/applications"
+# The folder plays the system's /usr/share, whose MIME database tells GLib a file's type.
+ln -s /usr/share/mime "$tmp/viewer/mime"
+# A user's session (no display) whose data home is the prefix's share, as ~/.local/share is an
+# install into ~/.local's, with the viewer's folder as the system's. The data home holds the
+# user's own mimeapps.list already, with a default of their own.
 prefix="$tmp/scratch prefix"
-cmake --install "$build" --prefix "$prefix" --component Unspecified >"$tmp/install.txt" 2>&1 ||
-  fail "cmake --install after run.sh's targets: $(cat "$tmp/install.txt")"
+user=(env -i "HOME=$tmp/home" "XDG_CONFIG_HOME=$tmp/config" "XDG_DATA_HOME=$prefix/share" "XDG_DATA_DIRS=$tmp/viewer"
+  "XDG_CACHE_HOME=$tmp/cache" "XDG_RUNTIME_DIR=$tmp/runtime" "TMPDIR=$tmp/tmp" "PATH=/usr/bin:/bin" "LANG=C.UTF-8")
+list="$prefix/share/applications/mimeapps.list"
+mkdir -p "$prefix/share/applications"
+printf '%s\n' "# mine" "[Added Associations]" "text/plain=standin-viewer.desktop;" "" "[Default Applications]" \
+  "image/png=standin-viewer.desktop;" >"$list"
+cp "$list" "$tmp/own-list"
+
+# install_into PREFIX OUTPUT ENV...: every file of ours (none has a component of its own),
+# installed in that session; the component keeps the file list apart from install_manifest.txt,
+# the list of a user's own install from this tree that README's uninstall reads.
+install_into() {
+  local into=$1 out=$2
+  shift 2
+  "$@" cmake --install "$build" --prefix "$into" --component Unspecified >"$out" 2>&1 ||
+    fail "cmake --install into $into: $(cat "$out")"
+}
+install_into "$prefix" "$tmp/install.txt" "${user[@]}"
 
 # The layout, file by file: the program, its guide and samples, the desktop entry and the icons.
 [ -d "$build/src/IPMHost/samples" ] || fail "no samples in the build: build the target talvane_installed_files"
@@ -74,6 +110,7 @@ sizes="16 24 32 48 64 128 256"
   echo bin/talvane
   echo share/applications/talvane.desktop
   echo share/applications/mimeinfo.cache
+  echo share/applications/mimeapps.list
   for size in $sizes; do echo "share/icons/hicolor/${size}x$size/apps/talvane.png"; done
   echo share/talvane/Help/index.html
   for s in $samples; do echo "share/talvane/samples/$s"; done
@@ -102,6 +139,86 @@ for type in image/jpeg image/png image/tiff image/bmp; do
     fail "the program is not offered to open $type"
 done
 
+# Which program a double-click opens, as GLib's own lookup says (the menus and "Open with" of most
+# desktops use it). viewer_kept WHAT ENV...: in that session the viewer is still the default of
+# every type, and the program is offered for each, among the registered and the recommended.
+viewer_kept() {
+  local what=$1 type section
+  shift
+  for type in image/jpeg image/png image/tiff image/bmp; do
+    "$@" gio mime "$type" >"$tmp/gio.txt" 2>&1 || fail "gio mime $type: $(cat "$tmp/gio.txt")"
+    head -n 1 "$tmp/gio.txt" | grep -q ': standin-viewer\.desktop$' ||
+      fail "after $what, the viewer is not the default for $type any more: $(cat "$tmp/gio.txt")"
+    for section in Registered Recommended; do
+      sed -n "/^$section applications:/,/^[^\t]/p" "$tmp/gio.txt" | grep -qxP '\ttalvane\.desktop' ||
+        fail "after $what, the program is not among the $section applications for $type: $(cat "$tmp/gio.txt")"
+    done
+  done
+}
+# The list without the lines the install marked as its own (each follows its mark).
+own_lines() { awk '/^# Added by the install of talvane/ { getline; next } { print }' "$1"; }
+# README's uninstall of the defaults, as written there for ~/.local, run for PREFIX.
+uninstall_line='bash src/IPMHost/desktop/DefaultViewers.sh uninstall ~/.local'
+grep -qxF "$uninstall_line" "$repo/README.md" || fail "README's uninstall lacks the line: $uninstall_line"
+uninstall_defaults() {
+  local into=$1
+  shift
+  (cd "$repo" && "$@" bash src/IPMHost/desktop/DefaultViewers.sh uninstall "$into") >"$tmp/uninstall.txt" 2>&1 ||
+    fail "the uninstall of the defaults: $(cat "$tmp/uninstall.txt")"
+}
+
+# The install into the user's data home keeps the viewer and the user's own line, lists nothing
+# of it for the uninstall's rm, and names no type as opened by nothing else; a double-click on a
+# photo (gio open) starts the viewer.
+viewer_kept "the install into the user's data home" "${user[@]}"
+diff -u "$tmp/own-list" <(own_lines "$list") >&2 || fail "the install changed the user's own lines in $list"
+! grep -q "No other program" "$tmp/install.txt" || fail "the install says a type has no other program: $(cat "$tmp/install.txt")"
+! grep -F "mimeapps.list" "$build/install_manifest_Unspecified.txt" || fail "the install lists mimeapps.list for the uninstall's rm"
+cp "$prefix/share/talvane/samples/landscape.jpg" "$tmp/photos/holiday.jpg"
+"${user[@]}" gio open "$tmp/photos/holiday.jpg" >"$tmp/gio-open.txt" 2>&1 || fail "gio open: $(cat "$tmp/gio-open.txt")"
+until_true test -e "$tmp/viewed" || fail "a double-click on a photo did not start the viewer"
+[ "$(cat "$tmp/viewed")" = "$tmp/photos/holiday.jpg" ] || fail "the viewer was given $(cat "$tmp/viewed")"
+# Installed again: not a line more. README's uninstall leaves the list as the user had it.
+cp "$list" "$tmp/installed-list"
+install_into "$prefix" "$tmp/install-again.txt" "${user[@]}"
+diff -u "$tmp/installed-list" "$list" >&2 || fail "a second install changed $list"
+uninstall_defaults "$prefix" "${user[@]}"
+cmp "$tmp/own-list" "$list" || fail "the uninstall did not leave $list as the user had it: $(cat "$list")"
+
+# Where no other program opens a type (this user removed the viewer from BMP's list), the install
+# names that type, with the command that makes the program its default, and the program is what
+# a double-click opens.
+printf '%s\n' "[Removed Associations]" "image/bmp=standin-viewer.desktop;" >"$tmp/config/mimeapps.list"
+install_into "$prefix" "$tmp/install-alone.txt" "${user[@]}"
+grep -q "^No other program opens image/bmp: " "$tmp/install-alone.txt" &&
+  [ "$(grep '^  gio mime ' "$tmp/install-alone.txt")" = "  gio mime image/bmp talvane.desktop" ] ||
+  fail "the install did not name image/bmp alone as opened by nothing else: $(cat "$tmp/install-alone.txt")"
+"${user[@]}" gio mime image/bmp >"$tmp/gio.txt" 2>&1 || fail "gio mime image/bmp: $(cat "$tmp/gio.txt")"
+head -n 1 "$tmp/gio.txt" | grep -q ': talvane\.desktop$' ||
+  fail "the program is not the default for image/bmp where nothing else opens it: $(cat "$tmp/gio.txt")"
+uninstall_defaults "$prefix" "${user[@]}"
+cmp "$tmp/own-list" "$list" || fail "the uninstall did not leave $list as the user had it: $(cat "$list")"
+rm "$tmp/config/mimeapps.list"
+
+# A prefix every user shares, listed in their data folders before the viewer's, as /usr/local/share
+# comes before /usr/share. Installed as root would, whose own ~/.config chose the program for JPEG:
+# that counts for root alone. Another user's session keeps the viewer.
+shared="$tmp/shared prefix"
+admin=(env -i "HOME=$tmp/admin" "XDG_DATA_DIRS=$shared/share:$tmp/viewer" "TMPDIR=$tmp/tmp" "PATH=/usr/bin:/bin"
+  "LANG=C.UTF-8")
+printf '%s\n' "[Default Applications]" "image/jpeg=talvane.desktop" >"$tmp/admin/.config/mimeapps.list"
+others=(env -i "HOME=$tmp/home" "XDG_CONFIG_HOME=$tmp/config" "XDG_DATA_HOME=$tmp/data"
+  "XDG_DATA_DIRS=$shared/share:$tmp/viewer" "TMPDIR=$tmp/tmp" "PATH=/usr/bin:/bin" "LANG=C.UTF-8")
+install_into "$shared" "$tmp/install-shared.txt" "${admin[@]}"
+viewer_kept "the install into a shared prefix" "${others[@]}"
+cp "$shared/share/applications/mimeapps.list" "$tmp/installed-list"
+install_into "$shared" "$tmp/install-shared-again.txt" "${admin[@]}"
+diff -u "$tmp/installed-list" "$shared/share/applications/mimeapps.list" >&2 || fail "a second install changed the shared list"
+uninstall_defaults "$shared" "${admin[@]}"
+[ ! -e "$shared/share/applications/mimeapps.list" ] ||
+  fail "the uninstall left the list the install made: $(cat "$shared/share/applications/mimeapps.list")"
+rm -rf "$shared"
+
 # install.sh's first line tells how to start the program as things stand: by its full path and
 # not from the menu while the prefix's bin is off PATH and its share outside the data folders,
 # by its name and from the menu once both are in. Run from a copy of the scripts whose build
@@ -123,8 +240,6 @@ line=$(first_line "$prefix/bin:/usr/bin:/bin" "$prefix/share:/usr/share")
 [ "$line" = "install.sh: installed in $resolved; start it with: talvane photo.jpg (or from the desktop's menu)" ] ||
   fail "install.sh, its bin on PATH and share among the data folders, begins: $line"
 
-mkdir -p "$tmp"/{home,config,data,cache,tmp,elsewhere,photos,fakebin}
-mkdir -m 0700 "$tmp/runtime"
 # A user's session, all of it in the scratch folder, whose data folders are the prefix's (as
 # XDG_DATA_DIRS names them when the prefix is added) and whose PATH lacks the prefix's bin,
 # as on a first install. A stand-in for the web browser notes what it is asked to open (the
@@ -138,15 +253,6 @@ desk=(env -i "HOME=$tmp/home" "XDG_CONFIG_HOME=$tmp/config" "XDG_DATA_HOME=$tmp/
   "XDG_DATA_DIRS=$prefix/share" "XDG_CACHE_HOME=$tmp/cache" "XDG_RUNTIME_DIR=$tmp/runtime"
   "TMPDIR=$tmp/tmp" "PATH=$tmp/fakebin:/usr/bin:/bin" "LANG=C.UTF-8" "NO_AT_BRIDGE=1" "DISPLAY=$DISPLAY")
 [ -z "${XAUTHORITY:-}" ] || desk+=("XAUTHORITY=$XAUTHORITY")
-
-# GLib's own lookup, which the menus and "Open with" of most desktops use: it lists the entry
-# for each type, and with no other viewer named it is the default a double-click opens.
-for type in image/jpeg image/png image/tiff image/bmp; do
-  "${desk[@]}" gio mime "$type" >"$tmp/gio.txt" 2>&1 || fail "gio mime $type: $(cat "$tmp/gio.txt")"
-  grep -qxP '\ttalvane\.desktop' "$tmp/gio.txt" || fail "GLib does not list the program for $type: $(cat "$tmp/gio.txt")"
-  head -n 1 "$tmp/gio.txt" | grep -q ': talvane\.desktop$' ||
-    fail "the program is not the default for $type where no other is named: $(cat "$tmp/gio.txt")"
-done
 
 # A desk as a user's: a window manager, which also keeps the display up between the
 # program's starts (the display ends when its last client leaves).
