@@ -50,11 +50,13 @@ int OnError(TIFF*, void* user, const char*, const char*, va_list) {
     static_cast<Handle*>(user)->error = true;
     return 1;  // handled: nothing reaches the process-wide handler
 }
+
 // A tag libtiff cannot read (its data past the end of the file, a wrong count or type) is
 // left out with a warning that names it; for the ICC profile's tag that is the photo's
-// profile lost.
+// profile lost. The tag's name is looked up without a report of its own (TIFFFieldWithTag
+// would report an error where the directory's fields are not known yet).
 int OnWarning(TIFF* t, void* user, const char*, const char* fmt, va_list args) {
-    const TIFFField* icc = t ? TIFFFieldWithTag(t, TIFFTAG_ICCPROFILE) : nullptr;
+    const TIFFField* icc = t ? TIFFFindField(t, TIFFTAG_ICCPROFILE, TIFF_ANY) : nullptr;
     if (!icc) return 1;
     char text[512], name[128];
     std::vsnprintf(text, sizeof text, fmt, args);
