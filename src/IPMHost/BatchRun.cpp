@@ -173,6 +173,7 @@ BatchRun::Next BatchRun::OpenNextImage() {
     result_.container = decoder->GetContainer();
     result_.width = decoder->Width();
     result_.height = decoder->Height();
+    profileLoss_ = decoder->LostProfile();
     const imaging::Resolution dpi = decoder->GetResolution();
     if (dpi.x > 0 && dpi.y > 0) {
         result_.horizontalResolution = dpi.x;
@@ -255,6 +256,7 @@ BatchRun::Next BatchRun::Save() {
         return Next::WaitUser;
     }
     ++written_;
+    if (profileLoss_ != imaging::ProfileLoss::None) profilesLost_.emplace_back(sourcePath_, profileLoss_);
     return NextImage();
 }
 
@@ -308,6 +310,10 @@ BatchRun::Next BatchRun::NextImage() {
 }
 
 BatchRun::Next BatchRun::NextImageDone() {
+    if (!profilesLost_.empty() && !profilesTold_) {
+        ShowProfilesLost();
+        return Next::WaitUser;
+    }
     // The run's own new files go before it ends; one that a folder still keeps is named.
     RemoveLeftBehind();
     for (LeftBehind& left : leftBehind_)
@@ -364,4 +370,26 @@ void BatchRun::ShowLeftBehind(LeftBehind& left) {
                                     {{"%file", Isolated(platform::FileDisplayName(left.photo))},
                                      {"%folder", Isolated(platform::DisplayName(now.empty() ? made : now))},
                                      {"%name", Isolated(platform::FileDisplayName(left.file.path))}});
+}
+
+void BatchRun::ShowProfilesLost() {
+    profilesTold_ = true;
+    message_ = kLeftBehind;
+    const auto reason = [](imaging::ProfileLoss loss) {
+        return Translate(loss == imaging::ProfileLoss::Mismatched ? "@IPMHost.WarningsErrors.Reason.ProfileMismatched"
+                                                                  : "@IPMHost.WarningsErrors.Reason.ProfileDamaged");
+    };
+    if (profilesLost_.size() == 1) {
+        messageText_ = FillPlaceholders(Translate("@IPMHost.WarningsErrors.ProfileNotKept"),
+                                        {{"%file", Isolated(platform::FileDisplayName(profilesLost_[0].first))},
+                                         {"%reason", reason(profilesLost_[0].second)}});
+        return;
+    }
+    // As the files refused at the start are named: a line each, with its reason.
+    wxString list;
+    for (const auto& [photo, loss] : profilesLost_)
+        list << (list.empty() ? "" : "\n")
+             << FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.ListLine"),
+                                 {{"%fileName", Isolated(platform::FileDisplayName(photo))}, {"%reason", reason(loss)}});
+    messageText_ = FillPlaceholders(Translate("@IPMHost.WarningsErrors.ProfileNotKeptMulti"), {{"%fileList", list}});
 }

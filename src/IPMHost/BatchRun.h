@@ -49,7 +49,8 @@ public:
     };
     // Message states, named for the answers they offer: none; Retry or Skip (the file may not
     // be written, or its folder takes no new file or lets only the file's owner replace it);
-    // OK for an image that failed; OK for a new file of the run's that its folder kept.
+    // OK for an image that failed; OK for a note at the run's end (a new file of the run's that
+    // its folder kept, the photos written without their colour profile).
     enum Message { kNoMessage = 0, kRetryOrSkip = 1, kImageFailed = 2, kLeftBehind = 3 };
     // What Return and Escape answer under a message when none of its buttons has the keyboard
     // (the dialog's Return presses the button with the ring): Return the answer the ring
@@ -141,4 +142,10 @@ private:
     // Names a new file that is still left, and where it is now (its folder may have been
     // moved), or says that it cannot be found.
     void ShowLeftBehind(LeftBehind& left);
+    // The photos written without the colour profile their files carry (one that could not go
+    // back with them), each once, with why: named in one note before the run ends.
+    imaging::ProfileLoss profileLoss_ = imaging::ProfileLoss::None;  // the current image's
+    std::vector<std::pair<std::string, imaging::ProfileLoss>> profilesLost_;
+    bool profilesTold_ = false;
+    void ShowProfilesLost();
 };

@@ -264,7 +264,8 @@ bool HostImages::SelectImageInfo(const std::string& path) {
     int w = 0, h = 0, iso = 0;
     std::string model;
     const LoadResult r =
-        ReadImageInfo(options_.factory, path, &w, &h, nullptr, nullptr, nullptr, &iso, &model, &colorProfile_);
+        ReadImageInfo(options_.factory, path, &w, &h, nullptr, nullptr, nullptr, &iso, &model, &colorProfile_, nullptr,
+                      &profileLoss_);
     readFailure_.store(r);
     currentWidth_ = w;
     currentHeight_ = h;

@@ -134,6 +134,9 @@ public:
     // What SelectImageInfo read last: the colour profile of the current image (empty
     // when it has none) for the colour-managed drawing.
     const std::vector<uint8_t>& CurrentColorProfile() const { return colorProfile_; }
+    // And why the current image's file carries a profile that will not go back with it
+    // (None when it carries none, or its own goes back).
+    imaging::ProfileLoss CurrentProfileLoss() const { return profileLoss_; }
     bool Loaded() const { return loaded_; }
     bool FullDecoded() const { return fullDecoded_; }
 
@@ -181,6 +184,7 @@ private:
     ImageListEntry* current_ = nullptr;  // whose workingCopyMade is the entry flag
     int currentWidth_ = 0, currentHeight_ = 0, isoSpeed_ = 0;
     std::vector<uint8_t> colorProfile_;
+    imaging::ProfileLoss profileLoss_ = imaging::ProfileLoss::None;
     std::atomic<bool> needCopy_{false}, previewActive_{false}, copyInProgress_{false};
     std::atomic<double> copyProgress_{0.0}, decodeProgress_{0.0};
     std::atomic<LoadResult> readFailure_{LoadAdded};

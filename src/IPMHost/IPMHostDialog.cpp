@@ -497,7 +497,9 @@ void IPMHostDialog::UpdateImageLabels() {
     callbacks_->GetImageInfo(callbacks_->context, &fileName, &iso, &camera, &width, &height);
     const wxString isoText = int(iso) != 0 ? wxString::Format("%d", int(iso)) : wxString();
     fileNameLabel_ = fileName;
-    infoLabel_ = FormatImageInfo(isoText, camera, wxSize(width, height));
+    // A profile the photo's file carries that will not go back with it is said with its facts.
+    infoLabel_ = ImageInfoWithProfileNote(FormatImageInfo(isoText, camera, wxSize(width, height)),
+                                          images_ ? images_->CurrentProfileLoss() : imaging::ProfileLoss::None);
 }
 
 void IPMHostDialog::ShowPaneLabels() {

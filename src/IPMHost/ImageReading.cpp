@@ -100,8 +100,10 @@ std::string Trim(std::string s) {
 
 LoadResult ReadImageInfo(const imaging::ImagingFactory* factory, const std::string& path, int* width, int* height,
                          int* bytesPerSample, int* channelCount, bool* hasTransparency, int* isoSpeed,
-                         std::string* cameraModel, std::vector<uint8_t>* colorProfile, std::string* message) {
+                         std::string* cameraModel, std::vector<uint8_t>* colorProfile, std::string* message,
+                         imaging::ProfileLoss* lostProfile) {
     if (colorProfile) colorProfile->clear();
+    if (lostProfile) *lostProfile = imaging::ProfileLoss::None;
     if (!factory) {
         if (message) *message = imaging::StatusText(Status::NoComponent);
         return LoadNoImagingComponent;
@@ -161,6 +163,7 @@ LoadResult ReadImageInfo(const imaging::ImagingFactory* factory, const std::stri
         auto profiles = d->ColorContexts();
         if (!profiles.empty()) *colorProfile = std::move(profiles[0]);
     }
+    if (lostProfile) *lostProfile = d->LostProfile();
     if (info.transparency) {
         answer = LoadTransparency;
         if (message) *message = "the image has an alpha channel";

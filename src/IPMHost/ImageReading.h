@@ -48,11 +48,13 @@ inline constexpr int kMaxImageSide = 32767;
 // Reads size, sample format and a few metadata values of frame 0 without decoding
 // pixels, and decides whether the image is accepted. Every out argument may be null.
 // With `colorProfile` the frame's first ICC profile is captured (left empty when the
-// frame has none). `message` receives the imaging layer's reason for a failure.
+// frame has none), and with `lostProfile` why a profile the file carries is not (one that
+// cannot go back with the picture). `message` receives the imaging layer's reason for a
+// failure.
 LoadResult ReadImageInfo(const imaging::ImagingFactory* factory, const std::string& path, int* width, int* height,
                          int* bytesPerSample, int* channelCount, bool* hasTransparency, int* isoSpeed,
                          std::string* cameraModel, std::vector<uint8_t>* colorProfile,
-                         std::string* message = nullptr);
+                         std::string* message = nullptr, imaging::ProfileLoss* lostProfile = nullptr);
 
 // Bytes an image needs in the image pool: rows of width x B padded to 16, times height,
 // times planes, plus 15 for alignment. Computed in 64 bits: a lying header cannot wrap it.

@@ -21,6 +21,13 @@ wxString FormatImageInfo(const wxString& isoText, const wxString& cameraText, co
     return text + ")";
 }
 
+wxString ImageInfoWithProfileNote(const wxString& info, imaging::ProfileLoss loss) {
+    if (loss == imaging::ProfileLoss::None) return info;
+    return info + wxString::FromUTF8(" \u00B7 ") +
+           Translate(loss == imaging::ProfileLoss::Mismatched ? "@IPMHost.ImageInfo.ProfileMismatched"
+                                                              : "@IPMHost.ImageInfo.ProfileDamaged");
+}
+
 namespace {
 
 bool HasOwnReason(int result) { return result > LoadAdded && result <= LoadNotRegular && result != LoadNoImagingComponent; }

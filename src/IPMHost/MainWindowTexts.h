@@ -3,6 +3,8 @@
 // image-number text, and where the help page lies.
 #pragma once
 
+#include "platform/Imaging.h"
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -10,6 +12,9 @@
 
 // "(6000 x 4000)" without ISO and camera; with either, "(24.0 MP, ISO 200, Camera)".
 wxString FormatImageInfo(const wxString& isoText, const wxString& cameraText, const wxSize& size);
+// The information with what the pane says of a colour profile the file carries that will not
+// be kept, and why: "(6000 x 4000) · color profile could not be read, will not be kept".
+wxString ImageInfoWithProfileNote(const wxString& info, imaging::ProfileLoss loss);
 
 // A file that could not be opened, with its LoadResult.
 struct FileFailure {

@@ -384,6 +384,7 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
     case SaveOutcome::WriteFailed: return "@IPMHost.WarningsErrors.FileWriteFailed";
     case SaveOutcome::ChangedOnDisk: return "@IPMHost.WarningsErrors.FileChangedOnDisk";
     case SaveOutcome::NoMemory: return "@IPMHost.WarningsErrors.NoMemoryForImage";
+    case SaveOutcome::ProfileRefused: return "@IPMHost.WarningsErrors.ProfileRefused";
     }
     return "@IPMHost.WarningsErrors.FileWriteFailed";
 }
@@ -539,6 +540,10 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
         if (encodedAs != Status::Ok && onDisk && encoded.Create())
             encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
         if (encodedAs == Status::OutOfMemory) return NoMemory(message, "encode");
+        if (encodedAs == Status::ProfileRefused) {
+            if (message) *message = imaging::StatusText(encodedAs);
+            return SaveOutcome::ProfileRefused;
+        }
         if (encodedAs != Status::Ok)
             return Fail(message, std::string("encoding failed: ") + imaging::StatusText(encodedAs));
         if (thumbnailMaker.joinable()) thumbnailMaker.join();

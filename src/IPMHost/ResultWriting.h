@@ -41,6 +41,8 @@ enum class SaveOutcome {
     ChangedOnDisk,         // the file is no longer the version the result was made from: it is kept
     NoMemory,              // memory the save needs (the encode's, the metadata's, the thumbnail's)
                            // could not be had: the file is still exactly as it was
+    ProfileRefused,        // the encoder will not write the photo's colour profile (one libpng
+                           // reads but calls out of range): the file is still exactly as it was
 };
 
 // The localization key of the message the batch dialog shows; empty for Saved.

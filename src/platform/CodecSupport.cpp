@@ -154,6 +154,44 @@ Status CodecDecoder::CheckSize(const DecodeLimits& lim) const {
     return Status::Ok;
 }
 
+void CodecDecoder::KeepOnlyAFittingProfile() {
+    if (icc_.empty()) return;
+    // The colour space the pixels' profile must have; none is judged for the formats with
+    // transparency, which a grey or a colour picture may both arrive in (and which are not
+    // written back).
+    ProfileKind need = ProfileKind::Invalid;
+    switch (format_) {
+    case PixelFormat::BlackWhite:
+    case PixelFormat::Gray2:
+    case PixelFormat::Gray4:
+    case PixelFormat::Gray8:
+    case PixelFormat::Gray16: need = ProfileKind::Grey; break;
+    case PixelFormat::Indexed1:
+    case PixelFormat::Indexed2:
+    case PixelFormat::Indexed4:
+    case PixelFormat::Indexed8:
+    case PixelFormat::Bgr555:
+    case PixelFormat::Bgr565:
+    case PixelFormat::Rgb24:
+    case PixelFormat::Bgr24:
+    case PixelFormat::Bgr32:
+    case PixelFormat::Rgb48: need = ProfileKind::Rgb; break;
+    case PixelFormat::Cmyk32:
+    case PixelFormat::Cmyk64: need = ProfileKind::Cmyk; break;
+    case PixelFormat::Undefined:
+    case PixelFormat::Bgra32:
+    case PixelFormat::Rgba64: break;
+    }
+    const ProfileKind kind = KindOfProfile(icc_[0]);
+    if (kind == ProfileKind::Invalid)
+        lostProfile_ = ProfileLoss::Damaged;
+    else if (need != ProfileKind::Invalid && kind != need)
+        lostProfile_ = ProfileLoss::Mismatched;
+    else
+        return;
+    icc_.clear();
+}
+
 namespace {
 
 class ConvertingRowReader final : public RowReader {

@@ -50,6 +50,7 @@ public:
     Resolution GetResolution() const override { return resolution_; }
     PixelFormat GetPixelFormat() const override { return format_; }
     std::vector<std::vector<uint8_t>> ColorContexts() const override { return icc_; }
+    ProfileLoss LostProfile() const override { return lostProfile_; }
     Status OpenRows(PixelFormat target, std::unique_ptr<RowReader>* out) override;
 
     std::shared_ptr<ByteSource> Source() const { return src_; }
@@ -59,6 +60,9 @@ protected:
     // Starts a fresh pass over the rows; `native` is set to the format they come in.
     virtual Status StartRows(std::unique_ptr<NativeRows>* rows, PixelFormat* native) = 0;
     Status CheckSize(const DecodeLimits& lim) const;
+    // Once the frame's format is known: drops a profile that could not go back with the
+    // pixels, one lcms2 cannot read or of another colour space than theirs, and notes why.
+    void KeepOnlyAFittingProfile();
 
     std::shared_ptr<ByteSource> src_;
     Container container_ = Container::Unknown;
@@ -66,6 +70,7 @@ protected:
     Resolution resolution_;
     PixelFormat format_ = PixelFormat::Undefined;
     std::vector<std::vector<uint8_t>> icc_;
+    ProfileLoss lostProfile_ = ProfileLoss::None;
 };
 
 // CMYK to RGB for a row, 8 or 16 bits per sample. With a CMYK ICC profile lcms2 maps to

@@ -24,6 +24,7 @@ const char* StatusText(Status s) {
     case Status::StreamRead: return "the file ends before the image does";
     case Status::CorruptData: return "the image data is damaged";
     case Status::WriteFailed: return "the file could not be written";
+    case Status::ProfileRefused: return "the colour profile cannot be written";
     case Status::InvalidArgument: return "invalid argument";
     }
     return "unknown status";

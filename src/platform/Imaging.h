@@ -30,12 +30,19 @@ enum class Status {
     StreamRead,              // a read failed mid-file (truncated, I/O error)
     CorruptData,             // the codec refused the data
     WriteFailed,             // an encoder or the file system refused a write
+    ProfileRefused,          // the encoder refused the colour profile it was to write
     InvalidArgument,
 };
 
 const char* StatusText(Status s);
 
 enum class Container { Unknown, Jpeg, Png, Tiff, Bmp };
+
+// Why a file's colour profile is not among its decoder's colour contexts, though the file
+// carries one: the profile is damaged (its codec or lcms2 could not read it), or it is for
+// other colours than the pixels' (an RGB profile in a grey picture, a Lab profile). Either
+// way it cannot go back with the picture.
+enum class ProfileLoss { None, Damaged, Mismatched };
 
 // Pixel formats, after the usual imaging-component names. Sources report what the file
 // holds; the six decode targets are Gray8, Gray16, Rgb24, Rgb48, Bgra32 and Rgba64.
@@ -109,6 +116,9 @@ public:
     virtual int ExtraPages() const { return 0; }
     // ICC profiles of frame 0, in the file's order (this layer finds at most one).
     virtual std::vector<std::vector<uint8_t>> ColorContexts() const = 0;
+    // The profile of frame 0 that ColorContexts leaves out, and why; None when the frame
+    // has no profile or its profile is there.
+    virtual ProfileLoss LostProfile() const { return ProfileLoss::None; }
     // Rows converted to one of the six targets. Fails when the conversion is impossible.
     virtual Status OpenRows(PixelFormat target, std::unique_ptr<RowReader>* out) = 0;
 

@@ -23,6 +23,7 @@ struct ErrorMgr {
     bool truncated;  // libjpeg pads a cut-off image with grey and calls it a warning
     bool corrupt;    // libjpeg decoded damaged scan data on as best it could: wrong pixels
     bool inScans;    // the header is read: stray bytes now sit inside or between scans
+    bool badIcc;     // the ICC profile's markers do not make up one profile: it is dropped
 };
 
 void OnError(j_common_ptr c) { longjmp(reinterpret_cast<ErrorMgr*>(c->err)->jump, 1); }
@@ -39,6 +40,7 @@ void OnMessage(j_common_ptr c, int level) {
         if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) e->truncated = true;
         if (code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE || (code == JWRN_EXTRANEOUS_DATA && e->inScans))
             e->corrupt = true;
+        if (code == JWRN_BOGUS_ICC) e->badIcc = true;
         e->pub.num_warnings++;
     }
 }
@@ -50,6 +52,7 @@ void InitErrors(ErrorMgr* e) {
     e->truncated = false;
     e->corrupt = false;
     e->inScans = false;
+    e->badIcc = false;
 }
 
 // Source manager over a ByteSource.
@@ -227,7 +230,10 @@ public:
         if (SafeReadIcc(h.r.get(), &icc, &len) && icc) {
             icc_.emplace_back(icc, icc + len);
             free(icc);
+        } else if (h.r->err.badIcc) {  // markers missing, doubled or numbered wrong
+            lostProfile_ = ProfileLoss::Damaged;
         }
+        KeepOnlyAFittingProfile();
         return Status::Ok;
     }
 

@@ -1,6 +1,7 @@
 // PNG through libpng. libpng reports errors by longjmp to the frame that set
 // png_jmpbuf, so every libpng call sits in a small wrapper holding nothing with a
-// destructor; warnings are dropped rather than printed.
+// destructor; warnings are never printed. A read listens to them for one thing: why
+// libpng dropped the file's colour profile.
 #include "platform/CompleteWrite.h"
 #include "platform/ImagingInternal.h"
 
@@ -24,6 +25,7 @@ struct ReadCtx {
     const ByteSource* bytes;
     uint64_t pos;
     bool readError;
+    bool profileOfOtherColours;  // libpng refused the iCCP chunk for its colour space
 };
 
 void PngReadFn(png_structp p, png_bytep out, size_t n) {
@@ -38,6 +40,16 @@ void PngReadFn(png_structp p, png_bytep out, size_t n) {
 
 void PngErrorFn(png_structp p, png_const_charp) { png_longjmp(p, 1); }
 void PngWarnFn(png_structp, png_const_charp) {}
+
+// libpng checks an iCCP chunk as it reads it and drops one it refuses, saying why in a
+// warning ("iCCP: profile '...': 'RGB ': RGB color space not permitted on grayscale PNG").
+// Its colour-space checks come after those of the profile's length and signature, so a
+// profile refused for its colour space is whole but for other colours than the pixels'.
+void PngReadWarnFn(png_structp p, png_const_charp message) {
+    auto* c = static_cast<ReadCtx*>(png_get_error_ptr(p));
+    if (c && std::strncmp(message, "iCCP", 4) == 0 && std::strstr(message, "color space") != nullptr)
+        c->profileOfOtherColours = true;
+}
 
 struct Reader {
     png_structp png = nullptr;
@@ -78,10 +90,10 @@ bool SafeReadInfo(Reader* r, const DecodeLimits* lim, Facts* f) {
 }
 
 bool CreateReader(Reader* r, const ByteSource* bytes) {
-    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorFn, PngWarnFn);
+    r->ctx = {bytes, 0, false, false};
+    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r->ctx, PngErrorFn, PngReadWarnFn);
     if (!r->png) return false;
     r->info = png_create_info_struct(r->png);
-    r->ctx = {bytes, 0, false};
     return r->info != nullptr;
 }
 
@@ -215,7 +227,11 @@ public:
         if (HasChunkBeforeImageData(*src_, "acTL")) return Status::ComponentNotFound;
         format_ = FormatOf(f);
         if (format_ == PixelFormat::Undefined) return Status::UnsupportedPixelFormat;
-        if (f.icc && f.iccLen > 0) icc_.emplace_back(f.icc, f.icc + f.iccLen);
+        if (f.icc && f.iccLen > 0)
+            icc_.emplace_back(f.icc, f.icc + f.iccLen);
+        else if (HasChunkBeforeImageData(*src_, "iCCP"))  // libpng refused it
+            lostProfile_ = r.ctx.profileOfOtherColours ? ProfileLoss::Mismatched : ProfileLoss::Damaged;
+        KeepOnlyAFittingProfile();
         if (f.hasRes && f.resUnit == PNG_RESOLUTION_METER && f.resX > 0 && f.resY > 0)
             resolution_ = {std::round(f.resX * 0.0254 * 100) / 100, std::round(f.resY * 0.0254 * 100) / 100};
         return Status::Ok;
@@ -289,25 +305,35 @@ struct Writer {
     }
 };
 
-bool SafeWriteHeader(Writer* w, const FrameToEncode* f) {
+bool SafeSetHeader(Writer* w, const FrameToEncode* f) {
     if (setjmp(png_jmpbuf(w->png))) return false;
     png_set_write_fn(w->png, &w->ctx, PngWriteFn, PngFlushFn);
     const bool grey = f->format == PixelFormat::Gray8 || f->format == PixelFormat::Gray16;
-    const int depth = TargetBytesPerSample(f->format) * 8;
-    png_set_IHDR(w->png, w->info, png_uint_32(f->width), png_uint_32(f->height), depth,
+    png_set_IHDR(w->png, w->info, png_uint_32(f->width), png_uint_32(f->height), TargetBytesPerSample(f->format) * 8,
                  grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (f->resolution.x > 0 && f->resolution.y > 0)
         png_set_pHYs(w->png, w->info, png_uint_32(std::lround(f->resolution.x / 0.0254)),
                      png_uint_32(std::lround(f->resolution.y / 0.0254)), PNG_RESOLUTION_METER);
-    if (!f->colorContexts.empty() && !f->colorContexts[0].empty()) {
-        // libpng knows the widespread 1998 sRGB v2 profile by its checksums, reads it with a
-        // warning and refuses to write it. The profile is the photo's and goes back as it
-        // came, so that comparison is skipped.
-        png_set_option(w->png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
-        png_set_iCCP(w->png, w->info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, f->colorContexts[0].data(),
-                     png_uint_32(f->colorContexts[0].size()));
-    }
+    return true;
+}
+
+// libpng checks the profile here, and more strictly than on reading: a rendering intent
+// outside the four ICC ones or a PCS illuminant other than D50 passes a read with a warning
+// but fails this call. Benign errors stay off, so it fails rather than leave the profile out:
+// the photo is not written without its profile unsaid.
+bool SafeSetProfile(Writer* w, const std::vector<uint8_t>& icc) {
+    if (setjmp(png_jmpbuf(w->png))) return false;
+    // libpng knows the widespread 1998 sRGB v2 profile by its checksums, reads it with a
+    // warning and refuses to write it. The profile is the photo's and goes back as it
+    // came, so that comparison is skipped.
+    png_set_option(w->png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+    png_set_iCCP(w->png, w->info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, icc.data(), png_uint_32(icc.size()));
+    return true;
+}
+
+bool SafeWriteInfo(Writer* w, int depth) {
+    if (setjmp(png_jmpbuf(w->png))) return false;
     png_write_info(w->png, w->info);
     if (depth == 16 && std::endian::native == std::endian::little) png_set_swap(w->png);
     return true;
@@ -341,7 +367,10 @@ Status EncodePng(int fd, const FrameToEncode& f, const EncoderOptions&) {
     w.info = png_create_info_struct(w.png);
     if (!w.info) return Status::OutOfMemory;
     w.ctx = {fd, false};
-    if (!SafeWriteHeader(&w, &f)) return Status::WriteFailed;
+    if (!SafeSetHeader(&w, &f)) return Status::WriteFailed;
+    if (!f.colorContexts.empty() && !f.colorContexts[0].empty() && !SafeSetProfile(&w, f.colorContexts[0]))
+        return Status::ProfileRefused;
+    if (!SafeWriteInfo(&w, TargetBytesPerSample(f.format) * 8)) return Status::WriteFailed;
     for (int y = 0; y < f.height; ++y) {
         const uint8_t* row = f.row(y);
         if (!row || !SafeWriteRow(&w, row)) return Status::WriteFailed;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <unistd.h>
 
 #include <tiffio.h>
@@ -18,6 +19,7 @@ struct Handle {
     uint64_t pos = 0;
     bool readError = false;
     bool error = false;  // libtiff reported an error through our handler
+    bool iccIgnored = false;  // libtiff could not read the ICC profile's tag and went on without it
 };
 
 tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
@@ -48,7 +50,20 @@ int OnError(TIFF*, void* user, const char*, const char*, va_list) {
     static_cast<Handle*>(user)->error = true;
     return 1;  // handled: nothing reaches the process-wide handler
 }
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// A tag libtiff cannot read (its data past the end of the file, a wrong count or type) is
+// left out with a warning that names it; for the ICC profile's tag that is the photo's
+// profile lost. The tag's name is looked up without a report of its own (TIFFFieldWithTag
+// would report an error where the directory's fields are not known yet).
+int OnWarning(TIFF* t, void* user, const char*, const char* fmt, va_list args) {
+    const TIFFField* icc = t ? TIFFFindField(t, TIFFTAG_ICCPROFILE, TIFF_ANY) : nullptr;
+    if (!icc) return 1;
+    char text[512], name[128];
+    std::vsnprintf(text, sizeof text, fmt, args);
+    std::snprintf(name, sizeof name, "\"%s\"", TIFFFieldName(icc));
+    if (std::strstr(text, "tag ignored") && std::strstr(text, name)) static_cast<Handle*>(user)->iccIgnored = true;
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
@@ -366,8 +381,11 @@ public:
         if (TIFFGetField(t.get(), TIFFTAG_ICCPROFILE, &iccLen, &icc) && icc && iccLen > 0) {
             const auto* p = static_cast<const uint8_t*>(icc);
             icc_.emplace_back(p, p + iccLen);
+        } else if (h.iccIgnored) {
+            lostProfile_ = ProfileLoss::Damaged;
         }
         if (format_ == PixelFormat::Undefined) return Status::UnsupportedPixelFormat;
+        KeepOnlyAFittingProfile();
         // Count the further pages; libtiff stops at the end or at a loop of directories.
         for (int n = 0; n < 256 && TIFFReadDirectory(t.get()); ++n) {
             uint32_t kind = 0;

@@ -9,6 +9,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
+#include "platform/ProfileFixtures.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/HeadlessRender.h"
 #include "support/NamedInText.h"
@@ -388,6 +389,106 @@ TEST_F(BatchRunTest, AFileChangedOnDiskSinceItWasOpenedIsNotWrittenTheOthersAre)
     EXPECT_EQ(ReadBytes(b), edited);
     EXPECT_EQ(run.ImagesWritten(), 2);
     EXPECT_EQ(run.ExitStatus(), 1);
+}
+
+// Photos whose files carry a colour profile that cannot go back with them (damaged, or for
+// other colours than theirs) are written without it, and the run names each of them once, with
+// why, in a note before it ends. A profile that goes back is not named.
+TEST_F(BatchRunTest, PhotosWrittenWithoutTheirColourProfileAreNamedOnceAtTheEnd) {
+    const auto rgb = RgbProfile();
+    struct Photo {
+        const char* name;
+        int channels;
+        std::vector<uint8_t> icc;
+        bool kept;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Photo> photos;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"one damaged profile",
+         {{"a.png", 3, TagPastTheEnd(rgb), false}},
+         "The file " + NamedUtf8("a.png") +
+             " was written without its color profile: the profile is damaged and could not be read."},
+        {"a damaged and a mismatched profile beside one that goes back",
+         {{"a.png", 3, CutShort(rgb), false}, {"b.png", 1, rgb, false}, {"c.png", 3, rgb, true}},
+         "The following files were written without their color profile:\n" + NamedUtf8("a.png") +
+             ": the profile is damaged and could not be read\n" + NamedUtf8("b.png") +
+             ": the profile does not fit the picture's colors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchScene r;
+        std::vector<std::vector<uint8_t>> before;
+        for (const Photo& p : c.photos) {
+            WritePngWithProfileChunk(r.dir.File(p.name), Gradient(40, 30, p.channels, 1), p.icc);
+            ASSERT_EQ(r.images->AddImage(r.dir.File(p.name)), LoadAdded);
+            before.push_back(ReadBytes(r.dir.File(p.name)));
+        }
+        r.Choose("tlv3::ContrastOnly", 60);
+        BatchRun run(r.Setup());
+        run.Begin();
+        ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser) << "the run ends with its note";
+        EXPECT_EQ(run.ImagesWritten(), int(c.photos.size())) << run.MessageText();
+        EXPECT_EQ(run.MessageState(), BatchRun::kLeftBehind);
+        EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false), BatchRun::KeyAnswer::Acknowledge);
+        EXPECT_EQ(run.MessageText().utf8_string(), c.note);
+        for (size_t i = 0; i < c.photos.size(); ++i) {
+            const Photo& p = c.photos[i];
+            SCOPED_TRACE(p.name);
+            const std::string path = r.dir.File(p.name);
+            EXPECT_NE(ReadBytes(path), before[i]) << "written";
+            const Decoded d = DecodeAll(path, Gradient(1, 1, p.channels, 1).Format());
+            ASSERT_EQ(d.status, imaging::Status::Ok);
+            if (p.kept) {
+                ASSERT_EQ(d.decoder->ColorContexts().size(), 1u);
+                EXPECT_EQ(d.decoder->ColorContexts()[0], p.icc) << "its profile went back byte for byte";
+            } else {
+                EXPECT_TRUE(d.decoder->ColorContexts().empty()) << "written without the profile";
+            }
+        }
+        EXPECT_EQ(run.Step(), BatchRun::Next::WaitUser) << "only the user's OK goes on";
+        EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End);
+        EXPECT_EQ(run.ExitStatus(), 0);
+    }
+}
+
+// A profile that libpng reads but will not write (a rendering intent past the ICC's four, a
+// PCS illuminant other than D50) keeps its photo from being written: the failure names the
+// profile as why, the photo stays as it was, and the run goes on.
+TEST_F(BatchRunTest, AProfileTheWriterRefusesIsNamedAsWhyThePhotoWasNotWritten) {
+    const auto rgb = RgbProfile();
+    const std::pair<const char*, std::vector<uint8_t>> refused[] = {
+        {"rendering intent 7", WithRenderingIntent(rgb, 7)},
+        {"a D65 PCS illuminant", WithD65Illuminant(rgb)},
+    };
+    for (const auto& [what, icc] : refused) {
+        SCOPED_TRACE(what);
+        BatchScene r;
+        const std::string a = r.dir.File("a.png");
+        WritePngWithProfileChunk(a, Gradient(40, 30, 3, 1), icc);
+        ASSERT_EQ(r.images->AddImage(a), LoadAdded);
+        const std::string b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 2));
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> aBefore = ReadBytes(a), bBefore = ReadBytes(b);
+        BatchRun run(r.Setup());
+        run.Begin();
+        ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+        EXPECT_EQ(run.MessageState(), BatchRun::kImageFailed);
+        EXPECT_EQ(run.MessageText().utf8_string(),
+                  "The file " + NamedUtf8("a.png") +
+                      " was not written because its color profile cannot be written back into the file. The "
+                      "original file is unchanged.");
+        EXPECT_EQ(ReadBytes(a), aBefore);
+        EXPECT_EQ(FilesIn(r.dir.Path()), (std::set<std::string>{"a.png", "b.png"})) << "no new file left beside it";
+        EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
+        EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End) << run.MessageText();
+        EXPECT_NE(ReadBytes(b), bBefore) << "the run went on";
+        EXPECT_EQ(run.ImagesWritten(), 1);
+        EXPECT_EQ(run.ExitStatus(), 1);
+    }
 }
 
 // Names in Latin-1, which are no UTF-8: each file is written under its own bytes, checked for

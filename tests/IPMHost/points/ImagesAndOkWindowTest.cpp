@@ -11,6 +11,7 @@
 #include "core/NotificationEvent.h"
 #include "filter_host/FullSizeRenderService.h"
 #include "filter_interface/FilterRegistry.h"
+#include "platform/ProfileFixtures.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/Preview.h"
 #include "preview/PreviewTestSupport.h"
@@ -361,6 +362,35 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     EXPECT_NE(ReadBytes(s.Paths()[0]), before[0]);
     EXPECT_EQ(ReadBytes(s.Paths()[1]), before[1]);
     EXPECT_NE(ReadBytes(s.Paths()[2]), before[2]);
+}
+
+// A photo whose file carries a colour profile that cannot go back with it opens as any other;
+// the facts under its pane say that the profile will not be kept, and why.
+TEST(ImagesWindow, APhotoWhoseProfileWillNotBeKeptSaysSoUnderItsPane) {
+    AppScene s(3, 600, 400);
+    IPMHostDialog* w = s.Window();
+    w->SelectFilter(kFilter, false);
+    ASSERT_TRUE(s.WaitShown());
+    EXPECT_EQ(w->GetPreview()->GetPaneLabel2(), "(600 x 400)");
+    WritePngWithProfileChunk(s.Paths()[1], Gradient(600, 400, 3, 1, 7), TagPastTheEnd(RgbProfile()));
+    WritePngWithProfileChunk(s.Paths()[2], Gradient(600, 400, 3, 1, 14), GreyProfile());
+    const struct {
+        const char* what;
+        const char* said;
+    } photos[] = {
+        {"damaged", "(600 x 400) \u00B7 color profile could not be read, will not be kept"},
+        {"for grey in a colour photo", "(600 x 400) \u00B7 color profile does not fit, will not be kept"},
+    };
+    for (const auto& p : photos) {
+        SCOPED_TRACE(p.what);
+        Press(w, kIdNextImage);
+        ASSERT_TRUE(s.WaitShown());
+        EXPECT_TRUE(w->IsPreviewReady()) << "it opens";
+        EXPECT_EQ(w->GetUnreadableReason(), 0);
+        EXPECT_EQ(w->GetPreview()->GetPaneLabel2(), wxString::FromUTF8(p.said));
+        EXPECT_TRUE(w->GetPreview()->IsCaption2Shown());
+        tlv::test::SaveScreenshot(w, std::string("window_profile_not_kept_") + (p.what[0] == 'd' ? "damaged" : "mismatched"));
+    }
 }
 
 // A photo that went away before it was shown leaves the list, and the user is told which
