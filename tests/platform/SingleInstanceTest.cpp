@@ -17,16 +17,45 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <thread>
 #include <utility>
 #include <vector>
+
+// Xlib's two calls the tests make, declared without its header (its macros would break the
+// files batched with this one).
+struct _XDisplay;
+extern "C" _XDisplay* XOpenDisplay(const char* name);
+extern "C" int XCloseDisplay(_XDisplay* display);
 
 using fixtures::TempDir;
 using platform::ForwardReply;
 
 namespace {
+
+// A virtual display started for these tests alone (scripts/with-display.sh) ends when its last
+// client leaves, and a later probe is a client for a moment (it reads the server's time for its
+// token): a test that needs the display after it would find none. The tests hold a connection
+// of their own while they run, so no test depends on which ran before it.
+class HoldTheDisplay : public testing::Environment {
+public:
+    void SetUp() override {
+        if (std::getenv("DISPLAY")) display_ = XOpenDisplay(nullptr);
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+testing::Environment* const holdTheDisplay = testing::AddGlobalTestEnvironment(new HoldTheDisplay);
 
 // A probe process with its standard output on a pipe; `env` entries ("NAME=value", or
 // "NAME" alone to remove it) change the environment it inherits.
@@ -92,6 +121,13 @@ public:
     void Kill9() {
         ::kill(pid_, SIGKILL);
         Wait();
+    }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    pid_t Pid() const { return pid_; }
+    // Whether it has ended (it is left for Wait to collect).
+    bool Ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
     }
 
 private:
@@ -359,6 +395,53 @@ TEST(SingleInstance, ALockFileNoProcessHoldsIsStaleWhateverItSays) {
         EXPECT_EQ(later.Wait(), 0);
         EXPECT_EQ(next.Line(), "got /x/y.jpg");
     }
+}
+
+// Whether /proc/locks lists process `pid` waiting for a lock of the flock kind.
+bool WaitsForAFlock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("->") == std::string::npos || line.find("FLOCK") == std::string::npos) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            if (word == std::to_string(pid)) return true;
+    }
+    return false;
+}
+
+// The toolkit makes its lock file first and locks it after: a start that checked in between
+// would find a lock file nobody holds, take it for a killed first's, replace it and be first
+// beside the one that locks it a moment later. Starts check one at a time, and the toolkit's
+// making and locking happen within one check.
+TEST(SingleInstance, StartsCheckTheLockOneAtATime) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+    const std::string lock = runtime + "/TLV3Vuvorova-probe";
+    // This test is the start that checks: it holds the check, and its lock file is made but
+    // not yet locked.
+    const int guard = ::open((lock + ".starting").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(guard, 0);
+    ASSERT_EQ(::flock(guard, LOCK_EX), 0);
+    const int made = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(made, 0);
+    Probe other({runtime, "--check"});
+    const auto start = std::chrono::steady_clock::now();
+    while (!WaitsForAFlock(other.Pid()) && !other.Ended()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << "the other start hangs";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The lock taken as the toolkit takes it, then the check let go of.
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(made, F_SETLK, &whole), 0);
+    const std::string id = std::to_string(::getpid());
+    ASSERT_EQ(::write(made, id.c_str(), id.size() + 1), ssize_t(id.size() + 1));
+    ::close(guard);
+    EXPECT_EQ(other.Line(), "later") << "two starts were first";
+    EXPECT_EQ(other.Wait(), 0);
+    ::close(made);
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {

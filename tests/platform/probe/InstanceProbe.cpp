@@ -2,9 +2,10 @@
 // every path it receives and every request for its window with its token; a later start
 // forwards its arguments (and DESKTOP_STARTUP_ID) and prints the replies (a lost one with
 // its reason).
-//   instance_probe <runtime folder> [--refuse] [--nested] [--slow=MS] [--late-serve=MS] [path ...]
+//   instance_probe <runtime folder> [--refuse] [--nested] [--slow=MS] [--late-serve=MS] [--check] [path ...]
 // --slow: the first answers each path MS milliseconds late, its loop blocked meanwhile;
-// --late-serve: the first serves MS milliseconds after it took the lock (a loaded machine).
+// --late-serve: the first serves MS milliseconds after it took the lock (a loaded machine);
+// --check: prints "first" or "later" after checking the lock, and ends.
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 
@@ -46,6 +47,8 @@ public:
                 slowMs_ = std::atoi(a.c_str() + 7);
             else if (a.rfind("--late-serve=", 0) == 0)
                 lateServeMs_ = std::atoi(a.c_str() + 13);
+            else if (a == "--check")
+                check_ = true;
             else if (a == "--gui")
                 continue;
             else if (runtime.empty())
@@ -58,6 +61,10 @@ public:
         if (!channel_) {
             std::printf("error %s\n", why.c_str());
             code_ = 3;
+            return false;
+        }
+        if (check_) {
+            std::printf("%s\n", channel_->IsFirst() ? "first" : "later");
             return false;
         }
         if (!channel_->IsFirst()) {
@@ -124,7 +131,7 @@ private:
     std::string launcherId_;
     std::set<std::string> seen_;
     wxTimer guard_, modalStart_;
-    bool refuse_ = false, nested_ = false;
+    bool refuse_ = false, nested_ = false, check_ = false;
     int slowMs_ = 0, lateServeMs_ = 0;
 };
 
