@@ -255,26 +255,25 @@ TEST(SingleInstance, ARefusalReachesTheSenderWhichExitsOne) {
 
 // While the first instance holds its lock a later start waits for it, whatever keeps it:
 // starting (no socket yet, or one a killed first left), busy (its queue of connections full,
-// its answers late). It gives up only when the first has ended, when the lock has long been
-// held with no socket beside it, or when nothing was answered for minutes.
+// its answers late), or silent for any time at all (the user, not a clock, ends that wait). It
+// gives up only when the first has ended, or when the lock has long been held with no socket
+// beside it.
 TEST(SingleInstance, ALaterStartWaitsWhileTheFirstHoldsItsLockAndGivesUpOnlyWithAReason) {
     using platform::HandOverLoss;
-    const double serve = platform::kServeWithinSeconds, hung = platform::kNoAnswerSeconds;
+    const double serve = platform::kServeWithinSeconds;
     struct Case {
         const char* what;
-        platform::HandOverSeen seen;  // lock held, socket there, lock's age, silent for
+        platform::HandOverSeen seen;  // lock held, socket there, lock's age
         HandOverLoss loss;
     };
     const Case cases[] = {
-        {"starting, no socket yet", {true, false, 0, 0}, HandOverLoss::NotLost},
-        {"starting slowly on a loaded machine", {true, false, serve - 1, serve - 1}, HandOverLoss::NotLost},
-        {"a killed first's socket, the new first starting", {true, true, 0, 5}, HandOverLoss::NotLost},
-        {"busy for minutes with other starts", {true, true, 3600, hung - 1}, HandOverLoss::NotLost},
-        {"ended", {false, true, 3600, 0}, HandOverLoss::FirstEnded},
-        {"ended while starting", {false, false, 0, 0}, HandOverLoss::FirstEnded},
-        {"ended after hanging", {false, true, 3600, hung}, HandOverLoss::FirstEnded},
-        {"holds the lock long and serves nothing", {true, false, serve, 0}, HandOverLoss::NotServing},
-        {"answers nothing for the guard", {true, true, 3600, hung}, HandOverLoss::NoAnswer},
+        {"starting, no socket yet", {true, false, 0}, HandOverLoss::NotLost},
+        {"starting slowly on a loaded machine", {true, false, serve - 1}, HandOverLoss::NotLost},
+        {"a killed first's socket, the new first starting", {true, true, 0}, HandOverLoss::NotLost},
+        {"busy or silent for hours", {true, true, 3600 * 24}, HandOverLoss::NotLost},
+        {"ended", {false, true, 3600}, HandOverLoss::FirstEnded},
+        {"ended while starting", {false, false, 0}, HandOverLoss::FirstEnded},
+        {"holds the lock long and serves nothing", {true, false, serve}, HandOverLoss::NotServing},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::LossAfter(c.seen), c.loss) << c.what;
     // Soon again at first; never a busy loop, nor long pauses while the first stays busy.
@@ -442,6 +441,47 @@ TEST(SingleInstance, StartsCheckTheLockOneAtATime) {
     EXPECT_EQ(other.Line(), "later") << "two starts were first";
     EXPECT_EQ(other.Wait(), 0);
     ::close(made);
+}
+
+// The user may stop a later start's waiting whenever: a path it handed over whose answer had
+// not come may still open in the first instance (which reads it when it answers again), and
+// is never said to be not opened; the paths after it are not handed over.
+TEST(SingleInstance, ALaterStartThatStopsWaitingTellsWhatMayStillOpen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime, "--hold"});
+    ASSERT_EQ(first.Line(), "first");
+    Probe later({runtime, "--gui", "--cancel-on=" + dir.File("cancel"), "/p/q.png", "/p/r.png"});
+    ASSERT_EQ(first.Line(), "got /p/q.png");  // and it answers nothing
+    fixtures::WriteBytes(dir.File("cancel"), {'\n'});
+    EXPECT_EQ(later.Line(), "waiting for a process");
+    EXPECT_EQ(later.Line(), "reply lost unanswered");
+    EXPECT_EQ(later.Line(), "reply lost cancelled");
+    EXPECT_EQ(later.Line(), "presented no");
+    EXPECT_EQ(later.Wait(), 1);
+}
+
+// A first instance that is stopped still has its connections accepted by the system, and a
+// later start waits inside the toolkit's greeting there; the user's Cancel ends that wait, and
+// the path never reaches the first once it runs again.
+TEST(SingleInstance, ALaterStartStopsWaitingForAStoppedFirst) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    first.Signal(SIGSTOP);
+    Probe later({runtime, "--gui", "--cancel-on=" + dir.File("cancel"), "/p/q.png"});
+    ASSERT_EQ(later.Line(), "waiting for a process");
+    fixtures::WriteBytes(dir.File("cancel"), {'\n'});
+    EXPECT_EQ(later.Line(), "reply lost cancelled");
+    EXPECT_EQ(later.Line(), "presented no");
+    EXPECT_EQ(later.Wait(), 1);
+    first.Signal(SIGCONT);
+    Probe next({runtime, "/p/s.png"});
+    EXPECT_EQ(next.Line(), "reply added");
+    EXPECT_EQ(first.Line(), "got /p/s.png") << "the cancelled path reached the first";
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {
