@@ -22,7 +22,9 @@
 wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid) {
     wxString list;
     for (const std::string& path : paths) list << (list.empty() ? "" : "\n") << Isolated(platform::DisplayName(path));
-    const wxString program = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
+    // The application object's base: a later start's texts are also made without the GUI's.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    const wxString program = app ? app->GetAppDisplayName() : wxString();
     return FillPlaceholders(Translate(paths.empty() ? "@IPMHost.SingleInstance.Waiting.Window"
                                                     : "@IPMHost.SingleInstance.Waiting.Images"),
                             {{"%program", program}, {"%process", wxString::Format("%ld", firstPid)}, {"%fileList", list}});
@@ -153,8 +155,9 @@ void LaterStartWait::Pause(int ms) {
 void LaterStartWait::Show() {
     if (window_ || stopped_) return;
     if (prepare_) prepare_();
-    window_ = new WaitingWindow(wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
-                                WaitingMessage(paths_, firstPid_), [this] { Stop(); });
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    window_ = new WaitingWindow(app ? app->GetAppDisplayName() : wxString(), WaitingMessage(paths_, firstPid_),
+                                [this] { Stop(); });
     window_->Show();
     // A tool that waits says so at once, where it was started too.
     std::cout << WaitingLine(paths_, firstPid_) << std::endl;

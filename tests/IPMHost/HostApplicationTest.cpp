@@ -423,7 +423,7 @@ TEST(HostApplication, ALaterStartSaysWhyItsPathsWereNotHandedOverAndWhatToDo) {
 // and its process; with no image, that it waits for the window to answer. The terminal's line
 // names the paths by their own bytes.
 TEST(HostApplication, ALaterStartThatWaitsNamesItsImagesAndTheWindowItWaitsFor) {
-    const std::string program = wxTheApp->GetAppDisplayName().utf8_string();
+    const std::string program = wxAppConsole::GetInstance()->GetAppDisplayName().utf8_string();
     struct Case {
         const char* language;
         std::vector<std::string> paths;
