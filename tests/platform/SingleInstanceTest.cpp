@@ -66,6 +66,9 @@ public:
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A stopped probe (SIGSTOP) would be hung up on where the test's process group has
+            // been left by the shell that started it.
+            ::signal(SIGHUP, SIG_IGN);
             ::dup2(fds[1], 1);
             ::close(fds[0]);
             ::close(fds[1]);
