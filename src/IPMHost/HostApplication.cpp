@@ -66,7 +66,8 @@ void HostApplication::PrepareTexts() {
     }
 }
 
-HostApplication::StartResult HostApplication::Start(const std::vector<std::string>& paths, MainWindowPort* port) {
+HostApplication::StartResult HostApplication::Start(const std::vector<std::string>& paths,
+                                                   const std::function<MainWindowPort*()>& makePort) {
     StartResult result;
     // Working copies of runs that crashed are nobody's now; the user's originals are not
     // among them.
@@ -82,19 +83,8 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     images_ = std::make_unique<HostImages>(std::move(io));
 
     OpenChannel();
-    if (channel_ && !channel_->IsFirst()) {
-        result.laterStart = true;
-        const auto replies = channel_->Forward(paths, platform::PresentToken(options_.launcherId), &result.presented);
-        bool answered = false;
-        for (size_t i = 0; i < paths.size(); ++i) {
-            if (!replies[i].Taken()) result.notTaken.push_back({paths[i], replies[i]});
-            answered = answered || replies[i].kind != platform::ForwardReply::Lost;
-        }
-        result.askForWindowAfterReport = answered && !result.notTaken.empty();
-        // With no path, the request for the window is all there was to answer.
-        result.exitCode = result.notTaken.empty() && (result.presented || !paths.empty()) ? 0 : 1;
-        return result;
-    }
+    std::vector<std::string> given = paths;
+    if (channel_ && !channel_->IsFirst() && !HandOver(&given, &result)) return result;
     if (channel_) {
         std::string why;
         if (!channel_->Serve([this](const std::string& p) { return ReceivePath(p); },
@@ -103,7 +93,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     }
 
     const std::vector<std::string> opened =
-        paths.empty() && options_.imagesWhenNoneGiven ? options_.imagesWhenNoneGiven() : paths;
+        given.empty() && options_.imagesWhenNoneGiven ? options_.imagesWhenNoneGiven() : given;
     for (const std::string& path : opened) {
         // What a killed save of this image left beside it (never a save still running).
         platform::RemoveLeftoverTemporaries(path);
@@ -135,6 +125,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     setup.images = images_.get();
     setup.saveFaults = options_.saveFaults;
     setup.owner = options_.owner;
+    MainWindowPort* port = makePort ? makePort() : nullptr;
     if (port) port->Show(setup);
     window_ = port;
     // Each file with its own reason: the window names them all in one message.
@@ -145,6 +136,61 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     if (window_) ReadDisplayProfile();
     result.run = true;
     return result;
+}
+
+bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* result) {
+    using platform::ForwardReply;
+    using platform::HandOverLoss;
+    result->laterStart = true;
+    std::vector<ForwardReply> replies(paths->size());
+    std::vector<size_t> left(paths->size());  // the paths not taken yet, by their index
+    for (size_t i = 0; i < left.size(); ++i) left[i] = i;
+    for (;;) {
+        std::vector<std::string> handed;
+        for (size_t i : left) handed.push_back((*paths)[i]);
+        const auto answers = channel_->Forward(handed, platform::PresentToken(options_.launcherId),
+                                               &result->presented, options_.handOverWait);
+        bool ended = false;
+        for (size_t k = 0; k < left.size(); ++k) {
+            replies[left[k]] = answers[k];
+            ended = ended || answers[k].Loss() == HandOverLoss::FirstEnded;
+        }
+        // With no path, the request for the window was all there was, and an ended first lost it.
+        const bool stopped = options_.handOverWait && options_.handOverWait->Stopped();
+        ended = ended || (paths->empty() && !result->presented && !stopped && !channel_->LockHeldNow());
+        if (!ended) break;
+        // The running program ended before it answered: the next start to check the lock is
+        // the first now, this one or another that waited; the paths go to that one.
+        channel_.reset();
+        OpenChannel();
+        if (!channel_ || channel_->IsFirst()) {
+            std::vector<std::string> open;
+            for (size_t i = 0; i < replies.size(); ++i)
+                if (!replies[i].Taken()) open.push_back((*paths)[i]);
+            *paths = std::move(open);
+            *result = StartResult{};
+            if (options_.becameFirst) options_.becameFirst();
+            return true;
+        }
+        // Another start is the first, or nobody holds the lock that this start could not take
+        // (a lock file it may not replace): then the hand-over ends here.
+        if (!channel_->LockHeldNow()) break;
+        left.clear();
+        for (size_t i = 0; i < replies.size(); ++i)
+            if (!replies[i].Taken()) left.push_back(i);
+    }
+    bool answered = false;
+    for (size_t i = 0; i < paths->size(); ++i) {
+        if (!replies[i].Taken()) result->notTaken.push_back({(*paths)[i], replies[i]});
+        answered = answered || replies[i].kind != ForwardReply::Lost;
+        const HandOverLoss loss = replies[i].Loss();
+        result->stopped = result->stopped || loss == HandOverLoss::Cancelled || loss == HandOverLoss::Unanswered;
+    }
+    result->stopped = result->stopped || (options_.handOverWait && options_.handOverWait->Stopped());
+    result->askForWindowAfterReport = answered && !result->notTaken.empty() && !result->stopped;
+    // With no path, the request for the window is all there was to answer.
+    result->exitCode = result->notTaken.empty() && (result->presented || !paths->empty()) ? 0 : 1;
+    return false;
 }
 
 void HostApplication::CreateFilterModuleManager() {
@@ -190,7 +236,7 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
 bool HostApplication::AskForWindow() {
     if (!channel_ || channel_->IsFirst()) return false;
     bool presented = false;
-    channel_->Forward({}, platform::PresentToken(std::string()), &presented);
+    channel_->Forward({}, platform::PresentToken(std::string()), &presented, options_.handOverWait);
     return presented;
 }
 

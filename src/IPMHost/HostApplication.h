@@ -45,6 +45,12 @@ public:
         // Called on the GUI thread before a path handed over is taken; the program's test
         // build makes the answer slow there, as on a loaded machine.
         std::function<void()> receiving;
+        // What a later start does while it waits for the running program (shows that it
+        // waits, lets the user stop); null: it waits in silence.
+        platform::HandOverWait* handOverWait = nullptr;
+        // Called when a later start becomes the first instance itself (the running program
+        // ended while it waited), before it opens its images.
+        std::function<void()> becameFirst;
     };
     // What became of a start.
     struct StartResult {
@@ -58,6 +64,9 @@ public:
         // once the later start has said why, so that the keyboard goes to the window, not to
         // nowhere, when that message is closed.
         bool askForWindowAfterReport = false;
+        // The user stopped waiting for the running program (its paths not yet answered are
+        // Lost, Cancelled or Unanswered).
+        bool stopped = false;
         std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
     };
 
@@ -68,7 +77,12 @@ public:
 
     // The start-up sequence for the image paths of the command line; `port` is the main
     // window, shown at the end of a first start.
-    StartResult Start(const std::vector<std::string>& paths, MainWindowPort* port);
+    StartResult Start(const std::vector<std::string>& paths, MainWindowPort* port) {
+        return Start(paths, [port] { return port; });
+    }
+    // The same with the main window made only when this start is the first (a later start
+    // makes none); the port stays the caller's.
+    StartResult Start(const std::vector<std::string>& paths, const std::function<MainWindowPort*()>& makePort);
 
     // The main window tells the application that OK or Cancel is under way: from then on
     // images handed over by later starts are refused, and the sender says so.
@@ -95,6 +109,10 @@ public:
 
 private:
     void OpenChannel();
+    // A later start: hands `paths` to the running program, and again to the next one where it
+    // ended meanwhile, until they are answered or this start is the first itself (true: the
+    // paths to open are left in `paths`).
+    bool HandOver(std::vector<std::string>* paths, StartResult* result);
     void CreateSettingsStore();
     // The filters' manager, limited by the edition file when there is one; a module that
     // does not load leaves the window without one.

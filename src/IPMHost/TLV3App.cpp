@@ -1,14 +1,11 @@
 #include "IPMHost/TLV3App.h"
 
 #include "IPMHost/LanguageSelection.h"
-#include "controls/LineBreaking.h"
 #include "controls/Localization.h"
 #include "dialogs/MessageDialog.h"
 #include "platform/AppFolders.h"
 #include "platform/DisplayName.h"
 
-#include <wx/dcscreen.h>
-#include <wx/msgdlg.h>
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
 
@@ -100,7 +97,8 @@ std::vector<std::string> SampleCopies(const std::string& programFolder, SampleNo
     return made.files;
 }
 
-TLV3App::TLV3App(MainWindowFactory factory) : factory_(std::move(factory)) {
+TLV3App::TLV3App(MainWindowFactory factory, std::function<void()> paintPictures)
+    : factory_(std::move(factory)), paintPictures_(std::move(paintPictures)) {
     if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) launcherId_ = id;
 }
 
@@ -121,14 +119,34 @@ bool TLV3App::OnInit() {
     options.launcherId = launcherId_;
     options.present = [this](const std::string& token) { PresentMainWindow(token); };
     options.receiving = handOverFault_;
+    // A later start says that it waits, in a window of its own with the texts of the
+    // language chosen.
+    wait_ = std::make_unique<LaterStartWait>([this] {
+        host_->PrepareTexts();
+        PaintPictures();
+    });
+    options.handOverWait = wait_.get();
+    options.becameFirst = [this] {
+        wait_->End();
+        std::cout << "talvane: the window that was open has ended; this start opens the images itself\n";
+        std::cout.flush();
+    };
     host_ = std::make_unique<HostApplication>(options);
-    if (factory_) window_ = factory_();
-    const HostApplication::StartResult r = host_->Start(paths, window_.get());
+    const HostApplication::StartResult r = host_->Start(paths, [this]() -> MainWindowPort* {
+        if (factory_) {
+            PaintPictures();
+            window_ = factory_();
+        }
+        return window_.get();
+    });
+    wait_->End();
     if (!r.run) {
         exitCode_ = r.exitCode;
         if (r.laterStart) ReportHandedOver(paths.size() - r.notTaken.size(), paths.size(), r.presented);
+        if (r.stopped) ReportStopped(r);
         if (!r.notTaken.empty()) ReportNotTaken(r);
         if (r.askForWindowAfterReport) host_->AskForWindow();
+        wait_->End();
         return false;
     }
     if (!window_) {
@@ -138,6 +156,13 @@ bool TLV3App::OnInit() {
         return false;
     }
     return true;
+}
+
+void TLV3App::PaintPictures() {
+    if (!paintPictures_) return;
+    const std::function<void()> paint = std::move(paintPictures_);
+    paintPictures_ = nullptr;
+    paint();
 }
 
 void TLV3App::PresentMainWindow(const std::string& token) {
@@ -181,7 +206,7 @@ void TLV3App::ReportHandedOver(size_t taken, size_t given, bool presented) {
     // A later start from a terminal says what it did; its window comes to the front.
     if (given == 0 && presented)
         std::cout << "talvane: the program is open already; its window comes to the front\n";
-    else if (given == 0)
+    else if (given == 0 && !wait_->Stopped())
         std::cerr << "talvane: the program seems to be open already, but it does not answer\n";
     else if (taken > 0)
         std::cout << "talvane: handed " << (taken == given ? "" : std::to_string(taken) + " of ") << given
@@ -204,15 +229,15 @@ constexpr LossWords kLossWords[] = {
      "the running program ended before it took them; open them again to start it anew"},
     {HandOverLoss::NotServing, "@IPMHost.SingleInstance.Lost.NotServing",
      "the running program does not take images from other starts; close its window, then open them again"},
-    {HandOverLoss::NoAnswer, "@IPMHost.SingleInstance.Lost.NoAnswer",
-     "the running program did not answer for %minutes minutes; open them again once it has finished what it "
-     "is doing, and if its window no longer responds, close it first"},
 };
-
-wxString NoAnswerMinutes() { return wxString::Format("%d", platform::kNoAnswerSeconds / 60); }
 
 bool AnyLost(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken, HandOverLoss loss) {
     return std::any_of(notTaken.begin(), notTaken.end(), [&](const auto& p) { return p.second.Loss() == loss; });
+}
+
+// Whether the user's Cancel is what kept `reply` from an answer.
+bool StoppedFor(const platform::ForwardReply& reply) {
+    return reply.Loss() == HandOverLoss::Cancelled || reply.Loss() == HandOverLoss::Unanswered;
 }
 
 }  // namespace
@@ -227,30 +252,39 @@ wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::Forw
     wxString text = FillPlaceholders(Translate("@IPMHost.SingleInstance.NotTaken"), {{"%fileList", list}});
     if (refused) text += "\n" + Translate("@IPMHost.SingleInstance.Refused");
     for (const LossWords& w : kLossWords)
-        if (AnyLost(notTaken, w.loss))
-            text += "\n" + FillPlaceholders(Translate(w.key), {{"%minutes", NoAnswerMinutes()}});
+        if (AnyLost(notTaken, w.loss)) text += "\n" + Translate(w.key);
     return text;
 }
 
+void TLV3App::ReportStopped(const HostApplication::StartResult& r) {
+    // The terminal gets the paths' own bytes: those not handed over are not opened; one handed
+    // over whose answer had not come may still open in the window, which reads it once it
+    // answers again.
+    std::cerr << "talvane: stopped waiting for the window already open (process " << wait_->FirstPid() << ")\n";
+    for (const auto& [path, reply] : r.notTaken) {
+        if (reply.Loss() == HandOverLoss::Cancelled) std::cerr << "talvane: not opened: " << path << "\n";
+        if (reply.Loss() == HandOverLoss::Unanswered)
+            std::cerr << "talvane: handed over, not answered: " << path
+                      << " (the window already open may still open it)\n";
+    }
+}
+
 void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
+    std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
+    for (const auto& entry : r.notTaken)
+        if (!StoppedFor(entry.second)) notTaken.push_back(entry);
+    if (notTaken.empty()) return;
     // The terminal gets the paths' own bytes, then why and what to do.
-    for (const auto& [path, reply] : r.notTaken)
+    for (const auto& [path, reply] : notTaken)
         std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
     for (const LossWords& w : kLossWords)
-        if (AnyLost(r.notTaken, w.loss)) {
-            std::string line = w.terminal;
-            if (const size_t at = line.find("%minutes"); at != std::string::npos)
-                line.replace(at, 8, NoAnswerMinutes().utf8_string());
-            std::cerr << "talvane: " << line << "\n";
-        }
+        if (AnyLost(notTaken, w.loss)) std::cerr << "talvane: " << w.terminal << "\n";
     host_->PrepareTexts();
-    // The toolkit's box breaks lines only at spaces: a long name without one would run past
-    // its edge. Lines broken here to a width the box holds come out whole.
-    wxScreenDC dc;
-    dc.SetFont(*wxNORMAL_FONT);
-    const wxString text = linebreak::Wrapped(NotTakenMessage(r.notTaken), 50 * dc.GetCharWidth(),
-                                             [&](const wxString& line) { return dc.GetTextExtent(line).x; });
-    wxMessageBox(text, GetAppDisplayName(), wxOK | wxICON_WARNING);
+    PaintPictures();
+    // The program's own message box: it breaks long names, and where the list is taller than
+    // the screen's work area it scrolls, its reason and its button on the screen.
+    MessageDialog dialog(nullptr, GetAppDisplayName(), NotTakenMessage(notTaken), 0);
+    dialog.ShowModal();
 }
 
 int TLV3App::OnRun() {
@@ -263,6 +297,7 @@ int TLV3App::OnRun() {
 }
 
 int TLV3App::OnExit() {
+    wait_.reset();  // while the toolkit still runs
     host_.reset();  // the shutdown sequence
     window_.reset();
     return qelAppPreview::OnExit();

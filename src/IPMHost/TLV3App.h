@@ -5,6 +5,7 @@
 
 #include "IPMHost/HostApplication.h"
 #include "IPMHost/ModifierKeys.h"
+#include "IPMHost/WaitingWindow.h"
 #include "platform/AppFolders.h"
 
 #include <wx/app.h>
@@ -17,7 +18,7 @@
 
 // A later start's message for the paths the running program did not take, each named as
 // file managers name it, whatever its bytes, and why they were not, with what to do (texts
-// loaded).
+// loaded). Paths the user stopped waiting for are not among them: the terminal names those.
 wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken);
 
 // What a start without images tells of the sample photographs: where their copies are, or
@@ -64,8 +65,11 @@ public:
     // Makes the main window; empty while the program has none.
     using MainWindowFactory = std::function<std::unique_ptr<MainWindowPort>()>;
     // Made before the toolkit starts, which takes the launcher's startup id out of the
-    // environment: it is kept here for a later start to hand over.
-    explicit TLV3App(MainWindowFactory factory = {});
+    // environment: it is kept here for a later start to hand over. `paintPictures` paints the
+    // pictures the program's windows are drawn with, once, before the first window of any
+    // kind: the main window (made by `factory` only when this start is the first), a later
+    // start's waiting window or its message.
+    explicit TLV3App(MainWindowFactory factory = {}, std::function<void()> paintPictures = {});
 
     bool OnInit() override;
     // The event loop's end code, or, when it ended normally, the OK run's exit status.
@@ -96,7 +100,10 @@ public:
     void SetHandOverFault(std::function<void()> fault) { handOverFault_ = std::move(fault); }
 
 private:
+    void PaintPictures();
     void ReportHandedOver(size_t taken, size_t given, bool presented);
+    // The user stopped waiting: which paths are not opened, and which may still open.
+    void ReportStopped(const HostApplication::StartResult& r);
     void ReportNotTaken(const HostApplication::StartResult& r);
     // A note over the main window once it opens.
     void ShowStartNote(const wxString& note);
@@ -109,7 +116,9 @@ private:
     platform::FolderLock samplesInUse_;  // the sample copies' folder, while the window runs
     wxString startNote_;
     MainWindowFactory factory_;
+    std::function<void()> paintPictures_;
     std::unique_ptr<MainWindowPort> window_;
+    std::unique_ptr<LaterStartWait> wait_;
     std::unique_ptr<HostApplication> host_;
     int exitCode_ = 0;
     int runExitCode_ = 0;

@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #ifdef TLV_HAVE_X11
@@ -88,8 +91,13 @@ class ClientConnection : public wxConnection {
 public:
     // Adding an image reads its header on the receiver's GUI thread, which takes the other
     // starts' images one at a time and may be busy besides (decoding, a loaded machine).
-    void SetReplyTimeout(long seconds) {
-        if (m_sock) m_sock->SetTimeout(seconds);
+    // Forward reads every answer itself: the toolkit's handler, which would read from the
+    // same socket (and close it on a loss) from inside Forward's waits where an event loop
+    // is active, gets no notifications.
+    void Prepare(long replyTimeoutSeconds) {
+        if (!m_sock) return;
+        m_sock->SetTimeout(replyTimeoutSeconds);
+        m_sock->Notify(false);
     }
     // The connection is owned by Forward, not deleted by the toolkit.
     bool OnDisconnect() override { return true; }
@@ -216,11 +224,11 @@ std::string CheckGuardPath(const std::string& runtimeFolder, const std::string& 
     return runtimeFolder + "/" + name + ".starting";
 }
 
-// Whether another process holds the lock file at `lockPath`, and how old the file is. The
-// toolkit's lock is an fcntl lock on the whole file, held by the first instance from before it
-// writes its id there until it has removed the file. Never asked about a lock this process
-// holds: closing the file here would release it.
-bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr) {
+// Whether another process holds the lock file at `lockPath`, how old the file is and which
+// process holds it. The toolkit's lock is an fcntl lock on the whole file, held by the first
+// instance from before it writes its id there until it has removed the file. Never asked
+// about a lock this process holds: closing the file here would release it.
+bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr, long* holder = nullptr) {
     const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct flock lock = {};
@@ -229,15 +237,22 @@ bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr) {
     const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     struct stat st;
     if (ageSeconds && ::fstat(fd, &st) == 0) *ageSeconds = std::difftime(std::time(nullptr), st.st_mtime);
+    if (holder) *holder = held ? long(lock.l_pid) : 0;
     ::close(fd);
     return held;
+}
+
+// Whether `path` is a file of this user's own (not a link, a folder or another's file): the
+// kind of file a lock file left by a killed first instance is.
+bool OwnPlainFile(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
 }
 
 }  // namespace
 
 HandOverLoss LossAfter(const HandOverSeen& seen) {
     if (!seen.lockHeld) return HandOverLoss::FirstEnded;
-    if (seen.silentSeconds >= kNoAnswerSeconds) return HandOverLoss::NoAnswer;
     if (!seen.socketThere && seen.lockAgeSeconds >= kServeWithinSeconds) return HandOverLoss::NotServing;
     return HandOverLoss::NotLost;
 }
@@ -268,11 +283,13 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
         return nullptr;
     }
     // A lock file whose lock nobody holds is left by a first instance that was killed; the
-    // id in it may name another process by now, or none (killed before writing it).
-    if (!LockHeld(ch->lockPath_)) ::unlink(ch->lockPath_.c_str());
+    // id in it may name another process by now, or none (killed before writing it). Only such
+    // a file goes: anything else by that name is left for the toolkit to refuse.
+    if (!LockHeld(ch->lockPath_) && OwnPlainFile(ch->lockPath_)) ::unlink(ch->lockPath_.c_str());
     ch->checker_ = std::make_unique<wxSingleInstanceChecker>();
     const bool checked = ch->checker_->Create(wxString::FromUTF8(name), wxString::FromUTF8(runtimeFolder));
     ch->first_ = checked && !ch->checker_->IsAnotherRunning();
+    if (checked && !ch->first_) LockHeld(ch->lockPath_, nullptr, &ch->firstPid_);
     ::close(guard);
     if (!checked) {
         if (message) *message = "cannot take the instance lock in " + runtimeFolder;
@@ -288,8 +305,14 @@ InstanceChannel::~InstanceChannel() {
 
 bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string* message) {
     if (!first_) return false;
+    // A socket left by a killed first instance is replaced (the toolkit removes it): only the
+    // lock holder gets here. Anything else by that name is not the program's, and stays.
+    struct stat st;
+    if (::lstat(socketPath_.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+        if (message) *message = socketPath_ + " is there and is no socket";
+        return false;
+    }
     auto server = std::make_unique<Server>(std::move(receiver), std::move(presenter));
-    // A socket left by a killed first instance is replaced: only the lock holder gets here.
     if (!server->Create(wxString::FromUTF8(socketPath_))) {
         if (message) *message = "cannot serve " + socketPath_;
         return false;
@@ -298,75 +321,129 @@ bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string*
     return true;
 }
 
-HandOverSeen InstanceChannel::See(double silentSeconds) const {
+HandOverSeen InstanceChannel::See() const {
     HandOverSeen seen;
     seen.lockHeld = LockHeld(lockPath_, &seen.lockAgeSeconds);
     struct stat st;
     seen.socketThere = ::lstat(socketPath_.c_str(), &st) == 0;
-    seen.silentSeconds = silentSeconds;
     return seen;
 }
 
+bool InstanceChannel::LockHeldNow() const { return LockHeld(lockPath_); }
+
+void InstanceChannel::Interrupt() const {
+    // The toolkit keeps the socket of a connection it is still making to itself, so the
+    // connections are found among this process's descriptors by what they are connected to.
+    struct stat instance;
+    const bool socketThere = ::stat(socketPath_.c_str(), &instance) == 0;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return;
+    while (const dirent* entry = ::readdir(fds)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        const int fd = std::atoi(entry->d_name);
+        struct stat st;
+        if (fd == ::dirfd(fds) || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_un peer = {};
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX ||
+            size <= offsetof(sockaddr_un, sun_path))
+            continue;
+        const std::string path(peer.sun_path, ::strnlen(peer.sun_path, size - offsetof(sockaddr_un, sun_path)));
+        struct stat there;
+        const bool same = path == socketPath_ || (socketThere && ::stat(path.c_str(), &there) == 0 &&
+                                                  there.st_dev == instance.st_dev && there.st_ino == instance.st_ino);
+        if (same) ::shutdown(fd, SHUT_RDWR);
+    }
+    ::closedir(fds);
+}
+
 std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string>& paths, const std::string& token,
-                                                   bool* presented) {
-    using Clock = std::chrono::steady_clock;
+                                                   bool* presented, HandOverWait* wait) {
     std::vector<ForwardReply> replies(paths.size());
     if (presented) *presented = false;
     wxLogNull quiet;  // a refused connect is expected while the first instance starts or is busy
     Client client;
     ClientConnectionPtr conn;
-    Clock::time_point answered = Clock::now();
-    const auto silent = [&] { return std::chrono::duration<double>(Clock::now() - answered).count(); };
+    size_t next = 0;  // the first path without its answer
+    // Whether each path went out without its answer coming back: a first instance that lives
+    // may still take it when it reads what waits in its socket.
+    std::vector<bool> sent(paths.size(), false);
+    const auto stopped = [&] { return wait && wait->Stopped(); };
+    const auto waiting = [&] {
+        if (wait)
+            wait->Waiting(std::vector<std::string>(paths.begin() + std::ptrdiff_t(next), paths.end()), firstPid_,
+                          [this] { Interrupt(); });
+    };
+    const auto answered = [&] {
+        if (wait) wait->Answered();
+    };
     // A connect fails at once while the first has no socket yet and while its queue of
     // connections not yet accepted is full (it is busy with others): tried again while it lives.
     const auto connect = [&] {
         for (int failed = 0;; ++failed) {
+            if (stopped()) return HandOverLoss::Cancelled;
+            waiting();
             conn.reset(static_cast<ClientConnection*>(
                 client.MakeConnection("localhost", wxString::FromUTF8(socketPath_), kInstanceTopic)));
             if (conn) {
-                conn->SetReplyTimeout(kNoAnswerSeconds);
+                conn->Prepare(kOneWaitSeconds);
+                answered();
                 return HandOverLoss::NotLost;
             }
-            if (const HandOverLoss loss = LossAfter(See(silent())); loss != HandOverLoss::NotLost) return loss;
-            wxMilliSleep(RetryPauseMs(failed));
+            if (stopped()) return HandOverLoss::Cancelled;
+            if (const HandOverLoss loss = LossAfter(See()); loss != HandOverLoss::NotLost) return loss;
+            if (wait) wait->Pause(RetryPauseMs(failed));
+            else wxMilliSleep(RetryPauseMs(failed));
         }
     };
     HandOverLoss loss = connect();
-    size_t next = 0;  // the first path without its answer
     while (loss == HandOverLoss::NotLost && next < paths.size()) {
+        if (stopped()) {
+            loss = HandOverLoss::Cancelled;
+            break;
+        }
         const std::string absolute = AbsolutePath(paths[next]);
         if (absolute.size() > kMaxForwardedPathBytes) {
             replies[next++] = {ForwardReply::Failed, 1};
             continue;
         }
+        waiting();
+        sent[next] = true;
         size_t size = 0;
         const void* data = conn->Poke(kPathItem, absolute.data(), absolute.size(), wxIPC_PRIVATE)
                                ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
                                : nullptr;
         if (data) {
             replies[next++] = DecodeReply(std::string(static_cast<const char*>(data), size));
-            answered = Clock::now();
+            answered();
             continue;
         }
-        // No answer within the guard, or the connection broke: while the first lives, this
-        // path goes again on a new connection (one it took already is "listed" then).
+        // No answer within one wait, the connection broke, or the user stopped waiting: while
+        // the first lives, this path goes again on a new connection (one it took already is
+        // "listed" then).
         conn.reset();
-        loss = LossAfter(See(silent()));
+        loss = stopped() ? HandOverLoss::Cancelled : LossAfter(See());
         if (loss == HandOverLoss::NotLost) loss = connect();
     }
     if (loss != HandOverLoss::NotLost) {
-        for (size_t i = next; i < paths.size(); ++i) replies[i] = {ForwardReply::Lost, int(loss)};
+        for (size_t i = next; i < paths.size(); ++i) {
+            const bool mayOpen = loss == HandOverLoss::Cancelled && sent[i];
+            replies[i] = {ForwardReply::Lost, int(mayOpen ? HandOverLoss::Unanswered : loss)};
+        }
         return replies;
     }
     // Last, so that the window comes to the front with the images it took. Its answer is
     // waited for: a connection closed right after a poke may lose it.
     for (const ForwardReply& reply : replies)
         if (!reply.Taken()) return replies;
-    const std::string sent = token.empty() ? std::string(kNoToken) : token;
+    if (stopped()) return replies;
+    waiting();
+    const std::string sentToken = token.empty() ? std::string(kNoToken) : token;
     size_t size = 0;
-    const void* answer = conn->Poke(kPresentItem, sent.data(), sent.size(), wxIPC_PRIVATE)
+    const void* answer = conn->Poke(kPresentItem, sentToken.data(), sentToken.size(), wxIPC_PRIVATE)
                              ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
                              : nullptr;
+    if (answer) answered();
     if (presented) *presented = answer && std::string(static_cast<const char*>(answer), size) == kPresented;
     return replies;
 }

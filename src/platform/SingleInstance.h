@@ -3,7 +3,8 @@
 // later start hands its image paths to it, one at a time, and learns for each whether it
 // was taken; then it asks the first to bring its window to the front. A later start waits
 // for as long as the first holds its lock, however long it takes to start or however busy
-// it is with other starts' images; only a hand-over that cannot succeed is given up.
+// it is with other starts' images, or until the user stops it; only a hand-over that cannot
+// succeed is given up.
 #pragma once
 
 #include <cstdint>
@@ -25,22 +26,23 @@ enum class HandOverLoss {
     NotLost = 0,     // it did not: it waits on
     FirstEnded = 1,  // the first instance ended (nobody holds the lock)
     NotServing = 2,  // the lock has long been held with no socket beside it: its holder cannot serve
-    NoAnswer = 3,    // nothing was answered for kNoAnswerSeconds: the first instance hangs
+    Cancelled = 3,   // the user stopped waiting before the path was handed over: it is not opened
+    Unanswered = 4,  // the user stopped waiting after the path was handed over, before the answer:
+                     // the first instance may still open it
 };
 // The first instance serves its socket right after it takes the lock; a lock held this long
 // with no socket beside it is one whose holder cannot serve (a start still on its way there,
 // on a loaded machine, is waited for until then).
 inline constexpr int kServeWithinSeconds = 30;
-// A first instance that answers nothing for this long is taken as hung: as long as the
-// toolkit waits for a connection's answer.
-inline constexpr int kNoAnswerSeconds = 600;
+// One wait for an answer lasts at most this long (the toolkit's own limit); then the path goes
+// again on a new connection and the later start waits on. Only the user ends the waiting.
+inline constexpr int kOneWaitSeconds = 600;
 
 // What a later start sees when a connect or an answer did not come.
 struct HandOverSeen {
     bool lockHeld = false;       // a process holds the instance lock (the first instance lives)
     bool socketThere = false;    // the socket's file exists
     double lockAgeSeconds = 0;   // since the lock was taken
-    double silentSeconds = 0;    // since the hand-over began or last got an answer
 };
 // Whether to wait on (NotLost) or why not.
 HandOverLoss LossAfter(const HandOverSeen& seen);
@@ -85,6 +87,25 @@ bool IsPresentToken(const std::string& token);
 // The X server time a token names (its "_TIME" part); 0 when it names none.
 uint32_t PresentTokenTime(const std::string& token);
 
+// What a later start does while its hand-over waits for the first instance: it shows that it
+// waits and lets the user stop. Called on the thread that forwards, the GUI thread. While the
+// caller has an event loop active, the channel's waits for the socket let its events through,
+// so a window of the caller stays alive (and its handlers run inside those waits).
+class HandOverWait {
+public:
+    virtual ~HandOverWait() = default;
+    // A wait for the first instance (process `firstPid`) begins: for a connection or an answer
+    // about `paths`, those not answered yet (none: the request for the window). `interrupt`
+    // breaks off the channel's wait under way; a handler that runs inside it may call it.
+    virtual void Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) = 0;
+    // The first instance answered.
+    virtual void Answered() = 0;
+    // Lets `ms` milliseconds pass between two connects.
+    virtual void Pause(int ms) = 0;
+    // Whether the user stopped waiting.
+    virtual bool Stopped() const = 0;
+};
+
 class InstanceChannel {
 public:
     // Called on the GUI thread for every path that arrives (absolute, as the sender made
@@ -105,6 +126,10 @@ public:
 
     bool IsFirst() const { return first_; }
     const std::string& SocketPath() const { return socketPath_; }
+    // A later instance's: the process that held the lock when it was checked.
+    long FirstPid() const { return firstPid_; }
+    // Whether any process holds the lock now.
+    bool LockHeldNow() const;
 
     // First instance only: serve the socket; paths reach `receiver` and requests for the
     // window `presenter` from the event loop (also from inside a modal loop). False, with a
@@ -113,20 +138,26 @@ public:
 
     // Later instance only: connects, then hands over each path, made absolute, and waits for
     // its answer; a connect refused or a connection broken while the first instance lives is
-    // tried again (RetryPauseMs apart), until LossAfter gives up. Then, when every path was
-    // taken (with no path as well), asks for the window with `token` (PresentToken) and says
-    // in `presented` whether that was answered. A caller that says why a path was not taken
-    // asks for the window after that, with no path, so that the window takes the keyboard
-    // when its message is gone. One reply per path, in order; the paths not handed over are
-    // Lost with the reason.
+    // tried again (RetryPauseMs apart), until LossAfter gives up or `wait` says that the user
+    // stopped. Then, when every path was taken (with no path as well), asks for the window
+    // with `token` (PresentToken) and says in `presented` whether that was answered. A caller
+    // that says why a path was not taken asks for the window after that, with no path, so
+    // that the window takes the keyboard when its message is gone. One reply per path, in
+    // order; the paths not handed over are Lost with the reason. Without `wait` it waits in
+    // silence for as long as the first lives.
     std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token,
-                                      bool* presented = nullptr);
+                                      bool* presented = nullptr, HandOverWait* wait = nullptr);
+
+    // Breaks off a wait of Forward under way: this process's connections to the socket are
+    // shut down (not closed: the toolkit still owns them), so the wait ends at once.
+    void Interrupt() const;
 
 private:
     InstanceChannel() = default;
-    HandOverSeen See(double silentSeconds) const;
+    HandOverSeen See() const;
     class Server;
     bool first_ = false;
+    long firstPid_ = 0;
     std::string lockPath_;
     std::string socketPath_;
     std::unique_ptr<wxSingleInstanceChecker> checker_;

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -382,12 +383,11 @@ TEST(HostApplication, ALaterStartNamesThePathsNotTakenWhateverTheirBytes) {
 }
 
 // A hand-over that was lost says why and what to do, once for each reason, in the user's
-// language, with the minutes the later start waited for an answer.
+// language.
 TEST(HostApplication, ALaterStartSaysWhyItsPathsWereNotHandedOverAndWhatToDo) {
     using platform::HandOverLoss;
     const ForwardReply ended{ForwardReply::Lost, int(HandOverLoss::FirstEnded)};
     const ForwardReply notServing{ForwardReply::Lost, int(HandOverLoss::NotServing)};
-    const ForwardReply noAnswer{ForwardReply::Lost, int(HandOverLoss::NoAnswer)};
     struct Case {
         const char* language;
         std::vector<std::pair<std::string, ForwardReply>> notTaken;
@@ -395,10 +395,9 @@ TEST(HostApplication, ALaterStartSaysWhyItsPathsWereNotHandedOverAndWhatToDo) {
     };
     const Case cases[] = {
         {"en",
-         {{"/p/a.jpg", noAnswer}, {"/p/b.jpg", noAnswer}},
+         {{"/p/a.jpg", notServing}, {"/p/b.jpg", notServing}},
          "These images could not be handed to the program that is already running:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n" + tlv::test::NamedUtf8("/p/b.jpg") + "\n"
-         "The running program did not answer for 10 minutes. Open them again once it has finished what it is "
-         "doing; if its window no longer responds, close it first."},
+         "The running program does not take images from other starts. Close its window, then open them again."},
         {"en",
          {{"/p/a.jpg", {ForwardReply::Refused, 0}}, {"/p/b.jpg", ended}},
          "These images could not be handed to the program that is already running:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n" + tlv::test::NamedUtf8("/p/b.jpg") + "\n"
@@ -409,13 +408,7 @@ TEST(HostApplication, ALaterStartSaysWhyItsPathsWereNotHandedOverAndWhatToDo) {
          "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n"
          "Das laufende Programm nimmt keine Bilder von weiteren Starts an. Schließen Sie sein Fenster und öffnen "
          "Sie die Bilder dann erneut."},
-        {"de",
-         {{"/p/a.jpg", noAnswer}},
-         "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n"
-         "Das laufende Programm hat 10 Minuten lang nicht geantwortet. Öffnen Sie die Bilder erneut, sobald es "
-         "fertig ist; reagiert sein Fenster nicht mehr, schließen Sie es zuerst."},
     };
-    ASSERT_EQ(platform::kNoAnswerSeconds, 600) << "the texts below name its minutes";
     for (const Case& c : cases) {
         InitLocalization(c.language, c.language == std::string("de") ? "de" : "us", true);
         LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
@@ -423,6 +416,148 @@ TEST(HostApplication, ALaterStartSaysWhyItsPathsWereNotHandedOverAndWhatToDo) {
         FreeLocalization();
         EXPECT_EQ(text.utf8_string(), c.text);
     }
+}
+
+// A later start that waits says so in the user's language: which images it waits to hand over
+// (each named as every message names it) and which window it waits for, by the program's name
+// and its process; with no image, that it waits for the window to answer. The terminal's line
+// names the paths by their own bytes.
+TEST(HostApplication, ALaterStartThatWaitsNamesItsImagesAndTheWindowItWaitsFor) {
+    const std::string program = wxAppConsole::GetInstance()->GetAppDisplayName().utf8_string();
+    struct Case {
+        const char* language;
+        std::vector<std::string> paths;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"en",
+         {"/p/a.jpg", "/p/caf\xe9.jpg"},
+         "Waiting for the " + program + " window that is already open (process 4711) to take these images:\n" +
+             tlv::test::NamedUtf8("/p/a.jpg") + "\n" + tlv::test::NamedUtf8("/p/caf\xEF\xBF\xBD.jpg") +
+             "\nIt has not answered yet; it may be busy. The images open there as soon as it answers. If that window "
+             "no longer responds, close it: the images then open in a new one. Cancel stops waiting."},
+        {"de",
+         {"/p/a.jpg"},
+         "Es wird gewartet, bis das bereits geöffnete Fenster von " + program +
+             " (Prozess 4711) diese Bilder übernimmt:\n" + tlv::test::NamedUtf8("/p/a.jpg") +
+             "\nEs hat noch nicht geantwortet; vielleicht ist es beschäftigt. Die Bilder öffnen sich dort, sobald es "
+             "antwortet. Reagiert das Fenster nicht mehr, schließen Sie es: Die Bilder öffnen sich dann in einem "
+             "neuen. Abbrechen beendet das Warten."},
+        {"en",
+         {},
+         "Waiting for the " + program + " window that is already open (process 4711) to answer. It may be busy. The "
+             "window comes to the front as soon as it answers. If it no longer responds, close it: the program then "
+             "starts anew. Cancel stops waiting."},
+        {"de",
+         {},
+         "Es wird gewartet, bis das bereits geöffnete Fenster von " + program +
+             " (Prozess 4711) antwortet. Vielleicht ist es beschäftigt. Das Fenster kommt nach vorn, sobald es "
+             "antwortet. Reagiert es nicht mehr, schließen Sie es: Das Programm startet dann neu. Abbrechen beendet "
+             "das Warten."},
+    };
+    for (const Case& c : cases) {
+        InitLocalization(c.language, c.language == std::string("de") ? "de" : "us", true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        const wxString text = WaitingMessage(c.paths, 4711);
+        FreeLocalization();
+        EXPECT_EQ(text.utf8_string(), c.text);
+    }
+    EXPECT_EQ(WaitingLine({"a.jpg", "/p/caf\xe9.jpg"}, 4711),
+              "talvane: waiting for the window already open (process 4711) to take a.jpg, /p/caf\xe9.jpg; it has not "
+              "answered yet (Cancel in the waiting window stops waiting)");
+}
+
+// The stand-in first instance of the single-instance tests, its output read line by line.
+class ProbeFirst {
+public:
+    explicit ProbeFirst(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        std::vector<char*> argv{const_cast<char*>(TLV_INSTANCE_PROBE)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(9);
+        }
+        ::close(fds[1]);
+        out_ = ::fdopen(fds[0], "r");
+    }
+    ~ProbeFirst() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
+        if (out_) std::fclose(out_);
+    }
+    // The next line (the probe's own guard ends it should it hang).
+    std::string Line() {
+        char line[4096];
+        if (!out_ || !std::fgets(line, sizeof line, out_)) return {};
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+};
+
+// A wait the user stops at once, before anything went out.
+struct StoppedAtOnce : platform::HandOverWait {
+    int waits = 0;
+    void Waiting(const std::vector<std::string>&, long, std::function<void()>) override { ++waits; }
+    void Answered() override {}
+    void Pause(int) override {}
+    bool Stopped() const override { return true; }
+};
+
+// The running program ends while a later start waits for its answer: the later start is the
+// first then and opens its images itself, in its own window; the program that ended took
+// none of them. A user who stops waiting ends the start with its paths not handed over.
+TEST(HostApplication, ALaterStartBecomesTheFirstWhenTheRunningProgramEndsAndStopsWhenTheUserStops) {
+    Places p;
+    const std::string a = p.dir.File("a.png"), b = p.dir.File("b.png");
+    Encode(a, Container::Png, Gradient(8, 8, 3, 1));
+    Encode(b, Container::Png, Gradient(8, 8, 3, 1, 2));
+    HostApplication::Options options = p.Options();
+    options.instanceName = "TLV3Vuvorova-probe";  // the probe's
+    {
+        ProbeFirst first({options.runtimeFolder});
+        ASSERT_EQ(first.Line(), "first");
+        StoppedAtOnce stop;
+        HostApplication::Options stopping = options;
+        stopping.handOverWait = &stop;
+        HostApplication app(stopping);
+        RecordingPort port;
+        const auto r = app.Start({a, b}, &port);
+        EXPECT_FALSE(r.run);
+        EXPECT_TRUE(r.laterStart);
+        EXPECT_TRUE(r.stopped);
+        ASSERT_EQ(r.notTaken.size(), 2u);
+        for (const auto& [path, reply] : r.notTaken) EXPECT_EQ(reply.Loss(), platform::HandOverLoss::Cancelled) << path;
+        EXPECT_FALSE(r.askForWindowAfterReport);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(port.shown, 0);
+    }
+    ProbeFirst first({options.runtimeFolder, "--end-on-path"});
+    ASSERT_EQ(first.Line(), "first");
+    int becameFirst = 0;
+    options.becameFirst = [&] { ++becameFirst; };
+    HostApplication app(options);
+    RecordingPort port;
+    const auto r = app.Start({a, b}, &port);
+    EXPECT_EQ(first.Line(), "got " + a);
+    ASSERT_TRUE(r.run);
+    EXPECT_FALSE(r.laterStart);
+    EXPECT_EQ(becameFirst, 1);
+    EXPECT_TRUE(app.IsFirstInstance());
+    EXPECT_EQ(port.shown, 1);
+    ASSERT_EQ(app.Images().ImageCount(), 2);
+    EXPECT_EQ(app.Images().List()[0]->sourcePath, a);
+    EXPECT_EQ(app.Images().List()[1]->sourcePath, b);
 }
 
 // The new files saves of `image` have beside it.

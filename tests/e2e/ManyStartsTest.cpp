@@ -1,7 +1,9 @@
 // Many starts at once, each with its own photo, as a file manager that starts the program once
 // per file makes them: the first start's window (the test build, its answers slowed as on a
 // loaded machine) must end up with every photo, and every later start must say it handed its
-// photo over.
+// photo over. A later start that waits for a window that does not answer says so in a window
+// of its own, and the user decides how long it waits.
+#include "Starts.h"
 #include "platform/AppFolders.h"
 #include "platform/ImageFixtures.h"
 #include "platform/SingleInstance.h"
@@ -13,105 +15,73 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <set>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace e2e_starts;
 
-std::string Text(const std::string& path) {
-    const auto b = fixtures::ReadBytes(path);
-    return std::string(b.begin(), b.end());
+// The paths of the images the window held at its end, as its driver wrote them.
+std::set<std::string> Dumped(const std::string& folder) {
+    std::set<std::string> listed;
+    for (int i = 0; fs::exists(folder + "/" + std::to_string(i) + ".path"); ++i) {
+        std::string path = Text(folder + "/" + std::to_string(i) + ".path");
+        if (!path.empty() && path.back() == '\n') path.pop_back();
+        listed.insert(path);
+    }
+    return listed;
 }
 
-// A program started with the test's folders for HOME, XDG and TMPDIR, its output in a file.
-class Started {
-public:
-    Started(const fixtures::TempDir& dir, const std::string& program, const std::string& photo,
-            const std::string& output, const std::vector<std::string>& extraEnv = {})
-        : output_(output) {
-        std::vector<std::string> env = {
-            "HOME=" + dir.File("home"),       "XDG_CONFIG_HOME=" + dir.File("config"),
-            "XDG_DATA_HOME=" + dir.File("data"), "XDG_CACHE_HOME=" + dir.File("cache"),
-            "XDG_RUNTIME_DIR=" + dir.File("runtime"), "TMPDIR=" + dir.File("tmp"),
-            "LANG=en_US.UTF-8",               "NO_AT_BRIDGE=1",
-        };
-        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
-                                 "TSAN_OPTIONS"})
-            if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        const std::string cwd = dir.File("photos");
-        // Made before the fork: the child of a process with threads makes plain system calls only.
-        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(photo.c_str()), nullptr};
-        std::vector<char*> envp;
-        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
+// Photos "photo-0.png" ... in the test's folder of photos; their paths.
+std::vector<std::string> Photos(const fixtures::TempDir& dir, int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(dir.File("photos/photo-" + std::to_string(i) + ".png"));
+        fixtures::Encode(paths.back(), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
     }
-    ~Started() {
-        if (running()) ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
-    }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
+    return paths;
+}
 
-    pid_t pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && status_ < 0; }
-    int status() const { return status_; }
-    std::string Output() const { return Text(output_); }
-    // Whether it has ended (its exit status in status()).
-    bool Ended() {
-        int s = 0;
-        if (running() && ::waitpid(pid_, &s, WNOHANG) == pid_)
-            status_ = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-        return !running();
+// The test build's window on photo-0.png, its driver told by the test's marks: it says when its
+// window is shown and idle, and ends by the window's Cancel once `done` exists and it holds
+// `images`. It is stopped only while idle: the toolkit holds the whole display for a moment
+// now and then (it grabs the server to find the window under the pointer), and a process
+// stopped in such a moment would stop every other program's drawing with it.
+struct FirstWindow {
+    FirstWindow(const fixtures::TempDir& dir, int images)
+        : shown(dir.File("shown")), done(dir.File("done")),
+          started(dir, TLV_DRIVEN, dir.File("photos/photo-0.png"), dir.File("first.txt"),
+                  {"TLV_DRIVE=wait IPMHostDialog; waitshown; idle; touch " + shown + "; waitfile " + done +
+                       "; waittext IPMHostDialog OK (" + std::to_string(images) + " images); click #5101",
+                   "TLV_DRIVE_LOG=" + dir.File("driver.log"), "TLV_DRIVE_DUMP=" + dir.File("dump"),
+                   "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())}),
+          log(dir.File("driver.log")) {}
+    // Until its window is shown and serves later starts.
+    testing::AssertionResult Shown() {
+        if (Until([&] { return fs::exists(shown) || started.Ended(); }) && !started.Ended())
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the first window did not open: " << started.Output() << Text(log);
     }
-    void Kill() {
-        if (!running()) return;
-        ::kill(pid_, SIGKILL);
-        int s = 0;
-        ::waitpid(pid_, &s, 0);
-        status_ = 128 + SIGKILL;
+    // Lets it end; its exit status.
+    int End() {
+        fixtures::WriteBytes(done, {'\n'});
+        if (!Until([&] { return started.Ended(); })) ADD_FAILURE() << "the first window does not end: " << Text(log);
+        return started.status();
     }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = -1;
-    std::string output_;
+    std::string WaitingLine(const std::string& photo) const {
+        return "talvane: waiting for the window already open (process " + std::to_string(started.pid()) + ") to take " +
+               photo + "; it has not answered yet (Cancel in the waiting window stops waiting)\n";
+    }
+    std::string shown, done;
+    Started started;
+    std::string log;
 };
-
-// Whether a file in `folder` holds `pid` as its text: the toolkit's instance lock, once
-// that process has taken it.
-bool HoldsLock(const std::string& folder, pid_t pid) {
-    std::error_code e;
-    for (const auto& entry : fs::directory_iterator(folder, e))
-        if (entry.is_regular_file(e) && std::atoi(Text(entry.path().string()).c_str()) == pid) return true;
-    return false;
-}
-
-void MakeFolders(const fixtures::TempDir& dir) {
-    for (const char* d : {"home", "config", "data", "cache", "runtime", "tmp", "photos", "dump"})
-        fs::create_directories(dir.File(d));
-    ::chmod(dir.File("runtime").c_str(), 0700);
-}
 
 TEST(ManyStarts, TwentyLaterStartsAtOnceHandEveryPhotoToABusyWindow) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
@@ -160,7 +130,13 @@ TEST(ManyStarts, TwentyLaterStartsAtOnceHandEveryPhotoToABusyWindow) {
     for (int i = 0; i < kLater; ++i) {
         SCOPED_TRACE("later start " + std::to_string(i + 1));
         EXPECT_EQ(later[size_t(i)]->status(), 0);
-        EXPECT_EQ(later[size_t(i)]->Output(), "talvane: handed 1 image to the window already open\n");
+        // One that waited its turn for seconds said so first.
+        std::string said = later[size_t(i)]->Output();
+        const std::string waited = "talvane: waiting for the window already open (process " +
+                                   std::to_string(first.pid()) + ") to take photo-" + std::to_string(i + 1) +
+                                   ".png; it has not answered yet (Cancel in the waiting window stops waiting)\n";
+        if (said.rfind(waited, 0) == 0) said.erase(0, waited.size());
+        EXPECT_EQ(said, "talvane: handed 1 image to the window already open\n");
     }
     fixtures::WriteBytes(done, {'\n'});
     while (!first.Ended()) {
@@ -169,13 +145,7 @@ TEST(ManyStarts, TwentyLaterStartsAtOnceHandEveryPhotoToABusyWindow) {
     }
     EXPECT_EQ(first.status(), 0) << first.Output() << Text(dir.File("driver.log"));
     // The window counted them all (its OK names the number), and its list holds each.
-    std::set<std::string> listed;
-    for (int i = 0; fs::exists(dir.File("dump/" + std::to_string(i) + ".path")); ++i) {
-        std::string path = Text(dir.File("dump/" + std::to_string(i) + ".path"));
-        if (!path.empty() && path.back() == '\n') path.pop_back();
-        listed.insert(path);
-    }
-    EXPECT_EQ(listed, photos);
+    EXPECT_EQ(Dumped(dir.File("dump")), photos);
 }
 
 // A later start that cannot hand its photo over says why and what to do, on the terminal as
@@ -207,6 +177,111 @@ TEST(ManyStarts, ALaterStartThatCannotHandOverSaysWhyAndWhatToDo) {
     }
     EXPECT_EQ(later.Output(), said);
     EXPECT_TRUE(later.running()) << "it shows its message";
+}
+
+// The open window is stopped (as a window stuck in long work is): a later start with a photo
+// says within seconds, in a window of its own and on the terminal, that it waits and for which
+// window; once the window runs again it takes the photo, and the later start's window closes
+// with its end.
+TEST(ManyStarts, ALaterStartSaysThatItWaitsForAStoppedWindowAndHandsOverOnceItRuns) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    const std::vector<std::string> photos = Photos(dir, 2);
+    FirstWindow first(dir, 2);
+    ASSERT_TRUE(first.Shown());
+    first.started.Signal(SIGSTOP);
+    Started later(dir, TLV_PROGRAM, "photo-1.png", dir.File("later.txt"));
+    EXPECT_TRUE(Until([&] { return !later.Windows().empty() || later.Ended(); }) && later.running())
+        << "the later start shows no window of its own: " << later.Output();
+    EXPECT_TRUE(Until([&] { return later.Output() == first.WaitingLine("photo-1.png") || later.Ended(); }))
+        << later.Output();
+    first.started.Signal(SIGCONT);
+    ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output();
+    EXPECT_EQ(later.status(), 0);
+    EXPECT_EQ(later.Output(), first.WaitingLine("photo-1.png") + "talvane: handed 1 image to the window already open\n");
+    EXPECT_TRUE(later.Windows().empty());
+    EXPECT_EQ(first.End(), 0) << Text(first.log);
+    EXPECT_EQ(Dumped(dir.File("dump")), std::set<std::string>(photos.begin(), photos.end()));
+}
+
+// Cancel in the waiting window ends the later start, which names the photo it did not open;
+// the window, once it runs again, never gets it (the next start's photo comes right after).
+TEST(ManyStarts, CancelEndsALaterStartThatWaitsNamingItsPhoto) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    const std::vector<std::string> photos = Photos(dir, 3);
+    FirstWindow first(dir, 2);
+    ASSERT_TRUE(first.Shown());
+    first.started.Signal(SIGSTOP);
+    const std::string cancel = dir.File("cancel");
+    Started later(dir, TLV_DRIVEN, "photo-1.png", dir.File("later.txt"),
+                  {"TLV_DRIVE=waitfile " + cancel + "; click #5101", "TLV_DRIVE_LOG=" + dir.File("later.log"),
+                   "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+    ASSERT_TRUE(Until([&] { return !later.Windows().empty() || later.Ended(); }) && later.running())
+        << "the later start shows no window of its own: " << later.Output();
+    fixtures::WriteBytes(cancel, {'\n'});
+    ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output() << Text(dir.File("later.log"));
+    EXPECT_EQ(later.status(), 1);
+    EXPECT_EQ(later.Output(), first.WaitingLine("photo-1.png") + "talvane: stopped waiting for the window already open (process " +
+                                  std::to_string(first.started.pid()) + ")\ntalvane: not opened: photo-1.png\n");
+    first.started.Signal(SIGCONT);
+    Started next(dir, TLV_PROGRAM, "photo-2.png", dir.File("next.txt"));
+    ASSERT_TRUE(Until([&] { return next.Ended(); })) << next.Output();
+    EXPECT_EQ(next.status(), 0) << next.Output();
+    EXPECT_EQ(first.End(), 0) << Text(first.log);
+    EXPECT_EQ(Dumped(dir.File("dump")), std::set<std::string>({photos[0], photos[2]}));
+}
+
+// The open window ends (killed) while five later starts wait for it: one of them becomes the
+// window, and the others hand their photos to it; none is lost and none says to open it again.
+TEST(ManyStarts, WhenTheWindowEndsWhileFiveWaitOneBecomesTheWindowWithAllFive) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    constexpr int kLater = 5;
+    const std::vector<std::string> photos = Photos(dir, kLater + 1);
+    FirstWindow first(dir, 1);
+    ASSERT_TRUE(first.Shown());
+    first.started.Signal(SIGSTOP);
+    // Each may be the one that becomes the window: each ends with its Cancel once it holds all.
+    std::vector<std::unique_ptr<Started>> later;
+    for (int i = 1; i <= kLater; ++i)
+        later.push_back(std::make_unique<Started>(
+            dir, TLV_DRIVEN, "photo-" + std::to_string(i) + ".png", dir.File("later-" + std::to_string(i) + ".txt"),
+            std::vector<std::string>{
+                "TLV_DRIVE=wait IPMHostDialog; waittext IPMHostDialog OK (" + std::to_string(kLater) +
+                    " images); click #5101",
+                "TLV_DRIVE_LOG=" + dir.File("later-" + std::to_string(i) + ".log"),
+                "TLV_DRIVE_DUMP=" + dir.File("dump"),
+                "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())}));
+    for (int i = 0; i < kLater; ++i)
+        ASSERT_TRUE(Until([&] { return !later[size_t(i)]->Windows().empty() || later[size_t(i)]->Ended(); }) &&
+                    later[size_t(i)]->running())
+            << "later start " << i + 1 << " shows no window of its own: " << later[size_t(i)]->Output();
+    first.started.Kill();
+    for (int i = 0; i < kLater; ++i)
+        ASSERT_TRUE(Until([&] { return later[size_t(i)]->Ended(); }))
+            << "later start " << i + 1 << ": " << later[size_t(i)]->Output()
+            << Text(dir.File("later-" + std::to_string(i + 1) + ".log"));
+    int windows = 0;
+    for (int i = 0; i < kLater; ++i) {
+        SCOPED_TRACE("later start " + std::to_string(i + 1));
+        const std::string said = later[size_t(i)]->Output();
+        EXPECT_EQ(later[size_t(i)]->status(), 0) << said;
+        const bool window = said.find("this start opens the images itself") != std::string::npos;
+        windows += window;
+        if (!window) {
+            EXPECT_NE(said.find("talvane: handed 1 image to the window already open\n"), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("open them again"), std::string::npos) << said;
+    }
+    EXPECT_EQ(windows, 1);
+    // The window's own photo as it was given to it, the others as their starts made them.
+    std::set<std::string> held;
+    for (const std::string& path : Dumped(dir.File("dump"))) held.insert(path[0] == '/' ? path : dir.File("photos/" + path));
+    EXPECT_EQ(held, std::set<std::string>(photos.begin() + 1, photos.end()));
 }
 
 }  // namespace

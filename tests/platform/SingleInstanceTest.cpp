@@ -17,16 +17,45 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <thread>
 #include <utility>
 #include <vector>
+
+// Xlib's two calls the tests make, declared without its header (its macros would break the
+// files batched with this one).
+struct _XDisplay;
+extern "C" _XDisplay* XOpenDisplay(const char* name);
+extern "C" int XCloseDisplay(_XDisplay* display);
 
 using fixtures::TempDir;
 using platform::ForwardReply;
 
 namespace {
+
+// A virtual display started for these tests alone (scripts/with-display.sh) ends when its last
+// client leaves, and a later probe is a client for a moment (it reads the server's time for its
+// token): a test that needs the display after it would find none. The tests hold a connection
+// of their own while they run, so no test depends on which ran before it.
+class HoldTheDisplay : public testing::Environment {
+public:
+    void SetUp() override {
+        if (std::getenv("DISPLAY")) display_ = XOpenDisplay(nullptr);
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+testing::Environment* const holdTheDisplay = testing::AddGlobalTestEnvironment(new HoldTheDisplay);
 
 // A probe process with its standard output on a pipe; `env` entries ("NAME=value", or
 // "NAME" alone to remove it) change the environment it inherits.
@@ -37,6 +66,9 @@ public:
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A stopped probe (SIGSTOP) would be hung up on where the test's process group has
+            // been left by the shell that started it.
+            ::signal(SIGHUP, SIG_IGN);
             ::dup2(fds[1], 1);
             ::close(fds[0]);
             ::close(fds[1]);
@@ -92,6 +124,13 @@ public:
     void Kill9() {
         ::kill(pid_, SIGKILL);
         Wait();
+    }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    pid_t Pid() const { return pid_; }
+    // Whether it has ended (it is left for Wait to collect).
+    bool Ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
     }
 
 private:
@@ -219,26 +258,25 @@ TEST(SingleInstance, ARefusalReachesTheSenderWhichExitsOne) {
 
 // While the first instance holds its lock a later start waits for it, whatever keeps it:
 // starting (no socket yet, or one a killed first left), busy (its queue of connections full,
-// its answers late). It gives up only when the first has ended, when the lock has long been
-// held with no socket beside it, or when nothing was answered for minutes.
+// its answers late), or silent for any time at all (the user, not a clock, ends that wait). It
+// gives up only when the first has ended, or when the lock has long been held with no socket
+// beside it.
 TEST(SingleInstance, ALaterStartWaitsWhileTheFirstHoldsItsLockAndGivesUpOnlyWithAReason) {
     using platform::HandOverLoss;
-    const double serve = platform::kServeWithinSeconds, hung = platform::kNoAnswerSeconds;
+    const double serve = platform::kServeWithinSeconds;
     struct Case {
         const char* what;
-        platform::HandOverSeen seen;  // lock held, socket there, lock's age, silent for
+        platform::HandOverSeen seen;  // lock held, socket there, lock's age
         HandOverLoss loss;
     };
     const Case cases[] = {
-        {"starting, no socket yet", {true, false, 0, 0}, HandOverLoss::NotLost},
-        {"starting slowly on a loaded machine", {true, false, serve - 1, serve - 1}, HandOverLoss::NotLost},
-        {"a killed first's socket, the new first starting", {true, true, 0, 5}, HandOverLoss::NotLost},
-        {"busy for minutes with other starts", {true, true, 3600, hung - 1}, HandOverLoss::NotLost},
-        {"ended", {false, true, 3600, 0}, HandOverLoss::FirstEnded},
-        {"ended while starting", {false, false, 0, 0}, HandOverLoss::FirstEnded},
-        {"ended after hanging", {false, true, 3600, hung}, HandOverLoss::FirstEnded},
-        {"holds the lock long and serves nothing", {true, false, serve, 0}, HandOverLoss::NotServing},
-        {"answers nothing for the guard", {true, true, 3600, hung}, HandOverLoss::NoAnswer},
+        {"starting, no socket yet", {true, false, 0}, HandOverLoss::NotLost},
+        {"starting slowly on a loaded machine", {true, false, serve - 1}, HandOverLoss::NotLost},
+        {"a killed first's socket, the new first starting", {true, true, 0}, HandOverLoss::NotLost},
+        {"busy or silent for hours", {true, true, 3600 * 24}, HandOverLoss::NotLost},
+        {"ended", {false, true, 3600}, HandOverLoss::FirstEnded},
+        {"ended while starting", {false, false, 0}, HandOverLoss::FirstEnded},
+        {"holds the lock long and serves nothing", {true, false, serve}, HandOverLoss::NotServing},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::LossAfter(c.seen), c.loss) << c.what;
     // Soon again at first; never a busy loop, nor long pauses while the first stays busy.
@@ -359,6 +397,94 @@ TEST(SingleInstance, ALockFileNoProcessHoldsIsStaleWhateverItSays) {
         EXPECT_EQ(later.Wait(), 0);
         EXPECT_EQ(next.Line(), "got /x/y.jpg");
     }
+}
+
+// Whether /proc/locks lists process `pid` waiting for a lock of the flock kind.
+bool WaitsForAFlock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("->") == std::string::npos || line.find("FLOCK") == std::string::npos) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            if (word == std::to_string(pid)) return true;
+    }
+    return false;
+}
+
+// The toolkit makes its lock file first and locks it after: a start that checked in between
+// would find a lock file nobody holds, take it for a killed first's, replace it and be first
+// beside the one that locks it a moment later. Starts check one at a time, and the toolkit's
+// making and locking happen within one check.
+TEST(SingleInstance, StartsCheckTheLockOneAtATime) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+    const std::string lock = runtime + "/TLV3Vuvorova-probe";
+    // This test is the start that checks: it holds the check, and its lock file is made but
+    // not yet locked.
+    const int guard = ::open((lock + ".starting").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(guard, 0);
+    ASSERT_EQ(::flock(guard, LOCK_EX), 0);
+    const int made = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(made, 0);
+    Probe other({runtime, "--check"});
+    const auto start = std::chrono::steady_clock::now();
+    while (!WaitsForAFlock(other.Pid()) && !other.Ended()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << "the other start hangs";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The lock taken as the toolkit takes it, then the check let go of.
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(made, F_SETLK, &whole), 0);
+    const std::string id = std::to_string(::getpid());
+    ASSERT_EQ(::write(made, id.c_str(), id.size() + 1), ssize_t(id.size() + 1));
+    ::close(guard);
+    EXPECT_EQ(other.Line(), "later") << "two starts were first";
+    EXPECT_EQ(other.Wait(), 0);
+    ::close(made);
+}
+
+// The user may stop a later start's waiting whenever: a path it handed over whose answer had
+// not come may still open in the first instance (which reads it when it answers again), and
+// is never said to be not opened; the paths after it are not handed over.
+TEST(SingleInstance, ALaterStartThatStopsWaitingTellsWhatMayStillOpen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime, "--hold"});
+    ASSERT_EQ(first.Line(), "first");
+    Probe later({runtime, "--gui", "--cancel-on=" + dir.File("cancel"), "/p/q.png", "/p/r.png"});
+    ASSERT_EQ(first.Line(), "got /p/q.png");  // and it answers nothing
+    fixtures::WriteBytes(dir.File("cancel"), {'\n'});
+    EXPECT_EQ(later.Line(), "waiting for a process");
+    EXPECT_EQ(later.Line(), "reply lost unanswered");
+    EXPECT_EQ(later.Line(), "reply lost cancelled");
+    EXPECT_EQ(later.Line(), "presented no");
+    EXPECT_EQ(later.Wait(), 1);
+}
+
+// A first instance that is stopped still has its connections accepted by the system, and a
+// later start waits inside the toolkit's greeting there; the user's Cancel ends that wait, and
+// the path never reaches the first once it runs again.
+TEST(SingleInstance, ALaterStartStopsWaitingForAStoppedFirst) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    first.Signal(SIGSTOP);
+    Probe later({runtime, "--gui", "--cancel-on=" + dir.File("cancel"), "/p/q.png"});
+    ASSERT_EQ(later.Line(), "waiting for a process");
+    fixtures::WriteBytes(dir.File("cancel"), {'\n'});
+    EXPECT_EQ(later.Line(), "reply lost cancelled");
+    EXPECT_EQ(later.Line(), "presented no");
+    EXPECT_EQ(later.Wait(), 1);
+    first.Signal(SIGCONT);
+    Probe next({runtime, "/p/s.png"});
+    EXPECT_EQ(next.Line(), "reply added");
+    EXPECT_EQ(first.Line(), "got /p/s.png") << "the cancelled path reached the first";
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {

@@ -18,14 +18,17 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    auto* app = new TLV3App([] {
-        // The pictures are painted once, before the first window needs them.
-        PreviewArt::Register();
-        ControlPointAreaArt::Register();
-        RegisterHostPictures();
-        SkinArt::Build();
-        return std::unique_ptr<MainWindowPort>(std::make_unique<MainWindow>());
-    });
+    auto* app = new TLV3App([] { return std::unique_ptr<MainWindowPort>(std::make_unique<MainWindow>()); },
+                            [] {
+                                // The pictures are painted once, before the first window needs
+                                // them. A later start that shows only its waiting window or its
+                                // message paints the main window's too: it may become the
+                                // first, and no picture can be added once they are painted.
+                                PreviewArt::Register();
+                                ControlPointAreaArt::Register();
+                                RegisterHostPictures();
+                                SkinArt::Build();
+                            });
     wxApp::SetInstance(app);
     app->SetImagePaths(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
 #ifdef TLV_TEST_DRIVER

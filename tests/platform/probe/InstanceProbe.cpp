@@ -2,9 +2,15 @@
 // every path it receives and every request for its window with its token; a later start
 // forwards its arguments (and DESKTOP_STARTUP_ID) and prints the replies (a lost one with
 // its reason).
-//   instance_probe <runtime folder> [--refuse] [--nested] [--slow=MS] [--late-serve=MS] [path ...]
+//   instance_probe <runtime folder> [--refuse] [--nested] [--slow=MS] [--late-serve=MS] [--hold]
+//                  [--end-on-path] [--check] [--cancel-on=FILE] [path ...]
 // --slow: the first answers each path MS milliseconds late, its loop blocked meanwhile;
-// --late-serve: the first serves MS milliseconds after it took the lock (a loaded machine).
+// --late-serve: the first serves MS milliseconds after it took the lock (a loaded machine);
+// --hold: the first never answers a path it got (its loop blocked until it is killed);
+// --end-on-path: the first ends as soon as it got a path, answering nothing;
+// --check: prints "first" or "later" after checking the lock, and ends;
+// --cancel-on=FILE (with --gui): a later start that waits as the program does, its event loop
+// active, prints "waiting" when its first wait begins and stops waiting once FILE exists.
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 
@@ -14,14 +20,58 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// A later start's waiting as the program's: an event loop active while it waits, so that the
+// socket's waits let the timer through, which stops the waiting once the file is there.
+class CancelOnFile : public platform::HandOverWait {
+public:
+    explicit CancelOnFile(std::string file) : file_(std::move(file)), activate_(&loop_) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            struct stat st;
+            if (stopped_ || ::stat(file_.c_str(), &st) != 0) return;
+            stopped_ = true;
+            if (interrupt_) interrupt_();
+        });
+        timer_.Start(10);
+    }
+    void Waiting(const std::vector<std::string>&, long firstPid, std::function<void()> interrupt) override {
+        interrupt_ = std::move(interrupt);
+        if (said_) return;
+        said_ = true;
+        std::printf("waiting for %s\n", firstPid > 0 ? "a process" : "nobody");
+        std::fflush(stdout);
+    }
+    void Answered() override {}
+    void Pause(int ms) override {
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (auto now = Clock::now(); !stopped_ && now < end; now = Clock::now())
+            loop_.DispatchTimeout(
+                (unsigned long)std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1);
+    }
+    bool Stopped() const override { return stopped_; }
+
+private:
+    std::string file_;
+    wxGUIEventLoop loop_;
+    wxEventLoopActivator activate_;
+    wxTimer timer_;
+    std::function<void()> interrupt_;
+    bool stopped_ = false, said_ = false;
+};
 
 // The toolkit's own loop (--gui, which needs a display) or the console loop.
 template <class Base>
@@ -46,6 +96,14 @@ public:
                 slowMs_ = std::atoi(a.c_str() + 7);
             else if (a.rfind("--late-serve=", 0) == 0)
                 lateServeMs_ = std::atoi(a.c_str() + 13);
+            else if (a == "--hold")
+                hold_ = true;
+            else if (a == "--end-on-path")
+                endOnPath_ = true;
+            else if (a == "--check")
+                check_ = true;
+            else if (a.rfind("--cancel-on=", 0) == 0)
+                cancelOn_ = a.substr(12);
             else if (a == "--gui")
                 continue;
             else if (runtime.empty())
@@ -60,10 +118,17 @@ public:
             code_ = 3;
             return false;
         }
+        if (check_) {
+            std::printf("%s\n", channel_->IsFirst() ? "first" : "later");
+            return false;
+        }
         if (!channel_->IsFirst()) {
             bool all = true, presented = false;
-            for (const auto& r : channel_->Forward(paths, platform::PresentToken(launcherId_), &presented)) {
-                static const char* const losses[] = {"", " first-ended", " not-serving", " no-answer"};
+            std::unique_ptr<CancelOnFile> wait;
+            if (!cancelOn_.empty()) wait = std::make_unique<CancelOnFile>(cancelOn_);
+            for (const auto& r :
+                 channel_->Forward(paths, platform::PresentToken(launcherId_), &presented, wait.get())) {
+                static const char* const losses[] = {"", " first-ended", " not-serving", " cancelled", " unanswered"};
                 std::printf("reply %s%s\n", platform::EncodeReply(r).c_str(), losses[int(r.Loss())]);
                 all = all && r.Taken();
             }
@@ -81,6 +146,8 @@ public:
                 [this, refuse](const std::string& path) {
                     std::printf("got %s\n", path.c_str());
                     std::fflush(stdout);
+                    if (endOnPath_) ::_exit(0);
+                    while (hold_) ::pause();
                     if (slowMs_ > 0) wxMilliSleep(slowMs_);
                     if (refuse) return platform::ForwardReply{platform::ForwardReply::Refused, 0};
                     const bool again = !seen_.insert(path).second;
@@ -124,8 +191,9 @@ private:
     std::string launcherId_;
     std::set<std::string> seen_;
     wxTimer guard_, modalStart_;
-    bool refuse_ = false, nested_ = false;
+    bool refuse_ = false, nested_ = false, hold_ = false, endOnPath_ = false, check_ = false;
     int slowMs_ = 0, lateServeMs_ = 0;
+    std::string cancelOn_;
 };
 
 }  // namespace

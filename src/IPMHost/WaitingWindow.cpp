@@ -1,0 +1,180 @@
+#include "IPMHost/WaitingWindow.h"
+
+#include "controls/Localization.h"
+#include "controls/SkinArt.h"
+#include "dialogs/DialogButtonPanel.h"
+#include "dialogs/MessageText.h"
+#include "dialogs/WindowGeometry.h"
+#include "platform/DisplayName.h"
+
+#include <wx/app.h>
+#include <wx/dc.h>
+#include <wx/evtloop.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <limits>
+
+wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid) {
+    wxString list;
+    for (const std::string& path : paths) list << (list.empty() ? "" : "\n") << Isolated(platform::DisplayName(path));
+    // The application object's base: a later start's texts are also made without the GUI's.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    const wxString program = app ? app->GetAppDisplayName() : wxString();
+    return FillPlaceholders(Translate(paths.empty() ? "@IPMHost.SingleInstance.Waiting.Window"
+                                                    : "@IPMHost.SingleInstance.Waiting.Images"),
+                            {{"%program", program}, {"%process", wxString::Format("%ld", firstPid)}, {"%fileList", list}});
+}
+
+std::string WaitingLine(const std::vector<std::string>& paths, long firstPid) {
+    std::string line = "talvane: waiting for the window already open (process " + std::to_string(firstPid) + ") to ";
+    if (paths.empty()) line += "answer";
+    for (size_t i = 0; i < paths.size(); ++i) line += (i == 0 ? "take " : ", ") + paths[i];
+    return line + "; it has not answered yet (Cancel in the waiting window stops waiting)";
+}
+
+WaitingWindow::WaitingWindow(const wxString& title, const wxString& message, std::function<void()> cancel)
+    : cancel_(std::move(cancel)) {
+    Create(nullptr, wxID_ANY, wxBitmap(), title, 1, wxDefaultPosition, wxDefaultSize, 0);
+    SetName("waitingWindow");
+    SetBackgroundColour(skin::colour::kLightPage);
+    icon_ = SkinArt::Bitmap(pictures::MessageDialog::icon, 1.0);
+    text_ = new MessageText(this, GetBackgroundColour(), skin::colour::kLightDialogText, GetFont(), true);
+    DialogButtonSpec cancelSpec{DialogButtonPanel::kCancel, wxID_CANCEL,
+                                Translate("@CommonCtrl.DialogButtons.Cancel.Label"), wxString(), true};
+    panel_ = new DialogButtonPanel(this, DialogButtonSpecMap{{cancelSpec.kind, &cancelSpec}}, 2);
+
+    // Laid out as the program's messages are (MessageDialog): the icon, the text beside it
+    // with room for the keyboard's frame, the button row below.
+    constexpr int kIn = MessageText::kInset;
+    auto* textRow = new wxBoxSizer(wxHORIZONTAL);
+    textRow->Add(icon_.GetWidth() + 17, icon_.GetHeight() + 2 * kIn);
+    textRow->Add(text_, 1);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(1, 22 - kIn, 0, wxEXPAND);
+    column->Add(textRow, 0, wxEXPAND);
+    column->Add(1, 30 - kIn, 0, wxEXPAND);
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    body->Add(17 - kIn, 1, 0, wxEXPAND);
+    body->Add(column, 1, wxEXPAND);
+    body->Add(17 - kIn, 1, 0, wxEXPAND);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(body, 1, wxEXPAND);
+    outer->Add(panel_, 0, wxEXPAND);
+    SetContentSizer(outer);
+
+    // Many images make a tall list: the text then scrolls within what the work area leaves
+    // it, and Cancel stays on the screen.
+    Layout();
+    const int room =
+        GetClientSize().x - GetSkin().LeftWidth() - GetSkin().RightWidth() - 34 - (icon_.GetWidth() + 17);
+    const int width = room > 0 ? room + 2 * kIn : std::numeric_limits<int>::max();
+    text_->SetMessage(message, width, std::numeric_limits<int>::max());
+    Fit();
+    const int over = GetSize().y - geometry::WorkArea(this).height;
+    if (over > 0) {
+        const int least = 3 * text_->GetLines()->GetCharHeight() + 2 * kIn;
+        text_->SetMessage(message, width, std::max(text_->GetBestSize().y - over, least));
+        Fit();
+    }
+    CentreOnScreen(wxBOTH);
+
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (key == WXK_ESCAPE) Cancel();
+        else if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) event.Skip();
+    });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+        if (event.GetId() == wxID_CANCEL) Cancel();
+        else event.Skip();
+    });
+    // Its owner destroys it when the hand-over is over.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (event.CanVeto()) event.Veto();
+        Cancel();
+    });
+}
+
+wxWindow* WaitingWindow::GetCancelButton() const { return panel_ ? panel_->FindWindow(wxID_CANCEL) : nullptr; }
+
+void WaitingWindow::DrawContent(wxDC& dc, const wxRect& r) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(skin::colour::kPanel));
+    dc.DrawRectangle(r.x, r.y, r.width, 1);
+    dc.DrawRectangle(r.x, r.y, 1, r.height);
+    dc.DrawRectangle(r.x + r.width - 1, r.y, 1, r.height);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(r.x + 1, r.y + 1, r.width - 2, r.height - 1);
+    if (icon_.IsOk()) dc.DrawBitmap(icon_, r.x + 18, r.y + 20, true);
+}
+
+void WaitingWindow::Cancel() {
+    if (!cancel_) return;
+    const std::function<void()> cancel = std::move(cancel_);
+    cancel_ = nullptr;
+    cancel();
+}
+
+LaterStartWait::LaterStartWait(std::function<void()> prepare) : prepare_(std::move(prepare)) {
+    showTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Show(); });
+}
+
+LaterStartWait::~LaterStartWait() { End(); }
+
+void LaterStartWait::Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) {
+    paths_ = paths;
+    firstPid_ = firstPid;
+    interrupt_ = std::move(interrupt);
+    // The channel's waits let the window's events through while a loop is active; it is never
+    // run, only dispatched from inside those waits.
+    if (!active_) {
+        loop_ = std::make_unique<wxGUIEventLoop>();
+        active_ = std::make_unique<wxEventLoopActivator>(loop_.get());
+    }
+    if (!window_ && !stopped_ && !showTimer_.IsRunning()) showTimer_.StartOnce(kShowAfterMs);
+}
+
+void LaterStartWait::Answered() {
+    if (!window_) showTimer_.Stop();
+}
+
+void LaterStartWait::Pause(int ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = Clock::now(); !stopped_ && now < end; now = Clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1;
+        if (loop_) loop_->DispatchTimeout((unsigned long)left);
+        else wxMilliSleep((unsigned long)left);
+    }
+}
+
+void LaterStartWait::Show() {
+    if (window_ || stopped_) return;
+    if (prepare_) prepare_();
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    window_ = new WaitingWindow(app ? app->GetAppDisplayName() : wxString(), WaitingMessage(paths_, firstPid_),
+                                [this] { Stop(); });
+    window_->Show();
+    // A tool that waits says so at once, where it was started too.
+    std::cout << WaitingLine(paths_, firstPid_) << std::endl;
+}
+
+void LaterStartWait::Stop() {
+    stopped_ = true;
+    showTimer_.Stop();
+    if (window_) window_->Hide();
+    // The wait under way ends at once, this handler being called from inside it.
+    if (interrupt_) interrupt_();
+}
+
+void LaterStartWait::End() {
+    showTimer_.Stop();
+    if (window_) window_->Destroy();
+    window_ = nullptr;
+    active_.reset();
+    loop_.reset();
+}

@@ -1,0 +1,136 @@
+// Starts of the real program for the tests of many starts: each with the test's folders for
+// HOME, XDG and TMPDIR, its output in a file, and waits that end on the state they wait for.
+#pragma once
+
+#include "platform/ImageFixtures.h"
+#include "support/HangGuard.h"
+#include "support/WindowFinder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace e2e_starts {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+inline std::string Text(const std::string& path) {
+    const auto b = fixtures::ReadBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+// A program started with the test's folders for HOME, XDG and TMPDIR, its output in a file.
+class Started {
+public:
+    Started(const fixtures::TempDir& dir, const std::string& program, const std::vector<std::string>& photos,
+            const std::string& output, const std::vector<std::string>& extraEnv = {})
+        : output_(output) {
+        std::vector<std::string> env = {
+            "HOME=" + dir.File("home"),       "XDG_CONFIG_HOME=" + dir.File("config"),
+            "XDG_DATA_HOME=" + dir.File("data"), "XDG_CACHE_HOME=" + dir.File("cache"),
+            "XDG_RUNTIME_DIR=" + dir.File("runtime"), "TMPDIR=" + dir.File("tmp"),
+            "LANG=en_US.UTF-8",               "NO_AT_BRIDGE=1",
+        };
+        for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
+                                 "TSAN_OPTIONS"})
+            if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        const std::string cwd = dir.File("photos");
+        // Made before the fork: the child of a process with threads makes plain system calls only.
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& photo : photos) argv.push_back(const_cast<char*>(photo.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // A test may stop a start (SIGSTOP) to play a window that does not answer: where the
+            // test runs in a process group that the shell which started it has left, the system
+            // hangs up on the stopped process as soon as another leaves the group.
+            ::signal(SIGHUP, SIG_IGN);
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+    Started(const fixtures::TempDir& dir, const std::string& program, const std::string& photo,
+            const std::string& output, const std::vector<std::string>& extraEnv = {})
+        : Started(dir, program, std::vector<std::string>{photo}, output, extraEnv) {}
+    ~Started() {
+        if (running()) ::kill(pid_, SIGCONT), ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0 && status_ < 0; }
+    int status() const { return status_; }
+    std::string Output() const { return Text(output_); }
+    // Whether it has ended (its exit status in status()).
+    bool Ended() {
+        int s = 0;
+        if (running() && ::waitpid(pid_, &s, WNOHANG) == pid_)
+            status_ = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+        return !running();
+    }
+    void Kill() {
+        if (!running()) return;
+        ::kill(pid_, SIGKILL);
+        int s = 0;
+        ::waitpid(pid_, &s, 0);
+        status_ = 128 + SIGKILL;
+    }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    // Its windows on the display now.
+    std::vector<tlv::test::ShownWindow> Windows() const {
+        return tlv::test::FindWindows(static_cast<unsigned long>(pid_)).windows;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string output_;
+};
+
+// Polls `done` every few milliseconds until it holds; false when the hang guard ran out first.
+inline bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = tlv::test::kHangGuard) {
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Whether a file in `folder` holds `pid` as its text: the toolkit's instance lock, once
+// that process has taken it.
+inline bool HoldsLock(const std::string& folder, pid_t pid) {
+    std::error_code e;
+    for (const auto& entry : fs::directory_iterator(folder, e))
+        if (entry.is_regular_file(e) && std::atoi(Text(entry.path().string()).c_str()) == pid) return true;
+    return false;
+}
+
+inline void MakeFolders(const fixtures::TempDir& dir) {
+    for (const char* d : {"home", "config", "data", "cache", "runtime", "tmp", "photos", "dump"})
+        fs::create_directories(dir.File(d));
+    ::chmod(dir.File("runtime").c_str(), 0700);
+}
+
+}  // namespace e2e_starts
