@@ -38,7 +38,7 @@ if(TLV_SANITIZE)
 endif()
 option(TLV_TEST_SHARDED "Run each test program as a few shards, not one process per test" ${sharded_default})
 function(tlv_test name)
-  cmake_parse_arguments(ARG "GUI;ASAN;NO_UNITY" "TIMEOUT;SHARDS;UNITY_APART" "LIBS;SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ASAN;NO_UNITY" "TIMEOUT;SHARDS;UNITY_APART;SCREEN" "LIBS;SOURCES;EXCLUDE" ${ARGN})
   # A misspelt name would leave a file's tests out of both programs unnoticed.
   foreach(file ${ARG_SOURCES} ${ARG_EXCLUDE})
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
@@ -87,7 +87,13 @@ function(tlv_test name)
     if(TLV_TEST_DISPLAY)
       # Each window test (and the listing of them) gets a virtual display of its own, so they
       # run side by side like the others.
-      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${TLV_TEST_DISPLAY})
+      # A display of the size the tests ask for (SCREEN WIDTHxHEIGHT), set here: the listing
+      # of the tests reads it at once.
+      set(screen "")
+      if(ARG_SCREEN)
+        set(screen --screen ${ARG_SCREEN})
+      endif()
+      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${TLV_TEST_DISPLAY} ${screen})
     else()
       # All window tests share the caller's display and read their pixels back from it:
       # two at once would overlap each other's windows.
