@@ -4,6 +4,7 @@
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
 #include "platform/KilledSave.h"
+#include "platform/PlantedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fixtures;
+using fixtures::PlantedThing;
 using platform::FileIdentity;
 using platform::FileReplacer;
 using platform::ReplaceError;
@@ -517,6 +522,114 @@ TEST(FileReplacer, OnlyUnheldTemporariesOfTheImageAreLeftovers) {
     ASSERT_EQ(live.Commit(&why), ReplaceError::None) << why;
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_EQ(ReadBytes(dir.File("kept.jpg")), (std::vector<uint8_t>{'4'}));
+}
+
+// Sets $XDG_CACHE_HOME for one scope: the new files' notes go to a cache of the test's own.
+class CacheScope {
+public:
+    explicit CacheScope(const std::string& cache) {
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) old_ = old;
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
+    ~CacheScope() {
+        if (old_)
+            ::setenv("XDG_CACHE_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+    CacheScope(const CacheScope&) = delete;
+    CacheScope& operator=(const CacheScope&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The beginning of the names of the notes of new files made in `folder`: its device.
+std::string NotesOfDevice(const std::string& folder) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return "?";
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llx-", static_cast<unsigned long long>(st.st_dev));
+    return hex;
+}
+
+// What stands among the notes under a name of the photo's device (every save reads those) but
+// is no note of ours is passed over: the save, and the sweep of a killed save's new file, go on
+// at once, and it is left as it is.
+TEST(FileReplacer, WhatIsNoNoteAmongTheNotesIsPassedOverAndLeftAsItIs) {
+    TempDir dir;
+    const CacheScope cache(dir.File("cache"));
+    const std::string notes = dir.File("cache/talvane/new-files");
+    ASSERT_TRUE(platform::MakeFolders(notes, 0700, nullptr));
+    const std::string target = dir.File("photo.jpg");
+    WriteBytes(target, {'o'});
+    std::vector<std::unique_ptr<PlantedThing>> planted;
+    for (const fixtures::Planted kind : fixtures::kEveryPlanted) {
+        planted.push_back(std::make_unique<PlantedThing>(
+            kind, notes + "/" + NotesOfDevice(dir.Path()) + fixtures::NameOf(kind), dir.File("elsewhere")));
+        ASSERT_TRUE(planted.back()->Made()) << planted.back()->Why();
+    }
+    const std::string leftover = KilledSaveLeftover(target);
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_EQ(platform::RemoveLeftoverTemporaries(target), 1) << "its note was written and read";
+    FileReplacer f;
+    std::string why;
+    ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+    EXPECT_FALSE(f.NewFileUnnoted());
+    Put(f, "new");
+    ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    for (const auto& p : planted) EXPECT_EQ(p->Changed(), "");
+}
+
+// Where the cache takes no note (its notes folder is a link to another folder, a file, or
+// another user's folder), a save still writes and tells that its new file went without one;
+// nothing is written into what stands there. A killed save's new file then stays, as the run
+// says.
+TEST(FileReplacer, WithoutANotesFolderOfItsOwnASaveWritesAndTellsItsNewFileWentUnnoted) {
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& notes, const std::string& elsewhere)> make;
+    } cases[] = {
+        {"a link to another folder",
+         [](const std::string& notes, const std::string& elsewhere) {
+             return ::symlink(elsewhere.c_str(), notes.c_str()) == 0;
+         }},
+        {"a file",
+         [](const std::string& notes, const std::string&) {
+             WriteBytes(notes, {1});
+             return true;
+         }},
+        {"another user's folder",
+         [](const std::string& notes, const std::string&) {
+             return ::geteuid() == 0 && ::mkdir(notes.c_str(), 0777) == 0 && ::chown(notes.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const CacheScope cache(dir.File("cache"));
+        ASSERT_TRUE(platform::MakeFolders(dir.File("cache/talvane"), 0755, nullptr));
+        ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0777), 0);
+        if (!c.make(dir.File("cache/talvane/new-files"), dir.File("elsewhere"))) {
+            EXPECT_NE(::geteuid(), 0u) << "not made";
+            continue;  // another user's folder needs root to make
+        }
+        const std::string target = dir.File("photo.jpg");
+        WriteBytes(target, {'o'});
+        FileReplacer f;
+        std::string why;
+        ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+        EXPECT_TRUE(f.NewFileUnnoted());
+        Put(f, "new");
+        ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
+        EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+        EXPECT_EQ(CountEntries(dir.File("elsewhere")), 0u) << "no note went through the link";
+        const std::string leftover = KilledSaveLeftover(target);
+        ASSERT_FALSE(leftover.empty());
+        EXPECT_EQ(platform::RemoveLeftoverTemporaries(target), 0);
+        EXPECT_EQ(::access(leftover.c_str(), F_OK), 0) << "not known for ours";
+    }
 }
 
 TEST(WorkingCopies, PrivateFolderAndFilesNamedInOrder) {
