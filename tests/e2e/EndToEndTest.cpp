@@ -537,18 +537,24 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
                           scene.File("reference-handed.png"));
 }
 
+// Only its own: a user's folder named like one of a process that no longer runs stays, with
+// the photo in it.
 TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWorkingCopies) {
     const Child killed = scene.Start(kProgram, {scene.Work("lake.png")}, scene.File("other"));
     ASSERT_FALSE(FindWindow(killed.pid).id.empty()) << "its window";
     ::kill(killed.pid, SIGKILL);
     EXPECT_EQ(scene.Wait(killed), 128 + SIGKILL);
     EXPECT_FALSE(scene.LeftoverWorkingCopies().empty()) << "a killed program leaves its working copy";
+    const std::string users = scene.File("tmp/tlv-work-" + std::to_string(killed.pid) + "-photos");
+    fs::create_directories(users);
+    fixtures::WriteBytes(users + "/holiday.jpg", {4});
     const std::string ready = scene.File("ready");
     const Child next = scene.Start(kDriven, {scene.Work("grey16.png")}, scene.File("other"),
                                    "wait " + kWindow + "; touch " + ready + "; click " + kCancel);
     EXPECT_TRUE(scene.WaitForFile(ready, next)) << "it shows its own window\n" << scene.LogText();
     EXPECT_EQ(scene.Wait(next), 0) << "Cancel ends it\n" << scene.LogText();
-    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+    EXPECT_EQ(scene.LeftoverWorkingCopies(), std::vector<std::string>{users});
+    EXPECT_EQ(fixtures::ReadBytes(users + "/holiday.jpg"), (std::vector<uint8_t>{4}));
 }
 
 TEST_F(EndToEnd, AFailedWriteLeavesThatOriginalSaysSoAndWritesTheRest) {
