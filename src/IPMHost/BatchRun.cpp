@@ -22,6 +22,7 @@ constexpr char kNoThreadKey[] = "@IPMHost.WarningsErrors.NoThreadForImage";
 constexpr char kNoMemoryKey[] = "@IPMHost.WarningsErrors.NoMemoryForImage";
 constexpr char kLeftBehindKey[] = "@IPMHost.WarningsErrors.NewFileLeftBehind";
 constexpr char kLeftBehindLostKey[] = "@IPMHost.WarningsErrors.NewFileLeftBehindNotFound";
+constexpr char kUnnotedKey[] = "@IPMHost.WarningsErrors.NewFilesNotNoted";
 
 bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
     if (module == nullptr || classId.empty()) return false;
@@ -60,6 +61,11 @@ void BatchRun::JoinSaver() {
     rowsReady_ = nullptr;
     for (platform::LeftBehindFile& f : saverLeftBehind_) leftBehind_.push_back({std::move(f), sourcePath_});
     saverLeftBehind_.clear();
+    if (std::exchange(saverUnnoted_, false)) {
+        const std::string folder = platform::ReplacementFolder(sourcePath_);
+        if (std::find(unnotedFolders_.begin(), unnotedFolders_.end(), folder) == unnotedFolders_.end())
+            unnotedFolders_.push_back(folder);
+    }
 }
 
 void BatchRun::RemoveLeftBehind() {
@@ -210,7 +216,7 @@ BatchRun::Next BatchRun::OpenNextImage() {
         [this] {
             std::string detail;
             saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, rowsReady_,
-                                &original_, &saverLeftBehind_);
+                                &original_, &saverLeftBehind_, &saverUnnoted_);
         },
         setup_.faults ? setup_.faults->threads : nullptr);
     if (!saving) return FailImage(kNoThreadKey);
@@ -239,7 +245,7 @@ BatchRun::Next BatchRun::Save() {
     } else {  // Retry: the same rendered result, written again
         std::string detail;
         o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, nullptr,
-                       &original_, &saverLeftBehind_);
+                       &original_, &saverLeftBehind_, &saverUnnoted_);
         JoinSaver();  // takes what it left behind
     }
     // The user can unprotect the file or the folder and try again (or, where only the file's
@@ -321,6 +327,10 @@ BatchRun::Next BatchRun::NextImageDone() {
             ShowLeftBehind(left);
             return Next::WaitUser;
         }
+    if (!unnotedFolders_.empty() && !unnotedTold_) {
+        ShowUnnoted();
+        return Next::WaitUser;
+    }
     phase_ = Phase::Ended;
     progress_ = 1.0;
     endCode_ = kBatchEndDone;
@@ -392,4 +402,15 @@ void BatchRun::ShowProfilesLost() {
              << FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.ListLine"),
                                  {{"%fileName", Isolated(platform::FileDisplayName(photo))}, {"%reason", reason(loss)}});
     messageText_ = FillPlaceholders(Translate("@IPMHost.WarningsErrors.ProfileNotKeptMulti"), {{"%fileList", list}});
+}
+
+void BatchRun::ShowUnnoted() {
+    unnotedTold_ = true;
+    message_ = kLeftBehind;
+    wxString folders;
+    for (const std::string& folder : unnotedFolders_)
+        folders += (folders.empty() ? "" : ", ") + Isolated(platform::DisplayName(folder));
+    messageText_ = FillPlaceholders(Translate(kUnnotedKey),
+                                    {{"%notes", Isolated(platform::DisplayName(platform::NewFileNotesFolder()))},
+                                     {"%folder", folders}});
 }

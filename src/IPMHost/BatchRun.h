@@ -50,7 +50,8 @@ public:
     // Message states, named for the answers they offer: none; Retry or Skip (the file may not
     // be written, or its folder takes no new file or lets only the file's owner replace it);
     // OK for an image that failed; OK for a note at the run's end (a new file of the run's that
-    // its folder kept, the photos written without their colour profile).
+    // its folder kept, new files that went without their notes, the photos written without
+    // their colour profile).
     enum Message { kNoMessage = 0, kRetryOrSkip = 1, kImageFailed = 2, kLeftBehind = 3 };
     // What Return and Escape answer under a message when none of its buttons has the keyboard
     // (the dialog's Return presses the button with the ring): Return the answer the ring
@@ -129,6 +130,7 @@ private:
     RowsReady rowsReady_;
     SaveOutcome saved_ = SaveOutcome::WriteFailed;
     std::vector<platform::LeftBehindFile> saverLeftBehind_;  // the saver's; taken once it is joined
+    bool saverUnnoted_ = false;                              // likewise
     void JoinSaver();
     // New files that their folders kept (a folder locked while the picture was written), with
     // the photo each was for; removed as soon as the folders allow it (wherever they have
@@ -148,4 +150,10 @@ private:
     std::vector<std::pair<std::string, imaging::ProfileLoss>> profilesLost_;
     bool profilesTold_ = false;
     void ShowProfilesLost();
+    // The folders of the photos whose new files went without a note (the cache took none):
+    // a save killed meanwhile would have left its new file there for good. The run's end says
+    // so once, naming them.
+    std::vector<std::string> unnotedFolders_;
+    bool unnotedTold_ = false;
+    void ShowUnnoted();
 };

@@ -3,6 +3,7 @@
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "platform/AppFolders.h"
+#include "platform/SettingsStore.h"
 
 #include <wx/defs.h>
 #include <wx/fileconf.h>
@@ -26,7 +27,11 @@ wxString QuickSaveSlotFilePath(const std::string& folder, const wxString& classI
 std::unique_ptr<wxFileConfig> OpenQuickSaveSlotFile(const wxString& classId, const std::string& folder) {
     const wxString path = QuickSaveSlotFilePath(folder, classId);
     if (path.empty() || !platform::MakeFolders(folder, 0700, nullptr)) return nullptr;
-    auto file = std::make_unique<wxFileConfig>("TLV3.0", "Qel Software", path, path, wxCONFIG_USE_LOCAL_FILE,
+    // Only a file of the program's is read and written (anything else stays as it is, and the
+    // filter shows no slots), and only as the user's file: named as the global file too, it
+    // was read twice.
+    if (!platform::SettingsFileUsable(path.utf8_string(), platform::kSlotFileLimit)) return nullptr;
+    auto file = std::make_unique<wxFileConfig>("TLV3.0", "Qel Software", path, wxString(), wxCONFIG_USE_LOCAL_FILE,
                                                wxConvAuto());
     file->SetUmask(0077);
     return file;

@@ -24,7 +24,10 @@ wxString QuickSaveShortName(const wxString& classId);
 // <folder>/<short name>.qss; empty for a class id without a usable short name.
 wxString QuickSaveSlotFilePath(const std::string& folder, const wxString& classId);
 // Opens (and, for a new file, starts empty) the filter's slot file; the folder is made
-// with mode 0700 when missing. Null when the folder cannot be made or the id is unusable.
+// with mode 0700 when missing. Null when the folder cannot be made, the id is unusable, or
+// something other than a slot file of the program's stands under the file's name (a link,
+// a named pipe, a folder, a file of more than platform::kSlotFileLimit bytes: it is left
+// alone, and the terminal is told once).
 std::unique_ptr<wxFileConfig> OpenQuickSaveSlotFile(const wxString& classId,
                                                     const std::string& folder = QuickSaveFolder());
 

@@ -392,7 +392,7 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
                        const std::string& backupPath, std::string* message, const SaveFaults* faults,
                        const RowsReady& rowsReady, const platform::FileIdentity* originalVersion,
-                       std::vector<platform::LeftBehindFile>* leftBehind) {
+                       std::vector<platform::LeftBehindFile>* leftBehind, bool* unnoted) {
     // The encode, the metadata and the read-back take memory the photo's size decides: a
     // save that cannot have it fails untouched (the new file is removed below) and says
     // so; it never ends the thread that runs it.
@@ -405,6 +405,7 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
     }
     file.Discard();
     if (leftBehind) leftBehind->insert(leftBehind->end(), file.LeftBehind().begin(), file.LeftBehind().end());
+    if (unnoted) *unnoted = file.NewFileUnnoted();
     return o;
 }
 

@@ -73,9 +73,10 @@ struct SaveFaults {
 // and read back, so a failure never touches the original. With `original`, the file is
 // replaced only while it is still that version (the one its working copy was made from).
 // A new file that its folder would not let go of (locked while it was written) is added
-// to `leftBehind`, held open, to be removed once the folder allows it.
+// to `leftBehind`, held open, to be removed once the folder allows it. `unnoted` tells
+// whether a new file went without its note (FileReplacer::NewFileUnnoted).
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,
                        const std::string& sourcePath, const std::string& backupPath, std::string* message,
                        const SaveFaults* faults = nullptr, const RowsReady& rowsReady = nullptr,
                        const platform::FileIdentity* original = nullptr,
-                       std::vector<platform::LeftBehindFile>* leftBehind = nullptr);
+                       std::vector<platform::LeftBehindFile>* leftBehind = nullptr, bool* unnoted = nullptr);

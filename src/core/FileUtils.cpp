@@ -79,8 +79,9 @@ bool CopyFileWithProgress(const wxString& source, const wxString& destination, d
     std::string temporary = to + ".XXXXXX";
     FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
     if (out.Get() < 0) return false;
-
-    bool ok = ::fchmod(out.Get(), mode) == 0;
+    // What failed removes this file, and only while its name still holds it.
+    struct stat made {};
+    bool ok = ::fstat(out.Get(), &made) == 0 && ::fchmod(out.Get(), mode) == 0;
     const double size = static_cast<double>(sourceInfo.st_size);
     std::uint32_t copied = 0;  // the progress count wraps past 4 GiB
     std::vector<char> buffer(32768);
@@ -99,7 +100,9 @@ bool CopyFileWithProgress(const wxString& source, const wxString& destination, d
     ok = ok && ::fsync(out.Get()) == 0;
     ok = out.Close() && ok;
     ok = ok && ::rename(temporary.c_str(), to.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
+    struct stat now;
+    if (!ok && ::lstat(temporary.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+        ::unlink(temporary.c_str());
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/AppFolders.h"
 
 #include "platform/CompleteWrite.h"
+#include "platform/OwnFiles.h"
 #include "platform/SafeFile.h"
 
 #include <cctype>
@@ -30,55 +31,12 @@ std::string Env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-std::string Home() {
-    const std::string h = Env("HOME");
-    return h.empty() ? std::string("/tmp") : h;
-}
-
-// A base folder from its variable, else the default under $HOME.
-std::string XdgBase(const char* variable, const char* fallbackUnderHome) {
-    const std::string v = Env(variable);
-    if (!v.empty() && v[0] == '/') return v;
-    return Home() + "/" + fallbackUnderHome;
-}
-
 bool IsFolder(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
-
-std::string UserConfigFolder() { return XdgBase("XDG_CONFIG_HOME", ".config") + "/" + kAppFolderName; }
-
-std::string UserDataFolder() { return XdgBase("XDG_DATA_HOME", ".local/share") + "/" + kAppFolderName; }
-
-std::string UserCacheFolder() { return XdgBase("XDG_CACHE_HOME", ".cache") + "/" + kAppFolderName; }
-
-std::string MachineConfigFolder() {
-    std::string dirs = Env("XDG_CONFIG_DIRS");
-    std::string first = dirs.substr(0, dirs.find(':'));
-    if (first.empty() || first[0] != '/') first = "/etc/xdg";
-    return first + "/" + kAppFolderName;
-}
-
-bool MakeFolders(const std::string& path, int mode, std::string* message) {
-    if (path.empty()) return false;
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i != path.size() && path[i] != '/') continue;
-        const std::string part = path.substr(0, i);
-        if (::mkdir(part.c_str(), i == path.size() ? mode_t(mode) : 0755) != 0 && errno != EEXIST) {
-            if (message) *message = "cannot create " + part + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (!IsFolder(path)) {
-        if (message) *message = path + " is not a folder";
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
 
 bool EnsurePrivateFolder(const std::string& path, std::string* message) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -192,97 +150,6 @@ bool IsCopyFolderName(const std::string& name, const std::string& prefix) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// The mark inside a folder of copies that tells it for ours: the folder's inode and birth
-// time, its name, and the names of the copies, each ended by a NUL. A folder of another name
-// or origin (a user's own, one copied from ours, one renamed) has no mark, or one that names
-// another folder. (The device is left out: some file systems number theirs anew at each
-// mount, which would leave every earlier folder unknown.)
-constexpr char kCopiesMark[] = ".talvane-copies";
-
-// The open folder `dfd` named `name`, as its mark names it.
-std::string FolderMarkHead(int dfd, const std::string& name) {
-    struct stat st;
-    if (::fstat(dfd, &st) != 0) return {};
-    struct statx sx;
-    std::string born = "-";
-    if (::statx(dfd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
-        born = std::to_string(sx.stx_btime.tv_sec) + "." + std::to_string(sx.stx_btime.tv_nsec);
-    std::string head = std::to_string(st.st_ino) + " " + born;
-    head += '\0';
-    return head + name + '\0';
-}
-
-// Writes the mark of the new folder `dfd` named `name` that will hold `copies`; an errno
-// when it cannot.
-int WriteCopiesMark(int dfd, const std::string& name, const std::vector<std::string>& copies) {
-    std::string mark = FolderMarkHead(dfd, name);
-    if (mark.empty()) return errno;
-    for (const std::string& copy : copies) mark += copy + '\0';
-    const int fd = ::openat(dfd, kCopiesMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    int error = WriteAll(fd, mark.data(), mark.size()) ? 0 : errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    return error;
-}
-
-// The copies the mark of the open folder `dfd`, named `name`, lists; nothing when the folder
-// bears no mark of its own.
-std::optional<std::vector<std::string>> ReadCopiesMark(int dfd, const std::string& name) {
-    const int fd = ::openat(dfd, kCopiesMark, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string mark;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || mark.size() > (1 << 20)) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        mark.append(buf, size_t(n));
-    }
-    ::close(fd);
-    const std::string head = FolderMarkHead(dfd, name);
-    if (head.empty() || mark.compare(0, head.size(), head) != 0) return std::nullopt;
-    std::vector<std::string> copies;
-    for (size_t at = head.size(), end; at < mark.size(); at = end + 1) {
-        end = mark.find('\0', at);
-        if (end == std::string::npos) return std::nullopt;
-        copies.push_back(mark.substr(at, end - at));
-    }
-    return copies;
-}
-
-// Removes from the open folder `dfd` the copies it was made with (the files under their
-// names, OK's results among them) and then, when nothing else is left in it, its mark and
-// the folder itself, named `name` in the open folder `parent`. Anything else put there
-// stays, and the folder with it. True when the folder is gone.
-bool RemoveCopiesFolder(int parent, const std::string& name, int dfd, const std::vector<std::string>& copies) {
-    struct stat st;
-    for (const std::string& copy : copies)
-        if (::fstatat(dfd, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(dfd, copy.c_str(), 0);
-    const int listing = ::openat(dfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0) ::close(listing);
-        return false;
-    }
-    bool onlyTheMark = true;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string entry = e->d_name;
-        if (entry != "." && entry != ".." && entry != kCopiesMark) onlyTheMark = false;
-    }
-    ::closedir(dir);
-    if (!onlyTheMark) return false;
-    // Still the folder under that name: another put in its place meanwhile is not ours.
-    struct stat folder, named;
-    if (::fstat(dfd, &folder) != 0 || ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        folder.st_dev != named.st_dev || folder.st_ino != named.st_ino)
-        return false;
-    ::unlinkat(dfd, kCopiesMark, 0);
-    return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
-}
-
 }  // namespace
 
 FolderCopy CopyIntoNewFolder(const std::string& source, const std::string& parent, const std::string& prefix) {
@@ -356,11 +223,12 @@ int RemoveUnusedFolders(const std::string& parent, const std::string& prefix) {
     ::closedir(dir);
     int removed = 0;
     for (const std::string& name : names) {
-        // Not a folder (or a link to one): left alone.
-        const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // Not a folder (or a link to one), or another user's: left alone.
+        const int fd = OpenOwnFolder(parentFd, name);
         if (fd < 0) continue;
         // Held by a running window, or on a file system that takes no lock: left alone. So is
-        // a folder without a mark of its own.
+        // a folder without a mark of its own (anything but a small regular file under the
+        // mark's name is none: it is never waited on, read or followed).
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (const auto copies = ReadCopiesMark(fd, name)) {
                 // What a killed save of a copy left beside it goes first, as at any start.

@@ -1,29 +1,15 @@
 // Where the program keeps its files on a freedesktop system: settings in the user's
-// config folder (with a machine-wide fallback), data in the user's data folder, and a
-// private runtime folder for the single-instance lock and socket.
+// config folder (with a machine-wide fallback), data in the user's data folder (the base
+// folders: XdgFolders.h), a private runtime folder for the single-instance lock and socket,
+// and the folders of copies it makes in its cache.
 #pragma once
+
+#include "platform/XdgFolders.h"
 
 #include <string>
 #include <vector>
 
 namespace platform {
-
-// The program's folder name under each base folder.
-inline constexpr char kAppFolderName[] = "talvane";
-
-// $XDG_CONFIG_HOME/talvane, else ~/.config/talvane (relative XDG values are ignored,
-// as the base-directory rules ask).
-std::string UserConfigFolder();
-// $XDG_DATA_HOME/talvane, else ~/.local/share/talvane.
-std::string UserDataFolder();
-// $XDG_CACHE_HOME/talvane, else ~/.cache/talvane.
-std::string UserCacheFolder();
-// The first folder of $XDG_CONFIG_DIRS, else /etc/xdg, with /talvane: the machine-wide
-// settings an administrator may provide.
-std::string MachineConfigFolder();
-
-// Creates `path` and its missing parents; a created folder gets `mode`.
-bool MakeFolders(const std::string& path, int mode, std::string* message);
 
 // The per-user runtime folder: $XDG_RUNTIME_DIR/talvane, else /tmp/talvane-<uid>.
 // Created with mode 0700 when missing; refused (empty answer) when it is not a real
@@ -38,7 +24,8 @@ bool EnsurePrivateFolder(const std::string& path, std::string* message);
 std::string ProgramFolder(const std::string& exePath = {});
 
 // A folder this process uses, marked so while the object lives: a shared lock on it, which
-// the kernel ends with the process however it ends. RemoveUnusedFolders leaves it alone.
+// the kernel ends with the process however it ends. RemoveUnusedFolders (and
+// WorkingCopyFolder::RemoveAbandoned) leaves it alone.
 class FolderLock {
 public:
     FolderLock() = default;
@@ -67,15 +54,16 @@ struct FolderCopy {
 // Copies the regular files of `source` into a new folder "<parent>/<prefix>XXXXXX" (mkdtemp;
 // `parent` and its missing parents are made), each copy writable by the user whatever the
 // source's mode, and locks the new folder for as long as the answer's lock lives. The folder
-// bears a hidden mark of its own, made before the first copy: its identity, its name and the
-// copies' names.
+// bears a hidden mark of its own (OwnFiles.h), made before the first copy: its identity, its
+// name and the copies' names.
 FolderCopy CopyIntoNewFolder(const std::string& source, const std::string& parent, const std::string& prefix);
 
 // Removes the folders "<parent>/<prefix>XXXXXX" that CopyIntoNewFolder made (their mark names
 // them, under the name they were made with) and no process holds a FolderLock on. Only the
 // files under the copies' names go from them (OK's results over the copies among them), with
 // what a killed save of a copy left beside it; a folder that holds anything else keeps that,
-// and stays. Other folders, names, links and files stay. Answers how many folders went.
+// and stays. Other folders (another user's among them), names, links and files stay, and so
+// does a folder whose mark is no small regular file. Answers how many folders went.
 int RemoveUnusedFolders(const std::string& parent, const std::string& prefix);
 
 // Turns a path absolute against the current folder, leaving its bytes (UTF-8 or not)

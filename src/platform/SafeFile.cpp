@@ -1,7 +1,8 @@
 #include "platform/SafeFile.h"
 
-#include "platform/AppFolders.h"
 #include "platform/CompleteWrite.h"
+#include "platform/OwnFiles.h"
+#include "platform/XdgFolders.h"
 
 #include <atomic>
 #include <cerrno>
@@ -97,8 +98,12 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // killed save is known for ours by more than its name. The note is named by the file's
 // device and inode and holds its birth time and name (an inode used again later, or another
 // file under the same name, does not match), then the folder it was made in. A note that
-// cannot be written only means that the file, should its save be killed, is left where it is.
-std::string NotesFolder() { return UserCacheFolder() + "/new-files"; }
+// cannot be written only means that the file, should its save be killed, is left where it is
+// (the replacer says so: NewFileUnnoted).
+constexpr char kNotesFolderName[] = "new-files";
+// A note holds a birth time, a name of at most NAME_MAX bytes and a folder of at most
+// PATH_MAX: anything longer under a note's name is none of ours.
+constexpr size_t kNoteLimit = PATH_MAX + 512;
 
 std::string Hex(uint64_t n) {
     char text[24];
@@ -108,8 +113,23 @@ std::string Hex(uint64_t n) {
 
 std::string NoteName(uint64_t device, uint64_t inode) { return Hex(device) + "-" + Hex(inode); }
 
-std::string NotePath(const struct stat& st) {
-    return NotesFolder() + "/" + NoteName(uint64_t(st.st_dev), uint64_t(st.st_ino));
+std::string NoteName(const struct stat& st) { return NoteName(uint64_t(st.st_dev), uint64_t(st.st_ino)); }
+
+// The notes folder, open: the cache's "new-files", made (mode 0700) when `make` and missing.
+// Only a folder of this user's reached without a link is used: where a link, a file or another
+// user's folder stands in its place, no note is read, written or removed, and -1 answers.
+int OpenNotesFolder(bool make) {
+    const std::string cache = UserCacheFolder();
+    if (make && !MakeFolders(cache, 0755, nullptr)) return -1;
+    const int parent = ::open(cache.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return -1;
+    if (make && ::mkdirat(parent, kNotesFolderName, 0700) != 0 && errno != EEXIST) {
+        ::close(parent);
+        return -1;
+    }
+    const int notes = OpenOwnFolder(parent, kNotesFolderName);
+    ::close(parent);
+    return notes;
 }
 
 // What the note of the open file `fd` under `name` begins with. Where the file system keeps
@@ -124,19 +144,19 @@ std::string NoteHead(int fd, const std::string& name) {
     return head + name + '\0';
 }
 
-std::string ReadNote(int notes, const char* name) {
-    const int note = ::openat(notes, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (note < 0) return {};
-    char buf[PATH_MAX + 512];
-    const ssize_t n = ::read(note, buf, sizeof buf);
-    ::close(note);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+// Removes the note `name` from the open notes folder while it is the file `read` (a regular
+// file read as a note): nothing else under that name goes.
+void RemoveNote(int notes, const std::string& name, const struct stat& read) {
+    struct stat now;
+    if (::fstatat(notes, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) && SameFile(now, read))
+        ::unlinkat(notes, name.c_str(), 0);
 }
 
 // Drops the notes of files on the device `device` that are no longer where they were made
 // (removed by hand, say), so that notes do not gather; a file whose folder was moved is then
 // only left where it is. Files on other devices are not looked for: a share that no longer
-// answers would hold the save up.
+// answers would hold the save up. What is no note of ours (a pipe, a link, a folder, a file
+// far too big) is passed over and stays.
 void PruneNotes(int notes, uint64_t device) {
     const std::string ofDevice = Hex(device) + "-";
     const int listing = ::dup(notes);
@@ -145,44 +165,65 @@ void PruneNotes(int notes, uint64_t device) {
         if (listing >= 0) ::close(listing);
         return;
     }
-    std::vector<std::string> stale;
+    std::vector<std::pair<std::string, struct stat>> stale;
     while (const dirent* e = ::readdir(d)) {
         if (std::string(e->d_name).rfind(ofDevice, 0) != 0) continue;
-        const std::string note = ReadNote(notes, e->d_name);
+        std::string note;
+        struct stat read;
+        if (ReadOwnFile(notes, e->d_name, kNoteLimit, &note, &read) != OwnFile::Read) continue;
         const size_t nameEnd = note.find('\0', note.find('\0') + 1);
         if (nameEnd == std::string::npos) continue;  // being written
         const size_t nameAt = note.find('\0') + 1;
         const std::string path = note.substr(nameEnd + 1) + "/" + note.substr(nameAt, nameEnd - nameAt);
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 ? (errno == ENOENT || errno == ENOTDIR)
-                                            : NoteName(uint64_t(st.st_dev), uint64_t(st.st_ino)) != e->d_name)
-            stale.push_back(e->d_name);
+        if (::lstat(path.c_str(), &st) != 0 ? (errno == ENOENT || errno == ENOTDIR) : NoteName(st) != e->d_name)
+            stale.push_back({e->d_name, read});
     }
     ::closedir(d);
-    for (const std::string& name : stale) ::unlinkat(notes, name.c_str(), 0);
+    for (const auto& [name, read] : stale) RemoveNote(notes, name, read);
 }
 
-void NoteNewFile(int fd, const struct stat& st, const std::string& folder, const std::string& name) {
-    if (!MakeFolders(NotesFolder(), 0700, nullptr)) return;
-    const int notes = ::open(NotesFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (notes < 0) return;
+// Writes the note of the new file `fd` (`st`), made as `name` in `folder`; false when the cache
+// takes none (no notes folder of ours, a full disk, something else under the note's name).
+bool NoteNewFile(int fd, const struct stat& st, const std::string& folder, const std::string& name) {
+    const int notes = OpenNotesFolder(true);
+    if (notes < 0) return false;
     PruneNotes(notes, uint64_t(st.st_dev));
     const std::string text = NoteHead(fd, name) + folder;
-    const std::string noteName = NoteName(uint64_t(st.st_dev), uint64_t(st.st_ino));
-    const int note = ::openat(notes, noteName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (note >= 0) {
-        const bool written = WriteAll(note, text.data(), text.size());
-        if (::close(note) != 0 || !written) ::unlinkat(notes, noteName.c_str(), 0);
+    const std::string noteName = NoteName(st);
+    // A note left under this name is an earlier file's whose inode this one has taken: it is
+    // written over. Anything else there is not ours and stays, and this file goes unnoted.
+    bool noted = false;
+    const int note = ::openat(notes, noteName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat now;
+    if (note >= 0 && ::fstat(note, &now) == 0 && S_ISREG(now.st_mode) && uint64_t(now.st_size) <= kNoteLimit) {
+        noted = ::ftruncate(note, 0) == 0 && WriteAll(note, text.data(), text.size());
+        if (::close(note) != 0) noted = false;
+        if (!noted) RemoveNote(notes, noteName, now);
+    } else if (note >= 0) {
+        ::close(note);
     }
+    ::close(notes);
+    return noted;
+}
+
+void ForgetNewFile(const struct stat& st) {
+    const int notes = OpenNotesFolder(false);
+    if (notes < 0) return;
+    struct stat note;
+    const std::string name = NoteName(st);
+    if (::fstatat(notes, name.c_str(), &note, AT_SYMLINK_NOFOLLOW) == 0) RemoveNote(notes, name, note);
     ::close(notes);
 }
 
-void ForgetNewFile(const struct stat& st) { ::unlink(NotePath(st).c_str()); }
-
 bool IsNotedNewFile(int fd, const struct stat& st, const std::string& name) {
-    const std::string note = ReadNote(AT_FDCWD, NotePath(st).c_str());
+    const int notes = OpenNotesFolder(false);
+    if (notes < 0) return false;
+    std::string note;
+    const bool read = ReadOwnFile(notes, NoteName(st), kNoteLimit, &note) == OwnFile::Read;
+    ::close(notes);
     const std::string head = NoteHead(fd, name);
-    return note.compare(0, head.size(), head) == 0;
+    return read && note.compare(0, head.size(), head) == 0;
 }
 
 // How removing a new file held open as `fd` went.
@@ -351,6 +392,7 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
     Discard();
     dir_.reset();
     committed_ = false;
+    unnoted_ = false;
     expected_ = expected ? *expected : FileIdentity();
     // Write beside the real file, so that a link keeps pointing at the result.
     char real[PATH_MAX];
@@ -439,7 +481,8 @@ ReplaceError FileReplacer::Restart(std::string* message) {
             ::close(lock);
             continue;
         }
-        NoteNewFile(fd, st, folder_, name);  // before its first byte: a killed save's file is known by it
+        // Before its first byte: a killed save's file is known by it.
+        if (!NoteNewFile(fd, st, folder_, name)) unnoted_ = true;
         fd_ = fd;
         lock_ = lock;
         name_ = name;
@@ -533,6 +576,8 @@ ReplaceError FileReplacer::Replace(std::string* message) {
     FsyncFolder(folder_);  // the rename is done; a failed folder flush cannot be undone
     return ReplaceError::None;
 }
+
+std::string NewFileNotesFolder() { return UserCacheFolder() + "/" + kNotesFolderName; }
 
 bool RemoveLeftBehind(const LeftBehindFile& file) {
     if (!file.file || !file.folder) return true;

@@ -85,6 +85,10 @@ public:
     // flush of Commit, which still waits for all of them, has less left to do.
     void StartFlush();
     const std::string& TempPath() const { return temp_; }
+    // Whether a new file of this replacement went without its note (the cache took none:
+    // NewFileNotesFolder is read-only, full, or not a folder of this user's). Had its save
+    // been killed, that file would have stayed beside the target for good.
+    bool NewFileUnnoted() const { return unnoted_; }
     const std::string& Target() const { return target_; }
     // Drops the new file and starts another, empty one.
     ReplaceError Restart(std::string* message);
@@ -123,6 +127,7 @@ private:
     FileIdentity read_;     // the original as Flush found it
     bool flushed_ = false;  // the new file is on the disk and closed
     bool committed_ = false;
+    bool unnoted_ = false;  // since Begin
     std::vector<LeftBehindFile> leftBehind_;
     int (*close_)(int) = nullptr;
 };
@@ -141,10 +146,15 @@ std::string LeftBehindFolder(const LeftBehindFile& file);
 // symbolic link points to, as Begin finds it.
 std::string ReplacementFolder(const std::string& target);
 
+// Where the replacer notes its new files: "new-files" in the user's cache folder. Only a
+// folder of this user's, not a link, is used; notes are small regular files, and anything
+// else found there is passed over and left as it is.
+std::string NewFileNotesFolder();
+
 // Removes the new files that saves of `image` (symbolic links followed) left beside it
 // when they were killed or their folder kept them. A file goes only when it is one that
-// FileReplacer made and noted before writing it (a note per new file in the user's cache
-// folder names its device, inode, birth time and name), is still under that name, has one
+// FileReplacer made and noted before writing it (a note per new file in NewFileNotesFolder
+// names its device, inode, birth time and name), is still under that name, has one
 // link, is owned by this user or the image's owner, and no process holds it locked (a save
 // under way holds its lock): another file that took such a name stays. Answers the number
 // removed.

@@ -1,21 +1,74 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/OwnFiles.h"
+
 #include <wx/fileconf.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
 
 namespace platform {
+
+namespace {
+
+// What stands at `path` in the words of the terminal's line.
+std::string WhatStandsAt(const std::string& path, size_t limit, bool followLink) {
+    struct stat st;
+    if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return "a file that cannot be read";
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (!S_ISREG(st.st_mode)) return "a device";
+    if (uint64_t(st.st_size) > limit) return "larger than " + std::to_string(limit >> 20) + " MB";
+    return "a file that cannot be read";
+}
+
+}  // namespace
+
+bool SettingsFileUsable(const std::string& path, size_t limit, bool followLink) {
+    if (CheckOwnFile(AT_FDCWD, path, limit, followLink) != OwnFile::NotOurs) return true;
+    // Once for each file: a slot file is opened at every change of filter.
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (told.insert(path).second)
+        std::cerr << "talvane: " << path << " is " << WhatStandsAt(path, limit, followLink)
+                  << ", not a settings file of the program's: it is passed over, neither read nor written\n";
+    return false;
+}
 
 std::unique_ptr<wxFileConfig> OpenSettingsFile(const std::string& fileName, const std::string& userFolder,
                                                const std::string& machineFolder) {
     // A folder that cannot be made leaves a store that reads the defaults and fails to
     // save; the program runs on.
     MakeFolders(userFolder, 0700, nullptr);
-    const wxString local = wxString::FromUTF8(userFolder + "/" + fileName);
-    const wxString global = wxString::FromUTF8(machineFolder + "/" + fileName);
-    auto config = std::make_unique<wxFileConfig>(wxString(), wxString(), local, global,
-                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, wxConvUTF8);
+    const std::string local = userFolder + "/" + fileName;
+    const std::string global = machineFolder + "/" + fileName;
+    // wxFileConfig reads its files itself as it is made (following links, whatever their
+    // size) and writes the user's through a new file renamed over it. So each file is looked
+    // at first, without waiting and, the user's, without following a link, and one that is
+    // not a settings file is left out of the store: nothing reads, replaces or removes it.
+    // (Should one be swapped for something else in the instant between the look and the
+    // read, the toolkit's own check still reads only a regular file.) The machine-wide file
+    // is the administrator's, and a link there is common in /etc: it is followed, but to a
+    // regular file of a sane size only.
+    long style = 0;
+    wxString localName, globalName;
+    if (SettingsFileUsable(local, kSettingsFileLimit)) {
+        style |= wxCONFIG_USE_LOCAL_FILE;
+        localName = wxString::FromUTF8(local);
+    }
+    if (SettingsFileUsable(global, kSettingsFileLimit, true)) {
+        style |= wxCONFIG_USE_GLOBAL_FILE;
+        globalName = wxString::FromUTF8(global);
+    }
+    auto config = std::make_unique<wxFileConfig>(wxString(), wxString(), localName, globalName, style, wxConvUTF8);
     config->SetUmask(0077);
     return config;
 }

@@ -1,12 +1,16 @@
 #include "platform/WorkingCopy.h"
 
+#include "platform/OwnFiles.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,37 +21,23 @@ namespace {
 
 constexpr char kPrefix[] = "tlv-work-";
 
-// Deletes the files in the folder `name` below the open folder `parent`, then the folder;
-// nothing is followed through a symbolic link.
-bool RemoveFolderAt(int parent, const std::string& name) {
-    const int dfd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (dfd >= 0) {
-        if (DIR* d = ::fdopendir(dfd)) {
-            std::vector<std::string> names;
-            while (const dirent* e = ::readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-            for (const auto& n : names) ::unlinkat(::dirfd(d), n.c_str(), 0);
-            ::closedir(d);  // closes dfd
-        } else {
-            ::close(dfd);
-        }
-    }
-    return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+// A working-copy folder's name: "tlv-work-<pid>-" and mkdtemp's six letters or digits.
+bool IsWorkingCopyFolderName(const std::string& name) {
+    const size_t n = sizeof kPrefix - 1;
+    if (name.compare(0, n, kPrefix) != 0) return false;
+    const size_t dash = name.find('-', n);
+    if (dash == std::string::npos || dash == n || dash > n + 10 || name.size() != dash + 7) return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    return std::all_of(name.begin() + long(n), name.begin() + long(dash), digit) &&
+           std::all_of(name.begin() + long(dash) + 1, name.end(), alnum);
 }
 
-// The process id in a working-copy folder's name "tlv-work-<pid>-XXXXXX"; 0 when the
-// name is not one.
-pid_t OwnerOf(const std::string& name) {
-    const size_t n = sizeof kPrefix - 1;
-    if (name.compare(0, n, kPrefix) != 0) return 0;
-    const size_t dash = name.find('-', n);
-    if (dash == std::string::npos || dash == n || dash > n + 9 || name.size() != dash + 7) return 0;
-    pid_t pid = 0;
-    for (size_t i = n; i < dash; ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        pid = pid * 10 + (name[i] - '0');
-    }
-    return pid;
+// The folder that holds `path`, open; -1 when it cannot be opened.
+int OpenParentOf(const std::string& path, std::string* name) {
+    const size_t slash = path.rfind('/');
+    *name = path.substr(slash + 1);
+    return ::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -61,48 +51,74 @@ std::string WorkingCopyFolder::RootFor(const std::string& tempRoot) {
 int WorkingCopyFolder::RemoveAbandoned(const std::string& tempRoot) {
     const int root = ::open(RootFor(tempRoot).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) return 0;
-    DIR* d = ::fdopendir(root);
+    const int listing = ::dup(root);
+    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!d) {
+        if (listing >= 0) ::close(listing);
         ::close(root);
         return 0;
     }
-    std::vector<std::string> abandoned;
-    while (const dirent* e = ::readdir(d)) {
-        const pid_t pid = OwnerOf(e->d_name);
-        if (pid <= 0) continue;
-        struct stat st;
-        if (::fstatat(root, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-            st.st_uid != ::geteuid())
-            continue;
-        // A process id in use may be a later process's; its folder then waits for a later start.
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        abandoned.push_back(e->d_name);
-    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        if (IsWorkingCopyFolderName(e->d_name)) names.push_back(e->d_name);
+    ::closedir(d);
     int removed = 0;
-    for (const auto& n : abandoned) removed += RemoveFolderAt(root, n) ? 1 : 0;
-    ::closedir(d);  // closes root
+    for (const std::string& name : names) {
+        // Not a folder (a link to one among them), or another user's: left alone.
+        const int fd = OpenOwnFolder(root, name);
+        if (fd < 0) continue;
+        // Held by a running process, or on a file system that takes no lock: left alone. So
+        // is a folder without a mark of its own: a user's, or an older version's, which
+        // marked none and cannot be told from a user's.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            if (const auto copies = ReadCopiesMark(fd, name))
+                if (RemoveCopiesFolder(root, name, fd, *copies)) ++removed;
+        ::close(fd);
+    }
+    ::close(root);
     return removed;
 }
 
+WorkingCopyFolder::WorkingCopyFolder(std::string path, int fd, FolderLock lock)
+    : path_(std::move(path)), fd_(fd), lock_(std::move(lock)) {}
+
 std::unique_ptr<WorkingCopyFolder> WorkingCopyFolder::Create(const std::string& tempRoot, std::string* message) {
     const std::string root = RootFor(tempRoot);
-    std::string pattern = root + "/" + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) {  // mode 0700
+    std::string made = root + "/" + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(made.data())) {  // mode 0700
         *message = "cannot make a private folder in " + root + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<WorkingCopyFolder>(new WorkingCopyFolder(buf.data()));
+    // Locked at once, marked before the first copy: a start meanwhile leaves a held folder
+    // alone, and a later one knows this one for ours whenever this run ends.
+    FolderLock lock(made);
+    std::string name;
+    const int parent = OpenParentOf(made, &name);
+    const int fd = parent < 0 ? -1 : ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = parent < 0 || fd < 0 ? errno : WriteCopiesMark(fd, name, {});
+    if (error == 0) {
+        ::close(parent);
+        return std::unique_ptr<WorkingCopyFolder>(new WorkingCopyFolder(made, fd, std::move(lock)));
+    }
+    *message = "cannot mark " + made + " as the program's: " + std::strerror(error);
+    // The folder goes again, with what there is of its mark.
+    if (fd >= 0)
+        RemoveCopiesFolder(parent, name, fd, {});
+    else
+        ::rmdir(made.c_str());  // still empty: nothing of it could be opened
+    for (const int open : {fd, parent})
+        if (open >= 0) ::close(open);
+    return nullptr;
 }
 
 WorkingCopyFolder::~WorkingCopyFolder() {
-    const size_t slash = path_.rfind('/');
-    const std::string parent = slash == 0 ? "/" : path_.substr(0, slash);
-    const int pfd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (pfd < 0) return;
-    RemoveFolderAt(pfd, path_.substr(slash + 1));
-    ::close(pfd);
+    std::string name;
+    const int parent = OpenParentOf(path_, &name);
+    if (parent >= 0) {
+        RemoveCopiesFolder(parent, name, fd_, copies_);
+        ::close(parent);
+    }
+    ::close(fd_);
 }
 
 bool WorkingCopyFolder::Reserve(int pid, int number, const std::string& extension, std::string* path,
@@ -114,11 +130,24 @@ bool WorkingCopyFolder::Reserve(int pid, int number, const std::string& extensio
     auto tryName = [&](int n) {
         char name[64];
         std::snprintf(name, sizeof name, "QelSoftTLV%d_%d", pid, n);
-        const std::string p = path_ + "/" + name + extension;
-        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const std::string file = name + extension;
+        struct stat st;
+        if (::fstatat(fd_, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 0;  // taken: never reused
+        if (errno != ENOENT) return -1;
+        // Named in the mark before the file exists: a run killed from here on leaves nothing
+        // that a later start does not know. (Should a file take the free name in between, in
+        // this private folder, it would be the user's doing; it is not reserved.)
+        if (std::find(copies_.begin(), copies_.end(), file) == copies_.end()) {
+            if (const int error = AddToCopiesMark(fd_, file)) {
+                errno = error;
+                return -1;
+            }
+            copies_.push_back(file);
+        }
+        const int fd = ::openat(fd_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return errno == EEXIST ? 0 : -1;
         ::close(fd);
-        *path = p;
+        *path = path_ + "/" + file;
         return 1;
     };
     int r = tryName(number);

@@ -1,39 +1,55 @@
 // Working copies of the user's images live in one private folder per run (mode 0700,
 // made by mkdtemp), each reserved as an empty file with O_CREAT|O_EXCL and mode 0600,
-// so no other user can read, replace or pre-plant them.
+// so no other user can read, replace or pre-plant them. The folder is marked as the
+// program's (its identity, its name and each working copy's name, the name written before
+// the file is made, as the sample copies' folders are: OwnFiles.h) and locked for as long
+// as the run lives, so that a later start removes it only once no process holds it, and
+// from it only what the mark names.
 #pragma once
+
+#include "platform/AppFolders.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 class WorkingCopyFolder {
 public:
     // Makes the folder "tlv-work-<pid>-XXXXXX" under `tempRoot` ($TMPDIR, else /tmp, when
-    // empty); the process id in its name tells a later run whose folder it is.
+    // empty), marks it and locks it; null (with `message`) when any of that fails.
     static std::unique_ptr<WorkingCopyFolder> Create(const std::string& tempRoot, std::string* message);
     // The folder Create makes its folder in: `tempRoot`, else $TMPDIR, else /tmp.
     static std::string RootFor(const std::string& tempRoot);
 
-    // Removes the working-copy folders under `tempRoot` (as for Create) that belong to
-    // this user and to processes that no longer run: what a crashed run left behind.
-    // Called once at start-up. Folders of running processes, other users' folders and
-    // anything else (symbolic links among them) stay. Answers the number removed.
+    // Removes what crashed runs left under `tempRoot` (as for Create): the working-copy
+    // folders of this user that bear a mark of their own and that no process holds. Only
+    // the files their mark names go, then the mark and the folder when nothing else is left;
+    // a file the user put into one stays, with its folder. Folders of running processes,
+    // other users' folders, anything else named like them (a user's "tlv-work-99999-photos",
+    // a link), and the unmarked folders of older versions, which cannot be told from a
+    // user's, stay. Called once at start-up. Answers the number removed.
     static int RemoveAbandoned(const std::string& tempRoot);
-    ~WorkingCopyFolder();  // deletes whatever is left in the folder, then the folder
+    // Removes the working copies it made, then its mark and the folder; anything else put
+    // into the folder stays, and the folder with it.
+    ~WorkingCopyFolder();
     WorkingCopyFolder(const WorkingCopyFolder&) = delete;
     WorkingCopyFolder& operator=(const WorkingCopyFolder&) = delete;
 
     const std::string& Path() const { return path_; }
 
     // Reserves an empty file "QelSoftTLV<pid>_<n><extension>": n is `number` when that
-    // name is free, else the first free one of 0, 1, 2, ... (skipping `number`).
+    // name is free, else the first free one of 0, 1, 2, ... (skipping `number`). Its name
+    // joins the folder's mark first.
     bool Reserve(int pid, int number, const std::string& extension, std::string* path, std::string* message);
 
 private:
-    explicit WorkingCopyFolder(std::string path) : path_(std::move(path)) {}
+    WorkingCopyFolder(std::string path, int fd, FolderLock lock);
     std::string path_;
+    int fd_;           // the folder, held open: its files are made and removed in it
+    FolderLock lock_;  // from the moment it exists until it is gone
+    std::vector<std::string> copies_;  // the names its mark lists
 };
 
 }  // namespace platform

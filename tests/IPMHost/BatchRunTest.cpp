@@ -21,6 +21,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <functional>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -667,6 +668,52 @@ TEST_F(BatchRunTest, ANewFileTheFolderKeptIsRemovedAsSoonAsTheFolderLetsIt) {
     }
 }
 
+// Where the cache takes no note (its notes folder is a link to another folder), OK still writes
+// every photo, and its end says once that a save stopped meanwhile would have left its hidden
+// file beside its photo for good, naming where to look: each photo's folder, once.
+TEST_F(BatchRunTest, ACacheThatTakesNoNoteIsSaidOnceAtTheEndNamingWhereToLook) {
+    BatchScene r;
+    const std::string cache = r.dir.File("cache"), elsewhere = r.dir.File("elsewhere");
+    struct CacheScope {
+        std::optional<std::string> old;
+        explicit CacheScope(const std::string& cache) {
+            if (const char* v = std::getenv("XDG_CACHE_HOME")) old = v;
+            ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        }
+        ~CacheScope() {
+            if (old)
+                ::setenv("XDG_CACHE_HOME", old->c_str(), 1);
+            else
+                ::unsetenv("XDG_CACHE_HOME");
+        }
+    } const scope(cache);
+    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((cache + "/talvane").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (cache + "/talvane/new-files").c_str()), 0);
+    const std::string photos = r.dir.File("photos"), more = r.dir.File("more");
+    for (const std::string& folder : {photos, more}) ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    r.Add("photos/a.png", Container::Png, Gradient(40, 30, 3, 1));
+    r.Add("more/b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+    r.Add("photos/c.png", Container::Png, Gradient(40, 30, 3, 1, 7));
+    r.Choose("tlv3::ContrastOnly", 60);
+    {
+        BatchRun run(r.Setup());
+        run.Begin();
+        ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser) << "the end's note";
+        EXPECT_EQ(run.ImagesWritten(), 3) << "every photo is written first";
+        EXPECT_EQ(run.MessageState(), BatchRun::kLeftBehind);
+        wxString said = Translate("@IPMHost.WarningsErrors.NewFilesNotNoted");
+        said.Replace("%notes", wxString::FromUTF8(NamedUtf8(cache + "/talvane/new-files")));
+        said.Replace("%folder", wxString::FromUTF8(NamedUtf8(photos) + ", " + NamedUtf8(more)));
+        EXPECT_EQ(run.MessageText(), said);
+        EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false), BatchRun::KeyAnswer::Acknowledge);
+        EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End) << "said once: " << run.MessageText();
+    }
+    EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"a.png", "c.png"}));
+    EXPECT_EQ(FilesIn(elsewhere), std::set<std::string>()) << "no note went through the link";
+}
+
 // A run of two photos whose first one's folder is locked once its new file exists (as a user
 // might while the picture is written): the rename over the photo and the removal of the new
 // file are refused, and the run asks Retry or Skip with that new file kept in the folder.
@@ -938,6 +985,10 @@ TEST_F(BatchRunTest, AnImageWhoseMemoryCannotBeHadIsNamedAndTheRunGoesOn) {
 std::string RefusedByPermissions() {
     ChildChecks c;
     BatchScene r;
+    // A cache of its own, where the new files' notes can be written: nobody may not write root's.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const std::optional<std::string> oldCache = cache ? std::optional<std::string>(cache) : std::nullopt;
+    ::setenv("XDG_CACHE_HOME", r.dir.File("cache").c_str(), 1);
     ::mkdir(r.dir.File("locked").c_str(), 0755);
     const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
     const std::string b = r.Add("locked/b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
@@ -962,6 +1013,10 @@ std::string RefusedByPermissions() {
     c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
     c.Expect(ReadBytes(b) == bBefore, "the skipped file changed");
     c.Expect(run.ImagesWritten() == 1, "one image written");
+    if (oldCache)
+        ::setenv("XDG_CACHE_HOME", oldCache->c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
     return c.failures;
 }
 

@@ -186,9 +186,10 @@ TEST(AddImage, APoolThatCannotBeHadDropsTheLargestImagesUntilOneCan) {
         if (c.pool) {
             EXPECT_EQ(images.PoolSize(), c.pool);
         }
-        // A dropped image leaves no working copy behind.
+        // A dropped image leaves no working copy behind (the folder's hidden mark aside).
         size_t copies = 0;
-        for (const auto& e : std::filesystem::directory_iterator(images.WorkingCopyFolderPath())) copies += e.is_regular_file();
+        for (const auto& e : std::filesystem::directory_iterator(images.WorkingCopyFolderPath()))
+            copies += e.is_regular_file() && e.path().filename().string()[0] != '.';
         EXPECT_EQ(copies, c.kept.size());
         // The first image left is the current one.
         if (!c.kept.empty()) {

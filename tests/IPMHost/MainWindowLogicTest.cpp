@@ -14,7 +14,9 @@
 #include "core/DynamicParameters.h"
 #include "core/LookupTable.h"
 #include "filter_interface/FilterInterface.h"
+#include "platform/AppFolders.h"
 #include "platform/ImageFixtures.h"
+#include "platform/PlantedFiles.h"
 #include "support/EnglishTexts.h"
 #include "support/NamedInText.h"
 
@@ -572,6 +574,26 @@ TEST(QuickSaveSlots, NoFolderNoFile) {
     std::ofstream(dir.File("blocker")) << "x";
     EXPECT_FALSE(OpenQuickSaveSlotFile("tlv3::Sunshine", dir.File("blocker/quicksave")));
     EXPECT_EQ(ReadSlotNames(nullptr, 2), (std::vector<wxString>{"", ""}));
+}
+
+// A slot file is read and written only when it is one of the program's: anything else under its
+// name gives no slots, takes none, and is left as it is.
+TEST(QuickSaveSlots, WhatIsNoSlotFileIsPassedOverAndLeftAsItIs) {
+    for (const fixtures::Planted kind : fixtures::kEveryPlanted) {
+        SCOPED_TRACE(fixtures::NameOf(kind));
+        TempDir dir;
+        const std::string folder = dir.File("quicksave");
+        ASSERT_TRUE(platform::MakeFolders(folder, 0700, nullptr));
+        const fixtures::PlantedThing planted(kind, folder + "/Sunshine.qss", dir.File("elsewhere"));
+        ASSERT_TRUE(planted.Made()) << planted.Why();
+        DynamicParametersHostIPM params;
+        params.SetInt("tlv3::Sunshine.slider1val", 30, false);
+        if (auto file = OpenQuickSaveSlotFile("tlv3::Sunshine", folder)) {
+            ADD_FAILURE() << "opened";
+            StoreSlot(*file, params, "tlv3::Sunshine", 1, "Warm");  // as the slot strip's Save would
+        }
+        EXPECT_EQ(planted.Changed(), "");
+    }
 }
 
 using QuickSaveNames = English;

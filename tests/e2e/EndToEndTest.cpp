@@ -13,6 +13,7 @@
 #include "filter_host/IPMFilterObject.h"
 #include "filter_interface/FilterRegistry.h"
 #include "platform/ImageFixtures.h"
+#include "platform/PlantedFiles.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/HangGuard.h"
 #include "support/HeadlessRender.h"
@@ -537,18 +538,24 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
                           scene.File("reference-handed.png"));
 }
 
+// Only its own: a user's folder named like one of a process that no longer runs stays, with
+// the photo in it.
 TEST_F(EndToEnd, AfterAKilledFirstInstanceTheNextStartIsTheFirstAndClearsItsWorkingCopies) {
     const Child killed = scene.Start(kProgram, {scene.Work("lake.png")}, scene.File("other"));
     ASSERT_FALSE(FindWindow(killed.pid).id.empty()) << "its window";
     ::kill(killed.pid, SIGKILL);
     EXPECT_EQ(scene.Wait(killed), 128 + SIGKILL);
     EXPECT_FALSE(scene.LeftoverWorkingCopies().empty()) << "a killed program leaves its working copy";
+    const std::string users = scene.File("tmp/tlv-work-" + std::to_string(killed.pid) + "-photos");
+    fs::create_directories(users);
+    fixtures::WriteBytes(users + "/holiday.jpg", {4});
     const std::string ready = scene.File("ready");
     const Child next = scene.Start(kDriven, {scene.Work("grey16.png")}, scene.File("other"),
                                    "wait " + kWindow + "; touch " + ready + "; click " + kCancel);
     EXPECT_TRUE(scene.WaitForFile(ready, next)) << "it shows its own window\n" << scene.LogText();
     EXPECT_EQ(scene.Wait(next), 0) << "Cancel ends it\n" << scene.LogText();
-    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+    EXPECT_EQ(scene.LeftoverWorkingCopies(), std::vector<std::string>{users});
+    EXPECT_EQ(fixtures::ReadBytes(users + "/holiday.jpg"), (std::vector<uint8_t>{4}));
 }
 
 TEST_F(EndToEnd, AFailedWriteLeavesThatOriginalSaysSoAndWritesTheRest) {
@@ -1132,3 +1139,106 @@ TEST_F(EndToEnd, APhotoThatLeavesNoRoomBesideThePoolIsNamedAndTheGoodOneIsWritte
     EXPECT_TRUE(SameFile(scene.Work("huge.tif"), scene.Original("huge.tif")));
 #endif
 }
+
+namespace ownfiles {
+
+using fixtures::Planted;
+
+// Where the program reads a file of its own: a note on its new files (named with the photos'
+// device, so that every save reads it), the mark of a folder of sample copies, the settings,
+// and the slot file of the filter the run picks.
+enum class Place { Note, CopiesMark, Settings, Slots };
+
+const char* NameOf(Place place) {
+    switch (place) {
+    case Place::Note: return "Note";
+    case Place::CopiesMark: return "CopiesMark";
+    case Place::Settings: return "Settings";
+    case Place::Slots: return "Slots";
+    }
+    return "?";
+}
+
+class OwnFileNotOurs : public testing::TestWithParam<std::tuple<Place, Planted>> {
+protected:
+    void SetUp() override { ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run"; }
+
+    // The path of `place` in the scene, its folders made.
+    std::string PathOf(Place place) {
+        switch (place) {
+        case Place::Note: {
+            struct stat st;
+            EXPECT_EQ(::stat(scene.File("cache").c_str(), &st), 0);
+            char device[24];
+            std::snprintf(device, sizeof device, "%llx", static_cast<unsigned long long>(st.st_dev));
+            fs::create_directories(scene.File("cache/talvane/new-files"));
+            return scene.File("cache/talvane/new-files/") + device + "-1";
+        }
+        case Place::CopiesMark:
+            fs::create_directories(scene.File("cache/talvane/samples-Plnt00"));
+            fixtures::WriteBytes(scene.File("cache/talvane/samples-Plnt00/landscape.jpg"), {7});
+            return scene.File("cache/talvane/samples-Plnt00/.talvane-copies");
+        case Place::Settings:
+            fs::create_directories(scene.File("config/talvane"));
+            return scene.Settings();
+        case Place::Slots:
+            fs::create_directories(scene.File("data/talvane/quicksave"));
+            return scene.File("data/talvane/quicksave/ContrastOnly.qss");
+        }
+        return {};
+    }
+
+    Scene scene;
+};
+
+// A start without images, then OK over the sample copies, with something that is no file of
+// the program's where it reads one of its own: both end normally (nothing is waited on), every
+// copy is written, and what stood there is left as it was, nothing read or written through a
+// link.
+TEST_P(OwnFileNotOurs, AStartWithoutImagesAndOkEndNormallyAndLeaveItAsItIs) {
+    const auto [place, kind] = GetParam();
+    const fs::path samples = fs::path(kDriven).parent_path() / "samples";
+    ASSERT_TRUE(fs::is_directory(samples)) << samples << ": build the target talvane_samples";
+    const fixtures::PlantedThing planted(kind, PathOf(place), scene.File("elsewhere"));
+    ASSERT_TRUE(planted.Made()) << planted.Why();
+    const std::string script = "wait dialog; click " + std::string(kOk) + "; gone dialog; wait " + kWindow +
+                               "; waitshown; filter " + kFilter + "; enabled " + kOk + "; click " + kOk;
+    const Child c = scene.Start(kDriven, {}, scene.File("other"), script);
+    ASSERT_EQ(scene.Wait(c), 0) << ReadText(c.output) << scene.LogText();
+
+    const std::string output = ReadText(c.output);
+    const std::string said = "opening copies of the sample photographs in ";
+    const size_t at = output.find(said);
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string copies = output.substr(at + said.size(), output.find(" (OK", at) - at - said.size());
+    EXPECT_NE(copies, scene.File("cache/talvane/samples-Plnt00"));
+    size_t written = 0;
+    for (const auto& sample : fs::directory_iterator(samples)) {
+        const std::string copy = copies + "/" + sample.path().filename().string();
+        EXPECT_TRUE(fs::exists(copy)) << copy;
+        written += fs::exists(copy) && !SameFile(copy, sample.path().string());
+    }
+    EXPECT_GT(written, 0u);
+    EXPECT_EQ(written, size_t(std::distance(fs::directory_iterator(samples), fs::directory_iterator())))
+        << "OK wrote every copy";
+    for (const auto& e : fs::directory_iterator(copies))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << "left: " << e.path();
+    EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
+    EXPECT_EQ(planted.Changed(), "");
+    if (place == Place::CopiesMark) {
+        EXPECT_EQ(fixtures::ReadBytes(scene.File("cache/talvane/samples-Plnt00/landscape.jpg")),
+                  (std::vector<uint8_t>{7}))
+            << "a folder that bears no mark of ours keeps what is in it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlaceAndKind, OwnFileNotOurs,
+                         testing::Combine(testing::Values(Place::Note, Place::CopiesMark, Place::Settings,
+                                                          Place::Slots),
+                                          testing::ValuesIn(fixtures::kEveryPlanted)),
+                         [](const testing::TestParamInfo<std::tuple<Place, Planted>>& info) {
+                             return std::string(NameOf(std::get<0>(info.param))) +
+                                    fixtures::NameOf(std::get<1>(info.param));
+                         });
+
+}  // namespace ownfiles

@@ -4,6 +4,7 @@
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
 #include "platform/KilledSave.h"
+#include "platform/PlantedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fixtures;
+using fixtures::PlantedThing;
 using platform::FileIdentity;
 using platform::FileReplacer;
 using platform::ReplaceError;
@@ -519,6 +524,114 @@ TEST(FileReplacer, OnlyUnheldTemporariesOfTheImageAreLeftovers) {
     EXPECT_EQ(ReadBytes(dir.File("kept.jpg")), (std::vector<uint8_t>{'4'}));
 }
 
+// Sets $XDG_CACHE_HOME for one scope: the new files' notes go to a cache of the test's own.
+class CacheScope {
+public:
+    explicit CacheScope(const std::string& cache) {
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) old_ = old;
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
+    ~CacheScope() {
+        if (old_)
+            ::setenv("XDG_CACHE_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+    CacheScope(const CacheScope&) = delete;
+    CacheScope& operator=(const CacheScope&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The beginning of the names of the notes of new files made in `folder`: its device.
+std::string NotesOfDevice(const std::string& folder) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return "?";
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llx-", static_cast<unsigned long long>(st.st_dev));
+    return hex;
+}
+
+// What stands among the notes under a name of the photo's device (every save reads those) but
+// is no note of ours is passed over: the save, and the sweep of a killed save's new file, go on
+// at once, and it is left as it is.
+TEST(FileReplacer, WhatIsNoNoteAmongTheNotesIsPassedOverAndLeftAsItIs) {
+    TempDir dir;
+    const CacheScope cache(dir.File("cache"));
+    const std::string notes = dir.File("cache/talvane/new-files");
+    ASSERT_TRUE(platform::MakeFolders(notes, 0700, nullptr));
+    const std::string target = dir.File("photo.jpg");
+    WriteBytes(target, {'o'});
+    std::vector<std::unique_ptr<PlantedThing>> planted;
+    for (const fixtures::Planted kind : fixtures::kEveryPlanted) {
+        planted.push_back(std::make_unique<PlantedThing>(
+            kind, notes + "/" + NotesOfDevice(dir.Path()) + fixtures::NameOf(kind), dir.File("elsewhere")));
+        ASSERT_TRUE(planted.back()->Made()) << planted.back()->Why();
+    }
+    const std::string leftover = KilledSaveLeftover(target);
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_EQ(platform::RemoveLeftoverTemporaries(target), 1) << "its note was written and read";
+    FileReplacer f;
+    std::string why;
+    ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+    EXPECT_FALSE(f.NewFileUnnoted());
+    Put(f, "new");
+    ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    for (const auto& p : planted) EXPECT_EQ(p->Changed(), "");
+}
+
+// Where the cache takes no note (its notes folder is a link to another folder, a file, or
+// another user's folder), a save still writes and tells that its new file went without one;
+// nothing is written into what stands there. A killed save's new file then stays, as the run
+// says.
+TEST(FileReplacer, WithoutANotesFolderOfItsOwnASaveWritesAndTellsItsNewFileWentUnnoted) {
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& notes, const std::string& elsewhere)> make;
+    } cases[] = {
+        {"a link to another folder",
+         [](const std::string& notes, const std::string& elsewhere) {
+             return ::symlink(elsewhere.c_str(), notes.c_str()) == 0;
+         }},
+        {"a file",
+         [](const std::string& notes, const std::string&) {
+             WriteBytes(notes, {1});
+             return true;
+         }},
+        {"another user's folder",
+         [](const std::string& notes, const std::string&) {
+             return ::geteuid() == 0 && ::mkdir(notes.c_str(), 0777) == 0 && ::chown(notes.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const CacheScope cache(dir.File("cache"));
+        ASSERT_TRUE(platform::MakeFolders(dir.File("cache/talvane"), 0755, nullptr));
+        ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0777), 0);
+        if (!c.make(dir.File("cache/talvane/new-files"), dir.File("elsewhere"))) {
+            EXPECT_NE(::geteuid(), 0u) << "not made";
+            continue;  // another user's folder needs root to make
+        }
+        const std::string target = dir.File("photo.jpg");
+        WriteBytes(target, {'o'});
+        FileReplacer f;
+        std::string why;
+        ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+        EXPECT_TRUE(f.NewFileUnnoted());
+        Put(f, "new");
+        ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
+        EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+        EXPECT_EQ(CountEntries(dir.File("elsewhere")), 0u) << "no note went through the link";
+        const std::string leftover = KilledSaveLeftover(target);
+        ASSERT_FALSE(leftover.empty());
+        EXPECT_EQ(platform::RemoveLeftoverTemporaries(target), 0);
+        EXPECT_EQ(::access(leftover.c_str(), F_OK), 0) << "not known for ours";
+    }
+}
+
 TEST(WorkingCopies, PrivateFolderAndFilesNamedInOrder) {
     TempDir dir;
     std::string why, a, b, c;
@@ -552,36 +665,96 @@ TEST(WorkingCopies, PrivateFolderAndFilesNamedInOrder) {
         ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
         EXPECT_FALSE(platform::CopyFileContents(dir.File("pipe"), a, nullptr, nullptr));  // no wait for a writer
     }
-    EXPECT_EQ(::access(folderPath.c_str(), F_OK), -1);  // the folder and its files are gone
+    // The working copies go; the link put there is not one of them, and stays with the folder.
+    for (const std::string& copy : {a, b, c}) EXPECT_EQ(::access(copy.c_str(), F_OK), -1) << copy;
+    struct stat st;
+    EXPECT_EQ(::lstat((folderPath + "/QelSoftTLV4242_2.tif").c_str(), &st), 0);
+    // Without it, nothing is left: the folder goes.
+    {
+        auto folder = platform::WorkingCopyFolder::Create(dir.Path(), &why);
+        ASSERT_NE(folder, nullptr) << why;
+        folderPath = folder->Path();
+        ASSERT_TRUE(folder->Reserve(4242, 0, ".jpg", &a, &why));
+        WriteBytes(a, {1});
+    }
+    EXPECT_EQ(::access(folderPath.c_str(), F_OK), -1);
 }
 
-TEST(WorkingCopies, AbandonedFoldersOfEndedProcessesAreRemovedAtStart) {
+// The working-copy folder of a run killed (SIGKILL) after it made a working copy of "a.jpg"
+// and reserved one of "b.png": its path, as the run left it. Empty when none was made.
+std::string KilledRunsFolder(const std::string& root) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        ::close(out[0]);
+        std::string why, a, b;
+        auto folder = platform::WorkingCopyFolder::Create(root, &why);
+        if (folder && folder->Reserve(int(::getpid()), 0, ".jpg", &a, &why) &&
+            folder->Reserve(int(::getpid()), 1, ".png", &b, &why)) {
+            WriteBytes(a, {1, 2, 3});
+            if (::write(out[1], folder->Path().data(), folder->Path().size()) != ssize_t(folder->Path().size()))
+                ::_exit(1);
+        }
+        ::close(out[1]);
+        for (;;) ::pause();  // until killed, its folder held
+    }
+    ::close(out[1]);
+    std::string path;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        path.append(buf, size_t(n));
+    }
+    ::close(out[0]);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return path;
+}
+
+// At a start, only what killed runs left goes: the folders they marked as theirs and no process
+// holds, and from them only their working copies. A user's folder of a like name, an older
+// version's unmarked folder, a link, a running process's folder, and a photo put into a killed
+// run's folder (with that folder) stay.
+TEST(WorkingCopies, OnlyTheWorkingCopiesOfKilledRunsAreRemovedAtStart) {
     TempDir dir;
     std::string why;
-    // A process that has ended: its id names the folder a crash would have left.
+    const std::string killed = KilledRunsFolder(dir.Path()), added = KilledRunsFolder(dir.Path());
+    ASSERT_FALSE(killed.empty());
+    ASSERT_FALSE(added.empty());
+    WriteBytes(added + "/holiday.jpg", {9});
+    // Named like a working-copy folder of a process that has ended, with a photo in it.
     const pid_t ended = ::fork();
     ASSERT_GE(ended, 0);
     if (ended == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    const std::string dead = dir.File("tlv-work-" + std::to_string(ended) + "-Ab12Cd");
-    ASSERT_EQ(::mkdir(dead.c_str(), 0700), 0);
-    WriteBytes(dead + "/QelSoftTLV" + std::to_string(ended) + "_0.jpg", {1, 2, 3});
+    const std::string user = dir.File("tlv-work-" + std::to_string(ended) + "-photos");
+    const std::string older = dir.File("tlv-work-" + std::to_string(ended) + "-Ab12Cd");
+    for (const std::string& folder : {user, older}) ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    WriteBytes(user + "/holiday.jpg", {4});
+    WriteBytes(older + "/QelSoftTLV" + std::to_string(ended) + "_0.jpg", {5});
     // A link under such a name points at a folder of the user's: it is not followed.
     ASSERT_EQ(::mkdir(dir.File("keep").c_str(), 0700), 0);
-    WriteBytes(dir.File("keep/photo.jpg"), {4});
+    WriteBytes(dir.File("keep/photo.jpg"), {6});
     ASSERT_EQ(::symlink(dir.File("keep").c_str(), dir.File("tlv-work-" + std::to_string(ended) + "-Zz99Zz").c_str()),
               0);
-    // Folders that are no working copies, and the folder of this running process.
-    ASSERT_EQ(::mkdir(dir.File("tlv-work-notapid").c_str(), 0700), 0);
     auto mine = platform::WorkingCopyFolder::Create(dir.Path(), &why);
     ASSERT_NE(mine, nullptr) << why;
     EXPECT_NE(mine->Path().find("tlv-work-" + std::to_string(::getpid()) + "-"), std::string::npos);
+    std::string copy;
+    ASSERT_TRUE(mine->Reserve(4242, 0, ".jpg", &copy, &why)) << why;
 
     EXPECT_EQ(platform::WorkingCopyFolder::RemoveAbandoned(dir.Path()), 1);
-    EXPECT_EQ(::access(dead.c_str(), F_OK), -1);
-    EXPECT_EQ(::access(mine->Path().c_str(), F_OK), 0);
-    EXPECT_EQ(::access(dir.File("tlv-work-notapid").c_str(), F_OK), 0);
-    EXPECT_EQ(ReadBytes(dir.File("keep/photo.jpg")), (std::vector<uint8_t>{4}));
+    EXPECT_EQ(::access(killed.c_str(), F_OK), -1) << "the killed run's folder";
+    EXPECT_EQ(CountEntries(added), 2u) << "only the user's photo is left, and the mark that tells the folder for ours";
+    EXPECT_EQ(ReadBytes(added + "/holiday.jpg"), (std::vector<uint8_t>{9}));
+    EXPECT_EQ(ReadBytes(user + "/holiday.jpg"), (std::vector<uint8_t>{4}));
+    EXPECT_EQ(ReadBytes(older + "/QelSoftTLV" + std::to_string(ended) + "_0.jpg"), (std::vector<uint8_t>{5}));
+    EXPECT_EQ(ReadBytes(dir.File("keep/photo.jpg")), (std::vector<uint8_t>{6}));
+    EXPECT_EQ(::access(copy.c_str(), F_OK), 0) << "held by this running process";
+    EXPECT_EQ(platform::WorkingCopyFolder::RemoveAbandoned(dir.Path()), 0) << "nothing more at a second start";
 }
 
 }  // namespace

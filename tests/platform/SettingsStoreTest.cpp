@@ -4,6 +4,7 @@
 #include "platform/ImageFixtures.h"
 #include "platform/ChildProcess.h"
 #include "platform/KilledSave.h"
+#include "platform/PlantedFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
@@ -322,6 +323,37 @@ TEST(SettingsStore, UserValuesWinAndTheMachineFileIsTheFallback) {
     std::ifstream machine(dir.File("etc/settings.conf"));
     std::string text((std::istreambuf_iterator<char>(machine)), {});
     EXPECT_EQ(text, "language=de\nregion=at\nZoomDefault=2\n");
+}
+
+// Only settings files of the program's are read and written. In the user's folder anything but
+// a small regular file (a named pipe, a socket, a link to a file elsewhere, a folder, 100 MB) is
+// left out of the store, and left as it is when the store writes what changed. The machine-wide
+// file is the administrator's: a link there is followed, to a regular file only.
+TEST(SettingsStore, AFileThatIsNoSettingsFileIsPassedOverAndLeftAsItIs) {
+    for (const fixtures::Planted kind : fixtures::kEveryPlanted) {
+        SCOPED_TRACE(fixtures::NameOf(kind));
+        TempDir dir;
+        const std::string user = dir.File("cfg"), machine = dir.File("etc");
+        ASSERT_TRUE(platform::MakeFolders(user, 0700, nullptr));
+        ASSERT_TRUE(platform::MakeFolders(machine, 0755, nullptr));
+        std::ofstream(machine + "/settings.conf") << "ZoomDefault=2\n";
+        {
+            const fixtures::PlantedThing planted(kind, user + "/settings.conf", dir.File("elsewhere"));
+            ASSERT_TRUE(planted.Made()) << planted.Why();
+            {
+                auto store = platform::OpenSettingsFile(platform::kSettingsFileName, user, machine);
+                EXPECT_EQ(store->Read("language", "en"), "en");
+                EXPECT_EQ(store->ReadLong("ZoomDefault", 0), 2) << "the machine's file is still read";
+                store->Write("language", "ja");
+            }  // writes what changed, if it may
+            EXPECT_EQ(planted.Changed(), "");
+        }
+        ASSERT_TRUE(platform::MakeFolders(dir.File("etc2"), 0755, nullptr));
+        const fixtures::PlantedThing machineFile(kind, dir.File("etc2/settings.conf"), dir.File("elsewhere2"));
+        ASSERT_TRUE(machineFile.Made()) << machineFile.Why();
+        auto store = platform::OpenSettingsFile(platform::kSettingsFileName, dir.File("cfg2"), dir.File("etc2"));
+        EXPECT_EQ(store->Read("language", "en"), kind == fixtures::Planted::Link ? "de" : "en");
+    }
 }
 
 TEST(SettingsStore, NoFilesGiveTheDefaults) {

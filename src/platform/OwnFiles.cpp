@@ -1,0 +1,168 @@
+#include "platform/OwnFiles.h"
+
+#include "platform/CompleteWrite.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Reads the open regular file `fd` into `content`; false when it holds more than `limit`
+// bytes (it grew since it was looked at) or a read fails.
+bool ReadUpTo(int fd, size_t limit, std::string* content) {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (content->size() + size_t(n) > limit) return false;
+        content->append(buf, size_t(n));
+    }
+}
+
+OwnFile LookAt(int folder, const std::string& name, size_t limit, std::string* content, struct stat* out,
+               bool followLink) {
+    if (content) content->clear();
+    const int fd = ::openat(folder, name.c_str(),
+                            O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? OwnFile::Missing : OwnFile::NotOurs;
+    struct stat st;
+    OwnFile answer = OwnFile::NotOurs;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit)
+        answer = !content || ReadUpTo(fd, limit, content) ? OwnFile::Read : OwnFile::NotOurs;
+    ::close(fd);
+    if (answer != OwnFile::Read && content) content->clear();
+    if (answer == OwnFile::Read && out) *out = st;
+    return answer;
+}
+
+// A name a mark may list: one entry of the folder itself.
+bool PlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// The open folder `folder` named `name`, as its mark names it.
+std::string MarkHead(int folder, const std::string& name) {
+    struct stat st;
+    if (::fstat(folder, &st) != 0) return {};
+    struct statx sx;
+    std::string born = "-";
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        born = std::to_string(sx.stx_btime.tv_sec) + "." + std::to_string(sx.stx_btime.tv_nsec);
+    std::string head = std::to_string(st.st_ino) + " " + born;
+    head += '\0';
+    return head + name + '\0';
+}
+
+}  // namespace
+
+OwnFile ReadOwnFile(int folder, const std::string& name, size_t limit, std::string* content, struct stat* st,
+                    bool followLink) {
+    return LookAt(folder, name, limit, content, st, followLink);
+}
+
+OwnFile CheckOwnFile(int folder, const std::string& name, size_t limit, bool followLink) {
+    return LookAt(folder, name, limit, nullptr, nullptr, followLink);
+}
+
+int OpenOwnFolder(int parent, const std::string& name) {
+    // O_DIRECTORY refuses a named pipe before any wait for a writer.
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) errno = ENOTDIR;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+int WriteCopiesMark(int folder, const std::string& name, const std::vector<std::string>& copies) {
+    std::string mark = MarkHead(folder, name);
+    if (mark.empty()) return errno;
+    for (const std::string& copy : copies) mark += copy + '\0';
+    const int fd = ::openat(folder, kCopiesMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int error = WriteAll(fd, mark.data(), mark.size()) ? 0 : errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    return error;
+}
+
+int AddToCopiesMark(int folder, const std::string& copy) {
+    if (!PlainName(copy)) return EINVAL;
+    const int fd = ::openat(folder, kCopiesMark, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const std::string entry = copy + '\0';
+    struct stat st;
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;  // not the mark this folder was made with
+    else if (uint64_t(st.st_size) + entry.size() > kCopiesMarkLimit)
+        error = EFBIG;
+    else if (!WriteAll(fd, entry.data(), entry.size())) {
+        error = errno;
+        // A part of a name would join the next one: the mark goes back to its last whole entry.
+        if (::ftruncate(fd, st.st_size) != 0) {
+        }
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    return error;
+}
+
+std::optional<std::vector<std::string>> ReadCopiesMark(int folder, const std::string& name) {
+    std::string mark;
+    if (ReadOwnFile(folder, kCopiesMark, kCopiesMarkLimit, &mark) != OwnFile::Read) return std::nullopt;
+    const std::string head = MarkHead(folder, name);
+    if (head.empty() || mark.compare(0, head.size(), head) != 0) return std::nullopt;
+    std::vector<std::string> copies;
+    for (size_t at = head.size(), end; at < mark.size(); at = end + 1) {
+        end = mark.find('\0', at);
+        if (end == std::string::npos) return std::nullopt;
+        copies.push_back(mark.substr(at, end - at));
+    }
+    return copies;
+}
+
+bool RemoveCopiesFolder(int parent, const std::string& name, int folder, const std::vector<std::string>& copies) {
+    struct stat st;
+    for (const std::string& copy : copies)
+        if (PlainName(copy) && ::fstatat(folder, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folder, copy.c_str(), 0);
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        return false;
+    }
+    bool onlyTheMark = true;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (entry != "." && entry != ".." && entry != kCopiesMark) onlyTheMark = false;
+    }
+    ::closedir(dir);
+    if (!onlyTheMark) return false;
+    // Still the folder under that name: another put in its place meanwhile is not ours.
+    struct stat held, named;
+    if (::fstat(folder, &held) != 0 || ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return false;
+    // The mark as it was read, a regular file: nothing else under its name goes.
+    if (::fstatat(folder, kCopiesMark, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        ::unlinkat(folder, kCopiesMark, 0);
+    return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// The files the program keeps for itself (the replacer's notes, the marks of its folders of
+// copies, the settings and the quick-save slots) and the folders that hold them. Such a file
+// is read only when it is what the program writes there: a regular file of a sane size,
+// reached without a symbolic link. Anything else under its name (a named pipe, a socket, a
+// device, a folder, a link, a file far too big) is not the program's: it is passed over,
+// never waited on, and neither read, written nor removed.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace platform {
+
+enum class OwnFile {
+    Read,     // a regular file within the limit (its content read, where asked)
+    Missing,  // nothing under the name, or no folder on the way to it
+    NotOurs,  // something else stands there, or it cannot be opened: passed over
+};
+
+// Opens `name` in the open folder `folder` (AT_FDCWD: `name` is a path, whose last part
+// alone is not followed) without waiting (a named pipe with no writer would hold the open
+// and the read for good) and without following a link (unless `followLink`), and reads it
+// into `content` when it is a regular file of at most `limit` bytes. `st` receives what was
+// read (its inode, to remove that file and no other later).
+OwnFile ReadOwnFile(int folder, const std::string& name, size_t limit, std::string* content,
+                    struct stat* st = nullptr, bool followLink = false);
+// The same look at the file without reading it.
+OwnFile CheckOwnFile(int folder, const std::string& name, size_t limit, bool followLink = false);
+
+// Opens the folder `name` in the open folder `parent` (AT_FDCWD: a path, whose last part is
+// not followed) as one of the program's: a folder, not a link to one, owned by this user.
+// -1 otherwise (errno ENOTDIR for anything else in its place, EPERM for another user's).
+int OpenOwnFolder(int parent, const std::string& name);
+
+// The hidden mark inside a folder of copies that tells it for the program's: the folder's
+// inode and birth time, its name, and the names of the copies, each ended by a NUL. A folder
+// of another name or origin (a user's own, one copied from ours, one renamed) has no mark,
+// or one that names another folder. (The device is left out: some file systems number
+// theirs anew at each mount, which would leave every earlier folder unknown.)
+inline constexpr char kCopiesMark[] = ".talvane-copies";
+// How long a mark may be: a mark of 1 MB names some 30,000 copies, far more than one window
+// opens. A longer one is no mark of ours.
+inline constexpr size_t kCopiesMarkLimit = size_t(1) << 20;
+
+// Writes the mark of the new folder `folder` named `name` that will hold `copies`; an errno
+// when it cannot.
+int WriteCopiesMark(int folder, const std::string& name, const std::vector<std::string>& copies);
+// Adds the name of one more copy to the mark of `folder`, before that copy is made; an errno
+// when it cannot (then the mark is as it was).
+int AddToCopiesMark(int folder, const std::string& copy);
+// The copies the mark of the open folder `folder`, named `name`, lists; nothing when the
+// folder bears no mark of its own.
+std::optional<std::vector<std::string>> ReadCopiesMark(int folder, const std::string& name);
+// Removes from the open folder `folder` the copies its mark lists (only regular files under
+// those names) and then, when nothing else is left in it, its mark and the folder itself,
+// named `name` in the open folder `parent`. Anything else put there stays, and the folder with
+// it. True when the folder is gone.
+bool RemoveCopiesFolder(int parent, const std::string& name, int folder, const std::vector<std::string>& copies);
+
+}  // namespace platform
