@@ -3,21 +3,18 @@
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
 #include "dialogs/DialogButtonPanel.h"
+#include "dialogs/MessageDialog.h"
 #include "dialogs/MessageText.h"
-#include "dialogs/WindowGeometry.h"
 #include "platform/DisplayName.h"
 
 #include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/evtloop.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <limits>
 
 wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid) {
     wxString list;
@@ -48,40 +45,9 @@ WaitingWindow::WaitingWindow(const wxString& title, const wxString& message, std
                                 Translate("@CommonCtrl.DialogButtons.Cancel.Label"), wxString(), true};
     panel_ = new DialogButtonPanel(this, DialogButtonSpecMap{{cancelSpec.kind, &cancelSpec}}, 2);
 
-    // Laid out as the program's messages are (MessageDialog): the icon, the text beside it
-    // with room for the keyboard's frame, the button row below.
-    constexpr int kIn = MessageText::kInset;
-    auto* textRow = new wxBoxSizer(wxHORIZONTAL);
-    textRow->Add(icon_.GetWidth() + 17, icon_.GetHeight() + 2 * kIn);
-    textRow->Add(text_, 1);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(1, 22 - kIn, 0, wxEXPAND);
-    column->Add(textRow, 0, wxEXPAND);
-    column->Add(1, 30 - kIn, 0, wxEXPAND);
-    auto* body = new wxBoxSizer(wxHORIZONTAL);
-    body->Add(17 - kIn, 1, 0, wxEXPAND);
-    body->Add(column, 1, wxEXPAND);
-    body->Add(17 - kIn, 1, 0, wxEXPAND);
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(body, 1, wxEXPAND);
-    outer->Add(panel_, 0, wxEXPAND);
-    SetContentSizer(outer);
-
-    // Many images make a tall list: the text then scrolls within what the work area leaves
-    // it, and Cancel stays on the screen.
-    Layout();
-    const int room =
-        GetClientSize().x - GetSkin().LeftWidth() - GetSkin().RightWidth() - 34 - (icon_.GetWidth() + 17);
-    const int width = room > 0 ? room + 2 * kIn : std::numeric_limits<int>::max();
-    text_->SetMessage(message, width, std::numeric_limits<int>::max());
-    Fit();
-    const int over = GetSize().y - geometry::WorkArea(this).height;
-    if (over > 0) {
-        const int least = 3 * text_->GetLines()->GetCharHeight() + 2 * kIn;
-        text_->SetMessage(message, width, std::max(text_->GetBestSize().y - over, least));
-        Fit();
-    }
-    CentreOnScreen(wxBOTH);
+    // Laid out as the program's messages are; many images make a tall list, which then
+    // scrolls within what the work area leaves it, and Cancel stays on the screen.
+    LayOutMessage(this, text_, message, icon_, true, nullptr, panel_);
 
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
@@ -101,16 +67,7 @@ WaitingWindow::WaitingWindow(const wxString& title, const wxString& message, std
 
 wxWindow* WaitingWindow::GetCancelButton() const { return panel_ ? panel_->FindWindow(wxID_CANCEL) : nullptr; }
 
-void WaitingWindow::DrawContent(wxDC& dc, const wxRect& r) {
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(skin::colour::kPanel));
-    dc.DrawRectangle(r.x, r.y, r.width, 1);
-    dc.DrawRectangle(r.x, r.y, 1, r.height);
-    dc.DrawRectangle(r.x + r.width - 1, r.y, 1, r.height);
-    dc.SetBrush(wxBrush(GetBackgroundColour()));
-    dc.DrawRectangle(r.x + 1, r.y + 1, r.width - 2, r.height - 1);
-    if (icon_.IsOk()) dc.DrawBitmap(icon_, r.x + 18, r.y + 20, true);
-}
+void WaitingWindow::DrawContent(wxDC& dc, const wxRect& r) { DrawMessageGround(dc, r, GetBackgroundColour(), &icon_); }
 
 void WaitingWindow::Cancel() {
     if (!cancel_) return;

@@ -20,6 +20,63 @@ namespace {
 constexpr int kFromEnter = 2;  // the field's navigation event for Enter
 }
 
+void LayOutMessage(DialogBase* dialog, MessageText* text, const wxString& message, const wxBitmap& icon,
+                   bool iconShown, wxWindow* field, wxWindow* buttons) {
+    // The text keeps room round it for the keyboard's frame: the margins give that room back,
+    // so the lines stand where a plain label's would.
+    constexpr int kIn = MessageText::kInset;
+    const int iconRoom = iconShown ? icon.GetWidth() + 17 : 0;
+    auto* textRow = new wxBoxSizer(wxHORIZONTAL);
+    textRow->Add(iconRoom, icon.GetHeight() + 2 * kIn);
+    textRow->Add(text, 1);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(1, 22 - kIn, 0, wxEXPAND);
+    column->Add(textRow, 0, wxEXPAND);
+    if (field) {
+        column->Add(0, 10 - kIn);
+        column->Add(field, 1, wxEXPAND | wxLEFT | wxRIGHT, kIn);
+    }
+    column->Add(1, field ? 30 : 30 - kIn, 0, wxEXPAND);
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    body->Add(17 - kIn, 1, 0, wxEXPAND);
+    body->Add(column, 1, wxEXPAND);
+    body->Add(17 - kIn, 1, 0, wxEXPAND);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(body, 1, wxEXPAND);
+    outer->Add(buttons, 0, wxEXPAND);
+    dialog->SetContentSizer(outer);
+
+    // The lines are broken to the width the first layout leaves them (the toolkit's own
+    // wrapping breaks only at spaces: a long path, or Japanese, would run past the edge), and
+    // the dialog fits round them. Taller than the work area, the text scrolls within what the
+    // area leaves it, and the buttons stay on the screen.
+    dialog->Layout();
+    const int room =
+        dialog->GetClientSize().x - dialog->GetSkin().LeftWidth() - dialog->GetSkin().RightWidth() - 34 - iconRoom;
+    const int width = room > 0 ? room + 2 * kIn : std::numeric_limits<int>::max();
+    text->SetMessage(message, width, std::numeric_limits<int>::max());
+    dialog->Fit();
+    const int over = dialog->GetSize().y - geometry::WorkArea(dialog).height;
+    if (over > 0) {
+        // Never lower than a few lines, however small the screen.
+        const int least = 3 * text->GetLines()->GetCharHeight() + 2 * kIn;
+        text->SetMessage(message, width, std::max(text->GetBestSize().y - over, least));
+        dialog->Fit();
+    }
+    dialog->CentreOnScreen(wxBOTH);
+}
+
+void DrawMessageGround(wxDC& dc, const wxRect& r, const wxColour& ground, const wxBitmap* icon) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(skin::colour::kPanel));
+    dc.DrawRectangle(r.x, r.y, r.width, 1);
+    dc.DrawRectangle(r.x, r.y, 1, r.height);
+    dc.DrawRectangle(r.x + r.width - 1, r.y, 1, r.height);
+    dc.SetBrush(wxBrush(ground));
+    dc.DrawRectangle(r.x + 1, r.y + 1, r.width - 2, r.height - 1);
+    if (icon && icon->IsOk()) dc.DrawBitmap(*icon, r.x + 18, r.y + 20, true);
+}
+
 MessageDialog::MessageDialog() = default;
 
 MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxString& message, int style_)
@@ -51,47 +108,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     if (style == 1 || style == 3 || style == 5) specs[notAgain.kind] = &notAgain;
     panel_ = new DialogButtonPanel(this, specs, 2);
 
-    // The text keeps room round it for the keyboard's frame: the margins give that room back,
-    // so the lines stand where a plain label's would.
-    constexpr int kIn = MessageText::kInset;
-    auto* textRow = new wxBoxSizer(wxHORIZONTAL);
-    textRow->Add(style == 6 ? 0 : icon.GetWidth() + 17, icon.GetHeight() + 2 * kIn);
-    textRow->Add(text_, 1);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(1, 22 - kIn, 0, wxEXPAND);
-    column->Add(textRow, 0, wxEXPAND);
-    if (textField) {
-        column->Add(0, 10 - kIn);
-        column->Add(textField, 1, wxEXPAND | wxLEFT | wxRIGHT, kIn);
-    }
-    column->Add(1, textField ? 30 : 30 - kIn, 0, wxEXPAND);
-    auto* body = new wxBoxSizer(wxHORIZONTAL);
-    body->Add(17 - kIn, 1, 0, wxEXPAND);
-    body->Add(column, 1, wxEXPAND);
-    body->Add(17 - kIn, 1, 0, wxEXPAND);
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(body, 1, wxEXPAND);
-    outer->Add(panel_, 0, wxEXPAND);
-    SetContentSizer(outer);
-
-    // The lines are broken to the width the first layout leaves them (the toolkit's own
-    // wrapping breaks only at spaces: a long path, or Japanese, would run past the edge), and
-    // the dialog fits round them. Taller than the work area, the text scrolls within what the
-    // area leaves it, and the buttons stay on the screen.
-    Layout();
-    const int room = GetClientSize().x - GetSkin().LeftWidth() - GetSkin().RightWidth() - 34 -
-                     (style == 6 ? 0 : icon.GetWidth() + 17);
-    const int width = room > 0 ? room + 2 * kIn : std::numeric_limits<int>::max();
-    text_->SetMessage(message, width, std::numeric_limits<int>::max());
-    Fit();
-    const int over = GetSize().y - geometry::WorkArea(this).height;
-    if (over > 0) {
-        // Never lower than a few lines, however small the screen.
-        const int least = 3 * text_->GetLines()->GetCharHeight() + 2 * kIn;
-        text_->SetMessage(message, width, std::max(text_->GetBestSize().y - over, least));
-        Fit();
-    }
-    CentreOnScreen(wxBOTH);
+    LayOutMessage(this, text_, message, icon, style != 6, textField, panel_);
 
     Bind(wxEVT_CHAR_HOOK, &MessageDialog::OnCharHook, this);
     Bind(wxEVT_NAVIGATION_KEY, &MessageDialog::OnNavigationKey, this);
@@ -129,14 +146,7 @@ void MessageDialog::FocusFirstControl() {
 }
 
 void MessageDialog::DrawContent(wxDC& dc, const wxRect& r) {
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(skin::colour::kPanel));
-    dc.DrawRectangle(r.x, r.y, r.width, 1);
-    dc.DrawRectangle(r.x, r.y, 1, r.height);
-    dc.DrawRectangle(r.x + r.width - 1, r.y, 1, r.height);
-    dc.SetBrush(wxBrush(GetBackgroundColour()));
-    dc.DrawRectangle(r.x + 1, r.y + 1, r.width - 2, r.height - 1);
-    if (style != 6 && icon.IsOk()) dc.DrawBitmap(icon, r.x + 18, r.y + 20, true);
+    DrawMessageGround(dc, r, GetBackgroundColour(), style != 6 ? &icon : nullptr);
 }
 
 void MessageDialog::Finish(int id) {

@@ -10,6 +10,16 @@ class MessageText;
 class TextCtrl;
 class wxStaticText;
 
+// The program's messages as they look, for dialogs of this kind with buttons of their own (a
+// later start's waiting window, say). LayOutMessage lays out in `dialog` the icon's room (none
+// unless `iconShown`), the text beside it, the field below (may be null) and the button row;
+// breaks the message's lines to the width that leaves them and fits the dialog round them.
+// Taller than the work area, the text scrolls, and the buttons stay on the screen.
+void LayOutMessage(DialogBase* dialog, MessageText* text, const wxString& message, const wxBitmap& icon,
+                   bool iconShown, wxWindow* field, wxWindow* buttons);
+// Paints a message's ground inside the frame `r`, with its icon (none when null).
+void DrawMessageGround(wxDC& dc, const wxRect& r, const wxColour& ground, const wxBitmap* icon);
+
 class MessageDialog : public DialogBase {
 public:
     // Styles: 0 OK; 1 OK with the not-again box; 2 OK, Cancel; 3 OK, Cancel with the box;
