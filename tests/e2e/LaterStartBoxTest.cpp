@@ -25,15 +25,8 @@ TEST(LaterStartMessage, TwentyLongPathsStayInsideTheWorkArea) {
     MakeFolders(dir);
     // The running program holds its lock long and serves nothing: the hand-over is given up
     // at once, and the message names every path.
-    const std::string runtime = dir.File("runtime/talvane");
-    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
-    const std::string name = "TLV3Vuvorova-" + wxGetUserId().utf8_string();
-    std::string why;
-    const auto holder = platform::InstanceChannel::Open(name, runtime, &why);
-    ASSERT_TRUE(holder && holder->IsFirst()) << why;
-    const std::time_t then = std::time(nullptr) - platform::kServeWithinSeconds - 60;
-    const struct timespec taken[2] = {{then, 0}, {then, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (runtime + "/" + name).c_str(), taken, 0), 0);
+    const auto holder = LockHeldLongServingNothing(dir);
+    ASSERT_TRUE(holder);
     std::vector<std::string> paths;
     for (int i = 0; i < 20; ++i)
         paths.push_back("holiday-" + std::to_string(2000 + i) + "-" + std::string(90, 'a' + char(i % 26)) + "/" +

@@ -155,15 +155,8 @@ TEST(ManyStarts, ALaterStartThatCannotHandOverSaysWhyAndWhatToDo) {
     fixtures::TempDir dir;
     MakeFolders(dir);
     fixtures::Encode(dir.File("photos/photo.png"), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1));
-    const std::string runtime = dir.File("runtime/talvane");
-    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
-    const std::string name = "TLV3Vuvorova-" + wxGetUserId().utf8_string();
-    std::string why;
-    const auto holder = platform::InstanceChannel::Open(name, runtime, &why);
-    ASSERT_TRUE(holder && holder->IsFirst()) << why;
-    const std::time_t then = std::time(nullptr) - platform::kServeWithinSeconds - 60;
-    const struct timespec taken[2] = {{then, 0}, {then, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (runtime + "/" + name).c_str(), taken, 0), 0);
+    const auto holder = LockHeldLongServingNothing(dir);
+    ASSERT_TRUE(holder);
     Started later(dir, TLV_PROGRAM, "photo.png", dir.File("later.txt"));
     const std::string said =
         "talvane: not handed over: photo.png (lost)\n"

@@ -2,17 +2,22 @@
 // HOME, XDG and TMPDIR, its output in a file, and waits that end on the state they wait for.
 #pragma once
 
+#include "platform/AppFolders.h"
 #include "platform/ImageFixtures.h"
+#include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 #include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
+#include <wx/utils.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
@@ -131,6 +136,25 @@ inline void MakeFolders(const fixtures::TempDir& dir) {
     for (const char* d : {"home", "config", "data", "cache", "runtime", "tmp", "photos", "dump"})
         fs::create_directories(dir.File(d));
     ::chmod(dir.File("runtime").c_str(), 0700);
+}
+
+// A running program's lock, in the folders MakeFolders made, held for long by one that serves
+// nothing: a later start gives its hand-over up at once. Null (a failure reported) when the
+// lock could not be taken.
+inline std::unique_ptr<platform::InstanceChannel> LockHeldLongServingNothing(const fixtures::TempDir& dir) {
+    const std::string runtime = dir.File("runtime/talvane");
+    EXPECT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+    const std::string name = "TLV3Vuvorova-" + wxGetUserId().utf8_string();
+    std::string why;
+    auto holder = platform::InstanceChannel::Open(name, runtime, &why);
+    if (!holder || !holder->IsFirst()) {
+        ADD_FAILURE() << "the lock was not taken: " << why;
+        return nullptr;
+    }
+    const std::time_t then = std::time(nullptr) - platform::kServeWithinSeconds - 60;
+    const struct timespec taken[2] = {{then, 0}, {then, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, (runtime + "/" + name).c_str(), taken, 0), 0);
+    return holder;
 }
 
 }  // namespace e2e_starts
