@@ -129,12 +129,28 @@ protected:
         wm_ = Spawn({"openbox", "--startup", "touch " + started}, dir_.File("openbox.txt"));
         ASSERT_TRUE(Until([&] { return fs::exists(started); })) << "openbox did not start";
         // The pointer off every window: a tooltip is a window of the program's too, and a hover
-        // look would change the picture the tests compare.
+        // look would change the picture the tests compare. It goes back where it was at the end.
+        pointer_ = Xdotool("getmouselocation --shell");
         Xdotool("mousemove 0 0");
     }
     void TearDown() override {
-        for (pid_t p : {program_, wm_})
-            if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
+        if (program_ > 0) ::kill(program_, SIGKILL), ::waitpid(program_, nullptr, 0);
+        // The display goes on to the next test: without a window manager, the keyboard follows
+        // the pointer, and a window of that test's never becomes the active one (where its
+        // first photo is read) under a pointer left off every window.
+        std::istringstream where(pointer_);
+        std::string x, y;
+        if (std::getline(where, x) && std::getline(where, y) && x.rfind("X=", 0) == 0 && y.rfind("Y=", 0) == 0)
+            Xdotool("mousemove " + x.substr(2) + " " + y.substr(2));
+        if (wm_ <= 0) return;
+        // Ended as a desktop ends it, so that it takes its properties off the root window: the
+        // display goes on to the next test, whose toolkit would take a window manager left
+        // named there for a running one, and wait for it to make its windows active.
+        ::kill(wm_, SIGTERM);
+        if (!Until([&] { return ::waitpid(wm_, nullptr, WNOHANG) == wm_; })) {
+            ADD_FAILURE() << "openbox did not end on SIGTERM";
+            ::kill(wm_, SIGKILL), ::waitpid(wm_, nullptr, 0);
+        }
     }
 
     std::string File(const std::string& name) const { return dir_.File(name); }
@@ -285,6 +301,7 @@ private:
     fixtures::TempDir dir_;
     std::vector<std::string> images_;
     pid_t program_ = -1, wm_ = -1;
+    std::string pointer_;  // where the pointer was before the test ("X=...\nY=...")
 };
 
 // The keyboard focus's control as the driver logged it last: its name and screen rectangle.

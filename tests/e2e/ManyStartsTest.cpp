@@ -130,12 +130,15 @@ TEST(ManyStarts, TwentyLaterStartsAtOnceHandEveryPhotoToABusyWindow) {
     for (int i = 0; i < kLater; ++i) {
         SCOPED_TRACE("later start " + std::to_string(i + 1));
         EXPECT_EQ(later[size_t(i)]->status(), 0);
-        // One that waited its turn for seconds said so first.
+        // One that waited its turn for seconds said so first: for its photo, or, once the photo
+        // was taken, for the window's answer to its request to come to the front.
         std::string said = later[size_t(i)]->Output();
-        const std::string waited = "talvane: waiting for the window already open (process " +
-                                   std::to_string(first.pid()) + ") to take photo-" + std::to_string(i + 1) +
-                                   ".png; it has not answered yet (Cancel in the waiting window stops waiting)\n";
-        if (said.rfind(waited, 0) == 0) said.erase(0, waited.size());
+        for (const std::string& what : {"take photo-" + std::to_string(i + 1) + ".png", std::string("answer")}) {
+            const std::string waited = "talvane: waiting for the window already open (process " +
+                                       std::to_string(first.pid()) + ") to " + what +
+                                       "; it has not answered yet (Cancel in the waiting window stops waiting)\n";
+            if (said.rfind(waited, 0) == 0) said.erase(0, waited.size());
+        }
         EXPECT_EQ(said, "talvane: handed 1 image to the window already open\n");
     }
     fixtures::WriteBytes(done, {'\n'});
