@@ -3,6 +3,7 @@
 // the XDG folders and TMPDIR in a fresh folder; the files they leave are checked with our
 // decoders and with independent tools (exiv2, tiffinfo, identify).
 #include "SampleImages.h"
+#include "Starts.h"
 
 #include "IPMHost/ImageStates.h"
 #include "controls/ColourConverter.h"
@@ -526,7 +527,10 @@ TEST_F(EndToEnd, ASecondStartHandsItsImageOverAndOkWritesBoth) {
     // (How fast is a figure, not a check: a loaded machine would fail it.)
     EXPECT_EQ(::waitpid(first.pid, nullptr, WNOHANG), 0) << "the first instance is still running";
     RecordProperty("second_start_ms", static_cast<int>(took.count()));
-    EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n") << "no window";
+    // A busy first window (a loaded machine, a sanitizer) may first make it say that it waits.
+    EXPECT_EQ(e2e_starts::WithoutWaiting(ReadText(second.output), first.pid, "../work/" + handed),
+              "talvane: handed 1 image to the window already open\n")
+        << "no window";
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_EQ(scene.Wait(first), 0) << scene.LogText();
     for (const std::string& name : SampleNames())
@@ -1091,7 +1095,8 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8HandedOverByASecondStartIsShownAndWritt
                                       scene.File("output-second.txt"));
         const Child& second = startedSecond.Started();
         EXPECT_EQ(scene.Wait(second), 0) << ReadText(second.output);
-        EXPECT_EQ(ReadText(second.output), "talvane: handed 1 image to the window already open\n");
+        EXPECT_EQ(e2e_starts::WithoutWaiting(ReadText(second.output), first.pid, "../work/" + kName),
+                  "talvane: handed 1 image to the window already open\n");
     }
     fixtures::WriteBytes(handed, {'\n'});
     ASSERT_TRUE(scene.WaitForFile(shown, first)) << ReadText(first.output) << scene.LogText();

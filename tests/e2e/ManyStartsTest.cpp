@@ -75,8 +75,7 @@ struct FirstWindow {
         return started.status();
     }
     std::string WaitingLine(const std::string& photo) const {
-        return "talvane: waiting for the window already open (process " + std::to_string(started.pid()) + ") to take " +
-               photo + "; it has not answered yet (Cancel in the waiting window stops waiting)\n";
+        return e2e_starts::WaitingLine(started.pid(), "take " + photo);
     }
     std::string shown, done;
     Started started;
@@ -132,14 +131,8 @@ TEST(ManyStarts, TwentyLaterStartsAtOnceHandEveryPhotoToABusyWindow) {
         EXPECT_EQ(later[size_t(i)]->status(), 0);
         // One that waited its turn for seconds said so first: for its photo, or, once the photo
         // was taken, for the window's answer to its request to come to the front.
-        std::string said = later[size_t(i)]->Output();
-        for (const std::string& what : {"take photo-" + std::to_string(i + 1) + ".png", std::string("answer")}) {
-            const std::string waited = "talvane: waiting for the window already open (process " +
-                                       std::to_string(first.pid()) + ") to " + what +
-                                       "; it has not answered yet (Cancel in the waiting window stops waiting)\n";
-            if (said.rfind(waited, 0) == 0) said.erase(0, waited.size());
-        }
-        EXPECT_EQ(said, "talvane: handed 1 image to the window already open\n");
+        EXPECT_EQ(WithoutWaiting(later[size_t(i)]->Output(), first.pid(), "photo-" + std::to_string(i + 1) + ".png"),
+                  "talvane: handed 1 image to the window already open\n");
     }
     fixtures::WriteBytes(done, {'\n'});
     while (!first.Ended()) {

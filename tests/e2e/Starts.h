@@ -123,6 +123,24 @@ inline bool Until(const std::function<bool()>& done, std::chrono::milliseconds l
     return true;
 }
 
+// The line a later start prints when the window already open has not answered it for a while:
+// while it waits to have a photo taken ("take <photo>") or to have its request for the window
+// answered ("answer").
+inline std::string WaitingLine(pid_t first, const std::string& what) {
+    return "talvane: waiting for the window already open (process " + std::to_string(first) + ") to " + what +
+           "; it has not answered yet (Cancel in the waiting window stops waiting)\n";
+}
+
+// What a later start said, less the one waiting line a busy window (a loaded machine, a
+// sanitizer) may have made it print first; any other line stays to be seen.
+inline std::string WithoutWaiting(std::string said, pid_t first, const std::string& photo) {
+    for (const std::string& what : {"take " + photo, std::string("answer")}) {
+        const std::string line = WaitingLine(first, what);
+        if (said.rfind(line, 0) == 0) return said.erase(0, line.size());
+    }
+    return said;
+}
+
 // Whether a file in `folder` holds `pid` as its text: the toolkit's instance lock, once
 // that process has taken it.
 inline bool HoldsLock(const std::string& folder, pid_t pid) {
