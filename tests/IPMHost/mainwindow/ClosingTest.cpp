@@ -10,6 +10,7 @@
 #include "controls/FoldPanel.h"
 #include "controls/Notebook.h"
 #include "controls/RoundEdgeControls.h"
+#include "dialogs/DialogButtonPanel.h"
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/Navigator.h"
