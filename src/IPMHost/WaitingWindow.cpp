@@ -130,6 +130,9 @@ void LaterStartWait::Stop() {
 
 void LaterStartWait::End() {
     showTimer_.Stop();
+    // The channel it shuts down is gone with the hand-over; an event still queued for the
+    // window must find nothing to call.
+    interrupt_ = nullptr;
     if (window_) window_->Destroy();
     window_ = nullptr;
     active_.reset();

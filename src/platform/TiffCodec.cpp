@@ -56,7 +56,8 @@ int OnError(TIFF*, void* user, const char*, const char*, va_list) {
 // profile lost. The tag's name is looked up without a report of its own (TIFFFieldWithTag
 // would report an error where the directory's fields are not known yet).
 int OnWarning(TIFF* t, void* user, const char*, const char* fmt, va_list args) {
-    const TIFFField* icc = t ? TIFFFindField(t, TIFFTAG_ICCPROFILE, TIFF_ANY) : nullptr;
+    // The writer passes no handle: its warnings are silenced, nothing is noted.
+    const TIFFField* icc = t && user ? TIFFFindField(t, TIFFTAG_ICCPROFILE, TIFF_ANY) : nullptr;
     if (!icc) return 1;
     char text[512], name[128];
     std::vsnprintf(text, sizeof text, fmt, args);
