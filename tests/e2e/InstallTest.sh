@@ -320,6 +320,7 @@ grep -qF "$flist is a symbolic link" "$tmp/link-install.txt" ||
   fail "the install did not say it passed over the link: $(cat "$tmp/link-install.txt")"
 rm "$flist"
 viewers made-install install "$faults" "${at_faults[@]}"
+((status == 0)) || fail "the install into a prefix with no list failed: $(cat "$tmp/made-install.txt")"
 mv "$flist" "$target"
 ln -s "$target" "$flist"
 viewers link-uninstall uninstall "$faults" "${at_faults[@]}"

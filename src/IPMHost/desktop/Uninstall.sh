@@ -36,7 +36,8 @@ kind_of() {
 sum_of() { dd if="$1" iflag=nonblock,nofollow status=none 2>/dev/null | sha256sum | cut -d ' ' -f 1; }
 
 if [ ! -e "$record" ] && [ ! -L "$record" ]; then
-  echo "$0: no install of talvane is recorded in $prefix ($record is not there): nothing removed." >&2
+  echo "$0: no install of talvane is recorded in $prefix ($record is not there): nothing removed. An install" \
+       "made before installs kept that record is recorded by installing again, from any build." >&2
   exit 1
 fi
 why=$(kind_of "$record")
@@ -127,4 +128,4 @@ done
 
 echo "-- Removed from $prefix: $files files and $removed folders the installs of talvane put there"
 for item in "${left[@]}"; do echo "-- Left as it is: $item"; done
-for folder in "${kept[@]}"; do echo "-- Left: $folder, made by an install, holds what others put there"; done
+for folder in "${kept[@]}"; do echo "-- Left: $folder, made by an install, holds files the installs did not put there"; done
