@@ -5,8 +5,9 @@
 #   cmake --install build --prefix PREFIX
 # which puts the program in PREFIX/bin, its guide and sample photographs in
 # PREFIX/share/talvane, and its desktop entry and icon where menus and file managers look. The
-# install step keeps the programs that opened photos before it as their defaults, and says so
-# where no other program opens a type (src/IPMHost/desktop/DefaultViewers.sh).
+# install step keeps photos opening with the programs that opened them before, in every desktop's
+# session, and says so where no other program opens a type (src/IPMHost/desktop/DefaultViewers.sh);
+# README's uninstall (src/IPMHost/desktop/Uninstall.sh) takes back what every install put there.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 case "${1:-}" in
