@@ -107,6 +107,12 @@ inline std::vector<uint8_t> WithRenderingIntent(std::vector<uint8_t> icc, uint32
     return icc;
 }
 
+// The profile connection space set to RGB, where a profile has XYZ or Lab.
+inline std::vector<uint8_t> WithRgbConnectionSpace(std::vector<uint8_t> icc) {
+    std::memcpy(&icc[20], "RGB ", 4);
+    return icc;
+}
+
 // The PCS illuminant set to D65, where ICC profiles have D50.
 inline std::vector<uint8_t> WithD65Illuminant(std::vector<uint8_t> icc) {
     const uint32_t d65[3] = {0xF351, 0x10000, 0x116CC};  // X, Y, Z in s15.16

@@ -1,5 +1,6 @@
 // Colour profiles that cannot go back with a photo: the decoder says so, and why, where it
 // used to leave them out unsaid; the PNG encoder says when the profile is why it cannot write.
+#include "platform/ColorTransform.h"
 #include "platform/Imaging.h"
 #include "platform/Metadata.h"
 #include "platform/ProfileFixtures.h"
@@ -214,6 +215,9 @@ TEST(ProfileLoss, EveryContainerNamesADamagedProfileAndWritesBackOnlyAWholeOne) 
         {"a tag starting past the end", TagPastTheEnd(rgb), false},
         {"a tag running past the end", TagRunningPastTheEnd(rgb), false},
         {"a tag whose end wraps around", TagSizeWrappingAround(rgb), false},
+        {"a version 4 profile not in whole words", DeclaredSize(TrailingBytes(rgb, 1), uint32_t(n) + 1), false},
+        {"a rendering intent past 16 bits", WithRenderingIntent(rgb, 0x10000), false},
+        {"an RGB connection space", WithRgbConnectionSpace(rgb), false},
     };
     const std::pair<Container, const char*> containers[] = {
         {Container::Jpeg, ".jpg"}, {Container::Png, ".png"}, {Container::Tiff, ".tif"}};
@@ -247,6 +251,25 @@ TEST(ProfileLoss, EveryContainerNamesADamagedProfileAndWritesBackOnlyAWholeOne) 
             }
         }
     }
+}
+
+// Profiles whose header gives their size rightly, but too small for the tag table it tells
+// of, are damaged, and judged without a read past their end (the address sanitizer's tree
+// sees one).
+TEST(ProfileLoss, AProfileTooSmallForItsTagTableIsDamaged) {
+    const auto rgb = RgbProfile();
+    auto oneTagOfMany = DeclaredSize(CutTo(rgb, 144), 144);  // room for the first of its tags
+    profile::Put32(oneTagOfMany, 132 + 4, 132);
+    profile::Put32(oneTagOfMany, 132 + 8, 12);
+    const std::pair<const char*, std::vector<uint8_t>> rows[] = {
+        {"a header without its tag count", DeclaredSize(CutTo(rgb, 128), 128)},
+        {"room for one of its tags", oneTagOfMany},
+    };
+    for (const auto& [what, icc] : rows) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(imaging::GetProfileSpace(icc), imaging::ProfileSpace::Invalid);
+    }
+    EXPECT_EQ(imaging::GetProfileSpace(rgb), imaging::ProfileSpace::Rgb);
 }
 
 // A JPEG splits a large profile over several markers, which may come in any order: whole, it
