@@ -239,8 +239,35 @@ Status CodecDecoder::OpenRows(PixelFormat target, std::unique_ptr<RowReader>* ou
 
 
 
+bool ProfileIsWhole(const std::vector<uint8_t>& icc) {
+    // lcms2 opens a profile whose header gives another size than it has, reading as far as
+    // the smaller, and leaves out a tag outside it: such a profile is cut short or padded,
+    // and a writer that trusts its header (exiv2 does) cuts it. These are the checks of a
+    // profile's structure that libpng makes before it keeps a PNG's.
+    const uint64_t n = icc.size();
+    if (n < 132) return false;  // the header and the tag count
+    const auto at = [&icc](uint64_t i) {
+        return uint32_t(icc[i]) << 24 | uint32_t(icc[i + 1]) << 16 | uint32_t(icc[i + 2]) << 8 | icc[i + 3];
+    };
+    if (at(0) != n) return false;
+    if (icc[8] > 3 && n % 4 != 0) return false;  // from version 4 on, a profile fills whole words
+    if (at(36) != 0x61637370) return false;      // "acsp"
+    if (at(64) >= 0xFFFF) return false;          // the rendering intent is a 16-bit number
+    // The connection space; a device link's field names its output's colours instead.
+    const uint32_t pcs = at(20);
+    if (at(12) != uint32_t(cmsSigLinkClass) && pcs != uint32_t(cmsSigXYZData) && pcs != uint32_t(cmsSigLabData))
+        return false;
+    const uint64_t tags = at(128);
+    if (132 + 12 * tags > n) return false;
+    for (uint64_t t = 0; t < tags; ++t) {
+        const uint64_t offset = at(132 + 12 * t + 4), size = at(132 + 12 * t + 8);
+        if (offset + size > n) return false;  // in 64 bits: no sum wraps around
+    }
+    return true;
+}
+
 ProfileKind KindOfProfile(const std::vector<uint8_t>& icc) {
-    if (icc.size() < 128) return ProfileKind::Invalid;
+    if (!ProfileIsWhole(icc)) return ProfileKind::Invalid;
     cmsHPROFILE p = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
     if (!p) return ProfileKind::Invalid;
     cmsCloseProfile(p);

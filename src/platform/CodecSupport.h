@@ -61,7 +61,8 @@ protected:
     virtual Status StartRows(std::unique_ptr<NativeRows>* rows, PixelFormat* native) = 0;
     Status CheckSize(const DecodeLimits& lim) const;
     // Once the frame's format is known: drops a profile that could not go back with the
-    // pixels, one lcms2 cannot read or of another colour space than theirs, and notes why.
+    // pixels, a damaged one (see ProfileIsWhole) or one of another colour space than theirs,
+    // and notes why.
     void KeepOnlyAFittingProfile();
 
     std::shared_ptr<ByteSource> src_;
@@ -91,7 +92,14 @@ private:
     bool inverted_;
 };
 
-// The data colour space an ICC profile's header names (Invalid when lcms2 cannot read it).
+// Whether an ICC profile holds together: the size its header gives is its length, its tag
+// table and every tag's data lie inside it, and the header's signature, rendering intent and
+// connection space are such as a profile can have. The one check of a profile, whatever
+// container carried it: one that fails is damaged.
+bool ProfileIsWhole(const std::vector<uint8_t>& icc);
+
+// The data colour space an ICC profile's header names (Invalid when it is damaged or lcms2
+// cannot read it).
 ProfileKind KindOfProfile(const std::vector<uint8_t>& icc);
 
 // True when the profile's header names the CMYK colour space.

@@ -39,9 +39,9 @@ const char* StatusText(Status s);
 enum class Container { Unknown, Jpeg, Png, Tiff, Bmp };
 
 // Why a file's colour profile is not among its decoder's colour contexts, though the file
-// carries one: the profile is damaged (its codec or lcms2 could not read it), or it is for
-// other colours than the pixels' (an RGB profile in a grey picture, a Lab profile). Either
-// way it cannot go back with the picture.
+// carries one: the profile is damaged (it does not hold together, or its codec or lcms2
+// could not read it), or it is for other colours than the pixels' (an RGB profile in a grey
+// picture, a Lab profile). Either way it cannot go back with the picture.
 enum class ProfileLoss { None, Damaged, Mismatched };
 
 // Pixel formats, after the usual imaging-component names. Sources report what the file

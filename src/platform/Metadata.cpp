@@ -82,6 +82,52 @@ std::optional<MetaValue> ExifValue(const Exiv2::Exifdatum& d) {
     return MetaValue(MetaOther{d.toString()});
 }
 
+// The segments of the JPEG at `path` before its scan, its ICC markers left out, closed by an
+// end of image: all that exiv2 reads of a JPEG's metadata. Empty when it is no JPEG.
+std::vector<uint8_t> JpegHeadWithoutProfile(const std::string& path) {
+    std::shared_ptr<detail::ByteSource> src;
+    uint8_t h[4];
+    if (detail::ByteSource::OpenFile(path, &src) != Status::Ok || src->Read(0, h, 2) != 2 || h[0] != 0xFF ||
+        h[1] != 0xD8)
+        return {};
+    std::vector<uint8_t> out = {0xFF, 0xD8};
+    for (uint64_t at = 2; src->Read(at, h, 2) == 2 && h[0] == 0xFF;) {
+        if (h[1] == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (h[1] == 0xDA || h[1] == 0x01 || (h[1] >= 0xD0 && h[1] <= 0xD9)) break;  // the scan, or no length
+        if (src->Read(at + 2, h + 2, 2) != 2) break;
+        std::vector<uint8_t> segment(2 + (size_t(h[2]) << 8 | h[3]));
+        if (segment.size() < 4 || src->Read(at, segment.data(), segment.size()) != (long long)segment.size()) break;
+        at += segment.size();
+        const bool icc = h[1] == 0xE2 && segment.size() >= 16 && std::memcmp(&segment[4], "ICC_PROFILE", 12) == 0;
+        if (!icc) out.insert(out.end(), segment.begin(), segment.end());
+    }
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+// Opens the image file at `path` and reads its metadata. exiv2 refuses a whole JPEG whose ICC
+// markers do not make up a profile of the size its header gives (one cut short, padded, with a
+// marker missing or out of order), which the decoder leaves out as damaged: its other metadata
+// is then read without them. `held` keeps the bytes exiv2 reads then, for as long as the answer.
+Exiv2::Image::AutoPtr ReadSourceMetadata(const std::string& path, std::vector<uint8_t>* held) {
+    auto image = Exiv2::ImageFactory::open(path);
+    try {
+        image->readMetadata();
+        return image;
+    } catch (const Exiv2::AnyError&) {
+        if (image->mimeType() != "image/jpeg") throw;
+        *held = JpegHeadWithoutProfile(path);
+        if (held->empty()) throw;
+    }
+    auto head = Exiv2::ImageFactory::open(held->data(), long(held->size()));
+    head->readMetadata();
+    return head;
+}
+
 // Parses "{ushort=34855}" into the tag number.
 bool ParseTag(const std::string& item, uint16_t* tag) {
     static const char kPrefix[] = "{ushort=";
@@ -118,8 +164,8 @@ std::optional<MetaValue> Decoder::QueryMetadata(const std::string& path) const {
         if (!path_.empty()) {
             InitExiv2();
             try {
-                auto img = Exiv2::ImageFactory::open(path_);
-                img->readMetadata();
+                std::vector<uint8_t> held;
+                auto img = ReadSourceMetadata(path_, &held);
                 auto cache = std::make_shared<MetadataCache>();
                 cache->exif = img->exifData();
                 cache->xmp = img->xmpData();
@@ -181,8 +227,8 @@ Exiv2::Image::AutoPtr AddMetadata(const std::string& fromPath, const uint8_t* da
                                   const std::vector<uint8_t>* jpegThumbnail, std::string* error) {
     InitExiv2();
     try {
-        auto from = Exiv2::ImageFactory::open(fromPath);
-        from->readMetadata();
+        std::vector<uint8_t> held;
+        auto from = ReadSourceMetadata(fromPath, &held);
         auto to = Exiv2::ImageFactory::open(data, long(size));
         to->readMetadata();  // keeps the colour profile the encoder wrote
         Exiv2::ExifData exif = c == Container::Tiff ? to->exifData() : Exiv2::ExifData();

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace imaging::detail {
 namespace {
@@ -201,6 +202,49 @@ bool HasChunkBeforeImageData(const ByteSource& src, const char* type) {
     return false;
 }
 
+// The profile in the first iCCP chunk before the image data, inflated: libpng hands over as
+// many bytes as the profile's header gives, whatever follows them, and the profile's check
+// must see what the chunk holds. Of a profile longer than `declared` bytes, one byte more is
+// enough to tell. False when the chunk cannot be read or inflated.
+bool ProfileAsStored(const ByteSource& src, uint32_t declared, std::vector<uint8_t>* out) {
+    uint64_t pos = 8;
+    uint32_t len = 0;
+    for (int i = 0;; ++i) {
+        uint8_t h[8];
+        if (i == 10000 || src.Read(pos, h, 8) != 8 || std::memcmp(h + 4, "IDAT", 4) == 0) return false;
+        len = uint32_t(h[0]) << 24 | uint32_t(h[1]) << 16 | uint32_t(h[2]) << 8 | h[3];
+        if (std::memcmp(h + 4, "iCCP", 4) == 0) break;
+        pos += 12 + uint64_t(len);
+    }
+    // The profile's name, its end and the compression method come before the deflated bytes.
+    uint8_t head[81];
+    const long long got = src.Read(pos + 8, head, std::min<size_t>(len, sizeof head));
+    const uint8_t* nameEnd = got > 0 ? static_cast<const uint8_t*>(std::memchr(head, 0, size_t(got))) : nullptr;
+    if (!nameEnd || nameEnd - head + 2 > got) return false;
+    uint64_t in = pos + 8 + uint64_t(nameEnd - head) + 2;
+    const uint64_t end = pos + 8 + len;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    out->assign(size_t(declared) + 1, 0);
+    z.next_out = out->data();
+    z.avail_out = uInt(out->size());
+    uint8_t block[16384];
+    int r = Z_OK;
+    while (r == Z_OK && z.avail_out > 0) {
+        if (z.avail_in == 0) {
+            const long long n = in < end ? src.Read(in, block, size_t(std::min<uint64_t>(sizeof block, end - in))) : 0;
+            if (n <= 0) break;  // the chunk ends before the deflated stream
+            in += uint64_t(n);
+            z.next_in = block;
+            z.avail_in = uInt(n);
+        }
+        r = inflate(&z, Z_NO_FLUSH);
+    }
+    inflateEnd(&z);
+    out->resize(out->size() - z.avail_out);
+    return r == Z_STREAM_END || (r == Z_OK && z.avail_out == 0);
+}
+
 class PngDecoder final : public CodecDecoder {
 public:
     Status Open(std::shared_ptr<ByteSource> src, const DecodeLimits& lim) {
@@ -227,9 +271,13 @@ public:
         if (HasChunkBeforeImageData(*src_, "acTL")) return Status::ComponentNotFound;
         format_ = FormatOf(f);
         if (format_ == PixelFormat::Undefined) return Status::UnsupportedPixelFormat;
-        if (f.icc && f.iccLen > 0)
-            icc_.emplace_back(f.icc, f.icc + f.iccLen);
-        else if (HasChunkBeforeImageData(*src_, "iCCP"))  // libpng refused it
+        if (f.icc && f.iccLen > 0) {
+            std::vector<uint8_t> stored;
+            if (ProfileAsStored(*src_, f.iccLen, &stored))
+                icc_.push_back(std::move(stored));
+            else
+                lostProfile_ = ProfileLoss::Damaged;
+        } else if (HasChunkBeforeImageData(*src_, "iCCP"))  // libpng refused it
             lostProfile_ = r.ctx.profileOfOtherColours ? ProfileLoss::Mismatched : ProfileLoss::Damaged;
         KeepOnlyAFittingProfile();
         if (f.hasRes && f.resUnit == PNG_RESOLUTION_METER && f.resX > 0 && f.resY > 0)

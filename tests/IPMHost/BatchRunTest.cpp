@@ -394,7 +394,8 @@ TEST_F(BatchRunTest, AFileChangedOnDiskSinceItWasOpenedIsNotWrittenTheOthersAre)
 
 // Photos whose files carry a colour profile that cannot go back with them (damaged, or for
 // other colours than theirs) are written without it, and the run names each of them once, with
-// why, in a note before it ends. A profile that goes back is not named.
+// why, in a note before it ends. A profile that goes back is not named. The same holds in
+// every container.
 TEST_F(BatchRunTest, PhotosWrittenWithoutTheirColourProfileAreNamedOnceAtTheEnd) {
     const auto rgb = RgbProfile();
     struct Photo {
@@ -402,6 +403,7 @@ TEST_F(BatchRunTest, PhotosWrittenWithoutTheirColourProfileAreNamedOnceAtTheEnd)
         int channels;
         std::vector<uint8_t> icc;
         bool kept;
+        Container c = Container::Png;
     };
     struct Case {
         const char* what;
@@ -418,13 +420,24 @@ TEST_F(BatchRunTest, PhotosWrittenWithoutTheirColourProfileAreNamedOnceAtTheEnd)
          "The following files were written without their color profile:\n" + NamedUtf8("a.png") +
              ": the profile is damaged and could not be read\n" + NamedUtf8("b.png") +
              ": the profile does not fit the picture's colors"},
+        {"damaged profiles in a JPEG and a TIFF beside whole ones",
+         {{"a.jpg", 3, DeclaredSize(rgb, uint32_t(rgb.size() * 3 / 4)), false, Container::Jpeg},
+          {"b.tif", 3, TagRunningPastTheEnd(rgb), false, Container::Tiff},
+          {"c.jpg", 3, rgb, true, Container::Jpeg},
+          {"d.tif", 3, rgb, true, Container::Tiff}},
+         "The following files were written without their color profile:\n" + NamedUtf8("a.jpg") +
+             ": the profile is damaged and could not be read\n" + NamedUtf8("b.tif") +
+             ": the profile is damaged and could not be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BatchScene r;
         std::vector<std::vector<uint8_t>> before;
         for (const Photo& p : c.photos) {
-            WritePngWithProfileChunk(r.dir.File(p.name), Gradient(40, 30, p.channels, 1), p.icc);
+            if (p.c == Container::Png)
+                WritePngWithProfileChunk(r.dir.File(p.name), Gradient(40, 30, p.channels, 1), p.icc);
+            else
+                WritePhotoWithProfile(r.dir.File(p.name), p.c, Gradient(40, 30, p.channels, 1), p.icc);
             ASSERT_EQ(r.images->AddImage(r.dir.File(p.name)), LoadAdded);
             before.push_back(ReadBytes(r.dir.File(p.name)));
         }

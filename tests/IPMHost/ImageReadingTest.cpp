@@ -1,6 +1,7 @@
 #include "IPMHost/ImageReading.h"
 #include "platform/ColorTransform.h"
 #include "platform/ImageFixtures.h"
+#include "platform/ProfileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,39 @@ TEST(ReadImageInfo, CameraFactsAndColourProfile) {
     EXPECT_EQ(iso, 0);
     EXPECT_EQ(model, "");
     EXPECT_TRUE(profile.empty());  // no profile clears the old one
+}
+
+// A damaged profile is named for the pane in every container, and the camera's facts beside
+// it still read (a PNG gives none).
+TEST(ReadImageInfo, ADamagedProfileIsNamedAndTheCameraFactsStillRead) {
+    TempDir dir;
+    const imaging::ImagingFactory factory;
+    const auto rgb = RgbProfile();
+    const std::pair<const char*, std::vector<uint8_t>> damaged[] = {
+        {"cut short", CutTo(rgb, rgb.size() * 3 / 4)},
+        {"a tag past the end", TagPastTheEnd(rgb)},
+    };
+    const std::pair<const char*, Container> containers[] = {
+        {"cam.jpg", Container::Jpeg}, {"cam.png", Container::Png}, {"cam.tif", Container::Tiff}};
+    for (const auto& [name, c] : containers) {
+        for (const auto& [what, icc] : damaged) {
+            SCOPED_TRACE(std::string(name) + ": " + what);
+            WritePhotoWithProfile(dir.File(name), c, Smooth(20, 10, 3), icc);
+            int iso = -1;
+            std::string model;
+            std::vector<uint8_t> profile = {1, 2, 3};
+            imaging::ProfileLoss loss = imaging::ProfileLoss::None;
+            EXPECT_EQ(ReadImageInfo(&factory, dir.File(name), nullptr, nullptr, nullptr, nullptr, nullptr, &iso,
+                                    &model, &profile, nullptr, &loss),
+                      LoadAdded);
+            EXPECT_EQ(loss, imaging::ProfileLoss::Damaged);
+            EXPECT_TRUE(profile.empty());
+            if (c != Container::Png) {
+                EXPECT_EQ(iso, 400);
+                EXPECT_EQ(model, "Talon Z9");
+            }
+        }
+    }
 }
 
 TEST(ImageMemory, WorkedValues) {
