@@ -168,7 +168,9 @@ void SettingsDialog::DrawContent(wxDC& dc, const wxRect& content) {
 
 void SettingsDialog::OnTabChoice(std::size_t row) {
     const int other = SwapTabChoice(tabShown_, row, tabChoices_[row]->GetSelection());
-    if (other >= 0) tabChoices_[static_cast<std::size_t>(other)]->SetSelection(tabShown_[static_cast<std::size_t>(other)]);
+    if (other < 0) return;
+    const auto taker = static_cast<std::size_t>(other);
+    tabChoices_[taker]->SetSelection(tabShown_[taker]);
 }
 
 void SettingsDialog::OnReset(wxCommandEvent&) {
