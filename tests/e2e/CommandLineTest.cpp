@@ -39,7 +39,7 @@ public:
             "XDG_RUNTIME_DIR=" + dir.File("runtime"), "TMPDIR=" + dir.File("tmp"),
             "LANG=en_US.UTF-8",                  "NO_AT_BRIDGE=1",
         };
-        for (const char* name : {"PATH", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        for (const char* name : {"PATH", "XAUTHORITY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
             if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
         if (const char* v = std::getenv("DISPLAY"); v && display) env.push_back(std::string("DISPLAY=") + v);
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());

@@ -11,7 +11,6 @@
 #include "support/TextsIn.h"
 #include "support/WindowFinder.h"
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/display.h>
@@ -20,6 +19,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+// Last: its macros (None, Status, Bool ...) would break the headers above.
+#include <X11/Xlib.h>
 
 using mainwindow::Scene;
 using mainwindow::SceneOptions;
