@@ -21,6 +21,7 @@
 #include "controls/RoundEdgeControls.h"
 #include "controls/Separator.h"
 #include "controls/Slider.h"
+#include "controls/ToolTipPlacement.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
@@ -241,6 +242,7 @@ void IPMHostDialog::BuildInterface() {
 
     wxToolTip::Enable(true);
     wxToolTip::SetDelay(500);
+    controls::KeepToolTipsInWorkArea();
 
     wxRect rect(0, 0, 1000, 700);
     // The whole window's minimum, its frame's strips with it, so that no later widening to the

@@ -57,6 +57,15 @@ int StoredFromEntry(int kind, int entry) {
     }
 }
 
+int SwapTabChoice(std::vector<int>& shown, std::size_t row, int entry) {
+    if (row >= shown.size() || shown[row] == entry) return -1;
+    const auto other = std::find(shown.begin(), shown.end(), entry);
+    const int taker = other == shown.end() ? -1 : static_cast<int>(other - shown.begin());
+    if (other != shown.end()) *other = shown[row];
+    shown[row] = entry;
+    return taker;
+}
+
 wxString ApplyTabChoices(std::vector<int>& order, const std::vector<int>& chosen) {
     const std::size_t rows = std::min<std::size_t>(order.size(), 4);
     for (std::size_t i = 0; i < rows && i < chosen.size(); ++i) {

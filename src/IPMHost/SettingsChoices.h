@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <vector>
 
 class wxConfigBase;
@@ -26,6 +27,11 @@ int StoredFromEntry(int kind, int entry);
 // The warnings that "Do not show again" can silence, all turned back on by the reset.
 inline constexpr const char* kWarningKeys[] = {"showWarningSmartObject", "ShowWarningDelCP", "ShowWarningResetCP",
                                                "ShowWarningCloseModified", "ShowWarningCloseModifiedResult"};
+
+// A tab combo's choice as the dialog applies it at once: the row that showed `entry` takes
+// the one row `row` showed, so no two rows show one category. `shown` holds each row's
+// entry; answers the row that took the old entry, or -1 when no other row showed `entry`.
+int SwapTabChoice(std::vector<int>& shown, std::size_t row, int entry);
 
 // The dialog's OK on the category tabs: for tab combo i (i < min(order size, 4)) the
 // chosen selectable index trades places with the one at position i. Answers the order as

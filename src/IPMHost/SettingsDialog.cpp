@@ -143,6 +143,13 @@ wxWindow* SettingsDialog::BuildFilterListPage(wxWindow* parent) {
         const auto at = std::find(tabIndexes_.begin(), tabIndexes_.end(), order_[k]);
         if (at != tabIndexes_.end()) combo->SetSelection(static_cast<int>(at - tabIndexes_.begin()));
         tabChoices_.push_back(combo);
+        tabShown_.push_back(combo->GetSelection());
+        // Moving through the open list announces each item without choosing it: only a
+        // changed selection is a choice.
+        combo->Bind(wxEVT_COMBOBOX, [this, k](wxCommandEvent& event) {
+            OnTabChoice(static_cast<std::size_t>(k));
+            event.Skip();
+        });
         AddRow(page, grid, label, combo);
     }
     auto* separator = new Separator(page, wxID_ANY, wxHORIZONTAL, 1);
@@ -157,6 +164,13 @@ void SettingsDialog::DrawContent(wxDC& dc, const wxRect& content) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(GetBackgroundColour()));
     dc.DrawRectangle(content);
+}
+
+void SettingsDialog::OnTabChoice(std::size_t row) {
+    const int other = SwapTabChoice(tabShown_, row, tabChoices_[row]->GetSelection());
+    if (other < 0) return;
+    const auto taker = static_cast<std::size_t>(other);
+    tabChoices_[taker]->SetSelection(tabShown_[taker]);
 }
 
 void SettingsDialog::OnReset(wxCommandEvent&) {

@@ -6,6 +6,7 @@
 
 #include "dialogs/SkinnedWindow.h"
 
+#include <cstddef>
 #include <vector>
 
 class ComboBox;
@@ -29,6 +30,8 @@ public:
 private:
     wxWindow* BuildGeneralPage(wxWindow* parent);
     wxWindow* BuildFilterListPage(wxWindow* parent);
+    // A tab combo's committed choice: the row that showed it takes this row's old one.
+    void OnTabChoice(std::size_t row);
     void OnReset(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
@@ -38,6 +41,7 @@ private:
     ComboBox* choices_[3] = {nullptr, nullptr, nullptr};
     std::vector<ComboBox*> tabChoices_;
     std::vector<int> tabIndexes_;  // the selectable index of each tab combo entry
+    std::vector<int> tabShown_;    // the entry each tab combo showed after its last choice
     RoundEdgeNotebookPanel* notebook_ = nullptr;
     bool resetWarnings_ = false;
 };

@@ -114,7 +114,10 @@ inline constexpr PaletteColour kFoldPale = {237, 237, 235};
 inline constexpr PaletteColour kFoldPaleArea = {219, 211, 211};
 // Quick-save slots.
 inline constexpr PaletteColour kSlotText = GreyColour(145);
-inline constexpr PaletteColour kSlotTextActive = GreyColour(225);
+// The set buttons' labels, at rest and under the pointer: light enough to read on the
+// button's grey faces (5:1 and more as drawn).
+inline constexpr PaletteColour kSlotButtonLabel = GreyColour(225);
+inline constexpr PaletteColour kSlotButtonLabelActive = GreyColour(250);
 inline constexpr PaletteColour kSlotTextShadow = GreyColour(25);
 // The filter browser.
 inline constexpr PaletteColour kBrowserRowOdd = GreyColour(44);

@@ -53,7 +53,9 @@ QuickSaveSlotPanel::QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slot
       placeholder_(placeholder),
       buttonLabel_(buttonLabel),
       nameFont_(FontHelper::MakeFont(9, false, "Arial")),
-      buttonFont_(FontHelper::MakeFont(8, false, "Arial")) {
+      // Bold: the regular face's strokes are thinner than a pixel at this size and never
+      // reach the label's colour, so its letters stayed grey on the button's grey.
+      buttonFont_(FontHelper::MakeFont(8, true, "Arial")) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, pos, size, style, name);
     placeholderFont_ = nameFont_;
@@ -228,7 +230,7 @@ void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
         const wxBitmap& image = active ? buttons_[leftDown_ ? 2 : 1] : buttons_[0];
         dc.DrawBitmap(image, bx, y, true);
         dc.SetFont(buttonFont_);
-        dc.SetTextForeground(active ? skin::colour::kSlotTextActive : skin::colour::kSlotText);
+        dc.SetTextForeground(active ? skin::colour::kSlotButtonLabelActive : skin::colour::kSlotButtonLabel);
         dc.DrawText(buttonLabel_, bx + (image.GetWidth() - labelWidth_) / 2, y + 2);
     }
 

@@ -1,8 +1,11 @@
 // The quick-save strip: its fixed size, the commands a release sends, the names it refuses,
-// the ellipsis and which row darkens while pressed.
+// the ellipsis, which row darkens while pressed, and set buttons whose labels can be read.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "core/NotificationEvent.h"
 #include "dialogs/QuickSaveSlotPanel.h"
@@ -153,4 +156,52 @@ TEST(QuickSaveSlotPanel, OnlyThePressedRowDarkens) {
     EXPECT_EQ(shot.GetRed(5, 2 * 15 + 14), 30);
     tlv::test::SaveScreenshot(shot, "quick-save-strip-pressed");
     s.Send(wxEVT_LEFT_UP, s.Row(2, true), false);
+}
+
+namespace {
+
+// WCAG's relative luminance of a pixel, and the contrast ratio of two luminances.
+double Luminance(const wxImage& image, int x, int y) {
+    const auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(image.GetRed(x, y)) + 0.7152 * linear(image.GetGreen(x, y)) +
+           0.0722 * linear(image.GetBlue(x, y));
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+}  // namespace
+
+// A slot's "Save" label against its button, as drawn, at rest, under the pointer and pressed:
+// the lightest letter pixel against the lightest of the face beside the letters, row by row
+// of the letters, meets WCAG's 4.5:1 for text.
+TEST(QuickSaveSlotPanel, TheSetButtonsLabelIsLegibleInEveryState) {
+    Strip s;
+    struct Case {
+        const char* name;
+        bool over, down;
+    };
+    for (const Case& c : {Case{"at rest", false, false}, Case{"under the pointer", true, false},
+                          Case{"pressed", true, true}}) {
+        SCOPED_TRACE(c.name);
+        s.Send(c.over ? wxEVT_MOTION : wxEVT_LEAVE_WINDOW, c.over ? s.Row(2, true) : wxPoint(-5, -5), false);
+        if (c.down) s.Send(wxEVT_LEFT_DOWN, s.Row(2, true), true);
+        s.panel->Refresh();
+        const wxImage shot = tlv::test::CaptureWindow(s.panel);
+        ASSERT_TRUE(shot.IsOk());
+        // Slot 2's button: 14 rows from the row's top, its outline and bevels in the first two
+        // and last two; the label 6 columns in from either side, plain face beside it.
+        const int top = 2 * QuickSaveSlotPanel::kRowHeight, left = s.panel->ButtonX();
+        const int width = s.panel->ButtonSize().x;
+        double letters = 0, ground = 0;
+        for (int y = top + 2; y < top + 12; ++y) {
+            ground = std::max({ground, Luminance(shot, left + 4, y), Luminance(shot, left + width - 5, y)});
+            for (int x = left + 6; x < left + width - 6; ++x) letters = std::max(letters, Luminance(shot, x, y));
+        }
+        EXPECT_GE(Contrast(letters, ground), 4.5) << "letters " << letters << " on " << ground;
+        const std::string state = c.down ? "pressed" : c.over ? "hover" : "rest";
+        tlv::test::SaveScreenshot(shot, "quick-save-strip-label-" + state);
+        if (c.down) s.Send(wxEVT_LEFT_UP, s.Row(2, true), false);
+    }
 }

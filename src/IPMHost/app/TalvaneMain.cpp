@@ -1,5 +1,7 @@
-// The program's entry point: every argument is an image path. A later start hands its
-// paths to the running program and ends with 0 when every one was taken, else 1.
+// The program's entry point: the arguments are image paths and the few options of
+// CommandLine.h. A later start hands its paths to the running program and ends with 0 when
+// every one was taken, else 1; --help and --version end with 0, a wrong option with 2.
+#include "IPMHost/CommandLine.h"
 #include "IPMHost/HostPictures.h"
 #include "IPMHost/IPMHostDialog.h"
 #include "IPMHost/TLV3App.h"
@@ -13,11 +15,33 @@
 
 #include <wx/init.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+namespace {
+
+// Prints `text` whole to `stream`; false (said on stderr) when it could not, as into a full disk.
+bool Print(std::FILE* stream, const std::string& text) {
+    if (std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0) return true;
+    const int error = errno;
+    std::fprintf(stderr, "talvane: cannot write the text: %s\n", std::strerror(error));
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Before the toolkit and before any hand-over to a running window: these need neither.
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::Help: return Print(stdout, HelpText()) ? 0 : 1;
+    case CommandLine::Action::Version: return Print(stdout, VersionText()) ? 0 : 1;
+    case CommandLine::Action::Error: Print(stderr, "talvane: " + line.error + "\n" + UsageHint()); return 2;
+    case CommandLine::Action::Open: break;
+    }
     auto* app = new TLV3App([] { return std::unique_ptr<MainWindowPort>(std::make_unique<MainWindow>()); },
                             [] {
                                 // The pictures are painted once, before the first window needs
@@ -30,7 +54,7 @@ int main(int argc, char** argv) {
                                 SkinArt::Build();
                             });
     wxApp::SetInstance(app);
-    app->SetImagePaths(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
+    app->SetImagePaths(line.paths);
 #ifdef TLV_TEST_DRIVER
     app->SetSaveFaults(testdriver::Faults());
 #endif

@@ -1,6 +1,6 @@
 // The main window on a screen of 1024x768, the smallest it is made for: it opens inside the
 // work area in each language, every part whole inside it and the tool row's controls side by
-// side, none over another.
+// side, none over another; the OK button's tooltip stays on the screen.
 #include "IPMHost/mainwindow/MainWindowScene.h"
 
 #include "controls/FoldPanel.h"
@@ -9,14 +9,19 @@
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "preview/PreviewControlPanel.h"
 #include "support/TextsIn.h"
+#include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/display.h>
 
 #include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
+
+// Last: its macros (None, Status, Bool ...) would break the headers above.
+#include <X11/Xlib.h>
 
 using mainwindow::Scene;
 using mainwindow::SceneOptions;
@@ -82,4 +87,88 @@ TEST(SmallScreen, TheMainWindowOpensInsideTheWorkAreaWithEveryPartWhole) {
         EXPECT_TRUE(mainwindow::WaitUntilPainted(w));
         tlv::test::SaveScreenshot(w, std::string("mainwindow-1024x768-") + language);
     }
+}
+
+namespace {
+
+// The pointer moved to a point of the screen, as the user's mouse moves it: the server sends
+// the windows under it their crossing and motion events.
+void PointerTo(const wxPoint& at) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, at.x, at.y);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+// The windows this process shows now that `known` does not hold: a tooltip the pointer raised.
+std::vector<tlv::test::ShownWindow> NewWindows(const std::vector<unsigned long>& known) {
+    std::vector<tlv::test::ShownWindow> found;
+    for (const tlv::test::ShownWindow& w : tlv::test::FindWindows(static_cast<unsigned long>(::getpid())).windows)
+        if (std::find(known.begin(), known.end(), w.id) == known.end()) found.push_back(w);
+    return found;
+}
+
+// The one tooltip shown over the window, once it has `width` (any width when 0).
+bool WaitForTip(const std::vector<unsigned long>& known, int width, wxRect* tip) {
+    return tlv::test::PumpUntil([&] {
+        const std::vector<tlv::test::ShownWindow> shown = NewWindows(known);
+        if (shown.size() != 1 || (width && shown[0].width != width)) return false;
+        *tip = wxRect(shown[0].x, shown[0].y, shown[0].width, shown[0].height);
+        return true;
+    });
+}
+
+}  // namespace
+
+// The toolkit places a tooltip for the size it had before it took its new text: from the
+// shorter tooltip of Cancel straight to OK's at the screen's right edge, OK's ran past it.
+TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkArea) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
+    SceneOptions o;
+    o.images = 3;
+    Scene scene(o);
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] {
+        const std::vector<wxRect> shown = tlv::test::ServerRects(w->GetTitle());
+        return std::find(shown.begin(), shown.end(), w->GetScreenRect()) != shown.end();
+    }));
+    ASSERT_TRUE(mainwindow::WaitUntilPainted(w));
+    wxWindow* ok = wxWindow::FindWindowByName("OK", w->GetButtonRow());
+    wxWindow* cancel = wxWindow::FindWindowByName("Cancel", w->GetButtonRow());
+    ASSERT_TRUE(ok && cancel);
+    ASSERT_FALSE(ok->GetToolTipText().empty());
+    std::vector<unsigned long> known;
+    for (const tlv::test::ShownWindow& shown : tlv::test::FindWindows(static_cast<unsigned long>(::getpid())).windows)
+        known.push_back(shown.id);
+    // The pointer near OK's right end, where its tooltip reaches furthest right.
+    const wxRect okRect = ok->GetScreenRect();
+    const wxPoint onOk(okRect.GetRight() - 4, okRect.y + okRect.height / 2);
+    const wxPoint onCancel = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+    const wxPoint away = w->GetScreenRect().GetPosition() + wxPoint(w->GetSize().x / 2, 4);
+    EXPECT_GT(onOk.x, work.GetRight() - 200) << "OK stands near the screen's right edge";
+
+    // OK's tooltip alone, shown from nothing: its size.
+    PointerTo(onOk);
+    wxRect alone;
+    ASSERT_TRUE(WaitForTip(known, 0, &alone));
+    PointerTo(away);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return NewWindows(known).empty(); }));
+    // Cancel's, then OK's straight after it.
+    PointerTo(onCancel);
+    wxRect cancelTip;
+    ASSERT_TRUE(WaitForTip(known, 0, &cancelTip));
+    ASSERT_LT(cancelTip.width, alone.width) << "Cancel's tooltip is the shorter one";
+    PointerTo(onOk);
+    wxRect tip;
+    ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
+    // Its place once the toolkit has done what it does with the new size.
+    tlv::test::PumpPending();
+    ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
+    tlv::test::SaveScreenshot(tlv::test::CaptureWindow(w), "mainwindow-1024x768-ok-tooltip");
+    EXPECT_TRUE(work.Contains(tip)) << "the tooltip at " << Text(tip) << " on a work area " << Text(work);
+    EXPECT_TRUE(work.Contains(alone)) << "shown from nothing at " << Text(alone);
+    PointerTo(away);
 }

@@ -1,5 +1,6 @@
-// The settings dialog: what it preselects and writes back, the tab swaps, Reset then
-// Cancel changing nothing, and both pages as the user sees them.
+// The settings dialog: what it preselects and writes back, the tab swaps (a category another
+// tab shows trades places with it as it is chosen), Reset then Cancel changing nothing, and
+// both pages as the user sees them.
 #include "IPMHost/SettingsChoices.h"
 #include "IPMHost/SettingsDialog.h"
 #include "ModalDriver.h"
@@ -104,13 +105,6 @@ TEST(SettingsDialog, TabChoicesSwapCategories) {
     });
     EXPECT_EQ(s.config.Read("CategoryTabs", ""), "3120456");
     EXPECT_EQ(order, (std::vector<int>{3, 1, 2, 0, 4, 5, 6}));
-    // Portrait for tab 2 while tab 5 still shows it: the later tab takes it back.
-    order = {0, 1, 2, 3, 4, 5, 6};
-    RunDialog(order, [](SettingsDialog* d) {
-        d->GetTabChoice(0)->SetSelection(3);
-        Press(d, wxID_OK);
-    });
-    EXPECT_EQ(s.config.Read("CategoryTabs", ""), "0123456");
     // Fewer than four categories: as many rows; none: no list page, an empty text.
     order = {2, 0, 1};
     RunDialog(order, [](SettingsDialog* d) {
@@ -125,6 +119,101 @@ TEST(SettingsDialog, TabChoicesSwapCategories) {
         Press(d, wxID_OK);
     });
     EXPECT_EQ(s.config.Read("CategoryTabs", "x"), "");
+}
+
+namespace {
+
+// Every tab row's entry now.
+std::vector<int> Entries(SettingsDialog* d) {
+    std::vector<int> entries;
+    for (int row = 0; row < d->GetTabChoiceCount(); ++row) entries.push_back(d->GetTabChoice(row)->GetSelection());
+    return entries;
+}
+
+// The pointer over an item's row of an open list, as the user moves or clicks it.
+void PointAt(ComboBoxPopup* popup, wxEventType type, int item) {
+    int y = popup->GetLineHeight(static_cast<std::size_t>(item)) / 2;
+    for (int i = 0; i < item; ++i) y += popup->GetLineHeight(static_cast<std::size_t>(i));
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(30, y));
+    event.SetEventObject(popup);
+    popup->GetEventHandler()->ProcessEvent(event);
+}
+
+// The list of a tab row's combo box, opened on its page.
+ComboBoxPopup* OpenList(SettingsDialog* d, int row) {
+    d->GetNotebook()->SetSelection(1);
+    tlv::test::PumpPending();
+    ComboBox* combo = d->GetTabChoice(row);
+    combo->Popup();
+    EXPECT_TRUE(tlv::test::PumpUntil([&] { return combo->IsPopupShown(); }));
+    tlv::test::PumpPending();
+    return combo->GetComboPopup();
+}
+
+}  // namespace
+
+TEST(SettingsDialog, ACategoryAnotherTabShowsSwapsAtOnceAndOkStoresTheRows) {
+    // Rows show tabs 2 to 5: entries 0 1 2 3 (Traditional, Stylizing, Landscape, Portrait).
+    struct Case {
+        const char* name;
+        int row, entry;
+        std::vector<int> rows;  // every row's entry right after the choice
+        int button;
+        const char* stored;  // "CategoryTabs" after the dialog; null: nothing written
+    };
+    const Case cases[] = {
+        {"Portrait for tab 2: tab 5 takes Traditional", 0, 3, {3, 1, 2, 0}, wxID_OK, "3120456"},
+        {"Stylizing for tab 4: tab 3 takes Landscape", 2, 1, {0, 2, 1, 3}, wxID_OK, "0213456"},
+        {"a category no tab shows moves in alone", 1, 5, {0, 5, 2, 3}, wxID_OK, "0523416"},
+        {"the swap shown, then Cancel", 0, 3, {3, 1, 2, 0}, wxID_CANCEL, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        std::vector<int> order = {0, 1, 2, 3, 4, 5, 6};
+        RunDialog(order, [&](SettingsDialog* d) {
+            ComboBoxPopup* list = OpenList(d, c.row);
+            // Passing over an item previews it; that is no choice yet.
+            PointAt(list, wxEVT_MOTION, c.entry);
+            tlv::test::PumpPending();
+            EXPECT_EQ(Entries(d), (std::vector<int>{0, 1, 2, 3}));
+            PointAt(list, wxEVT_LEFT_UP, c.entry);
+            tlv::test::PumpPending();
+            EXPECT_FALSE(d->GetTabChoice(c.row)->IsPopupShown());
+            EXPECT_EQ(Entries(d), c.rows);
+            tlv::test::SaveScreenshot(d, "settings-filterlist-swapped");
+            Press(d, c.button);
+        });
+        if (c.stored) {
+            EXPECT_EQ(s.config.Read("CategoryTabs", "x").utf8_string(), c.stored);
+        } else {
+            EXPECT_FALSE(s.config.HasEntry("CategoryTabs"));
+            EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+        }
+    }
+    // A list closed without a choice changes no row; a second choice swaps again from what
+    // the rows show.
+    Store s;
+    std::vector<int> order = {0, 1, 2, 3, 4, 5, 6};
+    RunDialog(order, [](SettingsDialog* d) {
+        ComboBoxPopup* list = OpenList(d, 1);
+        PointAt(list, wxEVT_MOTION, 3);
+        d->GetTabChoice(1)->Dismiss();
+        tlv::test::PumpPending();
+        EXPECT_EQ(Entries(d), (std::vector<int>{0, 1, 2, 3}));
+        list = OpenList(d, 0);
+        PointAt(list, wxEVT_MOTION, 3);
+        PointAt(list, wxEVT_LEFT_UP, 3);
+        tlv::test::PumpPending();
+        list = OpenList(d, 3);
+        PointAt(list, wxEVT_MOTION, 1);
+        PointAt(list, wxEVT_LEFT_UP, 1);
+        tlv::test::PumpPending();
+        EXPECT_EQ(Entries(d), (std::vector<int>{3, 0, 2, 1}));
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(s.config.Read("CategoryTabs", "x"), "3021456");
 }
 
 TEST(SettingsDialog, BothPages) {

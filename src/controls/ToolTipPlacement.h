@@ -1,0 +1,20 @@
+// The toolkit's tooltips, kept inside the work area of their screen. On X11, GTK places a
+// tooltip for the size it had before it took its new text: moving from one control's
+// tooltip straight to another's, a longer text ran past the screen's edge (the main
+// window's OK button at 1024 pixels). The tooltip's own text wraps at a width of its own.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+namespace controls {
+
+// Where a window `shown` is moved so that it lies inside `area`: moved the least, its left
+// and top edges kept inside where it is larger than the area.
+wxRect PlaceInside(const wxRect& shown, const wxRect& area);
+
+// From now on, every tooltip the toolkit resizes is moved inside the work area of the display
+// it stands on. Once per process, after the toolkit started; nothing where the display server
+// places tooltips itself (Wayland).
+void KeepToolTipsInWorkArea();
+
+}  // namespace controls
