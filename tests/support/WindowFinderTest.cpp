@@ -162,9 +162,8 @@ TEST(WindowFinder, FindsWhatIsThereEverySearchWhileOtherWindowsVanishDuringIt) {
     XSetErrorHandler(NoError);
     // Until the searches have met enough windows destroyed under them to show the race that
     // ended the old searches, however busy the machine. The windows destroyed meanwhile are
-    // counted apart, so that a count of the searches' own that falls far short of them (a
-    // working one has met at least one error per 100 windows destroyed) is told from a display
-    // where nothing comes and goes.
+    // counted apart, so that the guard's message tells a count of the searches' own that falls
+    // far short of them from a display where nothing comes and goes.
     constexpr int kVanishedWanted = 200;
     constexpr long kDestroyedPerError = 100;
     int searches = 0, vanished = 0, wrong = 0;
@@ -181,10 +180,10 @@ TEST(WindowFinder, FindsWhatIsThereEverySearchWhileOtherWindowsVanishDuringIt) {
         return s.str();
     };
     while (vanished < kVanishedWanted) {
-        // A count that does not keep up ends the test long before the guard.
-        const long gone = destroyed.Count();
-        ASSERT_LT(gone, 10 * kDestroyedPerError * kVanishedWanted) << why(gone);
-        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << why(gone);
+        // Only the guard ends a search that never counts: how many windows the churn destroys
+        // per error a working search meets depends on how much of the processor each gets (a
+        // sanitized search on a loaded machine met one per 3,000).
+        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << why(destroyed.Count());
         for (const Case& c : cases) {
             const tlv::test::WindowSearch search = FindWindows(display, c.pid, c.title);
             ++searches;
