@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
                                 SkinArt::Build();
                             });
     wxApp::SetInstance(app);
+    // Before the toolkit starts: it would otherwise make a log of boxes of its own.
+    delete wxLog::SetActiveTarget(new TerminalLog);
     app->SetImagePaths(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
 #ifdef TLV_TEST_DRIVER
     app->SetSaveFaults(testdriver::Faults());
