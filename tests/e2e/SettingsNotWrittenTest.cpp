@@ -3,7 +3,7 @@
 // mount namespace of the program's own: root only). OK still writes the photo and the program
 // ends by itself; its own message, over the run, names the settings file and the cause, and
 // the toolkit puts up no box of its own. Cancel ends as ever, and the terminal says what was
-// not kept.
+// not kept. What the toolkit logs itself goes to the terminal too.
 #include "Starts.h"
 #include "controls/Localization.h"
 #include "platform/ChildProcess.h"
@@ -99,8 +99,11 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
     }
     ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the program did not end by itself\n" << log();
     EXPECT_EQ(started.status(), 0) << log();
-    if (way == Way::Ok) EXPECT_NE(fixtures::ReadBytes(photo), original) << "OK wrote the photo";
-    if (way == Way::Cancel) EXPECT_EQ(fixtures::ReadBytes(photo), original);
+    if (way == Way::Ok) {
+        EXPECT_NE(fixtures::ReadBytes(photo), original) << "OK wrote the photo";
+    } else {
+        EXPECT_EQ(fixtures::ReadBytes(photo), original);
+    }
 
     // The terminal's line names the file, the cause and what is not kept; the toolkit said nothing.
     const std::string cause = place == Place::FullDisk ? "No space left on device" : "Not a directory";
@@ -117,7 +120,41 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
         ++lines;
     EXPECT_EQ(lines, 1u) << "said once:\n" << output;
     EXPECT_EQ(output.find("configuration file"), std::string::npos) << "the toolkit's own words:\n" << output;
-    if (place == Place::FolderIsAFile) EXPECT_EQ(Text(folder), usersFile) << "the user's file is left as it was";
+    if (place == Place::FolderIsAFile) {
+        EXPECT_EQ(Text(folder), usersFile) << "the user's file is left as it was";
+    }
+}
+
+// The toolkit's own complaint about a line of the settings file that it cannot read goes to the
+// terminal, in the program's name, not into a box of the toolkit's over the window.
+TEST(ToolkitLog, GoesToTheTerminalNotIntoABoxOfItsOwn) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    const std::string photo = dir.File("photos/photo.png");
+    fixtures::Encode(photo, imaging::Container::Png, fixtures::Gradient(96, 64, 3, 1));
+    const std::string settings = dir.File("config/talvane/settings.conf");
+    fs::create_directories(dir.File("config/talvane"));
+    const std::string damaged = "ShowQSS=1\nthis line has no equals sign\n";
+    fixtures::WriteBytes(settings, {damaged.begin(), damaged.end()});
+    // Idle twice once the photo is shown: a box of the toolkit's for the start is up by then.
+    const std::string shown = dir.File("shown"), go = dir.File("go");
+    Started started(dir, TLV_DRIVEN, photo, dir.File("output.txt"),
+                    {"TLV_DRIVE=wait IPMHostDialog; waitshown; idle; touch " + shown + "; waitfile " + go +
+                         "; click #5101",
+                     "TLV_DRIVE_LOG=" + dir.File("driver.log"),
+                     "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+    ASSERT_TRUE(Until([&] { return fs::exists(shown) || started.Ended(); }) && !started.Ended())
+        << started.Output() << Text(dir.File("driver.log"));
+    std::vector<std::string> titles;
+    for (const tlv::test::ShownWindow& w : started.Windows())
+        if (!w.title.empty() && w.title != "talvane") titles.push_back(w.title);
+    EXPECT_EQ(titles, std::vector<std::string>{"Talvane Pro 3.0"}) << "the main window alone";
+    fixtures::WriteBytes(go, {'\n'});
+    ASSERT_TRUE(Until([&] { return started.Ended(); })) << Text(dir.File("driver.log"));
+    EXPECT_EQ(started.status(), 0);
+    EXPECT_NE(started.Output().find("talvane: file '" + settings + "', line 2: '=' expected.\n"), std::string::npos)
+        << started.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlaceAndWay, SettingsFolderTakesNoFile,

@@ -30,8 +30,6 @@ int main(int argc, char** argv) {
                                 SkinArt::Build();
                             });
     wxApp::SetInstance(app);
-    // Before the toolkit starts: it would otherwise make a log of boxes of its own.
-    delete wxLog::SetActiveTarget(new TerminalLog);
     app->SetImagePaths(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>());
 #ifdef TLV_TEST_DRIVER
     app->SetSaveFaults(testdriver::Faults());
@@ -46,6 +44,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "talvane: the toolkit cannot start (is there a display?)\n");
         return 1;
     }
+    // Once it has started (its start drops any log target set before): else it makes a log
+    // of boxes of its own.
+    delete wxLog::SetActiveTarget(new TerminalLog);
     int code = 0;
 #ifdef TLV_TEST_DRIVER
     // Before the start-up: a message the start-up posts (files refused) may be shown as
