@@ -85,8 +85,12 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
     Started started(dir, program, args, dir.File("output.txt"), env);
     const auto log = [&] { return started.Output() + "\ndriver log:\n" + Text(dir.File("driver.log")); };
 
+    // 125: the shell could not mount the small disk (a sandbox may forbid it).
+    const auto noDisk = [&] { return place == Place::FullDisk && started.Ended() && started.status() == 125; };
     if (way == Way::Ok) {
-        ASSERT_TRUE(Until([&] { return fs::exists(held) || started.Ended(); }) && !started.Ended())
+        Until([&] { return fs::exists(held) || started.Ended(); });
+        if (noDisk()) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
+        ASSERT_TRUE(fs::exists(held) && !started.Ended())
             << "the message did not come over the run\n" << log();
         // Its windows: the main window, the run's and the program's message; nothing of the toolkit's.
         std::multiset<std::string> titles;
@@ -98,6 +102,7 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
         fixtures::WriteBytes(go, {'\n'});
     }
     ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the program did not end by itself\n" << log();
+    if (noDisk()) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
     EXPECT_EQ(started.status(), 0) << log();
     if (way == Way::Ok) {
         EXPECT_NE(fixtures::ReadBytes(photo), original) << "OK wrote the photo";
