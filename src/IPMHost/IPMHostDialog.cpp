@@ -10,6 +10,7 @@
 #include "IPMHost/ImageSourceCallbacks.h"
 #include "IPMHost/ImageStates.h"
 #include "IPMHost/MainWindowTexts.h"
+#include "IPMHost/OwnFileMessages.h"
 #include "IPMHost/SettingsDialog.h"
 #include "IPMHost/UnfilteredPreview.h"
 #include "controls/ColourConverter.h"
@@ -35,6 +36,7 @@
 #include "filter_host/IPMHostFilterNamePanel.h"
 #include "platform/AppFolders.h"
 #include "platform/DisplayName.h"
+#include "platform/SettingsStore.h"
 #include "preview/ControlPointType.h"
 #include "preview/FilterObject.h"
 #include "preview/FilterThreadManager.h"
@@ -782,7 +784,14 @@ void IPMHostDialog::SaveSettings(bool closing) {
         controlPanel_->SaveSettings(settings_);
         if (browserPanel_) settings_->Write("FavoriteFilters", FormatFavorites(favorites_));
     }
-    settings_->Flush();
+    if (settings_->Flush()) return;
+    // The window goes on to its end as it would have: the message after OK stays up over the
+    // run without holding it, and goes with the window; a close has no window left to show
+    // one, so the terminal alone hears of it.
+    auto* file = dynamic_cast<platform::SettingsFile*>(settings_);
+    if (file && file->FailureToTell())
+        TellOwnFileNotWritten(closing ? nullptr : this, false, file->Path(), file->WriteError(),
+                              closing ? NotKept::WindowPlace : NotKept::ViewAndFavorites);
 }
 
 void IPMHostDialog::StopTimers() {

@@ -1,10 +1,12 @@
 #include "IPMHost/QuickSaveController.h"
 
 #include "IPMHost/ControlChanges.h"
+#include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "dialogs/MessageDialog.h"
 #include "dialogs/QuickSaveSlotPanel.h"
+#include "platform/SettingsStore.h"
 
 #include <wx/fileconf.h>
 
@@ -42,8 +44,15 @@ void QuickSaveController::Store(QuickSaveSlotPanel& panel, int slot) const {
     }
     panel.SetSlotName(slot, name);
     const wxString filter = context_.currentFilter();
-    if (auto file = OpenQuickSaveSlotFile(filter, context_.folder))
-        StoreSlot(*file, *context_.parameters, filter, slot, name);  // written as the file closes
+    auto file = OpenQuickSaveSlotFile(filter, context_.folder);
+    if (!file) return;
+    StoreSlot(*file, *context_.parameters, filter, slot, name);
+    if (file->Flush()) return;
+    // The file is as it was: so is the slot in the strip. Each file's failure is told once.
+    panel.SelectSlot(oldSelection);
+    panel.SetSlotName(slot, oldName);
+    if (file->FailureToTell() && toldNotWritten_.insert(file->Path()).second)
+        TellOwnFileNotWritten(context_.window, true, file->Path(), file->WriteError(), NotKept::QuickSaveSlot, name);
 }
 
 void QuickSaveController::Load(int slot) const {

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 class DynamicParameters;
@@ -35,10 +36,12 @@ public:
 
     void Fill(QuickSaveSlotPanel& panel) const;
     // The set button of slot n: asks for a name, then writes the slot. Cancel writes
-    // nothing and leaves the panel as it was.
+    // nothing and leaves the panel as it was; so does a write that fails, which the user is
+    // told of (once for each file).
     void Store(QuickSaveSlotPanel& panel, int slot) const;
     void Load(int slot) const;
 
 private:
     Context context_;
+    mutable std::set<std::string> toldNotWritten_;  // slot files whose failure was told
 };

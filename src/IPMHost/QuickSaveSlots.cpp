@@ -24,17 +24,18 @@ wxString QuickSaveSlotFilePath(const std::string& folder, const wxString& classI
     return wxString::FromUTF8(folder) + "/" + shortName + ".qss";
 }
 
-std::unique_ptr<wxFileConfig> OpenQuickSaveSlotFile(const wxString& classId, const std::string& folder) {
+std::unique_ptr<platform::SettingsFile> OpenQuickSaveSlotFile(const wxString& classId, const std::string& folder) {
     const wxString path = QuickSaveSlotFilePath(folder, classId);
-    if (path.empty() || !platform::MakeFolders(folder, 0700, nullptr)) return nullptr;
+    if (path.empty()) return nullptr;
+    // A folder that cannot be made now may still be made when a slot is saved; that write
+    // says why it could not be.
+    platform::MakeFolders(folder, 0700, nullptr);
     // Only a file of the program's is read and written (anything else stays as it is, and the
     // filter shows no slots), and only as the user's file: named as the global file too, it
     // was read twice.
     if (!platform::SettingsFileUsable(path.utf8_string(), platform::kSlotFileLimit)) return nullptr;
-    auto file = std::make_unique<wxFileConfig>("TLV3.0", "Qel Software", path, wxString(), wxCONFIG_USE_LOCAL_FILE,
-                                               wxConvAuto());
-    file->SetUmask(0077);
-    return file;
+    return std::make_unique<platform::SettingsFile>(path.utf8_string(), std::string(), wxConvAuto(),
+                                                    platform::kSlotFileLimit);
 }
 
 wxString SlotNameKey(int slot) { return wxString::Format("__SLOTNAME%d", slot); }

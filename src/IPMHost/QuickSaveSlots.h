@@ -15,6 +15,9 @@
 
 class DynamicParameters;
 class wxFileConfig;
+namespace platform {
+class SettingsFile;
+}
 
 // $XDG_DATA_HOME/talvane/quicksave (or ~/.local/share/talvane/quicksave).
 std::string QuickSaveFolder();
@@ -24,18 +27,19 @@ wxString QuickSaveShortName(const wxString& classId);
 // <folder>/<short name>.qss; empty for a class id without a usable short name.
 wxString QuickSaveSlotFilePath(const std::string& folder, const wxString& classId);
 // Opens (and, for a new file, starts empty) the filter's slot file; the folder is made
-// with mode 0700 when missing. Null when the folder cannot be made, the id is unusable, or
-// something other than a slot file of the program's stands under the file's name (a link,
-// a named pipe, a folder, a file of more than platform::kSlotFileLimit bytes: it is left
-// alone, and the terminal is told once).
-std::unique_ptr<wxFileConfig> OpenQuickSaveSlotFile(const wxString& classId,
-                                                    const std::string& folder = QuickSaveFolder());
+// with mode 0700 when missing. A folder that cannot be made leaves a store that reads no
+// slots, and whose Flush says why it cannot write. Null when the id is unusable, or something
+// other than a slot file of the program's stands under the file's name (a link, a named pipe,
+// a folder, a file of more than platform::kSlotFileLimit bytes: it is left alone, and the
+// terminal is told once). Only Flush writes the file.
+std::unique_ptr<platform::SettingsFile> OpenQuickSaveSlotFile(const wxString& classId,
+                                                              const std::string& folder = QuickSaveFolder());
 
 // "__SLOTNAME<n>", slots counted from 1.
 wxString SlotNameKey(int slot);
 // The names of slots 1..count (empty where none is stored); all empty without a file.
 std::vector<wxString> ReadSlotNames(wxFileConfig* file, int count);
-// Writes slot n's name and the filter's parameters into the file.
+// Writes slot n's name and the filter's parameters into the store (its Flush writes the file).
 void StoreSlot(wxFileConfig& file, const DynamicParameters& parameters, const wxString& classId, int slot,
                const wxString& name);
 

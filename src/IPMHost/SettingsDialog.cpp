@@ -1,6 +1,7 @@
 #include "IPMHost/SettingsDialog.h"
 
 #include "IPMHost/FilterCategories.h"
+#include "IPMHost/OwnFileMessages.h"
 #include "IPMHost/SettingsChoices.h"
 #include "controls/ComboBox.h"
 #include "controls/Localization.h"
@@ -10,6 +11,7 @@
 #include "controls/StaticLayoutText.h"
 #include "controls/TextualButton.h"
 #include "dialogs/DialogButtonPanel.h"
+#include "platform/SettingsStore.h"
 
 #include <wx/config.h>
 #include <wx/dc.h>
@@ -188,7 +190,12 @@ void SettingsDialog::OnOK(wxCommandEvent&) {
                                         ? tabIndexes_[entry]
                                         : -1);
     }
-    if (wxConfigBase* config = wxConfigBase::Get(false)) WriteSettings(*config, order_, result);
+    if (wxConfigBase* config = wxConfigBase::Get(false)) {
+        WriteSettings(*config, order_, result);
+        // The choices apply all the same; the user hears, once, that they are not kept.
+        if (auto* file = dynamic_cast<platform::SettingsFile*>(config); file && file->FailureToTell())
+            TellOwnFileNotWritten(this, true, file->Path(), file->WriteError(), NotKept::SettingsChoices);
+    }
     EndModal(wxID_OK);
 }
 

@@ -20,6 +20,13 @@
 #include <string>
 #include <system_error>
 
+void TerminalLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) {
+    // A status line belongs in a status bar, and the debug and trace levels to developers.
+    if (level > wxLOG_Message) return;
+    std::cerr << "talvane: " << message.utf8_string() << "\n";
+    std::cerr.flush();
+}
+
 wxIMPLEMENT_DYNAMIC_CLASS(qelApp, wxApp);
 wxIMPLEMENT_DYNAMIC_CLASS(qelAppPreview, qelApp);
 

@@ -9,6 +9,7 @@
 #include "platform/AppFolders.h"
 
 #include <wx/app.h>
+#include <wx/log.h>
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,15 @@ wxString SampleNoteText(const SampleNote& note);
 // new one for as long as it lives. Without the samples folder: no images and no note.
 std::vector<std::string> SampleCopies(const std::string& programFolder, SampleNote* note,
                                       platform::FolderLock* lock);
+
+// The program's log: what the toolkit logs (an error, a warning, a message) goes to the
+// terminal as "talvane: <text>", never into a box of the toolkit's, which would come up in
+// English over the program's windows and could hold its end. The program's own messages say
+// what the user must know.
+class TerminalLog : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
+};
 
 // The plain toolkit application; parses no options (every argument is an image).
 class qelApp : public wxApp {

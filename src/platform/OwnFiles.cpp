@@ -1,11 +1,14 @@
 #include "platform/OwnFiles.h"
 
 #include "platform/CompleteWrite.h"
+#include "platform/XdgFolders.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace platform {
@@ -61,7 +64,74 @@ std::string MarkHead(int folder, const std::string& name) {
     return head + name + '\0';
 }
 
+// A name for the new file that replaces `name`: hidden, and told apart from the photo
+// writer's new files.
+std::string NewFileName(const std::string& name, int attempt) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+        // No entropy yet (early boot): the time and the process still make a name that O_EXCL checks.
+        const uint64_t seed = (uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^ uint64_t(::time(nullptr))) +
+                              uint64_t(attempt) * 0x2545F4914F6CDD1Dull;
+        for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (8 * i));
+    }
+    std::string out = "." + name + ".new-";
+    for (const unsigned char b : bytes) out += kLetters[b % (sizeof kLetters - 1)];
+    return out;
+}
+
 }  // namespace
+
+int ReplaceOwnFile(const std::string& path, const std::string& content) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!PlainName(name)) return EINVAL;
+    if (!MakeFolders(folder, 0700, nullptr)) return errno ? errno : ENOTDIR;
+    // O_DIRECTORY refuses a named pipe or a socket in the folder's place before any wait.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (dir < 0) return errno;
+    struct stat old;
+    mode_t mode = 0600;
+    if (::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            ::close(dir);
+            return EEXIST;
+        }
+        mode = old.st_mode & 07777;
+    }
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = NewFileName(name, attempt);
+        fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        ::close(dir);
+        return error;
+    }
+    int error = WriteAll(fd, content.data(), content.size()) ? 0 : errno;
+    if (!error && mode != 0600 && ::fchmod(fd, mode) != 0) error = errno;
+    // On the disk before its name does: a crash never leaves the name on a file cut short.
+    if (!error && ::fsync(fd) != 0) error = errno;
+    struct stat made;
+    const bool known = ::fstat(fd, &made) == 0;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) error = errno;
+    if (error) {
+        // The new file goes only while its name still holds the file made here.
+        struct stat now;
+        if (known && ::fstatat(dir, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
+            now.st_ino == made.st_ino)
+            ::unlinkat(dir, temp.c_str(), 0);
+    } else if (::fsync(dir) != 0) {
+        // Some file systems cannot flush a folder; the file is in place all the same.
+    }
+    ::close(dir);
+    return error;
+}
 
 OwnFile ReadOwnFile(int folder, const std::string& name, size_t limit, std::string* content, struct stat* st,
                     bool followLink) {

@@ -30,6 +30,18 @@ OwnFile ReadOwnFile(int folder, const std::string& name, size_t limit, std::stri
 // The same look at the file without reading it.
 OwnFile CheckOwnFile(int folder, const std::string& name, size_t limit, bool followLink = false);
 
+// Writes `content` as the file `path` of the program's (its settings, a quick-save slot
+// file) so that a good file is never replaced by a part of one: the content goes to a new
+// file beside it (O_EXCL, the old file's mode, else 0600), is flushed to the disk, and only
+// then renamed over the name; the folder is flushed after. The folder is made (0700, with its
+// parents) where it is missing. Where anything but a regular file stands under the name, it
+// is not the program's to replace: nothing is written (EEXIST). Answers 0, or the errno of
+// the step that failed (ENOSPC: the disk is full; EROFS, EACCES, EPERM: a read-only disk, a
+// folder or file that may not be written, an immutable file; ENOTDIR: something that is no
+// folder stands where a folder is to be); the new file is gone again then, and the file under
+// the name as it was.
+int ReplaceOwnFile(const std::string& path, const std::string& content);
+
 // Opens the folder `name` in the open folder `parent` (AT_FDCWD: a path, whose last part is
 // not followed) as one of the program's: a folder, not a link to one, owned by this user.
 // -1 otherwise (errno ENOTDIR for anything else in its place, EPERM for another user's).

@@ -3,9 +3,11 @@
 #include "platform/OwnFiles.h"
 
 #include <wx/fileconf.h>
+#include <wx/mstream.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <mutex>
@@ -43,7 +45,57 @@ bool SettingsFileUsable(const std::string& path, size_t limit, bool followLink) 
     return false;
 }
 
-std::unique_ptr<wxFileConfig> OpenSettingsFile(const std::string& fileName, const std::string& userFolder,
+SettingsFile::SettingsFile(const std::string& localPath, const std::string& globalPath, const wxMBConv& conv,
+                           size_t limit)
+    : wxFileConfig(wxString(), wxString(), wxString::FromUTF8(localPath), wxString::FromUTF8(globalPath),
+                   (localPath.empty() ? 0 : wxCONFIG_USE_LOCAL_FILE) |
+                       (globalPath.empty() ? 0 : wxCONFIG_USE_GLOBAL_FILE),
+                   conv),
+      path_(localPath),
+      limit_(limit) {
+    DisableAutoSave();  // the toolkit's destructor would write, and log its failure, itself
+    written_ = Text();
+}
+
+SettingsFile::~SettingsFile() {
+    // Nothing new since the last write that failed: that failure was answered already.
+    if (path_.empty() || (failed_ && Text() == *failed_)) return;
+    if (!Flush() && FailureToTell())
+        std::cerr << "talvane: " << path_ << " could not be written: " << std::strerror(error_)
+                  << "; the settings changed since it was last written are not kept\n";
+}
+
+std::string SettingsFile::Text() {
+    wxMemoryOutputStream out;
+    if (!Save(out, wxConvUTF8)) return written_;
+    std::string text(out.GetLength(), '\0');
+    out.CopyTo(text.data(), text.size());
+    return text;
+}
+
+bool SettingsFile::Flush(bool) {
+    error_ = 0;
+    if (path_.empty()) return true;
+    const std::string text = Text();
+    if (text == written_) return true;
+    // Something else may have taken the file's name since the store was opened.
+    error_ = SettingsFileUsable(path_, limit_) ? ReplaceOwnFile(path_, text) : EEXIST;
+    if (error_ == 0) {
+        written_ = text;
+        failed_.reset();
+    } else {
+        failed_ = text;
+    }
+    return error_ == 0;
+}
+
+bool SettingsFile::FailureToTell() {
+    if (error_ == 0 || told_) return false;
+    told_ = true;
+    return true;
+}
+
+std::unique_ptr<SettingsFile> OpenSettingsFile(const std::string& fileName, const std::string& userFolder,
                                                const std::string& machineFolder) {
     // A folder that cannot be made leaves a store that reads the defaults and fails to
     // save; the program runs on.
@@ -51,26 +103,16 @@ std::unique_ptr<wxFileConfig> OpenSettingsFile(const std::string& fileName, cons
     const std::string local = userFolder + "/" + fileName;
     const std::string global = machineFolder + "/" + fileName;
     // wxFileConfig reads its files itself as it is made (following links, whatever their
-    // size) and writes the user's through a new file renamed over it. So each file is looked
+    // size). So each file is looked
     // at first, without waiting and, the user's, without following a link, and one that is
     // not a settings file is left out of the store: nothing reads, replaces or removes it.
     // (Should one be swapped for something else in the instant between the look and the
     // read, the toolkit's own check still reads only a regular file.) The machine-wide file
     // is the administrator's, and a link there is common in /etc: it is followed, but to a
     // regular file of a sane size only.
-    long style = 0;
-    wxString localName, globalName;
-    if (SettingsFileUsable(local, kSettingsFileLimit)) {
-        style |= wxCONFIG_USE_LOCAL_FILE;
-        localName = wxString::FromUTF8(local);
-    }
-    if (SettingsFileUsable(global, kSettingsFileLimit, true)) {
-        style |= wxCONFIG_USE_GLOBAL_FILE;
-        globalName = wxString::FromUTF8(global);
-    }
-    auto config = std::make_unique<wxFileConfig>(wxString(), wxString(), localName, globalName, style, wxConvUTF8);
-    config->SetUmask(0077);
-    return config;
+    return std::make_unique<SettingsFile>(SettingsFileUsable(local, kSettingsFileLimit) ? local : std::string(),
+                                          SettingsFileUsable(global, kSettingsFileLimit, true) ? global : std::string(),
+                                          wxConvUTF8);
 }
 
 bool LocaleLanguageRegion(std::string* language, std::string* region) {

@@ -5,11 +5,12 @@
 
 #include "platform/XdgFolders.h"
 
+#include <wx/fileconf.h>
+
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
-
-class wxFileConfig;
 
 namespace platform {
 
@@ -30,11 +31,49 @@ inline constexpr size_t kSlotFileLimit = size_t(4) << 20;
 // terminal is told so once for each path.
 bool SettingsFileUsable(const std::string& path, size_t limit, bool followLink = false);
 
+// A store of the program's own (the settings, a quick-save slot file): read as wxFileConfig
+// reads its files, written only by Flush, through ReplaceOwnFile (OwnFiles.h). The toolkit
+// never writes it: its own write says nothing of the cause and logs its failure in a box of
+// its own. Flush writes only when the text differs from the file's; a failed write
+// leaves the file as it was and keeps the values in the store. The destructor writes what
+// changed since the last write it tried, and the terminal hears of its failure unless one of
+// this file's failures was told already.
+class SettingsFile : public wxFileConfig {
+public:
+    // `localPath` empty: no file of the user's, nothing to write (the machine-wide file alone,
+    // or none, is read). Either path is read only when it was checked to be a settings file
+    // (SettingsFileUsable, with `limit`).
+    SettingsFile(const std::string& localPath, const std::string& globalPath, const wxMBConv& conv,
+                 size_t limit = kSettingsFileLimit);
+    ~SettingsFile() override;
+
+    bool Flush(bool currentOnly = false) override;
+    // The user's file; empty when there is none to write.
+    const std::string& Path() const { return path_; }
+    // Why the last Flush could not write (an errno: ENOSPC, EROFS, EACCES, EPERM, ENOTDIR, or
+    // EEXIST where something else took the file's name); 0 after one that wrote or had nothing
+    // to write.
+    int WriteError() const { return error_; }
+    // True once, after the first failed write of this file's: whoever tells the user of it
+    // asks, so that a file the user was told of once is not told of again.
+    bool FailureToTell();
+
+private:
+    std::string Text();
+
+    std::string path_;
+    size_t limit_;
+    std::string written_;  // the text as read, then as last written
+    std::optional<std::string> failed_;  // the text of the last write, when it failed
+    int error_ = 0;
+    bool told_ = false;
+};
+
 // Opens `fileName` in `userFolder` (created 0700 when missing; the file is written 0600)
 // over the machine-wide `machineFolder`/`fileName`. Either file may be missing; either is
 // left out when it is not a settings file (SettingsFileUsable): the store then reads the
 // defaults, and without the user's file it writes nothing.
-std::unique_ptr<wxFileConfig> OpenSettingsFile(const std::string& fileName,
+std::unique_ptr<SettingsFile> OpenSettingsFile(const std::string& fileName,
                                                const std::string& userFolder = UserConfigFolder(),
                                                const std::string& machineFolder = MachineConfigFolder());
 

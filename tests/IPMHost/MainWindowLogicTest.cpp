@@ -17,6 +17,7 @@
 #include "platform/AppFolders.h"
 #include "platform/ImageFixtures.h"
 #include "platform/PlantedFiles.h"
+#include "platform/SettingsStore.h"
 #include "support/EnglishTexts.h"
 #include "support/NamedInText.h"
 
@@ -25,6 +26,7 @@
 #include <wx/fileconf.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -569,10 +571,16 @@ TEST(QuickSaveSlots, StoringSlot2WritesItsNameAndTheFiltersParameters) {
     EXPECT_EQ(params.GetInt("tlv3::Sunshine.slider1val"), 30);
 }
 
-TEST(QuickSaveSlots, NoFolderNoFile) {
+// No folder can be made: no slots are read, and a slot's write says why (OwnFileWritesTest).
+TEST(QuickSaveSlots, NoFolderNoSlots) {
     TempDir dir;
     std::ofstream(dir.File("blocker")) << "x";
-    EXPECT_FALSE(OpenQuickSaveSlotFile("tlv3::Sunshine", dir.File("blocker/quicksave")));
+    auto file = OpenQuickSaveSlotFile("tlv3::Sunshine", dir.File("blocker/quicksave"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadSlotNames(file.get(), 2), (std::vector<wxString>{"", ""}));
+    file->Write(SlotNameKey(1), "Warm");
+    EXPECT_FALSE(file->Flush());
+    EXPECT_EQ(file->WriteError(), ENOTDIR);
     EXPECT_EQ(ReadSlotNames(nullptr, 2), (std::vector<wxString>{"", ""}));
 }
 

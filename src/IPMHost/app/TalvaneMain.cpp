@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "talvane: the toolkit cannot start (is there a display?)\n");
         return 1;
     }
+    // Once it has started (its start drops any log target set before): else it makes a log
+    // of boxes of its own.
+    delete wxLog::SetActiveTarget(new TerminalLog);
     int code = 0;
 #ifdef TLV_TEST_DRIVER
     // Before the start-up: a message the start-up posts (files refused) may be shown as

@@ -1,0 +1,98 @@
+#include "IPMHost/OwnFileMessages.h"
+
+#include "controls/Localization.h"
+#include "dialogs/MessageDialog.h"
+#include "dialogs/WindowGeometry.h"
+#include "platform/DisplayName.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+struct NotKeptWords {
+    NotKept what;
+    const char* key;       // the message on the screen; none where no window stays to show it
+    const char* terminal;  // the end of the terminal's line
+};
+constexpr NotKeptWords kNotKept[] = {
+    {NotKept::ViewAndFavorites, "@IPMHost.WarningsErrors.SettingsNotSaved",
+     "the window's place and size, the view chosen and the favourites are not kept"},
+    {NotKept::WindowPlace, nullptr, "the window's place and size are not kept"},
+    {NotKept::SettingsChoices, "@IPMHost.WarningsErrors.SettingsChoicesNotSaved",
+     "the choices made in Settings are not kept for the next start"},
+    {NotKept::QuickSaveSlot, "@IPMHost.WarningsErrors.SlotNotSaved", "the quick-save slot \"%name\" is not kept"},
+};
+
+const NotKeptWords& WordsFor(NotKept what) {
+    for (const NotKeptWords& w : kNotKept)
+        if (w.what == what) return w;
+    return kNotKept[0];
+}
+
+// A message that does not hold its caller: shown, not run, it closes itself on its OK (or
+// Escape), and with its window otherwise.
+class Notice : public MessageDialog {
+public:
+    using MessageDialog::MessageDialog;
+    void EndModal(int code) override {
+        if (IsModal())
+            MessageDialog::EndModal(code);
+        else
+            Destroy();
+    }
+};
+
+}  // namespace
+
+wxString OwnFileWriteReason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Translate("@IPMHost.WarningsErrors.WriteReason.NoSpace");
+    case EROFS: return Translate("@IPMHost.WarningsErrors.WriteReason.ReadOnly");
+    case EACCES:
+    case EPERM: return Translate("@IPMHost.WarningsErrors.WriteReason.Access");
+    case ENOTDIR: return Translate("@IPMHost.WarningsErrors.WriteReason.NotFolder");
+    default: break;
+    }
+    return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WriteReason.Other"),
+                            {{"%error", wxString::FromUTF8(std::strerror(error))}});
+}
+
+wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what, const wxString& slotName) {
+    const NotKeptWords& words = WordsFor(what);
+    if (!words.key) return {};
+    return FillPlaceholders(Translate(words.key), {{"%name", Isolated(slotName)},
+                                                   {"%file", Isolated(platform::DisplayName(path))},
+                                                   {"%reason", OwnFileWriteReason(error)}});
+}
+
+std::string OwnFileNotWrittenLine(const std::string& path, int error, NotKept what, const wxString& slotName) {
+    std::string unkept = WordsFor(what).terminal;
+    if (const size_t at = unkept.find("%name"); at != std::string::npos) unkept.replace(at, 5, slotName.utf8_string());
+    return "talvane: could not write " + path + ": " + std::strerror(error) + "; " + unkept + "\n";
+}
+
+void TellOwnFileNotWritten(wxWindow* parent, bool wait, const std::string& path, int error, NotKept what,
+                           const wxString& slotName) {
+    std::cerr << OwnFileNotWrittenLine(path, error, what, slotName);
+    std::cerr.flush();
+    const wxString text = OwnFileNotWrittenText(path, error, what, slotName);
+    if (!parent || text.empty()) return;
+    const wxString title = Translate(what == NotKept::QuickSaveSlot ? "@IPMHost.WarningsErrors.TitleError"
+                                                                    : "@IPMHost.WarningsErrors.TitleWarning");
+    if (wait) {
+        MessageDialog dialog(parent, title, text, 0);
+        dialog.ShowModal();
+        return;
+    }
+    auto* notice = new Notice(parent, title, text, 0);
+    // High over the window's middle, where the run's dialog comes: that one would cover it.
+    const wxRect area(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
+    const wxSize size = notice->GetSize();
+    const wxRect wanted(area.x + (area.width - size.x) / 2, area.y + area.height / 10, size.x, size.y);
+    notice->Move(geometry::FitInside(wanted, geometry::WorkArea(parent)).GetPosition());
+    notice->Show();
+}

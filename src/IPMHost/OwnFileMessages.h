@@ -1,0 +1,33 @@
+// What the program says when a file of its own (the settings, a quick-save slot file) could
+// not be written: which file, why, and what is not kept; on the screen in the language
+// loaded, on the terminal in English. Never the toolkit's box, and never in a way that holds
+// the program from ending.
+#pragma once
+
+#include <wx/string.h>
+
+#include <string>
+
+class wxWindow;
+
+// What a failed write leaves unkept.
+enum class NotKept {
+    ViewAndFavorites,  // OK: the window's place and size, the view chosen, the favourites
+    WindowPlace,       // Cancel and the other closes: the window's place and size
+    SettingsChoices,   // the settings dialog's OK
+    QuickSaveSlot,     // a quick-save slot's Save, with its name
+};
+
+// The cause of a failed write (an errno) in the user's words.
+wxString OwnFileWriteReason(int error);
+// The message on the screen. `slotName` names the slot (QuickSaveSlot).
+wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what, const wxString& slotName = {});
+// The terminal's line, with its line break.
+std::string OwnFileNotWrittenLine(const std::string& path, int error, NotKept what, const wxString& slotName = {});
+
+// Tells of the failure: the terminal's line, and the program's message over `parent` where
+// there is one (a window that closes at once gets none: the terminal alone hears of it). With
+// `wait` the message is modal; without, it is shown and the caller goes on, and it goes with
+// its window when that ends (after OK the program ends by itself, with the message up).
+void TellOwnFileNotWritten(wxWindow* parent, bool wait, const std::string& path, int error, NotKept what,
+                           const wxString& slotName = {});
