@@ -74,11 +74,13 @@ OwnFile CheckOwnFile(int folder, const std::string& name, size_t limit, bool fol
 }
 
 bool RemoveOwnFile(int folder, const std::string& name, const struct stat& read) {
-    // The change time moves with every write: a file written since it was read is not what was read.
+    // An inode freed is soon given to the next new file, and a file written since it was read
+    // keeps its inode: the size and the change time (which every write moves) tell them apart.
     struct stat now;
     return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
-           now.st_dev == read.st_dev && now.st_ino == read.st_ino && now.st_ctim.tv_sec == read.st_ctim.tv_sec &&
-           now.st_ctim.tv_nsec == read.st_ctim.tv_nsec && ::unlinkat(folder, name.c_str(), 0) == 0;
+           now.st_dev == read.st_dev && now.st_ino == read.st_ino && now.st_size == read.st_size &&
+           now.st_ctim.tv_sec == read.st_ctim.tv_sec && now.st_ctim.tv_nsec == read.st_ctim.tv_nsec &&
+           ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
 int OpenOwnFolder(int parent, const std::string& name) {

@@ -33,8 +33,8 @@ OwnFile CheckOwnFile(int folder, const std::string& name, size_t limit, bool fol
 
 // Removes `name` from the open folder `folder` (AT_FDCWD: a path, whose last part is not
 // followed) while it is still the regular file `read` as it was looked at (ReadOwnFile's `st`):
-// the same inode, not changed since. Another file put under the name meanwhile, or this one
-// written since, stays. True when it went.
+// the same inode, size and change time. Another file put under the name meanwhile, or this
+// one written since, stays. True when it went.
 bool RemoveOwnFile(int folder, const std::string& name, const struct stat& read);
 
 // Opens the folder `name` in the open folder `parent` (AT_FDCWD: a path, whose last part is

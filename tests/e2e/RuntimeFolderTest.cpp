@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace runtime_folder {
@@ -25,6 +26,8 @@ struct Planting {
     UsersFile file;
     const char* name;
 };
+
+void PrintTo(const Planting& planting, std::ostream* out) { *out << planting.name; }
 
 class LockNameTaken : public testing::TestWithParam<Planting> {};
 

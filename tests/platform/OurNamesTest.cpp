@@ -9,14 +9,17 @@
 #include "platform/PlantedFiles.h"
 #include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +39,8 @@ enum class Place {
     StaleLock,     // the instance's lock file, when no process holds its lock
     Socket,        // the instance's socket, which the first instance makes anew
     NoteRead,      // a stale note, between the look at it and its removal
-    NoteRewritten, // the same, where the note itself was written since the look
+    NoteAppended,  // the same, where the note itself was written since the look: longer
+    NoteRewritten, // or as long as it was
     NoteOfSave,    // the note of a save's new file, once the save is done
     CopiesFolder,  // a folder of copies, between the look at it and its removal
 };
@@ -46,6 +50,7 @@ const char* NameOf(Place place) {
     case Place::StaleLock: return "StaleLock";
     case Place::Socket: return "Socket";
     case Place::NoteRead: return "NoteRead";
+    case Place::NoteAppended: return "NoteAppended";
     case Place::NoteRewritten: return "NoteRewritten";
     case Place::NoteOfSave: return "NoteOfSave";
     case Place::CopiesFolder: return "CopiesFolder";
@@ -90,6 +95,11 @@ struct Row {
     const char* what = "";
 };
 
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << NameOf(row.place) << " " << fixtures::NameOf(row.kind) << (*row.what ? " (" : "") << row.what
+         << (*row.what ? ")" : "");
+}
+
 const Row kRows[] = {
     {Place::StaleLock, Planted::Fifo},
     {Place::StaleLock, Planted::Socket},
@@ -109,7 +119,8 @@ const Row kRows[] = {
     {Place::Socket, Planted::File, {}, "a file of the user's"},
     {Place::NoteRead, Planted::Huge},
     {Place::NoteRead, Planted::File, {}, "a file of the user's"},
-    {Place::NoteRewritten, Planted::File, {}, "the note, written since"},
+    {Place::NoteAppended, Planted::File},
+    {Place::NoteRewritten, Planted::File},
     {Place::NoteOfSave, Planted::Huge},
     {Place::NoteOfSave, Planted::File, {}, "a file of the user's"},
     {Place::CopiesFolder, Planted::EmptyFolder},
@@ -158,31 +169,49 @@ void AtTheSocket(const TempDir& dir, const Row& row) {
 }
 
 // A note looked at as stale: what is under its name when it is removed must be that note as it
-// was read. Here it was replaced meanwhile, or written since.
+// was read. Here it was replaced meanwhile (the new file may well be given the inode freed), or
+// written since.
 void AtANoteRead(const TempDir& dir, const Row& row) {
     const std::string notes = dir.File("new-files");
     ASSERT_EQ(::mkdir(notes.c_str(), 0700), 0);
     const int folder = ::open(notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     const std::string name = "fe00-1", path = notes + "/" + name;
-    fixtures::WriteBytes(path, {'1', '.', '5', 0, 'x', 0, '/', 'g', 'o', 'n', 'e'});
+    const std::string text("1.5\0x\0/gone", 11);
+    fixtures::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
     std::string note;
     struct stat read;
     ASSERT_EQ(platform::ReadOwnFile(folder, name, 4096, &note, &read), platform::OwnFile::Read);
-    if (row.place == Place::NoteRewritten) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, "/more", 5), 5);
-        ::close(fd);
-        EXPECT_FALSE(platform::RemoveOwnFile(folder, name, read));
-        EXPECT_EQ(fixtures::ReadBytes(path).size(), note.size() + 5) << "the note written since is gone";
-    } else {
+    if (row.place == Place::NoteRead) {
         ASSERT_EQ(::unlink(path.c_str()), 0);
         const PlantedThing planted(row.kind, path, dir.File("elsewhere"), row.file);
         ASSERT_TRUE(planted.Made()) << planted.Why();
         EXPECT_FALSE(platform::RemoveOwnFile(folder, name, read));
         EXPECT_EQ(planted.Changed(), "");
+        ::close(folder);
+        return;
     }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string written = text + "/more";
+    if (row.place == Place::NoteAppended) {
+        ASSERT_EQ(::pwrite(fd, written.data(), written.size(), 0), ssize_t(written.size()));
+    } else {
+        // Written as long as it was, until its change time shows it (a clock that moves only
+        // every few milliseconds gives a write soon after the look the same time).
+        written = std::string(text.size(), 'w');
+        struct stat now = read;
+        const auto start = std::chrono::steady_clock::now();
+        while (now.st_ctim.tv_sec == read.st_ctim.tv_sec && now.st_ctim.tv_nsec == read.st_ctim.tv_nsec) {
+            ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << "the change time stands";
+            ASSERT_EQ(::pwrite(fd, written.data(), written.size(), 0), ssize_t(written.size()));
+            ASSERT_EQ(::fstat(fd, &now), 0);
+        }
+    }
+    ::close(fd);
+    EXPECT_FALSE(platform::RemoveOwnFile(folder, name, read));
+    const auto kept = fixtures::ReadBytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), written) << "the note written since is gone";
     ::close(folder);
 }
 
@@ -237,16 +266,23 @@ TEST_P(PlantedUnderOurName, StaysAsItWas) {
     case Place::StaleLock: AtTheLock(dir, row); break;
     case Place::Socket: AtTheSocket(dir, row); break;
     case Place::NoteRead:
+    case Place::NoteAppended:
     case Place::NoteRewritten: AtANoteRead(dir, row); break;
     case Place::NoteOfSave: AtTheNoteOfASave(dir, row); break;
     case Place::CopiesFolder: AtACopiesFolder(dir, row); break;
     }
 }
 
+// "StaleLockFile_ALocksTextButAnotherMode"
 std::string RowName(const testing::TestParamInfo<Row>& info) {
     std::string name = std::string(NameOf(info.param.place)) + fixtures::NameOf(info.param.kind);
-    for (const char* c = info.param.what; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    if (*info.param.what) name += "_";
+    bool wordStarts = true;
+    for (const char* c = info.param.what; *c; ++c) {
+        const unsigned char letter = static_cast<unsigned char>(*c);
+        if (std::isalnum(letter)) name += char(wordStarts ? std::toupper(letter) : letter);
+        wordStarts = *c == ' ';
+    }
     return name;
 }
 
