@@ -93,6 +93,7 @@ struct Row {
     Planted kind;
     UsersFile file = {};
     const char* what = "";
+    bool mayBeRead = false;  // a small file is read to tell whether it is the program's
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -108,6 +109,7 @@ const Row kRows[] = {
     {Place::StaleLock, Planted::EmptyFolder},
     {Place::StaleLock, Planted::Giant},
     {Place::StaleLock, Planted::File, {}, "a file of the user's"},
+    {Place::StaleLock, Planted::File, {"to do\n"}, "a short file of the user's", true},
     {Place::StaleLock, Planted::File, {"my own notes\n", 0}, "a file nobody may read"},
     {Place::StaleLock, Planted::File, {kLockText, 0644}, "a lock's text, but another mode"},
     {Place::StaleLock, Planted::File, {kLockText, 0600, true}, "a lock's text, linked elsewhere too"},
@@ -122,7 +124,7 @@ const Row kRows[] = {
     {Place::NoteAppended, Planted::File},
     {Place::NoteRewritten, Planted::File},
     {Place::NoteOfSave, Planted::Huge},
-    {Place::NoteOfSave, Planted::File, {}, "a file of the user's"},
+    {Place::NoteOfSave, Planted::File, {}, "a file of the user's", true},
     {Place::CopiesFolder, Planted::EmptyFolder},
 };
 
@@ -148,7 +150,7 @@ void AtTheLock(const TempDir& dir, const Row& row) {
                   }),
                   "");
     }
-    EXPECT_EQ(planted.Changed(), "");
+    EXPECT_EQ(planted.Changed(row.mayBeRead), "");
 }
 
 // The socket: the first instance serves it anew where a killed one left its socket; anything
@@ -232,8 +234,7 @@ void AtTheNoteOfASave(const TempDir& dir, const Row& row) {
     ASSERT_EQ(::write(save.Fd(), "new", 3), 3);
     ASSERT_EQ(save.Commit(&why), platform::ReplaceError::None) << why;
     EXPECT_EQ(fixtures::ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
-    // A small file under a note's name is read to tell whether it is that note.
-    EXPECT_EQ(planted.Changed(true), "");
+    EXPECT_EQ(planted.Changed(row.mayBeRead), "");
 }
 
 // A folder of copies held open for its removal: a folder put under its name meanwhile (the
