@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -208,38 +207,12 @@ FolderCopy CopyIntoNewFolder(const std::string& source, const std::string& paren
 }
 
 int RemoveUnusedFolders(const std::string& parent, const std::string& prefix) {
-    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) return 0;
-    const int listing = ::dup(parentFd);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0) ::close(listing);
-        ::close(parentFd);
-        return 0;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir))
-        if (IsCopyFolderName(e->d_name, prefix)) names.push_back(e->d_name);
-    ::closedir(dir);
-    int removed = 0;
-    for (const std::string& name : names) {
-        // Not a folder (or a link to one), or another user's: left alone.
-        const int fd = OpenOwnFolder(parentFd, name);
-        if (fd < 0) continue;
-        // Held by a running window, or on a file system that takes no lock: left alone. So is
-        // a folder without a mark of its own (anything but a small regular file under the
-        // mark's name is none: it is never waited on, read or followed).
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (const auto copies = ReadCopiesMark(fd, name)) {
-                // What a killed save of a copy left beside it goes first, as at any start.
-                for (const std::string& copy : *copies) RemoveLeftoverTemporaries(parent + "/" + name + "/" + copy);
-                if (RemoveCopiesFolder(parentFd, name, fd, *copies)) ++removed;
-            }
-        }
-        ::close(fd);
-    }
-    ::close(parentFd);
-    return removed;
+    return RemoveAbandonedFolders(
+        parent, [&](const std::string& name) { return IsCopyFolderName(name, prefix); },
+        [](const std::string& folder, const std::vector<std::string>& copies) {
+            // What a killed save of a copy left beside it goes first, as at any start.
+            for (const std::string& copy : copies) RemoveLeftoverTemporaries(folder + "/" + copy);
+        });
 }
 
 std::string AbsolutePath(const std::string& path) {

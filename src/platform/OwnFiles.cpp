@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -142,6 +143,16 @@ OwnFile CheckOwnFile(int folder, const std::string& name, size_t limit, bool fol
     return LookAt(folder, name, limit, nullptr, nullptr, followLink);
 }
 
+bool RemoveOwnFile(int folder, const std::string& name, const struct stat& read) {
+    // An inode freed is soon given to the next new file, and a file written since it was read
+    // keeps its inode: the size and the change time (which every write moves) tell them apart.
+    struct stat now;
+    return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+           now.st_dev == read.st_dev && now.st_ino == read.st_ino && now.st_size == read.st_size &&
+           now.st_ctim.tv_sec == read.st_ctim.tv_sec && now.st_ctim.tv_nsec == read.st_ctim.tv_nsec &&
+           ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
 int OpenOwnFolder(int parent, const std::string& name) {
     // O_DIRECTORY refuses a named pipe before any wait for a writer.
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -233,6 +244,42 @@ bool RemoveCopiesFolder(int parent, const std::string& name, int folder, const s
     if (::fstatat(folder, kCopiesMark, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
         ::unlinkat(folder, kCopiesMark, 0);
     return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+int RemoveAbandonedFolders(const std::string& parent, const std::function<bool(const std::string& name)>& isOurName,
+                           const std::function<void(const std::string& folder, const std::vector<std::string>& copies)>&
+                               beforeRemoval) {
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return 0;
+    const int listing = ::dup(parentFd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        ::close(parentFd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir))
+        if (isOurName(e->d_name)) names.push_back(e->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : names) {
+        // Not a folder (a link to one among them), or another user's: left alone.
+        const int fd = OpenOwnFolder(parentFd, name);
+        if (fd < 0) continue;
+        // Held by a running process, or on a file system that takes no lock: left alone. So is
+        // a folder without a mark of its own (anything but a small regular file under the
+        // mark's name is none: it is never waited on, read or followed).
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (const auto copies = ReadCopiesMark(fd, name)) {
+                if (beforeRemoval) beforeRemoval(parent + "/" + name, *copies);
+                if (RemoveCopiesFolder(parentFd, name, fd, *copies)) ++removed;
+            }
+        }
+        ::close(fd);
+    }
+    ::close(parentFd);
+    return removed;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -42,6 +43,12 @@ OwnFile CheckOwnFile(int folder, const std::string& name, size_t limit, bool fol
 // the name as it was.
 int ReplaceOwnFile(const std::string& path, const std::string& content);
 
+// Removes `name` from the open folder `folder` (AT_FDCWD: a path, whose last part is not
+// followed) while it is still the regular file `read` as it was looked at (ReadOwnFile's `st`):
+// the same inode, size and change time. Another file put under the name meanwhile, or this
+// one written since, stays. True when it went.
+bool RemoveOwnFile(int folder, const std::string& name, const struct stat& read);
+
 // Opens the folder `name` in the open folder `parent` (AT_FDCWD: a path, whose last part is
 // not followed) as one of the program's: a folder, not a link to one, owned by this user.
 // -1 otherwise (errno ENOTDIR for anything else in its place, EPERM for another user's).
@@ -71,5 +78,15 @@ std::optional<std::vector<std::string>> ReadCopiesMark(int folder, const std::st
 // named `name` in the open folder `parent`. Anything else put there stays, and the folder with
 // it. True when the folder is gone.
 bool RemoveCopiesFolder(int parent, const std::string& name, int folder, const std::vector<std::string>& copies);
+
+// Removes, from the folder `parent`, the marked folders that were left behind: those whose
+// names pass `isOurName`, that are this user's folders (not links to one), that no process
+// holds (a FolderLock; a file system that takes no lock counts as holding them) and whose
+// mark names them. `beforeRemoval`, where given, first gets each such folder's path and the
+// copies its mark lists; then RemoveCopiesFolder takes them. Anything else stays. Answers how
+// many folders went.
+int RemoveAbandonedFolders(const std::string& parent, const std::function<bool(const std::string& name)>& isOurName,
+                           const std::function<void(const std::string& folder, const std::vector<std::string>& copies)>&
+                               beforeRemoval = {});
 
 }  // namespace platform

@@ -145,12 +145,8 @@ std::string NoteHead(int fd, const std::string& name) {
 }
 
 // Removes the note `name` from the open notes folder while it is the file `read` (a regular
-// file read as a note): nothing else under that name goes.
-void RemoveNote(int notes, const std::string& name, const struct stat& read) {
-    struct stat now;
-    if (::fstatat(notes, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) && SameFile(now, read))
-        ::unlinkat(notes, name.c_str(), 0);
-}
+// file read as a note, or written as one): nothing else under that name goes.
+void RemoveNote(int notes, const std::string& name, const struct stat& read) { RemoveOwnFile(notes, name, read); }
 
 // Drops the notes of files on the device `device` that are no longer where they were made
 // (removed by hand, say), so that notes do not gather; a file whose folder was moved is then
@@ -198,8 +194,11 @@ bool NoteNewFile(int fd, const struct stat& st, const std::string& folder, const
     struct stat now;
     if (note >= 0 && ::fstat(note, &now) == 0 && S_ISREG(now.st_mode) && uint64_t(now.st_size) <= kNoteLimit) {
         noted = ::ftruncate(note, 0) == 0 && WriteAll(note, text.data(), text.size());
+        // What part of it was written is no note: it goes, as this file, written so far.
+        struct stat written;
+        const bool seen = ::fstat(note, &written) == 0;
         if (::close(note) != 0) noted = false;
-        if (!noted) RemoveNote(notes, noteName, now);
+        if (!noted && seen) RemoveNote(notes, noteName, written);
     } else if (note >= 0) {
         ::close(note);
     }
@@ -207,23 +206,32 @@ bool NoteNewFile(int fd, const struct stat& st, const std::string& folder, const
     return noted;
 }
 
-void ForgetNewFile(const struct stat& st) {
+// Whether the open notes folder holds the note of the new file `fd` (`st`), made as `name`:
+// a note of ours that names this very file. `read` receives that note as it was read.
+bool HoldsNoteOf(int notes, int fd, const struct stat& st, const std::string& name, struct stat* read) {
+    std::string note;
+    if (ReadOwnFile(notes, NoteName(st), kNoteLimit, &note, read) != OwnFile::Read) return false;
+    const std::string head = NoteHead(fd, name);
+    return note.compare(0, head.size(), head) == 0;
+}
+
+// Removes the note of the new file `fd` (`st`), made as `name`, once that file is gone or is the
+// photo's own. Only its note goes: anything else under the note's name is not ours.
+void ForgetNewFile(int fd, const struct stat& st, const std::string& name) {
     const int notes = OpenNotesFolder(false);
     if (notes < 0) return;
-    struct stat note;
-    const std::string name = NoteName(st);
-    if (::fstatat(notes, name.c_str(), &note, AT_SYMLINK_NOFOLLOW) == 0) RemoveNote(notes, name, note);
+    struct stat read;
+    if (HoldsNoteOf(notes, fd, st, name, &read)) RemoveNote(notes, NoteName(st), read);
     ::close(notes);
 }
 
 bool IsNotedNewFile(int fd, const struct stat& st, const std::string& name) {
     const int notes = OpenNotesFolder(false);
     if (notes < 0) return false;
-    std::string note;
-    const bool read = ReadOwnFile(notes, NoteName(st), kNoteLimit, &note) == OwnFile::Read;
+    struct stat read;
+    const bool noted = HoldsNoteOf(notes, fd, st, name, &read);
     ::close(notes);
-    const std::string head = NoteHead(fd, name);
-    return read && note.compare(0, head.size(), head) == 0;
+    return noted;
 }
 
 // How removing a new file held open as `fd` went.
@@ -243,7 +251,7 @@ Removal RemoveHeldNewFile(int fd, int dirfd, const std::string& name) {
             return Removal::Elsewhere;
         if (::unlinkat(dirfd, name.c_str(), 0) != 0 && errno != ENOENT) return Removal::Refused;
     }
-    ForgetNewFile(st);
+    ForgetNewFile(fd, st, name);
     return Removal::Gone;
 }
 
@@ -276,7 +284,7 @@ int RemoveUnheldTemporaries(int dfd, const std::string& name, uid_t imageOwner) 
             (st.st_uid == ::geteuid() || st.st_uid == imageOwner) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             IsNotedNewFile(fd, st, n) && ::fstatat(dfd, n.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(now, st) && ::unlinkat(dfd, n.c_str(), 0) == 0) {
-            ForgetNewFile(st);
+            ForgetNewFile(fd, st, n);
             ++removed;
         }
         ::close(fd);
@@ -568,9 +576,9 @@ ReplaceError FileReplacer::Replace(std::string* message) {
     }
     committed_ = true;
     temp_.clear();
-    name_.clear();
     // The photo's own file now: no longer a new file of ours.
-    if (struct stat st; ::fstat(lock_, &st) == 0) ForgetNewFile(st);
+    if (struct stat st; ::fstat(lock_, &st) == 0) ForgetNewFile(lock_, st, name_);
+    name_.clear();
     ::close(lock_);
     lock_ = -1;
     FsyncFolder(folder_);  // the rename is done; a failed folder flush cannot be undone

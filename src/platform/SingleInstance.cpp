@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/AppFolders.h"
+#include "platform/OwnFiles.h"
 
 #include <wx/ipc.h>
 #include <wx/log.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -224,30 +226,72 @@ std::string CheckGuardPath(const std::string& runtimeFolder, const std::string& 
     return runtimeFolder + "/" + name + ".starting";
 }
 
-// Whether another process holds the lock file at `lockPath`, how old the file is and which
-// process holds it. The toolkit's lock is an fcntl lock on the whole file, held by the first
-// instance from before it writes its id there until it has removed the file. Never asked
-// about a lock this process holds: closing the file here would release it.
-bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr, long* holder = nullptr) {
-    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+// A lock file is what the toolkit makes: this user's regular file, mode 0600, one link, holding
+// its maker's process id as decimal digits and a NUL, or nothing yet (a start killed before it
+// wrote its id). Anything else under the name is not the program's: it is never waited on,
+// read, followed or removed.
+constexpr size_t kLockFileBytes = 12;  // ten digits and a NUL, one byte more than any id
+
+bool IsLockText(const char* text, size_t size) {
+    if (size == 0) return true;
+    if (size < 2 || size > kLockFileBytes || text[size - 1] != '\0') return false;
+    return std::all_of(text, text + size - 1, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+enum class LockState {
+    Missing,  // nothing under the name
+    Held,     // the program's lock file, locked by a process
+    Stale,    // the program's lock file, locked by none: its first instance was killed
+    NotOurs,  // anything else
+};
+
+struct LockLook {
+    LockState state = LockState::NotOurs;
+    struct stat st = {};  // the file as it was looked at (Held, Stale)
+    long holder = 0;      // the process that holds it (Held)
+};
+
+// What stands under the lock file's name at `lockPath`, looked at without waiting for a writer
+// (a named pipe) and without following a link. The toolkit's lock is an fcntl lock on the whole
+// file, held by the first instance from before it writes its id there until it has removed the
+// file. Never asked about a lock this process holds: closing the file here would release it.
+LockLook LookAtLock(const std::string& lockPath) {
+    LockLook look;
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) look.state = LockState::Missing;
+        return look;
+    }
+    struct stat& st = look.st;
+    char text[kLockFileBytes + 1];
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    struct stat st;
-    if (ageSeconds && ::fstat(fd, &st) == 0) *ageSeconds = std::difftime(std::time(nullptr), st.st_mtime);
-    if (holder) *holder = held ? long(lock.l_pid) : 0;
+    // Checked before a byte is read: a mode of 0 or a size of gigabytes is a user's file.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_nlink == 1 &&
+        (st.st_mode & 07777) == 0600 && uint64_t(st.st_size) <= kLockFileBytes &&
+        ::pread(fd, text, sizeof text, 0) == ssize_t(st.st_size) && IsLockText(text, size_t(st.st_size)) &&
+        ::fcntl(fd, F_GETLK, &lock) == 0) {
+        look.state = lock.l_type != F_UNLCK ? LockState::Held : LockState::Stale;
+        if (look.state == LockState::Held) look.holder = long(lock.l_pid);
+    }
     ::close(fd);
+    return look;
+}
+
+// Whether another process holds the program's lock file at `lockPath`, how old the file is and
+// which process holds it.
+bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr, long* holder = nullptr) {
+    const LockLook look = LookAtLock(lockPath);
+    const bool held = look.state == LockState::Held;
+    if (ageSeconds && held) *ageSeconds = std::difftime(std::time(nullptr), look.st.st_mtime);
+    if (holder) *holder = look.holder;
     return held;
 }
 
-// Whether `path` is a file of this user's own (not a link, a folder or another's file): the
-// kind of file a lock file left by a killed first instance is.
-bool OwnPlainFile(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
-}
+// Where something that is not the program's stands under the lock file's name, the lock is
+// taken under this one beside it.
+constexpr char kSecondLockSuffix[] = ".lock";
 
 }  // namespace
 
@@ -268,7 +312,6 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
         if (message) *message = "the runtime folder's path is too long for a socket: " + runtimeFolder;
         return nullptr;
     }
-    ch->lockPath_ = runtimeFolder + "/" + name;
     // Starts that come at once check the lock one at a time. The toolkit makes the lock file
     // first and writes its holder's id into it after: a start reading it in between would
     // find no id and run alone, and two starts replacing a stale file could each remove the
@@ -282,12 +325,34 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
         if (guard >= 0) ::close(guard);
         return nullptr;
     }
-    // A lock file whose lock nobody holds is left by a first instance that was killed; the
-    // id in it may name another process by now, or none (killed before writing it). Only such
-    // a file goes: anything else by that name is left for the toolkit to refuse.
-    if (!LockHeld(ch->lockPath_) && OwnPlainFile(ch->lockPath_)) ::unlink(ch->lockPath_.c_str());
+    // The lock is the program's lock file under its name, or, where something else stands
+    // there, under the second name; the toolkit is given neither a name that holds something else
+    // (it would follow a link and remove it, and take a user's file for a broken lock) nor one
+    // whose lock nobody holds. Such a lock file was left by a first instance that was killed: the
+    // id in it may name another process by now, or none. It goes, while it is the file looked at.
+    const std::string names[] = {name, name + kSecondLockSuffix};
+    LockLook looks[std::size(names)];
+    for (size_t i = 0; i < std::size(names); ++i) looks[i] = LookAtLock(runtimeFolder + "/" + names[i]);
+    // A first instance holds its lock under one name or the other: the one a start took when
+    // the first name held something else, which may have gone since.
+    size_t chosen = std::size(names);
+    for (size_t i = 0; i < std::size(names) && chosen == std::size(names); ++i)
+        if (looks[i].state == LockState::Held) chosen = i;
+    for (size_t i = 0; i < std::size(names) && chosen == std::size(names); ++i) {
+        if (looks[i].state == LockState::Stale && RemoveOwnFile(AT_FDCWD, runtimeFolder + "/" + names[i], looks[i].st))
+            looks[i].state = LockState::Missing;
+        if (looks[i].state == LockState::Missing) chosen = i;
+    }
+    if (chosen == std::size(names)) {
+        if (message)
+            *message = names[0] + " and " + names[1] + " in " + runtimeFolder +
+                       " are not the program's lock files, and are left as they are";
+        ::close(guard);
+        return nullptr;
+    }
+    ch->lockPath_ = runtimeFolder + "/" + names[chosen];
     ch->checker_ = std::make_unique<wxSingleInstanceChecker>();
-    const bool checked = ch->checker_->Create(wxString::FromUTF8(name), wxString::FromUTF8(runtimeFolder));
+    const bool checked = ch->checker_->Create(wxString::FromUTF8(names[chosen]), wxString::FromUTF8(runtimeFolder));
     ch->first_ = checked && !ch->checker_->IsAnotherRunning();
     if (checked && !ch->first_) LockHeld(ch->lockPath_, nullptr, &ch->firstPid_);
     ::close(guard);

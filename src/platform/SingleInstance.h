@@ -115,9 +115,11 @@ public:
     // (empty when it had none).
     using Presenter = std::function<void(const std::string& token)>;
 
-    // Takes the instance lock "<name>" in `runtimeFolder`. Null (with a message) when the
-    // folder is unusable or the lock cannot be checked. Starts check the lock one at a time,
-    // and a lock file whose lock no process holds is stale. One channel per process and name.
+    // Takes the instance lock "<name>" in `runtimeFolder`, or "<name>.lock" where something
+    // that is not the program's lock file stands under the first name (it is left as it is).
+    // Null (with a message) when the folder is unusable, the lock cannot be checked, or both
+    // names hold something else. Starts check the lock one at a time, and a lock file of the
+    // program's whose lock no process holds is stale. One channel per process and name.
     static std::unique_ptr<InstanceChannel> Open(const std::string& name, const std::string& runtimeFolder,
                                                  std::string* message);
     ~InstanceChannel();  // stops serving (removing the socket) and lets go of the lock

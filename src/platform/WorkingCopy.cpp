@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -49,34 +47,8 @@ std::string WorkingCopyFolder::RootFor(const std::string& tempRoot) {
 }
 
 int WorkingCopyFolder::RemoveAbandoned(const std::string& tempRoot) {
-    const int root = ::open(RootFor(tempRoot).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) return 0;
-    const int listing = ::dup(root);
-    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!d) {
-        if (listing >= 0) ::close(listing);
-        ::close(root);
-        return 0;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d))
-        if (IsWorkingCopyFolderName(e->d_name)) names.push_back(e->d_name);
-    ::closedir(d);
-    int removed = 0;
-    for (const std::string& name : names) {
-        // Not a folder (a link to one among them), or another user's: left alone.
-        const int fd = OpenOwnFolder(root, name);
-        if (fd < 0) continue;
-        // Held by a running process, or on a file system that takes no lock: left alone. So
-        // is a folder without a mark of its own: a user's, or an older version's, which
-        // marked none and cannot be told from a user's.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            if (const auto copies = ReadCopiesMark(fd, name))
-                if (RemoveCopiesFolder(root, name, fd, *copies)) ++removed;
-        ::close(fd);
-    }
-    ::close(root);
-    return removed;
+    // The unmarked folders of older versions cannot be told from a user's: they stay.
+    return RemoveAbandonedFolders(RootFor(tempRoot), IsWorkingCopyFolderName);
 }
 
 WorkingCopyFolder::WorkingCopyFolder(std::string path, int fd, FolderLock lock)

@@ -3,6 +3,7 @@
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
+#include "platform/PlantedFiles.h"
 #include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -397,6 +398,40 @@ TEST(SingleInstance, ALockFileNoProcessHoldsIsStaleWhateverItSays) {
         EXPECT_EQ(later.Wait(), 0);
         EXPECT_EQ(next.Line(), "got /x/y.jpg");
     }
+}
+
+// Where something not the program's stands under the lock file's name, a first instance takes
+// its lock beside it; a start that comes after that thing has gone still finds that window.
+TEST(SingleInstance, AFirstBesideWhatStandsUnderTheLocksNameStaysTheOneWindowOnceThatHasGone) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+    const std::string lock = runtime + "/TLV3Vuvorova-probe";
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    ASSERT_EQ(::unlink(lock.c_str()), 0);
+    Probe later({runtime, "/x/y.jpg"});
+    EXPECT_EQ(later.Line(), "reply added");
+    EXPECT_EQ(later.Wait(), 0);
+    EXPECT_EQ(first.Line(), "got /x/y.jpg");
+}
+
+// Where neither name a lock may take holds the program's lock file, a start runs without the
+// channel, saying why, and both things stay.
+TEST(SingleInstance, WhereNeitherLockNameIsFreeAStartRunsAloneAndSaysWhy) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+    const fixtures::PlantedThing pipe(fixtures::Planted::Fifo, runtime + "/TLV3Vuvorova-probe", dir.File("elsewhere"));
+    const fixtures::PlantedThing file(fixtures::Planted::File, runtime + "/TLV3Vuvorova-probe.lock", dir.File("elsewhere"));
+    ASSERT_TRUE(pipe.Made() && file.Made()) << pipe.Why() << file.Why();
+    std::string why;
+    EXPECT_EQ(platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why), nullptr);
+    EXPECT_EQ(why, "TLV3Vuvorova-probe and TLV3Vuvorova-probe.lock in " + runtime +
+                       " are not the program's lock files, and are left as they are");
+    EXPECT_EQ(pipe.Changed(), "");
+    EXPECT_EQ(file.Changed(), "");
 }
 
 // Whether /proc/locks lists process `pid` waiting for a lock of the flock kind.
