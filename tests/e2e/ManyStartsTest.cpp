@@ -171,7 +171,7 @@ TEST(ManyStarts, ALaterStartThatCannotHandOverSaysWhyAndWhatToDo) {
 // The open window is stopped (as a window stuck in long work is): a later start with a photo
 // says within seconds, in a window of its own and on the terminal, that it waits and for which
 // window; once the window runs again it takes the photo, and the later start's window closes
-// with its end.
+// with its end. (The later start is the test build only to tell when its window showed.)
 TEST(ManyStarts, ALaterStartSaysThatItWaitsForAStoppedWindowAndHandsOverOnceItRuns) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     fixtures::TempDir dir;
@@ -180,11 +180,17 @@ TEST(ManyStarts, ALaterStartSaysThatItWaitsForAStoppedWindowAndHandsOverOnceItRu
     FirstWindow first(dir, 2);
     ASSERT_TRUE(first.Shown());
     first.started.Signal(SIGSTOP);
-    Started later(dir, TLV_PROGRAM, "photo-1.png", dir.File("later.txt"));
+    Started later(dir, TLV_DRIVEN, "photo-1.png", dir.File("later.txt"),
+                  {"TLV_DRIVE=waiting", "TLV_DRIVE_LOG=" + dir.File("later.log"),
+                   "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
     EXPECT_TRUE(Until([&] { return !later.Windows().empty() || later.Ended(); }) && later.running())
         << "the later start shows no window of its own: " << later.Output();
     EXPECT_TRUE(Until([&] { return later.Output() == first.WaitingLine("photo-1.png") || later.Ended(); }))
         << later.Output();
+    EXPECT_TRUE(Until([&] { return WaitingWindowShownAfterMs(Text(dir.File("later.log"))) >= 0 || later.Ended(); }));
+    const long shownAfter = WaitingWindowShownAfterMs(Text(dir.File("later.log")));
+    EXPECT_GE(shownAfter, 0) << Text(dir.File("later.log"));
+    EXPECT_LE(shownAfter, kWaitingWindowWithinMs) << "the waiting window came long after the wait began";
     first.started.Signal(SIGCONT);
     ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output();
     EXPECT_EQ(later.status(), 0);
