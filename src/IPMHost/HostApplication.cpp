@@ -216,7 +216,8 @@ bool HostApplication::AwaitEnd(const std::vector<std::string>& paths, platform::
     if (wait) wait->Ending(paths, channel_->FirstPid(), why);
     for (;;) {
         if (wait && wait->Stopped()) return false;
-        if (!channel_->LockHeldNow()) return true;
+        // Another start that waited may have taken the lock already: that is a new window.
+        if (!channel_->FirstHoldsLock()) return true;
         if (wait)
             wait->Pause(kEndCheckMs);
         else

@@ -334,6 +334,12 @@ HandOverSeen InstanceChannel::See() const {
 
 bool InstanceChannel::LockHeldNow() const { return LockHeld(lockPath_); }
 
+bool InstanceChannel::FirstHoldsLock() const {
+    long holder = 0;
+    if (!LockHeld(lockPath_, nullptr, &holder)) return false;
+    return firstPid_ <= 0 || holder <= 0 || holder == firstPid_;
+}
+
 void InstanceChannel::Interrupt() const {
     // The toolkit keeps the socket of a connection it is still making to itself, so the
     // connections are found among this process's descriptors by what they are connected to.

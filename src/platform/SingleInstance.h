@@ -145,6 +145,10 @@ public:
     long FirstPid() const { return firstPid_; }
     // Whether any process holds the lock now.
     bool LockHeldNow() const;
+    // A later instance's: whether the process that held the lock when it was checked holds it
+    // still (not another start that took it after that one ended). Any holder counts where the
+    // holder's id is not known.
+    bool FirstHoldsLock() const;
 
     // First instance only: serve the socket; paths reach `receiver` and requests for the
     // window `presenter` from the event loop (also from inside a modal loop). False, with a

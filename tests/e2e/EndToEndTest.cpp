@@ -661,6 +661,14 @@ TEST_F(EndToEnd, ASecondStartWhileOkWritesWaitsAndBecomesTheWindowWithItsPhotoOn
     };
     EXPECT_EQ(asked(), 1u) << scene.LogText();
 
+    // The user moves it off the run's question (it opens over it, in the screen's middle), and
+    // the run goes on.
+    ASSERT_EQ(std::system(("xdotool windowmove " + id + " 0 0").c_str()), 0);
+    ASSERT_TRUE(e2e_starts::Until([&] {
+        const std::vector<ServerWindow> shown = ShownWindows(second.pid);
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const ServerWindow& w) { return w.id == id && w.rect.GetPosition() == wxPoint(0, 0); });
+    })) << "the waiting window did not move";
     fixtures::WriteBytes(go, {'\n'});
     EXPECT_EQ(scene.Wait(first), 0) << "every image was written\n" << scene.LogText();
     EXPECT_EQ(scene.Wait(second), 0) << ReadText(second.output) << scene.LogText();
