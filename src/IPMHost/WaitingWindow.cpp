@@ -116,11 +116,17 @@ void LaterStartWait::Wait(const std::vector<std::string>& paths, long firstPid, 
         active_ = std::make_unique<wxEventLoopActivator>(loop_.get());
     }
     if (retell) {
-        // Shown already: it says now what it waits for.
+        // Shown already: waiting for the window's end now, it says so at once; asking a new
+        // window now (the old one ended), it closes, for that one answers within moments as a
+        // rule, and shows again only where it does not.
         window_->Destroy();
         window_ = nullptr;
-        Show();
-    } else if (!window_ && !stopped_ && !showTimer_.IsRunning()) {
+        if (what != WaitingFor::Answer) {
+            Show();
+            return;
+        }
+    }
+    if (!window_ && !stopped_ && !showTimer_.IsRunning()) {
         showTimer_.StartOnce(kShowAfterMs);
         waitBegan_ = std::chrono::steady_clock::now();
     }

@@ -61,7 +61,8 @@ private:
 // the events through (an event loop is active from the first wait to End), and after
 // kShowAfterMs without an answer (or since the window began to end) the waiting window
 // appears with the terminal's line. Shown already when the running program says that its
-// window is ending, the window says that instead.
+// window is ending, the window says that instead; when a new window is asked after that one
+// ended, it closes until that one too has not answered for kShowAfterMs.
 class LaterStartWait : public platform::HandOverWait {
 public:
     static constexpr int kShowAfterMs = 2000;
