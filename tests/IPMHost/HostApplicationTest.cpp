@@ -653,7 +653,7 @@ TEST(HostApplication, ALaterStartThatIsRefusedWaitsForTheWindowsEndAndThenOpensI
         EXPECT_EQ(first.Line(), "") << "the window was asked again while it ended";
         ASSERT_EQ(wait.endings.size(), 1u);
         EXPECT_EQ(wait.endings[0].first, (std::vector<std::string>{a, b}));
-        EXPECT_EQ(wait.endings[0].second, platform::Refusal::Unsaid);
+        EXPECT_EQ(int(wait.endings[0].second), int(platform::Refusal::Unsaid));
         EXPECT_EQ(wait.pauses, wait.actAt) << "it waited on after the window had ended, or stopped too early";
         if (userStops) {
             EXPECT_FALSE(r.run);
@@ -691,15 +691,15 @@ TEST(HostApplication, ARefusalSaysWhetherTheWindowWritesItsPhotosOrCloses) {
     const ForwardReply writing = app.ReceivePath(p.dir.File("b.png"));
     for (const auto& [reply, why] : {std::pair{closing, Refusal::Closing}, std::pair{writing, Refusal::Writing}}) {
         EXPECT_EQ(reply.kind, ForwardReply::Refused);
-        EXPECT_EQ(reply.Why(), why);
+        EXPECT_EQ(int(reply.Why()), int(why));
         const ForwardReply back = platform::DecodeReply(platform::EncodeReply(reply));
         EXPECT_EQ(back.kind, ForwardReply::Refused);
-        EXPECT_EQ(back.Why(), why);
+        EXPECT_EQ(int(back.Why()), int(why));
     }
     EXPECT_EQ(app.Images().ImageCount(), 1);
     for (const char* text : {"refused", "refused 7"}) {
         EXPECT_EQ(platform::DecodeReply(text).kind, ForwardReply::Refused) << text;
-        EXPECT_EQ(platform::DecodeReply(text).Why(), Refusal::Unsaid) << text;
+        EXPECT_EQ(int(platform::DecodeReply(text).Why()), int(Refusal::Unsaid)) << text;
     }
 }
 

@@ -650,7 +650,8 @@ TEST_F(EndToEnd, ASecondStartWhileOkWritesWaitsAndBecomesTheWindowWithItsPhotoOn
                                       << shown.GetHeight();
     // Within a few seconds of its wait's start, and the window was asked once, not again since.
     ASSERT_TRUE(e2e_starts::Until([&] { return e2e_starts::WaitingWindowShownAfterMs(scene.LogText()) >= 0; }));
-    EXPECT_LE(e2e_starts::WaitingWindowShownAfterMs(scene.LogText()), e2e_starts::kWaitingWindowWithinMs);
+    EXPECT_LE(e2e_starts::WaitingWindowShownAfterMs(scene.LogText()), e2e_starts::kWaitingWindowWithinMs)
+        << "the waiting window came long after the wait began";
     const auto asked = [&] {
         const std::string log = scene.LogText();
         size_t n = 0;
