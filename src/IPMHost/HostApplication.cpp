@@ -158,6 +158,21 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
         // With no path, the request for the window was all there was, and an ended first lost it.
         const bool stopped = options_.handOverWait && options_.handOverWait->Stopped();
         ended = ended || (paths->empty() && !result->presented && !stopped && !channel_->LockHeldNow());
+        // The running program refused them: its window is ending (writing its photos after OK, or
+        // closing). The paths open once it has ended, as when it ends while starts wait; a user
+        // who stops waiting has them not opened.
+        std::vector<size_t> refused;
+        for (size_t k = 0; k < left.size(); ++k)
+            if (answers[k].kind == ForwardReply::Refused) refused.push_back(k);
+        if (!ended && !refused.empty()) {
+            std::vector<std::string> waiting;
+            for (size_t k : refused) waiting.push_back(handed[k]);
+            if (!stopped && AwaitEnd(waiting, answers[refused.front()].Why())) {
+                ended = true;
+            } else {
+                for (size_t k : refused) replies[left[k]] = {ForwardReply::Lost, int(HandOverLoss::Cancelled)};
+            }
+        }
         if (!ended) break;
         // The running program ended before it answered: the next start to check the lock is
         // the first now, this one or another that waited; the paths go to that one.
@@ -193,6 +208,23 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
     return false;
 }
 
+bool HostApplication::AwaitEnd(const std::vector<std::string>& paths, platform::Refusal why) {
+    // Only the lock is read meanwhile, not a word to the window's socket: its run goes on
+    // undisturbed, and the paths open within a tenth of a second of its end.
+    constexpr int kEndCheckMs = 100;
+    platform::HandOverWait* wait = options_.handOverWait;
+    if (wait) wait->Ending(paths, channel_->FirstPid(), why);
+    for (;;) {
+        if (wait && wait->Stopped()) return false;
+        // Another start that waited may have taken the lock already: that is a new window.
+        if (!channel_->FirstHoldsLock()) return true;
+        if (wait)
+            wait->Pause(kEndCheckMs);
+        else
+            wxMilliSleep(kEndCheckMs);
+    }
+}
+
 void HostApplication::CreateFilterModuleManager() {
     HostFilterRecord* record = &images_->Record();
     auto manager = std::make_unique<FilterModuleManager>(record, parameters_.get(), HostFilterRecord::GetImageSize(record),
@@ -217,8 +249,9 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     using platform::ForwardReply;
     if (options_.receiving) options_.receiving();
     // Once OK or Cancel is under way the pool is lent or the window is going: a new image
-    // would be neither filtered nor shown.
-    if (closing_ || images_->PoolLent()) return {ForwardReply::Refused, 0};
+    // would be neither filtered nor shown. The OK run lends the pool as it starts.
+    if (images_->PoolLent()) return {ForwardReply::Refused, int(platform::Refusal::Writing)};
+    if (closing_) return {ForwardReply::Refused, int(platform::Refusal::Closing)};
     bool listed = false;
     platform::RemoveLeftoverTemporaries(path);
     const LoadResult r = images_->AddImage(path, &listed);

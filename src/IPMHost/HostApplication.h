@@ -45,11 +45,12 @@ public:
         // Called on the GUI thread before a path handed over is taken; the program's test
         // build makes the answer slow there, as on a loaded machine.
         std::function<void()> receiving;
-        // What a later start does while it waits for the running program (shows that it
-        // waits, lets the user stop); null: it waits in silence.
+        // What a later start does while it waits for the running program, or for its end
+        // (shows that it waits, lets the user stop); null: it waits in silence.
         platform::HandOverWait* handOverWait = nullptr;
         // Called when a later start becomes the first instance itself (the running program
-        // ended while it waited), before it opens its images.
+        // ended while it waited, or after it refused the images for its window was ending),
+        // before it opens its images.
         std::function<void()> becameFirst;
     };
     // What became of a start.
@@ -85,7 +86,8 @@ public:
     StartResult Start(const std::vector<std::string>& paths, const std::function<MainWindowPort*()>& makePort);
 
     // The main window tells the application that OK or Cancel is under way: from then on
-    // images handed over by later starts are refused, and the sender says so.
+    // images handed over by later starts are refused, saying whether the window writes its
+    // photos or closes, and the sender waits for its end.
     void SetClosing() { closing_ = true; }
 
     // A path handed over by a later start (the channel's receiver).
@@ -113,6 +115,9 @@ private:
     // ended meanwhile, until they are answered or this start is the first itself (true: the
     // paths to open are left in `paths`).
     bool HandOver(std::vector<std::string>* paths, StartResult* result);
+    // The running program refused `paths`, its window ending (`why`): until it has ended (true)
+    // or the user stops waiting (false).
+    bool AwaitEnd(const std::vector<std::string>& paths, platform::Refusal why);
     void CreateSettingsStore();
     // The filters' manager, limited by the edition file when there is one; a module that
     // does not load leaves the window without one.

@@ -247,17 +247,20 @@ bool StoppedFor(const platform::ForwardReply& reply) {
     return reply.Loss() == HandOverLoss::Cancelled || reply.Loss() == HandOverLoss::Unanswered;
 }
 
+// Whether the window already open took any of them but could not open it.
+bool AnyFailed(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken) {
+    return std::any_of(notTaken.begin(), notTaken.end(),
+                       [](const auto& p) { return p.second.kind == platform::ForwardReply::Failed; });
+}
+
 }  // namespace
 
 wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken) {
     wxString list;
-    bool refused = false;
-    for (const auto& [path, reply] : notTaken) {
-        list << (list.empty() ? "" : "\n") << Isolated(platform::DisplayName(path));
-        refused = refused || reply.kind == platform::ForwardReply::Refused;
-    }
+    for (const auto& [path, reply] : notTaken) list << (list.empty() ? "" : "\n") << Isolated(platform::DisplayName(path));
     wxString text = FillPlaceholders(Translate("@IPMHost.SingleInstance.NotTaken"), {{"%fileList", list}});
-    if (refused) text += "\n" + Translate("@IPMHost.SingleInstance.Refused");
+    // The window took them but could not open them: its own message names each with its reason.
+    if (AnyFailed(notTaken)) text += "\n" + Translate("@IPMHost.SingleInstance.Failed");
     for (const LossWords& w : kLossWords)
         if (AnyLost(notTaken, w.loss)) text += "\n" + Translate(w.key);
     return text;
@@ -284,6 +287,8 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
     // The terminal gets the paths' own bytes, then why and what to do.
     for (const auto& [path, reply] : notTaken)
         std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
+    if (AnyFailed(notTaken))
+        std::cerr << "talvane: the window already open could not open them; its own message there says why\n";
     for (const LossWords& w : kLossWords)
         if (AnyLost(notTaken, w.loss)) std::cerr << "talvane: " << w.terminal << "\n";
     host_->PrepareTexts();

@@ -96,6 +96,8 @@ public:
     // over every image, 1 otherwise.
     int ExitCode() const { return exitCode_; }
     HostApplication* Host() { return host_.get(); }
+    // A later start's waiting for the running program (its window, when it has shown one).
+    const LaterStartWait* Waiting() const { return wait_.get(); }
     // The image paths, as the command line's bytes. The toolkit never sees them: it would
     // decode them in the locale, refusing a name that is not UTF-8 and garbling others
     // where the locale is not installed.

@@ -16,22 +16,33 @@
 #include <chrono>
 #include <iostream>
 
-wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid) {
+wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid, WaitingFor what) {
     wxString list;
     for (const std::string& path : paths) list << (list.empty() ? "" : "\n") << Isolated(platform::DisplayName(path));
     // The application object's base: a later start's texts are also made without the GUI's.
     const wxAppConsole* app = wxAppConsole::GetInstance();
     const wxString program = app ? app->GetAppDisplayName() : wxString();
-    return FillPlaceholders(Translate(paths.empty() ? "@IPMHost.SingleInstance.Waiting.Window"
-                                                    : "@IPMHost.SingleInstance.Waiting.Images"),
-                            {{"%program", program}, {"%process", wxString::Format("%ld", firstPid)}, {"%fileList", list}});
+    const char* key = paths.empty() ? "@IPMHost.SingleInstance.Waiting.Window" : "@IPMHost.SingleInstance.Waiting.Images";
+    if (what == WaitingFor::EndOfWriting) key = "@IPMHost.SingleInstance.Waiting.Writing";
+    if (what == WaitingFor::EndOfClosing) key = "@IPMHost.SingleInstance.Waiting.Closing";
+    return FillPlaceholders(Translate(key), {{"%program", program},
+                                             {"%process", wxString::Format("%ld", firstPid)},
+                                             {"%fileList", list}});
 }
 
-std::string WaitingLine(const std::vector<std::string>& paths, long firstPid) {
+std::string WaitingLine(const std::vector<std::string>& paths, long firstPid, WaitingFor what) {
+    const std::string window = "talvane: the window already open (process " + std::to_string(firstPid) + ")";
+    std::string list;
+    for (size_t i = 0; i < paths.size(); ++i) list += (i == 0 ? "" : ", ") + paths[i];
+    const std::string open = paths.size() == 1 ? " opens" : " open";
+    const std::string cancel = " (Cancel in the waiting window stops waiting)";
+    if (what == WaitingFor::EndOfWriting)
+        return window + " is writing its photos; " + list + open + " in a new window once it has finished" + cancel;
+    if (what == WaitingFor::EndOfClosing)
+        return window + " is closing; " + list + open + " in a new window once it has closed" + cancel;
     std::string line = "talvane: waiting for the window already open (process " + std::to_string(firstPid) + ") to ";
-    if (paths.empty()) line += "answer";
-    for (size_t i = 0; i < paths.size(); ++i) line += (i == 0 ? "take " : ", ") + paths[i];
-    return line + "; it has not answered yet (Cancel in the waiting window stops waiting)";
+    line += paths.empty() ? "answer" : "take " + list;
+    return line + "; it has not answered yet" + cancel;
 }
 
 WaitingWindow::WaitingWindow(const wxString& title, const wxString& message, std::function<void()> cancel)
@@ -83,16 +94,42 @@ LaterStartWait::LaterStartWait(std::function<void()> prepare) : prepare_(std::mo
 LaterStartWait::~LaterStartWait() { End(); }
 
 void LaterStartWait::Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) {
+    Wait(paths, firstPid, WaitingFor::Answer);
+    interrupt_ = std::move(interrupt);
+}
+
+void LaterStartWait::Ending(const std::vector<std::string>& paths, long firstPid, platform::Refusal why) {
+    // A first that does not say why refuses only while its window is ending too.
+    Wait(paths, firstPid, why == platform::Refusal::Writing ? WaitingFor::EndOfWriting : WaitingFor::EndOfClosing);
+    interrupt_ = nullptr;  // no connection is kept while it waits for the end
+}
+
+void LaterStartWait::Wait(const std::vector<std::string>& paths, long firstPid, WaitingFor what) {
+    const bool retell = window_ && what != what_;
     paths_ = paths;
     firstPid_ = firstPid;
-    interrupt_ = std::move(interrupt);
+    what_ = what;
     // The channel's waits let the window's events through while a loop is active; it is never
     // run, only dispatched from inside those waits.
     if (!active_) {
         loop_ = std::make_unique<wxGUIEventLoop>();
         active_ = std::make_unique<wxEventLoopActivator>(loop_.get());
     }
-    if (!window_ && !stopped_ && !showTimer_.IsRunning()) showTimer_.StartOnce(kShowAfterMs);
+    if (retell) {
+        // Shown already: waiting for the window's end now, it says so at once; asking a new
+        // window now (the old one ended), it closes, for that one answers within moments as a
+        // rule, and shows again only where it does not.
+        window_->Destroy();
+        window_ = nullptr;
+        if (what != WaitingFor::Answer) {
+            Show();
+            return;
+        }
+    }
+    if (!window_ && !stopped_ && !showTimer_.IsRunning()) {
+        showTimer_.StartOnce(kShowAfterMs);
+        waitBegan_ = std::chrono::steady_clock::now();
+    }
 }
 
 void LaterStartWait::Answered() {
@@ -113,11 +150,13 @@ void LaterStartWait::Show() {
     if (window_ || stopped_) return;
     if (prepare_) prepare_();
     const wxAppConsole* app = wxAppConsole::GetInstance();
-    window_ = new WaitingWindow(app ? app->GetAppDisplayName() : wxString(), WaitingMessage(paths_, firstPid_),
-                                [this] { Stop(); });
+    window_ = new WaitingWindow(app ? app->GetAppDisplayName() : wxString(),
+                                WaitingMessage(paths_, firstPid_, what_), [this] { Stop(); });
     window_->Show();
+    if (!shownAfter_)
+        shownAfter_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitBegan_);
     // A tool that waits says so at once, where it was started too.
-    std::cout << WaitingLine(paths_, firstPid_) << std::endl;
+    std::cout << WaitingLine(paths_, firstPid_, what_) << std::endl;
 }
 
 void LaterStartWait::Stop() {

@@ -1,8 +1,10 @@
 // A later start that waits for the running program to take its images says so: after a few
 // seconds without an answer, a small window of its own names the images and the program's
-// window (its process), with Cancel, and a line on the terminal says the same. The window is
-// no modal dialog: the hand-over's waits let its events through (an event loop is active
-// while it waits), and it closes by itself when the hand-over is over.
+// window (its process), with Cancel, and a line on the terminal says the same. So does one
+// that waits for the program's window to end (it refused the images while it writes its
+// photos or closes), whose images then open in a new window. The window is no modal dialog:
+// the hand-over's waits let its events through (an event loop is active while it waits), and
+// it closes by itself when the hand-over is over.
 #pragma once
 
 #include "dialogs/SkinnedWindow.h"
@@ -10,8 +12,10 @@
 
 #include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +24,16 @@ class MessageText;
 class wxEventLoopActivator;
 class wxGUIEventLoop;
 
+// What a later start waits for: the running program's answer, or the end of its window, which
+// writes its photos (after OK) or closes.
+enum class WaitingFor { Answer, EndOfWriting, EndOfClosing };
+
 // The waiting window's message in the language loaded: the images it waits to hand over (none:
 // it waits to bring the window to the front), each named as file managers name it, and the
 // running program's process.
-wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid);
+wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid, WaitingFor what = WaitingFor::Answer);
 // The terminal's line when the window appears, with the paths' own bytes.
-std::string WaitingLine(const std::vector<std::string>& paths, long firstPid);
+std::string WaitingLine(const std::vector<std::string>& paths, long firstPid, WaitingFor what = WaitingFor::Answer);
 
 class WaitingWindow : public DialogBase {
 public:
@@ -51,7 +59,10 @@ private:
 
 // What a later start does while its hand-over waits (platform::HandOverWait): its waits let
 // the events through (an event loop is active from the first wait to End), and after
-// kShowAfterMs without an answer the waiting window appears with the terminal's line.
+// kShowAfterMs without an answer (or since the window began to end) the waiting window
+// appears with the terminal's line. Shown already when the running program says that its
+// window is ending, the window says that instead; when a new window is asked after that one
+// ended, it closes until that one too has not answered for kShowAfterMs.
 class LaterStartWait : public platform::HandOverWait {
 public:
     static constexpr int kShowAfterMs = 2000;
@@ -61,6 +72,7 @@ public:
     ~LaterStartWait() override;
 
     void Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) override;
+    void Ending(const std::vector<std::string>& paths, long firstPid, platform::Refusal why) override;
     void Answered() override;
     void Pause(int ms) override;
     bool Stopped() const override { return stopped_; }
@@ -70,8 +82,12 @@ public:
     WaitingWindow* Window() const { return window_; }
     // The process waited for, as the window named it.
     long FirstPid() const { return firstPid_; }
+    // How long after the start of the wait it ended the window first appeared; none while it
+    // has not.
+    std::optional<std::chrono::milliseconds> ShownAfter() const { return shownAfter_; }
 
 private:
+    void Wait(const std::vector<std::string>& paths, long firstPid, WaitingFor what);
     void Show();
     void Stop();
 
@@ -82,6 +98,9 @@ private:
     WaitingWindow* window_ = nullptr;
     std::vector<std::string> paths_;
     long firstPid_ = 0;
+    WaitingFor what_ = WaitingFor::Answer;
+    std::chrono::steady_clock::time_point waitBegan_;
+    std::optional<std::chrono::milliseconds> shownAfter_;
     std::function<void()> interrupt_;
     bool stopped_ = false;
 };

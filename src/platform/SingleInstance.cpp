@@ -70,7 +70,7 @@ public:
             if (handlers_->receiver)
                 reply = handlers_->receiver(std::string(bytes, size));
             else
-                reply.kind = ForwardReply::Refused;  // the channel is closing
+                reply = {ForwardReply::Refused, int(Refusal::Closing)};  // the channel is closing
         }
         last_ = EncodeReply(reply);
         return true;
@@ -148,7 +148,7 @@ std::string EncodeReply(const ForwardReply& r) {
     case ForwardReply::Added: return "added";
     case ForwardReply::Listed: return "listed";
     case ForwardReply::Failed: return "failed " + std::to_string(r.code);
-    case ForwardReply::Refused: return "refused";
+    case ForwardReply::Refused: return r.code == 0 ? "refused" : "refused " + std::to_string(r.code);
     case ForwardReply::Lost: break;
     }
     return "lost";
@@ -160,8 +160,11 @@ ForwardReply DecodeReply(const std::string& text) {
         r.kind = ForwardReply::Added;
     } else if (text == "listed") {
         r.kind = ForwardReply::Listed;
-    } else if (text == "refused") {
+    } else if (text == "refused" || text.rfind("refused ", 0) == 0) {
+        // A reason this start does not know (a newer first's) is no reason.
         r.kind = ForwardReply::Refused;
+        const int why = text.size() > 8 ? std::atoi(text.c_str() + 8) : 0;
+        r.code = why == int(Refusal::Writing) || why == int(Refusal::Closing) ? why : int(Refusal::Unsaid);
     } else if (text.rfind("failed ", 0) == 0) {
         r.kind = ForwardReply::Failed;
         r.code = std::atoi(text.c_str() + 7);
@@ -396,6 +399,12 @@ HandOverSeen InstanceChannel::See() const {
 
 bool InstanceChannel::LockHeldNow() const { return LockHeld(lockPath_); }
 
+bool InstanceChannel::FirstHoldsLock() const {
+    long holder = 0;
+    if (!LockHeld(lockPath_, nullptr, &holder)) return false;
+    return firstPid_ <= 0 || holder <= 0 || holder == firstPid_;
+}
+
 void InstanceChannel::Interrupt() const {
     // The toolkit keeps the socket of a connection it is still making to itself, so the
     // connections are found among this process's descriptors by what they are connected to.
@@ -479,8 +488,12 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
                                ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
                                : nullptr;
         if (data) {
-            replies[next++] = DecodeReply(std::string(static_cast<const char*>(data), size));
+            const ForwardReply reply = DecodeReply(std::string(static_cast<const char*>(data), size));
+            replies[next++] = reply;
             answered();
+            // A window that is ending takes none of the others either: they are not sent.
+            if (reply.kind == ForwardReply::Refused)
+                for (; next < paths.size(); ++next) replies[next] = reply;
             continue;
         }
         // No answer within one wait, the connection broke, or the user stopped waiting: while

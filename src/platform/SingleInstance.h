@@ -50,22 +50,31 @@ HandOverLoss LossAfter(const HandOverSeen& seen);
 // instance that is starting serves within moments), at most half a second while it stays busy.
 int RetryPauseMs(int failed);
 
+// Why the first instance takes no images now (the code of a Refused reply): its window is
+// ending, after OK (writing its photos) or after a close. A first that does not say is Unsaid.
+enum class Refusal {
+    Unsaid = 0,
+    Writing = 1,
+    Closing = 2,
+};
+
 // The first instance's answer for one path.
 struct ForwardReply {
     enum Kind {
         Added,    // the image is in the list now
         Listed,   // the same file was in the list already
         Failed,   // the image cannot be added; `code` holds the reason (a load result)
-        Refused,  // the running program takes no images now (it is saving or closing)
+        Refused,  // the running program takes no images now (it is ending); `code` holds the Refusal
         Lost,     // not handed over; `code` holds the HandOverLoss
     };
     Kind kind = Lost;
     int code = 0;
     bool Taken() const { return kind == Added || kind == Listed; }
     HandOverLoss Loss() const { return kind == Lost ? HandOverLoss(code) : HandOverLoss::NotLost; }
+    Refusal Why() const { return kind == Refused ? Refusal(code) : Refusal::Unsaid; }
 };
 
-// The reply as it travels ("added", "listed", "failed <code>", "refused") and back.
+// The reply as it travels ("added", "listed", "failed <code>", "refused [<code>]") and back.
 std::string EncodeReply(const ForwardReply& r);
 ForwardReply DecodeReply(const std::string& text);
 
@@ -98,6 +107,12 @@ public:
     // about `paths`, those not answered yet (none: the request for the window). `interrupt`
     // breaks off the channel's wait under way; a handler that runs inside it may call it.
     virtual void Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) = 0;
+    // The first instance answered that it takes no images now, for its window is ending (`why`):
+    // the later start waits for its end, for `paths`, asking it nothing more meanwhile.
+    virtual void Ending(const std::vector<std::string>& paths, long firstPid, Refusal why) {
+        (void)why;
+        Waiting(paths, firstPid, nullptr);
+    }
     // The first instance answered.
     virtual void Answered() = 0;
     // Lets `ms` milliseconds pass between two connects.
@@ -132,6 +147,10 @@ public:
     long FirstPid() const { return firstPid_; }
     // Whether any process holds the lock now.
     bool LockHeldNow() const;
+    // A later instance's: whether the process that held the lock when it was checked holds it
+    // still (not another start that took it after that one ended). Any holder counts where the
+    // holder's id is not known.
+    bool FirstHoldsLock() const;
 
     // First instance only: serve the socket; paths reach `receiver` and requests for the
     // window `presenter` from the event loop (also from inside a modal loop). False, with a
@@ -145,8 +164,9 @@ public:
     // with `token` (PresentToken) and says in `presented` whether that was answered. A caller
     // that says why a path was not taken asks for the window after that, with no path, so
     // that the window takes the keyboard when its message is gone. One reply per path, in
-    // order; the paths not handed over are Lost with the reason. Without `wait` it waits in
-    // silence for as long as the first lives.
+    // order; the paths not handed over are Lost with the reason. A path refused (the first's
+    // window is ending) ends the hand-over: the paths after it are refused with it, unsent.
+    // Without `wait` it waits in silence for as long as the first lives.
     std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token,
                                       bool* presented = nullptr, HandOverWait* wait = nullptr);
 

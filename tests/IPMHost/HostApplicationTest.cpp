@@ -372,14 +372,13 @@ TEST(HostApplication, ANameThatIsNotUtf8KeepsItsBytesAndIsShownWithReplacementCh
 TEST(HostApplication, ALaterStartNamesThePathsNotTakenWhateverTheirBytes) {
     InitLocalization("en", "us", true);
     LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
-    const wxString text = NotTakenMessage({{"/photos/caf\xe9.jpg", {ForwardReply::Refused, 0}},
+    const wxString text = NotTakenMessage({{"/photos/caf\xe9.jpg", {ForwardReply::Failed, 3}},
                                            {"/photos/Fête.jpg", {ForwardReply::Lost, 0}}});
     FreeLocalization();
     EXPECT_EQ(text.utf8_string(),
               "These images could not be handed to the program that is already running:\n" +
                   tlv::test::NamedUtf8("/photos/caf\xEF\xBF\xBD.jpg") + "\n" + tlv::test::NamedUtf8("/photos/Fête.jpg") +
-                  "\nThe running program is applying a filter or closing and takes no more images now. "
-              "Open them again once it has finished.");
+                  "\nThe window that is already open could not open them; its own message says why.");
 }
 
 // A hand-over that was lost says why and what to do, once for each reason, in the user's
@@ -399,10 +398,10 @@ TEST(HostApplication, ALaterStartSaysWhyItsPathsWereNotHandedOverAndWhatToDo) {
          "These images could not be handed to the program that is already running:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n" + tlv::test::NamedUtf8("/p/b.jpg") + "\n"
          "The running program does not take images from other starts. Close its window, then open them again."},
         {"en",
-         {{"/p/a.jpg", {ForwardReply::Refused, 0}}, {"/p/b.jpg", ended}},
+         {{"/p/a.jpg", {ForwardReply::Failed, 4}}, {"/p/b.jpg", ended}},
          "These images could not be handed to the program that is already running:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n" + tlv::test::NamedUtf8("/p/b.jpg") + "\n"
-         "The running program is applying a filter or closing and takes no more images now. Open them again once "
-         "it has finished.\nThe running program ended before it took them. Open them again to start it anew."},
+         "The window that is already open could not open them; its own message says why.\nThe running program "
+         "ended before it took them. Open them again to start it anew."},
         {"de",
          {{"/p/a.jpg", notServing}},
          "Diese Bilder konnten nicht an das bereits laufende Programm übergeben werden:\n" + tlv::test::NamedUtf8("/p/a.jpg") + "\n"
@@ -467,6 +466,47 @@ TEST(HostApplication, ALaterStartThatWaitsNamesItsImagesAndTheWindowItWaitsFor) 
               "answered yet (Cancel in the waiting window stops waiting)");
 }
 
+// A later start that waits for the window already open to end (it refused the images while it
+// writes its photos after OK, or closes) says which, and that the images then open in a new
+// window.
+TEST(HostApplication, ALaterStartThatWaitsForTheWindowsEndSaysWhetherItWritesOrCloses) {
+    const std::string program = wxAppConsole::GetInstance()->GetAppDisplayName().utf8_string();
+    const std::string a = tlv::test::NamedUtf8("/p/a.jpg"), cafe = tlv::test::NamedUtf8("/p/caf\xEF\xBF\xBD.jpg");
+    struct Case {
+        const char* language;
+        WaitingFor what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"en", WaitingFor::EndOfWriting,
+         "The " + program + " window that is already open (process 4711) is writing its photos. These images open "
+             "in a new window once it has finished:\n" + a + "\n" + cafe + "\nCancel stops waiting."},
+        {"en", WaitingFor::EndOfClosing,
+         "The " + program + " window that is already open (process 4711) is closing. These images open in a new "
+             "window once it has closed:\n" + a + "\n" + cafe + "\nCancel stops waiting."},
+        {"de", WaitingFor::EndOfWriting,
+         "Das bereits geöffnete Fenster von " + program + " (Prozess 4711) schreibt gerade seine Fotos. Diese Bilder "
+             "öffnen sich in einem neuen Fenster, sobald es fertig ist:\n" + a + "\n" + cafe + "\nAbbrechen beendet das Warten."},
+        {"de", WaitingFor::EndOfClosing,
+         "Das bereits geöffnete Fenster von " + program + " (Prozess 4711) wird gerade geschlossen. Diese Bilder "
+             "öffnen sich in einem neuen Fenster, sobald es geschlossen ist:\n" + a + "\n" + cafe +
+             "\nAbbrechen beendet das Warten."},
+    };
+    for (const Case& c : cases) {
+        InitLocalization(c.language, c.language == std::string("de") ? "de" : "us", true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        const wxString text = WaitingMessage({"/p/a.jpg", "/p/caf\xe9.jpg"}, 4711, c.what);
+        FreeLocalization();
+        EXPECT_EQ(text.utf8_string(), c.text);
+    }
+    EXPECT_EQ(WaitingLine({"a.jpg"}, 4711, WaitingFor::EndOfWriting),
+              "talvane: the window already open (process 4711) is writing its photos; a.jpg opens in a new window "
+              "once it has finished (Cancel in the waiting window stops waiting)");
+    EXPECT_EQ(WaitingLine({"a.jpg", "/p/caf\xe9.jpg"}, 4711, WaitingFor::EndOfClosing),
+              "talvane: the window already open (process 4711) is closing; a.jpg, /p/caf\xe9.jpg open in a new window "
+              "once it has closed (Cancel in the waiting window stops waiting)");
+}
+
 // The stand-in first instance of the single-instance tests, its output read line by line.
 class ProbeFirst {
 public:
@@ -488,8 +528,13 @@ public:
         out_ = ::fdopen(fds[0], "r");
     }
     ~ProbeFirst() {
-        if (pid_ > 0) ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
+        Kill();
         if (out_) std::fclose(out_);
+    }
+    // Ends it as a crash would: its lock goes with it.
+    void Kill() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
     // The next line (the probe's own guard ends it should it hang).
     std::string Line() {
@@ -558,6 +603,104 @@ TEST(HostApplication, ALaterStartBecomesTheFirstWhenTheRunningProgramEndsAndStop
     ASSERT_EQ(app.Images().ImageCount(), 2);
     EXPECT_EQ(app.Images().List()[0]->sourcePath, a);
     EXPECT_EQ(app.Images().List()[1]->sourcePath, b);
+}
+
+// A later start's wait that notes what the start says of the window's end, and acts at its
+// `actAt`-th pause: the time it waits passes only in those pauses.
+struct WaitForTheEnd : platform::HandOverWait {
+    std::vector<std::pair<std::vector<std::string>, platform::Refusal>> endings;
+    int pauses = 0, actAt = 0;
+    std::function<void()> act;
+    bool stopped = false;
+    void Waiting(const std::vector<std::string>&, long, std::function<void()>) override {}
+    void Ending(const std::vector<std::string>& paths, long, platform::Refusal why) override {
+        endings.push_back({paths, why});
+    }
+    void Answered() override {}
+    void Pause(int) override {
+        if (++pauses == actAt && act) act();
+    }
+    bool Stopped() const override { return stopped; }
+};
+
+// The running program refuses the paths, its window ending: the later start says once that it
+// waits for that end, asks the window nothing more meanwhile, and then is the first itself with
+// all its paths; a user who stops waiting has them not opened. (The stand-in first refuses
+// without saying why, as an older program does.)
+TEST(HostApplication, ALaterStartThatIsRefusedWaitsForTheWindowsEndAndThenOpensItsPathsItself) {
+    Places p;
+    const std::string a = p.dir.File("a.png"), b = p.dir.File("b.png");
+    Encode(a, Container::Png, Gradient(8, 8, 3, 1));
+    Encode(b, Container::Png, Gradient(8, 8, 3, 1, 2));
+    for (const bool userStops : {false, true}) {
+        SCOPED_TRACE(userStops ? "the user stops waiting" : "the window ends");
+        HostApplication::Options options = p.Options();
+        options.instanceName = "TLV3Vuvorova-probe";  // the probe's
+        ProbeFirst first({options.runtimeFolder, "--refuse"});
+        ASSERT_EQ(first.Line(), "first");
+        WaitForTheEnd wait;
+        wait.actAt = 30;  // three seconds of pauses, had they taken their time
+        if (userStops)
+            wait.act = [&] { wait.stopped = true; };
+        else
+            wait.act = [&] { first.Kill(); };
+        options.handOverWait = &wait;
+        HostApplication app(options);
+        RecordingPort port;
+        const auto r = app.Start({a, b}, &port);
+        first.Kill();
+        EXPECT_EQ(first.Line(), "got " + a);
+        EXPECT_EQ(first.Line(), "") << "the window was asked again while it ended";
+        ASSERT_EQ(wait.endings.size(), 1u);
+        EXPECT_EQ(wait.endings[0].first, (std::vector<std::string>{a, b}));
+        EXPECT_EQ(int(wait.endings[0].second), int(platform::Refusal::Unsaid));
+        EXPECT_EQ(wait.pauses, wait.actAt) << "it waited on after the window had ended, or stopped too early";
+        if (userStops) {
+            EXPECT_FALSE(r.run);
+            EXPECT_TRUE(r.stopped);
+            ASSERT_EQ(r.notTaken.size(), 2u);
+            for (const auto& [path, reply] : r.notTaken)
+                EXPECT_EQ(reply.Loss(), platform::HandOverLoss::Cancelled) << path;
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(port.shown, 0);
+        } else {
+            ASSERT_TRUE(r.run) << "the later start did not become the window";
+            EXPECT_TRUE(app.IsFirstInstance());
+            EXPECT_EQ(port.shown, 1);
+            ASSERT_EQ(app.Images().ImageCount(), 2);
+            EXPECT_EQ(app.Images().List()[0]->sourcePath, a);
+            EXPECT_EQ(app.Images().List()[1]->sourcePath, b);
+        }
+    }
+}
+
+// Once OK or Cancel is under way a path handed over is refused, saying whether the window writes
+// its photos (the OK run has the pool) or closes. The reason travels with the answer; an answer
+// without one, or with one this start does not know, is still a refusal.
+TEST(HostApplication, ARefusalSaysWhetherTheWindowWritesItsPhotosOrCloses) {
+    using platform::Refusal;
+    Places p;
+    Encode(p.dir.File("a.png"), Container::Png, Gradient(8, 8, 3, 1));
+    Encode(p.dir.File("b.png"), Container::Png, Gradient(8, 8, 3, 1, 2));
+    RecordingPort port;
+    HostApplication app(p.Options());
+    ASSERT_TRUE(app.Start({p.dir.File("a.png")}, &port).run);
+    app.SetClosing();
+    const ForwardReply closing = app.ReceivePath(p.dir.File("b.png"));
+    app.Callbacks().LockPool(app.Callbacks().context);  // as the OK run does when it starts
+    const ForwardReply writing = app.ReceivePath(p.dir.File("b.png"));
+    for (const auto& [reply, why] : {std::pair{closing, Refusal::Closing}, std::pair{writing, Refusal::Writing}}) {
+        EXPECT_EQ(reply.kind, ForwardReply::Refused);
+        EXPECT_EQ(int(reply.Why()), int(why));
+        const ForwardReply back = platform::DecodeReply(platform::EncodeReply(reply));
+        EXPECT_EQ(back.kind, ForwardReply::Refused);
+        EXPECT_EQ(int(back.Why()), int(why));
+    }
+    EXPECT_EQ(app.Images().ImageCount(), 1);
+    for (const char* text : {"refused", "refused 7"}) {
+        EXPECT_EQ(platform::DecodeReply(text).kind, ForwardReply::Refused) << text;
+        EXPECT_EQ(int(platform::DecodeReply(text).Why()), int(Refusal::Unsaid)) << text;
+    }
 }
 
 // The new files saves of `image` have beside it.

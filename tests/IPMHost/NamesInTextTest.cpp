@@ -157,8 +157,10 @@ TEST_F(NamesInText, EveryMessageKeepsItsWordsInTheirOrderWhateverTheNameHolds) {
         ExpectReadingOrder(LoadFailedMessage({{"b.jpg", LoadDamaged}, {n, LoadEmpty}}), n, 0);
         ExpectReadingOrder(LoadFailedMessage({{n, LoadNoWorkingFolder}}, n), n, 0);
         ExpectReadingOrder(SlotNameRefusalText({SlotNameRefusal::kUsedBySlot, 3}, n), n, 0);
-        ExpectReadingOrder(NotTakenMessage({{path, {platform::ForwardReply::Refused, 0}}}), shownPath, 0);
+        ExpectReadingOrder(NotTakenMessage({{path, {platform::ForwardReply::Failed, 3}}}), shownPath, 0);
         ExpectReadingOrder(WaitingMessage({path}, 4711), shownPath, 0);
+        ExpectReadingOrder(WaitingMessage({path}, 4711, WaitingFor::EndOfWriting), shownPath, 0);
+        ExpectReadingOrder(WaitingMessage({path}, 4711, WaitingFor::EndOfClosing), shownPath, 0);
         ExpectReadingOrder(SampleNoteText({path, ENOSPC}), shownPath, 0);
         ExpectReadingOrder(FormatImageInfo("200", n, wxSize(6000, 4000)), n, 0);
         // The pane's lines, broken where a narrow pane breaks them.

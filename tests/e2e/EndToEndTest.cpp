@@ -618,35 +618,69 @@ TEST_F(EndToEnd, APhotoEditedElsewhereAfterItWasOpenedIsNotOverwritten) {
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
 
-TEST_F(EndToEnd, ASecondStartWhileOkRunsIsRefusedAndTheSenderSaysSo) {
-    // The first save finds its file write-protected: the run waits at Retry / Skip, the
-    // window is closing, and a later start is refused.
+TEST_F(EndToEnd, ASecondStartWhileOkWritesWaitsAndBecomesTheWindowWithItsPhotoOnceTheRunIsOver) {
+    // The first save finds its file write-protected: the run waits at Retry / Skip, the window
+    // writing its photos, until the test lets it go on. A later start with a photo waits for the
+    // run's end, saying so on the terminal and in a window of its own, without asking the window
+    // again meanwhile; once the window has ended, it is the window, holding its photo.
     const std::string ready = scene.File("ready"), go = scene.File("go");
     const Child first = scene.Start(kDriven, {scene.Work("harbour.jpg")}, scene.File("other"),
-                                    "wait " + kWindow + "; click " + kOk + "; wait #5117; touch " + ready +
-                                        "; waitfile " + go + "; click #5117",
+                                    "wait " + kWindow + "; click " + kOk + "; wait #5116; touch " + ready +
+                                        "; waitfile " + go + "; click #5116",
                                     "writeProtected=1");
     ASSERT_TRUE(scene.WaitForFile(ready, first)) << scene.LogText();
-    const Child second = scene.Start(kProgram, {"../work/lake.png"}, scene.File("home"));
-    // The sender's message box: photographed, then closed with Return from outside.
+    const Child second =
+        scene.Start(kDriven, {"../work/lake.png"}, scene.File("home"),
+                    "waiting; wait " + kWindow + "; waitshown; caption #1001 lake.png; click " + kCancel);
+    const std::string said = e2e_starts::WritingLine(first.pid, "../work/lake.png");
     const std::string id = FindWindow(second.pid).id;
-    ASSERT_FALSE(id.empty()) << ReadText(second.output);
+    ASSERT_FALSE(id.empty()) << "the later start shows no window of its own: " << ReadText(second.output);
+    ASSERT_TRUE(e2e_starts::Until(
+        [&] { return ReadText(second.output).find('\n') != std::string::npos || Ended(second.pid); }));
+    ASSERT_EQ(ReadText(second.output), said);
+    // Its whole text on the screen.
     fs::create_directories(TLV_SCREENSHOTS);
-    const wxImage photo = PhotographWindow(id, std::string(TLV_SCREENSHOTS) + "/forward-refused.png");
-    ASSERT_TRUE(photo.IsOk()) << "the message box was photographed painted";
+    const wxImage photo = PhotographWindow(id, std::string(TLV_SCREENSHOTS) + "/waiting-while-ok-writes.png");
+    ASSERT_TRUE(photo.IsOk()) << "the waiting window was photographed painted";
     wxSize shown;
     for (const ServerWindow& w : ShownWindows(second.pid))
         if (w.id == id) shown = w.rect.GetSize();
     EXPECT_EQ(shown, photo.GetSize()) << "the photograph (" << photo.GetWidth() << "x" << photo.GetHeight()
-                                      << ") is of the whole box, shown at " << shown.GetWidth() << "x"
+                                      << ") is of the whole window, shown at " << shown.GetWidth() << "x"
                                       << shown.GetHeight();
-    EXPECT_TRUE(KeyTo(second.pid, id, "Return"));
-    EXPECT_EQ(scene.Wait(second), 1);
-    EXPECT_NE(ReadText(second.output).find("lake.png"), std::string::npos) << "the path not taken is named";
+    // Within a few seconds of its wait's start, and the window was asked once, not again since.
+    ASSERT_TRUE(e2e_starts::Until([&] { return e2e_starts::WaitingWindowShownAfterMs(scene.LogText()) >= 0; }));
+    EXPECT_LE(e2e_starts::WaitingWindowShownAfterMs(scene.LogText()), e2e_starts::kWaitingWindowWithinMs)
+        << "the waiting window came long after the wait began";
+    const auto asked = [&] {
+        const std::string log = scene.LogText();
+        size_t n = 0;
+        for (size_t at = log.find("a later start hands over a path"); at != std::string::npos;
+             at = log.find("a later start hands over a path", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(asked(), 1u) << scene.LogText();
+
+    // The user moves it off the run's question (it opens over it, in the screen's middle), and
+    // the run goes on.
+    ASSERT_EQ(std::system(("xdotool windowmove " + id + " 0 0").c_str()), 0);
+    ASSERT_TRUE(e2e_starts::Until([&] {
+        const std::vector<ServerWindow> shown = ShownWindows(second.pid);
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const ServerWindow& w) { return w.id == id && w.rect.GetPosition() == wxPoint(0, 0); });
+    })) << "the waiting window did not move";
     fixtures::WriteBytes(go, {'\n'});
-    EXPECT_EQ(scene.Wait(first), 1) << "the skipped image was not written\n" << scene.LogText();
-    EXPECT_TRUE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg")));
-    EXPECT_TRUE(SameFile(scene.Work("lake.png"), scene.Original("lake.png")));
+    EXPECT_EQ(scene.Wait(first), 0) << "every image was written\n" << scene.LogText();
+    EXPECT_EQ(scene.Wait(second), 0) << ReadText(second.output) << scene.LogText();
+    EXPECT_EQ(ReadText(second.output),
+              said + "talvane: the window that was open has ended; this start opens the images itself\n");
+    EXPECT_EQ(asked(), 1u) << scene.LogText();
+    EXPECT_FALSE(SameFile(scene.Work("harbour.jpg"), scene.Original("harbour.jpg"))) << "the run wrote it";
+    EXPECT_TRUE(SameFile(scene.Work("lake.png"), scene.Original("lake.png"))) << "cancelled in the new window";
+    // The new window held the photo alone (its list, as the driver wrote it at its end).
+    EXPECT_EQ(ReadText(scene.File("dump/0.path")), "../work/lake.png\n");
+    EXPECT_FALSE(fs::exists(scene.File("dump/1.path")));
 }
 
 TEST_F(EndToEnd, FromOutsideReturnRunsOkAndEscapeCancels) {

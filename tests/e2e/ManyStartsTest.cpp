@@ -171,7 +171,7 @@ TEST(ManyStarts, ALaterStartThatCannotHandOverSaysWhyAndWhatToDo) {
 // The open window is stopped (as a window stuck in long work is): a later start with a photo
 // says within seconds, in a window of its own and on the terminal, that it waits and for which
 // window; once the window runs again it takes the photo, and the later start's window closes
-// with its end.
+// with its end. (The later start is the test build only to tell when its window showed.)
 TEST(ManyStarts, ALaterStartSaysThatItWaitsForAStoppedWindowAndHandsOverOnceItRuns) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     fixtures::TempDir dir;
@@ -180,11 +180,17 @@ TEST(ManyStarts, ALaterStartSaysThatItWaitsForAStoppedWindowAndHandsOverOnceItRu
     FirstWindow first(dir, 2);
     ASSERT_TRUE(first.Shown());
     first.started.Signal(SIGSTOP);
-    Started later(dir, TLV_PROGRAM, "photo-1.png", dir.File("later.txt"));
+    Started later(dir, TLV_DRIVEN, "photo-1.png", dir.File("later.txt"),
+                  {"TLV_DRIVE=waiting", "TLV_DRIVE_LOG=" + dir.File("later.log"),
+                   "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
     EXPECT_TRUE(Until([&] { return !later.Windows().empty() || later.Ended(); }) && later.running())
         << "the later start shows no window of its own: " << later.Output();
     EXPECT_TRUE(Until([&] { return later.Output() == first.WaitingLine("photo-1.png") || later.Ended(); }))
         << later.Output();
+    EXPECT_TRUE(Until([&] { return WaitingWindowShownAfterMs(Text(dir.File("later.log"))) >= 0 || later.Ended(); }));
+    const long shownAfter = WaitingWindowShownAfterMs(Text(dir.File("later.log")));
+    EXPECT_GE(shownAfter, 0) << Text(dir.File("later.log"));
+    EXPECT_LE(shownAfter, kWaitingWindowWithinMs) << "the waiting window came long after the wait began";
     first.started.Signal(SIGCONT);
     ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output();
     EXPECT_EQ(later.status(), 0);
@@ -221,6 +227,79 @@ TEST(ManyStarts, CancelEndsALaterStartThatWaitsNamingItsPhoto) {
     EXPECT_EQ(next.status(), 0) << next.Output();
     EXPECT_EQ(first.End(), 0) << Text(first.log);
     EXPECT_EQ(Dumped(dir.File("dump")), std::set<std::string>({photos[0], photos[2]}));
+}
+
+// The open window writes its photos after OK, its run held at a question (its first photo
+// write-protected): two later starts with a photo each say that they wait for it to finish, and
+// ask it nothing more; once the run is over and the window has ended, one of them becomes the
+// window and the other hands its photo to that one.
+TEST(ManyStarts, TwoStartsWhileOkWritesWaitForItsEndAndOneBecomesTheWindowWithBoth) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    const std::vector<std::string> photos = Photos(dir, 3);
+    const std::string held = dir.File("held"), go = dir.File("go");
+    const std::string limit = "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count());
+    Started first(dir, TLV_DRIVEN, dir.File("photos/photo-0.png"), dir.File("first.txt"),
+                  {"TLV_DRIVE=wait IPMHostDialog; waitshown; click #5100; wait #5116; touch " + held + "; waitfile " +
+                       go + "; click #5116",
+                   "TLV_DRIVE_FAULTS=writeProtected=1", "TLV_DRIVE_LOG=" + dir.File("first.log"), limit});
+    ASSERT_TRUE(Until([&] { return fs::exists(held) || first.Ended(); }) && first.running())
+        << first.Output() << Text(dir.File("first.log"));
+    // Each may be the one that becomes the window: each ends with its Cancel once it holds both.
+    std::vector<std::unique_ptr<Started>> later;
+    for (int i = 1; i <= 2; ++i)
+        later.push_back(std::make_unique<Started>(
+            dir, TLV_DRIVEN, "photo-" + std::to_string(i) + ".png", dir.File("later-" + std::to_string(i) + ".txt"),
+            std::vector<std::string>{"TLV_DRIVE=wait IPMHostDialog; waittext IPMHostDialog OK (2 images); click #5101",
+                                     "TLV_DRIVE_LOG=" + dir.File("later-" + std::to_string(i) + ".log"),
+                                     "TLV_DRIVE_DUMP=" + dir.File("dump"), limit}));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("later start " + std::to_string(i + 1));
+        Started& start = *later[size_t(i)];
+        const std::string said = WritingLine(first.pid(), "photo-" + std::to_string(i + 1) + ".png");
+        ASSERT_TRUE(Until([&] { return start.Output().find('\n') != std::string::npos || start.Ended(); }));
+        ASSERT_EQ(start.Output(), said);
+        // Its window opens over the run's question, in the screen's middle: the user moves it off.
+        ASSERT_TRUE(Until([&] { return !start.Windows().empty() || start.Ended(); }) && start.running());
+        const unsigned long id = start.Windows().front().id;
+        ASSERT_EQ(std::system(("xdotool windowmove " + std::to_string(id) + " 0 0").c_str()), 0);
+        ASSERT_TRUE(Until([&] {
+            for (const tlv::test::ShownWindow& w : start.Windows())
+                if (w.id == id && w.x == 0 && w.y == 0) return true;
+            return false;
+        })) << "its waiting window did not move";
+    }
+    const std::string log = Text(dir.File("first.log"));
+    size_t asked = 0;
+    for (size_t at = log.find("a later start hands over a path"); at != std::string::npos;
+         at = log.find("a later start hands over a path", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 2u) << "the window was asked again while it wrote its photos\n" << log;
+    fixtures::WriteBytes(go, {'\n'});
+    ASSERT_TRUE(Until([&] { return first.Ended(); })) << Text(dir.File("first.log"));
+    EXPECT_EQ(first.status(), 0) << first.Output() << Text(dir.File("first.log"));
+    int windows = 0;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("later start " + std::to_string(i + 1));
+        Started& start = *later[size_t(i)];
+        ASSERT_TRUE(Until([&] { return start.Ended(); }))
+            << start.Output() << Text(dir.File("later-" + std::to_string(i + 1) + ".log"));
+        EXPECT_EQ(start.status(), 0) << start.Output();
+        const std::string said = start.Output();
+        const bool window = said.find("this start opens the images itself") != std::string::npos;
+        windows += window;
+        EXPECT_EQ(said.rfind(WritingLine(first.pid(), "photo-" + std::to_string(i + 1) + ".png"), 0), 0u) << said;
+        if (!window) {
+            EXPECT_NE(said.find("talvane: handed 1 image to the window already open\n"), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("not handed over"), std::string::npos) << said;
+    }
+    EXPECT_EQ(windows, 1);
+    // The new window's own photo as it was given to it, the other as its start made it.
+    std::set<std::string> listed;
+    for (const std::string& path : Dumped(dir.File("dump"))) listed.insert(path[0] == '/' ? path : dir.File("photos/" + path));
+    EXPECT_EQ(listed, std::set<std::string>(photos.begin() + 1, photos.end()));
 }
 
 // The open window ends (killed) while five later starts wait for it: one of them becomes the

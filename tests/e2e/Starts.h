@@ -131,6 +131,27 @@ inline std::string WaitingLine(pid_t first, const std::string& what) {
            "; it has not answered yet (Cancel in the waiting window stops waiting)\n";
 }
 
+// The line a later start prints when the window already open refused its photo for that
+// window is writing its photos after OK: the photo opens in a new window once it has finished.
+inline std::string WritingLine(pid_t first, const std::string& photo) {
+    return "talvane: the window already open (process " + std::to_string(first) + ") is writing its photos; " +
+           photo + " opens in a new window once it has finished (Cancel in the waiting window stops waiting)\n";
+}
+
+// A later start's waiting window shows two seconds after its wait began. It must show within a
+// few seconds: measured by the start itself from the start of its wait (its own start-up, the
+// display and the test's polling are not in it), this bound leaves a loaded machine room to
+// spare, and a window that came after a minute fails it.
+inline constexpr long kWaitingWindowWithinMs = 10000;
+
+// How long after the start of its wait a later start's waiting window showed, as its driver's
+// "waiting" step logged it; -1 while the log has no such line.
+inline long WaitingWindowShownAfterMs(const std::string& log) {
+    const std::string mark = "waiting window shown ";
+    const size_t at = log.find(mark);
+    return at == std::string::npos ? -1 : std::atol(log.c_str() + at + mark.size());
+}
+
 // What a later start said, less the one waiting line a busy window (a loaded machine, a
 // sanitizer) may have made it print first; any other line stays to be seen.
 inline std::string WithoutWaiting(std::string said, pid_t first, const std::string& photo) {

@@ -492,6 +492,12 @@ private:
             DynamicParametersHostIPM* params = app_->Host() ? app_->Host()->Parameters() : nullptr;
             int value = 0;
             *done = params && params->ReadInt(wxString::FromUTF8(s[1]), &value) && value == std::atoi(s[2].c_str());
+        } else if (verb == "waiting") {
+            // A later start's waiting window, and how long after the start of its wait it showed.
+            const LaterStartWait* wait = app_->Waiting();
+            if (!wait || !wait->ShownAfter()) return;
+            Log("waiting window shown " + std::to_string(wait->ShownAfter()->count()) + " ms after its wait began");
+            *done = true;
         } else if (verb == "idle") {
             // Two passes: the first may have begun before the step did.
             *done = appIdles_ - idlesAtStart_ >= 2;
@@ -565,7 +571,11 @@ std::unique_ptr<Driver> theDriver;
 void Install(TLV3App* app) {
     if (const char* note = std::getenv("TLV_DRIVE_NOTE")) app->SetStartNote(wxString::FromUTF8(note));
     Faults();  // reads slowHandOver too
-    if (handOverDelayMs > 0) app->SetHandOverFault([ms = handOverDelayMs] { wxMilliSleep(ms); });
+    // Each path a later start hands over is logged: a test counts how often a later start asks.
+    app->SetHandOverFault([ms = handOverDelayMs] {
+        if (theDriver) theDriver->Log("a later start hands over a path");
+        if (ms > 0) wxMilliSleep(ms);
+    });
     const char* script = std::getenv("TLV_DRIVE");
     if (!script) return;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);  // screenshots

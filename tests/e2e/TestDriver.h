@@ -11,6 +11,7 @@
 //                     (failEncodeAtRow=N, failMetadata=1, failBeforeReplace=1, writeProtected=N),
 //                     and slowHandOver=MS: the window takes each path a later start hands
 //                     over MS milliseconds late, its GUI thread busy meanwhile (a loaded machine)
+//                     (each path handed over is logged: "a later start hands over a path")
 //   TLV_DRIVE_NOTE    a note the program shows over its window as it opens, as it shows the
 //                     one on the sample photographs' copies at a start without images
 //   TLV_DRIVE_STEP_LIMIT  seconds a step may wait before the program ends with status 3
@@ -54,6 +55,9 @@
 //   touch PATH             creates PATH (tells the test a point was reached)
 //   waitfile PATH          until PATH exists
 //   waitint NAME VALUE     until the parameter NAME holds the integer VALUE
+//   waiting                until this later start's waiting window has shown; logs how long
+//                          after the start of its wait it showed ("waiting window shown N ms
+//                          after its wait began")
 //   idle                   until the event loop has gone idle twice since the step began
 //                          (messages the toolkit logged meanwhile are shown by then)
 //   pause N                lets N ticks of the driver's timer pass (20 ms each); for a
