@@ -393,7 +393,8 @@ HandOverSeen InstanceChannel::See() const {
     HandOverSeen seen;
     seen.lockHeld = LockHeld(lockPath_, &seen.lockAgeSeconds);
     struct stat st;
-    seen.socketThere = ::lstat(socketPath_.c_str(), &st) == 0;
+    // Only a socket can be served: the first refuses anything else under its name.
+    seen.socketThere = ::lstat(socketPath_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
     return seen;
 }
 

@@ -41,7 +41,7 @@ inline constexpr int kOneWaitSeconds = 600;
 // What a later start sees when a connect or an answer did not come.
 struct HandOverSeen {
     bool lockHeld = false;       // a process holds the instance lock (the first instance lives)
-    bool socketThere = false;    // the socket's file exists
+    bool socketThere = false;    // a socket stands at the socket's name
     double lockAgeSeconds = 0;   // since the lock was taken
 };
 // Whether to wait on (NotLost) or why not.

@@ -360,19 +360,27 @@ TEST(SingleInstance, AFirstThatEndsBeforeItAnswersIsSaidToHaveEnded) {
 
 // A lock held long with no socket beside it (its holder cannot serve) is given up at once.
 TEST(SingleInstance, ALockHeldLongWithNobodyServingIsGivenUpAtOnce) {
-    TempDir dir;
-    const std::string runtime = dir.File("run");
-    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
-    std::string why;
-    auto holder = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
-    ASSERT_TRUE(holder && holder->IsFirst()) << why;
-    const struct timespec taken[2] = {{::time(nullptr) - platform::kServeWithinSeconds - 60, 0},
-                                      {::time(nullptr) - platform::kServeWithinSeconds - 60, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (runtime + "/TLV3Vuvorova-probe").c_str(), taken, 0), 0);
-    Probe later({runtime, "/p/q.png"});
-    EXPECT_EQ(later.Line(), "reply lost not-serving");
-    EXPECT_EQ(later.Line(), "presented no");
-    EXPECT_EQ(later.Wait(), 1);
+    // Nobody serves where nothing stands at the socket's name, nor where something else does
+    // (the first then refuses to serve it).
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO at the socket's name" : "nothing at the socket's name");
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+        std::string why;
+        auto holder = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
+        ASSERT_TRUE(holder && holder->IsFirst()) << why;
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(platform::InstanceSocketPath(runtime).c_str(), 0600), 0);
+        }
+        const struct timespec taken[2] = {{::time(nullptr) - platform::kServeWithinSeconds - 60, 0},
+                                          {::time(nullptr) - platform::kServeWithinSeconds - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (runtime + "/TLV3Vuvorova-probe").c_str(), taken, 0), 0);
+        Probe later({runtime, "/p/q.png"});
+        EXPECT_EQ(later.Line(), "reply lost not-serving");
+        EXPECT_EQ(later.Line(), "presented no");
+        EXPECT_EQ(later.Wait(), 1);
+    }
 }
 
 // A lock file that no process holds was left by a first instance that was killed, whatever
