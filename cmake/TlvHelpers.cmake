@@ -1,3 +1,15 @@
+# TLV_UNITY_LIBRARIES: the libraries are compiled as batches of a few source files each (CMake's
+# unity build), by default in the sanitizer trees. Most of a window file's compile time is the
+# toolkit's headers, parsed once a batch instead of once a file (the libraries in the
+# thread-sanitizer tree: 551 s of processor time instead of 986 s). The plain tree compiles every
+# file alone, so a missing include still fails there. The filters stay apart: each file's tables
+# share their names with the others' (kParams), and their time is their kernels, not headers.
+set(unity_libraries_default OFF)
+if(TLV_SANITIZE OR TLV_TSAN)
+  set(unity_libraries_default ON)
+endif()
+option(TLV_UNITY_LIBRARIES "Compile the libraries in batches (default: in the sanitizer trees)" ${unity_libraries_default})
+
 # tlv_library(name [OBJECT] DEPS ... [PRIVATE_DEPS ...]): one library per source
 # folder, made of every .cpp in that folder. Headers are included as
 # "folder/Header.h". PRIVATE_DEPS keep a dependency's include paths away from
@@ -17,6 +29,9 @@ function(tlv_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(TLV_UNITY_LIBRARIES AND NOT ARG_OBJECT)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # tlv_test(name [GUI [ASAN]] [SOURCES file ...] [EXCLUDE file ...] [SHARDS n] [NO_UNITY]
@@ -270,6 +285,11 @@ function(tlv_pixel_code target)
     set_property(GLOBAL APPEND PROPERTY TLV_PIXEL_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   if(TLV_SANITIZE OR TLV_TSAN)
+    # The rest of such a target is window code, compiled there without optimisation
+    # (tlv_window_code); its pixel loops keep the trees' own level.
+    if(ARG_SOURCES)
+      set_property(SOURCE ${ARG_SOURCES} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -O1)
+    endif()
     return()
   endif()
   if(ARG_SOURCES)
@@ -277,5 +297,18 @@ function(tlv_pixel_code target)
                  ${TLV_PIXEL_OPTIMISE})
   else()
     target_compile_options(${target} PRIVATE ${TLV_PIXEL_OPTIMISE})
+  endif()
+endfunction()
+
+# tlv_window_code(target ...): in the sanitizer trees these libraries are compiled without
+# optimisation, their pixel loops (tlv_pixel_code SOURCES) apart: the sanitizers' checks are the
+# same, and optimising sanitized window code cost more than half its compile time (the main
+# window's file: 20 s at -O1, 14 s at -O0) for tests that spend their time in the pixel loops,
+# the toolkit and waiting for windows.
+function(tlv_window_code)
+  if(TLV_SANITIZE OR TLV_TSAN)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -O0)
+    endforeach()
   endif()
 endfunction()

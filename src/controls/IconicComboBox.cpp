@@ -255,7 +255,7 @@ wxCoord IconicComboBox::OnMeasureItemWidth(size_t item) const {
 }
 
 namespace {
-void Fill(wxDC& dc, const wxColour& colour, int x, int y, int w, int h) {
+void FillNonEmpty(wxDC& dc, const wxColour& colour, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     dc.SetBrush(wxBrush(colour));
     dc.DrawRectangle(x, y, w, h);
@@ -286,7 +286,7 @@ void IconicComboBox::OnDrawBackground(wxDC& dc, const wxRect& rect, int item, in
     } else if (last && !m_hasIcons) {
         q.height -= 4;
     }
-    Fill(dc, back, q.x, q.y, q.width, q.height);
+    FillNonEmpty(dc, back, q.x, q.y, q.width, q.height);
     const wxString text = Text(item);
     const int right = p.x + p.width - 1, bottom = p.y + p.height - 1;
     if ((flags & wxODCB_PAINTING_SELECTED) && !text.empty() && !HasAt(text) && m_look.highlightLeft.IsOk()) {
@@ -298,23 +298,23 @@ void IconicComboBox::OnDrawBackground(wxDC& dc, const wxRect& rect, int item, in
         const wxImage& g = m_look.highlightGradient;
         if (g.IsOk())
             for (int i = 0; i < g.GetHeight(); ++i)
-                Fill(dc, wxColour(g.GetRed(0, i), g.GetGreen(0, i), g.GetBlue(0, i)), lx + lw, q.y + i,
-                     right - lx - 2 * lw, 1);
+                FillNonEmpty(dc, wxColour(g.GetRed(0, i), g.GetGreen(0, i), g.GetBlue(0, i)), lx + lw, q.y + i,
+                             right - lx - 2 * lw, 1);
     }
-    Fill(dc, black, p.x - 1, p.y, 1, p.height);
-    Fill(dc, black, right + 1, p.y, 1, p.height);
-    Fill(dc, frame, p.x, p.y, 1, p.height);
-    Fill(dc, frame, right, p.y, 1, p.height);
+    FillNonEmpty(dc, black, p.x - 1, p.y, 1, p.height);
+    FillNonEmpty(dc, black, right + 1, p.y, 1, p.height);
+    FillNonEmpty(dc, frame, p.x, p.y, 1, p.height);
+    FillNonEmpty(dc, frame, right, p.y, 1, p.height);
     if (first) {
-        Fill(dc, frame, p.x, p.y, p.width, 1);
-        Fill(dc, black, p.x - 1, p.y - 1, p.width + 2, 1);
-        Fill(dc, back, p.x + 1, p.y + 1, p.width - 2, 9);
+        FillNonEmpty(dc, frame, p.x, p.y, p.width, 1);
+        FillNonEmpty(dc, black, p.x - 1, p.y - 1, p.width + 2, 1);
+        FillNonEmpty(dc, back, p.x + 1, p.y + 1, p.width - 2, 9);
     } else if (last) {
         if (!m_hasIcons) {
-            Fill(dc, frame, p.x, bottom, p.width, 1);
-            Fill(dc, back, p.x + 1, p.y + p.height - 4, p.width - 2, 3);
+            FillNonEmpty(dc, frame, p.x, bottom, p.width, 1);
+            FillNonEmpty(dc, back, p.x + 1, p.y + p.height - 4, p.width - 2, 3);
         }
-        Fill(dc, black, p.x - 1, bottom + 1, p.width + 2, 1);
+        FillNonEmpty(dc, black, p.x - 1, bottom + 1, p.width + 2, 1);
     }
 }
 
