@@ -58,8 +58,8 @@ wxSizer* Framed(wxWindow* window, int flags, int below) {
     return box;
 }
 
-bool Is(const wxString& name, const char* exact) { return name == exact; }
-bool IsNoCase(const wxString& name, const char* word) { return name.IsSameAs(word, false); }
+using xmlui::Is;
+using xmlui::IsNoCase;
 
 }  // namespace
 

@@ -44,8 +44,8 @@ wxPanel* MakePage(const XMLUIBuildContext& c, wxWindow* parent, wxXmlNode* node,
     return panel;
 }
 
-bool Is(const wxString& name, const char* exact) { return name == exact; }
-bool IsNoCase(const wxString& name, const char* word) { return name.IsSameAs(word, false); }
+using xmlui::Is;
+using xmlui::IsNoCase;
 
 }  // namespace
 

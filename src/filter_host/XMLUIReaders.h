@@ -15,6 +15,10 @@ class wxXmlNode;
 
 namespace xmlui {
 
+// Whether an element's name is `exact`, or `word` in any case (the control-point elements).
+inline bool Is(const wxString& name, const char* exact) { return name == exact; }
+inline bool IsNoCase(const wxString& name, const char* word) { return name.IsSameAs(word, false); }
+
 // Base-10 with the C library's leading-number rule: leading blanks and a sign, then
 // digits; text without a leading number gives 0.
 int LeadingInt(const wxString& text);
