@@ -331,6 +331,12 @@ BatchRun::Next BatchRun::NextImageDone() {
         ShowUnnoted();
         return Next::WaitUser;
     }
+    if (!setup_.lastNote.empty() && !lastNoteTold_) {
+        lastNoteTold_ = true;
+        message_ = kLeftBehind;
+        messageText_ = setup_.lastNote;
+        return Next::WaitUser;
+    }
     phase_ = Phase::Ended;
     progress_ = 1.0;
     endCode_ = kBatchEndDone;

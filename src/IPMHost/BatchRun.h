@@ -40,6 +40,8 @@ public:
         int workers = 0;  // 0: every core, as far as the memory allows (WorkersTheMemoryAllows)
         std::function<bool(uint64_t bytes)> reserve;  // the memory's probe; empty: platform::CanReserve
         const SaveFaults* faults = nullptr;  // the writer's test seam
+        // Said last, once the photos are written (the settings OK could not save); empty: none.
+        wxString lastNote;
     };
     // What the dialog does after a step.
     enum class Next {
@@ -156,4 +158,5 @@ private:
     std::vector<std::string> unnotedFolders_;
     bool unnotedTold_ = false;
     void ShowUnnoted();
+    bool lastNoteTold_ = false;
 };

@@ -53,6 +53,7 @@
 #include <wx/tooltip.h>
 
 #include <algorithm>
+#include <iostream>
 #include <limits>
 
 namespace {
@@ -785,13 +786,17 @@ void IPMHostDialog::SaveSettings(bool closing) {
         if (browserPanel_) settings_->Write("FavoriteFilters", FormatFavorites(favorites_));
     }
     if (settings_->Flush()) return;
-    // The window goes on to its end as it would have: the message after OK stays up over the
-    // run without holding it, and goes with the window; a close has no window left to show
-    // one, so the terminal alone hears of it.
+    // The window goes on to its end as it would have: after OK the run says it last, once the
+    // photos are written, as it says its other notes; a close has no window left to show a
+    // message, so the terminal alone hears of it.
     auto* file = dynamic_cast<platform::SettingsFile*>(settings_);
-    if (file && file->FailureToTell())
-        TellOwnFileNotWritten(closing ? nullptr : this, false, file->Path(), file->WriteError(),
-                              closing ? NotKept::WindowPlace : NotKept::ViewAndFavorites);
+    if (!file || !file->FailureToTell()) return;
+    if (closing) {
+        TellOwnFileNotWritten(nullptr, file->Path(), file->WriteError(), NotKept::WindowPlace);
+        return;
+    }
+    std::cerr << OwnFileNotWrittenLine(file->Path(), file->WriteError(), NotKept::ViewAndFavorites);
+    settingsNote_ = OwnFileNotWrittenText(file->Path(), file->WriteError(), NotKept::ViewAndFavorites);
 }
 
 void IPMHostDialog::StopTimers() {

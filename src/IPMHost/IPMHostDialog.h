@@ -350,6 +350,7 @@ private:
     ImageSwitching switching_;
     ImageFacts imageFacts_;
     const SaveFaults* saveFaults_ = nullptr;  // the writer's test seam for the OK run (not owned)
+    wxString settingsNote_;  // the settings OK could not save: the run's last note
 };
 
 // The application's port onto the main window: builds it on Show.

@@ -356,6 +356,7 @@ void IPMHostDialog::StartFullSizeRun() {
     setup.poolBytes = images_ ? images_->PoolSize() : 0;
     setup.factory = images_ ? images_->Factory() : nullptr;
     setup.faults = saveFaults_;
+    setup.lastNote = settingsNote_;
     int exitStatus = 1;
     ApertureProgressBar::RunModal(this, setup, &exitStatus);
     if (owner_) owner_->RunEnded(exitStatus);

@@ -2,7 +2,6 @@
 
 #include "controls/Localization.h"
 #include "dialogs/MessageDialog.h"
-#include "dialogs/WindowGeometry.h"
 #include "platform/DisplayName.h"
 
 #include <cerrno>
@@ -30,19 +29,6 @@ const NotKeptWords& WordsFor(NotKept what) {
         if (w.what == what) return w;
     return kNotKept[0];
 }
-
-// A message that does not hold its caller: shown, not run, it closes itself on its OK (or
-// Escape), and with its window otherwise.
-class Notice : public MessageDialog {
-public:
-    using MessageDialog::MessageDialog;
-    void EndModal(int code) override {
-        if (IsModal())
-            MessageDialog::EndModal(code);
-        else
-            Destroy();
-    }
-};
 
 }  // namespace
 
@@ -75,7 +61,7 @@ std::string OwnFileNotWrittenLine(const std::string& path, int error, NotKept wh
     return "talvane: could not write " + path + ": " + std::strerror(error) + "; " + unkept + "\n";
 }
 
-void TellOwnFileNotWritten(wxWindow* parent, bool wait, const std::string& path, int error, NotKept what,
+void TellOwnFileNotWritten(wxWindow* parent, const std::string& path, int error, NotKept what,
                            const wxString& slotName) {
     std::cerr << OwnFileNotWrittenLine(path, error, what, slotName);
     std::cerr.flush();
@@ -83,16 +69,6 @@ void TellOwnFileNotWritten(wxWindow* parent, bool wait, const std::string& path,
     if (!parent || text.empty()) return;
     const wxString title = Translate(what == NotKept::QuickSaveSlot ? "@IPMHost.WarningsErrors.TitleError"
                                                                     : "@IPMHost.WarningsErrors.TitleWarning");
-    if (wait) {
-        MessageDialog dialog(parent, title, text, 0);
-        dialog.ShowModal();
-        return;
-    }
-    auto* notice = new Notice(parent, title, text, 0);
-    // High over the window's middle, where the run's dialog comes: that one would cover it.
-    const wxRect area(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
-    const wxSize size = notice->GetSize();
-    const wxRect wanted(area.x + (area.width - size.x) / 2, area.y + area.height / 10, size.x, size.y);
-    notice->Move(geometry::FitInside(wanted, geometry::WorkArea(parent)).GetPosition());
-    notice->Show();
+    MessageDialog dialog(parent, title, text, 0);
+    dialog.ShowModal();
 }

@@ -26,8 +26,8 @@ wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what,
 std::string OwnFileNotWrittenLine(const std::string& path, int error, NotKept what, const wxString& slotName = {});
 
 // Tells of the failure: the terminal's line, and the program's message over `parent` where
-// there is one (a window that closes at once gets none: the terminal alone hears of it). With
-// `wait` the message is modal; without, it is shown and the caller goes on, and it goes with
-// its window when that ends (after OK the program ends by itself, with the message up).
-void TellOwnFileNotWritten(wxWindow* parent, bool wait, const std::string& path, int error, NotKept what,
+// there is one, which waits for the user's OK (a window that closes at once gets none: the
+// terminal alone hears of it). The settings that OK could not save are the run's last note
+// instead (OwnFileNotWrittenText), after the photos are written.
+void TellOwnFileNotWritten(wxWindow* parent, const std::string& path, int error, NotKept what,
                            const wxString& slotName = {});

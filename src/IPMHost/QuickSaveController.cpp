@@ -52,7 +52,7 @@ void QuickSaveController::Store(QuickSaveSlotPanel& panel, int slot) const {
     panel.SelectSlot(oldSelection);
     panel.SetSlotName(slot, oldName);
     if (file->FailureToTell() && toldNotWritten_.insert(file->Path()).second)
-        TellOwnFileNotWritten(context_.window, true, file->Path(), file->WriteError(), NotKept::QuickSaveSlot, name);
+        TellOwnFileNotWritten(context_.window, file->Path(), file->WriteError(), NotKept::QuickSaveSlot, name);
 }
 
 void QuickSaveController::Load(int slot) const {

@@ -194,7 +194,7 @@ void SettingsDialog::OnOK(wxCommandEvent&) {
         WriteSettings(*config, order_, result);
         // The choices apply all the same; the user hears, once, that they are not kept.
         if (auto* file = dynamic_cast<platform::SettingsFile*>(config); file && file->FailureToTell())
-            TellOwnFileNotWritten(this, true, file->Path(), file->WriteError(), NotKept::SettingsChoices);
+            TellOwnFileNotWritten(this, file->Path(), file->WriteError(), NotKept::SettingsChoices);
     }
     EndModal(wxID_OK);
 }

@@ -727,6 +727,24 @@ TEST_F(BatchRunTest, ACacheThatTakesNoNoteIsSaidOnceAtTheEndNamingWhereToLook) {
     EXPECT_EQ(FilesIn(elsewhere), std::set<std::string>()) << "no note went through the link";
 }
 
+// The settings that OK could not save are the run's last word, once its photos are written.
+TEST_F(BatchRunTest, ANoteFromTheWindowIsSaidLastOnceThePhotosAreWritten) {
+    BatchScene r;
+    r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+    r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+    r.Choose("tlv3::ContrastOnly", 60);
+    BatchRun::Setup setup = r.Setup();
+    setup.lastNote = "The settings could not be saved.";
+    BatchRun run(setup);
+    run.Begin();
+    ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+    EXPECT_EQ(run.ImagesWritten(), 2);
+    EXPECT_EQ(run.MessageState(), BatchRun::kLeftBehind);
+    EXPECT_EQ(run.MessageText(), setup.lastNote);
+    EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false), BatchRun::KeyAnswer::Acknowledge);
+    EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End) << "said once";
+}
+
 // A run of two photos whose first one's folder is locked once its new file exists (as a user
 // might while the picture is written): the rename over the photo and the removal of the new
 // file are refused, and the run asks Retry or Skip with that new file kept in the folder.

@@ -1,8 +1,8 @@
 // The real program where its settings folder takes no file: a file stands in the folder's
 // place (any user can make that), or the folder is on a full disk (a 64 KB tmpfs, filled, in a
-// mount namespace of the program's own: root only). OK still writes the photo and the program
-// ends by itself; its own message, over the run, names the settings file and the cause, and
-// the toolkit puts up no box of its own. Cancel ends as ever, and the terminal says what was
+// mount namespace of the program's own: root only). OK still writes the photo; the run's last
+// note, the program's own message, names the settings file and the cause, and the program ends
+// by itself once it is read; the toolkit puts up no box of its own. Cancel ends as ever, and the terminal says what was
 // not kept. What the toolkit logs itself goes to the terminal too.
 #include "Starts.h"
 #include "controls/Localization.h"
@@ -59,22 +59,21 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
     const std::string usersFile = "a file of the user's\n";
     if (place == Place::FolderIsAFile) fixtures::WriteBytes(folder, {usersFile.begin(), usersFile.end()});
 
-    // The message the program shows after OK, as it reads on the screen.
+    // The run's last note, as it reads on the screen.
     const wxString reason = Translate(place == Place::FullDisk ? "@IPMHost.WarningsErrors.WriteReason.NoSpace"
                                                                : "@IPMHost.WarningsErrors.WriteReason.NotFolder");
     const std::string message = FillPlaceholders(Translate("@IPMHost.WarningsErrors.SettingsNotSaved"),
                                                  {{"%file", wxString::FromUTF8(settings)}, {"%reason", reason}})
                                     .utf8_string();
-    // OK's run is held at its first save (the photo write-protected once, as the test build can
-    // make it), so that the screen can be looked at while the message is up; Retry writes it.
+    // The screen is looked at while the note is up; its OK (the run's, the newest window's
+    // 5100) ends the run.
     const std::string held = dir.File("held"), go = dir.File("go");
     const std::string script =
         way == Way::Ok ? "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled #5100; click #5100; "
-                         "wait #5116; waittext dialog " + message + "; shot dialog settings-not-written-" +
-                             NameOf(place) + "; touch " + held + "; waitfile " + go + "; click #5116"
+                         "waittext Progress " + message + "; shot Progress settings-not-written-" + NameOf(place) +
+                             "; touch " + held + "; waitfile " + go + "; click #5100"
                        : "wait IPMHostDialog; waitshown; click #5101";
     const std::vector<std::string> env = {"TLV_DRIVE=" + script, "TLV_DRIVE_LOG=" + dir.File("driver.log"),
-                                          "TLV_DRIVE_FAULTS=writeProtected=1",
                                           "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())};
     std::vector<std::string> args = {photo};
     std::string program = TLV_DRIVEN;
@@ -90,15 +89,13 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
     if (way == Way::Ok) {
         Until([&] { return fs::exists(held) || started.Ended(); });
         if (noDisk()) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
-        ASSERT_TRUE(fs::exists(held) && !started.Ended())
-            << "the message did not come over the run\n" << log();
-        // Its windows: the main window, the run's and the program's message; nothing of the toolkit's.
+        ASSERT_TRUE(fs::exists(held) && !started.Ended()) << "the run did not end with the note\n" << log();
+        EXPECT_NE(fixtures::ReadBytes(photo), original) << "the photo is written before the note";
+        // Its windows: the main window and the run's; nothing of the toolkit's.
         std::multiset<std::string> titles;
         for (const tlv::test::ShownWindow& w : started.Windows())
             if (!w.title.empty() && w.title != "talvane") titles.insert(w.title);  // a tooltip bears the latter
-        const std::multiset<std::string> expected = {"Talvane Pro 3.0", "Progress",
-                                                     Translate("@IPMHost.WarningsErrors.TitleWarning").utf8_string()};
-        EXPECT_EQ(titles, expected);
+        EXPECT_EQ(titles, (std::multiset<std::string>{"Talvane Pro 3.0", "Progress"}));
         fixtures::WriteBytes(go, {'\n'});
     }
     ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the program did not end by itself\n" << log();
