@@ -7,21 +7,27 @@
 #                tests drive controls through the toolkit; each costs a sanitized toolkit
 #                start, so they run in the plain suite only.
 #   build-tsan/  thread sanitizer: the tests that run threads of their own.
-# With --asan or --tsan only that half runs (both by default). TLV_JOBS sets how many
-# compilers and tests run at once (all cores by default). scripts/test.sh runs both halves
-# beside the plain suite.
+# With --asan or --tsan only that half runs (both by default); with --build or --test only
+# that step (both by default). TLV_JOBS sets how many compilers and tests run at once (all cores
+# by default). scripts/test.sh builds each tree in turn and runs its tests while the next one
+# builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -n "${TLV_SKIP_DEPS:-}" ] || bash scripts/install-deps.sh
 
 asan=1
 tsan=1
-case "${1:-}" in
-  --asan) tsan=0 ;;
-  --tsan) asan=0 ;;
-  "") ;;
-  *) echo "usage: $0 [--asan|--tsan]" >&2; exit 2 ;;
-esac
+build=1
+run=1
+for arg in "$@"; do
+  case "$arg" in
+    --asan) tsan=0 ;;
+    --tsan) asan=0 ;;
+    --build) run=0 ;;
+    --test) build=0 ;;
+    *) echo "usage: $0 [--asan|--tsan] [--build|--test]" >&2; exit 2 ;;
+  esac
+done
 jobs="${TLV_JOBS:-$(nproc)}"
 echo "== cores: $(nproc), $jobs jobs"
 
@@ -80,17 +86,21 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/t
 
 # Window tests take a virtual display each (scripts/with-display.sh), so every ctest below
 # runs as many tests at once as it has jobs.
-if ((asan)); then
+if ((asan && build)); then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_SANITIZE=ON -DTLV_BUILD_BENCH=OFF
   phase "build-asan" cmake --build build-asan -j"$jobs" --target asan_tests
+fi
+if ((asan && run)); then
   # Each test program runs as a few shards here (cmake/TlvHelpers.cmake), the longest first.
   (cd build-asan && phase "tests under ASan+UBSan" ctest -L '^(unit|gui-asan)$' --output-on-failure -j"$jobs")
 fi
 
-if ((tsan)); then
+if ((tsan && build)); then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_TSAN=ON -DTLV_BUILD_BENCH=OFF \
     -DTLV_TEST_SHARDED=ON
   phase "build-tsan" cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
+fi
+if ((tsan && run)); then
   check_tsan_suites
   targets=$(IFS='|'; echo "${tsan_targets[*]}")
   (cd build-tsan && GTEST_FILTER="$tsan_filter" phase "threaded tests under TSan" \
