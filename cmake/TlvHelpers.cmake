@@ -30,7 +30,7 @@ function(tlv_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(TLV_UNITY_LIBRARIES AND NOT ARG_OBJECT)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()
 
@@ -67,6 +67,9 @@ function(tlv_test name)
     foreach(file ${ARG_EXCLUDE})
       list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
     endforeach()
+  endif()
+  if(TLV_TSAN)
+    tlv_test_tsan_sources(sources)
   endif()
   if(TLV_TEST_UNITY AND NOT ARG_NO_UNITY)
     tlv_test_unity(${name} sources "${ARG_UNITY_APART}")
@@ -162,12 +165,40 @@ endfunction()
 # both define, say) are batched apart from the others. A <Name>Support.cpp defines what a header
 # declares for the other files, in that header's namespace: it is compiled on its own.
 # The batches are rewritten when a test file changes (its includes may have changed).
+# tlv_test_tsan_sources(sources_var): the thread-sanitizer tree runs only the suites named in
+# tests/tsan-suites.txt; a test program that holds some is built there of the files that define
+# tests of those suites and of the files that define no test (the helpers they use). The rest
+# would be compiled with the sanitizer only to be left out of the run. scripts/test-sanitized.sh
+# fails where a suite named there has no test in the programs, so a test moved out of view does
+# not drop out unseen.
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/tsan-suites.txt tlv_tsan_suites REGEX "^[A-Za-z0-9_]+$")
+list(JOIN tlv_tsan_suites "|" tlv_tsan_suites_regex)
+function(tlv_test_tsan_sources sources_var)
+  set(kept "")
+  set(any OFF)
+  foreach(source ${${sources_var}})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(STRINGS ${source} tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    file(STRINGS ${source} ours REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\((${tlv_tsan_suites_regex}),")
+    if(NOT tests OR ours)
+      list(APPEND kept ${source})
+    endif()
+    if(ours)
+      set(any ON)
+    endif()
+  endforeach()
+  # A program with none of those suites keeps its files: the tree's run never builds it.
+  if(any)
+    set(${sources_var} ${kept} PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(unity_default OFF)
 if(TLV_SANITIZE OR TLV_TSAN)
   set(unity_default ON)
 endif()
 option(TLV_TEST_UNITY "Compile the test programs in batches (default: in the sanitizer trees)" ${unity_default})
-set(TLV_TEST_UNITY_BATCH 8)
+set(TLV_TEST_UNITY_BATCH 16)
 function(tlv_test_unity name sources_var apart)
   set(sources ${${sources_var}})
   list(LENGTH sources count)

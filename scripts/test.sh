@@ -9,9 +9,9 @@
 #                under test and the programs keep -O2, with line tables only (TLV_LINE_TABLES).
 #                Each test program runs as a few shards (TLV_TEST_SHARDED).
 #   build-tsan/  the threaded tests with the thread sanitizer
-# The trees are built one after another, each on every core: compilers of three trees at once
-# slowed each other so much that the same build cost 40% more processor time. A tree's tests
-# run while the next tree builds (most of their time is waiting for windows and programs).
+# The trees are built and tested one after another, each on every core: work of two trees at
+# once (compilers of three trees, or one tree's tests beside the next one's build) slowed each
+# other so much that the same run cost twice the processor time.
 # Window tests take a virtual display each (scripts/with-display.sh), so they run side by side.
 # Each tree's output goes to build-logs/<tree>.log, with every phase's wall and CPU time; a
 # failed tree's log is printed whole at the end.
@@ -65,21 +65,17 @@ test_tree() {
 echo "== cores: $jobs (of $(nproc --all) on this machine)"
 echo "== load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 # A tree whose build failed runs no tests; its status is its build's.
-declare -A test_pid=() status=()
+declare -A status=()
 for tree in "${trees[@]}"; do
-  if build_tree "$tree" >"build-logs/$tree.log" 2>&1; then
-    test_tree "$tree" >>"build-logs/$tree.log" 2>&1 &
-    test_pid[$tree]=$!
-  else
-    status[$tree]=1
-  fi
+  status[$tree]=0
+  echo "== $tree: building and testing (build-logs/$tree.log)"
+  {
+    build_tree "$tree" && test_tree "$tree"
+  } >"build-logs/$tree.log" 2>&1 || status[$tree]=1
 done
 
 failed=()
 for tree in "${trees[@]}"; do
-  if [[ -n "${test_pid[$tree]:-}" ]]; then
-    if wait "${test_pid[$tree]}"; then status[$tree]=0; else status[$tree]=1; fi
-  fi
   if ((status[$tree] == 0)); then
     echo "== $tree: passed"
   else
