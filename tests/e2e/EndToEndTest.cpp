@@ -1200,7 +1200,30 @@ const char* NameOf(Place place) {
 
 class OwnFileNotOurs : public testing::TestWithParam<std::tuple<Place, Planted>> {
 protected:
-    void SetUp() override { ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run"; }
+    // The program in a folder of its own in the build tree, with the small samples for those a
+    // start without images copies: twenty starts that write the full-size samples cost minutes
+    // of processor time under the sanitizers and show nothing more. A hard link keeps the program
+    // the build's own (a start finds its samples beside the path it was started by).
+    static void SetUpTestSuite() {
+        char folder[] = "own-file-program-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr) << std::strerror(errno);
+        program_ = fs::absolute(folder).string();
+        const std::string copy = program_ + "/" + fs::path(kDriven).filename().string();
+        std::error_code linked;
+        fs::create_hard_link(kDriven, copy, linked);
+        if (linked) fs::copy_file(kDriven, copy);
+        fs::create_directories(program_ + "/samples");
+        for (const samples::Sample& s : samples::SmallSet())
+            ASSERT_EQ(samples::Write(s, program_ + "/samples"), "") << s.name;
+    }
+    static void TearDownTestSuite() {
+        if (!program_.empty()) fs::remove_all(program_);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_FALSE(program_.empty());
+    }
 
     // The path of `place` in the scene, its folders made.
     std::string PathOf(Place place) {
@@ -1228,6 +1251,7 @@ protected:
     }
 
     Scene scene;
+    static inline std::string program_;
 };
 
 // A start without images, then OK over the sample copies, with something that is no file of
@@ -1236,13 +1260,13 @@ protected:
 // link.
 TEST_P(OwnFileNotOurs, AStartWithoutImagesAndOkEndNormallyAndLeaveItAsItIs) {
     const auto [place, kind] = GetParam();
-    const fs::path samples = fs::path(kDriven).parent_path() / "samples";
-    ASSERT_TRUE(fs::is_directory(samples)) << samples << ": build the target talvane_samples";
+    const std::string driven = program_ + "/" + fs::path(kDriven).filename().string();
+    const fs::path samples = fs::path(program_) / "samples";
     const fixtures::PlantedThing planted(kind, PathOf(place), scene.File("elsewhere"));
     ASSERT_TRUE(planted.Made()) << planted.Why();
     const std::string script = "wait dialog; click " + std::string(kOk) + "; gone dialog; wait " + kWindow +
                                "; waitshown; filter " + kFilter + "; enabled " + kOk + "; click " + kOk;
-    const Child c = scene.Start(kDriven, {}, scene.File("other"), script);
+    const Child c = scene.Start(driven, {}, scene.File("other"), script);
     ASSERT_EQ(scene.Wait(c), 0) << ReadText(c.output) << scene.LogText();
 
     const std::string output = ReadText(c.output);
