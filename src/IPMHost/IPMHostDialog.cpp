@@ -53,7 +53,6 @@
 #include <wx/tooltip.h>
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 
 namespace {
@@ -791,12 +790,10 @@ void IPMHostDialog::SaveSettings(bool closing) {
     // message, so the terminal alone hears of it.
     auto* file = dynamic_cast<platform::SettingsFile*>(settings_);
     if (!file || !file->FailureToTell()) return;
-    if (closing) {
-        TellOwnFileNotWritten(nullptr, file->Path(), file->WriteError(), NotKept::WindowPlace);
-        return;
-    }
-    std::cerr << OwnFileNotWrittenLine(file->Path(), file->WriteError(), NotKept::ViewAndFavorites);
-    settingsNote_ = OwnFileNotWrittenText(file->Path(), file->WriteError(), NotKept::ViewAndFavorites);
+    const NotKept what = closing ? NotKept::WindowPlace : NotKept::ViewAndFavorites;
+    // Without a parent it tells the terminal alone.
+    TellOwnFileNotWritten(nullptr, file->Path(), file->WriteError(), what);
+    if (!closing) settingsNote_ = OwnFileNotWrittenText(file->Path(), file->WriteError(), what);
 }
 
 void IPMHostDialog::StopTimers() {
