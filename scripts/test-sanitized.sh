@@ -9,8 +9,7 @@
 #   build-tsan/  thread sanitizer: the tests that run threads of their own.
 # With --asan or --tsan only that half runs (both by default); with --build or --test only
 # that step (both by default). TLV_JOBS sets how many compilers and tests run at once (all cores
-# by default). scripts/test.sh builds each tree in turn and runs its tests while the next one
-# builds.
+# by default). scripts/test.sh builds and tests each tree in turn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -n "${TLV_SKIP_DEPS:-}" ] || bash scripts/install-deps.sh
