@@ -30,7 +30,7 @@ function(tlv_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(TLV_UNITY_LIBRARIES AND NOT ARG_OBJECT)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()
 
@@ -300,20 +300,28 @@ function(tlv_embed target symbol file)
   target_sources(${target} PRIVATE ${output})
 endfunction()
 
-# tlv_pixel_code(target [SOURCES file ...]): the pixel loops of `target` (every source of its
+# tlv_pixel_code(target [SOURCES file ...] [SANITIZED_O0]): the pixel loops of `target` (every source of its
 # folder, or only those named) are compiled at -O3 in every build type but Debug: GCC 12 at -O2 vectorises only
 # the simplest loops (a point filter ran 4.6x slower), and the program a user starts (the
 # RelWithDebInfo build of scripts/run.sh), the tests and the benchmarks (Release) must run the
 # same machine code. The sanitizer trees keep their own level. The files are recorded for the
 # check that keeps it so (cmake/CheckPixelCode.cmake, test "PixelCodeAtO3").
+# SANITIZED_O0: in the sanitizer trees the target is compiled without optimisation. The filters'
+# kernels, one file each, took twice the compile time at -O1 with the sanitizers (the address
+# sanitizer's tree: 444 s of processor time against about 200 s), and their tests ran only a
+# few per cent longer at -O0, where the sanitizers miss no access that -O1 would fold away.
 set(TLV_PIXEL_OPTIMISE $<$<NOT:$<CONFIG:Debug>>:-O3>)
 function(tlv_pixel_code target)
-  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZED_O0" "" "SOURCES" ${ARGN})
   if(ARG_SOURCES)
     list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     set_property(GLOBAL APPEND PROPERTY TLV_PIXEL_SOURCES ${ARG_SOURCES})
   else()
     set_property(GLOBAL APPEND PROPERTY TLV_PIXEL_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if((TLV_SANITIZE OR TLV_TSAN) AND ARG_SANITIZED_O0)
+    target_compile_options(${target} PRIVATE -O0)
+    return()
   endif()
   if(TLV_SANITIZE OR TLV_TSAN)
     # The rest of such a target is window code, compiled there without optimisation

@@ -3,6 +3,7 @@
 #include "platform/CompleteWrite.h"
 #include "platform/OwnFiles.h"
 #include "platform/SafeFile.h"
+#include "platform/XdgFolders.h"
 
 #include <cctype>
 #include <cerrno>
@@ -23,20 +24,6 @@
 
 namespace platform {
 
-namespace {
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-bool IsFolder(const std::string& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
 bool EnsurePrivateFolder(const std::string& path, std::string* message) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         if (message) *message = "cannot create " + path + ": " + std::strerror(errno);
@@ -55,7 +42,7 @@ bool EnsurePrivateFolder(const std::string& path, std::string* message) {
 }
 
 std::string RuntimeFolder(std::string* message) {
-    const std::string runtime = Env("XDG_RUNTIME_DIR");
+    const std::string runtime = EnvironmentValue("XDG_RUNTIME_DIR");
     if (!runtime.empty() && runtime[0] == '/' && IsFolder(runtime)) {
         const std::string p = runtime + "/" + kAppFolderName;
         if (EnsurePrivateFolder(p, message)) return p;

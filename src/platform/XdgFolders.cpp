@@ -7,28 +7,28 @@
 
 namespace platform {
 
-namespace {
-
-std::string Env(const char* name) {
+std::string EnvironmentValue(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
 std::string Home() {
-    const std::string h = Env("HOME");
+    const std::string h = EnvironmentValue("HOME");
     return h.empty() ? std::string("/tmp") : h;
 }
 
 // A base folder from its variable, else the default under $HOME.
 std::string XdgBase(const char* variable, const char* fallbackUnderHome) {
-    const std::string v = Env(variable);
+    const std::string v = EnvironmentValue(variable);
     if (!v.empty() && v[0] == '/') return v;
     return Home() + "/" + fallbackUnderHome;
-}
-
-bool IsFolder(const std::string& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ std::string UserDataFolder() { return XdgBase("XDG_DATA_HOME", ".local/share") +
 std::string UserCacheFolder() { return XdgBase("XDG_CACHE_HOME", ".cache") + "/" + kAppFolderName; }
 
 std::string MachineConfigFolder() {
-    std::string dirs = Env("XDG_CONFIG_DIRS");
+    std::string dirs = EnvironmentValue("XDG_CONFIG_DIRS");
     std::string first = dirs.substr(0, dirs.find(':'));
     if (first.empty() || first[0] != '/') first = "/etc/xdg";
     return first + "/" + kAppFolderName;

@@ -21,6 +21,11 @@ std::string UserCacheFolder();
 // settings an administrator may provide.
 std::string MachineConfigFolder();
 
+// The value of the environment variable `name`, empty where it is not set.
+std::string EnvironmentValue(const char* name);
+// Whether `path` is a folder (a link to one counts).
+bool IsFolder(const std::string& path);
+
 // Creates `path` and its missing parents; a created folder gets `mode`.
 bool MakeFolders(const std::string& path, int mode, std::string* message);
 
