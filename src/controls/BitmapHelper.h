@@ -44,6 +44,11 @@ public:
     // at screen depth and ignores the rectangle; colour-managed helpers override it.
     virtual void ImageToBitmap(wxBitmap& target, const wxImage& image, const wxRect& rect);
 
+    // The colour of the pixel at (x, y) of `image`, its alpha left out.
+    static wxColour PixelColour(const wxImage& image, int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    }
+
     // --- Pure pixel rules (premultiplied results) ---
 
     // The blue-key rule: alpha = clamp(255 + R - B), colour = R, then both scaled by
