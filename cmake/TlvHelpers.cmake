@@ -309,7 +309,7 @@ endfunction()
 # SANITIZED_O0: in the sanitizer trees the target is compiled without optimisation. The filters'
 # kernels, one file each, took twice the compile time at -O1 with the sanitizers (the address
 # sanitizer's tree: 444 s of processor time against about 200 s), and their tests ran only a
-# few per cent longer at -O0, where the sanitizers miss no access that -O1 would fold away.
+# few per cent longer at -O0, where the address sanitizer checks every access as written.
 set(TLV_PIXEL_OPTIMISE $<$<NOT:$<CONFIG:Debug>>:-O3>)
 function(tlv_pixel_code target)
   cmake_parse_arguments(ARG "SANITIZED_O0" "" "SOURCES" ${ARGN})
