@@ -300,8 +300,9 @@ function(tlv_embed target symbol file)
   target_sources(${target} PRIVATE ${output})
 endfunction()
 
-# tlv_pixel_code(target [SOURCES file ...] [SANITIZED_O0]): the pixel loops of `target` (every source of its
-# folder, or only those named) are compiled at -O3 in every build type but Debug: GCC 12 at -O2 vectorises only
+# tlv_pixel_code(target [SOURCES file ...] [SANITIZED_O0]): the pixel loops of `target` (every
+# source of its folder, or only those named) are compiled at -O3 in every build type but Debug:
+# GCC 12 at -O2 vectorises only
 # the simplest loops (a point filter ran 4.6x slower), and the program a user starts (the
 # RelWithDebInfo build of scripts/run.sh), the tests and the benchmarks (Release) must run the
 # same machine code. The sanitizer trees keep their own level. The files are recorded for the

@@ -15,6 +15,12 @@
 #include <cstdint>
 #include <vector>
 
+// The colour of the pixel at (x, y) of `image`, its alpha left out: skin edges are drawn as
+// lines of their pictures' colours.
+inline wxColour PixelColour(const wxImage& image, int x, int y) {
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
 // One pixel with its colours premultiplied by its alpha (colour <= alpha when sound).
 struct PremultipliedPixel {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -43,11 +49,6 @@ public:
     // Renders `rect` of `image` into `target`. This plain form converts the whole image
     // at screen depth and ignores the rectangle; colour-managed helpers override it.
     virtual void ImageToBitmap(wxBitmap& target, const wxImage& image, const wxRect& rect);
-
-    // The colour of the pixel at (x, y) of `image`, its alpha left out.
-    static wxColour PixelColour(const wxImage& image, int x, int y) {
-        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-    }
 
     // --- Pure pixel rules (premultiplied results) ---
 

@@ -190,7 +190,7 @@ void FoldPanelButton::OnPaint(wxPaintEvent&) {
         if (m_headerImage && m_headerImage->IsOk()) {
             Fill(dc, skin::colour::kArea, 0, 0, W, H);
             for (int i = 0; i < m_headerImage->GetHeight(); ++i)
-                Fill(dc, BitmapHelper::PixelColour(*m_headerImage, 0, i), 0, i, W - 1, 1);
+                Fill(dc, PixelColour(*m_headerImage, 0, i), 0, i, W - 1, 1);
         } else {
             Fill(dc, skin::colour::kBevelTop, 0, 0, W - 1, 1);
             Fill(dc, skin::colour::kPanel, 0, 1, W - 1, H - 1);
@@ -296,12 +296,12 @@ void FoldPanelArea::OnPaint(wxPaintEvent&) {
     const int t = m_top.IsOk() ? m_top.GetHeight() : 0, l = m_left.IsOk() ? m_left.GetWidth() : 0;
     const int r = m_right.IsOk() ? m_right.GetWidth() : 0, b = m_bottom.IsOk() ? m_bottom.GetHeight() : 0;
     if (m_topLeft.IsOk()) dc.DrawBitmap(m_topLeft, 0, 0, false);
-    for (int i = 0; i < t; ++i) Fill(dc, BitmapHelper::PixelColour(m_top, 0, i), l, i, W - l - r, 1);
+    for (int i = 0; i < t; ++i) Fill(dc, PixelColour(m_top, 0, i), l, i, W - l - r, 1);
     if (m_topRight.IsOk()) dc.DrawBitmap(m_topRight, W - r, 0, false);
-    for (int j = 0; j < l; ++j) Fill(dc, BitmapHelper::PixelColour(m_left, j, 0), j, t, 1, H - t - b);
-    for (int k = 0; k < r; ++k) Fill(dc, BitmapHelper::PixelColour(m_right, k, 0), W - r + k, t, 1, H - t - b);
+    for (int j = 0; j < l; ++j) Fill(dc, PixelColour(m_left, j, 0), j, t, 1, H - t - b);
+    for (int k = 0; k < r; ++k) Fill(dc, PixelColour(m_right, k, 0), W - r + k, t, 1, H - t - b);
     if (m_bottomLeft.IsOk()) dc.DrawBitmap(m_bottomLeft, 0, H - b, false);
-    for (int i = 0; i < b; ++i) Fill(dc, BitmapHelper::PixelColour(m_bottom, 0, i), l, H - b + i, W - l - r, 1);
+    for (int i = 0; i < b; ++i) Fill(dc, PixelColour(m_bottom, 0, i), l, H - b + i, W - l - r, 1);
     if (m_bottomRight.IsOk()) dc.DrawBitmap(m_bottomRight, W - r, H - b, false);
     Fill(dc, m_style == 0 ? skin::colour::kArea : skin::colour::kFoldPaleArea, l, t, W - l - r, H - t - b);
 }

@@ -212,7 +212,7 @@ void RoundEdgeControl::OnPaint(wxPaintEvent&) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     if (m_background.IsOk())
         for (int x = 0; x < m_background.GetWidth(); ++x) {
-            dc.SetBrush(wxBrush(BitmapHelper::PixelColour(m_background, x, 0)));
+            dc.SetBrush(wxBrush(PixelColour(m_background, x, 0)));
             dc.DrawRectangle(x, 0, 1, size.y);
         }
     dc.SetBrush(wxBrush(skin::colour::kRoundAreaFill));
@@ -243,7 +243,7 @@ void RoundEdgeControl::DrawTab(wxDC& dc, int index) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     if (p.middle.IsOk())
         for (int c = 0; c < p.middle.GetWidth(); ++c) {
-            dc.SetBrush(wxBrush(BitmapHelper::PixelColour(p.middle, c, 0)));
+            dc.SetBrush(wxBrush(PixelColour(p.middle, c, 0)));
             dc.DrawRectangle(r.x + c, r.y + d - o, 1, r.height - d - upper + 2 * o);
         }
     if (tab->GetBitmap().IsOk()) dc.DrawBitmap(tab->GetBitmap(), r.x + 5, r.y + 16, true);
@@ -368,13 +368,13 @@ void NotebookArea::OnPaint(wxPaintEvent&) {
     };
     if (skin.topLeft.IsOk()) dc.DrawBitmap(skin.topLeft, 0, 0, false);
     if (skin.top.IsOk())
-        for (int i = 0; i < skin.top.GetHeight(); ++i) fill(BitmapHelper::PixelColour(skin.top, 0, i), 7, i, W - 7, 1);
+        for (int i = 0; i < skin.top.GetHeight(); ++i) fill(PixelColour(skin.top, 0, i), 7, i, W - 7, 1);
     if (skin.left.IsOk())
-        for (int j = 0; j < skin.left.GetWidth(); ++j) fill(BitmapHelper::PixelColour(skin.left, j, 0), j, 8, 1, H - 8 - 4);
+        for (int j = 0; j < skin.left.GetWidth(); ++j) fill(PixelColour(skin.left, j, 0), j, 8, 1, H - 8 - 4);
     if (skin.bottomLeft.IsOk()) dc.DrawBitmap(skin.bottomLeft, 0, H - 4, false);
     if (skin.bottom.IsOk())
         for (int k = 0; k < skin.bottom.GetHeight(); ++k)
-            fill(BitmapHelper::PixelColour(skin.bottom, 0, k), 7, H - 4 + k, W - 7, 1);
+            fill(PixelColour(skin.bottom, 0, k), 7, H - 4 + k, W - 7, 1);
     fill(skin::colour::kLightPanel, 7, 8, W - 7, H - 8 - 4);
 }
 
