@@ -73,11 +73,12 @@ phase() {
   time "$@"
 }
 
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The toolkit's libraries keep process-lifetime caches that the leak checker would report;
 # leaks of our own code still fail.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# Undefined behaviour traps (CMakeLists.txt): handle_sigill makes the address sanitizer print
+# the trap's stack, whose top frame is the line that did it.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:handle_sigill=1"
 # Reports inside the toolkit's own libraries (not built with the sanitizer) are suppressed
 # there; ours still fail the run.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/IPMHost/tsan.supp"
