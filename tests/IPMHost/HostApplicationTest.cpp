@@ -81,6 +81,13 @@ struct Places {
         o.instanceName = "TLV3Vuvorova-test";
         return o;
     }
+    // Two small photos, a.png and b.png, for a start to open or hand over.
+    std::pair<std::string, std::string> TwoPhotos() {
+        const std::string a = dir.File("a.png"), b = dir.File("b.png");
+        Encode(a, Container::Png, Gradient(8, 8, 3, 1));
+        Encode(b, Container::Png, Gradient(8, 8, 3, 1, 2));
+        return {a, b};
+    }
 };
 
 TEST(HostApplication, WithoutImagesThePoolHasFiftyMillionBytes) {
@@ -234,14 +241,13 @@ TEST(HostApplication, TheModuleManagerOffersTheFiltersTheEditionAdmits) {
 
 TEST(HostApplication, HandedOverImagesAreAddedOnceAndRefusedWhileClosing) {
     Places p;
-    Encode(p.dir.File("a.png"), Container::Png, Gradient(8, 8, 3, 1));
-    Encode(p.dir.File("b.png"), Container::Png, Gradient(8, 8, 3, 1, 2));
+    const auto [a, b] = p.TwoPhotos();
     RecordingPort port;
     HostApplication app(p.Options());
-    ASSERT_TRUE(app.Start({p.dir.File("a.png")}, &port).run);
-    EXPECT_EQ(app.ReceivePath(p.dir.File("b.png")).kind, ForwardReply::Added);
+    ASSERT_TRUE(app.Start({a}, &port).run);
+    EXPECT_EQ(app.ReceivePath(b).kind, ForwardReply::Added);
     EXPECT_EQ(port.counts, std::vector<int>{2});
-    EXPECT_EQ(app.ReceivePath(p.dir.File("a.png")).kind, ForwardReply::Listed);  // never filtered twice
+    EXPECT_EQ(app.ReceivePath(a).kind, ForwardReply::Listed);  // never filtered twice
     EXPECT_EQ(app.Images().ImageCount(), 2);
     const ForwardReply missing = app.ReceivePath(p.dir.File("gone.png"));
     EXPECT_EQ(missing.kind, ForwardReply::Failed);
@@ -253,7 +259,7 @@ TEST(HostApplication, HandedOverImagesAreAddedOnceAndRefusedWhileClosing) {
     app.Present("_TIME42");
     EXPECT_EQ(port.raised, 1);
     app.SetClosing();
-    EXPECT_EQ(app.ReceivePath(p.dir.File("b.png")).kind, ForwardReply::Refused);
+    EXPECT_EQ(app.ReceivePath(b).kind, ForwardReply::Refused);
     // Removing through the callbacks tells the window the new count.
     app.Callbacks().RemoveImage(app.Callbacks().context, 0);
     EXPECT_EQ(port.counts.back(), 1);
@@ -564,9 +570,7 @@ struct StoppedAtOnce : platform::HandOverWait {
 // none of them. A user who stops waiting ends the start with its paths not handed over.
 TEST(HostApplication, ALaterStartBecomesTheFirstWhenTheRunningProgramEndsAndStopsWhenTheUserStops) {
     Places p;
-    const std::string a = p.dir.File("a.png"), b = p.dir.File("b.png");
-    Encode(a, Container::Png, Gradient(8, 8, 3, 1));
-    Encode(b, Container::Png, Gradient(8, 8, 3, 1, 2));
+    const auto [a, b] = p.TwoPhotos();
     HostApplication::Options options = p.Options();
     options.instanceName = "TLV3Vuvorova-probe";  // the probe's
     {
@@ -629,9 +633,7 @@ struct WaitForTheEnd : platform::HandOverWait {
 // without saying why, as an older program does.)
 TEST(HostApplication, ALaterStartThatIsRefusedWaitsForTheWindowsEndAndThenOpensItsPathsItself) {
     Places p;
-    const std::string a = p.dir.File("a.png"), b = p.dir.File("b.png");
-    Encode(a, Container::Png, Gradient(8, 8, 3, 1));
-    Encode(b, Container::Png, Gradient(8, 8, 3, 1, 2));
+    const auto [a, b] = p.TwoPhotos();
     for (const bool userStops : {false, true}) {
         SCOPED_TRACE(userStops ? "the user stops waiting" : "the window ends");
         HostApplication::Options options = p.Options();
@@ -680,15 +682,14 @@ TEST(HostApplication, ALaterStartThatIsRefusedWaitsForTheWindowsEndAndThenOpensI
 TEST(HostApplication, ARefusalSaysWhetherTheWindowWritesItsPhotosOrCloses) {
     using platform::Refusal;
     Places p;
-    Encode(p.dir.File("a.png"), Container::Png, Gradient(8, 8, 3, 1));
-    Encode(p.dir.File("b.png"), Container::Png, Gradient(8, 8, 3, 1, 2));
+    const auto [a, b] = p.TwoPhotos();
     RecordingPort port;
     HostApplication app(p.Options());
-    ASSERT_TRUE(app.Start({p.dir.File("a.png")}, &port).run);
+    ASSERT_TRUE(app.Start({a}, &port).run);
     app.SetClosing();
-    const ForwardReply closing = app.ReceivePath(p.dir.File("b.png"));
+    const ForwardReply closing = app.ReceivePath(b);
     app.Callbacks().LockPool(app.Callbacks().context);  // as the OK run does when it starts
-    const ForwardReply writing = app.ReceivePath(p.dir.File("b.png"));
+    const ForwardReply writing = app.ReceivePath(b);
     for (const auto& [reply, why] : {std::pair{closing, Refusal::Closing}, std::pair{writing, Refusal::Writing}}) {
         EXPECT_EQ(reply.kind, ForwardReply::Refused);
         EXPECT_EQ(int(reply.Why()), int(why));
