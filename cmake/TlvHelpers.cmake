@@ -304,8 +304,9 @@ endfunction()
 # source of its folder, or only those named) are compiled at -O3 in every build type but Debug:
 # GCC 12 at -O2 vectorises only the simplest loops (a point filter ran 4.6x slower), and the
 # program a user starts (the RelWithDebInfo build of scripts/run.sh), the tests and the
-# benchmarks (Release) must run the same machine code. The sanitizer trees keep their own level. The files are recorded for the
-# check that keeps it so (cmake/CheckPixelCode.cmake, test "PixelCodeAtO3").
+# benchmarks (Release) must run the same machine code. The sanitizer trees keep their own
+# level. The files are recorded for the check that keeps it so (cmake/CheckPixelCode.cmake,
+# test "PixelCodeAtO3").
 # SANITIZED_O0: in the sanitizer trees the target is compiled without optimisation. The filters'
 # kernels, one file each, took twice the compile time at -O1 with the sanitizers (the address
 # sanitizer's tree: 444 s of processor time against about 200 s), and their tests ran only a
