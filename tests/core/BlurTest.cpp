@@ -99,11 +99,15 @@ std::vector<unsigned> ReferenceBox(const TestImage& src, const TileRect& rect, d
                 for (long long& u : v) u = RoundToInt(u * gs.norm);
             rows.push_back(v);
         }
+        std::vector<std::vector<long long>> columns;  // each column's three passes, rows rect.y ..
+        for (int x = 0; x < rect.w; ++x) {
+            std::vector<long long> column;
+            for (const auto& row : rows) column.push_back(row[x]);
+            columns.push_back(ThreeSlowPasses(column, r, columnShifts));
+        }
         for (int j = 0; j < rect.h; ++j)
             for (int x = 0; x < rect.w; ++x) {
-                std::vector<long long> column;
-                for (const auto& row : rows) column.push_back(row[x]);
-                const long long u = ThreeSlowPasses(column, r, columnShifts)[j];
+                const long long u = columns[x][j];
                 long long v = grey ? RoundToInt(u * gs.norm) : static_cast<int>(static_cast<float>(u) * cs.norm);
                 out.push_back(static_cast<unsigned>(dstBytes == 1 && wide ? v >> 8 : v));
             }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <lcms2.h>
 #include <png.h>
 #include <zlib.h>
@@ -75,21 +75,37 @@ public:
         char tmpl[] = "/tmp/tlv-test-XXXXXX";
         path_ = mkdtemp(tmpl);
     }
-    ~TempDir() {
-        const std::string cmd = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-        if (std::system(cmd.c_str()) != 0) {
-        }
-    }
+    ~TempDir() { RemoveTree(path_); }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
     const std::string& Path() const { return path_; }
 
 private:
+    // Tests leave folders that their owner may not read or write: each is opened up before
+    // its entries go. Links are removed, never followed. In process: a shell, chmod and rm
+    // for each of these folders cost a few per cent of the suite's processor time.
+    static void RemoveTree(const std::filesystem::path& p) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(p, ec))) {
+            fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
+            for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) RemoveTree(it->path());
+        }
+        fs::remove(p, ec);
+    }
+
     std::string path_;
 };
 
+// In blocks: a byte at a time, the sanitizer trees spent most of a large photo's test
+// reading its file back.
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+    std::vector<uint8_t> bytes;
+    char block[1 << 16];
+    while (f.read(block, sizeof block) || f.gcount() > 0) {
+        bytes.insert(bytes.end(), block, block + f.gcount());
+    }
+    return bytes;
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
