@@ -5,7 +5,7 @@
 #                --no-asan leaves this tree out, for a quicker local run
 #   build/       everything, plain (RelWithDebInfo): the whole suite. Every file is compiled
 #                alone, so a missing include fails here. The test programs' own code is
-#                compiled in batches (TLV_TEST_UNITY) at -O1 -g1 (TLV_TEST_FLAGS); the libraries
+#                compiled in batches (TLV_TEST_UNITY) at -O0 -g1 (TLV_TEST_FLAGS); the libraries
 #                under test and the programs keep -O2, with line tables only (TLV_LINE_TABLES).
 #                Each test program runs as a few shards (TLV_TEST_SHARDED).
 #   build-tsan/  the threaded tests with the thread sanitizer
@@ -42,7 +42,7 @@ plain_build() {
   # Tests and benchmarks named: run.sh and install.sh leave them out of a build/ they
   # configure where their packages are missing.
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLV_BUILD_TESTS=ON -DTLV_BUILD_BENCH=ON \
-    -DTLV_LINE_TABLES=ON -DTLV_TEST_UNITY=ON -DTLV_TEST_SHARDED=ON "-DTLV_TEST_FLAGS=-O1;-g1"
+    -DTLV_LINE_TABLES=ON -DTLV_TEST_UNITY=ON -DTLV_TEST_SHARDED=ON "-DTLV_TEST_FLAGS=-O0;-g1"
   phase "build" cmake --build build -j"$jobs"
 }
 plain_test() {
