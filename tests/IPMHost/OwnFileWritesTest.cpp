@@ -20,7 +20,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <set>
@@ -104,16 +103,6 @@ protected:
 std::string ReadText(const std::string& path) {
     const auto b = fixtures::ReadBytes(path);
     return std::string(b.begin(), b.end());
-}
-
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
 }
 
 // A file the program wrote earlier, of a few kilobytes: a new text of the same store is larger
@@ -209,7 +198,7 @@ TEST_P(OwnFileWrites, KeepTheFileAsItWasAndSayWhy) {
             if (::chmod(folder.c_str(), 0555) != 0) return std::string("chmod: ") + std::strerror(errno);
             if (::geteuid() == 0 && !fixtures::BecomeNobody(&why)) return why;
         }
-        const std::set<std::string> before = NamesIn(folder), beside = NamesIn(disk);
+        const std::set<std::string> before = fixtures::NamesIn(folder), beside = fixtures::NamesIn(disk);
         auto* log = new CountingLog;
         delete wxLog::SetActiveTarget(log);
 
@@ -220,7 +209,7 @@ TEST_P(OwnFileWrites, KeepTheFileAsItWasAndSayWhy) {
         c.Expect(written->WriteError() == ErrorOf(fault),
                  std::string("the cause: ") + std::strerror(written->WriteError()));
         c.Expect(ReadText(kept) == keptText, "the file that was there changed");
-        c.Expect(NamesIn(folder) == before && NamesIn(disk) == beside, "something was left beside it");
+        c.Expect(fixtures::NamesIn(folder) == before && fixtures::NamesIn(disk) == beside, "something was left beside it");
         c.Expect(written->FailureToTell() && !written->FailureToTell(), "the failure is told once");
         const std::string line = OwnFileNotWrittenLine(file, written->WriteError(), NotKeptOf(store), "Warm");
         c.Expect(line.find(file) != std::string::npos && line.find(std::strerror(ErrorOf(fault))) != std::string::npos,

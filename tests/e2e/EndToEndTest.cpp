@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1046,17 +1045,6 @@ private:
     Child child_;
 };
 
-// Every name in `folder`, as bytes.
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
-
 // The titles of the program's visible windows: the main window's alone, unless a box of the
 // toolkit's is up beside it ("Talvane Warning"). A tooltip the pointer happens to raise is
 // left out: it bears the toolkit's default title, the program's name.
@@ -1080,7 +1068,7 @@ std::string Listed(const std::vector<std::string>& titles) {
 TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
     using namespace notutf8;
     fs::copy_file(scene.Original("harbour.jpg"), scene.Work(kName));
-    const std::set<std::string> before = NamesIn(scene.File("work"));
+    const std::set<std::string> before = fixtures::NamesIn(scene.File("work"));
     const std::string ready = scene.File("ready"), go = scene.File("go");
     // Idle twice once the photo is shown: a message the toolkit logged at the start is up by then.
     const std::string script = "wait " + kWindow + "; waitshown; caption #1001 " + kShown + "; shot " + kWindow +
@@ -1097,7 +1085,7 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
     ASSERT_EQ(scene.Wait(c), 0) << ReadText(c.output) << scene.LogText();
     EXPECT_NE(scene.LogText().find("caption " + kShown), std::string::npos) << scene.LogText();
 
-    EXPECT_EQ(NamesIn(scene.File("work")), before) << "written under its own name, nothing beside it";
+    EXPECT_EQ(fixtures::NamesIn(scene.File("work")), before) << "written under its own name, nothing beside it";
     const auto blocks = ReadBlocks(scene);
     ASSERT_TRUE(blocks.count(scene.Work(kName))) << "listed under its own bytes";
     ExpectReferencePixels(scene.Work(kName), scene.Original("harbour.jpg"), blocks.at(scene.Work(kName)),
@@ -1113,7 +1101,7 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8IsShownByItsNameAndWrittenUnderIt) {
 TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8HandedOverByASecondStartIsShownAndWritten) {
     using namespace notutf8;
     fs::copy_file(scene.Original("harbour.jpg"), scene.Work(kName));
-    const std::set<std::string> before = NamesIn(scene.File("work"));
+    const std::set<std::string> before = fixtures::NamesIn(scene.File("work"));
     const std::string ready = scene.File("ready"), handed = scene.File("handed"), shown = scene.File("shown"),
                       go = scene.File("go");
     const std::string script = "wait " + kWindow + "; waitshown; filter " + kFilter + "; touch " + ready +
@@ -1139,7 +1127,7 @@ TEST_F(EndToEnd, APhotoWhoseNameIsNotUtf8HandedOverByASecondStartIsShownAndWritt
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_EQ(scene.Wait(first), 0) << ReadText(first.output) << scene.LogText();
 
-    EXPECT_EQ(NamesIn(scene.File("work")), before) << "written under its own name, nothing beside it";
+    EXPECT_EQ(fixtures::NamesIn(scene.File("work")), before) << "written under its own name, nothing beside it";
     const auto blocks = ReadBlocks(scene);
     ASSERT_TRUE(blocks.count(scene.Work(kName))) << "listed under its absolute path's bytes";
     ExpectReferencePixels(scene.Work(kName), scene.Original("harbour.jpg"), blocks.at(scene.Work(kName)),

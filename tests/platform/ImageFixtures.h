@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +17,12 @@
 #include <png.h>
 #include <zlib.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <map>
+#include <set>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -87,6 +91,9 @@ private:
         namespace fs = std::filesystem;
         std::error_code ec;
         if (fs::is_directory(fs::symlink_status(p, ec))) {
+            // A mount a test made on it (in a child's namespace of its own) would keep the
+            // folder after the child ends.
+            ::umount2(p.c_str(), MNT_DETACH);
             fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
             for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) RemoveTree(it->path());
         }
@@ -95,6 +102,17 @@ private:
 
     std::string path_;
 };
+
+// Every name in `folder` but "." and "..", as bytes.
+inline std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
 
 // In blocks: a byte at a time, the sanitizer trees spent most of a large photo's test
 // reading its file back.

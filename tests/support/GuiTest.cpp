@@ -146,6 +146,11 @@ std::vector<wxRect> ServerRects(const wxString& title) {
     return rects;
 }
 
+bool ServerShowsAtItsRect(wxTopLevelWindow* window) {
+    const std::vector<wxRect> shown = ServerRects(window->GetTitle());
+    return std::find(shown.begin(), shown.end(), window->GetScreenRect()) != shown.end();
+}
+
 std::string SaveScreenshot(const wxImage& image, const std::string& name) {
     const wxString folder = TLV_SCREENSHOT_DIR;
     wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL);

@@ -3,6 +3,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include "support/PumpUntil.h"
@@ -34,6 +35,9 @@ wxImage CaptureAsShown(wxWindow* window);
 // their screen rectangles, framed by a window manager or not (those not shown left out).
 // The toolkit's own idea of a window's rectangle may be ahead of the server's or behind it.
 std::vector<wxRect> ServerRects(const wxString& title);
+// Whether the display server shows the top-level `window` at the rectangle the toolkit
+// gives it now.
+bool ServerShowsAtItsRect(wxTopLevelWindow* window);
 // Saves CaptureWindow(window) (or `image`) as <build>/screenshots/<name>.png and answers
 // the path; the folder is made when missing.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);

@@ -58,10 +58,7 @@ TEST(SmallScreen, TheMainWindowOpensInsideTheWorkAreaWithEveryPartWhole) {
         scene.Show();
         IPMHostDialog* w = scene.Window();
         // Where the display server shows it, once that is the toolkit's rectangle.
-        ASSERT_TRUE(tlv::test::PumpUntil([&] {
-            const std::vector<wxRect> shown = tlv::test::ServerRects(w->GetTitle());
-            return std::find(shown.begin(), shown.end(), w->GetScreenRect()) != shown.end();
-        }));
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
         EXPECT_TRUE(work.Contains(w->GetScreenRect()))
             << "the window at " << Text(w->GetScreenRect()) << " on a work area " << Text(work);
 
@@ -131,10 +128,7 @@ TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkArea) {
     Scene scene(o);
     scene.Show();
     IPMHostDialog* w = scene.Window();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] {
-        const std::vector<wxRect> shown = tlv::test::ServerRects(w->GetTitle());
-        return std::find(shown.begin(), shown.end(), w->GetScreenRect()) != shown.end();
-    }));
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
     ASSERT_TRUE(mainwindow::WaitUntilPainted(w));
     wxWindow* ok = wxWindow::FindWindowByName("OK", w->GetButtonRow());
     wxWindow* cancel = wxWindow::FindWindowByName("Cancel", w->GetButtonRow());
