@@ -209,7 +209,8 @@ TEST_P(OwnFileWrites, KeepTheFileAsItWasAndSayWhy) {
         c.Expect(written->WriteError() == ErrorOf(fault),
                  std::string("the cause: ") + std::strerror(written->WriteError()));
         c.Expect(ReadText(kept) == keptText, "the file that was there changed");
-        c.Expect(fixtures::NamesIn(folder) == before && fixtures::NamesIn(disk) == beside, "something was left beside it");
+        c.Expect(fixtures::NamesIn(folder) == before && fixtures::NamesIn(disk) == beside,
+                 "something was left beside it");
         c.Expect(written->FailureToTell() && !written->FailureToTell(), "the failure is told once");
         const std::string line = OwnFileNotWrittenLine(file, written->WriteError(), NotKeptOf(store), "Warm");
         c.Expect(line.find(file) != std::string::npos && line.find(std::strerror(ErrorOf(fault))) != std::string::npos,
