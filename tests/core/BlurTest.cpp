@@ -99,7 +99,7 @@ std::vector<unsigned> ReferenceBox(const TestImage& src, const TileRect& rect, d
                 for (long long& u : v) u = RoundToInt(u * gs.norm);
             rows.push_back(v);
         }
-        std::vector<std::vector<long long>> columns;  // each column's three passes, rows rect.y ..
+        std::vector<std::vector<long long>> columns;  // after their three passes: rows rect.y .. rect.y + h - 1
         for (int x = 0; x < rect.w; ++x) {
             std::vector<long long> column;
             for (const auto& row : rows) column.push_back(row[x]);
