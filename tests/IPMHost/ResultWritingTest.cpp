@@ -592,12 +592,8 @@ TEST(SaveResult, AFolderLockedDuringTheSaveRefusesItAndTellsTheNewFileItKept) {
     ASSERT_EQ(s.Save(nullptr, &why), SaveOutcome::Saved) << why;
     EXPECT_NE(ReadBytes(s.source), before);
     std::vector<std::string> hidden;
-    if (DIR* d = ::opendir(s.dir.Path().c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (e->d_name[0] == '.' && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                hidden.push_back(e->d_name);
-        ::closedir(d);
-    }
+    for (const std::string& name : fixtures::NamesIn(s.dir.Path()))
+        if (name[0] == '.') hidden.push_back(name);
     EXPECT_EQ(hidden, std::vector<std::string>{}) << "the refused new file is swept";
     EXPECT_TRUE(platform::RemoveLeftBehind(kept[0])) << "gone";
 }

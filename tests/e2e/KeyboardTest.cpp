@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <signal.h>
 #include <sstream>
 #include <sys/stat.h>

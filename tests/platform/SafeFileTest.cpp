@@ -10,7 +10,6 @@
 
 #include <sys/wait.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <csignal>
 #include <cstring>
@@ -34,15 +33,7 @@ int Mode(const std::string& p) {
     return ::lstat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-size_t CountEntries(const std::string& folder) {
-    size_t n = 0;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (e->d_name[0] != '.' || (e->d_name[1] && e->d_name[1] != '.')) ++n;
-        ::closedir(d);
-    }
-    return n;
-}
+size_t CountEntries(const std::string& folder) { return fixtures::NamesIn(folder).size(); }
 
 void Put(FileReplacer& f, const std::string& text) {
     ASSERT_EQ(::write(f.Fd(), text.data(), text.size()), ssize_t(text.size()));
