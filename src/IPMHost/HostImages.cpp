@@ -124,7 +124,8 @@ LoadResult HostImages::AddImage(const std::string& path, bool* alreadyListed) {
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return LoadAccess;
     // Told apart from a file in a format we don't read: the user looks for the wrong fault
-    // otherwise. A pipe would also block the reader.
+    // otherwise. A pipe would also block the reader. A folder's photos are given one by one.
+    if (S_ISDIR(st.st_mode)) return LoadFolder;
     if (!S_ISREG(st.st_mode)) return LoadNotRegular;
     if (st.st_size == 0) return LoadEmpty;
     for (const auto& e : imageList_)

@@ -46,6 +46,7 @@ const char* LoadResultReasonKey(LoadResult r) {
     case LoadNoRoom: return "@IPMHost.WarningsErrors.Reason.NoRoom";
     case LoadEmpty: return "@IPMHost.WarningsErrors.Reason.Empty";
     case LoadNotRegular: return "@IPMHost.WarningsErrors.Reason.NotRegular";
+    case LoadFolder: return "@IPMHost.WarningsErrors.Reason.Folder";
     }
     return "@IPMHost.WarningsErrors.Reason.General";
 }

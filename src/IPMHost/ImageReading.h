@@ -27,8 +27,9 @@ enum LoadResult : int {
     LoadDamaged = 10,            // the codec refused the picture's data
     LoadNoRoom = 11,             // the working copy could not be filled: its disk is full
     LoadEmpty = 12,              // the file holds no bytes at all
-    LoadNotRegular = 13,         // a folder, a pipe or a device, not a file of bytes
+    LoadNotRegular = 13,         // a pipe or a device, not a file of bytes
     LoadNoWorkingFolder = 14,    // no working copy can be made: the temporary folder is not writable
+    LoadFolder = 15,             // a folder: the photos in it are given by name
 };
 
 // The localization key of a failure's message; empty for LoadAdded. The reasons of our

@@ -30,12 +30,34 @@ wxString ImageInfoWithProfileNote(const wxString& info, imaging::ProfileLoss los
 
 namespace {
 
-bool HasOwnReason(int result) { return result > LoadAdded && result <= LoadNotRegular && result != LoadNoImagingComponent; }
+bool HasOwnReason(int result) {
+    return result > LoadAdded && result <= LoadFolder && result != LoadNoImagingComponent &&
+           result != LoadNoWorkingFolder;
+}
+
+// The shell's word for `name`: quoted where a shell would split it or expand a character in it.
+wxString ShellWord(const wxString& name) {
+    static const wxString kSpecial = " \t\n'\"\\$`!*?[]{}()<>|&;#~^";
+    bool plain = !name.empty();
+    for (const wxUniChar c : name) plain = plain && kSpecial.Find(c) == wxNOT_FOUND;
+    if (plain) return name;
+    wxString quoted = name;
+    quoted.Replace("'", "'\\''");
+    return "'" + quoted + "'";
+}
+
+// The command that opens the photos of the folder `folder`, as a shell takes it:
+// "talvane shoot/*.jpg". A name that begins with '-' would be taken for an option.
+wxString FolderCommand(const wxString& folder) {
+    return "talvane " + ShellWord(folder.StartsWith("-") ? "./" + folder : folder) + "/*.jpg";
+}
 
 }  // namespace
 
-wxString LoadFailureReason(int result) {
-    return Translate(LoadResultReasonKey(HasOwnReason(result) ? static_cast<LoadResult>(result) : LoadGeneral));
+wxString LoadFailureReason(int result, const wxString& fileName) {
+    const wxString reason =
+        Translate(LoadResultReasonKey(HasOwnReason(result) ? static_cast<LoadResult>(result) : LoadGeneral));
+    return result == LoadFolder ? FillPlaceholders(reason, {{"%command", Isolated(FolderCommand(fileName))}}) : reason;
 }
 
 wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot) {
@@ -47,6 +69,9 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxStr
                                     {{"%folder", Isolated(workingCopyRoot)}});
     if (failures.size() == 1) {
         const FileFailure& f = failures.front();
+        if (f.result == LoadFolder)
+            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.Folder"),
+                                    {{"%fileName", Isolated(f.name)}, {"%command", Isolated(FolderCommand(f.name))}});
         // The long-standing sentences for the reasons they know; ours say theirs after the name.
         if (f.result > LoadTransparency && HasOwnReason(f.result)) {
             return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.Reasoned"),
@@ -62,7 +87,7 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxStr
         list << (i ? "\n" : "")
              << FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.ListLine"),
                                  {{"%fileName", Isolated(failures[i].name)},
-                                  {"%reason", LoadFailureReason(failures[i].result)}});
+                                  {"%reason", LoadFailureReason(failures[i].result, failures[i].name)}});
     }
     return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.GeneralMulti"), {{"%fileList", list}});
 }

@@ -27,8 +27,8 @@ struct FileFailure {
 // reason, several files as one list, a line each with its reason.
 wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot = wxString());
 // A failure's reason as a phrase to follow a file's name (the general one for a code
-// without a reason of its own).
-wxString LoadFailureReason(int result);
+// without a reason of its own); a folder's names the command that opens the photos in it.
+wxString LoadFailureReason(int result, const wxString& fileName = wxString());
 // What the preview pane says of an image that could not be read, and why.
 wxString UnreadableImageText(const wxString& fileName, int result);
 

@@ -57,6 +57,8 @@ wxString DisplayName(std::string_view bytes) {
 }
 
 wxString FileDisplayName(std::string_view path) {
+    // "shoot/", as a shell completes a folder's name, names the folder "shoot".
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     const size_t slash = path.rfind('/');
     return DisplayName(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }

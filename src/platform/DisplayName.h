@@ -13,9 +13,10 @@ namespace platform {
 // path that opens or compares a file stays in its bytes.
 wxString DisplayName(std::string_view bytes);
 
-// The name of the file at `path` as the user reads it: the bytes after the last '/', then
-// DisplayName. On Linux nothing else separates a path: a backslash, or a byte 0x5C inside a
-// Shift-JIS letter, is part of the name. The pane and every message name a file this way.
+// The name of the file at `path` as the user reads it: the bytes after the last '/' (slashes
+// that end the path left out), then DisplayName. On Linux nothing else separates a path: a
+// backslash, or a byte 0x5C inside a Shift-JIS letter, is part of the name. The pane and every
+// message name a file this way.
 wxString FileDisplayName(std::string_view path);
 
 }  // namespace platform

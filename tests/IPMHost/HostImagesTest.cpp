@@ -84,7 +84,7 @@ TEST(AddImage, AnswersEachLoadResult) {
     const Case cases[] = {
         {ok, LoadAdded},
         {f.dir.File("missing.jpg"), LoadAccess},
-        {f.dir.Path(), LoadNotRegular},  // a folder
+        {f.dir.Path(), LoadFolder},
         {f.dir.File("pipe.jpg"), LoadNotRegular},  // read, it would block the start
         {"/dev/null", LoadNotRegular},
         {f.dir.File("empty.jpg"), LoadEmpty},

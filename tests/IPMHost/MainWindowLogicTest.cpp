@@ -197,6 +197,15 @@ TEST_F(MainWindowTexts, LoadFailureMessages) {
               "The following files could not be opened:\n" + Named("a.jpg") + ": it is not a regular file\n" + Named("b.jpg") +
                   ": the file is empty");
     EXPECT_EQ(LoadFailedMessage({{"a.jpg", 99}}), "The file " + Named("a.jpg") + " could not be opened.");
+    // A folder: the command that opens its photos, as a shell takes the folder's name.
+    const auto command = [](const wxString& folder) {
+        return LoadFailedMessage({{folder, LoadFolder}, {"b.jpg", LoadEmpty}}).AfterFirst('\n').BeforeFirst('\n');
+    };
+    EXPECT_EQ(command("shoot"), Named("shoot") + ": it is a folder; give the photos in it by name (" +
+                                    Named("talvane shoot/*.jpg") + ")");
+    EXPECT_EQ(command("my shoot").AfterFirst('('), Named("talvane 'my shoot'/*.jpg") + ")");
+    EXPECT_EQ(command("it's").AfterFirst('('), Named("talvane 'it'\\''s'/*.jpg") + ")");
+    EXPECT_EQ(command("-x").AfterFirst('('), Named("talvane ./-x/*.jpg") + ")");
     EXPECT_EQ(LoadFailedMessage({}), "The following files could not be opened:\n");
 }
 

@@ -1,6 +1,7 @@
 // The real program's command line: --help and --version print on standard output and end
 // with 0, a wrong option says so on standard error and ends with 2, none of them opening a
-// window (nor needing a display); after "--" a photo named like an option opens.
+// window (nor needing a display); after "--" a photo named like an option opens; a folder is
+// named as one, with the command that opens its photos.
 #include "SampleImages.h"
 #include "Starts.h"
 
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,4 +148,38 @@ TEST(CommandLineEndToEnd, AfterTwoDashesAPhotoNamedLikeAnOptionOpens) {
                  "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
     EXPECT_EQ(start.Wait(), 0) << start.Out() << start.Err() << Text(log);
     EXPECT_NE(Text(log).find("caption --help"), std::string::npos) << Text(log);
+}
+
+// A folder on the command line is named as a folder, with the command that opens the photos in
+// it, as the shell completes its name ("shoot/") or with a blank in it; a pipe keeps its own
+// words. It said "The file shoot could not be opened: it is not a regular file."
+TEST(CommandLineEndToEnd, AFolderIsNamedAsAFolderWithTheCommandThatOpensItsPhotos) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // in the message
+    };
+    const samples::Sample sample = samples::SmallSet().front();
+    const Case cases[] = {
+        {{"shoot/"}, {"The folder shoot could not be opened: give the photos in it by name (talvane shoot/*.jpg)."}},
+        {{"my shoot", "pipe", sample.name},
+         {"The following files could not be opened:",
+          "my shoot: it is a folder; give the photos in it by name (talvane 'my shoot'/*.jpg)",
+          "pipe: it is not a regular file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        fixtures::TempDir dir;
+        e2e_starts::MakeFolders(dir);
+        ASSERT_EQ(samples::Write(sample, dir.File("photos")), "");
+        for (const char* folder : {"photos/shoot", "photos/my shoot"}) ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 0755), 0);
+        ASSERT_EQ(::mkfifo(dir.File("photos/pipe").c_str(), 0600), 0);
+        const std::string log = dir.File("driver.log");
+        const std::string script = "wait dialog; texts dialog; click #5100; gone dialog; waitshown; click #5101";
+        Start start(dir, kDriven, c.args, true,
+                    {"TLV_DRIVE=" + script, "TLV_DRIVE_LOG=" + log, "TLV_DRIVE_DUMP=" + dir.File("dump"),
+                     "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+        EXPECT_EQ(start.Wait(), 0) << start.Out() << start.Err() << Text(log);
+        for (const std::string& line : c.lines) EXPECT_NE(Text(log).find(line), std::string::npos) << line << "\n" << Text(log);
+    }
 }
