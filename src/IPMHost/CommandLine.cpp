@@ -31,8 +31,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string HelpText() {
     return "Usage: talvane [OPTION]... [PHOTO]...\n"
-           "Applies photographic filters to JPEG, PNG and TIFF photos. OK writes each\n"
-           "filtered photo over its own file; Cancel leaves every file as it was.\n"
+           "Applies photographic filters to JPEG, PNG, TIFF and BMP photos. OK writes\n"
+           "each filtered photo over its own file; Cancel leaves every file as it was.\n"
            "Without photos, copies of the sample photographs open. While a window is\n"
            "open, a later start hands its photos to that window.\n"
            "\n"

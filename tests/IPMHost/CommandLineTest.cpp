@@ -55,3 +55,11 @@ TEST(CommandLine, VersionLine) {
     EXPECT_EQ(version.find('\n'), version.size() - 1) << "one line: " << version;
     EXPECT_GT(version.size(), std::string("talvane \n").size()) << "a version is named";
 }
+
+// --help names every container the program opens (it left BMP out), and stays inside 80 columns.
+TEST(CommandLine, HelpNamesEveryFormatTheProgramOpens) {
+    const std::string help = HelpText();
+    for (const char* format : {"JPEG", "PNG", "TIFF", "BMP"}) EXPECT_NE(help.find(format), std::string::npos) << format;
+    for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+}
