@@ -197,6 +197,7 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
     bool answered = false;
     for (size_t i = 0; i < paths->size(); ++i) {
         if (!replies[i].Taken()) result->notTaken.push_back({(*paths)[i], replies[i]});
+        if (replies[i].kind == ForwardReply::Listed) result->alreadyOpen.push_back((*paths)[i]);
         answered = answered || replies[i].kind != ForwardReply::Lost;
         const HandOverLoss loss = replies[i].Loss();
         result->stopped = result->stopped || loss == HandOverLoss::Cancelled || loss == HandOverLoss::Unanswered;

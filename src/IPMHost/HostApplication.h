@@ -69,6 +69,8 @@ public:
         // Lost, Cancelled or Unanswered).
         bool stopped = false;
         std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
+        // Those the running program had open already (taken, but nothing new).
+        std::vector<std::string> alreadyOpen;
     };
 
     explicit HostApplication(Options options);

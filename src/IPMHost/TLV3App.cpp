@@ -149,7 +149,7 @@ bool TLV3App::OnInit() {
     wait_->End();
     if (!r.run) {
         exitCode_ = r.exitCode;
-        if (r.laterStart) ReportHandedOver(paths.size() - r.notTaken.size(), paths.size(), r.presented);
+        if (r.laterStart) ReportHandedOver(r, paths.size());
         if (r.stopped) ReportStopped(r);
         if (!r.notTaken.empty()) ReportNotTaken(r);
         if (r.askForWindowAfterReport) host_->AskForWindow();
@@ -209,15 +209,19 @@ void TLV3App::ShowStartNote(const wxString& note) {
     dialog.ShowModal();
 }
 
-void TLV3App::ReportHandedOver(size_t taken, size_t given, bool presented) {
-    // A later start from a terminal says what it did; its window comes to the front.
-    if (given == 0 && presented)
+void TLV3App::ReportHandedOver(const HostApplication::StartResult& r, size_t given) {
+    // A later start from a terminal says what it did; its window comes to the front. Images the
+    // window had open already are named apart: nothing changes there for them.
+    const size_t open = r.alreadyOpen.size(), fresh = given - open, taken = given - r.notTaken.size() - open;
+    if (given == 0 && r.presented)
         std::cout << "talvane: the program is open already; its window comes to the front\n";
     else if (given == 0 && !wait_->Stopped())
         std::cerr << "talvane: the program seems to be open already, but it does not answer\n";
     else if (taken > 0)
-        std::cout << "talvane: handed " << (taken == given ? "" : std::to_string(taken) + " of ") << given
-                  << (given == 1 ? " image" : " images") << " to the window already open\n";
+        std::cout << "talvane: handed " << (taken == fresh ? "" : std::to_string(taken) + " of ") << fresh
+                  << (fresh == 1 ? " image" : " images") << " to the window already open\n";
+    for (const std::string& path : r.alreadyOpen)
+        std::cout << "talvane: the window already open has this image open already: " << path << "\n";
     std::cout.flush();
 }
 

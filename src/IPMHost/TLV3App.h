@@ -113,7 +113,7 @@ public:
 
 private:
     void PaintPictures();
-    void ReportHandedOver(size_t taken, size_t given, bool presented);
+    void ReportHandedOver(const HostApplication::StartResult& r, size_t given);
     // The user stopped waiting: which paths are not opened, and which may still open.
     void ReportStopped(const HostApplication::StartResult& r);
     void ReportNotTaken(const HostApplication::StartResult& r);

@@ -1,7 +1,8 @@
 // The real program's command line: --help and --version print on standard output and end
 // with 0, a wrong option says so on standard error and ends with 2, none of them opening a
 // window (nor needing a display); after "--" a photo named like an option opens; a folder is
-// named as one, with the command that opens its photos.
+// named as one, with the command that opens its photos; a later start says which of its photos
+// the window has open already.
 #include "SampleImages.h"
 #include "Starts.h"
 
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,4 +185,52 @@ TEST(CommandLineEndToEnd, AFolderIsNamedAsAFolderWithTheCommandThatOpensItsPhoto
         EXPECT_EQ(start.Wait(), 0) << start.Out() << start.Err() << Text(log);
         for (const std::string& line : c.lines) EXPECT_NE(Text(log).find(line), std::string::npos) << line << "\n" << Text(log);
     }
+}
+
+// A later start handed a photo the window has open already says so, and names it; with a new one
+// beside it, it says both. It said "handed 1 image to the window already open", and nothing
+// changed there.
+TEST(CommandLineEndToEnd, APhotoTheWindowHasOpenAlreadyIsNamedAsOpenAlready) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    fixtures::TempDir dir;
+    e2e_starts::MakeFolders(dir);
+    const samples::Sample sample = samples::SmallSet().back();
+    ASSERT_EQ(sample.name.substr(sample.name.size() - 4), ".png");
+    ASSERT_EQ(samples::Write(sample, dir.File("photos")), "");
+    // Two files: one file under two names is one photo to the window.
+    for (const char* name : {"a.png", "b.png"})
+        std::filesystem::copy_file(dir.File("photos/" + sample.name), dir.File(std::string("photos/") + name));
+    const std::string ready = dir.File("ready"), done = dir.File("done");
+    e2e_starts::Started first(dir, kDriven, dir.File("photos/a.png"), dir.File("first.txt"),
+                              {"TLV_DRIVE=wait IPMHostDialog; waitshown; touch " + ready + "; waitfile " + done +
+                                   "; click #5101",
+                               "TLV_DRIVE_LOG=" + dir.File("driver.log"), "TLV_DRIVE_DUMP=" + dir.File("dump"),
+                               "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+    ASSERT_TRUE(Until([&] { return ::access(ready.c_str(), F_OK) == 0 || first.Ended(); })) << first.Output();
+    ASSERT_FALSE(first.Ended()) << first.Output() << Text(dir.File("driver.log"));
+    struct Case {
+        std::vector<std::string> photos;
+        std::string said;
+    };
+    const std::string openAlready = "talvane: the window already open has this image open already: ";
+    const Case cases[] = {
+        {{"a.png"}, openAlready + "a.png\n"},
+        {{"b.png", "a.png"}, "talvane: handed 1 image to the window already open\n" + openAlready + "a.png\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photos.back());
+        e2e_starts::Started later(dir, kProgram, c.photos, dir.File("later-" + std::to_string(++n) + ".txt"));
+        ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output();
+        EXPECT_EQ(later.status(), 0) << later.Output();
+        // Less the lines a busy window (a loaded machine) may have made it print while it waited.
+        std::string said;
+        std::istringstream lines(later.Output());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("talvane: waiting for the window already open", 0) != 0) said += line + "\n";
+        EXPECT_EQ(said, c.said);
+    }
+    fixtures::WriteBytes(done, {'\n'});
+    ASSERT_TRUE(Until([&] { return first.Ended(); })) << first.Output();
+    EXPECT_EQ(first.status(), 0) << first.Output() << Text(dir.File("driver.log"));
 }
