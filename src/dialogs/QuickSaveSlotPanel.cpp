@@ -8,6 +8,7 @@
 #include "controls/FontHelper.h"
 #include "controls/MouseEvents.h"
 #include "controls/SkinArt.h"
+#include "controls/SkinSource.h"
 #include "core/NotificationEvent.h"
 
 namespace {
@@ -41,6 +42,31 @@ wxBitmap Face(int state, int width) {
     }
     return wxBitmap(face);
 }
+
+// Where `text` in `font` leaves ink, relative to where DrawText puts it: the letters are centred
+// on the button by their ink, which a text extent's room for accents and descenders would shift.
+wxRect InkOf(const wxString& text, const wxFont& font) {
+    wxMemoryDC measure;
+    measure.SetFont(font);
+    const wxSize extent = measure.GetTextExtent(text);
+    if (extent.x <= 0 || extent.y <= 0) return wxRect();
+    wxBitmap canvas(extent.x, extent.y, 24);
+    measure.SelectObject(canvas);
+    measure.SetBackground(*wxBLACK_BRUSH);
+    measure.Clear();
+    measure.SetTextForeground(*wxWHITE);
+    measure.DrawText(text, 0, 0);
+    measure.SelectObject(wxNullBitmap);
+    const wxImage image = canvas.ConvertToImage();
+    int top = extent.y, bottom = -1, left = extent.x, right = -1;
+    for (int y = 0; y < extent.y; ++y)
+        for (int x = 0; x < extent.x; ++x)
+            if (image.GetGreen(x, y) > 64) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    return bottom < 0 ? wxRect() : wxRect(left, top, right - left + 1, bottom - top + 1);
+}
 }  // namespace
 
 QuickSaveSlotPanel::QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slotCount, bool showNumbers,
@@ -53,9 +79,9 @@ QuickSaveSlotPanel::QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slot
       placeholder_(placeholder),
       buttonLabel_(buttonLabel),
       nameFont_(FontHelper::MakeFont(9, false, "Arial")),
-      // Bold: the regular face's strokes are thinner than a pixel at this size and never
-      // reach the label's colour, so its letters stayed grey on the button's grey.
-      buttonFont_(FontHelper::MakeFont(8, true, "Arial")) {
+      // The size of every other button's label, bold: at 8 pixels the letters were too small to
+      // read, and the regular face's strokes at this size stay short of the label's colour.
+      buttonFont_(controls::ControlFont().Bold()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, pos, size, style, name);
     placeholderFont_ = nameFont_;
@@ -195,10 +221,9 @@ void QuickSaveSlotPanel::OnMouse(wxMouseEvent& event) {
     if (changed) Refresh(false);
 }
 
-void QuickSaveSlotPanel::MakeButtonBitmaps(wxDC& dc) {
-    dc.SetFont(buttonFont_);
-    dc.GetTextExtent(buttonLabel_, &labelWidth_, &labelHeight_);
-    const int width = std::max(labelWidth_ + 12, 32);
+void QuickSaveSlotPanel::MakeButtonBitmaps() {
+    labelInk_ = InkOf(buttonLabel_, buttonFont_);
+    const int width = std::max(labelInk_.width + 12, 32);
     for (int i = 0; i < 3; ++i) buttons_[i] = Face(i, width);
 }
 
@@ -207,7 +232,7 @@ void QuickSaveSlotPanel::OnPaint(wxPaintEvent&) {
     dc.SetPen(wxPen(GetBackgroundColour()));
     dc.SetBrush(wxBrush(GetBackgroundColour()));
     dc.DrawRectangle(GetClientRect());
-    if (!HasButtonImages()) MakeButtonBitmaps(dc);
+    if (!HasButtonImages()) MakeButtonBitmaps();
     int y = 0;
     for (int r = showDefaultRow_ ? 0 : 1; r <= GetSlotCount(); ++r, y += kRowHeight) DrawRow(dc, r, y);
 }
@@ -231,7 +256,8 @@ void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
         dc.DrawBitmap(image, bx, y, true);
         dc.SetFont(buttonFont_);
         dc.SetTextForeground(active ? skin::colour::kSlotButtonLabelActive : skin::colour::kSlotButtonLabel);
-        dc.DrawText(buttonLabel_, bx + (image.GetWidth() - labelWidth_) / 2, y + 2);
+        dc.DrawText(buttonLabel_, bx + (image.GetWidth() - labelInk_.width) / 2 - labelInk_.x,
+                    y + (image.GetHeight() - labelInk_.height + 1) / 2 - labelInk_.y);
     }
 
     dc.SetClippingRegion(0, y, bx, kRowHeight);

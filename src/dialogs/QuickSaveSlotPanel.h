@@ -58,7 +58,7 @@ protected:
 private:
     void OnPaint(wxPaintEvent& event);
     void DrawRow(wxDC& dc, int row, int y);
-    void MakeButtonBitmaps(wxDC& dc);
+    void MakeButtonBitmaps();
     void SendCommand(const wxString& text, int slot);
     void UpdateSize();
 
@@ -70,7 +70,7 @@ private:
     wxString defaultLabel_, placeholder_, buttonLabel_;
     std::vector<wxString> names_;
     wxFont nameFont_, placeholderFont_, buttonFont_;
-    int labelWidth_ = 0, labelHeight_ = 0;
+    wxRect labelInk_;  // where the set buttons' label leaves ink, from where it is drawn
     bool leftDown_ = false;
     wxBitmap buttons_[3];  // normal, hover, pressed
 };

@@ -1,5 +1,6 @@
 // The quick-save strip: its fixed size, the commands a release sends, the names it refuses,
-// the ellipsis, which row darkens while pressed, and set buttons whose labels can be read.
+// the ellipsis, which row darkens while pressed, and set buttons whose labels can be read:
+// as large as other buttons' labels, centred and at a contrast of 4.5:1.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/TextualButton.h"
 #include "core/NotificationEvent.h"
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "support/GuiTest.h"
@@ -171,12 +173,52 @@ double Luminance(const wxImage& image, int x, int y) {
 }
 double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
+// Where a button's label leaves ink in `shot`, inside `box`: a pixel is ink where it stands out
+// from the face beside the label on its row (at column `groundX`; a face's middle is one
+// colour across), and solid where it meets WCAG's 4.5:1 for text against that face.
+struct Ink {
+    int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;
+    int pixels = 0, solid = 0;
+    int Height() const { return bottom - top + 1; }
+};
+Ink InkIn(const wxImage& shot, const wxRect& box, int groundX) {
+    Ink ink;
+    for (int y = box.y; y <= box.GetBottom(); ++y) {
+        const double ground = Luminance(shot, groundX, y);
+        for (int x = box.x; x <= box.GetRight(); ++x) {
+            const double contrast = Contrast(Luminance(shot, x, y), ground);
+            if (contrast < 1.5) continue;
+            ++ink.pixels;
+            ink.solid += contrast >= 4.5;
+            ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+        }
+    }
+    return ink;
+}
+
 }  // namespace
 
-// A slot's "Save" label against its button, as drawn, at rest, under the pointer and pressed:
-// the lightest letter pixel against the lightest of the face beside the letters, row by row
-// of the letters, meets WCAG's 4.5:1 for text.
+// A slot's "Save" label on its button, as drawn, at rest, under the pointer and pressed: as tall
+// as the label of the other text buttons, centred on the button, and at least half of its pixels
+// at WCAG's 4.5:1 against the face (its letters' colour reached, not a pixel or two of it). It
+// was 6 pixels high at the button's top edge, grey on grey.
 TEST(QuickSaveSlotPanel, TheSetButtonsLabelIsLegibleInEveryState) {
+    // The other buttons' label: a text button's, on a frame of its own.
+    Ink otherInk;
+    {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "button", wxPoint(380, 80), wxSize(120, 60));
+        frame->SetBackgroundColour(wxColour(53, 53, 53));
+        auto* other = new TextualButton(frame, wxID_ANY, "Save");
+        frame->Show();
+        const wxImage otherShot = tlv::test::CaptureWindow(other);
+        ASSERT_TRUE(otherShot.IsOk());
+        // The button fills the frame; its face's middle from 8 columns in, the label in the middle.
+        otherInk = InkIn(otherShot, wxRect(9, 0, otherShot.GetWidth() - 18, otherShot.GetHeight()), 8);
+        frame->Destroy();
+        tlv::test::PumpPending();
+    }
+    ASSERT_GT(otherInk.pixels, 0) << "the text button's label";
     Strip s;
     struct Case {
         const char* name;
@@ -190,16 +232,16 @@ TEST(QuickSaveSlotPanel, TheSetButtonsLabelIsLegibleInEveryState) {
         s.panel->Refresh();
         const wxImage shot = tlv::test::CaptureWindow(s.panel);
         ASSERT_TRUE(shot.IsOk());
-        // Slot 2's button: 14 rows from the row's top, its outline and bevels in the first two
-        // and last two; the label 6 columns in from either side, plain face beside it.
-        const int top = 2 * QuickSaveSlotPanel::kRowHeight, left = s.panel->ButtonX();
-        const int width = s.panel->ButtonSize().x;
-        double letters = 0, ground = 0;
-        for (int y = top + 2; y < top + 12; ++y) {
-            ground = std::max({ground, Luminance(shot, left + 4, y), Luminance(shot, left + width - 5, y)});
-            for (int x = left + 6; x < left + width - 6; ++x) letters = std::max(letters, Luminance(shot, x, y));
-        }
-        EXPECT_GE(Contrast(letters, ground), 4.5) << "letters " << letters << " on " << ground;
+        // Slot 2's button: its outline and bevels in the first two and last two rows and
+        // columns, the face's middle from 5 columns in.
+        const wxRect face(s.panel->ButtonX(), 2 * QuickSaveSlotPanel::kRowHeight, s.panel->ButtonSize().x,
+                          s.panel->ButtonSize().y);
+        const Ink ink = InkIn(shot, wxRect(face.x + 5, face.y + 2, face.width - 10, face.height - 4), face.x + 5);
+        ASSERT_GT(ink.pixels, 0);
+        EXPECT_GE(ink.Height(), otherInk.Height()) << "as tall as a text button's label";
+        EXPECT_NEAR((ink.top + ink.bottom) / 2.0, face.y + (face.height - 1) / 2.0, 1.0) << "centred top to bottom";
+        EXPECT_NEAR((ink.left + ink.right) / 2.0, face.x + (face.width - 1) / 2.0, 1.0) << "centred side to side";
+        EXPECT_GE(2 * ink.solid, ink.pixels) << ink.solid << " of " << ink.pixels << " pixels at 4.5:1";
         const std::string state = c.down ? "pressed" : c.over ? "hover" : "rest";
         tlv::test::SaveScreenshot(shot, "quick-save-strip-label-" + state);
         if (c.down) s.Send(wxEVT_LEFT_UP, s.Row(2, true), false);
