@@ -58,7 +58,7 @@ gboolean OnSizeAllocate(GSignalInvocationHint*, guint count, const GValue* value
     int display = wxDisplay::GetFromPoint(shown.GetTopLeft());
     if (display == wxNOT_FOUND) display = wxDisplay::GetFromPoint(shown.GetBottomRight());
     const wxRect area = wxDisplay(static_cast<unsigned>(display == wxNOT_FOUND ? 0 : display)).GetClientArea();
-    const wxRect placed = PlaceInside(shown, area);
+    const wxRect placed = PlaceInside(shown, wxRect(area).Deflate(kToolTipMargin));
     if (placed != shown) gtk.move(window, placed.x, placed.y);
     return TRUE;  // stays for every later tooltip
 }

@@ -12,9 +12,13 @@ namespace controls {
 // and top edges kept inside where it is larger than the area.
 wxRect PlaceInside(const wxRect& shown, const wxRect& area);
 
+// A tooltip keeps this many pixels from the work area's edges: one flush with the screen's edge
+// reads as cut off.
+inline constexpr int kToolTipMargin = 4;
+
 // From now on, every tooltip the toolkit resizes is moved inside the work area of the display
-// it stands on. Once per process, after the toolkit started; nothing where the display server
-// places tooltips itself (Wayland).
+// it stands on, kToolTipMargin from its edges. Once per process, after the toolkit started;
+// nothing where the display server places tooltips itself (Wayland).
 void KeepToolTipsInWorkArea();
 
 }  // namespace controls

@@ -1,6 +1,7 @@
 // The main window on a screen of 1024x768, the smallest it is made for: it opens inside the
 // work area in each language, every part whole inside it and the tool row's controls side by
-// side, none over another; the OK button's tooltip stays on the screen.
+// side, none over another; the OK button's tooltip stays on the screen, a few pixels from its
+// edges, in English and German.
 #include "IPMHost/mainwindow/MainWindowScene.h"
 
 #include "controls/FoldPanel.h"
@@ -119,50 +120,70 @@ bool WaitForTip(const std::vector<unsigned long>& known, int width, wxRect* tip)
 }  // namespace
 
 // The toolkit places a tooltip for the size it had before it took its new text: from the
-// shorter tooltip of Cancel straight to OK's at the screen's right edge, OK's ran past it.
-TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkArea) {
+// shorter tooltip of Cancel straight to OK's at the screen's right edge, OK's ran past it. Where
+// it fits, the toolkit puts it flush with the screen's edge, which reads as cut off: the German
+// one-image tooltip touched it. Shown from nothing and after Cancel's, it keeps a few pixels
+// from every edge of the work area.
+TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkAreaWithAMargin) {
     const wxRect work = wxDisplay(0u).GetClientArea();
     if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
-    SceneOptions o;
-    o.images = 3;
-    Scene scene(o);
-    scene.Show();
-    IPMHostDialog* w = scene.Window();
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
-    ASSERT_TRUE(mainwindow::WaitUntilPainted(w));
-    wxWindow* ok = wxWindow::FindWindowByName("OK", w->GetButtonRow());
-    wxWindow* cancel = wxWindow::FindWindowByName("Cancel", w->GetButtonRow());
-    ASSERT_TRUE(ok && cancel);
-    ASSERT_FALSE(ok->GetToolTipText().empty());
-    std::vector<unsigned long> known;
-    for (const tlv::test::ShownWindow& shown : tlv::test::FindWindows(static_cast<unsigned long>(::getpid())).windows)
-        known.push_back(shown.id);
-    // The pointer near OK's right end, where its tooltip reaches furthest right.
-    const wxRect okRect = ok->GetScreenRect();
-    const wxPoint onOk(okRect.GetRight() - 4, okRect.y + okRect.height / 2);
-    const wxPoint onCancel = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
-    const wxPoint away = w->GetScreenRect().GetPosition() + wxPoint(w->GetSize().x / 2, 4);
-    EXPECT_GT(onOk.x, work.GetRight() - 200) << "OK stands near the screen's right edge";
+    constexpr int kFewPixels = 4;
+    const wxRect inside = wxRect(work).Deflate(kFewPixels);
+    struct Case {
+        const char* language;
+        const char* region;
+        int images;
+    };
+    for (const Case& c : {Case{"en", "us", 3}, Case{"de", "de", 1}}) {
+        SCOPED_TRACE(c.language);
+        const tlv::test::TextsIn texts(c.language, c.region);
+        SceneOptions o;
+        o.images = c.images;
+        Scene scene(o);
+        scene.Show();
+        IPMHostDialog* w = scene.Window();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+        ASSERT_TRUE(mainwindow::WaitUntilPainted(w));
+        wxWindow* ok = wxWindow::FindWindowByName("OK", w->GetButtonRow());
+        wxWindow* cancel = wxWindow::FindWindowByName("Cancel", w->GetButtonRow());
+        ASSERT_TRUE(ok && cancel);
+        ASSERT_FALSE(ok->GetToolTipText().empty());
+        std::vector<unsigned long> known;
+        for (const tlv::test::ShownWindow& shown : tlv::test::FindWindows(static_cast<unsigned long>(::getpid())).windows)
+            known.push_back(shown.id);
+        // The pointer near OK's right end, where its tooltip reaches furthest right.
+        const wxRect okRect = ok->GetScreenRect();
+        const wxPoint onOk(okRect.GetRight() - 4, okRect.y + okRect.height / 2);
+        const wxPoint onCancel = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+        const wxPoint away = w->GetScreenRect().GetPosition() + wxPoint(w->GetSize().x / 2, 4);
+        EXPECT_GT(onOk.x, work.GetRight() - 200) << "OK stands near the screen's right edge";
 
-    // OK's tooltip alone, shown from nothing: its size.
-    PointerTo(onOk);
-    wxRect alone;
-    ASSERT_TRUE(WaitForTip(known, 0, &alone));
-    PointerTo(away);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return NewWindows(known).empty(); }));
-    // Cancel's, then OK's straight after it.
-    PointerTo(onCancel);
-    wxRect cancelTip;
-    ASSERT_TRUE(WaitForTip(known, 0, &cancelTip));
-    ASSERT_LT(cancelTip.width, alone.width) << "Cancel's tooltip is the shorter one";
-    PointerTo(onOk);
-    wxRect tip;
-    ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
-    // Its place once the toolkit has done what it does with the new size.
-    tlv::test::PumpPending();
-    ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
-    tlv::test::SaveScreenshot(tlv::test::CaptureWindow(w), "mainwindow-1024x768-ok-tooltip");
-    EXPECT_TRUE(work.Contains(tip)) << "the tooltip at " << Text(tip) << " on a work area " << Text(work);
-    EXPECT_TRUE(work.Contains(alone)) << "shown from nothing at " << Text(alone);
-    PointerTo(away);
+        // OK's tooltip alone, shown from nothing: its size, once the toolkit has placed it.
+        PointerTo(onOk);
+        wxRect alone;
+        ASSERT_TRUE(WaitForTip(known, 0, &alone));
+        tlv::test::PumpPending();
+        ASSERT_TRUE(WaitForTip(known, alone.width, &alone));
+        EXPECT_GT(alone.GetRight(), work.GetRight() - 100) << "the tooltip reaches near the screen's edge";
+        PointerTo(away);
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return NewWindows(known).empty(); }));
+        // Cancel's, then OK's straight after it.
+        PointerTo(onCancel);
+        wxRect cancelTip;
+        ASSERT_TRUE(WaitForTip(known, 0, &cancelTip));
+        if (c.images > 1) {
+            ASSERT_LT(cancelTip.width, alone.width) << "Cancel's tooltip is the shorter one";
+        }
+        PointerTo(onOk);
+        wxRect tip;
+        ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
+        // Its place once the toolkit has done what it does with the new size.
+        tlv::test::PumpPending();
+        ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
+        tlv::test::SaveScreenshot(tlv::test::CaptureWindow(w), std::string("mainwindow-1024x768-ok-tooltip-") + c.language);
+        EXPECT_TRUE(inside.Contains(tip)) << "the tooltip at " << Text(tip) << " on a work area " << Text(work);
+        EXPECT_TRUE(inside.Contains(alone)) << "shown from nothing at " << Text(alone) << " on a work area " << Text(work);
+        PointerTo(away);
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return NewWindows(known).empty(); }));
+    }
 }
