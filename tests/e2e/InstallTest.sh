@@ -353,7 +353,8 @@ else
   echo "not root: the owner of a list written as root is not tested here"
 fi
 # A full disk (a small file system, filled): the install and the uninstall fail saying why, the
-# list stays as it was, and nothing is left beside it.
+# list stays as it was, and nothing is left beside it. The failed install leaves the program as
+# what a double-click opens: it says so, with the commands that bring the viewer back, and they do.
 mkdir "$tmp/full"
 if ((EUID == 0)) && mount -t tmpfs -o size=256k tlv-install-test "$tmp/full" 2>"$tmp/mount.txt"; then
   full="$tmp/full/prefix"
@@ -375,6 +376,18 @@ if ((EUID == 0)) && mount -t tmpfs -o size=256k tlv-install-test "$tmp/full" 2>"
       fail "on a full disk, the $2 left beside the list: $(ls -A "$full/share/applications")"
   }
   full_disk full-install install
+  for type in image/jpeg image/png image/tiff image/bmp; do
+    grep -qxF "  gio mime $type standin-viewer.desktop" "$tmp/full-install.txt" ||
+      fail "on a full disk, the install did not say how to open $type with the viewer again: $(cat "$tmp/full-install.txt")"
+  done
+  ! grep -q "^-- Keeping" "$tmp/full-install.txt" ||
+    fail "on a full disk, the install said it kept a viewer it could not keep: $(cat "$tmp/full-install.txt")"
+  # The commands as printed, in the user's session: the viewer opens every type again.
+  while read -r -a command; do
+    "${at_full[@]}" "${command[@]}" >"$tmp/gio.txt" 2>&1 || fail "${command[*]}: $(cat "$tmp/gio.txt")"
+  done < <(sed -n 's/^  gio mime /gio mime /p' "$tmp/full-install.txt")
+  viewer_kept "the commands a failed install printed" "${at_full[@]}"
+  rm "$tmp/config/mimeapps.list"
   viewers full-room install "$full" "${at_full[@]}"
   grep -q "^# Added by the install of talvane" "$full/share/applications/mimeapps.list" ||
     fail "with room, the install added nothing: $(cat "$tmp/full-room.txt")"

@@ -29,7 +29,8 @@
 # folder) is never waited on, read through, written or removed: the install passes it over and
 # says so. As root, a list keeps its owner, and a new one gets the prefix folder's (an install
 # with sudo into a user's prefix). A list that cannot be written stays as it was, and nothing of
-# the attempt is left beside it.
+# the attempt is left beside it; the install then fails, after saying, as for a list passed over,
+# which types now open with this program and the commands that bring their programs back.
 set -euo pipefail
 entry=talvane.desktop
 group="[Added Associations]"
@@ -103,13 +104,13 @@ read_list() {
 # the same folder, flushed, then renamed over the name (a link there is replaced, never written
 # through). It has the permissions of the list it replaces and, as root, its owner, or for a new
 # list the prefix folder's owner. On any failure the new file goes, the list stays as it was, and
-# the script ends saying why.
+# it says why and answers false.
 write_list() {
   local error owner
   if ! temp=$(mktemp -- "$apps/.mimeapps.list.XXXXXX" 2>"$scratch/mktemp.txt"); then
     temp=""
     echo "$0: could not write $list: $(sed -n '$s/.*: //p' "$scratch/mktemp.txt"); it is left as it was." >&2
-    exit 1
+    return 1
   fi
   owner=$(stat -c %u:%g -- "$prefix")
   if ! error=$( {
@@ -127,7 +128,7 @@ write_list() {
     temp=""
     error=${error%%$'\n'*}
     echo "$0: could not write $list: ${error##*: }; it is left as it was." >&2
-    exit 1
+    return 1
   fi
   temp=""
 }
@@ -202,7 +203,7 @@ if [ "$mode" = uninstall ]; then
     rm -f -- "$list"
     echo "-- Removed: $list"
   elif $stripped_any; then
-    write_list
+    write_list || exit 1
     echo "-- Removed the lines the install added from: $list"
   fi
   exit 0
@@ -216,6 +217,7 @@ IFS=';' read -r -a types <<<"$(sed -n 's/^MimeType=//p' "$apps/$entry")"
 # The list as it is, and as it would be without any install's lines. Whatever is no list of
 # the user's is passed over: nothing is added, and the sessions are checked as they are.
 usable=true
+unwritten=false
 lines=()
 final_newline=true
 original=()
@@ -353,6 +355,7 @@ for ((i = 0; i < ${#lines[@]}; i++)); do
 done
 
 added=()
+keeping=()
 alone=()
 declare -A before=()
 for type in "${types[@]}"; do
@@ -369,7 +372,7 @@ for type in "${types[@]}"; do
       [ "$other" = "$viewer" ] || [ "$other" = "$entry" ] || value+="$other;"
     done
     added+=("$mark$type=$value" "$type=$value")
-    if $usable; then echo "-- Keeping the program that opened $type before: ${viewer:-${others[0]}} (listed ahead of talvane in $list)"; fi
+    keeping+=("-- Keeping the program that opened $type before: ${viewer:-${others[0]}} (listed ahead of talvane in $list)")
   fi
   for desktop in "${desktops[@]}"; do
     ask before "$desktop" "$type"
@@ -390,11 +393,15 @@ if $usable; then
       lines=("${lines[@]:0:top}" "$mark$group" "$group" "${added[@]}" "${lines[@]:top}")
     fi
   fi
+  # A list that could not be written keeps no program ahead: the sessions are checked below as
+  # for a list passed over, and the install fails after that.
   if only_made; then
     rm -f -- "$list"
-  elif [ "${lines[*]@Q}" != "${original[*]@Q}" ]; then
-    write_list
+  elif [ "${lines[*]@Q}" != "${original[*]@Q}" ] && ! write_list; then
+    usable=false
+    unwritten=true
   fi
+  if $usable && ((${#keeping[@]})); then printf '%s\n' "${keeping[@]}"; fi
 fi
 
 # Every session, with the desktop it names or none, now: where a type opens with another program
@@ -433,3 +440,4 @@ if ((${#alone[@]})); then
        "the filtered picture over the file. To make talvane the default, which stays when other viewers come$who:"
   for type in "${alone[@]}"; do echo "  gio mime $type $entry"; done
 fi
+! $unwritten || exit 1
