@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,12 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
             // threshold begins the drag; each move after it is followed by the window before the
             // next: a button let go before the window has moved is a click.
             target.Offset(row.to);
+            // The pointer goes back where it was: the display goes on to other tests, where
+            // without a window manager the keyboard follows it.
+            wxPoint pointer;
+            ASSERT_EQ(std::sscanf(fixtures::RunTool("xdotool getmouselocation --shell").c_str(), "X=%d Y=%d",
+                                  &pointer.x, &pointer.y),
+                      2);
             const wxPoint from(opened.x + opened.width / 2, opened.y + 10);
             ASSERT_EQ(xdotool("mousemove " + place(from) + " keydown alt mousedown 1 mousemove " +
                               place(from + wxPoint(12, 9))),
@@ -134,7 +141,7 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
                 ASSERT_TRUE(at(wxRect(opened.GetPosition() + by, opened.GetSize())))
                     << "the window does not follow the pointer: " << Describe(seen);
             }
-            ASSERT_EQ(xdotool("mouseup 1 keyup alt mousemove 0 0"), 0);
+            ASSERT_EQ(xdotool("mouseup 1 keyup alt mousemove " + place(pointer)), 0);
             break;
         }
         }
