@@ -26,7 +26,8 @@ std::string Describe(const wxRect& r) {
 
 // The one window of `pid` titled `title` as the server shows it; empty while there is none.
 wxRect Shown(pid_t pid, const std::string& title) {
-    const std::vector<tlv::test::ShownWindow> shown = tlv::test::FindWindows(static_cast<unsigned long>(pid), title).windows;
+    const std::vector<tlv::test::ShownWindow> shown =
+        tlv::test::FindWindows(static_cast<unsigned long>(pid), title).windows;
     return shown.size() == 1 ? wxRect(shown[0].x, shown[0].y, shown[0].width, shown[0].height) : wxRect();
 }
 

@@ -31,7 +31,8 @@ std::string Describe(const wxRect& r) {
 // The main window of `pid` as the server shows it now; none while it shows none (not yet, or
 // minimised).
 std::optional<tlv::test::ShownWindow> MainWindowOf(pid_t pid) {
-    const std::vector<tlv::test::ShownWindow> shown = tlv::test::FindWindows(static_cast<unsigned long>(pid), kTitle).windows;
+    const std::vector<tlv::test::ShownWindow> shown =
+        tlv::test::FindWindows(static_cast<unsigned long>(pid), kTitle).windows;
     if (shown.empty()) return std::nullopt;
     return shown.front();
 }
@@ -77,10 +78,12 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string shown = dir.File("shown-" + std::to_string(n)), moved = dir.File("moved-" + std::to_string(n));
+        const std::string shown = dir.File("shown-" + std::to_string(n));
+        const std::string moved = dir.File("moved-" + std::to_string(n));
         // The driver says when the window has settled where the server shows it; Cancel and OK
         // are clicked once the toolkit has the window where the window manager put it.
-        std::string script = "wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " + moved;
+        std::string script =
+            "wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " + moved;
         if (row.end == End::Cancel) script += "; layout IPMHostDialog; click #5101";
         if (row.end == End::Ok) script += "; layout IPMHostDialog; click #5100";
         const std::string log = dir.File("driver-" + std::to_string(n) + ".log");
@@ -125,8 +128,12 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
             // threshold begins the drag; each move after it is followed by the window before the
             // next: a button let go before the window has moved is a click.
             target.Offset(row.to);
-            // The pointer goes back where it was: the display goes on to other tests, where
-            // without a window manager the keyboard follows it.
+            // The button and Alt are let go however the drag ends, and the pointer goes back
+            // where it was: the display goes on to other tests, where without a window manager
+            // the keyboard follows the pointer.
+            struct LetGo {
+                ~LetGo() { std::system("xdotool mouseup 1 keyup alt"); }
+            } letGo;
             wxPoint pointer;
             ASSERT_EQ(std::sscanf(fixtures::RunTool("xdotool getmouselocation --shell").c_str(), "X=%d Y=%d",
                                   &pointer.x, &pointer.y),
