@@ -167,7 +167,7 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
         if (!ended && !refused.empty()) {
             std::vector<std::string> waiting;
             for (size_t k : refused) waiting.push_back(handed[k]);
-            if (!stopped && AwaitEnd(waiting, answers[refused.front()].Why())) {
+            if (!stopped && AwaitEnd(waiting, answers[refused.front()])) {
                 ended = true;
             } else {
                 for (size_t k : refused) replies[left[k]] = {ForwardReply::Lost, int(HandOverLoss::Cancelled)};
@@ -209,12 +209,12 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
     return false;
 }
 
-bool HostApplication::AwaitEnd(const std::vector<std::string>& paths, platform::Refusal why) {
+bool HostApplication::AwaitEnd(const std::vector<std::string>& paths, const platform::ForwardReply& refusal) {
     // Only the lock is read meanwhile, not a word to the window's socket: its run goes on
     // undisturbed, and the paths open within a tenth of a second of its end.
     constexpr int kEndCheckMs = 100;
     platform::HandOverWait* wait = options_.handOverWait;
-    if (wait) wait->Ending(paths, channel_->FirstPid(), why);
+    if (wait) wait->Ending(paths, channel_->FirstPid(), refusal);
     for (;;) {
         if (wait && wait->Stopped()) return false;
         // Another start that waited may have taken the lock already: that is a new window.
@@ -251,7 +251,14 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     if (options_.receiving) options_.receiving();
     // Once OK or Cancel is under way the pool is lent or the window is going: a new image
     // would be neither filtered nor shown. The OK run lends the pool as it starts.
-    if (images_->PoolLent()) return {ForwardReply::Refused, int(platform::Refusal::Writing)};
+    if (images_->PoolLent()) {
+        // Where the run shows its progress goes with the answer: the later start's waiting
+        // window keeps clear of it.
+        ForwardReply writing{ForwardReply::Refused, int(platform::Refusal::Writing)};
+        if (const std::optional<wxRect> area = window_ ? window_->RunArea() : std::nullopt)
+            writing.runArea = platform::ScreenRect{area->x, area->y, area->width, area->height};
+        return writing;
+    }
     if (closing_) return {ForwardReply::Refused, int(platform::Refusal::Closing)};
     bool listed = false;
     platform::RemoveLeftoverTemporaries(path);

@@ -117,9 +117,9 @@ private:
     // ended meanwhile, until they are answered or this start is the first itself (true: the
     // paths to open are left in `paths`).
     bool HandOver(std::vector<std::string>* paths, StartResult* result);
-    // The running program refused `paths`, its window ending (`why`): until it has ended (true)
-    // or the user stops waiting (false).
-    bool AwaitEnd(const std::vector<std::string>& paths, platform::Refusal why);
+    // The running program refused `paths`, its window ending (`refusal` says why, and where its
+    // run shows): until it has ended (true) or the user stops waiting (false).
+    bool AwaitEnd(const std::vector<std::string>& paths, const platform::ForwardReply& refusal);
     void CreateSettingsStore();
     // The filters' manager, limited by the edition file when there is one; a module that
     // does not load leaves the window without one.

@@ -2,6 +2,7 @@
 // the browser, and the commands that end or configure the window.
 #include "IPMHost/IPMHostDialog.h"
 
+#include "IPMHost/ApertureProgressBar.h"
 #include "IPMHost/CategoryTabs.h"
 #include "IPMHost/FilterBrowser.h"
 #include "IPMHost/FilterCategories.h"
@@ -936,6 +937,14 @@ void MainWindow::Raise() {
     if (!window_) return;
     if (window_->IsIconized()) window_->Iconize(false);
     window_->Raise();
+}
+
+std::optional<wxRect> MainWindow::RunArea() const {
+    if (!window_) return std::nullopt;
+    for (const wxWindow* child : window_->GetChildren())
+        if (const auto* run = dynamic_cast<const ApertureProgressBar*>(child); run && run->IsShown())
+            return run->GetScreenRect();
+    return std::nullopt;
 }
 
 IPMHostDialog* MainWindow::GetWindow() const { return window_.get(); }

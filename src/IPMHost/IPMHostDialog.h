@@ -362,6 +362,7 @@ public:
     void ReportLoadFailure(const std::string& path, int loadResult, bool last) override;
     void OnImageCountChanged(int count) override;
     void Raise() override;
+    std::optional<wxRect> RunArea() const override;
     IPMHostDialog* GetWindow() const;
 
 private:

@@ -2,6 +2,9 @@
 // application never reaches a window any other way (tests use a recording port).
 #pragma once
 
+#include <wx/gdicmn.h>
+
+#include <optional>
 #include <string>
 
 class DynamicParametersHostIPM;
@@ -48,4 +51,7 @@ public:
     virtual void OnImageCountChanged(int count) = 0;
     // Brings the window to the front (another start handed over images).
     virtual void Raise() = 0;
+    // Where the OK run shows its progress on the screen while it runs (its dialog); none
+    // otherwise.
+    virtual std::optional<wxRect> RunArea() const { return std::nullopt; }
 };

@@ -5,6 +5,7 @@
 #include "dialogs/DialogButtonPanel.h"
 #include "dialogs/MessageDialog.h"
 #include "dialogs/MessageText.h"
+#include "dialogs/WindowGeometry.h"
 #include "platform/DisplayName.h"
 
 #include <wx/app.h>
@@ -94,13 +95,18 @@ LaterStartWait::LaterStartWait(std::function<void()> prepare) : prepare_(std::mo
 LaterStartWait::~LaterStartWait() { End(); }
 
 void LaterStartWait::Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) {
+    runArea_.reset();
     Wait(paths, firstPid, WaitingFor::Answer);
     interrupt_ = std::move(interrupt);
 }
 
-void LaterStartWait::Ending(const std::vector<std::string>& paths, long firstPid, platform::Refusal why) {
+void LaterStartWait::Ending(const std::vector<std::string>& paths, long firstPid,
+                            const platform::ForwardReply& refusal) {
+    runArea_.reset();
+    if (const auto& a = refusal.runArea) runArea_ = wxRect(a->x, a->y, a->width, a->height);
     // A first that does not say why refuses only while its window is ending too.
-    Wait(paths, firstPid, why == platform::Refusal::Writing ? WaitingFor::EndOfWriting : WaitingFor::EndOfClosing);
+    const bool writing = refusal.Why() == platform::Refusal::Writing;
+    Wait(paths, firstPid, writing ? WaitingFor::EndOfWriting : WaitingFor::EndOfClosing);
     interrupt_ = nullptr;  // no connection is kept while it waits for the end
 }
 
@@ -152,6 +158,13 @@ void LaterStartWait::Show() {
     const wxAppConsole* app = wxAppConsole::GetInstance();
     window_ = new WaitingWindow(app ? app->GetAppDisplayName() : wxString(),
                                 WaitingMessage(paths_, firstPid_, what_), [this] { Stop(); });
+    if (runArea_) {
+        // Both stay readable: the run's progress (centred over its window, as this window
+        // would be over the screen) and this message.
+        constexpr int kGap = 12;
+        const wxRect area = geometry::WorkAreaAt(runArea_->GetPosition() + runArea_->GetSize() / 2);
+        window_->Move(geometry::PlaceClearOf(*runArea_, window_->GetSize(), area, kGap));
+    }
     window_->Show();
     if (!shownAfter_)
         shownAfter_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitBegan_);

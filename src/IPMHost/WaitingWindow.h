@@ -72,7 +72,9 @@ public:
     ~LaterStartWait() override;
 
     void Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) override;
-    void Ending(const std::vector<std::string>& paths, long firstPid, platform::Refusal why) override;
+    // While the window writes its photos, the waiting window opens beside the run's progress (or
+    // under or over it), where the refusal says the run shows it.
+    void Ending(const std::vector<std::string>& paths, long firstPid, const platform::ForwardReply& refusal) override;
     void Answered() override;
     void Pause(int ms) override;
     bool Stopped() const override { return stopped_; }
@@ -99,6 +101,7 @@ private:
     std::vector<std::string> paths_;
     long firstPid_ = 0;
     WaitingFor what_ = WaitingFor::Answer;
+    std::optional<wxRect> runArea_;  // where the window waited for shows its run's progress
     std::chrono::steady_clock::time_point waitBegan_;
     std::optional<std::chrono::milliseconds> shownAfter_;
     std::function<void()> interrupt_;

@@ -160,8 +160,24 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     skin = &windowSkin;
     icon = iconBitmap;
     this->SetShape(window_chrome::Shape(*skin, this->GetSize().x, this->GetSize().y));
-    storedRect = this->GetRect();
+    storedRect = storedBefore = this->GetRect();
     controls::BindMouseEvents(this, &SkinnedTopLevel::OnMouse, this);
+    this->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        event.Skip();
+        OnMovedOrResized();
+    });
+    this->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        OnMovedOrResized();
+    });
+    this->Bind(wxEVT_MAXIMIZE, [this](wxMaximizeEvent& event) {
+        event.Skip();
+        OnMaximisedOrFullScreen();
+    });
+    this->Bind(wxEVT_FULLSCREEN, [this](wxFullScreenEvent& event) {
+        event.Skip();
+        OnMaximisedOrFullScreen();
+    });
     this->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
     this->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, [this](wxMouseCaptureChangedEvent&) { dragging = false; });
     this->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
@@ -186,8 +202,47 @@ template <class Base>
 void SkinnedTopLevel<Base>::DrawContent(wxDC&, const wxRect&) {}
 
 template <class Base>
-void SkinnedTopLevel<Base>::SaveGeometry(wxConfigBase& config, const wxString& prefix) const {
+void SkinnedTopLevel<Base>::SaveGeometry(wxConfigBase& config, const wxString& prefix) {
+    // A close may come before the last move from outside was stored.
+    if (storeDue) StoreDue();
     geometry::Write(config, prefix, storedRect, geometry::Measure().primary);
+}
+
+template <class Base>
+bool SkinnedTopLevel<Base>::IsNormal() const {
+    return !this->IsMaximized() && !this->IsIconized() && !this->IsFullScreen();
+}
+
+// A move or resize by the window manager reaches the window as these events only, often a move
+// and a size for one change, and before the state that comes with it (a window maximised is
+// first told its new rectangle, then that it is maximised): the rectangle is stored once the
+// toolkit has handled the events that came with it, unless one of them was that state.
+template <class Base>
+void SkinnedTopLevel<Base>::OnMovedOrResized() {
+    if (!IsNormal()) return;
+    dueRect = this->GetRect();
+    if (storeDue) return;
+    storeDue = true;
+    this->CallAfter([this] {
+        if (storeDue) StoreDue();
+    });
+}
+
+template <class Base>
+void SkinnedTopLevel<Base>::StoreDue() {
+    storeDue = false;
+    if (this->IsMaximized() || this->IsFullScreen() || dueRect == storedRect) return;
+    storedBefore = storedRect;
+    storedRect = dueRect;
+}
+
+// Where the maximised (or full-screen) rectangle was stored all the same, its state having come
+// in a later round of events than the rectangle, the one before it is the normal one.
+template <class Base>
+void SkinnedTopLevel<Base>::OnMaximisedOrFullScreen() {
+    if (!this->IsMaximized() && !this->IsFullScreen()) return;
+    storeDue = false;
+    if (storedRect == this->GetRect()) storedRect = storedBefore;
 }
 
 template <class Base>
@@ -214,7 +269,7 @@ void SkinnedTopLevel<Base>::DoSetSize(int x, int y, int width, int height, int s
             for (const wxRect& r : lastRefresh) this->RefreshRect(r, false);
         }
     }
-    storedRect = this->GetRect();
+    if (IsNormal()) storedRect = this->GetRect();
 }
 
 template class SkinnedTopLevel<wxDialog>;

@@ -58,13 +58,18 @@ bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint);
 
 // What the dialog and the frame share: the skin, the stored geometry, the repaint and reshape
 // on a resize and the mouse capture. Base is wxDialog or wxFrame.
+//
+// The stored rectangle is the one the window is left at: it follows the window's own moves
+// and resizes (DoSetSize) and those of the window manager (its keys, Alt+drag, tiling), but
+// never takes a maximised or minimised one: the last normal rectangle stays.
 template <class Base>
 class SkinnedTopLevel : public Base {
 public:
     void SetContentSizer(wxSizer* content);
     virtual void DrawContent(wxDC& dc, const wxRect& content);
 
-    void SaveGeometry(wxConfigBase& config, const wxString& prefix) const;
+    // Writes the stored rectangle, brought up to date first.
+    void SaveGeometry(wxConfigBase& config, const wxString& prefix);
     void RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize, double fractionWidth,
                          double fractionHeight, int* x, int* y, int* width, int* height) const;
 
@@ -86,7 +91,16 @@ protected:
     bool dragging = false;
 
 private:
+    // Neither maximised, minimised nor full screen.
+    bool IsNormal() const;
+    void OnMovedOrResized();
+    void StoreDue();
+    void OnMaximisedOrFullScreen();
+
     wxRect storedRect;
+    wxRect storedBefore;    // the stored rectangle before the last change from outside
+    wxRect dueRect;         // the rectangle of a change from outside, to be stored
+    bool storeDue = false;  // such a change waits to be stored
     std::vector<wxRect> lastRefresh;
 };
 

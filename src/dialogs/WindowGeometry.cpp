@@ -120,6 +120,29 @@ wxRect FitInside(const wxRect& rect, const wxRect& area) {
     return r;
 }
 
+wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area, int gap) {
+    const wxPoint middle(other.x + (other.width - size.x) / 2, other.y + (other.height - size.y) / 2);
+    const wxPoint tries[] = {
+        {other.GetRight() + 1 + gap, middle.y},
+        {other.x - gap - size.x, middle.y},
+        {middle.x, area.GetBottom() + 1 - size.y},
+        {middle.x, area.y},
+    };
+    wxPoint best;
+    long bestCovered = -1;
+    for (const wxPoint& at : tries) {
+        const wxRect placed = FitInside(wxRect(at, size), area);
+        const wxRect covered = placed.Intersect(other);
+        const long coveredPixels = covered.IsEmpty() ? 0 : long(covered.width) * covered.height;
+        if (coveredPixels == 0) return placed.GetPosition();
+        if (bestCovered < 0 || coveredPixels < bestCovered) {
+            best = placed.GetPosition();
+            bestCovered = coveredPixels;
+        }
+    }
+    return best;
+}
+
 wxRect WorkArea(const wxWindow* window) {
     // A window not yet shown has no place of its own: the one it will open over counts.
     for (const wxWindow* w = window; w; w = w->GetParent()) {

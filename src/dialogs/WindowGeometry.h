@@ -47,6 +47,12 @@ wxRect UncoveredBounds(const wxRect& rect, const std::vector<wxRect>& monitors);
 
 // `rect` moved to lie inside `area`; where it is wider or higher than the area, cut down to it.
 wxRect FitInside(const wxRect& rect, const wxRect& area);
+// Where a window of `size` goes inside `area` so as to leave `other` (another window that must
+// stay readable) uncovered: beside it, `gap` pixels from it, right then left, level with its
+// middle; else below it, else above it, centred under or over it and as far from it as the area
+// allows (a window that grows about its middle keeps clear of it longest). Where none of these
+// leaves it uncovered, the one that covers least of it.
+wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area, int gap);
 // The work area (the display less the desktop's panels and docks) of the display that shows
 // `window`, else (not shown yet) of the one that shows its parent, else of the primary display.
 wxRect WorkArea(const wxWindow* window);

@@ -143,12 +143,43 @@ private:
     SharedHandlers handlers_;
 };
 
+namespace {
+
+// The run area after a refusal's code: four numbers, each a plain decimal (a place may be
+// negative), one blank apart, of a size an X screen may have. Anything else is no area: the
+// first instance is another process, and its words are read as any outside input.
+std::optional<ScreenRect> ParseRunArea(const std::string& text) {
+    constexpr long kMost = 32767;  // X coordinates and sizes are 16-bit
+    long v[4];
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && (at >= text.size() || text[at++] != ' ')) return std::nullopt;
+        const bool negative = at < text.size() && text[at] == '-' && i < 2;
+        if (negative) ++at;
+        const size_t digits = at;
+        long value = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digits < 5; ++at)
+            value = value * 10 + (text[at] - '0');
+        if (at == digits || value > kMost) return std::nullopt;
+        v[i] = negative ? -value : value;
+    }
+    if (at != text.size() || v[2] <= 0 || v[3] <= 0) return std::nullopt;
+    return ScreenRect{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+}
+
+}  // namespace
+
 std::string EncodeReply(const ForwardReply& r) {
     switch (r.kind) {
     case ForwardReply::Added: return "added";
     case ForwardReply::Listed: return "listed";
     case ForwardReply::Failed: return "failed " + std::to_string(r.code);
-    case ForwardReply::Refused: return r.code == 0 ? "refused" : "refused " + std::to_string(r.code);
+    case ForwardReply::Refused: {
+        if (!r.runArea) return r.code == 0 ? "refused" : "refused " + std::to_string(r.code);
+        const ScreenRect& a = *r.runArea;
+        return "refused " + std::to_string(r.code) + " " + std::to_string(a.x) + " " + std::to_string(a.y) + " " +
+               std::to_string(a.width) + " " + std::to_string(a.height);
+    }
     case ForwardReply::Lost: break;
     }
     return "lost";
@@ -165,6 +196,9 @@ ForwardReply DecodeReply(const std::string& text) {
         r.kind = ForwardReply::Refused;
         const int why = text.size() > 8 ? std::atoi(text.c_str() + 8) : 0;
         r.code = why == int(Refusal::Writing) || why == int(Refusal::Closing) ? why : int(Refusal::Unsaid);
+        // Only a run that writes has an area to leave in sight.
+        const std::string writing = "refused " + std::to_string(int(Refusal::Writing)) + " ";
+        if (text.rfind(writing, 0) == 0) r.runArea = ParseRunArea(text.substr(writing.size()));
     } else if (text.rfind("failed ", 0) == 0) {
         r.kind = ForwardReply::Failed;
         r.code = std::atoi(text.c_str() + 7);

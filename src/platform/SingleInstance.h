@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ enum class Refusal {
     Closing = 2,
 };
 
+// A rectangle on the screen, in pixels.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
 // The first instance's answer for one path.
 struct ForwardReply {
     enum Kind {
@@ -69,12 +76,17 @@ struct ForwardReply {
     };
     Kind kind = Lost;
     int code = 0;
+    // Refused while it writes its photos: where its run's progress shows, when it says, so that
+    // a later start's waiting window leaves it in sight.
+    std::optional<ScreenRect> runArea = std::nullopt;
     bool Taken() const { return kind == Added || kind == Listed; }
     HandOverLoss Loss() const { return kind == Lost ? HandOverLoss(code) : HandOverLoss::NotLost; }
     Refusal Why() const { return kind == Refused ? Refusal(code) : Refusal::Unsaid; }
 };
 
-// The reply as it travels ("added", "listed", "failed <code>", "refused [<code>]") and back.
+// The reply as it travels ("added", "listed", "failed <code>", "refused [<code> [<x> <y> <width>
+// <height>]]") and back. A start that knows no run area reads the code alone; a run area that is
+// not four plain numbers of a size the screen may have is none.
 std::string EncodeReply(const ForwardReply& r);
 ForwardReply DecodeReply(const std::string& text);
 
@@ -107,10 +119,11 @@ public:
     // about `paths`, those not answered yet (none: the request for the window). `interrupt`
     // breaks off the channel's wait under way; a handler that runs inside it may call it.
     virtual void Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) = 0;
-    // The first instance answered that it takes no images now, for its window is ending (`why`):
-    // the later start waits for its end, for `paths`, asking it nothing more meanwhile.
-    virtual void Ending(const std::vector<std::string>& paths, long firstPid, Refusal why) {
-        (void)why;
+    // The first instance answered that it takes no images now, for its window is ending (the
+    // refusal's Why, and its run area): the later start waits for its end, for `paths`, asking
+    // it nothing more meanwhile.
+    virtual void Ending(const std::vector<std::string>& paths, long firstPid, const ForwardReply& refusal) {
+        (void)refusal;
         Waiting(paths, firstPid, nullptr);
     }
     // The first instance answered.

@@ -61,6 +61,8 @@ struct RecordingPort : MainWindowPort {
     }
     void OnImageCountChanged(int count) override { counts.push_back(count); }
     void Raise() override { ++raised; }
+    std::optional<wxRect> RunArea() const override { return runArea; }
+    std::optional<wxRect> runArea;  // where the run's progress shows, as the window says
 };
 
 bool Exists(const std::string& p) {
@@ -617,8 +619,8 @@ struct WaitForTheEnd : platform::HandOverWait {
     std::function<void()> act;
     bool stopped = false;
     void Waiting(const std::vector<std::string>&, long, std::function<void()>) override {}
-    void Ending(const std::vector<std::string>& paths, long, platform::Refusal why) override {
-        endings.push_back({paths, why});
+    void Ending(const std::vector<std::string>& paths, long, const ForwardReply& refusal) override {
+        endings.push_back({paths, refusal.Why()});
     }
     void Answered() override {}
     void Pause(int) override {
@@ -701,6 +703,61 @@ TEST(HostApplication, ARefusalSaysWhetherTheWindowWritesItsPhotosOrCloses) {
     for (const char* text : {"refused", "refused 7"}) {
         EXPECT_EQ(platform::DecodeReply(text).kind, ForwardReply::Refused) << text;
         EXPECT_EQ(int(platform::DecodeReply(text).Why()), int(Refusal::Unsaid)) << text;
+    }
+}
+
+// A refusal while the window writes its photos says where the run shows its progress, so that the
+// later start's waiting window leaves it in sight; an older start reads the reason alone. The
+// area is read as untrusted input: anything but four plain numbers of a screen's size is none.
+TEST(HostApplication, AWritingRefusalSaysWhereTheRunShowsAndAnAreaNotWellFormedIsNone) {
+    using platform::Refusal;
+    using platform::ScreenRect;
+    Places p;
+    const auto [a, b] = p.TwoPhotos();
+    RecordingPort port;
+    port.runArea = wxRect(347, -20, 330, 102);
+    HostApplication app(p.Options());
+    ASSERT_TRUE(app.Start({a}, &port).run);
+    app.Callbacks().LockPool(app.Callbacks().context);
+    const ForwardReply writing = app.ReceivePath(b);
+    ASSERT_TRUE(writing.runArea.has_value());
+    EXPECT_EQ(*writing.runArea, (ScreenRect{347, -20, 330, 102}));
+    const std::string text = platform::EncodeReply(writing);
+    EXPECT_EQ(text, "refused 1 347 -20 330 102");
+    EXPECT_EQ(platform::DecodeReply(text).runArea, writing.runArea);
+    EXPECT_EQ(int(platform::DecodeReply(text).Why()), int(Refusal::Writing));
+    port.runArea.reset();  // no dialog shown (yet): no area
+    EXPECT_EQ(platform::EncodeReply(app.ReceivePath(b)), "refused 1");
+
+    const struct {
+        const char* text;
+        Refusal why;
+        std::optional<ScreenRect> area;
+    } cases[] = {
+        {"refused 1 0 0 1 1", Refusal::Writing, ScreenRect{0, 0, 1, 1}},
+        {"refused 1 -32767 32767 32767 32767", Refusal::Writing, ScreenRect{-32767, 32767, 32767, 32767}},
+        {"refused 1", Refusal::Writing, std::nullopt},
+        {"refused 2 10 20 330 102", Refusal::Closing, std::nullopt},  // a window that closes has no run
+        {"refused 1 10 20 330", Refusal::Writing, std::nullopt},
+        {"refused 1 10 20 330 102 7", Refusal::Writing, std::nullopt},
+        {"refused 1 10 20 330 102 ", Refusal::Writing, std::nullopt},
+        {"refused 1  10 20 330 102", Refusal::Writing, std::nullopt},
+        {"refused 1 10 20 0 102", Refusal::Writing, std::nullopt},
+        {"refused 1 10 20 -330 102", Refusal::Writing, std::nullopt},
+        {"refused 1 10 20 32768 102", Refusal::Writing, std::nullopt},
+        {"refused 1 10 20 999999999999 102", Refusal::Writing, std::nullopt},
+        {"refused 1 +10 20 330 102", Refusal::Writing, std::nullopt},
+        {"refused 1 0x10 20 330 102", Refusal::Writing, std::nullopt},
+        {"refused 1 10 20 330 1e2", Refusal::Writing, std::nullopt},
+        {"refused 1 - 20 330 102", Refusal::Writing, std::nullopt},
+        {"refused 1\t10 20 330 102", Refusal::Writing, std::nullopt},
+        {"refused 01 10 20 330 102", Refusal::Writing, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const ForwardReply r = platform::DecodeReply(c.text);
+        EXPECT_EQ(r.kind, ForwardReply::Refused) << c.text;
+        EXPECT_EQ(int(r.Why()), int(c.why)) << c.text;
+        EXPECT_EQ(r.runArea, c.area) << c.text;
     }
 }
 

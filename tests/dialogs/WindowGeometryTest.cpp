@@ -121,3 +121,26 @@ TEST(WindowGeometry, FitInsideMovesAWindowInAndCutsItDownToTheArea) {
     };
     for (const auto& c : cases) EXPECT_EQ(geometry::FitInside(c.rect, area), c.expected) << c.what;
 }
+
+// A window placed so as to leave another in sight (a later start's message beside the OK run's
+// progress), in the same work area, 12 pixels from it.
+TEST(WindowGeometry, PlaceClearOfGoesBesideThenBelowThenAboveElseCoversLeast) {
+    const wxRect area(0, 30, 1024, 738);
+    const struct {
+        const char* what;
+        wxRect other;
+        wxSize size;
+        wxPoint expected;
+    } cases[] = {
+        {"room on the right: there, level with its middle", {347, 333, 330, 102}, {320, 150}, {689, 309}},
+        {"no room on the right: on the left", {600, 333, 330, 102}, {320, 150}, {268, 309}},
+        {"too wide for either side: below it, at the area's bottom", {262, 333, 330, 102}, {500, 150}, {177, 618}},
+        {"low on the screen: above it, at the area's top", {262, 600, 330, 102}, {500, 150}, {177, 30}},
+        {"level with its middle, but inside the area", {347, 40, 330, 102}, {320, 150}, {689, 30}},
+        {"nowhere clear: the place that covers least of it", {347, 50, 330, 700}, {700, 700}, {162, 30}},
+    };
+    for (const auto& c : cases) {
+        const wxPoint at = geometry::PlaceClearOf(c.other, c.size, area, 12);
+        EXPECT_EQ(at, c.expected) << c.what << ": got " << at.x << "," << at.y;
+    }
+}

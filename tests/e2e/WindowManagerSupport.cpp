@@ -1,0 +1,105 @@
+#include "WindowManagerSupport.h"
+
+#include "support/HangGuard.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace e2e_wm {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Whether a window manager says on the root window that it runs (its check window, which names
+// itself too).
+bool Managed(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool there = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return there;
+}
+
+// A client message about `window` to the root window, where the window manager hears it; the
+// source is a pager (2), whose requests the window manager carries out as the user's.
+bool Send(unsigned long window, const char* name, const long (&data)[5]) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, name, False);
+    event.xclient.format = 32;
+    for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = data[i];
+    const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+}  // namespace
+
+WindowManager::WindowManager() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("openbox", "openbox", "--sm-disable", nullptr);
+        ::_exit(127);
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    for (const auto start = Clock::now(); !ready_ && Clock::now() - start < tlv::test::kHangGuard;) {
+        ready_ = Managed(display);
+        if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XCloseDisplay(display);
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (const auto start = Clock::now(); ::waitpid(pid_, nullptr, WNOHANG) != pid_;) {
+        if (Clock::now() - start > tlv::test::kHangGuard) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool MoveResize(unsigned long window, const wxRect& rect) {
+    // North-west gravity; x, y, width and height given; from a pager.
+    const long flags = 1 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 11 | 2 << 12;
+    return Send(window, "_NET_MOVERESIZE_WINDOW", {flags, rect.x, rect.y, rect.width, rect.height});
+}
+
+bool FullScreen(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const long fullScreen = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    XCloseDisplay(display);
+    return Send(window, "_NET_WM_STATE", {1 /* add */, fullScreen, 0, 2, 0});
+}
+
+bool Minimise(unsigned long window) { return Send(window, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0}); }
+
+bool Close(unsigned long window) { return Send(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0, 0, 0}); }
+
+}  // namespace e2e_wm

@@ -1,0 +1,36 @@
+// A window manager on the test's display (openbox), and the requests that a pager, a tiling
+// tool or the window manager's own keys make of it: move and size a window, make it full
+// screen, minimise it, close it. The window manager carries each out; the program hears of it
+// as of a user's Alt+drag or keyboard move, never through its own calls.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+#include <sys/types.h>
+
+namespace e2e_wm {
+
+// openbox on $DISPLAY for as long as the object lives; Ready() once it manages the screen.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();  // ended as a desktop ends it, so that it takes its marks off the screen
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool Ready() const { return ready_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// _NET_MOVERESIZE_WINDOW: the client window `window` to `rect` (its top-left corner and size).
+bool MoveResize(unsigned long window, const wxRect& rect);
+// _NET_WM_STATE: full screen.
+bool FullScreen(unsigned long window);
+// WM_CHANGE_STATE: minimised.
+bool Minimise(unsigned long window);
+// _NET_CLOSE_WINDOW: the window manager's close (its title button, Alt+F4).
+bool Close(unsigned long window);
+
+}  // namespace e2e_wm

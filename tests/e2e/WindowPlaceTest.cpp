@@ -1,0 +1,177 @@
+// The main window opens where the user left it, whoever moved it: a move by the window manager
+// (xdotool's, a pager's request, Alt+drag) is kept through Cancel, the window manager's close and
+// OK; minimised or full screen, the window keeps its last normal place; and the place does not
+// drift from one start to the next. The window manager is openbox, the program its test build.
+#include "Starts.h"
+#include "WindowManagerSupport.h"
+
+#include "platform/ImageFixtures.h"
+#include "support/HangGuard.h"
+#include "support/WindowFinder.h"
+
+#include <gtest/gtest.h>
+#include <wx/gdicmn.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace window_place_e2e {
+
+using namespace e2e_starts;
+
+const std::string kTitle = "Talvane Pro 3.0";
+
+std::string Describe(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// The main window of `pid` as the server shows it now; none while it shows none (not yet, or
+// minimised).
+std::optional<tlv::test::ShownWindow> MainWindowOf(pid_t pid) {
+    const std::vector<tlv::test::ShownWindow> shown =
+        tlv::test::FindWindows(static_cast<unsigned long>(pid), kTitle).windows;
+    if (shown.empty()) return std::nullopt;
+    return shown.front();
+}
+
+wxRect RectOf(const tlv::test::ShownWindow& w) { return wxRect(w.x, w.y, w.width, w.height); }
+
+// How the window manager moves the window, what the user does then, and how the window ends.
+enum class Move { None, Xdotool, Pager, AltDrag };
+enum class Then { Nothing, Minimise, FullScreen };
+enum class End { Cancel, Close, Ok };
+
+struct Row {
+    const char* what;
+    Move move;
+    wxPoint to;  // where it is moved to (Alt+drag: by how much)
+    Then then;
+    End end;
+};
+
+TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
+    ASSERT_TRUE(fixtures::HaveTool("openbox") && fixtures::HaveTool("xdotool"))
+        << "scripts/install-deps.sh installs openbox and xdotool";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    std::vector<std::string> photos;
+    for (int i = 0; i < 2; ++i) {
+        photos.push_back(dir.File("photos/photo-" + std::to_string(i) + ".png"));
+        fixtures::Encode(photos.back(), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
+    }
+    e2e_wm::WindowManager wm;
+    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
+
+    const Row rows[] = {
+        {"moved by xdotool, then Cancel", Move::Xdotool, {37, 23}, Then::Nothing, End::Cancel},
+        {"moved at a pager's request, minimised, then closed by the window manager", Move::Pager, {101, 67},
+         Then::Minimise, End::Close},
+        {"moved by Alt+drag, full screen, then OK", Move::AltDrag, {90, 70}, Then::FullScreen, End::Ok},
+        {"left where it opened, then closed by the window manager", Move::None, {}, Then::Nothing, End::Close},
+        {"left where it opened, then Cancel", Move::None, {}, Then::Nothing, End::Cancel},
+    };
+    std::optional<wxRect> expected;  // where the last row left the window: the next start opens there
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string shown = dir.File("shown-" + std::to_string(n));
+        const std::string moved = dir.File("moved-" + std::to_string(n));
+        // The driver says when the window has settled where the server shows it; Cancel and OK
+        // are clicked once the toolkit has the window where the window manager put it.
+        std::string script =
+            "wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " + moved;
+        if (row.end == End::Cancel) script += "; layout IPMHostDialog; click #5101";
+        if (row.end == End::Ok) script += "; layout IPMHostDialog; click #5100";
+        const std::string log = dir.File("driver-" + std::to_string(n) + ".log");
+        Started program(dir, TLV_DRIVEN, photos, dir.File("output-" + std::to_string(n) + ".txt"),
+                        {"TLV_DRIVE=" + script, "TLV_DRIVE_LOG=" + log,
+                         "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+        ++n;
+        ASSERT_TRUE(Until([&] { return fs::exists(shown) || program.Ended(); }) && program.running())
+            << program.Output() << Text(log);
+        const std::optional<tlv::test::ShownWindow> window = MainWindowOf(program.pid());
+        ASSERT_TRUE(window) << "no main window on the screen";
+        const wxRect opened = RectOf(*window);
+        if (expected) {
+            EXPECT_EQ(opened, *expected) << "it opened at " << Describe(opened) << ", not where it was left, at "
+                                         << Describe(*expected);
+        }
+
+        wxRect seen;
+        const auto at = [&](const wxRect& wanted) {
+            return Until([&] {
+                const std::optional<tlv::test::ShownWindow> w = MainWindowOf(program.pid());
+                if (w) seen = RectOf(*w);
+                return w && seen == wanted;
+            });
+        };
+        const auto xdotool = [](const std::string& args) { return std::system(("xdotool " + args).c_str()); };
+        const auto place = [](const wxPoint& p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+        wxRect target = opened;
+        switch (row.move) {
+        case Move::None: break;
+        case Move::Xdotool:
+            target.SetPosition(row.to);
+            ASSERT_EQ(xdotool("windowmove " + std::to_string(window->id) + " " + place(row.to)), 0);
+            break;
+        case Move::Pager:
+            target.SetPosition(row.to);
+            ASSERT_TRUE(e2e_wm::MoveResize(window->id, target));
+            break;
+        case Move::AltDrag: {
+            // Pressed with Alt held in the title row (the preview, once the pointer has moved over
+            // it, holds the mouse for its own Alt roles). The first move past the window manager's
+            // threshold begins the drag; each move after it is followed by the window before the
+            // next: a button let go before the window has moved is a click.
+            target.Offset(row.to);
+            // The button and Alt are let go however the drag ends, and the pointer goes back
+            // where it was: the display goes on to other tests, where without a window manager
+            // the keyboard follows the pointer.
+            struct LetGo {
+                ~LetGo() { std::system("xdotool mouseup 1 keyup alt"); }
+            } letGo;
+            wxPoint pointer;
+            ASSERT_EQ(std::sscanf(fixtures::RunTool("xdotool getmouselocation --shell").c_str(), "X=%d Y=%d",
+                                  &pointer.x, &pointer.y),
+                      2);
+            const wxPoint from(opened.x + opened.width / 2, opened.y + 10);
+            ASSERT_EQ(xdotool("mousemove " + place(from) + " keydown alt mousedown 1 mousemove " +
+                              place(from + wxPoint(12, 9))),
+                      0);
+            for (int step = 1; step <= 3; ++step) {
+                const wxPoint by(row.to.x * step / 3, row.to.y * step / 3);
+                ASSERT_EQ(xdotool("mousemove " + place(from + by)), 0);
+                ASSERT_TRUE(at(wxRect(opened.GetPosition() + by, opened.GetSize())))
+                    << "the window does not follow the pointer: " << Describe(seen);
+            }
+            ASSERT_EQ(xdotool("mouseup 1 keyup alt mousemove " + place(pointer)), 0);
+            break;
+        }
+        }
+        ASSERT_TRUE(at(target)) << "the window manager did not move the window to " << Describe(target) << ": "
+                                << Describe(seen);
+
+        // Minimised: off the screen; full screen: at the screen's top left (openbox does not
+        // resize a window that cannot be resized).
+        if (row.then == Then::Minimise) {
+            ASSERT_TRUE(e2e_wm::Minimise(window->id));
+            ASSERT_TRUE(Until([&] { return !MainWindowOf(program.pid()); })) << "not minimised";
+        } else if (row.then == Then::FullScreen) {
+            ASSERT_TRUE(e2e_wm::FullScreen(window->id));
+            ASSERT_TRUE(at(wxRect(wxPoint(0, 0), target.GetSize()))) << "not full screen: " << Describe(seen);
+        }
+        fixtures::WriteBytes(moved, {'\n'});
+        if (row.end == End::Close) {
+            ASSERT_TRUE(e2e_wm::Close(window->id));
+        }
+        ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
+        EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
+        expected = target;
+    }
+}
+
+}  // namespace window_place_e2e
