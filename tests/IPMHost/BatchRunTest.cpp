@@ -191,9 +191,9 @@ std::string RefusedLine(const std::string& path, int error) {
 std::string NotWrittenNote(int written, int total, const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : "\n") + NamedUtf8(name);
-    if (written == 0) return "No photo was written. Each is left as it was:\n" + list;
+    if (written == 0) return "No photo was written. Left unchanged:\n" + list;
     return std::to_string(written) + " of " + std::to_string(total) +
-           " photos were written. Not written, and each left as it was:\n" + list;
+           " photos were written. Not written (left unchanged):\n" + list;
 }
 
 // Where the run stops at its end (`n`) with photos not written: the note names them, and its
@@ -905,10 +905,10 @@ TEST_F(BatchRunTest, ARunThatLeftPhotosUnwrittenSaysSoAtItsEndNamingThem) {
     };
     const Case cases[] = {
         {"both skipped", 2,
-         "No photo was written. Each is left as it was:\n" + NamedUtf8("a.png") + "\n" + NamedUtf8("b.png"),
+         "No photo was written. Left unchanged:\n" + NamedUtf8("a.png") + "\n" + NamedUtf8("b.png"),
          "0 of 2 photos written; not written (each left as it was): %a, %b"},
         {"one skipped, one written", 1,
-         "1 of 2 photos were written. Not written, and each left as it was:\n" + NamedUtf8("a.png"),
+         "1 of 2 photos were written. Not written (left unchanged):\n" + NamedUtf8("a.png"),
          "1 of 2 photos written; not written (left as it was): %a"},
     };
     for (const Case& c : cases) {

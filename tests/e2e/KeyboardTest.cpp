@@ -902,7 +902,7 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
     for (size_t i = 0; i < names.size(); ++i)
         script += "; waittext Progress " + names[i] + "; layout Progress; touch " + Mark(("q" + std::to_string(i + 1)).c_str());
     // The run's last note names the photos it did not write.
-    script += "; waittext Progress 2 of 6 photos were written. Not written, and each left as it was: harbour.jpg "
+    script += "; waittext Progress 2 of 6 photos were written. Not written (left unchanged): harbour.jpg "
               "fjord.tif lake.png lake-2.png; touch " + Mark("noted");
     Start(script);
     ASSERT_TRUE(Reached("ready"));

@@ -138,8 +138,8 @@ TEST_F(WriteFailures, PhotosSkippedOnAReadOnlyDiskAreNamedAtTheRunsEndAsNotWritt
                             "@IPMHost.WarningsErrors.WriteRemedy.ReadOnly");
         };
         const std::string note =
-            oneWritable ? "1 of 2 photos were written. Not written, and each left as it was:\n" + set[2].name
-                        : "No photo was written. Each is left as it was:\n" + set[0].name + "\n" + set[2].name;
+            oneWritable ? "1 of 2 photos were written. Not written (left unchanged):\n" + set[2].name
+                        : "No photo was written. Left unchanged:\n" + set[0].name + "\n" + set[2].name;
         std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
                              "; click " + kOk + "; ";
         if (!oneWritable) script += "waittext Progress " + Waitable(question(set[0].name)) + "; key Escape; ";

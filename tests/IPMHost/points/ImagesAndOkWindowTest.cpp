@@ -309,7 +309,7 @@ TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
     EXPECT_EQ(acknowledged, 3);
     // The run does not end as one that wrote them all: its last note names every photo.
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], "No photo was written. Each is left as it was:\n" + tlv::test::Named("photo0.png") + "\n" +
+    EXPECT_EQ(notes[0], "No photo was written. Left unchanged:\n" + tlv::test::Named("photo0.png") + "\n" +
                             tlv::test::Named("photo1.png") + "\n" + tlv::test::Named("photo2.png"));
     EXPECT_EQ(s.RunStatus(), 1);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadBytes(s.Paths()[i]), before[i]) << i;
@@ -368,7 +368,7 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "The file " + tlv::test::Named("photo1.png") +
                                " could not be read: the file is cut short. It was left as it is.");
-    EXPECT_EQ(messages[1], "2 of 3 photos were written. Not written, and each left as it was:\n" +
+    EXPECT_EQ(messages[1], "2 of 3 photos were written. Not written (left unchanged):\n" +
                                tlv::test::Named("photo1.png"));
     EXPECT_EQ(s.RunStatus(), 1);
     EXPECT_NE(ReadBytes(s.Paths()[0]), before[0]);
