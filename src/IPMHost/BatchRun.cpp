@@ -280,8 +280,7 @@ BatchRun::Next BatchRun::ShowSaveFailure(SaveOutcome o, const SaveReport& report
          "; it is left as it was");
     // A cause the system named and the user can mend (a full disk, a used-up quota, a
     // read-only disk) is named with what to do, and Retry writes the same result once it is.
-    const bool told = o != SaveOutcome::ChangedOnDisk && o != SaveOutcome::OnlyOwnerMayReplace;
-    if (const char* remedy = told ? RemedyKey(report.error) : nullptr) {
+    if (const char* remedy = RemedyKey(report.error)) {
         retryMayWork_ = true;
         ShowMessage(kRetryOrSkip, "@IPMHost.WarningsErrors.FileNotWrittenRetry", OwnFileWriteReason(report.error),
                     Translate(remedy));

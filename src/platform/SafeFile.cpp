@@ -331,15 +331,18 @@ bool ReadGrowing(std::vector<char>* out, Read&& read) {
 
 // Copies every extended attribute of `from` (the ACL among them, as
 // system.posix_acl_access) to `to`, and removes an ACL that `to` inherited from its
-// folder's default when `from` has none. Answers 0, or the system's error that stopped it
-// (ENOSPC where the disk has no room left for an attribute).
-int CopyAttributes(int from, int to, const std::string& target, std::string* message) {
+// folder's default when `from` has none. False with `error` set to the system's error that
+// stopped it (ENOSPC where the disk has no room left for an attribute).
+bool CopyAttributes(int from, int to, const std::string& target, std::string* message, int* error) {
+    const auto fail = [&](const std::string& what) {
+        *error = errno;
+        *message = ErrnoText(what.c_str(), target);
+        return false;
+    };
     std::vector<char> names;
     if (!ReadGrowing(&names, [from](char* b, size_t n) { return ::flistxattr(from, b, n); })) {
-        const int error = errno;
-        if (error == ENOTSUP) return 0;  // a file system without attributes: nothing to keep
-        *message = ErrnoText("cannot read the attributes of", target);
-        return error;
+        if (errno == ENOTSUP) return true;  // a file system without attributes: nothing to keep
+        return fail("cannot read the attributes of");
     }
     bool hasAcl = false;
     std::vector<char> value;
@@ -348,24 +351,16 @@ int CopyAttributes(int from, int to, const std::string& target, std::string* mes
         at += name.size() + 1;
         if (name.empty() || name == "system.posix_acl_default") continue;  // folders only
         if (!ReadGrowing(&value, [&](char* b, size_t n) { return ::fgetxattr(from, name.c_str(), b, n); })) {
-            const int error = errno;
-            if (error == ENODATA || !MustKeep(name)) continue;  // gone meanwhile, or not ours to read
-            *message = ErrnoText(("cannot read the attribute " + name + " of").c_str(), target);
-            return error;
+            if (errno == ENODATA || !MustKeep(name)) continue;  // gone meanwhile, or not ours to read
+            return fail("cannot read the attribute " + name + " of");
         }
         if (name == "system.posix_acl_access") hasAcl = true;
-        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && MustKeep(name)) {
-            const int error = errno;
-            *message = ErrnoText(("cannot keep the attribute " + name + " of").c_str(), target);
-            return error;
-        }
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && MustKeep(name))
+            return fail("cannot keep the attribute " + name + " of");
     }
-    if (!hasAcl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP) {
-        const int error = errno;
-        *message = ErrnoText("cannot drop an inherited ACL from the new file of", target);
-        return error;
-    }
-    return 0;
+    if (!hasAcl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
+        return fail("cannot drop an inherited ACL from the new file of");
+    return true;
 }
 
 }  // namespace
@@ -566,9 +561,9 @@ ReplaceError FileReplacer::Flush(std::string* message) {
     // Without the right to give the file away, its group still goes where the user may.
     if (::fchown(fd_, st.st_uid, st.st_gid) != 0 && ::fchown(fd_, uid_t(-1), st.st_gid) != 0) {
     }
-    error_ = CopyAttributes(orig, fd_, target_, message);
+    const bool ok = CopyAttributes(orig, fd_, target_, message, &error_);
     ::close(orig);
-    if (error_ != 0) return ReplaceError::Failed;
+    if (!ok) return ReplaceError::Failed;
     if (::fchmod(fd_, st.st_mode & 07777) != 0) {
         error_ = errno;
         *message = ErrnoText("cannot give the new file the mode of", target_);
