@@ -1,6 +1,7 @@
 #include "IPMHost/BatchRun.h"
 
 #include "IPMHost/MemoryRoom.h"
+#include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
@@ -11,7 +12,10 @@
 #include "preview/FilterObject.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
+#include <iostream>
 #include <new>
 #include <utility>
 
@@ -23,6 +27,18 @@ constexpr char kNoMemoryKey[] = "@IPMHost.WarningsErrors.NoMemoryForImage";
 constexpr char kLeftBehindKey[] = "@IPMHost.WarningsErrors.NewFileLeftBehind";
 constexpr char kLeftBehindLostKey[] = "@IPMHost.WarningsErrors.NewFileLeftBehindNotFound";
 constexpr char kUnnotedKey[] = "@IPMHost.WarningsErrors.NewFilesNotNoted";
+
+// What the user can do about a write the system refused for `error`, where it is something
+// to mend and try again (room made on the disk or within the quota, the disk made writable);
+// null where it is not.
+const char* RemedyKey(int error) {
+    switch (error) {
+    case ENOSPC: return "@IPMHost.WarningsErrors.WriteRemedy.NoSpace";
+    case EDQUOT: return "@IPMHost.WarningsErrors.WriteRemedy.Quota";
+    case EROFS: return "@IPMHost.WarningsErrors.WriteRemedy.ReadOnly";
+    default: return nullptr;
+    }
+}
 
 bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
     if (module == nullptr || classId.empty()) return false;
@@ -59,9 +75,10 @@ BatchRun::~BatchRun() {
 void BatchRun::JoinSaver() {
     if (saver_.joinable()) saver_.join();
     rowsReady_ = nullptr;
-    for (platform::LeftBehindFile& f : saverLeftBehind_) leftBehind_.push_back({std::move(f), sourcePath_});
-    saverLeftBehind_.clear();
-    if (std::exchange(saverUnnoted_, false)) {
+    for (platform::LeftBehindFile& f : saverReport_.leftBehind) leftBehind_.push_back({std::move(f), sourcePath_});
+    saverReport_.leftBehind.clear();
+    if (const int cause = std::exchange(saverReport_.unnoted, 0); cause != 0) {
+        if (unnotedCause_ == 0) unnotedCause_ = cause;
         const std::string folder = platform::ReplacementFolder(sourcePath_);
         if (std::find(unnotedFolders_.begin(), unnotedFolders_.end(), folder) == unnotedFolders_.end())
             unnotedFolders_.push_back(folder);
@@ -211,12 +228,13 @@ BatchRun::Next BatchRun::OpenNextImage() {
     // render that fails leaves it without rows, so it fails and touches nothing.
     rowsReady_ = [this](int rows) { return service_.WaitRows(rows); };
     saved_ = SaveOutcome::WriteFailed;
+    saverReport_.error = 0;
+    saverDetail_.clear();
     const bool saving = TryStartThread(
         &saver_,
         [this] {
-            std::string detail;
-            saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, rowsReady_,
-                                &original_, &saverLeftBehind_, &saverUnnoted_);
+            saved_ = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &saverDetail_, setup_.faults,
+                                rowsReady_, &original_, &saverReport_);
         },
         setup_.faults ? setup_.faults->threads : nullptr);
     if (!saving) return FailImage(kNoThreadKey);
@@ -243,10 +261,30 @@ BatchRun::Next BatchRun::Save() {
         JoinSaver();
         o = saved_;
     } else {  // Retry: the same rendered result, written again
-        std::string detail;
-        o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &detail, setup_.faults, nullptr,
-                       &original_, &saverLeftBehind_, &saverUnnoted_);
+        saverReport_.error = 0;
+        saverDetail_.clear();
+        o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &saverDetail_, setup_.faults, nullptr,
+                       &original_, &saverReport_);
         JoinSaver();  // takes what it left behind
+    }
+    if (o != SaveOutcome::Saved) return ShowSaveFailure(o, saverReport_, saverDetail_);
+    DropImage();
+    ++written_;
+    if (profileLoss_ != imaging::ProfileLoss::None) profilesLost_.emplace_back(sourcePath_, profileLoss_);
+    return NextImage();
+}
+
+BatchRun::Next BatchRun::ShowSaveFailure(SaveOutcome o, const SaveReport& report, const std::string& detail) {
+    // The terminal hears of every failed write, with the system's words for its cause.
+    Tell("could not write " + sourcePath_ + ": " + (report.error != 0 ? std::strerror(report.error) : detail) +
+         "; it is left as it was");
+    // A cause the system named and the user can mend (a full disk, a used-up quota, a
+    // read-only disk) is named with what to do, and Retry writes the same result once it is.
+    if (const char* remedy = RemedyKey(report.error)) {
+        retryMayWork_ = true;
+        ShowMessage(kRetryOrSkip, "@IPMHost.WarningsErrors.FileNotWrittenRetry", OwnFileWriteReason(report.error),
+                    Translate(remedy));
+        return Next::WaitUser;
     }
     // The user can unprotect the file or the folder and try again (or, where only the file's
     // owner may replace it, have that changed).
@@ -257,23 +295,38 @@ BatchRun::Next BatchRun::Save() {
         return Next::WaitUser;
     }
     DropImage();
-    if (o != SaveOutcome::Saved) {
+    imageMissed_ = true;
+    // Any other cause the system named is named too (a file too large for the disk, the
+    // disk failing, or the system's own words).
+    if (o == SaveOutcome::WriteFailed && report.error != 0)
+        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.FileNotWritten", OwnFileWriteReason(report.error));
+    else
         ShowMessage(kImageFailed, SaveOutcomeMessageKey(o));
-        return Next::WaitUser;
-    }
-    ++written_;
-    if (profileLoss_ != imaging::ProfileLoss::None) profilesLost_.emplace_back(sourcePath_, profileLoss_);
-    return NextImage();
+    return Next::WaitUser;
+}
+
+void BatchRun::Tell(const std::string& line) const {
+    std::ostream& out = setup_.terminal ? *setup_.terminal : std::cerr;
+    out << "talvane: " << line << "\n";
+    out.flush();
+}
+
+std::string BatchRun::PhotoOf(int index) const {
+    if (setup_.list != nullptr && index >= 0 && size_t(index) < setup_.list->size())
+        return (*setup_.list)[size_t(index)]->sourcePath;
+    return sourcePath_;
 }
 
 BatchRun::Next BatchRun::FailImage(const char* key) {
     DropImage();
+    imageMissed_ = true;
     ShowMessage(kImageFailed, key);
     return Next::WaitUser;
 }
 
 BatchRun::Next BatchRun::FailRead() {
     DropImage();
+    imageMissed_ = true;
     const ImageSourceCallbacks& cb = *setup_.images;
     const int reason = cb.GetReadFailure ? cb.GetReadFailure(cb.context) : 0;
     if (reason == 0 || reason == LoadGeneral || reason == LoadNoImagingComponent)
@@ -290,7 +343,7 @@ void BatchRun::DropImage() {
     tileCount_ = tilesDone_ = 0;
 }
 
-void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
+void BatchRun::ShowMessage(int state, const char* key, const wxString& reason, const wxString& remedy) {
     message_ = state;
     std::string path = Path(setup_.images->GetSourcePath, setup_.images->context);
     if (path.empty()) path = sourcePath_;
@@ -301,11 +354,13 @@ void BatchRun::ShowMessage(int state, const char* key, const wxString& reason) {
         text.Contains("%folder") ? platform::DisplayName(platform::ReplacementFolder(path)) : wxString();
     messageText_ = FillPlaceholders(text, {{"%file", Isolated(platform::FileDisplayName(path))},
                                            {"%folder", Isolated(folder)},
-                                           {"%reason", reason}});
+                                           {"%reason", reason},
+                                           {"%remedy", remedy}});
 }
 
 BatchRun::Next BatchRun::NextImage() {
     RemoveLeftBehind();  // the folder may let the last photo's new file go now (after a Skip, say)
+    if (std::exchange(imageMissed_, false)) notWritten_.push_back(PhotoOf(index_));
     ++index_;
     progress_ = double(index_) / count_;
     if (index_ < count_) {
@@ -329,6 +384,11 @@ BatchRun::Next BatchRun::NextImageDone() {
         }
     if (!unnotedFolders_.empty() && !unnotedTold_) {
         ShowUnnoted();
+        return Next::WaitUser;
+    }
+    // A run that left photos unwritten does not end as one that wrote them all.
+    if (!notWritten_.empty() && !notWrittenTold_) {
+        ShowNotWritten();
         return Next::WaitUser;
     }
     if (!setup_.lastNote.empty() && !lastNoteTold_) {
@@ -355,6 +415,7 @@ BatchRun::Next BatchRun::Skip() {
     message_ = kNoMessage;
     messageText_.clear();
     DropImage();
+    imageMissed_ = true;
     return NextImage();
 }
 
@@ -416,7 +477,29 @@ void BatchRun::ShowUnnoted() {
     wxString folders;
     for (const std::string& folder : unnotedFolders_)
         folders += (folders.empty() ? "" : ", ") + Isolated(platform::DisplayName(folder));
+    const wxString reason = unnotedCause_ == platform::kNotesFolderNotOurs
+                                ? Translate("@IPMHost.WarningsErrors.WriteReason.NotOwnFolder")
+                                : OwnFileWriteReason(unnotedCause_);
     messageText_ = FillPlaceholders(Translate(kUnnotedKey),
                                     {{"%notes", Isolated(platform::DisplayName(platform::NewFileNotesFolder()))},
+                                     {"%reason", reason},
                                      {"%folder", folders}});
+}
+
+void BatchRun::ShowNotWritten() {
+    notWrittenTold_ = true;
+    message_ = kLeftBehind;
+    wxString list;
+    std::string paths;
+    for (const std::string& photo : notWritten_) {
+        list << (list.empty() ? "" : "\n") << Isolated(platform::FileDisplayName(photo));
+        paths += (paths.empty() ? "" : ", ") + photo;
+    }
+    messageText_ = FillPlaceholders(Translate(written_ == 0 ? "@IPMHost.WarningsErrors.NoPhotoWritten"
+                                                            : "@IPMHost.WarningsErrors.PhotosNotWritten"),
+                                    {{"%written", wxString::Format("%d", written_)},
+                                     {"%total", wxString::Format("%d", count_)},
+                                     {"%fileList", list}});
+    Tell(std::to_string(written_) + " of " + std::to_string(count_) + " photos written; not written (" +
+         (notWritten_.size() == 1 ? "left as it was" : "each left as it was") + "): " + paths);
 }

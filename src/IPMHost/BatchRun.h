@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,9 @@ public:
         const SaveFaults* faults = nullptr;  // the writer's test seam
         // Said last, once the photos are written (the settings OK could not save); empty: none.
         wxString lastNote;
+        // Where the run's failed writes and its photos not written are told besides the
+        // dialog, in English; null: the standard error stream.
+        std::ostream* terminal = nullptr;
     };
     // What the dialog does after a step.
     enum class Next {
@@ -50,10 +54,11 @@ public:
         End,       // end the modal loop with EndCode()
     };
     // Message states, named for the answers they offer: none; Retry or Skip (the file may not
-    // be written, or its folder takes no new file or lets only the file's owner replace it);
+    // be written, or its folder takes no new file or lets only the file's owner replace it, or
+    // the write met a cause the user can mend: a full disk, a used-up quota, a read-only disk);
     // OK for an image that failed; OK for a note at the run's end (a new file of the run's that
     // its folder kept, new files that went without their notes, the photos written without
-    // their colour profile).
+    // their colour profile, the photos not written).
     enum Message { kNoMessage = 0, kRetryOrSkip = 1, kImageFailed = 2, kLeftBehind = 3 };
     // What Return and Escape answer under a message when none of its buttons has the keyboard
     // (the dialog's Return presses the button with the ring): Return the answer the ring
@@ -99,7 +104,13 @@ private:
     Next FailImage(const char* key = "@IPMHost.WarningsErrors.FileWriteFailed");
     // The image could not be read: it is left out and its file as it is.
     Next FailRead();
-    void ShowMessage(int state, const char* key, const wxString& reason = wxString());
+    void ShowMessage(int state, const char* key, const wxString& reason = wxString(),
+                     const wxString& remedy = wxString());
+    // Tells the failed save of the current image, on the screen and the terminal.
+    Next ShowSaveFailure(SaveOutcome o, const SaveReport& report, const std::string& detail);
+    void Tell(const std::string& line) const;
+    // The photo of image `index`, as it was given.
+    std::string PhotoOf(int index) const;
     void DropImage();
     // Removes the new files of the run's saves that their folders kept, as far as the folders
     // let it now.
@@ -131,8 +142,8 @@ private:
     std::thread saver_;
     RowsReady rowsReady_;
     SaveOutcome saved_ = SaveOutcome::WriteFailed;
-    std::vector<platform::LeftBehindFile> saverLeftBehind_;  // the saver's; taken once it is joined
-    bool saverUnnoted_ = false;                              // likewise
+    SaveReport saverReport_;  // the saver's; its files taken once it is joined
+    std::string saverDetail_;
     void JoinSaver();
     // New files that their folders kept (a folder locked while the picture was written), with
     // the photo each was for; removed as soon as the folders allow it (wherever they have
@@ -156,7 +167,14 @@ private:
     // a save killed meanwhile would have left its new file there for good. The run's end says
     // so once, naming them.
     std::vector<std::string> unnotedFolders_;
+    int unnotedCause_ = 0;  // the first save's that went unnoted (FileReplacer::NewFileUnnoted)
     bool unnotedTold_ = false;
     void ShowUnnoted();
+    // The photos the run did not write (skipped, or failed), named in one note before the run
+    // ends.
+    bool imageMissed_ = false;  // the current image: skipped, or failed
+    std::vector<std::string> notWritten_;
+    bool notWrittenTold_ = false;
+    void ShowNotWritten();
     bool lastNoteTold_ = false;
 };

@@ -34,9 +34,10 @@ const NotKeptWords& WordsFor(NotKept what) {
 
 wxString OwnFileWriteReason(int error) {
     switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return Translate("@IPMHost.WarningsErrors.WriteReason.NoSpace");
+    case ENOSPC: return Translate("@IPMHost.WarningsErrors.WriteReason.NoSpace");
+    case EDQUOT: return Translate("@IPMHost.WarningsErrors.WriteReason.Quota");
+    case EFBIG: return Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge");
+    case EIO: return Translate("@IPMHost.WarningsErrors.WriteReason.InputOutput");
     case EROFS: return Translate("@IPMHost.WarningsErrors.WriteReason.ReadOnly");
     case EACCES:
     case EPERM: return Translate("@IPMHost.WarningsErrors.WriteReason.Access");

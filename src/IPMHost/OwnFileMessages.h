@@ -18,7 +18,8 @@ enum class NotKept {
     QuickSaveSlot,     // a quick-save slot's Save, with its name
 };
 
-// The cause of a failed write (an errno) in the user's words.
+// The cause of a failed write (an errno) in the user's words: of the program's own files and
+// of the photos an OK run writes.
 wxString OwnFileWriteReason(int error);
 // The message on the screen. `slotName` names the slot (QuickSaveSlot).
 wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what, const wxString& slotName = {});

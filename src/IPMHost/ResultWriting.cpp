@@ -236,7 +236,8 @@ public:
         if (state_ == State::Waiting && !WriteHead(size)) return false;
         if (state_ != State::Streaming || size <= copied_) return true;
         if (!file_.WriteFrom(encodedFd_, copied_, size - copied_)) {
-            error_ = std::strerror(errno);
+            systemError_ = file_.Error();
+            error_ = std::strerror(systemError_);
             state_ = State::Off;
             return false;
         }
@@ -247,6 +248,8 @@ public:
     // The whole encoded file is in the new file.
     bool Streamed() const { return state_ == State::Streaming; }
     const std::string& Error() const { return error_; }
+    // The system's error the new file's write met (errno); 0 where the failure was another.
+    int SystemError() const { return systemError_; }
     // The writes failed for want of memory (the metadata's, the head's).
     bool LackedMemory() const { return lackedMemory_.load(std::memory_order_acquire); }
 
@@ -306,6 +309,7 @@ private:
         if (carried.outcome == imaging::CarryOutcome::NoMemory) lackedMemory_.store(true, std::memory_order_release);
         if (carried.outcome != imaging::CarryOutcome::Written) {
             error_ = carried.error;
+            systemError_ = carried.systemError;
             state_ = State::Off;
             return false;
         }
@@ -322,6 +326,7 @@ private:
     State state_ = State::Waiting;
     uint64_t copied_ = 0;  // the encoder's bytes up to here are in the new file
     std::string error_;
+    int systemError_ = 0;
     std::thread writer_;
     std::mutex m_;
     std::condition_variable wake_;
@@ -342,8 +347,17 @@ SaveOutcome Fail(std::string* message, const std::string& why) {
     return SaveOutcome::WriteFailed;
 }
 
-// What an answer of the file's replacer means for the save.
-SaveOutcome OutcomeOf(platform::ReplaceError e, std::string* message, const std::string& why) {
+// A write to the new file that the system refused: its error (errno) goes with the failure.
+SaveOutcome WriteRefused(std::string* message, int* error, int systemError, const std::string& why) {
+    *error = systemError;
+    return Fail(message, why);
+}
+
+// What an answer of the file's replacer means for the save; `systemError` is the replacer's
+// error behind it.
+SaveOutcome OutcomeOf(platform::ReplaceError e, std::string* message, int* error, int systemError,
+                      const std::string& why) {
+    if (e != platform::ReplaceError::None) *error = systemError;
     if (e != platform::ReplaceError::None && message) *message = why;
     switch (e) {
     case platform::ReplaceError::None: return SaveOutcome::Saved;
@@ -363,14 +377,15 @@ SaveOutcome NoMemory(std::string* message, const std::string& step) {
 
 // The encoded file could not be made or mapped: under an address-space limit, mapping a
 // large photo's file is what fails, and that is memory the save lacks.
-SaveOutcome CannotEncode(std::string* message) {
-    if (errno == ENOMEM) return NoMemory(message, "encoded file");
-    return Fail(message, std::string("cannot encode: ") + std::strerror(errno));
+SaveOutcome CannotEncode(std::string* message, int* error) {
+    const int cause = errno;
+    if (cause == ENOMEM) return NoMemory(message, "encoded file");
+    return WriteRefused(message, error, cause, std::string("cannot encode: ") + std::strerror(cause));
 }
 
 SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::ImagingFactory* factory, const ResultImage& r,
                             const std::string& sourcePath, const std::string& backupPath, std::string* message,
-                            const SaveFaults* faults, const RowsReady& rowsReady,
+                            int* error, const SaveFaults* faults, const RowsReady& rowsReady,
                             const platform::FileIdentity* originalVersion);
 
 }  // namespace
@@ -391,21 +406,25 @@ const char* SaveOutcomeMessageKey(SaveOutcome o) {
 
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& sourcePath,
                        const std::string& backupPath, std::string* message, const SaveFaults* faults,
-                       const RowsReady& rowsReady, const platform::FileIdentity* originalVersion,
-                       std::vector<platform::LeftBehindFile>* leftBehind, bool* unnoted) {
+                       const RowsReady& rowsReady, const platform::FileIdentity* originalVersion, SaveReport* report) {
     // The encode, the metadata and the read-back take memory the photo's size decides: a
     // save that cannot have it fails untouched (the new file is removed below) and says
     // so; it never ends the thread that runs it.
     platform::FileReplacer file;
     SaveOutcome o;
+    int error = 0;
     try {
-        o = SaveResultSteps(file, factory, r, sourcePath, backupPath, message, faults, rowsReady, originalVersion);
+        o = SaveResultSteps(file, factory, r, sourcePath, backupPath, message, &error, faults, rowsReady,
+                            originalVersion);
     } catch (const std::bad_alloc&) {
         o = NoMemory(message, "save");
     }
     file.Discard();
-    if (leftBehind) leftBehind->insert(leftBehind->end(), file.LeftBehind().begin(), file.LeftBehind().end());
-    if (unnoted) *unnoted = file.NewFileUnnoted();
+    if (report) {
+        report->error = o == SaveOutcome::Saved ? 0 : error;
+        report->leftBehind.insert(report->leftBehind.end(), file.LeftBehind().begin(), file.LeftBehind().end());
+        report->unnoted = file.NewFileUnnoted();
+    }
     return o;
 }
 
@@ -413,7 +432,7 @@ namespace {
 
 SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::ImagingFactory* factory, const ResultImage& r,
                             const std::string& sourcePath, const std::string& backupPath, std::string* message,
-                            const SaveFaults* faults, const RowsReady& rowsReady,
+                            int* error, const SaveFaults* faults, const RowsReady& rowsReady,
                             const platform::FileIdentity* originalVersion) {
     std::string why;
     if (!factory) return Fail(message, imaging::StatusText(Status::NoComponent));
@@ -433,7 +452,7 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
         return SaveOutcome::OnlyOwnerMayReplace;
     }
     if (const platform::ReplaceError e = file.Begin(sourcePath, &why, originalVersion); e != platform::ReplaceError::None)
-        return OutcomeOf(e, message, why);
+        return OutcomeOf(e, message, error, file.Error(), why);
     if (faults && faults->newFileMade) faults->newFileMade(file.TempPath());
 
     const bool grey = r.channels == 1, sixteen = r.bytesPerSample == 2;
@@ -518,9 +537,13 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
 
     // BMP holds no metadata: the encoder writes the new file itself.
     if (r.container == Container::Bmp) {
-        if (const Status s = factory->Encode(r.container, file.Fd(), frame, options); s != Status::Ok)
+        int writeError = 0;
+        if (const Status s = factory->Encode(r.container, file.Fd(), frame, options, &writeError); s != Status::Ok)
             return s == Status::OutOfMemory ? NoMemory(message, "encode")
-                                            : Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
+                   : writeError != 0
+                       ? WriteRefused(message, error, writeError,
+                                      "cannot write " + file.TempPath() + ": " + std::strerror(writeError))
+                       : Fail(message, std::string("encoding failed: ") + imaging::StatusText(s));
         if (faults && faults->damageFirstWrite) DamageMiddle(file.TempPath());
         if (!ReadsBack(*factory, file.TempPath(), r, requested, rowFormat))
             return Fail(message, "the written file does not read back as the result");
@@ -528,23 +551,28 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
         // Encoded once, in memory; the metadata is added there, so the new file is written once.
         EncodedFile encoded;
         const bool onDisk = r.container == Container::Tiff && encoded.CreateBeside(file.TempPath());
-        if (!onDisk && !encoded.Create()) return CannotEncode(message);
+        if (!onDisk && !encoded.Create()) return CannotEncode(message, error);
         // With the thumbnail made beside the encode, the file is written beside it too.
         std::optional<StreamedJpeg> streamed;
         if (thumbnailMaker.joinable()) stream = &streamed.emplace(file, encoded.fd, original, thumbnail, thumbnailReady);
-        Status encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+        int encodeError = 0;  // where the encoded file refused the encoder's bytes (a file size limit)
+        Status encodedAs = factory->Encode(r.container, encoded.fd, frame, options, &encodeError);
         if (streamed) streamed->EndThread();
         if (streamed && streamed->LackedMemory()) return NoMemory(message, "metadata");
         if (streamed && !streamed->Error().empty())
-            return Fail(message, "cannot write " + file.TempPath() + ": " + streamed->Error());
+            return WriteRefused(message, error, streamed->SystemError(),
+                                "cannot write " + file.TempPath() + ": " + streamed->Error());
         // No room on the disk for the encoded file beside the new one: it is held in memory.
         if (encodedAs != Status::Ok && onDisk && encoded.Create())
-            encodedAs = factory->Encode(r.container, encoded.fd, frame, options);
+            encodedAs = factory->Encode(r.container, encoded.fd, frame, options, &encodeError);
         if (encodedAs == Status::OutOfMemory) return NoMemory(message, "encode");
         if (encodedAs == Status::ProfileRefused) {
             if (message) *message = imaging::StatusText(encodedAs);
             return SaveOutcome::ProfileRefused;
         }
+        if (encodedAs != Status::Ok && encodeError != 0)
+            return WriteRefused(message, error, encodeError,
+                                std::string("encoding failed: ") + std::strerror(encodeError));
         if (encodedAs != Status::Ok)
             return Fail(message, std::string("encoding failed: ") + imaging::StatusText(encodedAs));
         if (thumbnailMaker.joinable()) thumbnailMaker.join();
@@ -554,7 +582,8 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
         if (streamed && !streamed->Pump())
             return streamed->LackedMemory()
                        ? NoMemory(message, "metadata")
-                       : Fail(message, "cannot write " + file.TempPath() + ": " + streamed->Error());
+                       : WriteRefused(message, error, streamed->SystemError(),
+                                      "cannot write " + file.TempPath() + ": " + streamed->Error());
         // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
         std::vector<uint8_t> skeleton;
         if (r.container == Container::Tiff) {
@@ -575,10 +604,10 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
             const bool withMetadata = attempt < 2;
             if (!first)
                 if (const platform::ReplaceError e = file.Restart(&why); e != platform::ReplaceError::None)
-                    return OutcomeOf(e, message, why);
+                    return OutcomeOf(e, message, error, file.Error(), why);
             if (attempt == 0 && streamed && streamed->Streamed()) {  // written as it was encoded
             } else if (!encoded.Map()) {
-                return CannotEncode(message);
+                return CannotEncode(message, error);
             } else if (withMetadata) {
                 const imaging::CarryResult carried =
                     faults && faults->failMetadata
@@ -586,11 +615,13 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
                         : imaging::WriteWithMetadata(original, encoded.data, encoded.size, r.container,
                                                      attempt == 0 ? &thumbnail : nullptr, file.Fd(), &skeleton, encoded.fd);
                 if (carried.outcome == imaging::CarryOutcome::WriteFailed)
-                    return Fail(message, "cannot write " + file.TempPath() + ": " + carried.error);
+                    return WriteRefused(message, error, carried.systemError,
+                                        "cannot write " + file.TempPath() + ": " + carried.error);
                 if (carried.outcome == imaging::CarryOutcome::NoMemory) return NoMemory(message, "metadata");
                 if (carried.outcome == imaging::CarryOutcome::NotCarried) continue;  // nothing was written
             } else if (!file.WriteFrom(encoded.fd, 0, encoded.size)) {
-                return Fail(message, "cannot write " + file.TempPath() + ": " + std::strerror(errno));
+                return WriteRefused(message, error, file.Error(),
+                                    "cannot write " + file.TempPath() + ": " + std::strerror(file.Error()));
             }
             if (faults && faults->damageFirstWrite && first) DamageMiddle(file.TempPath());
             first = false;
@@ -626,10 +657,13 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
         }
     }
     if (faults && faults->failBeforeReplace) return Fail(message, "injected failure before replacing");
+    if (faults && faults->writeError != 0)
+        return WriteRefused(message, error, faults->writeError,
+                            "injected: cannot write " + file.TempPath() + ": " + std::strerror(faults->writeError));
     if (!flushed) flushed = file.Flush(&flushWhy);
     why = flushWhy;
     const platform::ReplaceError replaced = *flushed == platform::ReplaceError::None ? file.Replace(&why) : *flushed;
-    return OutcomeOf(replaced, message, why);
+    return OutcomeOf(replaced, message, error, file.Error(), why);
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ struct SaveFaults {
     bool failBeforeReplace = false;  // the last step before the file is replaced fails
     bool damageFirstWrite = false;   // the first file written is damaged after its metadata went in
     bool failClose = false;          // closing the new file fails, as on a full network share
+    int writeError = 0;              // writing the new file fails with this system error (ENOSPC,
+                                     // EDQUOT, EFBIG, EROFS, EIO), as a full disk, a quota, a
+                                     // file too large, a disk made read-only or pulled out would
     mutable int writeProtected = 0;  // the next this many saves find the file write-protected
     mutable int ownersOnly = 0;      // the next this many saves find the file another user's in a
                                      // shared folder, which only that user may replace
@@ -62,6 +65,20 @@ struct SaveFaults {
     // Called with the new file's path once it is made, before anything is written to it (a
     // test locks the folder there, as a user might while the picture is written).
     std::function<void(const std::string& newFile)> newFileMade = nullptr;
+};
+
+// What a save tells besides its outcome and its message.
+struct SaveReport {
+    // The system's error (errno) behind a failed save: ENOSPC where the disk is full, EDQUOT
+    // past the user's quota, EFBIG past the largest file of the file system, EROFS on a
+    // read-only disk, EIO where the disk failed (a card pulled out), EACCES ...; 0 where the
+    // failure was none of the system's (the encoder, the read-back, the file changed on disk).
+    int error = 0;
+    // New files their folders would not let go (locked while they were written), held open,
+    // to be removed once the folders allow it.
+    std::vector<platform::LeftBehindFile> leftBehind;
+    // Why a new file went without its note (FileReplacer::NewFileUnnoted); 0: each was noted.
+    int unnoted = 0;
 };
 
 // Writes the result over `sourcePath`. Colour profiles and metadata come from
@@ -72,11 +89,9 @@ struct SaveFaults {
 // file in the same folder that replaces the original only when it is complete, flushed
 // and read back, so a failure never touches the original. With `original`, the file is
 // replaced only while it is still that version (the one its working copy was made from).
-// A new file that its folder would not let go of (locked while it was written) is added
-// to `leftBehind`, held open, to be removed once the folder allows it. `unnoted` tells
-// whether a new file went without its note (FileReplacer::NewFileUnnoted).
+// `report` receives the cause of a failure, and a new file that its folder would not let go
+// of (added to its list).
 SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage& result,
                        const std::string& sourcePath, const std::string& backupPath, std::string* message,
                        const SaveFaults* faults = nullptr, const RowsReady& rowsReady = nullptr,
-                       const platform::FileIdentity* original = nullptr,
-                       std::vector<platform::LeftBehindFile>* leftBehind = nullptr, bool* unnoted = nullptr);
+                       const platform::FileIdentity* original = nullptr, SaveReport* report = nullptr);

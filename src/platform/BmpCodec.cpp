@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 
 namespace imaging::detail {
@@ -195,7 +196,11 @@ Status OpenBmp(std::shared_ptr<ByteSource> src, const DecodeLimits& lim, std::un
 }
 
 // Writes a bottom-up BITMAPINFOHEADER file: Bgr24, or Indexed8 with a grey ramp.
-Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions&) {
+Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions&, int* writeError) {
+    const auto refused = [writeError] {
+        *writeError = errno;
+        return Status::WriteFailed;
+    };
     const bool grey = f.format == PixelFormat::Indexed8;
     const int bpp = grey ? 8 : 24;
     const size_t rowBytes = ((size_t(f.width) * bpp + 31) / 32) * 4;
@@ -215,11 +220,11 @@ Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions&) {
     Put32(h + 38, uint32_t(std::lround((f.resolution.x > 0 ? f.resolution.x : 72) / 0.0254)));
     Put32(h + 42, uint32_t(std::lround((f.resolution.y > 0 ? f.resolution.y : 72) / 0.0254)));
     if (grey) Put32(h + 46, 256);
-    if (!platform::WriteAll(fd, h, sizeof h)) return Status::WriteFailed;
+    if (!platform::WriteAll(fd, h, sizeof h)) return refused();
     if (grey) {
         uint8_t pal[1024];
         for (int i = 0; i < 256; ++i) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = uint8_t(i), pal[4 * i + 3] = 0;
-        if (!platform::WriteAll(fd, pal, sizeof pal)) return Status::WriteFailed;
+        if (!platform::WriteAll(fd, pal, sizeof pal)) return refused();
     }
     // Rows go bottom-up, so the source is asked for them last to first.
     std::vector<uint8_t> out(rowBytes, 0);
@@ -232,7 +237,7 @@ Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions&) {
             for (int x = 0; x < f.width; ++x)
                 out[3 * size_t(x)] = src[3 * x + 2], out[3 * size_t(x) + 1] = src[3 * x + 1], out[3 * size_t(x) + 2] = src[3 * x];
         }
-        if (!platform::WriteAll(fd, out.data(), rowBytes)) return Status::WriteFailed;
+        if (!platform::WriteAll(fd, out.data(), rowBytes)) return refused();
     }
     return Status::Ok;
 }

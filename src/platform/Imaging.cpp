@@ -131,15 +131,19 @@ Status ImagingFactory::CreateDecoderFromMemory(const uint8_t* data, size_t size,
     return OpenFromSource(detail::ByteSource::FromMemory(data, size), limits_, out);
 }
 
-Status ImagingFactory::Encode(Container c, int fd, const FrameToEncode& f, const EncoderOptions& o) const {
+Status ImagingFactory::Encode(Container c, int fd, const FrameToEncode& f, const EncoderOptions& o,
+                              int* writeError) const {
+    int unused = 0;
+    if (!writeError) writeError = &unused;
+    *writeError = 0;
     if (f.width <= 0 || f.height <= 0 || !f.row || AcceptedFormat(c, f.format) != f.format)
         return Status::InvalidArgument;
     try {
         switch (c) {
-        case Container::Jpeg: return detail::EncodeJpeg(fd, f, o);
-        case Container::Png: return detail::EncodePng(fd, f, o);
-        case Container::Tiff: return detail::EncodeTiff(fd, f, o);
-        case Container::Bmp: return detail::EncodeBmp(fd, f, o);
+        case Container::Jpeg: return detail::EncodeJpeg(fd, f, o, writeError);
+        case Container::Png: return detail::EncodePng(fd, f, o, writeError);
+        case Container::Tiff: return detail::EncodeTiff(fd, f, o, writeError);
+        case Container::Bmp: return detail::EncodeBmp(fd, f, o, writeError);
         case Container::Unknown: break;
         }
     } catch (const std::bad_alloc&) {

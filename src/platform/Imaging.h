@@ -173,8 +173,11 @@ public:
     // The same over bytes in memory (the fuzz entry).
     Status CreateDecoderFromMemory(const uint8_t* data, size_t size,
                                    std::unique_ptr<Decoder>* out) const;
-    // Writes one frame to the open file descriptor, which must be empty.
-    Status Encode(Container c, int fd, const FrameToEncode& frame, const EncoderOptions& opt) const;
+    // Writes one frame to the open file descriptor, which must be empty. Where a write to fd
+    // failed (WriteFailed), `writeError` receives the system's error it met (ENOSPC on a full
+    // disk, ...); it stays 0 where the failure was another (a row the frame did not give).
+    Status Encode(Container c, int fd, const FrameToEncode& frame, const EncoderOptions& opt,
+                  int* writeError = nullptr) const;
 
 private:
     DecodeLimits limits_;

@@ -5,6 +5,7 @@
 #include "platform/ImagingInternal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -258,6 +259,7 @@ private:
 struct Dest {
     jpeg_destination_mgr pub;
     int fd;
+    int error = 0;  // the system's error of a write to fd that failed
     JOCTET buf[kIoBlock];
 };
 
@@ -275,7 +277,10 @@ void DestInit(j_compress_ptr c) {
 }
 boolean DestEmpty(j_compress_ptr c) {
     Dest* d = reinterpret_cast<Dest*>(c->dest);
-    if (!platform::WriteAll(d->fd, d->buf, kIoBlock)) ERREXIT(c, JERR_FILE_WRITE);
+    if (!platform::WriteAll(d->fd, d->buf, kIoBlock)) {
+        d->error = errno;
+        ERREXIT(c, JERR_FILE_WRITE);
+    }
     d->pub.next_output_byte = d->buf;
     d->pub.free_in_buffer = kIoBlock;
     return TRUE;
@@ -283,7 +288,10 @@ boolean DestEmpty(j_compress_ptr c) {
 void DestTerm(j_compress_ptr c) {
     Dest* d = reinterpret_cast<Dest*>(c->dest);
     const size_t n = kIoBlock - d->pub.free_in_buffer;
-    if (n > 0 && !platform::WriteAll(d->fd, d->buf, n)) ERREXIT(c, JERR_FILE_WRITE);
+    if (n > 0 && !platform::WriteAll(d->fd, d->buf, n)) {
+        d->error = errno;
+        ERREXIT(c, JERR_FILE_WRITE);
+    }
 }
 
 bool SafeStartCompress(Writer* w, int fd, const FrameToEncode& f, int quality) {
@@ -340,7 +348,7 @@ Status OpenJpeg(std::shared_ptr<ByteSource> src, const DecodeLimits& lim, std::u
     return Status::Ok;
 }
 
-Status EncodeJpeg(int fd, const FrameToEncode& f, const EncoderOptions& o) {
+Status EncodeJpeg(int fd, const FrameToEncode& f, const EncoderOptions& o, int* writeError) {
     const int quality = std::clamp(int(o.imageQuality * 100.0f + 0.5f), 1, 100);
     auto w = std::make_unique<Writer>();
     struct Guard {
@@ -349,12 +357,16 @@ Status EncodeJpeg(int fd, const FrameToEncode& f, const EncoderOptions& o) {
             if (w->created) jpeg_destroy_compress(&w->c);
         }
     } guard{w.get()};
-    if (!SafeStartCompress(w.get(), fd, f, quality)) return Status::WriteFailed;
+    const auto failed = [&] {
+        *writeError = w->dest.error;
+        return Status::WriteFailed;
+    };
+    if (!SafeStartCompress(w.get(), fd, f, quality)) return failed();
     for (int y = 0; y < f.height; ++y) {
         const uint8_t* row = f.row(y);
-        if (!row || !SafeWriteLine(w.get(), row)) return Status::WriteFailed;
+        if (!row || !SafeWriteLine(w.get(), row)) return failed();
     }
-    return SafeFinish(w.get()) ? Status::Ok : Status::WriteFailed;
+    return SafeFinish(w.get()) ? Status::Ok : failed();
 }
 
 }  // namespace imaging::detail

@@ -324,7 +324,10 @@ bool WriteEncoded(int fd, const uint8_t* encoded, int encodedFd, size_t from, si
 CarryResult WriteOutcome(bool ok) {
     CarryResult r;
     r.outcome = ok ? CarryOutcome::Written : CarryOutcome::WriteFailed;
-    if (!ok) r.error = std::strerror(errno);
+    if (!ok) {
+        r.systemError = errno;
+        r.error = std::strerror(r.systemError);
+    }
     return r;
 }
 
@@ -514,8 +517,7 @@ CarryResult WithMetadata(const std::string& fromPath, const uint8_t* encoded, si
                          int encodedFd) {
     CarryResult r;
     if (c == Container::Png) {  // chunk by chunk: every text chunk survives, not only what exiv2 knows
-        r.outcome = detail::WritePngWithChunksOf(fromPath, encoded, size, fd, &r.error);
-        return r;
+        return detail::WritePngWithChunksOf(fromPath, encoded, size, fd);
     }
     if (c != Container::Jpeg && c != Container::Tiff) {
         r.error = "the container holds no metadata";
@@ -545,7 +547,8 @@ CarryResult WithMetadata(const std::string& fromPath, const uint8_t* encoded, si
     const Exiv2::byte* bytes = n > 0 ? io.mmap() : nullptr;
     if (!bytes || !platform::WriteAll(fd, bytes, n)) {
         r.outcome = CarryOutcome::WriteFailed;
-        r.error = std::strerror(errno);
+        r.systemError = errno;
+        r.error = std::strerror(r.systemError);
         return r;
     }
     r.outcome = CarryOutcome::Written;
@@ -579,7 +582,8 @@ std::vector<uint8_t> EncodeJpegToMemory(const uint8_t* pixels, int width, int he
     f.row = [&](int y) { return pixels + size_t(y) * stride; };
     EncoderOptions o;
     o.imageQuality = quality;
-    if (detail::EncodeJpeg(fd, f, o) == Status::Ok) {
+    int writeError = 0;
+    if (detail::EncodeJpeg(fd, f, o, &writeError) == Status::Ok) {
         const off_t n = lseek(fd, 0, SEEK_END);
         if (n > 0) {
             out.resize(size_t(n));

@@ -20,7 +20,8 @@ enum class CarryOutcome {
 
 struct CarryResult {
     CarryOutcome outcome = CarryOutcome::NotCarried;
-    std::string error;  // what failed, for the message or the log
+    std::string error;     // what failed, for the message or the log
+    int systemError = 0;   // WriteFailed: the system's error (errno) the write met, such as ENOSPC
 };
 
 // Writes `encoded` (a complete file of container `c`, as the encoder made it) to `fd`

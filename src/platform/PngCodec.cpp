@@ -333,12 +333,14 @@ private:
 struct WriteCtx {
     int fd;
     bool failed;
+    int error;  // the system's error of the write that failed
 };
 
 void PngWriteFn(png_structp p, png_bytep data, size_t n) {
     auto* c = static_cast<WriteCtx*>(png_get_io_ptr(p));
     if (!platform::WriteAll(c->fd, data, n)) {
         c->failed = true;
+        c->error = errno;
         png_error(p, "write failed");
     }
 }
@@ -408,22 +410,26 @@ Status OpenPng(std::shared_ptr<ByteSource> src, const DecodeLimits& lim, std::un
     return Status::Ok;
 }
 
-Status EncodePng(int fd, const FrameToEncode& f, const EncoderOptions&) {
+Status EncodePng(int fd, const FrameToEncode& f, const EncoderOptions&, int* writeError) {
     Writer w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorFn, PngWarnFn);
     if (!w.png) return Status::OutOfMemory;
     w.info = png_create_info_struct(w.png);
     if (!w.info) return Status::OutOfMemory;
-    w.ctx = {fd, false};
-    if (!SafeSetHeader(&w, &f)) return Status::WriteFailed;
+    w.ctx = {fd, false, 0};
+    const auto failed = [&] {
+        *writeError = w.ctx.error;
+        return Status::WriteFailed;
+    };
+    if (!SafeSetHeader(&w, &f)) return failed();
     if (!f.colorContexts.empty() && !f.colorContexts[0].empty() && !SafeSetProfile(&w, f.colorContexts[0]))
         return Status::ProfileRefused;
-    if (!SafeWriteInfo(&w, TargetBytesPerSample(f.format) * 8)) return Status::WriteFailed;
+    if (!SafeWriteInfo(&w, TargetBytesPerSample(f.format) * 8)) return failed();
     for (int y = 0; y < f.height; ++y) {
         const uint8_t* row = f.row(y);
-        if (!row || !SafeWriteRow(&w, row)) return Status::WriteFailed;
+        if (!row || !SafeWriteRow(&w, row)) return failed();
     }
-    return SafeWriteEnd(&w) ? Status::Ok : Status::WriteFailed;
+    return SafeWriteEnd(&w) ? Status::Ok : failed();
 }
 
 }  // namespace imaging::detail
@@ -516,18 +522,18 @@ bool CarriedChunk(const std::string& t, bool targetHasProfile) {
 
 }  // namespace
 
-CarryOutcome WritePngWithChunksOf(const std::string& fromPath, const uint8_t* encoded, size_t size, int fd,
-                                  std::string* error) {
+CarryResult WritePngWithChunksOf(const std::string& fromPath, const uint8_t* encoded, size_t size, int fd) {
+    CarryResult r;
     std::vector<Chunk> from;
     std::vector<Span> to;
     std::shared_ptr<ByteSource> src;
     if (ByteSource::OpenFile(fromPath, &src) != Status::Ok || !ReadChunks(*src, &from)) {
-        *error = "the original is no PNG file whose chunks can be read";
-        return CarryOutcome::NotCarried;
+        r.error = "the original is no PNG file whose chunks can be read";
+        return r;
     }
     if (!SplitEncoded(encoded, size, &to) || to.empty() || to.front().type != "IHDR") {
-        *error = "the encoded file is no PNG file";
-        return CarryOutcome::NotCarried;
+        r.error = "the encoded file is no PNG file";
+        return r;
     }
     bool hasProfile = false;
     for (const Span& c : to) hasProfile |= c.type == "iCCP";
@@ -560,10 +566,13 @@ CarryOutcome WritePngWithChunksOf(const std::string& fromPath, const uint8_t* en
     }
     flushRun(to.back().offset + to.back().length);
     if (!ok) {
-        *error = std::strerror(errno);
-        return CarryOutcome::WriteFailed;
+        r.outcome = CarryOutcome::WriteFailed;
+        r.systemError = errno;
+        r.error = std::strerror(r.systemError);
+        return r;
     }
-    return CarryOutcome::Written;
+    r.outcome = CarryOutcome::Written;
+    return r;
 }
 
 }  // namespace imaging::detail

@@ -118,18 +118,27 @@ std::string NoteName(const struct stat& st) { return NoteName(uint64_t(st.st_dev
 // The notes folder, open: the cache's "new-files", made (mode 0700) when `make` and missing.
 // Only a folder of this user's reached without a link is used: where a link, a file or another
 // user's folder stands in its place, no note is read, written or removed, and -1 answers.
-int OpenNotesFolder(bool make) {
-    const std::string cache = UserCacheFolder();
-    if (make && !MakeFolders(cache, 0755, nullptr)) return -1;
-    const int parent = ::open(cache.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) return -1;
-    if (make && ::mkdirat(parent, kNotesFolderName, 0700) != 0 && errno != EEXIST) {
-        ::close(parent);
+// `error` receives why there is none: the system's error, or kNotesFolderNotOurs.
+int OpenNotesFolder(bool make, int* error = nullptr) {
+    const auto fail = [error](int why) {
+        if (error) *error = why;
         return -1;
+    };
+    const std::string cache = UserCacheFolder();
+    if (make && !MakeFolders(cache, 0755, nullptr)) return fail(errno);
+    const int parent = ::open(cache.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return fail(errno);
+    if (make && ::mkdirat(parent, kNotesFolderName, 0700) != 0 && errno != EEXIST) {
+        const int why = errno;
+        ::close(parent);
+        return fail(why);
     }
     const int notes = OpenOwnFolder(parent, kNotesFolderName);
+    const int why = errno;
     ::close(parent);
-    return notes;
+    if (notes >= 0) return notes;
+    // A link or a file (ENOTDIR), or another user's folder (EPERM), at the notes folder's name.
+    return fail(why == ENOTDIR || why == EPERM ? kNotesFolderNotOurs : why);
 }
 
 // What the note of the open file `fd` under `name` begins with. Where the file system keeps
@@ -179,31 +188,35 @@ void PruneNotes(int notes, uint64_t device) {
     for (const auto& [name, read] : stale) RemoveNote(notes, name, read);
 }
 
-// Writes the note of the new file `fd` (`st`), made as `name` in `folder`; false when the cache
-// takes none (no notes folder of ours, a full disk, something else under the note's name).
-bool NoteNewFile(int fd, const struct stat& st, const std::string& folder, const std::string& name) {
-    const int notes = OpenNotesFolder(true);
-    if (notes < 0) return false;
+// Writes the note of the new file `fd` (`st`), made as `name` in `folder`. Answers 0, or why the
+// cache takes none: the system's error (a full or read-only disk), kNotesFolderNotOurs, or
+// EEXIST where something else stands under the note's name.
+int NoteNewFile(int fd, const struct stat& st, const std::string& folder, const std::string& name) {
+    int error = 0;
+    const int notes = OpenNotesFolder(true, &error);
+    if (notes < 0) return error;
     PruneNotes(notes, uint64_t(st.st_dev));
     const std::string text = NoteHead(fd, name) + folder;
     const std::string noteName = NoteName(st);
     // A note left under this name is an earlier file's whose inode this one has taken: it is
     // written over. Anything else there is not ours and stays, and this file goes unnoted.
-    bool noted = false;
     const int note = ::openat(notes, noteName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     struct stat now;
-    if (note >= 0 && ::fstat(note, &now) == 0 && S_ISREG(now.st_mode) && uint64_t(now.st_size) <= kNoteLimit) {
-        noted = ::ftruncate(note, 0) == 0 && WriteAll(note, text.data(), text.size());
+    if (note < 0) {
+        error = errno == ELOOP ? EEXIST : errno;
+    } else if (::fstat(note, &now) == 0 && S_ISREG(now.st_mode) && uint64_t(now.st_size) <= kNoteLimit) {
+        if (::ftruncate(note, 0) != 0 || !WriteAll(note, text.data(), text.size())) error = errno;
         // What part of it was written is no note: it goes, as this file, written so far.
         struct stat written;
         const bool seen = ::fstat(note, &written) == 0;
-        if (::close(note) != 0) noted = false;
-        if (!noted && seen) RemoveNote(notes, noteName, written);
-    } else if (note >= 0) {
+        if (::close(note) != 0 && error == 0) error = errno;
+        if (error != 0 && seen) RemoveNote(notes, noteName, written);
+    } else {
+        error = EEXIST;
         ::close(note);
     }
     ::close(notes);
-    return noted;
+    return error;
 }
 
 // Whether the open notes folder holds the note of the new file `fd` (`st`), made as `name`:
@@ -318,13 +331,18 @@ bool ReadGrowing(std::vector<char>* out, Read&& read) {
 
 // Copies every extended attribute of `from` (the ACL among them, as
 // system.posix_acl_access) to `to`, and removes an ACL that `to` inherited from its
-// folder's default when `from` has none.
-bool CopyAttributes(int from, int to, const std::string& target, std::string* message) {
+// folder's default when `from` has none. False with `error` set to the system's error that
+// stopped it (ENOSPC where the disk has no room left for an attribute).
+bool CopyAttributes(int from, int to, const std::string& target, std::string* message, int* error) {
+    const auto fail = [&](const std::string& what) {
+        *error = errno;
+        *message = ErrnoText(what.c_str(), target);
+        return false;
+    };
     std::vector<char> names;
     if (!ReadGrowing(&names, [from](char* b, size_t n) { return ::flistxattr(from, b, n); })) {
         if (errno == ENOTSUP) return true;  // a file system without attributes: nothing to keep
-        *message = ErrnoText("cannot read the attributes of", target);
-        return false;
+        return fail("cannot read the attributes of");
     }
     bool hasAcl = false;
     std::vector<char> value;
@@ -334,19 +352,14 @@ bool CopyAttributes(int from, int to, const std::string& target, std::string* me
         if (name.empty() || name == "system.posix_acl_default") continue;  // folders only
         if (!ReadGrowing(&value, [&](char* b, size_t n) { return ::fgetxattr(from, name.c_str(), b, n); })) {
             if (errno == ENODATA || !MustKeep(name)) continue;  // gone meanwhile, or not ours to read
-            *message = ErrnoText(("cannot read the attribute " + name + " of").c_str(), target);
-            return false;
+            return fail("cannot read the attribute " + name + " of");
         }
         if (name == "system.posix_acl_access") hasAcl = true;
-        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && MustKeep(name)) {
-            *message = ErrnoText(("cannot keep the attribute " + name + " of").c_str(), target);
-            return false;
-        }
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && MustKeep(name))
+            return fail("cannot keep the attribute " + name + " of");
     }
-    if (!hasAcl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP) {
-        *message = ErrnoText("cannot drop an inherited ACL from the new file of", target);
-        return false;
-    }
+    if (!hasAcl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
+        return fail("cannot drop an inherited ACL from the new file of");
     return true;
 }
 
@@ -368,10 +381,16 @@ HeldDescriptor::~HeldDescriptor() {
 
 FileReplacer::~FileReplacer() { Discard(); }
 
-bool FileReplacer::Write(const void* data, size_t n) { return fd_ >= 0 && WriteAll(fd_, data, n); }
+bool FileReplacer::Write(const void* data, size_t n) {
+    if (fd_ >= 0 && WriteAll(fd_, data, n)) return true;
+    error_ = fd_ >= 0 ? errno : EBADF;
+    return false;
+}
 
 bool FileReplacer::WriteFrom(int fd, uint64_t from, uint64_t n) {
-    return fd_ >= 0 && SendAll(fd_, fd, from, n);
+    if (fd_ >= 0 && SendAll(fd_, fd, from, n)) return true;
+    error_ = fd_ >= 0 ? errno : EBADF;
+    return false;
 }
 
 void FileReplacer::StartFlush() {
@@ -400,21 +419,25 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
     Discard();
     dir_.reset();
     committed_ = false;
-    unnoted_ = false;
+    unnoted_ = 0;
+    error_ = 0;
     expected_ = expected ? *expected : FileIdentity();
     // Write beside the real file, so that a link keeps pointing at the result.
     char real[PATH_MAX];
     if (!::realpath(target.c_str(), real)) {
+        error_ = errno;
         *message = ErrnoText("cannot find", target);
-        if (expected && errno == ENOENT) {  // it was there when it was read
+        if (expected && error_ == ENOENT) {  // it was there when it was read
+            error_ = 0;
             *message = target + " changed on disk since it was opened: it is gone";
             return ReplaceError::Changed;
         }
-        return errno == EACCES ? ReplaceError::WriteProtected : ReplaceError::Failed;
+        return error_ == EACCES ? ReplaceError::WriteProtected : ReplaceError::Failed;
     }
     target_ = real;
     struct stat st;
-    if (::stat(real, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (const bool found = ::stat(real, &st) == 0; !found || !S_ISREG(st.st_mode)) {
+        error_ = found ? 0 : errno;
         *message = "not a regular file: " + target_;
         return ReplaceError::Failed;
     }
@@ -425,7 +448,7 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
     // A read-only file stays read-only: a rename would replace it regardless of its mode.
     const int probe = ::open(real, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (probe < 0) {
-        const int error = errno;
+        const int error = error_ = errno;
         *message = ErrnoText("cannot write", target_);
         // A read-only file system would refuse the new file as well: the mount is what
         // the user must change, not the file.
@@ -442,6 +465,7 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
     }
     const int dir = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
+        error_ = errno;
         *message = ErrnoText("cannot open the folder", folder_);
         return ReplaceError::Failed;
     }
@@ -455,6 +479,7 @@ ReplaceError FileReplacer::Begin(const std::string& target, std::string* message
 
 ReplaceError FileReplacer::Restart(std::string* message) {
     Discard();
+    error_ = 0;
     if (!dir_) {
         *message = "no file to replace";
         return ReplaceError::Failed;
@@ -469,12 +494,13 @@ ReplaceError FileReplacer::Restart(std::string* message) {
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
             // The file itself may be writable: it is its folder that takes no new file.
-            const int error = errno;
+            const int error = error_ = errno;
             *message = ErrnoText("cannot create a file in", folder_);
             return FolderRefuses(error) ? ReplaceError::FolderRefusesNewFile : ReplaceError::Failed;
         }
         const int lock = ::dup(fd);
         if (lock < 0) {
+            error_ = errno;
             *message = ErrnoText("cannot create a file in", folder_);
             ::unlinkat(dir_->Fd(), name.c_str(), 0);
             ::close(fd);
@@ -490,7 +516,7 @@ ReplaceError FileReplacer::Restart(std::string* message) {
             continue;
         }
         // Before its first byte: a killed save's file is known by it.
-        if (!NoteNewFile(fd, st, folder_, name)) unnoted_ = true;
+        if (const int why = NoteNewFile(fd, st, folder_, name); why != 0) unnoted_ = why;
         fd_ = fd;
         lock_ = lock;
         name_ = name;
@@ -507,6 +533,7 @@ ReplaceError FileReplacer::Commit(std::string* message) {
 }
 
 ReplaceError FileReplacer::Flush(std::string* message) {
+    error_ = 0;
     if (fd_ < 0) {
         *message = "no new file to commit";
         return ReplaceError::Failed;
@@ -515,10 +542,12 @@ ReplaceError FileReplacer::Flush(std::string* message) {
     const int orig = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct stat st;
     if (orig < 0 || ::fstat(orig, &st) != 0) {
+        error_ = errno;
         *message = ErrnoText("cannot read", target_);
-        const bool gone = errno == ENOENT || errno == ELOOP;  // deleted, or a link put in its place
+        const bool gone = error_ == ENOENT || error_ == ELOOP;  // deleted, or a link put in its place
         if (orig >= 0) ::close(orig);
         if (!gone || !expected_.Known()) return ReplaceError::Failed;
+        error_ = 0;
         *message = target_ + " changed on disk since it was opened: it is gone";
         return ReplaceError::Changed;
     }
@@ -532,14 +561,16 @@ ReplaceError FileReplacer::Flush(std::string* message) {
     // Without the right to give the file away, its group still goes where the user may.
     if (::fchown(fd_, st.st_uid, st.st_gid) != 0 && ::fchown(fd_, uid_t(-1), st.st_gid) != 0) {
     }
-    const bool ok = CopyAttributes(orig, fd_, target_, message);
+    const bool ok = CopyAttributes(orig, fd_, target_, message, &error_);
     ::close(orig);
     if (!ok) return ReplaceError::Failed;
     if (::fchmod(fd_, st.st_mode & 07777) != 0) {
+        error_ = errno;
         *message = ErrnoText("cannot give the new file the mode of", target_);
         return ReplaceError::Failed;
     }
     if (::fsync(fd_) != 0) {
+        error_ = errno;
         *message = ErrnoText("cannot flush", temp_);
         return ReplaceError::Failed;
     }
@@ -547,6 +578,7 @@ ReplaceError FileReplacer::Flush(std::string* message) {
     const int fd = fd_;
     fd_ = -1;
     if ((close_ ? close_(fd) : ::close(fd)) != 0) {
+        error_ = errno;
         *message = ErrnoText("cannot close", temp_);
         return ReplaceError::Failed;
     }
@@ -555,6 +587,7 @@ ReplaceError FileReplacer::Flush(std::string* message) {
 }
 
 ReplaceError FileReplacer::Replace(std::string* message) {
+    error_ = 0;
     if (!flushed_ || temp_.empty()) {
         *message = "no flushed new file to put in place";
         return ReplaceError::Failed;
@@ -566,9 +599,10 @@ ReplaceError FileReplacer::Replace(std::string* message) {
         return ReplaceError::Changed;
     }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        const int error = errno;  // a folder locked since Begin refuses the rename
+        const int error = error_ = errno;  // a folder locked since Begin refuses the rename
         *message = ErrnoText("cannot replace", target_);
         if (error == EPERM && StickyRuleRefuses(folder_, now)) {  // shared since Begin looked
+            error_ = 0;
             *message = OnlyOwnerText(target_, folder_);
             return ReplaceError::OnlyOwnerMayReplace;
         }

@@ -42,6 +42,11 @@ enum class ReplaceError {
     Failed,                // anything else: creating, writing, flushing or renaming failed
 };
 
+// Why a new file went without its note (FileReplacer::NewFileUnnoted), where no system error
+// says it: something other than a folder of this user's stands at NewFileNotesFolder's name
+// (a link, a file, another user's folder). Every other cause is the system's error (errno).
+inline constexpr int kNotesFolderNotOurs = -1;
+
 // An open descriptor that copies share; closed with the last of them.
 class HeldDescriptor {
 public:
@@ -77,18 +82,25 @@ public:
     // target must still be that version, here and when Commit replaces it.
     ReplaceError Begin(const std::string& target, std::string* message, const FileIdentity* expected = nullptr);
     int Fd() const { return fd_; }
-    // Writes all n bytes to the new file; false (errno set) when any of them is refused.
+    // Writes all n bytes to the new file; false (errno set, and kept as Error) when any of
+    // them is refused.
     bool Write(const void* data, size_t n);
     // Copies n bytes from offset `from` of the open file `fd` to the new file.
     bool WriteFrom(int fd, uint64_t from, uint64_t n);
+    // The system's error (errno) behind the last failure of Begin, Restart, Write, WriteFrom,
+    // Flush or Replace: ENOSPC on a full disk, EDQUOT past a quota, EROFS on a read-only
+    // mount, EIO where the disk failed. 0 where that failure was no system call's (the file
+    // changed on disk, a shared folder's rule), or before any failure.
+    int Error() const { return error_; }
     // Starts writing the new file's bytes to the disk without waiting for them, so the
     // flush of Commit, which still waits for all of them, has less left to do.
     void StartFlush();
     const std::string& TempPath() const { return temp_; }
-    // Whether a new file of this replacement went without its note (the cache took none:
-    // NewFileNotesFolder is read-only, full, or not a folder of this user's). Had its save
-    // been killed, that file would have stayed beside the target for good.
-    bool NewFileUnnoted() const { return unnoted_; }
+    // Whether a new file of this replacement went without its note, and why: 0 where every
+    // one was noted; else the cache took none, for the system's error (errno: ENOSPC, EROFS,
+    // EACCES, ...) or kNotesFolderNotOurs. Had its save been killed, that file would have
+    // stayed beside the target for good.
+    int NewFileUnnoted() const { return unnoted_; }
     const std::string& Target() const { return target_; }
     // Drops the new file and starts another, empty one.
     ReplaceError Restart(std::string* message);
@@ -127,7 +139,8 @@ private:
     FileIdentity read_;     // the original as Flush found it
     bool flushed_ = false;  // the new file is on the disk and closed
     bool committed_ = false;
-    bool unnoted_ = false;  // since Begin
+    int unnoted_ = 0;  // since Begin: why a new file went without its note
+    int error_ = 0;    // the system's error behind the last failure
     std::vector<LeftBehindFile> leftBehind_;
     int (*close_)(int) = nullptr;
 };

@@ -420,9 +420,12 @@ private:
 
 struct WriteHandle {
     bool error = false;
+    int systemError = 0;  // errno as libtiff's first error found it, right after its failed write
 };
 int OnWriteError(TIFF*, void* user, const char*, const char*, va_list) {
-    static_cast<WriteHandle*>(user)->error = true;
+    auto* h = static_cast<WriteHandle*>(user);
+    if (!h->error) h->systemError = errno;
+    h->error = true;
     return 1;
 }
 
@@ -435,7 +438,7 @@ Status OpenTiff(std::shared_ptr<ByteSource> src, const DecodeLimits& lim, std::u
     return Status::Ok;
 }
 
-Status EncodeTiff(int fd, const FrameToEncode& f, const EncoderOptions& o) {
+Status EncodeTiff(int fd, const FrameToEncode& f, const EncoderOptions& o, int* writeError) {
     WriteHandle wh;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return Status::OutOfMemory;
@@ -496,7 +499,9 @@ Status EncodeTiff(int fd, const FrameToEncode& f, const EncoderOptions& o) {
     }
     if (ok) ok = TIFFFlush(t) == 1 && !wh.error;
     TIFFClose(t);
-    return ok && !wh.error ? Status::Ok : Status::WriteFailed;
+    if (ok && !wh.error) return Status::Ok;
+    *writeError = wh.systemError;
+    return Status::WriteFailed;
 }
 
 }  // namespace imaging::detail

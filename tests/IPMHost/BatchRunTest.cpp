@@ -18,12 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +71,7 @@ struct BatchScene {
     DynamicParametersHostIPM params;
     ImageSourceCallbacks callbacks;
     SaveFaults faults;
+    std::ostringstream terminal;  // what the run tells the terminal
 
     BatchScene() {
         HostImages::Options o;
@@ -107,6 +113,7 @@ struct BatchScene {
         s.factory = &factory;
         s.workers = 3;
         s.faults = &faults;
+        s.terminal = &terminal;
         return s;
     }
 };
@@ -145,6 +152,58 @@ std::string MessageFor(const char* key, const std::string& file, const std::stri
     text.Replace("%file", wxString::FromUTF8(NamedUtf8(file)));
     text.Replace("%folder", wxString::FromUTF8(NamedUtf8(folder)));
     return text.utf8_string();
+}
+
+// A cause of a write the system refused, as the run names it in English, with what it says
+// to do where the user can mend it (empty: the run offers OK alone).
+struct Cause {
+    int error;
+    const char* reason;
+    const char* remedy;
+};
+const Cause kNoSpace{ENOSPC, "there is no space left on the disk",
+                     "Make room on that disk, then choose Retry; or choose Skip to leave this photo as it is."};
+const Cause kQuota{EDQUOT, "your disk quota is used up",
+                   "Make room within your quota on that disk (move or delete some of your files there), then "
+                   "choose Retry; or choose Skip to leave this photo as it is."};
+const Cause kReadOnly{EROFS, "the disk is read-only",
+                      "If that disk can be made writable (mounted for writing), do so and choose Retry; or choose "
+                      "Skip to leave this photo as it is."};
+const Cause kTooLarge{EFBIG, "the file is too large for the disk's file system", ""};
+const Cause kInputOutput{EIO, "the disk reported an input/output error (was it removed?)", ""};
+const Cause kStale{ESTALE, "the system reported: Stale file handle", ""};
+
+// The run's words for `file` in `folder` that the system would not write, for `cause`.
+std::string RefusedMessage(const std::string& file, const std::string& folder, const Cause& cause) {
+    std::string text = "The file " + NamedUtf8(file) + " could not be written in its folder " + NamedUtf8(folder) +
+                       ": " + cause.reason + ". The original file is unchanged.";
+    if (*cause.remedy) text += std::string(" ") + cause.remedy;
+    return text;
+}
+
+// The terminal's line for a photo that was not written.
+std::string RefusedLine(const std::string& path, int error) {
+    return "talvane: could not write " + path + ": " + std::strerror(error) + "; it is left as it was\n";
+}
+
+// The run's note on the photos it did not write, in English: how many it wrote, and each not
+// written by name, in the run's order.
+std::string NotWrittenNote(int written, int total, const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : "\n") + NamedUtf8(name);
+    if (written == 0) return "No photo was written. Left unchanged:\n" + list;
+    return std::to_string(written) + " of " + std::to_string(total) +
+           " photos were written. Not written (left unchanged):\n" + list;
+}
+
+// Where the run stops at its end (`n`) with photos not written: the note names them, and its
+// OK ends the run.
+void ExpectNotWrittenNoteThenEnd(BatchRun& run, BatchRun::Next n, int total, const std::vector<std::string>& names) {
+    ASSERT_EQ(n, BatchRun::Next::WaitUser) << "the run ends by naming the photos not written";
+    EXPECT_EQ(run.MessageState(), BatchRun::kLeftBehind);
+    EXPECT_EQ(run.MessageText().utf8_string(), NotWrittenNote(run.ImagesWritten(), total, names));
+    EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false), BatchRun::KeyAnswer::Acknowledge);
+    EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End) << "said once";
 }
 
 // The names of the regular files in `folder`, hidden ones too.
@@ -269,7 +328,7 @@ TEST_F(BatchRunTest, AFailedImageLeavesItsFileAndTheRunGoesOn) {
         EXPECT_EQ(run.Step(), BatchRun::Next::WaitUser) << "only the user's OK goes on";
         r.faults.failBeforeReplace = false;
         EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
-        EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+        ExpectNotWrittenNoteThenEnd(run, StepUntilStop(run), 3, {"second.png"});
         EXPECT_EQ(run.EndCode(), kBatchEndDone);
         EXPECT_EQ(run.ImagesWritten(), 2);
         EXPECT_NE(ReadBytes(third), thirdBefore) << "the run went on to the next image";
@@ -298,9 +357,113 @@ TEST_F(BatchRunTest, WriteProtectedAsksRetryOrSkip) {
     r.faults.writeProtected = 1;
     ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
     EXPECT_EQ(run.MessageState(), BatchRun::kRetryOrSkip);
-    EXPECT_EQ(run.Skip(), BatchRun::Next::End);
+    ExpectNotWrittenNoteThenEnd(run, run.Skip(), 2, {"b.png"});
     EXPECT_EQ(ReadBytes(b), bBefore) << "Skip leaves the file";
     EXPECT_EQ(run.ExitStatus(), 1);
+}
+
+// A write the system refuses, for each cause a photo's disk gives: the run names the photo, its
+// folder and the cause in the user's words, and the terminal names them in the system's. Where
+// the user can mend the cause (room on the disk or within the quota, the disk made writable)
+// the run asks Retry or Skip, and Retry writes the result already rendered as soon as the cause
+// is gone; otherwise it offers OK. Until then the photo is as it was, and no new file is left.
+TEST_F(BatchRunTest, AWriteTheSystemRefusesNamesThePhotoAndItsCause) {
+    for (const Cause& c : {kNoSpace, kQuota, kReadOnly, kTooLarge, kInputOutput, kStale}) {
+        SCOPED_TRACE(std::strerror(c.error));
+        BatchScene r;
+        const Pixels original = Gradient(40, 30, 3, 1);
+        const std::string a = r.Add("a.png", Container::Png, original);
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> before = ReadBytes(a);
+        r.faults.writeError = c.error;
+        BatchRun::Setup setup = r.Setup();
+        BatchRun run(setup);
+        run.Begin();
+        ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
+        const bool mendable = *c.remedy != '\0';
+        EXPECT_EQ(run.MessageState(), mendable ? BatchRun::kRetryOrSkip : BatchRun::kImageFailed);
+        EXPECT_EQ(run.MessageText().utf8_string(), RefusedMessage("a.png", r.dir.Path(), c));
+        EXPECT_EQ(r.terminal.str(), RefusedLine(a, c.error));
+        EXPECT_EQ(ReadBytes(a), before);
+        EXPECT_EQ(FilesIn(r.dir.Path()), (std::set<std::string>{"a.png"})) << "no new file left";
+        if (!mendable) {
+            ExpectNotWrittenNoteThenEnd(run, run.Acknowledge(), 1, {"a.png"});
+            EXPECT_EQ(ReadBytes(a), before);
+            continue;
+        }
+        EXPECT_TRUE(run.RetryMayWork());
+        EXPECT_EQ(run.Retry(), BatchRun::Next::WaitUser) << "the cause is still there: asked again";
+        EXPECT_EQ(run.MessageText().utf8_string(), RefusedMessage("a.png", r.dir.Path(), c));
+        EXPECT_EQ(FilesIn(r.dir.Path()), (std::set<std::string>{"a.png"})) << "no new file left";
+        r.faults.writeError = 0;
+        // Written at the answer itself: no step renders it again.
+        EXPECT_EQ(run.Retry(), BatchRun::Next::End) << run.MessageText();
+        EXPECT_TRUE(DecodeAll(a, PixelFormat::Rgb24).pixels == Reference(original, r.params));
+        EXPECT_EQ(run.ExitStatus(), 0);
+    }
+}
+
+// The same on real faults: a disk that fills up (a small tmpfs in a mount namespace of the
+// test's own, as root), and a file larger than the process may write (a file size limit, as a
+// file system's largest file). The full disk asks; once room is made Retry writes the photo.
+TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
+    const std::string tooLarge = InChild([] {
+        ChildChecks c;
+        BatchScene r;
+        const std::string a = r.Add("a.jpg", Container::Jpeg, Smooth(300, 200, 3));
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> before = ReadBytes(a);
+        r.Show(0);  // its working copy is made before the limit
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        BatchRun::Setup setup = r.Setup();
+        BatchRun run(setup);
+        run.Begin();
+        c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the run stops at the photo");
+        c.Expect(run.MessageState() == BatchRun::kImageFailed, "OK alone: " + run.MessageText().utf8_string());
+        c.Expect(run.MessageText().utf8_string() == RefusedMessage("a.jpg", r.dir.Path(), kTooLarge),
+                 "too large: " + run.MessageText().utf8_string());
+        c.Expect(r.terminal.str() == RefusedLine(a, EFBIG), "the terminal: " + r.terminal.str());
+        c.Expect(ReadBytes(a) == before, "the photo changed");
+        c.Expect(FilesIn(r.dir.Path()) == std::set<std::string>{"a.jpg"}, "a new file was left");
+        return c.failures;
+    });
+    EXPECT_EQ(tooLarge, "");
+    if (!CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+    const std::string fullDisk = InChild([] {
+        ChildChecks c;
+        BatchScene r;
+        const std::string photos = r.dir.File("photos");
+        ::mkdir(photos.c_str(), 0755);
+        std::string why;
+        if (!MountTinyDiskPrivately(photos, 256 * 1024, &why)) return why;
+        const std::string a = r.Add("photos/a.jpg", Container::Jpeg, Smooth(300, 200, 3));
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> before = ReadBytes(a);
+        const std::string filler = photos + "/filler";
+        std::vector<uint8_t> block(4096, 0);
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+        BatchRun::Setup setup = r.Setup();
+        BatchRun run(setup);
+        run.Begin();
+        c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the full disk asks");
+        c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "Retry or Skip: " + run.MessageText().utf8_string());
+        c.Expect(run.MessageText().utf8_string() == RefusedMessage("a.jpg", photos, kNoSpace),
+                 "no space: " + run.MessageText().utf8_string());
+        c.Expect(r.terminal.str() == RefusedLine(a, ENOSPC), "the terminal: " + r.terminal.str());
+        c.Expect(ReadBytes(a) == before, "the photo changed");
+        c.Expect(FilesIn(photos) == std::set<std::string>{"a.jpg", "filler"}, "a new file was left");
+        ::unlink(filler.c_str());
+        c.Expect(run.Retry() == BatchRun::Next::End, "Retry with room made writes: " + run.MessageText().utf8_string());
+        c.Expect(ReadBytes(a) != before, "Retry wrote the photo");
+        c.Expect(FilesIn(photos) == std::set<std::string>{"a.jpg"}, "a new file was left");
+        return c.failures;
+    });
+    EXPECT_EQ(fullDisk, "");
 }
 
 TEST_F(BatchRunTest, ImagesWithoutAKnownFilterStayUntouchedWithoutAMessage) {
@@ -385,7 +548,7 @@ TEST_F(BatchRunTest, AFileChangedOnDiskSinceItWasOpenedIsNotWrittenTheOthersAre)
     EXPECT_EQ(ReadBytes(b), edited) << "the other program's version stays";
     EXPECT_NE(ReadBytes(a), aBefore) << "an untouched file is written";
     EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
-    EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+    ExpectNotWrittenNoteThenEnd(run, StepUntilStop(run), 3, {"b.png"});
     EXPECT_NE(ReadBytes(c), cBefore);
     EXPECT_EQ(ReadBytes(b), edited);
     EXPECT_EQ(run.ImagesWritten(), 2);
@@ -498,7 +661,7 @@ TEST_F(BatchRunTest, AProfileTheWriterRefusesIsNamedAsWhyThePhotoWasNotWritten) 
         EXPECT_EQ(ReadBytes(a), aBefore);
         EXPECT_EQ(FilesIn(r.dir.Path()), (std::set<std::string>{"a.png", "b.png"})) << "no new file left beside it";
         EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
-        EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End) << run.MessageText();
+        ExpectNotWrittenNoteThenEnd(run, StepUntilStop(run), 2, {"a.png"});
         EXPECT_NE(ReadBytes(b), bBefore) << "the run went on";
         EXPECT_EQ(run.ImagesWritten(), 1);
         EXPECT_EQ(run.ExitStatus(), 1);
@@ -545,7 +708,7 @@ TEST_F(BatchRunTest, NamesThatAreNotUtf8AreWrittenUnderTheirBytesAndNamedInEvery
     EXPECT_EQ(run.MessageText().utf8_string(),
               MessageFor("@IPMHost.WarningsErrors.FileWriteFailed", "na" + shown + "ve.png"));
     EXPECT_EQ(ReadBytes(c), cBefore);
-    EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End);
+    ExpectNotWrittenNoteThenEnd(run, run.Acknowledge(), 3, {shown + "t" + shown + ".png", "na" + shown + "ve.png"});
     EXPECT_EQ(run.ImagesWritten(), 1);
 
     // Nothing was written beside them under another name.
@@ -582,9 +745,11 @@ TEST_F(BatchRunTest, ANameIsNamedWholeInTheQuestionAndInTheFailure) {
         ASSERT_EQ(run.MessageState(), BatchRun::kImageFailed) << run.MessageText();
         EXPECT_EQ(run.MessageText().utf8_string(), MessageFor(kWriteFailedKey, c.named));
         r.faults.failBeforeReplace = false;
-        run.Acknowledge();
+        if (&c != &cases[2]) run.Acknowledge();
     }
-    EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+    std::vector<std::string> named;
+    for (const auto& c : cases) named.push_back(c.named);
+    ExpectNotWrittenNoteThenEnd(run, run.Acknowledge(), 3, named);
 }
 
 // Photos in a folder made immutable (chattr +i, as root): each photo can be opened for
@@ -615,7 +780,7 @@ TEST_F(BatchRunTest, AnImmutableFolderIsNamedInTheQuestionAndRetryWritesOnceItIs
     EXPECT_EQ(run.MessageText().utf8_string(),
               MessageFor(kFolderRefusesKey, shown + "\\" + shown + shown + ".png", photos));
     ASSERT_TRUE(locked.Clear()) << locked.Why();
-    EXPECT_EQ(run.Retry(), BatchRun::Next::End) << run.MessageText();
+    ExpectNotWrittenNoteThenEnd(run, run.Retry(), 2, {"old\\cut.png"});
     EXPECT_EQ(ReadBytes(a), aBefore) << "the skipped photo is as it was";
     EXPECT_NE(ReadBytes(b), bBefore) << "Retry wrote the photo";
     EXPECT_EQ(run.ImagesWritten(), 1);
@@ -658,7 +823,7 @@ TEST_F(BatchRunTest, ANewFileTheFolderKeptIsRemovedAsSoonAsTheFolderLetsIt) {
             ASSERT_TRUE(locked->Clear()) << locked->Why();
             EXPECT_EQ(run.Skip(), BatchRun::Next::Step);
             EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"a.png"})) << "removed at the answer";
-            EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End) << run.MessageText();
+            ExpectNotWrittenNoteThenEnd(run, StepUntilStop(run), 2, {"a.png"});
         } else {
             EXPECT_EQ(run.Skip(), BatchRun::Next::Step);
             ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser) << "the run ends by saying where the file is";
@@ -673,7 +838,7 @@ TEST_F(BatchRunTest, ANewFileTheFolderKeptIsRemovedAsSoonAsTheFolderLetsIt) {
             EXPECT_NE(ReadBytes(b), bBefore) << "the next photo was written meanwhile";
             EXPECT_EQ(run.Step(), BatchRun::Next::WaitUser) << "only the user's OK goes on";
             ASSERT_TRUE(locked->Clear()) << locked->Why();
-            EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End);
+            ExpectNotWrittenNoteThenEnd(run, run.Acknowledge(), 2, {"a.png"});
         }
         EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"a.png"})) << "no new file beside the photo";
         EXPECT_EQ(ReadBytes(a), aBefore) << "skipped";
@@ -718,6 +883,7 @@ TEST_F(BatchRunTest, ACacheThatTakesNoNoteIsSaidOnceAtTheEndNamingWhereToLook) {
         EXPECT_EQ(run.MessageState(), BatchRun::kLeftBehind);
         wxString said = Translate("@IPMHost.WarningsErrors.NewFilesNotNoted");
         said.Replace("%notes", wxString::FromUTF8(NamedUtf8(cache + "/talvane/new-files")));
+        said.Replace("%reason", "it is not a folder of yours (a link, a file or another user's folder stands there)");
         said.Replace("%folder", wxString::FromUTF8(NamedUtf8(photos) + ", " + NamedUtf8(more)));
         EXPECT_EQ(run.MessageText(), said);
         EXPECT_EQ(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false), BatchRun::KeyAnswer::Acknowledge);
@@ -725,6 +891,52 @@ TEST_F(BatchRunTest, ACacheThatTakesNoNoteIsSaidOnceAtTheEndNamingWhereToLook) {
     }
     EXPECT_EQ(FilesIn(photos), (std::set<std::string>{"a.png", "c.png"}));
     EXPECT_EQ(FilesIn(elsewhere), std::set<std::string>()) << "no note went through the link";
+}
+
+// A run that left photos unwritten (skipped, or failed) ends with a note that says how many it
+// wrote and names each it did not, on the screen and the terminal; the settings' note stays
+// the very last.
+TEST_F(BatchRunTest, ARunThatLeftPhotosUnwrittenSaysSoAtItsEndNamingThem) {
+    struct Case {
+        const char* what;
+        int skipped;  // the first photos, skipped at their write-protected question
+        std::string note;
+        std::string line;  // the terminal's, with %a and %b for the photos' paths
+    };
+    const Case cases[] = {
+        {"both skipped", 2,
+         "No photo was written. Left unchanged:\n" + NamedUtf8("a.png") + "\n" + NamedUtf8("b.png"),
+         "0 of 2 photos written; not written (each left as it was): %a, %b"},
+        {"one skipped, one written", 1,
+         "1 of 2 photos were written. Not written (left unchanged):\n" + NamedUtf8("a.png"),
+         "1 of 2 photos written; not written (left as it was): %a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchScene r;
+        const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+        const std::string b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+        r.Choose("tlv3::ContrastOnly", 60);
+        BatchRun::Setup setup = r.Setup();
+        setup.lastNote = "The settings could not be saved.";
+        BatchRun run(setup);
+        run.Begin();
+        r.faults.writeProtected = c.skipped;
+        BatchRun::Next n = StepUntilStop(run);
+        while (n == BatchRun::Next::WaitUser && run.MessageState() == BatchRun::kRetryOrSkip)
+            if ((n = run.Skip()) == BatchRun::Next::Step) n = StepUntilStop(run);
+        ASSERT_EQ(n, BatchRun::Next::WaitUser) << "the run ends with its notes";
+        EXPECT_EQ(run.MessageState(), BatchRun::kLeftBehind);
+        EXPECT_EQ(run.MessageText().utf8_string(), c.note);
+        std::string line = c.line;
+        line.replace(line.find("%a"), 2, a);
+        if (const size_t at = line.find("%b"); at != std::string::npos) line.replace(at, 2, b);
+        EXPECT_NE(r.terminal.str().find("talvane: " + line + "\n"), std::string::npos) << r.terminal.str();
+        EXPECT_EQ(run.Acknowledge(), BatchRun::Next::WaitUser) << "the settings' note comes last";
+        EXPECT_EQ(run.MessageText(), setup.lastNote);
+        EXPECT_EQ(run.Acknowledge(), BatchRun::Next::End);
+        EXPECT_EQ(run.ExitStatus(), 1);
+    }
 }
 
 // The settings that OK could not save are the run's last word, once its photos are written.
@@ -833,7 +1045,7 @@ TEST_F(BatchRunTest, AKeptNewFileWhoseFolderWasMovedIsNamedWhereItIsNow) {
         said.Replace("%name", tlv::test::Named(wxString::FromUTF8(k.newName)));
         EXPECT_EQ(k.run->MessageText(), said);
         ASSERT_TRUE(lockedThere.Clear()) << lockedThere.Why();
-        EXPECT_EQ(k.run->Acknowledge(), BatchRun::Next::End);
+        ExpectNotWrittenNoteThenEnd(*k.run, k.run->Acknowledge(), 2, {"a.png"});
         EXPECT_EQ(FilesIn(moved), renamedToo ? (std::set<std::string>{"a.png", "by hand"}) : (std::set<std::string>{"a.png"}))
             << "removed where it is now";
         EXPECT_EQ(ReadBytes(moved + "/a.png"), k.aBefore) << "skipped";
@@ -872,7 +1084,10 @@ TEST_F(BatchRunTest, AnotherUsersPhotoInASharedFolderIsSaidToBeItsOwnersToReplac
         c.Expect(!run.RetryMayWork(), "the words say Retry cannot succeed: the ring is on Skip");
         c.Expect(run.Retry() == BatchRun::Next::WaitUser, "Retry asks again");
         c.Expect(run.MessageText().utf8_string() == owners, "the same words: " + run.MessageText().utf8_string());
-        c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
+        c.Expect(run.Skip() == BatchRun::Next::WaitUser, "Skip ends the run with its note");
+        c.Expect(run.MessageText().utf8_string() == NotWrittenNote(0, 1, {"a.png"}),
+                 "the note: " + run.MessageText().utf8_string());
+        c.Expect(run.Acknowledge() == BatchRun::Next::End, "its OK ends the run");
         c.Expect(run.ImagesWritten() == 0, "nothing written");
         return c.failures;
     });
@@ -947,7 +1162,13 @@ TEST_F(BatchRunTest, AThreadThatCannotStartEndsItsImageWithAMessage) {
             EXPECT_EQ(run.MessageText().utf8_string(), MessageFor("@IPMHost.WarningsErrors.NoThreadForImage", name));
             run.Acknowledge();
         }
-        EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+        std::vector<std::string> notWritten;
+        if (!k.aWritten) notWritten.push_back("a.jpg");
+        if (!k.bWritten) notWritten.push_back("b.png");
+        if (notWritten.empty())
+            EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
+        else
+            ExpectNotWrittenNoteThenEnd(run, StepUntilStop(run), 2, notWritten);
         EXPECT_EQ(run.ImagesWritten(), int(k.aWritten) + int(k.bWritten));
         EXPECT_EQ(ReadBytes(a) != aBefore, k.aWritten);
         EXPECT_EQ(ReadBytes(b) != bBefore, k.bWritten);
@@ -1003,8 +1224,7 @@ TEST_F(BatchRunTest, AnImageWhoseMemoryCannotBeHadIsNamedAndTheRunGoesOn) {
         EXPECT_EQ(run.MessageText().utf8_string(), c.message);
         EXPECT_EQ(ReadBytes(big), bigBefore);
         EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
-        EXPECT_EQ(StepUntilStop(run), BatchRun::Next::End);
-        EXPECT_EQ(run.ImagesWritten(), 1);
+        ExpectNotWrittenNoteThenEnd(run, StepUntilStop(run), 2, {"big.jpg"});
         EXPECT_NE(ReadBytes(small), smallBefore) << "the next photo is written";
         EXPECT_EQ(ReadBytes(big), bigBefore);
     }
@@ -1041,7 +1261,10 @@ std::string RefusedByPermissions() {
     c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "write-protected: " + run.MessageText().utf8_string());
     c.Expect(run.MessageText().utf8_string() == MessageFor(kFolderRefusesKey, "b.png", r.dir.File("locked")),
              "the folder's words: " + run.MessageText().utf8_string());
-    c.Expect(run.Skip() == BatchRun::Next::End, "Skip ends the run");
+    c.Expect(run.Skip() == BatchRun::Next::WaitUser, "Skip ends the run with its note");
+    c.Expect(run.MessageText().utf8_string() == NotWrittenNote(1, 2, {"b.png"}),
+             "the note: " + run.MessageText().utf8_string());
+    c.Expect(run.Acknowledge() == BatchRun::Next::End, "its OK ends the run");
     c.Expect(ReadBytes(b) == bBefore, "the skipped file changed");
     c.Expect(run.ImagesWritten() == 1, "one image written");
     if (oldCache)
@@ -1072,13 +1295,15 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
         run.Begin();
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "a read-only mount asks");
         c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "write-protected: " + run.MessageText().utf8_string());
-        c.Expect(run.MessageText().utf8_string() == MessageFor(kFolderRefusesKey, "a.png", photos),
-                 "the folder's words: " + run.MessageText().utf8_string());
+        c.Expect(run.MessageText().utf8_string() == RefusedMessage("a.png", photos, kReadOnly),
+                 "the read-only disk named alone: " + run.MessageText().utf8_string());
         c.Expect(run.Skip() == BatchRun::Next::Step, "Skip goes on");
         c.Expect(ReadBytes(a) == aBefore, "the skipped file changed");
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the next one asks too");
         c.Expect(RemountWritable(photos), "remount");
-        c.Expect(run.Retry() == BatchRun::Next::End, "Retry on a writable mount ends the run");
+        c.Expect(run.Retry() == BatchRun::Next::WaitUser, "Retry on a writable mount writes, and the run ends");
+        c.Expect(run.MessageText().utf8_string() == NotWrittenNote(1, 2, {"a.png"}),
+                 "the note: " + run.MessageText().utf8_string());
         c.Expect(ReadBytes(b) != bBefore, "Retry wrote the file");
         c.Expect(run.ImagesWritten() == 1, "one image written");
         return c.failures;

@@ -578,9 +578,10 @@ TEST(SaveResult, AFolderLockedDuringTheSaveRefusesItAndTellsTheNewFileItKept) {
     SaveFaults faults;
     faults.newFileMade = [&](const std::string&) { locked.emplace(s.dir.Path()); };
     std::string why;
-    std::vector<platform::LeftBehindFile> kept;
+    SaveReport report;
     const imaging::ImagingFactory factory;
-    const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why, &faults, nullptr, nullptr, &kept);
+    const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why, &faults, nullptr, nullptr, &report);
+    const std::vector<platform::LeftBehindFile>& kept = report.leftBehind;
     ASSERT_TRUE(locked);
     if (!locked->Made()) GTEST_SKIP() << locked->Why();
     EXPECT_EQ(o, SaveOutcome::FolderRefusesNewFile) << why;
@@ -598,34 +599,41 @@ TEST(SaveResult, AFolderLockedDuringTheSaveRefusesItAndTellsTheNewFileItKept) {
     EXPECT_TRUE(platform::RemoveLeftBehind(kept[0])) << "gone";
 }
 
-TEST(SaveResult, AFullDiskLeavesTheOriginal) {
-    // A size limit on written files stands in for a full disk; it is set in a child
-    // process so the test runner keeps its own.
-    Scene s(Container::Tiff, 3, 2, ".tif", {}, true, 300, 200);
-    uint32_t noise = 1;  // LZW cannot shrink noise below the limit
-    for (auto& v : s.rendered.data) v = uint8_t((noise = noise * 1664525u + 1013904223u) >> 24);
-    const auto before = ReadBytes(s.source);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit lim{20000, 20000};
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-        std::string why;
-        const imaging::ImagingFactory factory;
-        const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why);
-        ::_exit(o == SaveOutcome::WriteFailed ? 0 : 1);
+// A file size limit stands in for a disk that refuses the file: every container's writer
+// (the encoder writing the new file itself, the JPEG streamed as it is encoded, the metadata
+// writer) fails the save with the system's error as data, the original as it was and no new
+// file beside it. The limit is set in a child process so the test runner keeps its own.
+TEST(SaveResult, AFileTheDiskRefusesLeavesTheOriginalAndTellsTheSystemsError) {
+    for (const auto& [ext, c] : {std::pair{".tif", Container::Tiff}, std::pair{".jpg", Container::Jpeg},
+                                 std::pair{".png", Container::Png}, std::pair{".bmp", Container::Bmp}}) {
+        SCOPED_TRACE(ext);
+        Scene s(c, 3, c == Container::Tiff ? 2 : 1, ext, {}, true, 300, 200);
+        uint32_t noise = 1;  // no container shrinks noise below the limit
+        for (auto& v : s.rendered.data) v = uint8_t((noise = noise * 1664525u + 1013904223u) >> 24);
+        const auto before = ReadBytes(s.source);
+        const std::string failures = InChild([&] {
+            ChildChecks k;
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit lim{20000, 20000};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            std::string why;
+            SaveReport report;
+            const imaging::ImagingFactory factory;
+            const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why, nullptr, nullptr, nullptr,
+                                             &report);
+            k.Expect(o == SaveOutcome::WriteFailed, "writing must fail: " + why);
+            k.Expect(report.error == EFBIG, std::string("the error: ") + std::strerror(report.error) + " (" + why + ")");
+            return k.failures;
+        });
+        EXPECT_EQ(failures, "");
+        EXPECT_EQ(ReadBytes(s.source), before);
+        EXPECT_EQ(NamesIn(s.dir.Path()), (std::set<std::string>{"photo" + std::string(ext), "work" + std::string(ext)}))
+            << "no new file left";
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "writing must fail";
-    EXPECT_EQ(ReadBytes(s.source), before);
-    EXPECT_EQ(s.FilesInFolder(), 2u);
 }
 
 // Runs SaveResult in a child process whose written files may grow to `limit` bytes at
-// most; answers whether it failed and its message named the full disk.
+// most; answers whether it failed and told the system's error of that limit.
 bool FailsForTheLimit(Scene& s, rlim_t limit) {
     const pid_t pid = ::fork();
     if (pid < 0) return false;
@@ -634,9 +642,10 @@ bool FailsForTheLimit(Scene& s, rlim_t limit) {
         const rlimit lim{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &lim);
         std::string why;
+        SaveReport report;
         const imaging::ImagingFactory factory;
-        const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why);
-        ::_exit(o == SaveOutcome::WriteFailed && why.find(std::strerror(EFBIG)) != std::string::npos ? 0 : 1);
+        const SaveOutcome o = SaveResult(&factory, s.result, s.source, s.backup, &why, nullptr, nullptr, nullptr, &report);
+        ::_exit(o == SaveOutcome::WriteFailed && report.error == EFBIG ? 0 : 1);
     }
     int status = 0;
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -752,8 +761,12 @@ TEST(SaveResult, AFailedCloseOfTheNewFileFailsTheSave) {
     SaveFaults f;
     f.failClose = true;
     std::string why;
-    EXPECT_EQ(s.Save(&f, &why), SaveOutcome::WriteFailed);
+    SaveReport report;
+    const imaging::ImagingFactory factory;
+    EXPECT_EQ(SaveResult(&factory, s.result, s.source, s.backup, &why, &f, nullptr, nullptr, &report),
+              SaveOutcome::WriteFailed);
     EXPECT_NE(why.find("cannot close"), std::string::npos) << why;
+    EXPECT_EQ(report.error, EIO) << "the close's error";
     EXPECT_EQ(ReadBytes(s.source), before);
     EXPECT_EQ(s.FilesInFolder(), 2u);
 }

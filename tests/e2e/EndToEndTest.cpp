@@ -446,6 +446,20 @@ std::string FileWriteFailedText(const std::string& name) {
     return text.utf8_string();
 }
 
+// The run's last note on the photos it did not write (`written` of `total` written), as the
+// driver reads a label: its line breaks as blanks.
+std::string NotWrittenText(int written, int total, const std::vector<std::string>& names) {
+    wxString list;
+    for (const std::string& name : names) list << (list.empty() ? "" : " ") << wxString::FromUTF8(name);
+    wxString text = Translate(written == 0 ? "@IPMHost.WarningsErrors.NoPhotoWritten"
+                                           : "@IPMHost.WarningsErrors.PhotosNotWritten");
+    text.Replace("\n", " ");
+    return FillPlaceholders(text, {{"%written", wxString::Format("%d", written)},
+                                   {"%total", wxString::Format("%d", total)},
+                                   {"%fileList", list}})
+        .utf8_string();
+}
+
 // Every key=value line of a settings file.
 std::map<std::string, std::string> SettingsEntries(const std::string& path) {
     std::map<std::string, std::string> out;
@@ -565,7 +579,8 @@ TEST_F(EndToEnd, AFailedWriteLeavesThatOriginalSaysSoAndWritesTheRest) {
     // Rows past 200 fail to encode: only the 240-row JPEG is that tall.
     const std::string text = FileWriteFailedText("harbour.jpg");
     const std::string script = ChooseSettingsScript() + "; click " + kOk + "; waittext Progress " + text +
-                               "; shot Progress e2e-write-failed; click " + kOk;
+                               "; shot Progress e2e-write-failed; click " + kOk + "; waittext Progress " +
+                               NotWrittenText(3, 4, {"harbour.jpg"}) + "; key Return";
     const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"), script, "failEncodeAtRow=200");
     EXPECT_EQ(scene.Wait(c), 1) << "not every image was written\n" << scene.LogText();
     EXPECT_NE(scene.LogText().find(text), std::string::npos) << scene.LogText();
@@ -583,7 +598,8 @@ TEST_F(EndToEnd, APhotoEditedElsewhereAfterItWasOpenedIsNotOverwritten) {
     const std::string ready = scene.File("ready"), go = scene.File("go");
     const std::string script = ChooseSettingsScript() + "; touch " + ready + "; waitfile " + go + "; click " + kOk +
                                "; waittext Progress " + text.utf8_string() +
-                               "; shot Progress changed-on-disk; click " + kOk;
+                               "; shot Progress changed-on-disk; click " + kOk + "; waittext Progress " +
+                               NotWrittenText(3, 4, {"harbour.jpg"}) + "; key Return";
     const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"), script);
     ASSERT_TRUE(scene.WaitForFile(ready, c)) << scene.LogText();
     // The shown photo's working copy holds it as it was opened.
@@ -847,7 +863,9 @@ TEST_F(EndToEnd, OfFourPhotosTheDamagedOneIsToldAndLeftAndTheOtherThreeAreWritte
     MakeFour(scene);
     std::vector<std::string> paths;
     for (const std::string& name : kFour) paths.push_back(scene.Work(name));
-    const Child c = scene.Start(kDriven, paths, scene.File("other"), FourScript() + "; click " + kOk);
+    const Child c = scene.Start(kDriven, paths, scene.File("other"),
+                                FourScript() + "; click " + kOk + "; waittext Progress " +
+                                    NotWrittenText(3, 4, {"truncated.jpg"}) + "; key Return");
     EXPECT_EQ(scene.Wait(c), 1) << "not every image was written\n" << scene.LogText();
     const std::string log = scene.LogText();
     EXPECT_NE(log.find(kUnreadableInPane), std::string::npos) << log;
@@ -866,8 +884,10 @@ TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswe
     MakeFour(scene);
     std::vector<std::string> paths;
     for (const std::string& name : kFour) paths.push_back(scene.Work(name));
-    const std::string ready = scene.File("ready");
-    const Child c = scene.Start(kDriven, paths, scene.File("other"), FourScript() + "; touch " + ready);
+    const std::string ready = scene.File("ready"), noted = scene.File("noted");
+    const Child c = scene.Start(kDriven, paths, scene.File("other"),
+                                FourScript() + "; touch " + ready + "; waittext Progress " +
+                                    NotWrittenText(3, 4, {"truncated.jpg"}) + "; touch " + noted);
     ASSERT_TRUE(scene.WaitForFile(ready, c)) << scene.LogText();
 
     // The dialog's rectangle and its parts' as the driver logged them once the server showed
@@ -899,7 +919,10 @@ TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswe
     fs::create_directories(TLV_SCREENSHOTS);
     fs::copy_file(shot, std::string(TLV_SCREENSHOTS) + "/progress-over-window.png", fs::copy_options::overwrite_existing);
 
-    // Return, as a user would press it: the message's OK.
+    // Return, as a user would press it: the message's OK, then the OK of the run's last note,
+    // which names the photo not written.
+    EXPECT_TRUE(KeyTo(c.pid, shown.id, "Return"));
+    ASSERT_TRUE(scene.WaitForFile(noted, c)) << scene.LogText();
     EXPECT_TRUE(KeyTo(c.pid, shown.id, "Return"));
     EXPECT_EQ(scene.Wait(c), 1) << scene.LogText();
     ExpectFourWritten(scene);

@@ -901,6 +901,9 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
                          " touch " + Mark("ready") + "; wait #5116; active #5116";
     for (size_t i = 0; i < names.size(); ++i)
         script += "; waittext Progress " + names[i] + "; layout Progress; touch " + Mark(("q" + std::to_string(i + 1)).c_str());
+    // The run's last note names the photos it did not write.
+    script += "; waittext Progress 2 of 6 photos were written. Not written (left unchanged): harbour.jpg "
+              "fjord.tif lake.png lake-2.png; touch " + Mark("noted");
     Start(script);
     ASSERT_TRUE(Reached("ready"));
     const std::string main = MainWindow();
@@ -966,6 +969,8 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
     ASSERT_TRUE(tabTo("shift+Tab", kRetry)) << "Shift+Tab brings the ring back to Retry\n" << Log();
     ASSERT_TRUE(tabTo("Tab", kSkip)) << Log();
     Keys("space");  // after a Tab: Skip
+    ASSERT_TRUE(Reached("noted")) << Log();
+    Keys("Return");  // the note's OK
     EXPECT_EQ(Ended(), 1) << "two photos written, four skipped\n" << Log();
 
     // The words: the folder that takes no new file is named as such, the locked file as

@@ -11,12 +11,14 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,7 @@ std::string ProtectedCases() {
     WriteBytes(dir.File("locked/a.jpg"), {'a'});
     ::chmod(dir.File("locked").c_str(), 0555);
     c.Expect(f.Begin(dir.File("locked/a.jpg"), &why) == ReplaceError::FolderRefusesNewFile, "a read-only folder: " + why);
+    c.Expect(f.Error() == EACCES, std::string("the system's error: ") + std::strerror(f.Error()));
     c.Expect(ReadBytes(dir.File("locked/a.jpg")) == std::vector<uint8_t>{'a'}, "the file in the folder changed");
     c.Expect(CountEntries(dir.File("locked")) == 1, "a file was left in the read-only folder");
     c.Expect(f.Begin(dir.File("missing.jpg"), &why) == ReplaceError::Failed, "a missing file");
@@ -125,7 +128,7 @@ TEST(FileReplacer, AReadOnlyMountRefusesTheNewFileUntilItIsWritableAgain) {
         if (!MountReadOnlyPrivately(dir.Path(), &why)) return why;
         FileReplacer f;
         c.Expect(f.Begin(target, &why) == ReplaceError::FolderRefusesNewFile, "a read-only mount: " + why);
-        c.Expect(why.find(std::strerror(EROFS)) != std::string::npos, "the reason: " + why);
+        c.Expect(f.Error() == EROFS, std::string("the system's error: ") + std::strerror(f.Error()));
         c.Expect(RemountWritable(dir.Path()), "remount");
         c.Expect(f.Begin(target, &why) == ReplaceError::None, "writable again: " + why);
         c.Expect(f.Write("n", 1) && f.Commit(&why) == ReplaceError::None, "commit: " + why);
@@ -133,6 +136,43 @@ TEST(FileReplacer, AReadOnlyMountRefusesTheNewFileUntilItIsWritableAgain) {
     });
     EXPECT_EQ(failures, "");
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n'})) << "the mount was the child's; the write went through";
+}
+
+// A write the disk refuses keeps the system's error for the caller, whichever step met it: a
+// write of the new file past the largest file the process may write (a file size limit, set
+// in a child), and a close that fails as on a full network share.
+TEST(FileReplacer, TheSystemsErrorOfARefusedWriteIsKept) {
+    TempDir dir;
+    const std::string target = dir.File("photo.jpg");
+    WriteBytes(target, {'o'});
+    const std::string failures = InChild([&] {
+        ChildChecks c;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        FileReplacer f;
+        std::string why;
+        c.Expect(f.Begin(target, &why) == ReplaceError::None, "begin: " + why);
+        c.Expect(f.Error() == 0, "no error yet");
+        const std::vector<char> big(8192, 'n');
+        c.Expect(!f.Write(big.data(), big.size()), "the write past the limit fails");
+        c.Expect(f.Error() == EFBIG, std::string("the system's error: ") + std::strerror(f.Error()));
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    FileReplacer f;
+    std::string why;
+    ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
+    f.SetCloseForTesting([](int fd) {
+        ::close(fd);
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_EQ(f.Commit(&why), ReplaceError::Failed);
+    EXPECT_EQ(f.Error(), EIO) << why;
+    f.Discard();
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o'}));
+    EXPECT_EQ(CountEntries(dir.Path()), 1u) << "no new file left";
 }
 
 // A folder made immutable (as root, chattr +i): its photo can still be opened for writing,
@@ -611,7 +651,7 @@ TEST(FileReplacer, WithoutANotesFolderOfItsOwnASaveWritesAndTellsItsNewFileWentU
         FileReplacer f;
         std::string why;
         ASSERT_EQ(f.Begin(target, &why), ReplaceError::None) << why;
-        EXPECT_TRUE(f.NewFileUnnoted());
+        EXPECT_EQ(f.NewFileUnnoted(), platform::kNotesFolderNotOurs);
         Put(f, "new");
         ASSERT_EQ(f.Commit(&why), ReplaceError::None) << why;
         EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
@@ -620,6 +660,45 @@ TEST(FileReplacer, WithoutANotesFolderOfItsOwnASaveWritesAndTellsItsNewFileWentU
         ASSERT_FALSE(leftover.empty());
         EXPECT_EQ(platform::RemoveLeftoverTemporaries(target), 0);
         EXPECT_EQ(::access(leftover.c_str(), F_OK), 0) << "not known for ours";
+    }
+}
+
+// A cache that takes no note for the disk's sake tells that as the system said it: one on a
+// full disk, one on a read-only disk (each a mount of the child's own, as root). The save
+// still writes.
+TEST(FileReplacer, ACacheOnAFullOrReadOnlyDiskTellsWhyItTookNoNote) {
+    if (!CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+    for (const int cause : {ENOSPC, EROFS}) {
+        SCOPED_TRACE(std::strerror(cause));
+        TempDir dir;
+        const std::string cache = dir.File("cache"), target = dir.File("photo.jpg");
+        ASSERT_EQ(::mkdir(cache.c_str(), 0755), 0);
+        WriteBytes(target, {'o'});
+        const std::string failures = InChild([&] {
+            ChildChecks c;
+            std::string why;
+            if (cause == ENOSPC) {
+                if (!MountTinyDiskPrivately(cache, 64 * 1024, &why)) return why;
+                // The notes folder exists: its note is what finds no room.
+                ::mkdir((cache + "/talvane").c_str(), 0755);
+                ::mkdir((cache + "/talvane/new-files").c_str(), 0700);
+                const int fd = ::open((cache + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+                const std::vector<char> block(4096, 0);
+                while (::write(fd, block.data(), block.size()) > 0) {
+                }
+                ::close(fd);
+            } else if (!MountReadOnlyPrivately(cache, &why)) {
+                return why;
+            }
+            const CacheScope scope(cache);
+            FileReplacer f;
+            c.Expect(f.Begin(target, &why) == ReplaceError::None, "begin: " + why);
+            c.Expect(f.NewFileUnnoted() == cause, std::string("why: ") + std::strerror(f.NewFileUnnoted()));
+            c.Expect(f.Write("n", 1) && f.Commit(&why) == ReplaceError::None, "commit: " + why);
+            return c.failures;
+        });
+        EXPECT_EQ(failures, "");
+        EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'n'}));
     }
 }
 

@@ -135,6 +135,16 @@ void SpaceUp(wxWindow* button) {
 
 bool Ended(ApertureProgressBar& d) { return d.Run().EndCode() != 0; }
 
+// The run's end: where it left photos unwritten, its last note names them and waits for its
+// OK, which Return gives here, as a user would; then the run ends.
+bool RunEnds(ApertureProgressBar& d) {
+    if (!tlv::test::PumpUntil([&] { return Ended(d) || d.Run().MessageState() == BatchRun::kLeftBehind; }))
+        return false;
+    if (Ended(d)) return true;
+    Key(d, WXK_RETURN);
+    return tlv::test::PumpUntil([&] { return Ended(d); });
+}
+
 // The dialog over the scene's run, shown, once the run waits at `message` (a failed wait
 // fails the test when the caller asserts the answer is not null).
 ApertureProgressBar* ShownAtMessage(Scene& s, int message) {
@@ -258,7 +268,7 @@ TEST(ApertureProgressBar, ARefusedWriteOffersRetryAndSkipAndKeepsItsLayoutOnASec
     Key(*d, WXK_ESCAPE);  // Skip
     EXPECT_FALSE(d->GetSkipButton()->IsShown());
     EXPECT_EQ(d->GetSize().y, ApertureProgressBar::kBaseHeight);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    ASSERT_TRUE(RunEnds(*d));
     EXPECT_EQ(ReadBytes(s.paths[0]), before) << "skipped";
     EXPECT_EQ(d->Run().ImagesWritten(), 1);
     EXPECT_EQ(d->Run().ExitStatus(), 1);
@@ -276,8 +286,9 @@ TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDi
                                "unbearbeitet_Kopie";
     using Case = std::tuple<const char*, const char*, const char*>;  // language, region, last words
     for (const auto& [language, region, lastWords] :
-         {Case{"en", "us", "read-only disk."}, Case{"de", "de", "Datentr\u00e4ger liegt."},
-          Case{"fr", "fr", "lecture seule."}, Case{"es", "es", "solo lectura."}, Case{"it", "it", "sola lettura."},
+         {Case{"en", "us", "is not locked."}, Case{"de", "de", "nicht gesperrt ist."},
+          Case{"fr", "fr", "pas verrouill\u00e9."}, Case{"es", "es", "no est\u00e9 bloqueada."},
+          Case{"it", "it", "sia bloccata."},
           Case{"ja", "jp", "\u78ba\u8a8d\u3057\u3066\u304f\u3060\u3055\u3044\u3002"},    // 確認してください。
           Case{"ko", "kr", "\ud655\uc778\ud558\uc2ed\uc2dc\uc624."}}) {                  // 확인하십시오.
         SCOPED_TRACE(language);
@@ -301,7 +312,7 @@ TEST(ApertureProgressBar, AQuestionNamingALongFolderShowsItsWholeTextInsideTheDi
         ExpectContentInside(*d);
         tlv::test::SaveScreenshot(d, std::string("batch_dialog_long_folder_") + language);
         Key(*d, WXK_ESCAPE);  // Skip
-        ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+        ASSERT_TRUE(RunEnds(*d));
         d->Destroy();
         tlv::test::PumpPending();
     }
@@ -384,7 +395,7 @@ TEST(ApertureProgressBar, AQuestionTallerThanTheScreenScrollsAndKeepsItsButtonsO
     press(WXK_DOWN);
     EXPECT_EQ(message->GetPosition().y, -line) << "a line down";
     Key(*d, WXK_ESCAPE);  // Skip, wherever the keyboard is
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    ASSERT_TRUE(RunEnds(*d));
     EXPECT_EQ(d->Run().ImagesWritten(), 0);
     d->Destroy();
 }
@@ -405,7 +416,7 @@ TEST(ApertureProgressBar, SpaceAnswersTheButtonItIsLetGoOn) {
     SpaceDown(*d, d->GetSkipButton());
     SpaceUp(d->GetSkipButton());
     EXPECT_NE(d->Run().MessageState(), BatchRun::kRetryOrSkip) << "Skip answered";
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    ASSERT_TRUE(RunEnds(*d));
     EXPECT_EQ(ReadBytes(s.paths[0]), before) << "skipped";
     EXPECT_EQ(d->Run().ImagesWritten(), 0);
     d->Destroy();
@@ -459,7 +470,7 @@ TEST(ApertureProgressBar, TheRingShowsWhichButtonReturnPressesAndTabMovesIt) {
     tab(false);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return retry->HasFocus(); }));
     Key(*d, WXK_RETURN);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    ASSERT_TRUE(RunEnds(*d));
     EXPECT_EQ(ReadBytes(s.paths[0]), before[0]) << "skipped by Return on Skip";
     EXPECT_EQ(ReadBytes(s.paths[1]), before[1]) << "skipped by Escape";
     EXPECT_NE(ReadBytes(s.paths[2]), before[2]) << "written by Return on Retry";
@@ -492,7 +503,7 @@ TEST(ApertureProgressBar, TheRingStartsOnSkipWhereTheQuestionSaysRetryCannotSucc
             tlv::test::SaveScreenshot(d, "batch_dialog_owners_only_ring_on_skip");
         }
         Key(*d, WXK_RETURN);
-        ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+        ASSERT_TRUE(RunEnds(*d));
         EXPECT_EQ(ReadBytes(s.paths[0]) != before, c.written);
         EXPECT_EQ(d->Run().ImagesWritten(), c.written ? 1 : 0);
         d->Destroy();
@@ -524,7 +535,7 @@ TEST(ApertureProgressBar, AnUnreadableImageIsToldAsSuchAndReturnAnswersIt) {
     tlv::test::PumpPending();
     EXPECT_EQ(d->Run().ImageIndex(), 0);
     Key(*d, WXK_RETURN);
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return Ended(*d); }));
+    ASSERT_TRUE(RunEnds(*d));
     EXPECT_EQ(ReadBytes(s.paths[0]), cut);
     EXPECT_EQ(d->Run().ImagesWritten(), 1);
     EXPECT_EQ(d->Run().ExitStatus(), 1);

@@ -286,15 +286,20 @@ TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
     for (const std::string& p : s.Paths()) before.push_back(ReadBytes(p));
     s.Faults().failBeforeReplace = true;
     int acknowledged = 0;
+    std::vector<wxString> notes;  // the run's last notes
     // The user answers each message with OK; the run waits for it meanwhile.
     wxTimer user;
     user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         for (wxWindow* top : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<ApertureProgressBar*>(top); d && d->Run().MessageState() == BatchRun::kImageFailed) {
+            if (auto* d = dynamic_cast<ApertureProgressBar*>(top);
+                d && (d->Run().MessageState() == BatchRun::kImageFailed || d->Run().MessageState() == BatchRun::kLeftBehind)) {
+                if (d->Run().MessageState() == BatchRun::kLeftBehind)
+                    notes.push_back(d->Run().MessageText());
+                else
+                    ++acknowledged;
                 wxCommandEvent ok(wxEVT_BUTTON, d->GetOkButton()->GetId());
                 ok.SetEventObject(d->GetOkButton());
                 d->ProcessWindowEvent(ok);
-                ++acknowledged;
             }
     });
     user.Start(10);
@@ -302,6 +307,10 @@ TEST(OkWindow, AnImageNotWrittenMakesTheExitStatusOne) {
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
     user.Stop();
     EXPECT_EQ(acknowledged, 3);
+    // The run does not end as one that wrote them all: its last note names every photo.
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "No photo was written. Left unchanged:\n" + tlv::test::Named("photo0.png") + "\n" +
+                            tlv::test::Named("photo1.png") + "\n" + tlv::test::Named("photo2.png"));
     EXPECT_EQ(s.RunStatus(), 1);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadBytes(s.Paths()[i]), before[i]) << i;
 }
@@ -346,7 +355,8 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     // The user answers the message with Return, as the dialog's focused button hands it on.
     IdleWatch user([&] {
         ApertureProgressBar* d = BatchDialog();
-        if (!d || d->Run().MessageState() != BatchRun::kImageFailed) return;
+        if (!d || (d->Run().MessageState() != BatchRun::kImageFailed && d->Run().MessageState() != BatchRun::kLeftBehind))
+            return;
         messages.push_back(d->Run().MessageText());
         wxKeyEvent key(wxEVT_CHAR_HOOK);
         key.m_keyCode = WXK_RETURN;
@@ -355,9 +365,11 @@ TEST(ImagesWindow, AnUnreadableImageIsSaidSoAndEveryOtherImageIsReachedAndWritte
     });
     Press(w, kIdOK);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.Window() == nullptr; }));
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "The file " + tlv::test::Named("photo1.png") +
                                " could not be read: the file is cut short. It was left as it is.");
+    EXPECT_EQ(messages[1], "2 of 3 photos were written. Not written (left unchanged):\n" +
+                               tlv::test::Named("photo1.png"));
     EXPECT_EQ(s.RunStatus(), 1);
     EXPECT_NE(ReadBytes(s.Paths()[0]), before[0]);
     EXPECT_EQ(ReadBytes(s.Paths()[1]), before[1]);

@@ -1,0 +1,172 @@
+// The real program where the disk refuses the photos OK writes: a full disk (a 2 MB tmpfs,
+// filled after the photo, in a mount namespace of the program's own) asks Retry or Skip and
+// names the full disk, and Retry writes the photo once room is made; photos on a read-only
+// disk (a read-only bind mount, likewise) that are skipped are named at the run's end as not
+// written. Root only (CI runs as root): elsewhere the tests say why they are skipped.
+#include "SampleImages.h"
+#include "Starts.h"
+#include "controls/Localization.h"
+#include "platform/ChildProcess.h"
+#include "platform/ImageFixtures.h"
+#include "support/HangGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace e2e_starts;
+
+// The batch dialog's OK (the main window's shares its id) and Retry. Escape answers Skip.
+constexpr char kOk[] = "#5100";
+constexpr char kRetry[] = "#5116";
+
+// Mounts a 2 MB tmpfs over $1, copies the photo $2 onto it, fills it and runs the program (the
+// rest); then copies the photo from the small disk to $3 and lists the disk into $3.listing, so
+// the test sees both once the disk has gone with the namespace. 125: no disk could be made.
+constexpr char kFullDisk[] =
+    "mount -t tmpfs -o size=2m,mode=0755 tmpfs \"$1\" || exit 125; cp \"$2\" \"$1/\" || exit 125; "
+    "cat /dev/zero > \"$1/filler\" 2>/dev/null; disk=$1; out=$3; shift 3; \"$@\"; status=$?; "
+    "cp \"$disk\"/*.jpg \"$out\"; ls -A \"$disk\" > \"$out.listing\"; exit $status";
+
+// Makes $1 a read-only bind mount of itself and becomes the program (the rest). 125: no mount.
+constexpr char kReadOnly[] =
+    "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" \"$1\" || exit 125; shift; exec \"$@\"";
+
+class WriteFailures : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        InitLocalization("en", "us", true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        if (!fixtures::CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+        MakeFolders(dir_);
+    }
+    void TearDown() override { FreeLocalization(); }
+
+    // The program's environment: its log, and a step limit the size of the test's guard.
+    std::vector<std::string> Environment(const std::string& script) const {
+        return {"TLV_DRIVE=" + script, "TLV_DRIVE_LOG=" + dir_.File("driver.log"),
+                "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())};
+    }
+    std::string Log(const Started& s) const { return s.Output() + "\ndriver log:\n" + Text(dir_.File("driver.log")); }
+
+    fixtures::TempDir dir_;
+};
+
+// The run's question for `file` in `folder` that the disk refused for `error`, as it reads
+// (its names without the marks that set them apart, as the driver logs a label).
+std::string Question(const std::string& file, const std::string& folder, const char* reason, const char* remedy) {
+    return FillPlaceholders(Translate("@IPMHost.WarningsErrors.FileNotWrittenRetry"),
+                            {{"%file", wxString::FromUTF8(file)},
+                             {"%folder", wxString::FromUTF8(folder)},
+                             {"%reason", Translate(reason)},
+                             {"%remedy", Translate(remedy)}})
+        .utf8_string();
+}
+
+// What the driver's waittext step can wait for: the text up to its first ';' (the script's
+// separator).
+std::string Waitable(const std::string& text) { return text.substr(0, text.find(';')); }
+
+// The text as a label's line in the driver's log: line breaks read as blanks.
+std::string AsLogged(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+TEST_F(WriteFailures, AFullDiskAsksRetryOrSkipAndRetryWritesThePhotoOnceThereIsRoom) {
+    const samples::Sample sample = samples::SmallSet()[0];  // harbour.jpg, a camera's JPEG
+    ASSERT_EQ(samples::Write(sample, dir_.File("tmp")), "");
+    const std::string original = dir_.File("tmp/" + sample.name), disk = dir_.File("photos");
+    const std::string photo = disk + "/" + sample.name, out = dir_.File("written.jpg");
+    const std::string question =
+        Question(sample.name, disk, "@IPMHost.WarningsErrors.WriteReason.NoSpace", "@IPMHost.WarningsErrors.WriteRemedy.NoSpace");
+    const std::string asked = dir_.File("asked"), roomMade = dir_.File("room-made");
+    const std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
+                               "; click " + kOk + "; waittext Progress " + Waitable(question) +
+                               "; shot Progress write-failed-full-disk; touch " + asked + "; waitfile " + roomMade +
+                               "; click " + kRetry;
+    Started started(dir_, "/usr/bin/unshare",
+                    {"-m", "--", "/bin/sh", "-c", kFullDisk, "sh", disk, original, out, TLV_DRIVEN, photo},
+                    dir_.File("output.txt"), Environment(script));
+    ASSERT_TRUE(Until([&] { return fs::exists(asked) || started.Ended(); })) << Log(started);
+    if (started.Ended() && started.status() == 125) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
+    ASSERT_FALSE(started.Ended()) << "the run did not ask\n" << Log(started);
+    const std::string log = Text(dir_.File("driver.log"));
+    EXPECT_NE(log.find(question), std::string::npos) << "the whole question, Retry and Skip named\n" << log;
+    EXPECT_NE(started.Output().find("talvane: could not write " + photo + ": " + std::strerror(ENOSPC) +
+                                    "; it is left as it was\n"),
+              std::string::npos)
+        << started.Output();
+    // Room is made on the small disk, as the program sees it.
+    const std::string filler = "/proc/" + std::to_string(started.pid()) + "/root" + disk + "/filler";
+    ASSERT_EQ(::unlink(filler.c_str()), 0) << filler << ": " << std::strerror(errno);
+    fixtures::WriteBytes(roomMade, {'\n'});
+    ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the run did not end\n" << Log(started);
+    EXPECT_EQ(started.status(), 0) << "every photo written\n" << Log(started);
+    EXPECT_NE(fixtures::ReadBytes(out), fixtures::ReadBytes(original)) << "Retry wrote the photo";
+    EXPECT_NE(fixtures::RunTool("identify -format '%w %h' '" + out + "'"), "") << "it reads as a picture";
+    EXPECT_EQ(Text(out + ".listing"), sample.name + "\n") << "no new file left on the disk";
+}
+
+// Two photos on a read-only disk, both skipped: the run's last note names both as not written,
+// and the terminal says so too. With one of them on a writable disk instead, the note names the
+// skipped one alone. Either way the program ends with status 1.
+TEST_F(WriteFailures, PhotosSkippedOnAReadOnlyDiskAreNamedAtTheRunsEndAsNotWritten) {
+    for (const bool oneWritable : {false, true}) {
+        SCOPED_TRACE(oneWritable ? "one written, one skipped" : "both skipped");
+        fixtures::TempDir dir;
+        for (const char* d : {"card", "home", "config", "data", "cache", "runtime", "tmp", "photos"})
+            fs::create_directories(dir.File(d));
+        ::chmod(dir.File("runtime").c_str(), 0700);
+        const std::vector<samples::Sample> set = samples::SmallSet();
+        const std::string card = dir.File("card");
+        const std::string first = (oneWritable ? dir.File("photos") : card) + "/" + set[0].name;
+        const std::string second = card + "/" + set[2].name;
+        ASSERT_EQ(samples::Write(set[0], oneWritable ? dir.File("photos") : card), "");
+        ASSERT_EQ(samples::Write(set[2], card), "");
+        const std::vector<uint8_t> firstBefore = fixtures::ReadBytes(first), secondBefore = fixtures::ReadBytes(second);
+
+        const auto question = [&](const std::string& name) {
+            return Question(name, card, "@IPMHost.WarningsErrors.WriteReason.ReadOnly",
+                            "@IPMHost.WarningsErrors.WriteRemedy.ReadOnly");
+        };
+        const std::string note =
+            oneWritable ? "1 of 2 photos were written. Not written (left unchanged):\n" + set[2].name
+                        : "No photo was written. Left unchanged:\n" + set[0].name + "\n" + set[2].name;
+        std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
+                             "; click " + kOk + "; ";
+        if (!oneWritable) script += "waittext Progress " + Waitable(question(set[0].name)) + "; key Escape; ";
+        script += "waittext Progress " + Waitable(question(set[2].name)) + "; key Escape" +
+                  "; waittext Progress " + AsLogged(note) + "; shot Progress not-written-" +
+                  (oneWritable ? "one" : "both") + "; click " + kOk;
+        const std::vector<std::string> env = {"TLV_DRIVE=" + script, "TLV_DRIVE_LOG=" + dir.File("driver.log"),
+                                              "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())};
+        Started started(dir, "/usr/bin/unshare", {"-m", "--", "/bin/sh", "-c", kReadOnly, "sh", card, TLV_DRIVEN, first, second},
+                        dir.File("output.txt"), env);
+        const auto log = [&] { return started.Output() + "\ndriver log:\n" + Text(dir.File("driver.log")); };
+        ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the run did not end\n" << log();
+        if (started.status() == 125) GTEST_SKIP() << "no read-only mount could be made: " << started.Output();
+        EXPECT_EQ(started.status(), 1) << "not every photo was written\n" << log();
+        EXPECT_NE(Text(dir.File("driver.log")).find(AsLogged(note)), std::string::npos) << "the note\n" << log();
+        const std::string line = oneWritable
+                                     ? "talvane: 1 of 2 photos written; not written (left as it was): " + second + "\n"
+                                     : "talvane: 0 of 2 photos written; not written (each left as it was): " + first +
+                                           ", " + second + "\n";
+        EXPECT_NE(started.Output().find(line), std::string::npos) << started.Output();
+        EXPECT_EQ(fixtures::ReadBytes(second), secondBefore);
+        if (oneWritable) {
+            EXPECT_NE(fixtures::ReadBytes(first), firstBefore) << "the photo on the writable disk was written";
+        } else {
+            EXPECT_EQ(fixtures::ReadBytes(first), firstBefore);
+        }
+    }
+}
+
+}  // namespace
