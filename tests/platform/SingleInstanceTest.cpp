@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -96,9 +99,9 @@ public:
         }
         if (out_ >= 0) ::close(out_);
     }
-    // The next output line; empty at the end, or when none came within the hang guard.
-    std::string Line() {
-        const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+    // The next output line; empty at the end, or when none came within `limit`.
+    std::string Line(std::chrono::milliseconds limit = tlv::test::kHangGuard) {
+        const auto end = std::chrono::steady_clock::now() + limit;
         for (;;) {
             const size_t nl = buffer_.find('\n');
             if (nl != std::string::npos) {
@@ -116,7 +119,13 @@ public:
             buffer_.append(chunk, size_t(n));
         }
     }
-    int Wait() {
+    // Its exit status once it has ended; -1 when it was killed, or had not ended within
+    // `limit` (it is killed then).
+    int Wait(std::chrono::milliseconds limit = tlv::test::kHangGuard) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!Ended() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!Ended()) ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
         reaped_ = true;
@@ -140,6 +149,57 @@ private:
     bool reaped_ = false;
     std::string buffer_;
 };
+
+// A start that meets something under the lock's or the socket's name that is not the
+// program's (a named pipe among them) must not wait on it: one that did would wait for good.
+// The tests of such things give each step a minute, whatever the code under test does; the
+// step itself takes moments, seconds on a loaded machine under the sanitizers.
+constexpr std::chrono::seconds kWithinAMinute{60};
+
+// Runs `body` in a child process and answers its report, or why there is none: the child is
+// killed when it has not reported within `limit` (a wait that never ends is a failure, not
+// a test that hangs).
+std::string InChildWithin(std::chrono::milliseconds limit, const std::function<std::string()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) return std::string("pipe: ") + std::strerror(errno);
+    const pid_t pid = ::fork();
+    if (pid < 0) return std::string("fork: ") + std::strerror(errno);
+    if (pid == 0) {
+        ::close(out[0]);
+        const std::string report = "done\n" + body();
+        for (size_t at = 0; at < report.size();) {
+            const ssize_t n = ::write(out[1], report.data() + at, report.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string report;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            ::kill(pid, SIGKILL);
+            report = "the child had not reported after " + std::to_string(limit.count()) + " ms and was killed";
+            break;
+        }
+        char buf[4096];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            report = report.rfind("done\n", 0) == 0 ? report.substr(5) : "the child ended without a report";
+            break;
+        }
+        report.append(buf, size_t(n));
+    }
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    return report;
+}
 
 TEST(SingleInstance, ALaterStartHandsOverAbsolutePathsAndExitsZero) {
     TempDir dir;
@@ -377,9 +437,9 @@ TEST(SingleInstance, ALockHeldLongWithNobodyServingIsGivenUpAtOnce) {
                                           {::time(nullptr) - platform::kServeWithinSeconds - 60, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (runtime + "/TLV3Vuvorova-probe").c_str(), taken, 0), 0);
         Probe later({runtime, "/p/q.png"});
-        EXPECT_EQ(later.Line(), "reply lost not-serving");
-        EXPECT_EQ(later.Line(), "presented no");
-        EXPECT_EQ(later.Wait(), 1);
+        ASSERT_EQ(later.Line(kWithinAMinute), "reply lost not-serving");
+        EXPECT_EQ(later.Line(kWithinAMinute), "presented no");
+        EXPECT_EQ(later.Wait(kWithinAMinute), 1);
     }
 }
 
@@ -417,12 +477,12 @@ TEST(SingleInstance, AFirstBesideWhatStandsUnderTheLocksNameStaysTheOneWindowOnc
     const std::string lock = runtime + "/TLV3Vuvorova-probe";
     ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
     Probe first({runtime});
-    ASSERT_EQ(first.Line(), "first");
+    ASSERT_EQ(first.Line(kWithinAMinute), "first");
     ASSERT_EQ(::unlink(lock.c_str()), 0);
     Probe later({runtime, "/x/y.jpg"});
-    EXPECT_EQ(later.Line(), "reply added");
-    EXPECT_EQ(later.Wait(), 0);
-    EXPECT_EQ(first.Line(), "got /x/y.jpg");
+    EXPECT_EQ(later.Line(kWithinAMinute), "reply added");
+    EXPECT_EQ(later.Wait(kWithinAMinute), 0);
+    EXPECT_EQ(first.Line(kWithinAMinute), "got /x/y.jpg");
 }
 
 // Where neither name a lock may take holds the program's lock file, a start runs without the
@@ -434,10 +494,12 @@ TEST(SingleInstance, WhereNeitherLockNameIsFreeAStartRunsAloneAndSaysWhy) {
     const fixtures::PlantedThing pipe(fixtures::Planted::Fifo, runtime + "/TLV3Vuvorova-probe", dir.File("elsewhere"));
     const fixtures::PlantedThing file(fixtures::Planted::File, runtime + "/TLV3Vuvorova-probe.lock", dir.File("elsewhere"));
     ASSERT_TRUE(pipe.Made() && file.Made()) << pipe.Why() << file.Why();
-    std::string why;
-    EXPECT_EQ(platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why), nullptr);
-    EXPECT_EQ(why, "TLV3Vuvorova-probe and TLV3Vuvorova-probe.lock in " + runtime +
-                       " are not the program's lock files, and are left as they are");
+    const std::string said = InChildWithin(kWithinAMinute, [&] {
+        std::string why;
+        return platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why) ? std::string("a channel") : why;
+    });
+    EXPECT_EQ(said, "TLV3Vuvorova-probe and TLV3Vuvorova-probe.lock in " + runtime +
+                        " are not the program's lock files, and are left as they are");
     EXPECT_EQ(pipe.Changed(), "");
     EXPECT_EQ(file.Changed(), "");
 }
