@@ -120,4 +120,48 @@ INSTANTIATE_TEST_SUITE_P(RuntimeFolder, LockNameTaken,
                                          Planting{Planted::Giant, {}, "SparseFileOf4GiB"}),
                          [](const testing::TestParamInfo<Planting>& info) { return std::string(info.param.name); });
 
+// A runtime folder that takes no file (its disk full, or read-only: a tmpfs of the program's own
+// in a mount namespace, root only): the window opens as ever, and the terminal says in the
+// program's words which file could not be made and why, and what that means; the toolkit's
+// own lines about its lock file are not shown.
+TEST(RuntimeFolderTakesNoFile, TheWindowOpensAndTheTerminalNamesTheFileAndTheCause) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    if (!fixtures::CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+    struct Case {
+        const char* name;
+        const char* disk;  // made on the tmpfs "$1", the runtime folder, before the program starts
+        std::string file;  // in the runtime folder's "talvane"
+        const char* cause;
+    };
+    const std::string lock = "TLV3Vuvorova-" + wxGetUserId().utf8_string();
+    const Case cases[] = {
+        {"full", "mkdir -m 700 \"$1/talvane\" && { cat /dev/zero > \"$1/filler\"; true; }",
+         "the lock file %/" + lock, "No space left on device"},
+        {"read-only", "mkdir -m 700 \"$1/talvane\" && mount -o remount,ro \"$1\"", "the file %/" + lock + ".starting",
+         "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TempDir dir;
+        MakeFolders(dir);
+        const std::string photo = dir.File("photos/photo.png");
+        fixtures::Encode(photo, imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1));
+        const std::string runtime = dir.File("runtime");
+        const std::string script = std::string("mount -t tmpfs -o size=64k,mode=0700 tmpfs \"$1\" || exit 125; ") +
+                                   c.disk + " 2>/dev/null || exit 125; shift; exec \"$@\"";
+        Started started(dir, "/usr/bin/unshare",
+                        {"-m", "--", "/bin/sh", "-c", script, "sh", runtime, TLV_DRIVEN, photo}, dir.File("output.txt"),
+                        {"TLV_DRIVE=wait IPMHostDialog; waitshown; click #5101", "TLV_DRIVE_LOG=" + dir.File("driver.log"),
+                         "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+        ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the window did not end: " << Text(dir.File("driver.log"));
+        if (started.status() == 125) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
+        EXPECT_EQ(started.status(), 0) << started.Output() << Text(dir.File("driver.log"));
+        std::string file = c.file;
+        file.replace(file.find('%'), 1, runtime + "/talvane");
+        EXPECT_EQ(started.Output(), "talvane: could not make " + file + ": " + c.cause +
+                                        "; this window takes no images from later starts, which open windows of "
+                                        "their own\n");
+    }
+}
+
 }  // namespace runtime_folder

@@ -3,12 +3,17 @@
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
+#include "platform/ChildProcess.h"
 #include "platform/PlantedFiles.h"
 #include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
+#include <wx/log.h>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/mount.h>
+#include <sched.h>
 #include <cstdlib>
 #include <cstring>
 #include <cerrno>
@@ -498,10 +503,108 @@ TEST(SingleInstance, WhereNeitherLockNameIsFreeAStartRunsAloneAndSaysWhy) {
         std::string why;
         return platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why) ? std::string("a channel") : why;
     });
-    EXPECT_EQ(said, "TLV3Vuvorova-probe and TLV3Vuvorova-probe.lock in " + runtime +
-                        " are not the program's lock files, and are left as they are");
+    EXPECT_EQ(said, runtime + "/TLV3Vuvorova-probe and " + runtime +
+                        "/TLV3Vuvorova-probe.lock are not the program's lock files, and are left as they are");
     EXPECT_EQ(pipe.Changed(), "");
     EXPECT_EQ(file.Changed(), "");
+}
+
+// What the toolkit logs for the terminal, one line each (the program leaves out the levels
+// below a message's: status, debug and trace lines).
+class CollectedLog : public wxLog {
+public:
+    std::string lines;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+        if (level <= wxLOG_Message) lines += "\n" + text.utf8_string();
+    }
+};
+
+// In a child: a mount namespace of its own, in which a fresh tmpfs with `options` is mounted on
+// `folder`, closed to everyone but this user.
+std::string MountDiskPrivately(const std::string& folder, const std::string& options) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (options + ",mode=0700").c_str()) != 0)
+        return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    return "";
+}
+
+// A runtime folder that takes no file, and things under the names of the file starts take
+// their turns on and of the socket: a start runs without the channel, or without serving
+// it, and says why in the program's words, the file named by its path and the cause given;
+// the toolkit says nothing of its own (its lines say neither in the program's words).
+TEST(SingleInstance, WhatKeepsTheChannelFromTheRuntimeFolderIsSaidWithTheFileAndTheCause) {
+    struct Case {
+        const char* name;
+        bool mounts;  // a disk of its own: root only
+        // Readies the runtime folder `r` in the child; answers why it could not.
+        std::function<std::string(const std::string& r)> prepare;
+        std::string said;  // "$R" stands for the runtime folder
+    };
+    const auto fill = [](const std::string& r) {
+        const int fd = ::open((r + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::vector<char> block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        if (fd >= 0) ::close(fd);
+        return errno == ENOSPC ? std::string() : std::string("the disk did not fill: ") + std::strerror(errno);
+    };
+    const Case cases[] = {
+        {"a full disk", true,
+         [&](const std::string& r) {
+             const std::string why = MountDiskPrivately(r, "size=64k");
+             return why.empty() ? fill(r) : why;
+         },
+         "could not make the lock file $R/TLV3Vuvorova-probe: No space left on device"},
+        {"a read-only disk", true,
+         [](const std::string& r) {
+             std::string why;
+             return fixtures::MountReadOnlyPrivately(r, &why) ? std::string() : why;
+         },
+         "could not make the file $R/TLV3Vuvorova-probe.starting: Read-only file system"},
+        {"a disk with room for the lock file and no more (its inodes)", true,
+         [](const std::string& r) { return MountDiskPrivately(r, "size=64k,nr_inodes=3"); },
+         "could not make the socket $R/instance.sock: No space left on device"},
+        {"a link under the name starts take their turns on", false,
+         [](const std::string& r) {
+             return ::symlink("/etc/passwd", (r + "/TLV3Vuvorova-probe.starting").c_str()) == 0 ? "" : "no link";
+         },
+         "$R/TLV3Vuvorova-probe.starting is not the program's file, and is left as it is"},
+        {"a folder under that name", false,
+         [](const std::string& r) {
+             return ::mkdir((r + "/TLV3Vuvorova-probe.starting").c_str(), 0700) == 0 ? "" : "no folder";
+         },
+         "$R/TLV3Vuvorova-probe.starting is not the program's file, and is left as it is"},
+        {"a named pipe under the socket's name", false,
+         [](const std::string& r) { return ::mkfifo((r + "/instance.sock").c_str(), 0600) == 0 ? "" : "no pipe"; },
+         "$R/instance.sock is not the program's socket, and is left as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mounts && !fixtures::CanMountPrivately()) {
+            std::printf("skipped (no mount namespace may be made here): %s\n", c.name);
+            continue;
+        }
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+        const std::string said = InChildWithin(kWithinAMinute, [&] {
+            if (const std::string why = c.prepare(runtime); !why.empty()) return "not ready: " + why;
+            auto* log = new CollectedLog;
+            delete wxLog::SetActiveTarget(log);
+            std::string why;
+            auto channel = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
+            if (channel &&
+                channel->Serve([](const std::string&) { return ForwardReply{}; }, [](const std::string&) {}, &why))
+                why = "served";
+            channel.reset();
+            return why + log->lines;
+        });
+        std::string expected = c.said;
+        for (size_t at; (at = expected.find("$R")) != std::string::npos;) expected.replace(at, 2, runtime);
+        EXPECT_EQ(said, expected);
+    }
 }
 
 // Whether /proc/locks lists process `pid` waiting for a lock of the flock kind.
