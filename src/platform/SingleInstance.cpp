@@ -408,7 +408,7 @@ bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string*
     // lock holder gets here. Anything else by that name is not the program's, and stays.
     struct stat st;
     if (::lstat(socketPath_.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
-        if (message) *message = socketPath_ + " is not the program's socket, and is left as it is";
+        if (message) *message = socketPath_ + " is no socket of the program's, and is left as it is";
         return false;
     }
     auto server = std::make_unique<Server>(std::move(receiver), std::move(presenter));

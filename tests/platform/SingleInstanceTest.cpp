@@ -578,7 +578,7 @@ TEST(SingleInstance, WhatKeepsTheChannelFromTheRuntimeFolderIsSaidWithTheFileAnd
          "$R/TLV3Vuvorova-probe.starting is not the program's file, and is left as it is"},
         {"a named pipe under the socket's name", false,
          [](const std::string& r) { return ::mkfifo((r + "/instance.sock").c_str(), 0600) == 0 ? "" : "no pipe"; },
-         "$R/instance.sock is not the program's socket, and is left as it is"},
+         "$R/instance.sock is no socket of the program's, and is left as it is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
