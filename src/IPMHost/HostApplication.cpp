@@ -49,7 +49,9 @@ void HostApplication::OpenChannel() {
         options_.runtimeFolder.empty() ? platform::RuntimeFolder(&why) : options_.runtimeFolder;
     if (!runtime.empty()) channel_ = platform::InstanceChannel::Open(options_.instanceName, runtime, &why);
     // Without the channel the program still runs, alone: later starts open their own window.
-    if (!channel_) std::cerr << "talvane: warning: no single-instance channel (" << why << ")\n";
+    if (!channel_)
+        std::cerr << "talvane: " << why << "; this window takes no images from later starts, "
+                  << "which open windows of their own\n";
 }
 
 void HostApplication::CreateSettingsStore() {
@@ -89,7 +91,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
         std::string why;
         if (!channel_->Serve([this](const std::string& p) { return ReceivePath(p); },
                              [this](const std::string& token) { Present(token); }, &why))
-            std::cerr << "talvane: warning: later starts cannot hand over images (" << why << ")\n";
+            std::cerr << "talvane: " << why << "; later starts cannot hand their images to this window\n";
     }
 
     const std::vector<std::string> opened =

@@ -773,6 +773,14 @@ void IPMHostDialog::OnCloseWindow(wxCloseEvent& event) {
         CloseDialog();
         return;
     }
+    // Settings the close could not save are told over the window before it goes, also when
+    // the close waited for a job; the window goes once the message is answered. A forced
+    // close that comes meanwhile (a load ending) leaves that to this one.
+    if (closeTold_) return;
+    if (!closeNote_.empty()) {
+        closeTold_ = true;
+        ShowOwnFileNotWritten(this, closeNote_, NotKept::WindowPlace);
+    }
     Destroy();
 }
 
@@ -786,15 +794,15 @@ void IPMHostDialog::SaveSettings(bool closing) {
         if (browserPanel_) settings_->Write("FavoriteFilters", FormatFavorites(favorites_));
     }
     if (settings_->Flush()) return;
-    // The window goes on to its end as it would have: after OK the run says it last, once the
-    // photos are written, as it says its other notes; a close has no window left to show a
-    // message, so the terminal alone hears of it.
+    // The window goes on to its end as it would have, and says what is lost unless the user
+    // was told that already (the settings dialog may have told of the same file): after OK
+    // the run says it last, once the photos are written, as it says its other notes; a close
+    // says it as the window goes (OnCloseWindow). The terminal hears of it now.
     auto* file = dynamic_cast<platform::SettingsFile*>(settings_);
-    if (!file || !file->FailureToTell()) return;
     const NotKept what = closing ? NotKept::WindowPlace : NotKept::ViewAndFavorites;
-    // Without a parent it tells the terminal alone.
+    if (!file || !file->FailureToTell(int(what))) return;
     TellOwnFileNotWritten(nullptr, file->Path(), file->WriteError(), what);
-    if (!closing) settingsNote_ = OwnFileNotWrittenText(file->Path(), file->WriteError(), what);
+    (closing ? closeNote_ : settingsNote_) = OwnFileNotWrittenText(file->Path(), file->WriteError(), what);
 }
 
 void IPMHostDialog::StopTimers() {

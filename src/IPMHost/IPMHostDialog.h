@@ -351,6 +351,8 @@ private:
     ImageFacts imageFacts_;
     const SaveFaults* saveFaults_ = nullptr;  // the writer's test seam for the OK run (not owned)
     wxString settingsNote_;  // the settings OK could not save: the run's last note
+    wxString closeNote_;     // the settings a close could not save: told as the window goes
+    bool closeTold_ = false;  // that message is up: the window goes once it is answered
 };
 
 // The application's port onto the main window: builds it on Show.

@@ -12,13 +12,13 @@ namespace {
 
 struct NotKeptWords {
     NotKept what;
-    const char* key;       // the message on the screen; none where no window stays to show it
+    const char* key;       // the message on the screen
     const char* terminal;  // the end of the terminal's line
 };
 constexpr NotKeptWords kNotKept[] = {
     {NotKept::ViewAndFavorites, "@IPMHost.WarningsErrors.SettingsNotSaved",
      "the window's place and size, the view chosen and the favourites are not kept"},
-    {NotKept::WindowPlace, nullptr, "the window's place and size are not kept"},
+    {NotKept::WindowPlace, "@IPMHost.WarningsErrors.WindowPlaceNotSaved", "the window's place and size are not kept"},
     {NotKept::SettingsChoices, "@IPMHost.WarningsErrors.SettingsChoicesNotSaved",
      "the choices made in Settings are not kept for the next start"},
     {NotKept::QuickSaveSlot, "@IPMHost.WarningsErrors.SlotNotSaved", "the quick-save slot \"%name\" is not kept"},
@@ -49,9 +49,7 @@ wxString OwnFileWriteReason(int error) {
 }
 
 wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what, const wxString& slotName) {
-    const NotKeptWords& words = WordsFor(what);
-    if (!words.key) return {};
-    return FillPlaceholders(Translate(words.key), {{"%name", Isolated(slotName)},
+    return FillPlaceholders(Translate(WordsFor(what).key), {{"%name", Isolated(slotName)},
                                                    {"%file", Isolated(platform::DisplayName(path))},
                                                    {"%reason", OwnFileWriteReason(error)}});
 }
@@ -62,14 +60,16 @@ std::string OwnFileNotWrittenLine(const std::string& path, int error, NotKept wh
     return "talvane: could not write " + path + ": " + std::strerror(error) + "; " + unkept + "\n";
 }
 
-void TellOwnFileNotWritten(wxWindow* parent, const std::string& path, int error, NotKept what,
-                           const wxString& slotName) {
-    std::cerr << OwnFileNotWrittenLine(path, error, what, slotName);
-    std::cerr.flush();
-    const wxString text = OwnFileNotWrittenText(path, error, what, slotName);
-    if (!parent || text.empty()) return;
+void ShowOwnFileNotWritten(wxWindow* parent, const wxString& text, NotKept what) {
     const wxString title = Translate(what == NotKept::QuickSaveSlot ? "@IPMHost.WarningsErrors.TitleError"
                                                                     : "@IPMHost.WarningsErrors.TitleWarning");
     MessageDialog dialog(parent, title, text, 0);
     dialog.ShowModal();
+}
+
+void TellOwnFileNotWritten(wxWindow* parent, const std::string& path, int error, NotKept what,
+                           const wxString& slotName) {
+    std::cerr << OwnFileNotWrittenLine(path, error, what, slotName);
+    std::cerr.flush();
+    if (parent) ShowOwnFileNotWritten(parent, OwnFileNotWrittenText(path, error, what, slotName), what);
 }

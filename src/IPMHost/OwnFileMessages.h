@@ -27,8 +27,11 @@ wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what,
 std::string OwnFileNotWrittenLine(const std::string& path, int error, NotKept what, const wxString& slotName = {});
 
 // Tells of the failure: the terminal's line, and the program's message over `parent` where
-// there is one, which waits for the user's OK (a window that closes at once gets none: the
-// terminal alone hears of it). The settings that OK could not save are the run's last note
-// instead (OwnFileNotWrittenText), after the photos are written.
+// there is one, which waits for the user's OK. The settings that OK could not save are the
+// run's last note instead (OwnFileNotWrittenText), after the photos are written; a close
+// shows its message as the window goes (ShowOwnFileNotWritten), after the job it waits for.
 void TellOwnFileNotWritten(wxWindow* parent, const std::string& path, int error, NotKept what,
                            const wxString& slotName = {});
+// The program's message alone, with its OwnFileNotWrittenText, over `parent`; it waits for
+// the user's OK.
+void ShowOwnFileNotWritten(wxWindow* parent, const wxString& text, NotKept what);

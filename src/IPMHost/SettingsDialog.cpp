@@ -193,7 +193,8 @@ void SettingsDialog::OnOK(wxCommandEvent&) {
     if (wxConfigBase* config = wxConfigBase::Get(false)) {
         WriteSettings(*config, order_, result);
         // The choices apply all the same; the user hears, once, that they are not kept.
-        if (auto* file = dynamic_cast<platform::SettingsFile*>(config); file && file->FailureToTell())
+        if (auto* file = dynamic_cast<platform::SettingsFile*>(config);
+            file && file->FailureToTell(int(NotKept::SettingsChoices)))
             TellOwnFileNotWritten(this, file->Path(), file->WriteError(), NotKept::SettingsChoices);
     }
     EndModal(wxID_OK);

@@ -26,7 +26,7 @@ namespace platform {
 
 bool EnsurePrivateFolder(const std::string& path, std::string* message) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (message) *message = "cannot create " + path + ": " + std::strerror(errno);
+        if (message) *message = "could not make the folder " + path + ": " + std::strerror(errno);
         return false;
     }
     struct stat st;

@@ -60,7 +60,7 @@ SettingsFile::SettingsFile(const std::string& localPath, const std::string& glob
 SettingsFile::~SettingsFile() {
     // Nothing new since the last write that failed: that failure was answered already.
     if (path_.empty() || (failed_ && Text() == *failed_)) return;
-    if (!Flush() && FailureToTell())
+    if (!Flush() && told_.empty())
         std::cerr << "talvane: " << path_ << " could not be written: " << std::strerror(error_)
                   << "; the settings changed since it was last written are not kept\n";
 }
@@ -89,11 +89,7 @@ bool SettingsFile::Flush(bool) {
     return error_ == 0;
 }
 
-bool SettingsFile::FailureToTell() {
-    if (error_ == 0 || told_) return false;
-    told_ = true;
-    return true;
-}
+bool SettingsFile::FailureToTell(int lost) { return error_ != 0 && told_.insert(lost).second; }
 
 std::unique_ptr<SettingsFile> OpenSettingsFile(const std::string& fileName, const std::string& userFolder,
                                                const std::string& machineFolder) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace platform {
@@ -54,9 +55,12 @@ public:
     // EEXIST where something else took the file's name); 0 after one that wrote or had nothing
     // to write.
     int WriteError() const { return error_; }
-    // True once, after the first failed write of this file's: whoever tells the user of it
-    // asks, so that a file the user was told of once is not told of again.
-    bool FailureToTell();
+    // Whether the last Flush failed and the user has not yet been told that such a failure
+    // loses `lost` (the caller's own tag for what goes unkept: the settings chosen, the
+    // window's place, ...; a file that keeps one thing alone needs none); true once for each
+    // tag. Whoever tells the user asks, so that a loss told once is not told again, while a
+    // failure that loses something not told yet is told.
+    bool FailureToTell(int lost = 0);
 
 private:
     std::string Text();
@@ -66,7 +70,7 @@ private:
     std::string written_;  // the text as read, then as last written
     std::optional<std::string> failed_;  // the text of the last write, when it failed
     int error_ = 0;
-    bool told_ = false;
+    std::set<int> told_;  // the losses the user was told of
 };
 
 // Opens `fileName` in `userFolder` (created 0700 when missing; the file is written 0600)

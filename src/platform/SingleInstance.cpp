@@ -330,6 +330,26 @@ bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr, long* h
 // taken under this one beside it.
 constexpr char kSecondLockSuffix[] = ".lock";
 
+// Why a file the toolkit could not make in `folder` (the lock file, the socket) was not made:
+// the errno of making and writing one there now (ENOSPC: the folder's disk is full; EROFS: it
+// is read-only), 0 where that works. The toolkit's own failure says only that it failed, in
+// lines of its own, or with the errno of a later step (a failed create read as "no such file").
+int WhyNoFileIn(const std::string& folder) {
+    std::string path = folder + "/.probe-XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    const char bytes[kLockFileBytes] = {};
+    const int error = ::write(fd, bytes, sizeof bytes) == ssize_t(sizeof bytes) ? 0 : (errno ? errno : ENOSPC);
+    ::unlink(path.c_str());
+    ::close(fd);
+    return error;
+}
+
+// "could not make `what` `path`", with the cause where one is known.
+std::string NotMade(const std::string& what, const std::string& path, int error) {
+    return "could not make " + what + " " + path + (error ? std::string(": ") + std::strerror(error) : std::string());
+}
+
 }  // namespace
 
 HandOverLoss LossAfter(const HandOverSeen& seen) {
@@ -353,12 +373,19 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
     // first and writes its holder's id into it after: a start reading it in between would
     // find no id and run alone, and two starts replacing a stale file could each remove the
     // other's new one and both be first.
-    const int guard = ::open(CheckGuardPath(runtimeFolder, name).c_str(),
-                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string guardPath = CheckGuardPath(runtimeFolder, name);
+    const int guard = ::open(guardPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     int locked = guard < 0 ? -1 : ::flock(guard, LOCK_EX);
     while (locked != 0 && guard >= 0 && errno == EINTR) locked = ::flock(guard, LOCK_EX);
     if (locked != 0) {
-        if (message) *message = "cannot check the instance lock in " + runtimeFolder + ": " + std::strerror(errno);
+        const int error = errno;
+        struct stat st;
+        // A link or a folder under its name (the open neither follows nor writes one).
+        const bool notOurs = guard < 0 && ::lstat(guardPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        if (message)
+            *message = notOurs ? guardPath + " is not the program's file, and is left as it is"
+                               : (guard < 0 ? NotMade("the file", guardPath, error)
+                                            : "could not lock " + guardPath + ": " + std::strerror(error));
         if (guard >= 0) ::close(guard);
         return nullptr;
     }
@@ -382,21 +409,25 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
     }
     if (chosen == std::size(names)) {
         if (message)
-            *message = names[0] + " and " + names[1] + " in " + runtimeFolder +
+            *message = runtimeFolder + "/" + names[0] + " and " + runtimeFolder + "/" + names[1] +
                        " are not the program's lock files, and are left as they are";
         ::close(guard);
         return nullptr;
     }
     ch->lockPath_ = runtimeFolder + "/" + names[chosen];
-    ch->checker_ = std::make_unique<wxSingleInstanceChecker>();
-    const bool checked = ch->checker_->Create(wxString::FromUTF8(names[chosen]), wxString::FromUTF8(runtimeFolder));
+    bool checked = false;
+    {
+        // The toolkit's failure is said below, with its cause, in the program's words.
+        wxLogNull quiet;
+        ch->checker_ = std::make_unique<wxSingleInstanceChecker>();
+        checked = ch->checker_->Create(wxString::FromUTF8(names[chosen]), wxString::FromUTF8(runtimeFolder));
+        if (!checked) ch->checker_.reset();  // it would try to remove a lock file it never made
+    }
     ch->first_ = checked && !ch->checker_->IsAnotherRunning();
     if (checked && !ch->first_) LockHeld(ch->lockPath_, nullptr, &ch->firstPid_);
+    if (!checked && message) *message = NotMade("the lock file", ch->lockPath_, WhyNoFileIn(runtimeFolder));
     ::close(guard);
-    if (!checked) {
-        if (message) *message = "cannot take the instance lock in " + runtimeFolder;
-        return nullptr;
-    }
+    if (!checked) return nullptr;
     return ch;
 }
 
@@ -411,12 +442,19 @@ bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string*
     // lock holder gets here. Anything else by that name is not the program's, and stays.
     struct stat st;
     if (::lstat(socketPath_.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
-        if (message) *message = socketPath_ + " is there and is no socket";
+        if (message) *message = socketPath_ + " is no socket of the program's, and is left as it is";
         return false;
     }
     auto server = std::make_unique<Server>(std::move(receiver), std::move(presenter));
-    if (!server->Create(wxString::FromUTF8(socketPath_))) {
-        if (message) *message = "cannot serve " + socketPath_;
+    bool made = false;
+    {
+        wxLogNull quiet;  // its failure is said below, with its cause
+        made = server->Create(wxString::FromUTF8(socketPath_));
+        if (!made) server.reset();
+    }
+    if (!made) {
+        const std::string folder = socketPath_.substr(0, socketPath_.rfind('/'));
+        if (message) *message = NotMade("the socket", socketPath_, WhyNoFileIn(folder));
         return false;
     }
     server_ = std::move(server);

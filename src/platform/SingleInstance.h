@@ -146,7 +146,8 @@ public:
     // Takes the instance lock "<name>" in `runtimeFolder`, or "<name>.lock" where something
     // that is not the program's lock file stands under the first name (it is left as it is).
     // Null (with a message) when the folder is unusable, the lock cannot be checked, or both
-    // names hold something else. Starts check the lock one at a time, and a lock file of the
+    // names hold something else; the message names the file by its path, with the cause (a
+    // full or read-only disk), in the program's words: the toolkit's own lines are not shown. Starts check the lock one at a time, and a lock file of the
     // program's whose lock no process holds is stale. One channel per process and name.
     static std::unique_ptr<InstanceChannel> Open(const std::string& name, const std::string& runtimeFolder,
                                                  std::string* message);
@@ -167,7 +168,7 @@ public:
 
     // First instance only: serve the socket; paths reach `receiver` and requests for the
     // window `presenter` from the event loop (also from inside a modal loop). False, with a
-    // message, when the socket cannot be made; the program then runs alone.
+    // message as Open's, when the socket cannot be made; the program then runs alone.
     bool Serve(Receiver receiver, Presenter presenter, std::string* message);
 
     // Later instance only: connects, then hands over each path, made absolute, and waits for

@@ -211,16 +211,18 @@ TEST_P(OwnFileWrites, KeepTheFileAsItWasAndSayWhy) {
         c.Expect(ReadText(kept) == keptText, "the file that was there changed");
         c.Expect(fixtures::NamesIn(folder) == before && fixtures::NamesIn(disk) == beside,
                  "something was left beside it");
-        c.Expect(written->FailureToTell() && !written->FailureToTell(), "the failure is told once");
+        // Told once for each thing it loses: another thing the same failure loses (the settings
+        // dialog's choices) is told once too.
+        const int lost = int(NotKeptOf(store)), other = int(NotKept::SettingsChoices);
+        c.Expect(written->FailureToTell(lost) && !written->FailureToTell(lost), "the loss is told once");
+        c.Expect(written->FailureToTell(other) && !written->FailureToTell(other), "another loss is told, once");
         const std::string line = OwnFileNotWrittenLine(file, written->WriteError(), NotKeptOf(store), "Warm");
         c.Expect(line.find(file) != std::string::npos && line.find(std::strerror(ErrorOf(fault))) != std::string::npos,
                  "the terminal's line: " + line);
-        if (store != Store::Geometry) {
-            // A close has no window to show the message in; OK and a slot's Save have.
-            const wxString text = OwnFileNotWrittenText(file, written->WriteError(), NotKeptOf(store), "Warm");
-            c.Expect(text.Contains(wxString::FromUTF8(file)) && text.Contains(ReasonOf(fault)),
-                     "the message: " + text.utf8_string());
-        }
+        // The message on the screen: after OK, a slot's Save, and as a closing window goes.
+        const wxString text = OwnFileNotWrittenText(file, written->WriteError(), NotKeptOf(store), "Warm");
+        c.Expect(text.Contains(wxString::FromUTF8(file)) && text.Contains(ReasonOf(fault)),
+                 "the message: " + text.utf8_string());
 
         // Once the disk takes it again, the store still holds what was to be written.
         bool lifted = true;

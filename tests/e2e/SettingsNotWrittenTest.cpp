@@ -2,8 +2,12 @@
 // place (any user can make that), or the folder is on a full disk (a 64 KB tmpfs, filled, in a
 // mount namespace of the program's own: root only). OK still writes the photo; the run's last
 // note, the program's own message, names the settings file and the cause, and the program ends
-// by itself once it is read; the toolkit puts up no box of its own. Cancel ends as ever, and the terminal says what was
-// not kept. What the toolkit logs itself goes to the terminal too.
+// by itself once it is read. Cancel, Escape and the window manager's close say over the window,
+// before it goes, that its place and size are not kept, and the program ends once that is
+// answered. After the settings dialog has told that its choices are not kept, OK still tells
+// what it loses. The toolkit puts up no box of its own, and what it logs itself goes to the
+// terminal. A window manager (openbox) runs as on a desktop: it gives the windows the keyboard
+// and closes a window when asked to.
 #include "Starts.h"
 #include "controls/Localization.h"
 #include "platform/ChildProcess.h"
@@ -13,20 +17,75 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+// Xlib's calls the window manager's close takes, declared without its header (its macros
+// would break the files batched with this one), and its client message event
+// (XClientMessageEvent), as large as its XEvent.
+struct _XDisplay;
+extern "C" _XDisplay* XOpenDisplay(const char* name);
+extern "C" unsigned long XInternAtom(_XDisplay* display, const char* name, int onlyIfExists);
+extern "C" unsigned long XDefaultRootWindow(_XDisplay* display);
+extern "C" int XSendEvent(_XDisplay* display, unsigned long window, int propagate, long mask, void* event);
+extern "C" int XFlush(_XDisplay* display);
+extern "C" int XCloseDisplay(_XDisplay* display);
+
 namespace {
+
+struct XClientMessage {
+    int type = 33;  // ClientMessage
+    unsigned long serial = 0;
+    int sendEvent = 1;
+    _XDisplay* display = nullptr;
+    unsigned long window = 0;
+    unsigned long messageType = 0;
+    int format = 32;
+    long data[5] = {};
+    long pad[12] = {};
+};
+static_assert(sizeof(XClientMessage) == 24 * sizeof(long), "the size of Xlib's XEvent");
 
 using namespace e2e_starts;
 
 enum class Place { FolderIsAFile, FullDisk };
-enum class Way { Ok, Cancel };
+// OK; Cancel, Escape and the window manager's close; the settings dialog's OK, then OK.
+enum class Way { Ok, Cancel, Escape, WindowManager, SettingsThenOk };
 
 const char* NameOf(Place p) { return p == Place::FolderIsAFile ? "FolderIsAFile" : "FullDisk"; }
-const char* NameOf(Way w) { return w == Way::Ok ? "Ok" : "Cancel"; }
+const char* NameOf(Way w) {
+    switch (w) {
+    case Way::Ok: return "Ok";
+    case Way::Cancel: return "Cancel";
+    case Way::Escape: return "Escape";
+    case Way::WindowManager: return "WindowManager";
+    case Way::SettingsThenOk: return "SettingsThenOk";
+    }
+    return "?";
+}
+bool Closes(Way w) { return w == Way::Cancel || w == Way::Escape || w == Way::WindowManager; }
+
+// Asks the window manager to close `window` as a taskbar does (_NET_CLOSE_WINDOW): it sends
+// the window its close (WM_DELETE_WINDOW), the one its own close key and button send. Its
+// Alt+F4 is no sure way here: now and then on a loaded machine the X server hands that key to
+// the program instead of the window manager's grab.
+bool AskWindowManagerToClose(unsigned long window) {
+    _XDisplay* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XClientMessage message;
+    message.window = window;
+    message.messageType = XInternAtom(display, "_NET_CLOSE_WINDOW", 0);
+    message.data[1] = 2;  // asked for by the user through a pager or taskbar
+    constexpr long kSubstructureNotifyAndRedirect = (1L << 19) | (1L << 20);
+    const bool sent = XSendEvent(display, XDefaultRootWindow(display), 0, kSubstructureNotifyAndRedirect, &message) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
 
 // Mounts a 64 KB tmpfs over the config folder, with the program's folder and an earlier
 // settings file on it, fills it, and becomes the program: the same process, so that its
@@ -40,18 +99,37 @@ class SettingsFolderTakesNoFile : public testing::TestWithParam<std::tuple<Place
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_TRUE(fixtures::HaveTool("openbox") && fixtures::HaveTool("xdotool"))
+            << "scripts/install-deps.sh installs openbox and xdotool";
         InitLocalization("en", "us", true);
         LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        MakeFolders(dir_);
+        const std::string started = dir_.File("wm-started");
+        wm_ = std::make_unique<Started>(dir_, "/usr/bin/openbox",
+                                        std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
+                                        dir_.File("openbox.txt"));
+        ASSERT_TRUE(Until([&] { return fs::exists(started) || wm_->Ended(); }) && !wm_->Ended())
+            << "openbox did not start: " << wm_->Output();
     }
-    void TearDown() override { FreeLocalization(); }
+    void TearDown() override {
+        FreeLocalization();
+        // Ended as a desktop ends it, so that it takes its properties off the root window: the
+        // display may go on to another test, whose toolkit would wait for a window manager
+        // left named there.
+        if (!wm_ || wm_->Ended()) return;
+        wm_->Signal(SIGTERM);
+        EXPECT_TRUE(Until([&] { return wm_->Ended(); })) << "openbox did not end on SIGTERM";
+    }
+
+    fixtures::TempDir dir_;
+    std::unique_ptr<Started> wm_;
 };
 
 TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) {
     const auto [place, way] = GetParam();
     if (place == Place::FullDisk && !fixtures::CanMountPrivately())
         GTEST_SKIP() << "no mount namespace may be made here (not root)";
-    fixtures::TempDir dir;
-    MakeFolders(dir);
+    const fixtures::TempDir& dir = dir_;
     const std::string photo = dir.File("photos/photo.png");
     fixtures::Encode(photo, imaging::Container::Png, fixtures::Gradient(96, 64, 3, 1));
     const std::vector<uint8_t> original = fixtures::ReadBytes(photo);
@@ -59,20 +137,31 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
     const std::string usersFile = "a file of the user's\n";
     if (place == Place::FolderIsAFile) fixtures::WriteBytes(folder, {usersFile.begin(), usersFile.end()});
 
-    // The run's last note, as it reads on the screen.
+    // The program's messages, as they read on the screen.
     const wxString reason = Translate(place == Place::FullDisk ? "@IPMHost.WarningsErrors.WriteReason.NoSpace"
                                                                : "@IPMHost.WarningsErrors.WriteReason.NotFolder");
-    const std::string message = FillPlaceholders(Translate("@IPMHost.WarningsErrors.SettingsNotSaved"),
-                                                 {{"%file", wxString::FromUTF8(settings)}, {"%reason", reason}})
-                                    .utf8_string();
-    // The screen is looked at while the note is up; its OK (the run's, the newest window's
-    // 5100) ends the run.
-    const std::string held = dir.File("held"), go = dir.File("go");
-    const std::string script =
-        way == Way::Ok ? "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled #5100; click #5100; "
-                         "waittext Progress " + message + "; shot Progress settings-not-written-" + NameOf(place) +
-                             "; touch " + held + "; waitfile " + go + "; click #5100"
-                       : "wait IPMHostDialog; waitshown; click #5101";
+    const auto message = [&](const char* key) {
+        return FillPlaceholders(Translate(key), {{"%file", wxString::FromUTF8(settings)}, {"%reason", reason}})
+            .utf8_string();
+    };
+    // The screen is looked at while the last message is up; its answer ends the program: the
+    // run's OK (the newest window's 5100) after OK, Return or Escape after a close.
+    const std::string held = dir.File("held"), go = dir.File("go"), ready = dir.File("ready");
+    const std::string shot = std::string("settings-not-written-") + NameOf(place) + NameOf(way);
+    std::string script = "wait IPMHostDialog; waitshown; active IPMHostDialog; ";
+    if (way == Way::SettingsThenOk)
+        script += "click #1003; active dialog; click #5100; waittext dialog " +
+                  message("@IPMHost.WarningsErrors.SettingsChoicesNotSaved") + "; active dialog; key Return; " +
+                  "gone dialog; ";
+    if (way == Way::Ok || way == Way::SettingsThenOk)
+        script += "filter tlv3::ContrastOnly; enabled #5100; click #5100; waittext Progress " +
+                  message("@IPMHost.WarningsErrors.SettingsNotSaved") + "; shot Progress " + shot + "; touch " +
+                  held + "; waitfile " + go + "; click #5100";
+    if (Closes(way))
+        script += std::string(way == Way::Cancel ? "click #5101" : way == Way::Escape ? "key Escape" : "touch " + ready) +
+                  "; waittext dialog " + message("@IPMHost.WarningsErrors.WindowPlaceNotSaved") +
+                  "; active dialog; shot dialog " + shot + "; touch " + held + "; waitfile " + go + "; key " +
+                  (way == Way::Escape ? "Escape" : "Return");
     const std::vector<std::string> env = {"TLV_DRIVE=" + script, "TLV_DRIVE_LOG=" + dir.File("driver.log"),
                                           "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())};
     std::vector<std::string> args = {photo};
@@ -86,41 +175,58 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
 
     // 125: the shell could not mount the small disk (a sandbox may forbid it).
     const auto noDisk = [&] { return place == Place::FullDisk && started.Ended() && started.status() == 125; };
-    if (way == Way::Ok) {
-        Until([&] { return fs::exists(held) || started.Ended(); });
+    if (way == Way::WindowManager) {
+        // Once the window manager holds the window for the active one, it is asked to close
+        // it, as a taskbar's close does.
+        Until([&] { return fs::exists(ready) || started.Ended(); });
         if (noDisk()) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
-        ASSERT_TRUE(fs::exists(held) && !started.Ended()) << "the run did not end with the note\n" << log();
-        EXPECT_NE(fixtures::ReadBytes(photo), original) << "the photo is written before the note";
-        // Its windows: the main window and the run's; nothing of the toolkit's.
-        std::multiset<std::string> titles;
+        ASSERT_TRUE(fs::exists(ready) && !started.Ended()) << log();
+        unsigned long main = 0;
         for (const tlv::test::ShownWindow& w : started.Windows())
-            if (!w.title.empty() && w.title != "talvane") titles.insert(w.title);  // a tooltip bears the latter
-        EXPECT_EQ(titles, (std::multiset<std::string>{"Talvane Pro 3.0", "Progress"}));
-        fixtures::WriteBytes(go, {'\n'});
+            if (w.title == "Talvane Pro 3.0") main = w.id;
+        ASSERT_NE(main, 0ul) << "the main window is not on the screen";
+        ASSERT_TRUE(Until([&] {
+            return std::strtoul(fixtures::RunTool("xdotool getactivewindow").c_str(), nullptr, 10) == main;
+        })) << "the window manager did not make the window the active one";
+        ASSERT_TRUE(AskWindowManagerToClose(main));
     }
-    ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the program did not end by itself\n" << log();
+    Until([&] { return fs::exists(held) || started.Ended(); });
     if (noDisk()) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
+    ASSERT_TRUE(fs::exists(held) && !started.Ended()) << "the program did not end with its message\n" << log() ;
+    if (way == Way::Ok || way == Way::SettingsThenOk) {
+        EXPECT_NE(fixtures::ReadBytes(photo), original) << "the photo is written before the note";
+    }
+    // Its windows: the main window and the run's or the message; nothing of the toolkit's.
+    std::multiset<std::string> titles;
+    for (const tlv::test::ShownWindow& w : started.Windows())
+        if (!w.title.empty() && w.title != "talvane") titles.insert(w.title);  // a tooltip bears the latter
+    EXPECT_EQ(titles, (std::multiset<std::string>{"Talvane Pro 3.0", Closes(way) ? "Warning" : "Progress"}));
+    fixtures::WriteBytes(go, {'\n'});
+    ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the program did not end by itself\n" << log();
     EXPECT_EQ(started.status(), 0) << log();
-    if (way == Way::Ok) {
-        EXPECT_NE(fixtures::ReadBytes(photo), original) << "OK wrote the photo";
-    } else {
+    if (Closes(way)) {
         EXPECT_EQ(fixtures::ReadBytes(photo), original);
+    } else {
+        EXPECT_NE(fixtures::ReadBytes(photo), original) << "OK wrote the photo";
     }
 
-    // The terminal's line names the file, the cause and what is not kept; the toolkit said nothing.
+    // The terminal's lines name the file, the cause and what is not kept, one for each thing
+    // lost; the toolkit said nothing.
     const std::string cause = place == Place::FullDisk ? "No space left on device" : "Not a directory";
-    const std::string unkept = way == Way::Ok
-                                   ? "the window's place and size, the view chosen and the favourites are not kept"
-                                   : "the window's place and size are not kept";
+    std::vector<std::string> unkept;
+    if (way == Way::SettingsThenOk) unkept.push_back("the choices made in Settings are not kept for the next start");
+    unkept.push_back(Closes(way) ? "the window's place and size are not kept"
+                                 : "the window's place and size, the view chosen and the favourites are not kept");
     const std::string output = started.Output();
-    EXPECT_NE(output.find("talvane: could not write " + settings + ": " + cause + "; " + unkept + "\n"),
-              std::string::npos)
-        << output;
+    for (const std::string& lost : unkept)
+        EXPECT_NE(output.find("talvane: could not write " + settings + ": " + cause + "; " + lost + "\n"),
+                  std::string::npos)
+            << output;
     size_t lines = 0;
     for (size_t at = output.find("could not write"); at != std::string::npos;
          at = output.find("could not write", at + 1))
         ++lines;
-    EXPECT_EQ(lines, 1u) << "said once:\n" << output;
+    EXPECT_EQ(lines, unkept.size()) << "each said once:\n" << output;
     EXPECT_EQ(output.find("configuration file"), std::string::npos) << "the toolkit's own words:\n" << output;
     if (place == Place::FolderIsAFile) {
         EXPECT_EQ(Text(folder), usersFile) << "the user's file is left as it was";
@@ -161,7 +267,8 @@ TEST(ToolkitLog, GoesToTheTerminalNotIntoABoxOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPlaceAndWay, SettingsFolderTakesNoFile,
                          testing::Combine(testing::Values(Place::FolderIsAFile, Place::FullDisk),
-                                          testing::Values(Way::Ok, Way::Cancel)),
+                                          testing::Values(Way::Ok, Way::Cancel, Way::Escape, Way::WindowManager,
+                                                          Way::SettingsThenOk)),
                          [](const testing::TestParamInfo<std::tuple<Place, Way>>& info) {
                              return std::string(NameOf(std::get<0>(info.param))) + NameOf(std::get<1>(info.param));
                          });

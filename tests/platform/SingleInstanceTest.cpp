@@ -3,13 +3,20 @@
 #include "platform/AppFolders.h"
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
+#include "platform/ChildProcess.h"
 #include "platform/PlantedFiles.h"
 #include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
+#include <wx/log.h>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/mount.h>
+#include <sched.h>
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +26,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -96,9 +104,9 @@ public:
         }
         if (out_ >= 0) ::close(out_);
     }
-    // The next output line; empty at the end, or when none came within the hang guard.
-    std::string Line() {
-        const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+    // The next output line; empty at the end, or when none came within `limit`.
+    std::string Line(std::chrono::milliseconds limit = tlv::test::kHangGuard) {
+        const auto end = std::chrono::steady_clock::now() + limit;
         for (;;) {
             const size_t nl = buffer_.find('\n');
             if (nl != std::string::npos) {
@@ -116,7 +124,13 @@ public:
             buffer_.append(chunk, size_t(n));
         }
     }
-    int Wait() {
+    // Its exit status once it has ended; -1 when it was killed, or had not ended within
+    // `limit` (it is killed then).
+    int Wait(std::chrono::milliseconds limit = tlv::test::kHangGuard) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!Ended() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!Ended()) ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
         reaped_ = true;
@@ -140,6 +154,57 @@ private:
     bool reaped_ = false;
     std::string buffer_;
 };
+
+// A start that meets something under the lock's or the socket's name that is not the
+// program's (a named pipe among them) must not wait on it: one that did would wait for good.
+// The tests of such things give each step a minute, whatever the code under test does; the
+// step itself takes moments, seconds on a loaded machine under the sanitizers.
+constexpr std::chrono::seconds kWithinAMinute{60};
+
+// Runs `body` in a child process and answers its report, or why there is none: the child is
+// killed when it has not reported within `limit` (a wait that never ends is a failure, not
+// a test that hangs).
+std::string InChildWithin(std::chrono::milliseconds limit, const std::function<std::string()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) return std::string("pipe: ") + std::strerror(errno);
+    const pid_t pid = ::fork();
+    if (pid < 0) return std::string("fork: ") + std::strerror(errno);
+    if (pid == 0) {
+        ::close(out[0]);
+        const std::string report = "done\n" + body();
+        for (size_t at = 0; at < report.size();) {
+            const ssize_t n = ::write(out[1], report.data() + at, report.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string report;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            ::kill(pid, SIGKILL);
+            report = "the child had not reported after " + std::to_string(limit.count()) + " ms and was killed";
+            break;
+        }
+        char buf[4096];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            report = report.rfind("done\n", 0) == 0 ? report.substr(5) : "the child ended without a report";
+            break;
+        }
+        report.append(buf, size_t(n));
+    }
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    return report;
+}
 
 TEST(SingleInstance, ALaterStartHandsOverAbsolutePathsAndExitsZero) {
     TempDir dir;
@@ -377,9 +442,9 @@ TEST(SingleInstance, ALockHeldLongWithNobodyServingIsGivenUpAtOnce) {
                                           {::time(nullptr) - platform::kServeWithinSeconds - 60, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (runtime + "/TLV3Vuvorova-probe").c_str(), taken, 0), 0);
         Probe later({runtime, "/p/q.png"});
-        EXPECT_EQ(later.Line(), "reply lost not-serving");
-        EXPECT_EQ(later.Line(), "presented no");
-        EXPECT_EQ(later.Wait(), 1);
+        ASSERT_EQ(later.Line(kWithinAMinute), "reply lost not-serving");
+        EXPECT_EQ(later.Line(kWithinAMinute), "presented no");
+        EXPECT_EQ(later.Wait(kWithinAMinute), 1);
     }
 }
 
@@ -417,12 +482,12 @@ TEST(SingleInstance, AFirstBesideWhatStandsUnderTheLocksNameStaysTheOneWindowOnc
     const std::string lock = runtime + "/TLV3Vuvorova-probe";
     ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
     Probe first({runtime});
-    ASSERT_EQ(first.Line(), "first");
+    ASSERT_EQ(first.Line(kWithinAMinute), "first");
     ASSERT_EQ(::unlink(lock.c_str()), 0);
     Probe later({runtime, "/x/y.jpg"});
-    EXPECT_EQ(later.Line(), "reply added");
-    EXPECT_EQ(later.Wait(), 0);
-    EXPECT_EQ(first.Line(), "got /x/y.jpg");
+    EXPECT_EQ(later.Line(kWithinAMinute), "reply added");
+    EXPECT_EQ(later.Wait(kWithinAMinute), 0);
+    EXPECT_EQ(first.Line(kWithinAMinute), "got /x/y.jpg");
 }
 
 // Where neither name a lock may take holds the program's lock file, a start runs without the
@@ -434,12 +499,112 @@ TEST(SingleInstance, WhereNeitherLockNameIsFreeAStartRunsAloneAndSaysWhy) {
     const fixtures::PlantedThing pipe(fixtures::Planted::Fifo, runtime + "/TLV3Vuvorova-probe", dir.File("elsewhere"));
     const fixtures::PlantedThing file(fixtures::Planted::File, runtime + "/TLV3Vuvorova-probe.lock", dir.File("elsewhere"));
     ASSERT_TRUE(pipe.Made() && file.Made()) << pipe.Why() << file.Why();
-    std::string why;
-    EXPECT_EQ(platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why), nullptr);
-    EXPECT_EQ(why, "TLV3Vuvorova-probe and TLV3Vuvorova-probe.lock in " + runtime +
-                       " are not the program's lock files, and are left as they are");
+    const std::string said = InChildWithin(kWithinAMinute, [&] {
+        std::string why;
+        return platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why) ? std::string("a channel") : why;
+    });
+    EXPECT_EQ(said, runtime + "/TLV3Vuvorova-probe and " + runtime +
+                        "/TLV3Vuvorova-probe.lock are not the program's lock files, and are left as they are");
     EXPECT_EQ(pipe.Changed(), "");
     EXPECT_EQ(file.Changed(), "");
+}
+
+// What the toolkit logs for the terminal, one line each (the program leaves out the levels
+// below a message's: status, debug and trace lines).
+class CollectedLog : public wxLog {
+public:
+    std::string lines;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+        if (level <= wxLOG_Message) lines += "\n" + text.utf8_string();
+    }
+};
+
+// In a child: a mount namespace of its own, in which a fresh tmpfs with `options` is mounted on
+// `folder`, closed to everyone but this user.
+std::string MountDiskPrivately(const std::string& folder, const std::string& options) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (options + ",mode=0700").c_str()) != 0)
+        return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    return "";
+}
+
+// A runtime folder that takes no file, and things under the names of the file starts take
+// their turns on and of the socket: a start runs without the channel, or without serving
+// it, and says why in the program's words, the file named by its path and the cause given;
+// the toolkit says nothing of its own (its lines say neither in the program's words).
+TEST(SingleInstance, WhatKeepsTheChannelFromTheRuntimeFolderIsSaidWithTheFileAndTheCause) {
+    struct Case {
+        const char* name;
+        bool mounts;  // a disk of its own: root only
+        // Readies the runtime folder `r` in the child; answers why it could not.
+        std::function<std::string(const std::string& r)> prepare;
+        std::string said;  // "$R" stands for the runtime folder
+    };
+    const auto fill = [](const std::string& r) {
+        const int fd = ::open((r + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::vector<char> block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        if (fd >= 0) ::close(fd);
+        return errno == ENOSPC ? std::string() : std::string("the disk did not fill: ") + std::strerror(errno);
+    };
+    const Case cases[] = {
+        {"a full disk", true,
+         [&](const std::string& r) {
+             const std::string why = MountDiskPrivately(r, "size=64k");
+             return why.empty() ? fill(r) : why;
+         },
+         "could not make the lock file $R/TLV3Vuvorova-probe: No space left on device"},
+        {"a read-only disk", true,
+         [](const std::string& r) {
+             std::string why;
+             return fixtures::MountReadOnlyPrivately(r, &why) ? std::string() : why;
+         },
+         "could not make the file $R/TLV3Vuvorova-probe.starting: Read-only file system"},
+        {"a disk with room for the lock file and no more (its inodes)", true,
+         [](const std::string& r) { return MountDiskPrivately(r, "size=64k,nr_inodes=3"); },
+         "could not make the socket $R/instance.sock: No space left on device"},
+        {"a link under the name starts take their turns on", false,
+         [](const std::string& r) {
+             return ::symlink("/etc/passwd", (r + "/TLV3Vuvorova-probe.starting").c_str()) == 0 ? "" : "no link";
+         },
+         "$R/TLV3Vuvorova-probe.starting is not the program's file, and is left as it is"},
+        {"a folder under that name", false,
+         [](const std::string& r) {
+             return ::mkdir((r + "/TLV3Vuvorova-probe.starting").c_str(), 0700) == 0 ? "" : "no folder";
+         },
+         "$R/TLV3Vuvorova-probe.starting is not the program's file, and is left as it is"},
+        {"a named pipe under the socket's name", false,
+         [](const std::string& r) { return ::mkfifo((r + "/instance.sock").c_str(), 0600) == 0 ? "" : "no pipe"; },
+         "$R/instance.sock is no socket of the program's, and is left as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mounts && !fixtures::CanMountPrivately()) {
+            std::printf("skipped (no mount namespace may be made here): %s\n", c.name);
+            continue;
+        }
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+        const std::string said = InChildWithin(kWithinAMinute, [&] {
+            if (const std::string why = c.prepare(runtime); !why.empty()) return "not ready: " + why;
+            auto* log = new CollectedLog;
+            delete wxLog::SetActiveTarget(log);
+            std::string why;
+            auto channel = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
+            if (channel &&
+                channel->Serve([](const std::string&) { return ForwardReply{}; }, [](const std::string&) {}, &why))
+                why = "served";
+            channel.reset();
+            return why + log->lines;
+        });
+        std::string expected = c.said;
+        for (size_t at; (at = expected.find("$R")) != std::string::npos;) expected.replace(at, 2, runtime);
+        EXPECT_EQ(said, expected);
+    }
 }
 
 // Whether /proc/locks lists process `pid` waiting for a lock of the flock kind.

@@ -1,7 +1,11 @@
-// What the user sees when a file of the program's cannot be written while the window stays: a
-// quick-save slot's Save and the settings dialog's OK, where a file stands in the place of the
-// folder the file goes into. The program's own message names the file and the cause, once for
-// each file; the slot strip keeps what it held, and the dialog's choices still apply.
+// What the user sees when a file of the program's cannot be written, where a file stands in
+// the place of the folder the file goes into: a quick-save slot's Save and the settings
+// dialog's OK, while the window stays, and every way of closing the main window. The program's
+// own message names the file and the cause, once for each thing lost; the slot strip keeps
+// what it held, the dialog's choices still apply, and a closing window goes once its message
+// is answered.
+#include "IPMHost/mainwindow/MainWindowScene.h"
+
 #include "IPMHost/QuickSaveController.h"
 #include "IPMHost/SettingsChoices.h"
 #include "IPMHost/SettingsDialog.h"
@@ -121,4 +125,100 @@ TEST(OwnFileNotWritten, TheSettingsDialogsOkSaysTheChoicesAreNotKeptAndTheyStill
         << "told once";
     EXPECT_EQ(store->ReadLong("ZoomDefault", -5), StoredFromEntry(kChoiceZoom, 1)) << "the choice applies";
     EXPECT_EQ(fixtures::ReadBytes(dir.File("talvane")), std::vector<uint8_t>(usersFile.begin(), usersFile.end()));
+}
+
+namespace {
+
+// A click on one of the main window's buttons.
+void Click(IPMHostDialog* w, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(click);
+}
+
+// The window manager's close button.
+void WindowManagerClose(IPMHostDialog* w) {
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, w->GetId());
+    close.SetEventObject(w);
+    close.SetCanVeto(true);
+    w->GetEventHandler()->ProcessEvent(close);
+}
+
+}  // namespace
+
+// Cancel, the window manager's close and a close that waits for the preview's job each save the
+// window's place, and where that cannot be written the user reads so over the window before it
+// goes; the window goes once the message is answered. The settings dialog's message of the same
+// file told of the choices, not of the window's place: the close tells it all the same.
+TEST(OwnFileNotWritten, ACloseSaysOverTheWindowThatItsPlaceIsNotKeptAndGoesOnceAnswered) {
+    struct Case {
+        const char* name;
+        bool jobInFlight;     // the close waits for the preview's job
+        bool windowManager;   // the window manager's close, else Cancel
+        bool settingsFirst;   // the settings dialog's OK told of the same file first
+    };
+    const Case cases[] = {
+        {"Cancel", false, false, false},
+        {"the window manager's close", false, true, false},
+        {"Cancel while the preview's job runs", true, false, false},
+        {"Cancel after the settings dialog told of the file", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TempDir dir;
+        const std::string usersFile = "a file of the user's\n";
+        fixtures::WriteBytes(dir.File("talvane"), {usersFile.begin(), usersFile.end()});
+        auto store = platform::OpenSettingsFile(platform::kSettingsFileName, dir.File("talvane"), dir.File("machine"));
+        mainwindow::SceneOptions o;
+        // The window takes the store it finds as it is built: this one, which cannot write.
+        o.settings = [&](wxConfigBase&) { wxConfigBase::Set(store.get()); };
+        if (c.jobInFlight) {
+            o.width = 3000;
+            o.height = 2000;
+            o.parameters = [](DynamicParameters& p) { p.SetString("SelectedFilter", "tlv3::GlamourGlow", false); };
+        }
+        mainwindow::Scene scene(o);
+        scene.Show();
+        IPMHostDialog* w = scene.Window();
+        std::vector<wxString> messages;
+        bool jobBusyAtMessage = true, windowShownAtMessage = false;
+        const auto answer = [&](MessageDialog* d) {
+            messages.push_back(MessageOf(d));
+            jobBusyAtMessage = w->GetJobManager()->IsBusy();
+            windowShownAtMessage = w->IsShownOnScreen();
+            tlv::test::SaveScreenshot(d, "close-settings-not-written");
+            Press(d, wxID_OK);
+        };
+        if (c.settingsFirst) {
+            ModalDriverOf<SettingsDialog> ok({[](SettingsDialog* d) { Press(d, wxID_OK); }});
+            ModalDriver told({answer});
+            Click(w, kIdSettingsButton);
+            ASSERT_EQ(told.Met(), 1);
+        }
+        FilterThreadManager* jobs = w->GetJobManager();
+        if (c.jobInFlight && !jobs->IsBusy()) {
+            w->Invalidate(true);
+            tlv::test::PumpUntil([&] { return jobs->IsBusy(); });
+            ASSERT_TRUE(jobs->IsBusy());
+        }
+        ModalDriver driver({answer});
+        if (c.windowManager)
+            WindowManagerClose(w);
+        else
+            Click(w, kIdCancel);
+        if (c.jobInFlight) {
+            EXPECT_EQ(w->GetPendingEndCode(), 5101) << "the close waits for the job";
+        }
+        tlv::test::PumpUntil([&] { return scene.Closed(); });
+        EXPECT_TRUE(scene.Closed()) << "the window goes once the message is answered";
+        EXPECT_EQ(driver.Met(), 1);
+        const wxString file = wxString::FromUTF8(dir.File("talvane/settings.conf"));
+        ASSERT_EQ(messages.size(), c.settingsFirst ? 2u : 1u);
+        EXPECT_EQ(messages.back(), "The settings could not be saved in " + tlv::test::Named(file) +
+                                       ": a file is in the place of a folder. The window's place and size are not "
+                                       "kept for the next start.");
+        EXPECT_TRUE(windowShownAtMessage) << "told over the window, before it goes";
+        EXPECT_FALSE(jobBusyAtMessage) << "told once the job the close waited for has ended";
+        EXPECT_EQ(fixtures::ReadBytes(dir.File("talvane")), std::vector<uint8_t>(usersFile.begin(), usersFile.end()));
+    }
 }
