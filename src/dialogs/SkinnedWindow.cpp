@@ -160,7 +160,8 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     skin = &windowSkin;
     icon = iconBitmap;
     this->SetShape(window_chrome::Shape(*skin, this->GetSize().x, this->GetSize().y));
-    storedRect = storedBefore = this->GetRect();
+    storedRect = this->GetRect();
+    placement = geometry::KeptRect(storedRect);
     controls::BindMouseEvents(this, &SkinnedTopLevel::OnMouse, this);
     this->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
         event.Skip();
@@ -203,8 +204,9 @@ void SkinnedTopLevel<Base>::DrawContent(wxDC&, const wxRect&) {}
 
 template <class Base>
 void SkinnedTopLevel<Base>::SaveGeometry(wxConfigBase& config, const wxString& prefix) {
-    // A close may come before the last move from outside was stored.
-    if (storeDue) StoreDue();
+    // A close may come before the round of events of the last move from outside has ended.
+    placement.Settle(IsNormal());
+    storedRect = placement.Kept();
     geometry::Write(config, prefix, storedRect, geometry::Measure().primary);
 }
 
@@ -214,35 +216,24 @@ bool SkinnedTopLevel<Base>::IsNormal() const {
 }
 
 // A move or resize by the window manager reaches the window as these events only, often a move
-// and a size for one change, and before the state that comes with it (a window maximised is
-// first told its new rectangle, then that it is maximised): the rectangle is stored once the
-// toolkit has handled the events that came with it, unless one of them was that state.
+// and a size for one change, and before or after the state that comes with it: the rectangle
+// is taken once the toolkit has handled the events that came with it (geometry::KeptRect).
 template <class Base>
 void SkinnedTopLevel<Base>::OnMovedOrResized() {
-    if (!IsNormal()) return;
-    dueRect = this->GetRect();
-    if (storeDue) return;
-    storeDue = true;
+    const bool first = placement.Moved(this->GetRect(), IsNormal());
+    storedRect = placement.Kept();
+    if (!first) return;
     this->CallAfter([this] {
-        if (storeDue) StoreDue();
+        placement.RoundEnded(IsNormal());
+        storedRect = placement.Kept();
     });
 }
 
 template <class Base>
-void SkinnedTopLevel<Base>::StoreDue() {
-    storeDue = false;
-    if (this->IsMaximized() || this->IsFullScreen() || dueRect == storedRect) return;
-    storedBefore = storedRect;
-    storedRect = dueRect;
-}
-
-// Where the maximised (or full-screen) rectangle was stored all the same, its state having come
-// in a later round of events than the rectangle, the one before it is the normal one.
-template <class Base>
 void SkinnedTopLevel<Base>::OnMaximisedOrFullScreen() {
     if (!this->IsMaximized() && !this->IsFullScreen()) return;
-    storeDue = false;
-    if (storedRect == this->GetRect()) storedRect = storedBefore;
+    placement.StateEntered();
+    storedRect = placement.Kept();
 }
 
 template <class Base>
@@ -269,7 +260,8 @@ void SkinnedTopLevel<Base>::DoSetSize(int x, int y, int width, int height, int s
             for (const wxRect& r : lastRefresh) this->RefreshRect(r, false);
         }
     }
-    if (IsNormal()) storedRect = this->GetRect();
+    placement.SetByWindow(this->GetRect(), IsNormal());
+    storedRect = placement.Kept();
 }
 
 template class SkinnedTopLevel<wxDialog>;

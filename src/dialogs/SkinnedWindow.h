@@ -5,6 +5,8 @@
 // window's own surface drags it (the frame only by its title row).
 #pragma once
 
+#include "dialogs/WindowGeometry.h"
+
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -94,13 +96,10 @@ private:
     // Neither maximised, minimised nor full screen.
     bool IsNormal() const;
     void OnMovedOrResized();
-    void StoreDue();
     void OnMaximisedOrFullScreen();
 
     wxRect storedRect;
-    wxRect storedBefore;    // the stored rectangle before the last change from outside
-    wxRect dueRect;         // the rectangle of a change from outside, to be stored
-    bool storeDue = false;  // such a change waits to be stored
+    geometry::KeptRect placement;  // what storedRect follows
     std::vector<wxRect> lastRefresh;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace geometry {
 namespace {
@@ -141,6 +142,56 @@ wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area
         }
     }
     return best;
+}
+
+void KeptRect::Keep(const wxRect& rect) {
+    if (rect == kept_) return;
+    before_ = kept_;
+    kept_ = rect;
+}
+
+void KeptRect::SetByWindow(const wxRect& rect, bool normal) {
+    if (normal) Keep(rect);
+}
+
+bool KeptRect::Moved(const wxRect& rect, bool normal) {
+    if (!normal) {
+        // The state came before its own rectangle: the one it took back was a normal one.
+        if (undone_ && rect != *undone_) Keep(*undone_);
+        undone_.reset();
+        return false;
+    }
+    undone_.reset();
+    inState_ = false;
+    const bool first = !due_;
+    if (due_ && rect != *due_) earlier_ = due_;
+    due_ = rect;
+    return first;
+}
+
+void KeptRect::RoundEnded(bool normal) {
+    if (due_ && normal) Keep(*due_);
+    due_.reset();
+    earlier_.reset();
+}
+
+void KeptRect::StateEntered() {
+    if (std::exchange(inState_, true)) return;
+    // The rectangle shown as the state comes is taken to be the state's own (a window manager
+    // tells the rectangle first, as a rule), and the one before it stays; should a rectangle
+    // still follow in that state, the state came first, and the one undone was normal.
+    undone_ = due_ ? *due_ : kept_;
+    if (due_) {
+        if (earlier_) Keep(*earlier_);
+    } else {
+        kept_ = before_;
+    }
+    due_.reset();
+    earlier_.reset();
+}
+
+void KeptRect::Settle(bool normal) {
+    if (due_) RoundEnded(normal);
 }
 
 wxRect WorkArea(const wxWindow* window) {

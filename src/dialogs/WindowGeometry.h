@@ -53,6 +53,37 @@ wxRect FitInside(const wxRect& rect, const wxRect& area);
 // allows (a window that grows about its middle keeps clear of it longest). Where none of these
 // leaves it uncovered, the one that covers least of it.
 wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area, int gap);
+// The rectangle a window is left at, as its own moves and sizes and the window manager's reach
+// it (Alt+drag, its keys, tiling, a pager): never a maximised, minimised or full-screen one,
+// for which the last normal rectangle stays. The window manager's changes come as moves and
+// sizes in rounds of events, several to a round, and the state that comes with one (maximised,
+// full screen) may come in the same round, a later one, or before the rectangle: a rectangle
+// is taken once its round has ended in the normal state, and one the state takes back is undone.
+class KeptRect {
+public:
+    explicit KeptRect(const wxRect& rect = wxRect()) : kept_(rect), before_(rect) {}
+    // The window's own move or size: taken at once, in the normal state.
+    void SetByWindow(const wxRect& rect, bool normal);
+    // A move or size from outside, in the state the window is in as it comes. True for the first
+    // of its round: the caller calls RoundEnded once the toolkit has handled the round's events.
+    bool Moved(const wxRect& rect, bool normal);
+    void RoundEnded(bool normal);
+    // The window became maximised or full screen (once until it is normal again).
+    void StateEntered();
+    // Ends a round that has not ended yet (the window is saved meanwhile).
+    void Settle(bool normal);
+    const wxRect& Kept() const { return kept_; }
+
+private:
+    void Keep(const wxRect& rect);
+
+    wxRect kept_, before_;              // the rectangle taken last, and the one before it
+    std::optional<wxRect> due_;         // this round's last rectangle, to be taken as it ends
+    std::optional<wxRect> earlier_;     // this round's rectangle before that one
+    std::optional<wxRect> undone_;      // the one the state took back, should the state have come first
+    bool inState_ = false;              // maximised or full screen since the last normal rectangle
+};
+
 // The work area (the display less the desktop's panels and docks) of the display that shows
 // `window`, else (not shown yet) of the one that shows its parent, else of the primary display.
 wxRect WorkArea(const wxWindow* window);

@@ -24,4 +24,7 @@ Status EncodeBmp(int fd, const FrameToEncode& f, const EncoderOptions& o, int* w
 // left out. fd is written once, straight from the encoded bytes.
 CarryResult WritePngWithChunksOf(const std::string& fromPath, const uint8_t* encoded, size_t size, int fd);
 
+// Written, or WriteFailed with errno: the system's error the write met, and its words.
+CarryResult WriteOutcome(bool ok);
+
 }  // namespace imaging::detail

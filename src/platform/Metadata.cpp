@@ -21,6 +21,8 @@
 
 namespace imaging {
 
+using detail::WriteOutcome;
+
 struct MetadataCache {
     Exiv2::ExifData exif;
     Exiv2::XmpData xmp;
@@ -320,17 +322,6 @@ bool WriteEncoded(int fd, const uint8_t* encoded, int encodedFd, size_t from, si
     return encodedFd >= 0 ? platform::SendAll(fd, encodedFd, from, n) : platform::WriteAll(fd, encoded + from, n);
 }
 
-// Written, or WriteFailed with errno's reason.
-CarryResult WriteOutcome(bool ok) {
-    CarryResult r;
-    r.outcome = ok ? CarryOutcome::Written : CarryOutcome::WriteFailed;
-    if (!ok) {
-        r.systemError = errno;
-        r.error = std::strerror(r.systemError);
-    }
-    return r;
-}
-
 // Writes the spliced file; NotCarried (nothing written) when the files are not as expected.
 CarryResult WriteSpliced(const uint8_t* meta, size_t metaSize, const uint8_t* encoded, size_t size, int encodedFd,
                          int fd) {
@@ -545,14 +536,8 @@ CarryResult WithMetadata(const std::string& fromPath, const uint8_t* encoded, si
     Exiv2::BasicIo& io = to->io();
     const size_t n = io.size();
     const Exiv2::byte* bytes = n > 0 ? io.mmap() : nullptr;
-    if (!bytes || !platform::WriteAll(fd, bytes, n)) {
-        r.outcome = CarryOutcome::WriteFailed;
-        r.systemError = errno;
-        r.error = std::strerror(r.systemError);
-        return r;
-    }
-    r.outcome = CarryOutcome::Written;
-    return r;
+    if (!bytes) return WriteOutcome(false);
+    return WriteOutcome(platform::WriteAll(fd, bytes, n));
 }
 
 }  // namespace
@@ -593,6 +578,20 @@ std::vector<uint8_t> EncodeJpegToMemory(const uint8_t* pixels, int width, int he
     ::close(fd);
     return out;
 }
+
+namespace detail {
+
+CarryResult WriteOutcome(bool ok) {
+    CarryResult r;
+    r.outcome = ok ? CarryOutcome::Written : CarryOutcome::WriteFailed;
+    if (!ok) {
+        r.systemError = errno;
+        r.error = std::strerror(r.systemError);
+    }
+    return r;
+}
+
+}  // namespace detail
 
 }  // namespace imaging
 

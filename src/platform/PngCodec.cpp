@@ -565,14 +565,7 @@ CarryResult WritePngWithChunksOf(const std::string& fromPath, const uint8_t* enc
         }
     }
     flushRun(to.back().offset + to.back().length);
-    if (!ok) {
-        r.outcome = CarryOutcome::WriteFailed;
-        r.systemError = errno;
-        r.error = std::strerror(r.systemError);
-        return r;
-    }
-    r.outcome = CarryOutcome::Written;
-    return r;
+    return WriteOutcome(ok);
 }
 
 }  // namespace imaging::detail

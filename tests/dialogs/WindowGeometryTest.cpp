@@ -4,6 +4,8 @@
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
+#include <vector>
+
 #include "dialogs/WindowGeometry.h"
 
 using geometry::Displays;
@@ -142,5 +144,54 @@ TEST(WindowGeometry, PlaceClearOfGoesBesideThenBelowThenAboveElseCoversLeast) {
     for (const auto& c : cases) {
         const wxPoint at = geometry::PlaceClearOf(c.other, c.size, area, 12);
         EXPECT_EQ(at, c.expected) << c.what << ": got " << at.x << "," << at.y;
+    }
+}
+
+// The rectangle a window is left at, through the orders in which a window manager's moves,
+// their rounds of events and a maximised or full-screen state reach the window. Steps: 'm'
+// a move from outside in the normal state (the next rectangle), 's' one in the state, 'r' the
+// round's end, 'S' the state entered, 'w' the window's own move in the normal state.
+TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEvents) {
+    const wxRect opened(101, 67, 800, 600), a(131, 90, 800, 600), b(161, 114, 800, 600), c(191, 137, 800, 600);
+    const wxRect full(0, 0, 800, 600), own(10, 20, 800, 600);
+    const struct {
+        const char* what;
+        const char* steps;
+        std::vector<wxRect> rects;  // the rectangles of the steps 'm', 's' and 'w', in order
+        wxRect expected;
+    } cases[] = {
+        {"a move, its round ended", "mr", {c}, c},
+        {"a drag of three rounds", "mrmrmr", {a, b, c}, c},
+        {"a drag in one round", "mmmr", {a, b, c}, c},
+        {"the window's own move", "w", {own}, own},
+        {"a move saved before its round ended", "m", {c}, c},
+        {"full screen: rectangle and state in one round", "mrmSr", {c, full}, c},
+        {"full screen: the state in a later round", "mrmrS", {c, full}, c},
+        {"full screen: the state before its rectangle", "mrSs", {c, full}, c},
+        {"full screen: the state before its rectangle, a round later", "mrSrs", {c, full}, c},
+        {"a drag and full screen in one round, as a busy program gets them", "mmmmS", {a, b, c, full}, c},
+        {"the state entered twice takes nothing more back", "mrmrmSrS", {b, c, full}, c},
+        {"full screen, then normal again somewhere else", "mrmSrmr", {c, full, b}, b},
+        {"full screen at once, nothing moved before", "mS", {full}, opened},
+    };
+    for (const auto& k : cases) {
+        geometry::KeptRect kept(opened);
+        size_t next = 0;
+        bool inState = false;
+        for (const char* s = k.steps; *s; ++s) {
+            switch (*s) {
+            case 'm': kept.Moved(k.rects.at(next++), true); break;
+            case 's': kept.Moved(k.rects.at(next++), false); break;
+            case 'w': kept.SetByWindow(k.rects.at(next++), true); break;
+            case 'r': kept.RoundEnded(!inState); break;
+            case 'S':
+                kept.StateEntered();
+                inState = true;
+                break;
+            }
+            if (*s == 'm' && inState) inState = false;
+        }
+        kept.Settle(!inState);
+        EXPECT_EQ(kept.Kept(), k.expected) << k.what << ": got " << kept.Kept().x << "," << kept.Kept().y;
     }
 }

@@ -4,6 +4,7 @@
 // decoders and with independent tools (exiv2, tiffinfo, identify).
 #include "SampleImages.h"
 #include "Starts.h"
+#include "WindowManagerSupport.h"
 
 #include "IPMHost/ImageStates.h"
 #include "controls/ColourConverter.h"
@@ -787,39 +788,6 @@ bool LoggedLayout(const std::string& log, wxRect* window, wxRect* content) {
     return word == "content";
 }
 
-// A window manager of its own on the test's display, for as long as the object lives.
-class WindowManager {
-public:
-    WindowManager() {
-        const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("openbox", "openbox", "--sm-disable", nullptr);
-            ::_exit(127);
-        }
-        // Running once it has announced its desktops on the root window.
-        const auto start = Clock::now();
-        while (Clock::now() - start < kGuard) {
-            if (std::system("xdotool get_num_desktops >/dev/null 2>&1") == 0) {
-                ready_ = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~WindowManager() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM), ::waitpid(pid_, nullptr, 0);
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
-
 // The first visible window of `pid` named `name` as the server has it, once `wanted` holds
 // for its rectangle: the program's "shown" comes before the window manager has mapped the
 // window, and a size the program sets after that reaches the server later still. With
@@ -879,7 +847,7 @@ TEST_F(EndToEnd, OfFourPhotosTheDamagedOneIsToldAndLeftAndTheOtherThreeAreWritte
 // its content, is painted, and answers Return sent from outside.
 TEST_F(EndToEnd, UnderAWindowManagerTheBatchDialogIsPaintedOverTheWindowAndAnswersReturn) {
     ASSERT_TRUE(fixtures::HaveTool("openbox") && fixtures::HaveTool("xdotool"));
-    WindowManager wm;
+    e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";
     MakeFour(scene);
     std::vector<std::string> paths;

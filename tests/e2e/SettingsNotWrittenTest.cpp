@@ -9,6 +9,7 @@
 // terminal. A window manager (openbox) runs as on a desktop: it gives the windows the keyboard
 // and closes a window when asked to.
 #include "Starts.h"
+#include "WindowManagerSupport.h"
 #include "controls/Localization.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
@@ -19,36 +20,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
-// Xlib's calls the window manager's close takes, declared without its header (its macros
-// would break the files batched with this one), and its client message event
-// (XClientMessageEvent), as large as its XEvent.
-struct _XDisplay;
-extern "C" _XDisplay* XOpenDisplay(const char* name);
-extern "C" unsigned long XInternAtom(_XDisplay* display, const char* name, int onlyIfExists);
-extern "C" unsigned long XDefaultRootWindow(_XDisplay* display);
-extern "C" int XSendEvent(_XDisplay* display, unsigned long window, int propagate, long mask, void* event);
-extern "C" int XFlush(_XDisplay* display);
-extern "C" int XCloseDisplay(_XDisplay* display);
-
 namespace {
-
-struct XClientMessage {
-    int type = 33;  // ClientMessage
-    unsigned long serial = 0;
-    int sendEvent = 1;
-    _XDisplay* display = nullptr;
-    unsigned long window = 0;
-    unsigned long messageType = 0;
-    int format = 32;
-    long data[5] = {};
-    long pad[12] = {};
-};
-static_assert(sizeof(XClientMessage) == 24 * sizeof(long), "the size of Xlib's XEvent");
 
 using namespace e2e_starts;
 
@@ -69,24 +47,6 @@ const char* NameOf(Way w) {
 }
 bool Closes(Way w) { return w == Way::Cancel || w == Way::Escape || w == Way::WindowManager; }
 
-// Asks the window manager to close `window` as a taskbar does (_NET_CLOSE_WINDOW): it sends
-// the window its close (WM_DELETE_WINDOW), the one its own close key and button send. Its
-// Alt+F4 is no sure way here: now and then on a loaded machine the X server hands that key to
-// the program instead of the window manager's grab.
-bool AskWindowManagerToClose(unsigned long window) {
-    _XDisplay* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XClientMessage message;
-    message.window = window;
-    message.messageType = XInternAtom(display, "_NET_CLOSE_WINDOW", 0);
-    message.data[1] = 2;  // asked for by the user through a pager or taskbar
-    constexpr long kSubstructureNotifyAndRedirect = (1L << 19) | (1L << 20);
-    const bool sent = XSendEvent(display, XDefaultRootWindow(display), 0, kSubstructureNotifyAndRedirect, &message) != 0;
-    XFlush(display);
-    XCloseDisplay(display);
-    return sent;
-}
-
 // Mounts a 64 KB tmpfs over the config folder, with the program's folder and an earlier
 // settings file on it, fills it, and becomes the program: the same process, so that its
 // windows carry this process's id.
@@ -104,25 +64,16 @@ protected:
         InitLocalization("en", "us", true);
         LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
         MakeFolders(dir_);
-        const std::string started = dir_.File("wm-started");
-        wm_ = std::make_unique<Started>(dir_, "/usr/bin/openbox",
-                                        std::vector<std::string>{"--sm-disable", "--startup", "touch " + started},
-                                        dir_.File("openbox.txt"));
-        ASSERT_TRUE(Until([&] { return fs::exists(started) || wm_->Ended(); }) && !wm_->Ended())
-            << "openbox did not start: " << wm_->Output();
+        wm_.emplace();
+        ASSERT_TRUE(wm_->Ready()) << "openbox did not start";
     }
-    void TearDown() override {
-        FreeLocalization();
-        // Ended as a desktop ends it, so that it takes its properties off the root window: the
-        // display may go on to another test, whose toolkit would wait for a window manager
-        // left named there.
-        if (!wm_ || wm_->Ended()) return;
-        wm_->Signal(SIGTERM);
-        EXPECT_TRUE(Until([&] { return wm_->Ended(); })) << "openbox did not end on SIGTERM";
-    }
+    void TearDown() override { FreeLocalization(); }
 
     fixtures::TempDir dir_;
-    std::unique_ptr<Started> wm_;
+    // Ended as a desktop ends it (SIGTERM), so that it takes its properties off the root window:
+    // the display may go on to another test, whose toolkit would wait for a window manager
+    // left named there.
+    std::optional<e2e_wm::WindowManager> wm_;
 };
 
 TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) {
@@ -188,7 +139,7 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
         ASSERT_TRUE(Until([&] {
             return std::strtoul(fixtures::RunTool("xdotool getactivewindow").c_str(), nullptr, 10) == main;
         })) << "the window manager did not make the window the active one";
-        ASSERT_TRUE(AskWindowManagerToClose(main));
+        ASSERT_TRUE(e2e_wm::Close(main));
     }
     Until([&] { return fs::exists(held) || started.Ended(); });
     if (noDisk()) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();

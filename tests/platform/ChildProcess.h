@@ -4,11 +4,15 @@
 // failures as text; GoogleTest's own checks would be lost with it.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <grp.h>
+#include <optional>
+#include <poll.h>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -30,16 +34,17 @@ struct ChildChecks {
 };
 
 // Runs `body` in a child process; answers its failures ("" when every check held), or how
-// it ended when it did not report.
-inline std::string InChild(const std::function<std::string()>& body) {
+// it ended when it did not report. With a `limit`, a child that has not reported by then is
+// killed and that is the answer: a wait that never ends fails its test instead of hanging it.
+inline std::string InChild(const std::function<std::string()>& body,
+                           std::optional<std::chrono::milliseconds> limit = std::nullopt) {
     int out[2];
     if (::pipe(out) != 0) return std::string("pipe: ") + std::strerror(errno);
     const pid_t pid = ::fork();
     if (pid < 0) return std::string("fork: ") + std::strerror(errno);
     if (pid == 0) {
         ::close(out[0]);
-        const std::string failures = body();
-        const std::string report = "done\n" + failures;
+        const std::string report = "done\n" + body();
         for (size_t at = 0; at < report.size();) {
             const ssize_t n = ::write(out[1], report.data() + at, report.size() - at);
             if (n <= 0) break;
@@ -49,15 +54,33 @@ inline std::string InChild(const std::function<std::string()>& body) {
     }
     ::close(out[1]);
     std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+    bool killed = false;
+    const auto end = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds(0));
+    for (;;) {
+        int wait = -1;
+        if (limit) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            wait = int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        char buf[4096];
+        const ssize_t n = ready < 0 ? -1 : ::read(out[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
+        if (n <= 0) break;
         report.append(buf, size_t(n));
     }
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (killed)
+        return "the child had not reported after " + std::to_string(limit->count()) + " ms and was killed";
     if (report.rfind("done\n", 0) != 0)
         return "the child ended without a report (status " + std::to_string(status) + ")";
     return report.substr(5);

@@ -161,51 +161,6 @@ private:
 // step itself takes moments, seconds on a loaded machine under the sanitizers.
 constexpr std::chrono::seconds kWithinAMinute{60};
 
-// Runs `body` in a child process and answers its report, or why there is none: the child is
-// killed when it has not reported within `limit` (a wait that never ends is a failure, not
-// a test that hangs).
-std::string InChildWithin(std::chrono::milliseconds limit, const std::function<std::string()>& body) {
-    int out[2];
-    if (::pipe(out) != 0) return std::string("pipe: ") + std::strerror(errno);
-    const pid_t pid = ::fork();
-    if (pid < 0) return std::string("fork: ") + std::strerror(errno);
-    if (pid == 0) {
-        ::close(out[0]);
-        const std::string report = "done\n" + body();
-        for (size_t at = 0; at < report.size();) {
-            const ssize_t n = ::write(out[1], report.data() + at, report.size() - at);
-            if (n <= 0) break;
-            at += size_t(n);
-        }
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string report;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        pollfd p{out[0], POLLIN, 0};
-        const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            ::kill(pid, SIGKILL);
-            report = "the child had not reported after " + std::to_string(limit.count()) + " ms and was killed";
-            break;
-        }
-        char buf[4096];
-        const ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            report = report.rfind("done\n", 0) == 0 ? report.substr(5) : "the child ended without a report";
-            break;
-        }
-        report.append(buf, size_t(n));
-    }
-    ::close(out[0]);
-    ::waitpid(pid, nullptr, 0);
-    return report;
-}
-
 TEST(SingleInstance, ALaterStartHandsOverAbsolutePathsAndExitsZero) {
     TempDir dir;
     const std::string runtime = dir.File("run");
@@ -499,10 +454,12 @@ TEST(SingleInstance, WhereNeitherLockNameIsFreeAStartRunsAloneAndSaysWhy) {
     const fixtures::PlantedThing pipe(fixtures::Planted::Fifo, runtime + "/TLV3Vuvorova-probe", dir.File("elsewhere"));
     const fixtures::PlantedThing file(fixtures::Planted::File, runtime + "/TLV3Vuvorova-probe.lock", dir.File("elsewhere"));
     ASSERT_TRUE(pipe.Made() && file.Made()) << pipe.Why() << file.Why();
-    const std::string said = InChildWithin(kWithinAMinute, [&] {
-        std::string why;
-        return platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why) ? std::string("a channel") : why;
-    });
+    const std::string said = fixtures::InChild(
+        [&] {
+            std::string why;
+            return platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why) ? std::string("a channel") : why;
+        },
+        kWithinAMinute);
     EXPECT_EQ(said, runtime + "/TLV3Vuvorova-probe and " + runtime +
                         "/TLV3Vuvorova-probe.lock are not the program's lock files, and are left as they are");
     EXPECT_EQ(pipe.Changed(), "");
@@ -589,18 +546,20 @@ TEST(SingleInstance, WhatKeepsTheChannelFromTheRuntimeFolderIsSaidWithTheFileAnd
         TempDir dir;
         const std::string runtime = dir.File("run");
         ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
-        const std::string said = InChildWithin(kWithinAMinute, [&] {
-            if (const std::string why = c.prepare(runtime); !why.empty()) return "not ready: " + why;
-            auto* log = new CollectedLog;
-            delete wxLog::SetActiveTarget(log);
-            std::string why;
-            auto channel = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
-            if (channel &&
-                channel->Serve([](const std::string&) { return ForwardReply{}; }, [](const std::string&) {}, &why))
-                why = "served";
-            channel.reset();
-            return why + log->lines;
-        });
+        const std::string said = fixtures::InChild(
+            [&] {
+                if (const std::string why = c.prepare(runtime); !why.empty()) return "not ready: " + why;
+                auto* log = new CollectedLog;
+                delete wxLog::SetActiveTarget(log);
+                std::string why;
+                auto channel = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
+                if (channel &&
+                    channel->Serve([](const std::string&) { return ForwardReply{}; }, [](const std::string&) {}, &why))
+                    why = "served";
+                channel.reset();
+                return why + log->lines;
+            },
+            kWithinAMinute);
         std::string expected = c.said;
         for (size_t at; (at = expected.find("$R")) != std::string::npos;) expected.replace(at, 2, runtime);
         EXPECT_EQ(said, expected);
