@@ -212,7 +212,7 @@ void SkinnedTopLevel<Base>::SaveGeometry(wxConfigBase& config, const wxString& p
 
 template <class Base>
 bool SkinnedTopLevel<Base>::IsNormal() const {
-    return !this->IsMaximized() && !this->IsIconized() && !this->IsFullScreen();
+    return !this->IsMaximized() && !this->IsFullScreen();
 }
 
 // A move or resize by the window manager reaches the window as these events only, often a move
@@ -220,6 +220,8 @@ bool SkinnedTopLevel<Base>::IsNormal() const {
 // is taken once the toolkit has handled the events that came with it (geometry::KeptRect).
 template <class Base>
 void SkinnedTopLevel<Base>::OnMovedOrResized() {
+    // A minimised window's place is none the user left it at.
+    if (this->IsIconized()) return;
     const bool first = placement.Moved(this->GetRect(), IsNormal());
     storedRect = placement.Kept();
     if (!first) return;
@@ -231,7 +233,7 @@ void SkinnedTopLevel<Base>::OnMovedOrResized() {
 
 template <class Base>
 void SkinnedTopLevel<Base>::OnMaximisedOrFullScreen() {
-    if (!this->IsMaximized() && !this->IsFullScreen()) return;
+    if (IsNormal()) return;
     placement.StateEntered();
     storedRect = placement.Kept();
 }
@@ -260,7 +262,7 @@ void SkinnedTopLevel<Base>::DoSetSize(int x, int y, int width, int height, int s
             for (const wxRect& r : lastRefresh) this->RefreshRect(r, false);
         }
     }
-    placement.SetByWindow(this->GetRect(), IsNormal());
+    placement.SetByWindow(this->GetRect(), IsNormal() && !this->IsIconized());
     storedRect = placement.Kept();
 }
 

@@ -93,7 +93,7 @@ protected:
     bool dragging = false;
 
 private:
-    // Neither maximised, minimised nor full screen.
+    // Neither maximised nor full screen (a minimised window's moves are passed over).
     bool IsNormal() const;
     void OnMovedOrResized();
     void OnMaximisedOrFullScreen();

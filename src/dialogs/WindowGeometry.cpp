@@ -156,13 +156,16 @@ void KeptRect::SetByWindow(const wxRect& rect, bool normal) {
 
 bool KeptRect::Moved(const wxRect& rect, bool normal) {
     if (!normal) {
-        // The state came before its own rectangle: the one it took back was a normal one.
-        if (undone_ && rect != *undone_) Keep(*undone_);
+        if (!inState_) {
+            EnterState(rect);
+        } else if (undone_ && rect != *undone_) {
+            Keep(*undone_);  // the state came before this, its own rectangle: the one given back was normal
+        }
         undone_.reset();
         return false;
     }
-    undone_.reset();
     inState_ = false;
+    undone_.reset();
     const bool first = !due_;
     if (due_ && rect != *due_) earlier_ = due_;
     due_ = rect;
@@ -170,28 +173,38 @@ bool KeptRect::Moved(const wxRect& rect, bool normal) {
 }
 
 void KeptRect::RoundEnded(bool normal) {
-    if (due_ && normal) Keep(*due_);
-    due_.reset();
-    earlier_.reset();
+    if (normal) {
+        if (due_) Keep(*due_);
+        due_.reset();
+        earlier_.reset();
+    } else if (!inState_) {
+        EnterState(std::nullopt);
+    }
 }
 
 void KeptRect::StateEntered() {
-    if (std::exchange(inState_, true)) return;
-    // The rectangle shown as the state comes is taken to be the state's own (a window manager
-    // tells the rectangle first, as a rule), and the one before it stays; should a rectangle
-    // still follow in that state, the state came first, and the one undone was normal.
-    undone_ = due_ ? *due_ : kept_;
-    if (due_) {
+    if (!inState_) EnterState(std::nullopt);
+}
+
+void KeptRect::Settle(bool normal) { RoundEnded(normal); }
+
+void KeptRect::EnterState(const std::optional<wxRect>& stateRect) {
+    inState_ = true;
+    if (due_ && stateRect && *stateRect != *due_) {
+        Keep(*due_);  // this round's rectangles came before the state's own
+    } else if (due_) {
+        // A window manager tells a rectangle first, as a rule: this round's last is the state's.
         if (earlier_) Keep(*earlier_);
-    } else {
+        if (!stateRect) undone_ = due_;
+    } else if (!stateRect) {
+        // Likewise the one taken last, in an earlier round.
+        undone_ = kept_;
         kept_ = before_;
+    } else if (*stateRect == kept_) {
+        kept_ = before_;  // the state's own, taken in an earlier round
     }
     due_.reset();
     earlier_.reset();
-}
-
-void KeptRect::Settle(bool normal) {
-    if (due_) RoundEnded(normal);
 }
 
 wxRect WorkArea(const wxWindow* window) {

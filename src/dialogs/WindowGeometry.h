@@ -56,9 +56,10 @@ wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area
 // The rectangle a window is left at, as its own moves and sizes and the window manager's reach
 // it (Alt+drag, its keys, tiling, a pager): never a maximised, minimised or full-screen one,
 // for which the last normal rectangle stays. The window manager's changes come as moves and
-// sizes in rounds of events, several to a round, and the state that comes with one (maximised,
-// full screen) may come in the same round, a later one, or before the rectangle: a rectangle
-// is taken once its round has ended in the normal state, and one the state takes back is undone.
+// sizes in rounds of events, several to a round; the state that comes with one (maximised,
+// full screen) shows in the window's state before or after its rectangle, in the same round or
+// a later one, told by an event of its own or not at all. A rectangle is taken once its round
+// has ended in the normal state; one that turns out to be the state's own is given back.
 class KeptRect {
 public:
     explicit KeptRect(const wxRect& rect = wxRect()) : kept_(rect), before_(rect) {}
@@ -68,20 +69,23 @@ public:
     // of its round: the caller calls RoundEnded once the toolkit has handled the round's events.
     bool Moved(const wxRect& rect, bool normal);
     void RoundEnded(bool normal);
-    // The window became maximised or full screen (once until it is normal again).
+    // The toolkit told that the window became maximised or full screen.
     void StateEntered();
-    // Ends a round that has not ended yet (the window is saved meanwhile).
+    // Brings the rectangle up to date as the window is saved, in the state it is in then.
     void Settle(bool normal);
     const wxRect& Kept() const { return kept_; }
 
 private:
     void Keep(const wxRect& rect);
+    // The window is seen maximised or full screen for the first time since it was normal;
+    // `stateRect`: the rectangle it has in that state, where a move brought it.
+    void EnterState(const std::optional<wxRect>& stateRect);
 
-    wxRect kept_, before_;              // the rectangle taken last, and the one before it
-    std::optional<wxRect> due_;         // this round's last rectangle, to be taken as it ends
-    std::optional<wxRect> earlier_;     // this round's rectangle before that one
-    std::optional<wxRect> undone_;      // the one the state took back, should the state have come first
-    bool inState_ = false;              // maximised or full screen since the last normal rectangle
+    wxRect kept_, before_;           // the rectangle taken last, and the one before it
+    std::optional<wxRect> due_;      // this round's last rectangle, to be taken as it ends
+    std::optional<wxRect> earlier_;  // this round's rectangle before that one
+    std::optional<wxRect> undone_;   // given back as the state's own, unless a move in the state says otherwise
+    bool inState_ = false;           // seen maximised or full screen since the last normal rectangle
 };
 
 // The work area (the display less the desktop's panels and docks) of the display that shows

@@ -148,16 +148,18 @@ TEST(WindowGeometry, PlaceClearOfGoesBesideThenBelowThenAboveElseCoversLeast) {
 }
 
 // The rectangle a window is left at, through the orders in which a window manager's moves,
-// their rounds of events and a maximised or full-screen state reach the window. Steps: 'm'
-// a move from outside in the normal state (the next rectangle), 's' one in the state, 'r' the
-// round's end, 'S' the state entered, 'w' the window's own move in the normal state.
+// their rounds of events and a maximised or full-screen state reach the window. Steps: 'm' a
+// move from outside (the next rectangle), 'r' the end of a round of events, 'N' the window
+// found maximised or full screen with no event of its own (as the toolkit tells a full screen
+// the window manager made), 'S' the same told by an event, 'n' the window normal again, 'w' the
+// window's own move. A move or a round's end comes in the state the window is in then.
 TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEvents) {
     const wxRect opened(101, 67, 800, 600), a(131, 90, 800, 600), b(161, 114, 800, 600), c(191, 137, 800, 600);
     const wxRect full(0, 0, 800, 600), own(10, 20, 800, 600);
     const struct {
         const char* what;
         const char* steps;
-        std::vector<wxRect> rects;  // the rectangles of the steps 'm', 's' and 'w', in order
+        std::vector<wxRect> rects;  // the rectangles of the steps 'm' and 'w', in order
         wxRect expected;
     } cases[] = {
         {"a move, its round ended", "mr", {c}, c},
@@ -165,33 +167,38 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
         {"a drag in one round", "mmmr", {a, b, c}, c},
         {"the window's own move", "w", {own}, own},
         {"a move saved before its round ended", "m", {c}, c},
-        {"full screen: rectangle and state in one round", "mrmSr", {c, full}, c},
-        {"full screen: the state in a later round", "mrmrS", {c, full}, c},
-        {"full screen: the state before its rectangle", "mrSs", {c, full}, c},
-        {"full screen: the state before its rectangle, a round later", "mrSrs", {c, full}, c},
-        {"a drag and full screen in one round, as a busy program gets them", "mmmmS", {a, b, c, full}, c},
-        {"the state entered twice takes nothing more back", "mrmrmSrS", {b, c, full}, c},
-        {"full screen, then normal again somewhere else", "mrmSrmr", {c, full, b}, b},
-        {"full screen at once, nothing moved before", "mS", {full}, opened},
+        {"the state's rectangle, then the state told, in one round", "mrmSr", {c, full}, c},
+        {"the state's rectangle, then the state untold, in one round", "mrmNr", {c, full}, c},
+        {"the state's rectangle taken, the state told a round later", "mrmrS", {c, full}, c},
+        {"the state's rectangle taken, the state untold until saved", "mrmrN", {c, full}, c},
+        {"a move, then the state untold before its rectangle, in one round", "mrmNmr", {a, c, full}, c},
+        {"a move, then the state told before its rectangle, in one round", "mrmSmr", {a, c, full}, c},
+        {"the state told before its rectangle, a round later", "mrSm", {c, full}, c},
+        {"a drag and the state's rectangle in one round, then the state told", "mmmmS", {a, b, c, full}, c},
+        {"a drag and the state's rectangle in one round, the state untold", "mmmmN", {a, b, c, full}, c},
+        {"the state told twice gives back nothing more", "mrmrmSrS", {b, c, full}, c},
+        {"a repeated rectangle of the state's gives back nothing more", "mrmrmNmr", {b, c, full, full}, c},
+        {"normal again at another place", "mrmSrnmr", {c, full, b}, b},
+        {"the state at once, nothing moved before", "mS", {full}, opened},
     };
     for (const auto& k : cases) {
         geometry::KeptRect kept(opened);
         size_t next = 0;
-        bool inState = false;
+        bool normal = true;
         for (const char* s = k.steps; *s; ++s) {
             switch (*s) {
-            case 'm': kept.Moved(k.rects.at(next++), true); break;
-            case 's': kept.Moved(k.rects.at(next++), false); break;
-            case 'w': kept.SetByWindow(k.rects.at(next++), true); break;
-            case 'r': kept.RoundEnded(!inState); break;
+            case 'm': kept.Moved(k.rects.at(next++), normal); break;
+            case 'w': kept.SetByWindow(k.rects.at(next++), normal); break;
+            case 'r': kept.RoundEnded(normal); break;
+            case 'N': normal = false; break;
             case 'S':
+                normal = false;
                 kept.StateEntered();
-                inState = true;
                 break;
+            case 'n': normal = true; break;
             }
-            if (*s == 'm' && inState) inState = false;
         }
-        kept.Settle(!inState);
+        kept.Settle(normal);
         EXPECT_EQ(kept.Kept(), k.expected) << k.what << ": got " << kept.Kept().x << "," << kept.Kept().y;
     }
 }
