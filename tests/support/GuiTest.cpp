@@ -106,20 +106,11 @@ wxImage CaptureWindow(wxWindow* window) {
     return CaptureAsShown(window);
 }
 
-wxImage CaptureAsShown(wxWindow* window) {
-    if (!window || !window->IsShownOnScreen()) return wxImage();
-    PumpPending();
-    const wxRect rect(window->GetScreenPosition(), window->GetSize());
-    if (rect.IsEmpty()) return wxImage();
-    // A connection of our own: the toolkit's has flushed its drawing by now, and the
-    // server renders requests in order, so the root window holds what is shown.
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return wxImage();
-    XSync(display, False);
-    if (!WaitForServerSize(display, window)) {
-        XCloseDisplay(display);
-        return wxImage();
-    }
+namespace {
+
+// The root window's pixels in `rect`: every window shown there, top-level ones of other
+// clients and tooltips included.
+wxImage CaptureRoot(Display* display, const wxRect& rect) {
     XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
                              rect.height, AllPlanes, ZPixmap);
     wxImage image;
@@ -135,6 +126,39 @@ wxImage CaptureAsShown(wxWindow* window) {
             }
         XDestroyImage(shot);
     }
+    return image;
+}
+
+}  // namespace
+
+wxImage CaptureAsShown(wxWindow* window) {
+    if (!window || !window->IsShownOnScreen()) return wxImage();
+    PumpPending();
+    const wxRect rect(window->GetScreenPosition(), window->GetSize());
+    if (rect.IsEmpty()) return wxImage();
+    // A connection of our own: the toolkit's has flushed its drawing by now, and the
+    // server renders requests in order, so the root window holds what is shown.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return wxImage();
+    XSync(display, False);
+    if (!WaitForServerSize(display, window)) {
+        XCloseDisplay(display);
+        return wxImage();
+    }
+    wxImage image = CaptureRoot(display, rect);
+    XCloseDisplay(display);
+    return image;
+}
+
+wxImage CaptureScreen(const wxRect& rect) {
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    const wxRect inside = rect.Intersect(screen);
+    if (inside.IsEmpty()) return wxImage();
+    PumpPending();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return wxImage();
+    XSync(display, False);
+    wxImage image = CaptureRoot(display, inside);
     XCloseDisplay(display);
     return image;
 }

@@ -31,6 +31,9 @@ wxImage CaptureWindow(wxWindow* window);
 // The same without asking for a repaint first: only what the window's own invalidations
 // repainted is fresh, so a stale picture left behind by a move or resize shows.
 wxImage CaptureAsShown(wxWindow* window);
+// What the screen shows in `rect` now (cut to the screen), whoever's windows they are: a
+// window with the tooltip or popup it raised outside itself.
+wxImage CaptureScreen(const wxRect& rect);
 // Where the display server shows this process's top-level windows titled `title` now:
 // their screen rectangles, framed by a window manager or not (those not shown left out).
 // The toolkit's own idea of a window's rectangle may be ahead of the server's or behind it.

@@ -180,7 +180,9 @@ TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkAreaWithAMargin) {
         // Its place once the toolkit has done what it does with the new size.
         tlv::test::PumpPending();
         ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
-        tlv::test::SaveScreenshot(tlv::test::CaptureWindow(w), std::string("mainwindow-1024x768-ok-tooltip-") + c.language);
+        // The window and the tooltip below or beside it, as the user sees them.
+        tlv::test::SaveScreenshot(tlv::test::CaptureScreen(w->GetScreenRect().Union(tip)),
+                                  std::string("mainwindow-1024x768-ok-tooltip-") + c.language);
         EXPECT_TRUE(inside.Contains(tip)) << "the tooltip at " << Text(tip) << " on a work area " << Text(work);
         EXPECT_TRUE(inside.Contains(alone)) << "shown from nothing at " << Text(alone) << " on a work area " << Text(work);
         PointerTo(away);
