@@ -228,7 +228,6 @@ BatchRun::Next BatchRun::OpenNextImage() {
     // render that fails leaves it without rows, so it fails and touches nothing.
     rowsReady_ = [this](int rows) { return service_.WaitRows(rows); };
     saved_ = SaveOutcome::WriteFailed;
-    saverReport_.error = 0;
     saverDetail_.clear();
     const bool saving = TryStartThread(
         &saver_,
@@ -261,7 +260,6 @@ BatchRun::Next BatchRun::Save() {
         JoinSaver();
         o = saved_;
     } else {  // Retry: the same rendered result, written again
-        saverReport_.error = 0;
         saverDetail_.clear();
         o = SaveResult(setup_.factory, result_, sourcePath_, backupPath_, &saverDetail_, setup_.faults, nullptr,
                        &original_, &saverReport_);

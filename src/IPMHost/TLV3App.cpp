@@ -221,7 +221,7 @@ void TLV3App::ReportHandedOver(const HostApplication::StartResult& r, size_t giv
         std::cout << "talvane: handed " << (taken == fresh ? "" : std::to_string(taken) + " of ") << fresh
                   << (fresh == 1 ? " image" : " images") << " to the window already open\n";
     for (const std::string& path : r.alreadyOpen)
-        std::cout << "talvane: the window already open has this image open already: " << path << "\n";
+        std::cout << "talvane: this image is open already in the window: " << path << "\n";
     std::cout.flush();
 }
 

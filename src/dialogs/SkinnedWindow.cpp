@@ -160,8 +160,7 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     skin = &windowSkin;
     icon = iconBitmap;
     this->SetShape(window_chrome::Shape(*skin, this->GetSize().x, this->GetSize().y));
-    storedRect = this->GetRect();
-    placement = geometry::KeptRect(storedRect);
+    placement = geometry::KeptRect(this->GetRect());
     controls::BindMouseEvents(this, &SkinnedTopLevel::OnMouse, this);
     this->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
         event.Skip();
@@ -206,8 +205,7 @@ template <class Base>
 void SkinnedTopLevel<Base>::SaveGeometry(wxConfigBase& config, const wxString& prefix) {
     // A close may come before the round of events of the last move from outside has ended.
     placement.Settle(IsNormal());
-    storedRect = placement.Kept();
-    geometry::Write(config, prefix, storedRect, geometry::Measure().primary);
+    geometry::Write(config, prefix, placement.Kept(), geometry::Measure().primary);
 }
 
 template <class Base>
@@ -223,11 +221,9 @@ void SkinnedTopLevel<Base>::OnMovedOrResized() {
     // A minimised window's place is none the user left it at.
     if (this->IsIconized()) return;
     const bool first = placement.Moved(this->GetRect(), IsNormal());
-    storedRect = placement.Kept();
     if (!first) return;
     this->CallAfter([this] {
         placement.RoundEnded(IsNormal());
-        storedRect = placement.Kept();
     });
 }
 
@@ -235,7 +231,6 @@ template <class Base>
 void SkinnedTopLevel<Base>::OnMaximisedOrFullScreen() {
     if (IsNormal()) return;
     placement.StateEntered();
-    storedRect = placement.Kept();
 }
 
 template <class Base>
@@ -263,7 +258,6 @@ void SkinnedTopLevel<Base>::DoSetSize(int x, int y, int width, int height, int s
         }
     }
     placement.SetByWindow(this->GetRect(), IsNormal() && !this->IsIconized());
-    storedRect = placement.Kept();
 }
 
 template class SkinnedTopLevel<wxDialog>;

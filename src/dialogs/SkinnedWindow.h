@@ -75,7 +75,7 @@ public:
     void RestoreGeometry(wxConfigBase& config, const wxString& prefix, const wxSize& minSize, double fractionWidth,
                          double fractionHeight, int* x, int* y, int* width, int* height) const;
 
-    const wxRect& GetStoredRect() const { return storedRect; }
+    const wxRect& GetStoredRect() const { return placement.Kept(); }
     const WindowSkin& GetSkin() const { return *skin; }
     bool IsDragging() const { return dragging; }
     // The rectangles the last resize asked to repaint.
@@ -98,8 +98,7 @@ private:
     void OnMovedOrResized();
     void OnMaximisedOrFullScreen();
 
-    wxRect storedRect;
-    geometry::KeptRect placement;  // what storedRect follows
+    geometry::KeptRect placement;  // the stored rectangle
     std::vector<wxRect> lastRefresh;
 };
 

@@ -147,8 +147,9 @@ public:
     // that is not the program's lock file stands under the first name (it is left as it is).
     // Null (with a message) when the folder is unusable, the lock cannot be checked, or both
     // names hold something else; the message names the file by its path, with the cause (a
-    // full or read-only disk), in the program's words: the toolkit's own lines are not shown. Starts check the lock one at a time, and a lock file of the
-    // program's whose lock no process holds is stale. One channel per process and name.
+    // full or read-only disk), in the program's words: the toolkit's own lines are not shown.
+    // Starts check the lock one at a time, and a lock file of the program's whose lock no
+    // process holds is stale. One channel per process and name.
     static std::unique_ptr<InstanceChannel> Open(const std::string& name, const std::string& runtimeFolder,
                                                  std::string* message);
     ~InstanceChannel();  // stops serving (removing the socket) and lets go of the lock

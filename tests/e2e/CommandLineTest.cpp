@@ -212,7 +212,7 @@ TEST(CommandLineEndToEnd, APhotoTheWindowHasOpenAlreadyIsNamedAsOpenAlready) {
         std::vector<std::string> photos;
         std::string said;
     };
-    const std::string openAlready = "talvane: the window already open has this image open already: ";
+    const std::string openAlready = "talvane: this image is open already in the window: ";
     const Case cases[] = {
         {{"a.png"}, openAlready + "a.png\n"},
         {{"b.png", "a.png"}, "talvane: handed 1 image to the window already open\n" + openAlready + "a.png\n"},
