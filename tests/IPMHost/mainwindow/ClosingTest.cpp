@@ -39,21 +39,6 @@ std::set<std::string> Keys(wxConfigBase& config) {
 const std::set<std::string> kGeometry = {"DialogX", "DialogY", "DialogWidth", "DialogHeight", "DisplayWidth",
                                          "DisplayHeight"};
 
-void Press(IPMHostDialog* w, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(click);
-}
-
-// The window manager's close button.
-bool WindowManagerClose(IPMHostDialog* w) {
-    wxCloseEvent close(wxEVT_CLOSE_WINDOW, w->GetId());
-    close.SetEventObject(w);
-    close.SetCanVeto(true);
-    w->GetEventHandler()->ProcessEvent(close);
-    return close.GetVeto();
-}
-
 }  // namespace
 
 TEST(MainWindowClosing, CancelKeepsOnlyTheGeometry) {
@@ -61,7 +46,7 @@ TEST(MainWindowClosing, CancelKeepsOnlyTheGeometry) {
     scene.Show();
     scene.Window()->GetSidePanel()->OpenSection(scene.Window()->GetQuickSavePanel(), true);
     scene.Settings().DeleteAll();
-    Press(scene.Window(), kIdCancel);
+    mainwindow::Press(scene.Window(), kIdCancel);
     EXPECT_EQ(Keys(scene.Settings()), kGeometry);
     tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
@@ -78,7 +63,7 @@ TEST(MainWindowClosing, OkStoresTheViewTheSectionsAndTheFavourites) {
     w->GetSidePanel()->OpenSection(w->GetQuickSavePanel(), true);
     w->GetNavigatorSection()->OpenSection(w->GetNavigator(), false);
     scene.Settings().DeleteAll();
-    Press(w, kIdOK);
+    mainwindow::Press(w, kIdOK);
     EXPECT_EQ(w->GetPendingEndCode(), 5100);
     std::set<std::string> keys = Keys(scene.Settings());
     for (const char* key : {"ShowQSS", "ShowLoupe", "FavoriteFilters", "Zoom", "PreviewMode", "Tool",
@@ -91,9 +76,9 @@ TEST(MainWindowClosing, OkStoresTheViewTheSectionsAndTheFavourites) {
     // The end is under way: a second OK, a Cancel and the window manager do nothing, not
     // even write.
     scene.Settings().DeleteAll();
-    Press(w, kIdOK);
-    Press(w, kIdCancel);
-    EXPECT_TRUE(WindowManagerClose(w));
+    mainwindow::Press(w, kIdOK);
+    mainwindow::Press(w, kIdCancel);
+    EXPECT_TRUE(mainwindow::WindowManagerClose(w));
     EXPECT_FALSE(scene.Closed());
     EXPECT_TRUE(Keys(scene.Settings()).empty());
     EXPECT_EQ(w->GetPendingEndCode(), 5100);
@@ -117,7 +102,7 @@ TEST(MainWindowClosing, WithNoImageReturnAndOkDoNothing) {
         enter.SetEventObject(w);
         w->GetEventHandler()->ProcessEvent(enter);
     }
-    Press(w, kIdOK);
+    mainwindow::Press(w, kIdOK);
     tlv::test::PumpPending();
     EXPECT_EQ(w->GetPendingEndCode(), 0) << "no OK run began";
     EXPECT_FALSE(scene.Closed());
@@ -127,7 +112,7 @@ TEST(MainWindowClosing, TheWindowManagersCloseGoesTheWayOfCancel) {
     Scene scene;
     scene.Show();
     scene.Settings().DeleteAll();
-    EXPECT_TRUE(WindowManagerClose(scene.Window()));  // vetoed: the window closes itself
+    EXPECT_TRUE(mainwindow::WindowManagerClose(scene.Window()));  // vetoed: the window closes itself
     EXPECT_EQ(Keys(scene.Settings()), kGeometry);
     tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
@@ -149,11 +134,11 @@ TEST(MainWindowClosing, ACloseWaitsForTheJobInFlight) {
         tlv::test::PumpUntil([&] { return jobs->IsBusy(); });
     }
     ASSERT_TRUE(jobs->IsBusy());
-    Press(w, kIdCancel);
+    mainwindow::Press(w, kIdCancel);
     EXPECT_EQ(w->GetPendingEndCode(), 5101);
-    Press(w, kIdOK);
-    Press(w, kIdCancel);
-    EXPECT_TRUE(WindowManagerClose(w));
+    mainwindow::Press(w, kIdOK);
+    mainwindow::Press(w, kIdCancel);
+    EXPECT_TRUE(mainwindow::WindowManagerClose(w));
     EXPECT_EQ(w->GetPendingEndCode(), 5101);
     EXPECT_FALSE(scene.Closed());
     tlv::test::PumpUntil([&] { return scene.Closed(); });
@@ -167,20 +152,20 @@ TEST(MainWindowClosing, NoCloseUnderAnOpenDialog) {
     int pendingInside = -1;
     bool vetoedInside = false;
     hosttest::ModalDriverOf<SettingsDialog> driver({[&](SettingsDialog* d) {
-        Press(w, kIdCancel);
+        mainwindow::Press(w, kIdCancel);
         w->CloseDialog();
-        vetoedInside = WindowManagerClose(w);
+        vetoedInside = mainwindow::WindowManagerClose(w);
         pendingInside = w->GetPendingEndCode();
         d->EndModal(kIdCancel);
     }});
-    Press(w, kIdSettingsButton);
+    mainwindow::Press(w, kIdSettingsButton);
     EXPECT_EQ(driver.Met(), 1);
     EXPECT_EQ(pendingInside, 0);
     EXPECT_TRUE(vetoedInside);
     tlv::test::PumpPending();
     EXPECT_FALSE(scene.Closed());
     // Once the dialog is gone, Cancel closes.
-    Press(w, kIdCancel);
+    mainwindow::Press(w, kIdCancel);
     tlv::test::PumpUntil([&] { return scene.Closed(); });
     EXPECT_TRUE(scene.Closed());
 }
@@ -195,7 +180,7 @@ TEST(MainWindowClosing, SettingsOkRelabelsTheTabs) {
             scene.Settings().Write("CategoryTabs", "3120456");
             d->EndModal(result);
         }});
-        Press(w, kIdSettingsButton);
+        mainwindow::Press(w, kIdSettingsButton);
         EXPECT_EQ(driver.Met(), 1);
         EXPECT_EQ(w->GetCategoryTabs()->GetTab(1)->GetLabel(), result == kIdOK ? "Portrait" : "Traditional");
     }

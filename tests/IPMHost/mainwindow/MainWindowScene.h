@@ -208,4 +208,20 @@ inline bool WaitUntilPainted(IPMHostDialog* w) {
     return tlv::test::PumpUntil([&] { return tlv::test::MainWindowPainted(w); });
 }
 
+// A click on the window's button `id`, as the button sends it.
+inline void Press(IPMHostDialog* w, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(click);
+}
+
+// The window manager's close button; true where the window vetoed it (it closes itself later).
+inline bool WindowManagerClose(IPMHostDialog* w) {
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, w->GetId());
+    close.SetEventObject(w);
+    close.SetCanVeto(true);
+    w->GetEventHandler()->ProcessEvent(close);
+    return close.GetVeto();
+}
+
 }  // namespace mainwindow

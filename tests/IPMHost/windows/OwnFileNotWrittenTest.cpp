@@ -127,25 +127,6 @@ TEST(OwnFileNotWritten, TheSettingsDialogsOkSaysTheChoicesAreNotKeptAndTheyStill
     EXPECT_EQ(fixtures::ReadBytes(dir.File("talvane")), std::vector<uint8_t>(usersFile.begin(), usersFile.end()));
 }
 
-namespace {
-
-// A click on one of the main window's buttons.
-void Click(IPMHostDialog* w, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(click);
-}
-
-// The window manager's close button.
-void WindowManagerClose(IPMHostDialog* w) {
-    wxCloseEvent close(wxEVT_CLOSE_WINDOW, w->GetId());
-    close.SetEventObject(w);
-    close.SetCanVeto(true);
-    w->GetEventHandler()->ProcessEvent(close);
-}
-
-}  // namespace
-
 // Cancel, the window manager's close and a close that waits for the preview's job each save the
 // window's place, and where that cannot be written the user reads so over the window before it
 // goes; the window goes once the message is answered. The settings dialog's message of the same
@@ -192,7 +173,7 @@ TEST(OwnFileNotWritten, ACloseSaysOverTheWindowThatItsPlaceIsNotKeptAndGoesOnceA
         if (c.settingsFirst) {
             ModalDriverOf<SettingsDialog> ok({[](SettingsDialog* d) { Press(d, wxID_OK); }});
             ModalDriver told({answer});
-            Click(w, kIdSettingsButton);
+            mainwindow::Press(w, kIdSettingsButton);
             ASSERT_EQ(told.Met(), 1);
         }
         FilterThreadManager* jobs = w->GetJobManager();
@@ -203,9 +184,9 @@ TEST(OwnFileNotWritten, ACloseSaysOverTheWindowThatItsPlaceIsNotKeptAndGoesOnceA
         }
         ModalDriver driver({answer});
         if (c.windowManager)
-            WindowManagerClose(w);
+            mainwindow::WindowManagerClose(w);
         else
-            Click(w, kIdCancel);
+            mainwindow::Press(w, kIdCancel);
         if (c.jobInFlight) {
             EXPECT_EQ(w->GetPendingEndCode(), 5101) << "the close waits for the job";
         }
