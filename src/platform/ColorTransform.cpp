@@ -4,6 +4,8 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+
 namespace imaging {
 
 ProfileSpace GetProfileSpace(const std::vector<uint8_t>& icc) {
@@ -17,17 +19,49 @@ ProfileSpace GetProfileSpace(const std::vector<uint8_t>& icc) {
     return ProfileSpace::Invalid;
 }
 
-std::vector<uint8_t> SrgbProfile() {
+namespace {
+
+// The moment our sRGB profile says it was made. lcms2 stamps the current second into a profile
+// it creates, so without a fixed date the same photo written twice would differ by the clock.
+constexpr uint16_t kSrgbMade[6] = {2000, 1, 1, 0, 0, 0};
+constexpr size_t kHeaderDate = 24;  // year, month, day, hours, minutes, seconds: big-endian 16-bit
+constexpr size_t kHeaderId = 84;    // the profile ID (an MD5 of the profile), 16 bytes
+
+std::vector<uint8_t> SavedProfile(cmsHPROFILE p) {
     std::vector<uint8_t> out;
-    cmsHPROFILE p = cmsCreate_sRGBProfile();
-    if (!p) return out;
     cmsUInt32Number n = 0;
     if (cmsSaveProfileToMem(p, nullptr, &n) && n > 0) {
         out.resize(n);
         if (!cmsSaveProfileToMem(p, out.data(), &n)) out.clear();
     }
-    cmsCloseProfile(p);
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeSrgbProfile() {
+    cmsHPROFILE made = cmsCreate_sRGBProfile();
+    if (!made) return {};
+    std::vector<uint8_t> out = SavedProfile(made);
+    cmsCloseProfile(made);
+    if (out.size() < kHeaderId + 16) return {};
+    for (size_t i = 0; i < 6; ++i) {
+        out[kHeaderDate + 2 * i] = uint8_t(kSrgbMade[i] >> 8);
+        out[kHeaderDate + 2 * i + 1] = uint8_t(kSrgbMade[i] & 0xff);
+    }
+    // A profile ID sums the header's date too: where lcms2 gave one, it is summed anew.
+    const bool hasId = std::any_of(out.begin() + kHeaderId, out.begin() + kHeaderId + 16, [](uint8_t b) { return b; });
+    if (!hasId) return out;
+    cmsHPROFILE dated = cmsOpenProfileFromMem(out.data(), cmsUInt32Number(out.size()));
+    if (!dated) return {};
+    std::vector<uint8_t> summed = cmsMD5computeID(dated) ? SavedProfile(dated) : std::vector<uint8_t>();
+    cmsCloseProfile(dated);
+    return summed;
+}
+
+const std::vector<uint8_t>& SrgbProfile() {
+    static const std::vector<uint8_t> profile = MakeSrgbProfile();
+    return profile;
 }
 
 namespace {

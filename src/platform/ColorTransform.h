@@ -14,8 +14,11 @@ enum class ProfileSpace { Invalid, Rgb, Grey, Cmyk, Other };
 // Reads the data colour space of an ICC profile (lcms2 parses it; a damaged profile is Invalid).
 ProfileSpace GetProfileSpace(const std::vector<uint8_t>& icc);
 
-// An sRGB ICC profile, made by lcms2.
-std::vector<uint8_t> SrgbProfile();
+// The program's sRGB ICC profile: made by lcms2 once, dated 2000-01-01, so that it is the
+// same bytes at every call and in every run.
+const std::vector<uint8_t>& SrgbProfile();
+// The same profile made anew (what SrgbProfile keeps); empty where lcms2 fails.
+std::vector<uint8_t> MakeSrgbProfile();
 
 // Converts rows from one colour profile to another (an empty profile means sRGB), for
 // pixels in Gray8, Gray16, Rgb24 or Rgb48 on both sides.

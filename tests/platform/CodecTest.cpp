@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csetjmp>
+#include <ctime>
+#include <thread>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -461,6 +464,25 @@ TEST(Codecs, BitmapKinds) {
 }  // namespace
 
 namespace {
+
+// The profile is dated, not stamped with the clock: made on either side of a second's turn
+// it is the same bytes, and it reads as sRGB.
+TEST(ColorTransforms, TheSrgbProfileIsTheSameBytesWhateverTheClock) {
+    const std::vector<uint8_t> before = imaging::MakeSrgbProfile();
+    const std::time_t second = std::time(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::time(nullptr) == second) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the clock stands still";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::vector<uint8_t> after = imaging::MakeSrgbProfile();
+    ASSERT_GT(before.size(), 128u);
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(imaging::SrgbProfile(), after);
+    const uint8_t made[12] = {0x07, 0xd0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};  // 2000-01-01 00:00:00
+    EXPECT_TRUE(std::equal(made, made + 12, after.begin() + 24));
+    EXPECT_EQ(imaging::GetProfileSpace(after), imaging::ProfileSpace::Rgb);
+}
 
 TEST(ColorTransforms, BetweenProfiles) {
     // sRGB to sRGB keeps 8-bit colours; a grey profile cannot take RGB pixels.
