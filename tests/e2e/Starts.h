@@ -37,6 +37,9 @@ inline std::string Text(const std::string& path) {
 }
 
 // A program started with the test's folders for HOME, XDG and TMPDIR, its output in a file.
+// It leads a process group of its own: a shell that starts the program under a mount of its
+// own is killed with the program under it, so a test that fails midway leaves nothing on the
+// display for the next test.
 class Started {
 public:
     Started(const fixtures::TempDir& dir, const std::string& program, const std::vector<std::string>& photos,
@@ -66,6 +69,7 @@ public:
             // test runs in a process group that the shell which started it has left, the system
             // hangs up on the stopped process as soon as another leaves the group.
             ::signal(SIGHUP, SIG_IGN);
+            ::setpgid(0, 0);
             const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
@@ -73,13 +77,13 @@ public:
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
+        // Here too, so that a kill of the group right after the fork reaches the child.
+        if (pid_ > 0) ::setpgid(pid_, pid_);
     }
     Started(const fixtures::TempDir& dir, const std::string& program, const std::string& photo,
             const std::string& output, const std::vector<std::string>& extraEnv = {})
         : Started(dir, program, std::vector<std::string>{photo}, output, extraEnv) {}
-    ~Started() {
-        if (running()) ::kill(pid_, SIGCONT), ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
-    }
+    ~Started() { Kill(); }
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
 
@@ -94,9 +98,11 @@ public:
             status_ = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
         return !running();
     }
+    // Ends it and whatever it started (a stopped one too).
     void Kill() {
-        if (!running()) return;
-        ::kill(pid_, SIGKILL);
+        if (Ended()) return;
+        ::kill(-pid_, SIGCONT);
+        ::kill(-pid_, SIGKILL);
         int s = 0;
         ::waitpid(pid_, &s, 0);
         status_ = 128 + SIGKILL;
