@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "support/FixedSession.h"
 #include "support/GuiTest.h"
 
 namespace {
@@ -29,6 +30,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    tlv::test::FixSession();
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 

@@ -3,6 +3,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "support/FixedSession.h"
+
 namespace {
 void FailOnWxAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                     const wxString& msg) {
@@ -13,6 +15,7 @@ void FailOnWxAssert(const wxString& file, int line, const wxString& func, const 
 }  // namespace
 
 int main(int argc, char** argv) {
+    tlv::test::FixSession();
     testing::InitGoogleTest(&argc, argv);
     wxInitializer wx;
     if (!wx.IsOk()) return 2;
