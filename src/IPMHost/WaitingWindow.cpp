@@ -165,7 +165,12 @@ void LaterStartWait::Show() {
         const wxRect area = geometry::WorkAreaAt(runArea_->GetPosition() + runArea_->GetSize() / 2);
         window_->Move(geometry::PlaceClearOf(*runArea_, window_->GetSize(), area, kGap));
     }
-    window_->Show();
+    // A window that is ending is still the user's: its question (Retry or Skip), its progress,
+    // its last note. Keys typed there must reach it, so this window opens without the keyboard
+    // (a click gives it the keyboard, for Escape or Cancel). One waiting for an answer takes
+    // it: the window it waits for answers nothing meanwhile.
+    if (what_ == WaitingFor::Answer) window_->Show();
+    else window_->ShowWithoutActivating();
     if (!shownAfter_)
         shownAfter_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitBegan_);
     // A tool that waits says so at once, where it was started too.

@@ -73,7 +73,8 @@ public:
 
     void Waiting(const std::vector<std::string>& paths, long firstPid, std::function<void()> interrupt) override;
     // While the window writes its photos, the waiting window opens beside the run's progress (or
-    // under or over it), where the refusal says the run shows it.
+    // under or over it), where the refusal says the run shows it. Waiting for a window's end, it
+    // opens without the keyboard, which stays with that window's question or note.
     void Ending(const std::vector<std::string>& paths, long firstPid, const platform::ForwardReply& refusal) override;
     void Answered() override;
     void Pause(int ms) override;
