@@ -11,14 +11,17 @@
 
 namespace tlv::test {
 
-// WCAG's relative luminance of a pixel, and the contrast ratio of two luminances.
-inline double Luminance(const wxImage& image, int x, int y) {
+// WCAG's relative luminance of a colour and of a pixel, and the contrast ratio of two
+// luminances.
+inline double Luminance(int r, int g, int b) {
     const auto linear = [](int c) {
         const double v = c / 255.0;
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * linear(image.GetRed(x, y)) + 0.7152 * linear(image.GetGreen(x, y)) +
-           0.0722 * linear(image.GetBlue(x, y));
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+inline double Luminance(const wxImage& image, int x, int y) {
+    return Luminance(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 inline double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
