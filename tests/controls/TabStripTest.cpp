@@ -238,7 +238,7 @@ TEST(HorizontalRoundEdgeControl, SelectedTabStandsTwoPixelsTaller) {
 
 // A light tab's label stands in the middle of its tab, well clear of the rounded sides,
 // selected or not, in Latin and Japanese (boxes where no font has it: as wide). It was drawn
-// 4 pixels in, 3 from the side's line, twice as far from the other side.
+// 4 pixels in, 3 clear of the side's line, and 10 or more from the other side.
 TEST(HorizontalRoundEdgeControl, LabelsStandInTheMiddleOfTheirTabs) {
     Stage stage(wxSize(420, 300));
     stage.panel->SetBackgroundColour(wxColour(53, 53, 53));  // the settings dialog's
