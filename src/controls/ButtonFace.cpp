@@ -1,6 +1,21 @@
 #include "controls/ButtonFace.h"
 
+#include <algorithm>
+
 namespace controls {
+
+wxRect FocusRing(const wxSize& size, int inset, const wxRect& label) {
+    int left = inset, top = inset, right = size.x - 1 - inset, bottom = size.y - 1 - inset;
+    if (!label.IsEmpty()) {
+        left = std::min(left, label.x - 2);
+        top = std::min(top, label.y - 2);
+        right = std::max(right, label.GetRight() + 2);
+        bottom = std::max(bottom, label.GetBottom() + 2);
+    }
+    left = std::max(left, 1), top = std::max(top, 1);
+    right = std::min(right, size.x - 2), bottom = std::min(bottom, size.y - 2);
+    return wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
 
 void FillCorners(wxDC& dc, const wxColour& colour, int w, int h) {
     dc.SetPen(*wxTRANSPARENT_PEN);

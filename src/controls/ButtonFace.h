@@ -39,6 +39,11 @@ void PaintOffscreen(wxWindow* window, wxDC& dc, Paint paint) {
     dc.DrawBitmap(buffer, 0, 0, false);
 }
 
+// The keyboard's dotted ring on a button of `size`: `inset` inside its edges, moved out where
+// it would cross or touch the label's box so that it runs round the label, a pixel clear of it
+// where the button leaves the room, and never onto the button's outermost pixels.
+wxRect FocusRing(const wxSize& size, int inset, const wxRect& label);
+
 // Paints the four corner pixels of a w x h face in `colour` (the background it stands on).
 void FillCorners(wxDC& dc, const wxColour& colour, int w, int h);
 

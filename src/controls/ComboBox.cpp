@@ -92,11 +92,13 @@ struct SkinColour {
 };
 constexpr SkinColour G(int g) { return {g, g, g}; }
 constexpr SkinColour kNone{-1, -1, -1};
+// The light lists' entries are near black on their rows and white on the highlighted row,
+// well past 4.5:1 as drawn: mid greys there read as disabled.
 constexpr SkinColour kColours[ComboBox::kColourCount][4] = {
     {G(206), G(233), G(206), G(47)},                         // row background
-    {G(112), G(92), G(112), {0, 0, 205}},                    // row background, highlighted
-    {G(69), G(124), G(69), G(154)},                          // list text
-    {G(226), G(214), G(226), G(30)},                         // list text, highlighted
+    {G(84), G(84), G(84), {0, 0, 205}},                      // row background, highlighted
+    {G(17), G(17), G(17), G(154)},                           // list text
+    {G(255), G(255), G(255), G(30)},                         // list text, highlighted
     {G(169), G(169), G(169), G(169)},                        // list text, disabled item
     {G(152), G(67), G(152), G(154)},                         // face text
     {G(223), G(0), G(223), G(223)},                          // face text, open or hover

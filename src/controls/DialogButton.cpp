@@ -20,7 +20,8 @@ int DialogEntry(int kind, int state) {
         static const int entries[10] = {0, 1, 2, 2, 0, 0, 1, 2, 2, 0};
         return entries[state];
     }
-    static const int kind0[10] = {0, 1, 2, 2, 4, 5, 6, 7, 7, 5};
+    // A disabled default button shows the flat disabled face, as the others do.
+    static const int kind0[10] = {0, 1, 2, 2, 4, 5, 6, 7, 7, 4};
     static const int kind1[10] = {0, 1, 2, 2, 4, 5, 6, 7, 7, 9};
     return kind == 0 ? kind0[state] : kind1[state];
 }
@@ -29,11 +30,10 @@ int DialogEntry(int kind, int state) {
 wxColour DialogButton::StateLabelColour(int kind, int state) {
     const bool active = controls::IsHoverState(state);
     const bool disabled = controls::IsDisabledState(state);
-    switch (kind) {
-    case 0: return disabled ? skin::colour::kDialogLabelDisabled : skin::colour::kDialogLabel;
-    case 1: return active ? *wxBLACK : disabled ? skin::colour::kTextBright : skin::colour::kDialogLabelDark;
-    default: return (active || disabled) ? skin::colour::kTextBright : skin::colour::kDialogLabelWarm;
-    }
+    if (kind == 1) return active ? *wxBLACK : disabled ? skin::colour::kTextBright : skin::colour::kDialogLabelDark;
+    if (disabled) return kind == 0 ? skin::colour::kButtonLabelDisabled : skin::colour::kDialogLabelWarmDisabled;
+    if (active) return skin::colour::kButtonLabelActive;
+    return kind == 0 ? skin::colour::kButtonLabel : skin::colour::kDialogLabelWarm;
 }
 
 DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& tooltip, int kind,
@@ -46,7 +46,7 @@ DialogButton::DialogButton(wxWindow* parent, wxWindowID id, const wxString& labe
         m_skin.middle[s] = controls::SkinImage(names::middle(m_kind, e));
         m_skin.right[s] = controls::SkinBitmap(names::right(m_kind, e));
     }
-    static const wxColour text[3] = {skin::colour::kDialogLabel, skin::colour::kDialogLabelDark, skin::colour::kDialogLabelWarm};
+    static const wxColour text[3] = {skin::colour::kButtonLabel, skin::colour::kDialogLabelDark, skin::colour::kDialogLabelWarm};
     wxControl::SetForegroundColour(text[m_kind]);
     m_labelColour = text[m_kind];
     m_pointSize = m_kind == 0 ? 10.5 : 9.5;
@@ -119,13 +119,18 @@ void DialogButton::PaintButton(wxDC& dc) {
         mem.SetBrush(wxBrush(GetEffectiveBackgroundColour()));
         mem.DrawRectangle(0, 0, w, h);
         DrawThreePart(mem, m_skin, s, w, 0, true);
-        if (m_bitmap.IsOk())
-            mem.DrawBitmap(m_bitmap, (w - m_bitmap.GetWidth()) / 2, (h - m_bitmap.GetHeight()) / 2, true);
+        wxRect label;
+        if (m_bitmap.IsOk() && !m_label.empty()) {
+            label = wxRect((w - m_bitmap.GetWidth()) / 2, (h - m_bitmap.GetHeight()) / 2, m_bitmap.GetWidth(),
+                           m_bitmap.GetHeight());
+            mem.DrawBitmap(m_bitmap, label.GetPosition(), true);
+        }
         if (HasFocus() && AcceptsFocusFromKeyboard()) {
-            // A dotted ring inside the skin's bevel, in the label's colour.
+            // A dotted ring inside the skin's bevel, in the label's colour, round the label's
+            // ink where a narrow button leaves the label less room.
             mem.SetBrush(*wxTRANSPARENT_BRUSH);
             mem.SetPen(wxPen(m_labelColour, 1, wxPENSTYLE_DOT));
-            mem.DrawRectangle(kFocusInset, kFocusInset, w - 2 * kFocusInset, h - 2 * kFocusInset);
+            mem.DrawRectangle(controls::FocusRing(wxSize(w, h), kFocusInset, label));
         }
     });
 }

@@ -48,7 +48,6 @@ inline constexpr PaletteColour kWhite = GreyColour(255);
 
 // Text on dark chrome.
 inline constexpr PaletteColour kLabel = GreyColour(152);          // button, tab and button-row labels
-inline constexpr PaletteColour kLabelDisabled = GreyColour(84);   // a dark textual button's, disabled
 inline constexpr PaletteColour kLabelDim = GreyColour(130);       // secondary labels and hairlines
 inline constexpr PaletteColour kLabelStrong = GreyColour(224);    // the window's title and notes
 inline constexpr PaletteColour kCheckLabelDisabled = GreyColour(93);
@@ -58,9 +57,16 @@ inline constexpr PaletteColour kFilterName = GreyColour(158);     // the filter'
 inline constexpr PaletteColour kFilterNameShadow = GreyColour(28);
 inline constexpr PaletteColour kChoiceText = GreyColour(157);     // a panel's list of choices
 inline constexpr PaletteColour kChoiceBackground = GreyColour(51);
-inline constexpr PaletteColour kDialogLabel = GreyColour(163);    // dark dialog buttons' labels
-inline constexpr PaletteColour kDialogLabelDisabled = GreyColour(100);
-inline constexpr PaletteColour kDialogLabelWarm = {178, 172, 172};  // the third kind's
+// The labels of the dark buttons (dialog and text buttons) at rest, under the pointer or
+// pressed, and disabled: at least 4.5:1 against their faces as drawn, the disabled one
+// about 3:1 on its flat face, legible but plainly dimmer.
+inline constexpr PaletteColour kButtonLabel = GreyColour(245);
+inline constexpr PaletteColour kButtonLabelActive = GreyColour(255);
+inline constexpr PaletteColour kButtonLabelDisabled = GreyColour(150);
+// The compact dialog button's: warm at rest; disabled it keeps its face at rest, so a
+// lighter grey reaches the same 3:1 there.
+inline constexpr PaletteColour kDialogLabelWarm = {250, 243, 243};
+inline constexpr PaletteColour kDialogLabelWarmDisabled = GreyColour(170);
 inline constexpr PaletteColour kDialogLabelDark = GreyColour(49);   // light dialog buttons' labels
 inline constexpr PaletteColour kDialogLabelMuted = {153, 147, 147};  // a disabled button on a light dialog
 // Text on light chrome.

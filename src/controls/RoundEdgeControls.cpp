@@ -332,7 +332,9 @@ void HorizontalRoundEdgeControl::OnPaint(wxPaintEvent&) {
             if (leftJoint.IsOk()) dc.DrawBitmap(leftJoint, r.x + 5 - 7, r.y + 17, true);
             if (rightJoint.IsOk()) dc.DrawBitmap(rightJoint, r.x + r.width - 5, r.y + 17, true);
         }
-        if (tab->GetBitmap().IsOk()) dc.DrawBitmap(tab->GetBitmap(), r.x + 4, r.y + 6, true);
+        // Centred: a label that started 4 pixels in stood against the tab's rounded side.
+        if (const wxBitmap& label = tab->GetBitmap(); label.IsOk())
+            dc.DrawBitmap(label, r.x + (r.width - label.GetWidth()) / 2, r.y + 6, true);
     }
 }
 

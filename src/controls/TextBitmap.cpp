@@ -93,12 +93,18 @@ PremultipliedImage TextBitmap::Reduce(const uint8_t* ink, int width, int height,
 
 void TextBitmap::DrawCharacters(wxDC& dc) const {
     // Each character at the prefix's width less its own: the font's advances and kerning
-    // hold, and the spacing adds a fixed gap after each character.
+    // hold, and the spacing adds a fixed gap after each character. Each stands on the
+    // line's baseline: a character the font lacks comes from another font (a Japanese or
+    // Korean word in a Latin label), whose line on its own is taller.
+    wxCoord lineHeight = 0, lineDescent = 0;
+    dc.GetTextExtent(text_, nullptr, &lineHeight, &lineDescent);
+    const wxCoord baseline = lineHeight - lineDescent;
     for (size_t i = 0; i < text_.length(); ++i) {
         const wxString one(text_[i]);
         const int prefix = dc.GetTextExtent(text_.Left(i + 1)).GetWidth();
-        const int own = dc.GetTextExtent(one).GetWidth();
-        dc.DrawText(one, prefix - own + int(i) * spacing_, 0);
+        wxCoord own = 0, height = 0, descent = 0;
+        dc.GetTextExtent(one, &own, &height, &descent);
+        dc.DrawText(one, prefix - own + int(i) * spacing_, baseline - (height - descent));
     }
 }
 

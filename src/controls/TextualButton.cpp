@@ -15,8 +15,8 @@ struct TextualColours {
 // The keyboard's ring sits this far inside the button, clear of the skin's ends.
 constexpr int kFocusInset = 3;
 const TextualColours kTextual[5] = {
-    {18, skin::colour::kLabel, skin::colour::kTextBright, skin::colour::kLabelDisabled},
-    {27, skin::colour::kLabel, skin::colour::kTextBright, skin::colour::kLabelDisabled},
+    {18, skin::colour::kButtonLabel, skin::colour::kButtonLabelActive, skin::colour::kButtonLabelDisabled},
+    {27, skin::colour::kButtonLabel, skin::colour::kButtonLabelActive, skin::colour::kButtonLabelDisabled},
     {18, skin::colour::kLightLabel, skin::colour::kBlack, skin::colour::kLightLabelDisabled},
     {27, skin::colour::kBlack, skin::colour::kBlack, skin::colour::kLightLabelDisabledLarge},
     {21, skin::colour::kBlack, skin::colour::kBlack, skin::colour::kLightLabelDisabledLarge},
@@ -98,12 +98,14 @@ void TextualButton::PaintButton(wxDC& dc) {
         mem.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         wxCoord tw = 0, th = 0;
         mem.GetTextExtent(m_label, &tw, &th);
-        mem.DrawText(m_label, (w - tw) / 2, (h - th) / 2);
+        const wxRect label((w - tw) / 2, (h - th) / 2, tw, th);
+        mem.DrawText(m_label, label.GetPosition());
         if (m_keyboardStop && HasFocus()) {
-            // A dotted ring inside the skin's rounded ends, in the label's colour.
+            // A dotted ring inside the skin's rounded ends, in the label's colour, round the
+            // label's line (a tall script's fills the button) rather than across it.
             mem.SetBrush(*wxTRANSPARENT_BRUSH);
             mem.SetPen(wxPen(LabelColour(s), 1, wxPENSTYLE_DOT));
-            mem.DrawRectangle(kFocusInset, kFocusInset, w - 2 * kFocusInset, h - 2 * kFocusInset);
+            mem.DrawRectangle(controls::FocusRing(wxSize(w, h), kFocusInset, m_label.empty() ? wxRect() : label));
         }
     });
 }

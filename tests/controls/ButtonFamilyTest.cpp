@@ -5,12 +5,16 @@
 #include <wx/dialog.h>
 #include <wx/tooltip.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "ControlTestHelpers.h"
 #include "controls/BigIconicButton.h"
 #include "controls/ColourButton.h"
 #include "controls/DialogButton.h"
 #include "controls/FontHelper.h"
 #include "controls/IconicButton.h"
+#include "controls/InkContrast.h"
 #include "controls/SkinSource.h"
 #include "controls/TextualButton.h"
 #include "controls/ToolBarButton.h"
@@ -158,12 +162,12 @@ TEST(DialogButton, LabelColourFollowsStateUntilSetByCaller) {
     s.sizer->Add(b, 0, wxALL, 6);
     s.sizer->Add(light, 0, wxALL, 6);
     s.Show();
-    EXPECT_EQ(b->GetLabelColour(), wxColour(163, 163, 163));
+    EXPECT_EQ(b->GetLabelColour(), wxColour(245, 245, 245));
     b->Disable();
-    EXPECT_EQ(b->GetLabelColour(), wxColour(100, 100, 100));
+    EXPECT_EQ(b->GetLabelColour(), wxColour(150, 150, 150));
     tlv::test::SaveScreenshot(s.panel, "dialogbutton-disabled");
     b->Enable();
-    EXPECT_EQ(b->GetLabelColour(), wxColour(163, 163, 163));
+    EXPECT_EQ(b->GetLabelColour(), wxColour(245, 245, 245));
     light->Disable();
     EXPECT_EQ(light->GetLabelColour(), wxColour(153, 147, 147));
     b->SetForegroundColour(wxColour(200, 40, 40));
@@ -227,9 +231,9 @@ TEST(TextualButton, SkinHeightLabelWidthAndTransparentMiddle) {
     int tw = 0, th = 0;
     b->GetTextExtent("Reset all", &tw, &th, nullptr, nullptr, &controls::ControlFont());
     EXPECT_EQ(b->GetBestSize(), wxSize(tw + 22, 18));
-    EXPECT_EQ(b->LabelColour(0), wxColour(152, 152, 152));
-    EXPECT_EQ(b->LabelColour(3), wxColour(223, 223, 223));
-    EXPECT_EQ(b->LabelColour(9), wxColour(84, 84, 84));
+    EXPECT_EQ(b->LabelColour(0), wxColour(245, 245, 245));
+    EXPECT_EQ(b->LabelColour(3), wxColour(255, 255, 255));
+    EXPECT_EQ(b->LabelColour(9), wxColour(150, 150, 150));
     tlv::test::SaveScreenshot(s.panel, "textual");
     wxImage magenta(1, 18);
     magenta.SetRGB(wxRect(0, 0, 1, 18), 255, 0, 255);
@@ -281,4 +285,189 @@ TEST(TwirlerButton, ArrowSevenWideFourBeforeA13PixelLabel) {
     EXPECT_EQ(b->GetArrowRect().GetSize(), wxSize(7, 7));
     EXPECT_EQ(b->GetArrowRect().GetRight() + 1 + 4, b->GetLabelRect().x);
     EXPECT_EQ(b->GetLabelRect().GetRight(), 119);  // right-aligned
+}
+
+namespace {
+
+// A dialog on the dark panel grey, so that its buttons are Tab stops that show the ring.
+struct DarkDialog {
+    wxDialog* dialog;
+    wxBoxSizer* sizer;
+    DarkDialog() {
+        dialog = new wxDialog(nullptr, wxID_ANY, "buttons", wxPoint(30, 30), wxSize(360, 260));
+        dialog->SetBackgroundColour(kPanelColour);
+        sizer = new wxBoxSizer(wxVERTICAL);
+        dialog->SetSizer(sizer);
+    }
+    void Show() {
+        dialog->Layout();
+        dialog->Show();
+        tlv::test::PumpUntil([&] { return dialog->IsShownOnScreen(); });
+        tlv::test::PumpPending();
+    }
+    ~DarkDialog() {
+        dialog->Destroy();
+        tlv::test::PumpPending();
+    }
+};
+
+// The keyboard given as the window gives it: without a window manager the toolkit reports
+// focus only while the window is active, so the event is delivered here as it would be.
+bool KeyboardTo(wxWindow* w) {
+    w->SetFocus();
+    wxFocusEvent set(wxEVT_SET_FOCUS, w->GetId());
+    set.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(set);
+    return tlv::test::PumpUntil([&] { return w->HasFocus(); });
+}
+
+}  // namespace
+
+// The dark buttons' labels (a dialog's buttons of both dark kinds, its default button, the
+// dark text buttons of a message) read at WCAG's 4.5:1 against their faces at rest, under
+// the pointer, pressed and with the keyboard's ring: the cores of the strokes reach it, a
+// tenth of the label's ink pixels at least (the anti-aliased edges fade into the face).
+// Disabled, a label stays legible (3:1 at its strongest) yet plainly dimmer than enabled.
+// They were grey on grey at 3.6:1 and less, and disabled at 1.3:1 to 1.8:1.
+TEST(DarkButtons, LabelsAreLegibleInEveryStateAndDisabledOnesStandApart) {
+    DarkDialog d;
+    struct Maker {
+        const char* name;
+        std::function<BaseButton*(wxWindow*)> make;
+    };
+    const Maker makers[] = {
+        {"dialog button", [](wxWindow* p) { return new DialogButton(p, wxID_CANCEL, "Cancel"); }},
+        {"default dialog button", [](wxWindow* p) { return new DialogButton(p, wxID_OK, "OK"); }},
+        {"compact dialog button", [](wxWindow* p) { return new DialogButton(p, wxID_HELP, "Help", "", 2); }},
+        {"text button", [](wxWindow* p) {
+             auto* b = new TextualButton(p, 51, "Skip", "", 0);
+             b->SetKeyboardStop(true);
+             return b;
+         }},
+        {"large text button", [](wxWindow* p) {
+             auto* b = new TextualButton(p, 52, "Retry", "", 1);
+             b->SetKeyboardStop(true);
+             return b;
+         }},
+    };
+    std::vector<BaseButton*> buttons;
+    for (const Maker& m : makers) {
+        buttons.push_back(m.make(d.dialog));
+        d.sizer->Add(buttons.back(), 0, wxALL, 6);
+    }
+    d.Show();
+    enum class Look { Rest, Hover, Pressed, Focused, Disabled };
+    const std::pair<Look, const char*> looks[] = {{Look::Rest, "at rest"},   {Look::Hover, "under the pointer"},
+                                                  {Look::Pressed, "pressed"}, {Look::Focused, "with the ring"},
+                                                  {Look::Disabled, "disabled"}};
+    // The face's middle, left of every label and right of the ring and the caps' corners;
+    // each row of a face is one grey across.
+    constexpr int kGroundX = 7;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        BaseButton* b = buttons[i];
+        const wxSize size = b->GetSize();
+        const wxPoint middle(size.x / 2, size.y / 2);
+        const wxRect labelArea(kGroundX + 1, 0, size.x - 2 * (kGroundX + 1), size.y);
+        wxImage rest;
+        double enabledPeak = 1e9;
+        for (const auto& [look, lookName] : looks) {
+            SCOPED_TRACE(std::string(makers[i].name) + " " + lookName);
+            if (look == Look::Hover || look == Look::Pressed) Mouse(b, wxEVT_MOTION, middle.x, middle.y);
+            if (look == Look::Pressed) Mouse(b, wxEVT_LEFT_DOWN, middle.x, middle.y);
+            if (look == Look::Focused) {
+                ASSERT_TRUE(KeyboardTo(b));
+            }
+            if (look == Look::Disabled) b->Disable();
+            b->Refresh();
+            const wxImage shot = tlv::test::CaptureWindow(b);
+            ASSERT_TRUE(shot.IsOk());
+            if (look == Look::Rest) rest = shot;
+            // The ring is what the keyboard adds to the look at rest (a recoloured label may
+            // differ by a rounding step); it is no ink of the label.
+            const auto ring = [&](int x, int y) {
+                return look == Look::Focused && std::abs(shot.GetGreen(x, y) - rest.GetGreen(x, y)) > 8;
+            };
+            const tlv::test::Ink ink = tlv::test::InkOver(shot, labelArea, [&](int x, int y) {
+                return ring(x, y) ? tlv::test::Luminance(shot, x, y)
+                                  : tlv::test::Luminance(look == Look::Focused ? rest : shot, kGroundX, y);
+            });
+            ASSERT_GT(ink.pixels, 10) << "the label shows";
+            if (look == Look::Disabled) {
+                EXPECT_GE(ink.peak, 3.0) << "legible";
+                EXPECT_LE(ink.peak * 1.5, enabledPeak) << "plainly dimmer than enabled";
+            } else {
+                EXPECT_GE(10 * ink.solid, ink.pixels) << ink.solid << " of " << ink.pixels << " pixels at 4.5:1";
+                enabledPeak = std::min(enabledPeak, ink.peak);
+            }
+            tlv::test::SaveScreenshot(shot, std::string("dark-button-") + std::to_string(i) + "-" +
+                                                std::to_string(static_cast<int>(look)));
+            if (look == Look::Pressed) Mouse(b, wxEVT_LEFT_UP, -5, -5);
+            if (look == Look::Hover || look == Look::Pressed) Mouse(b, wxEVT_LEAVE_WINDOW, -5, -5);
+        }
+        b->Enable();
+    }
+}
+
+// The keyboard's dotted ring runs round the label, a pixel clear of it, where the label fills
+// the button: a text button's line with accents and descenders, or in Japanese or Korean
+// (boxes where no font has them: as tall), and a dialog button squeezed narrower than its
+// best width. It ran at a fixed inset, over the top or bottom of such a label.
+TEST(DarkButtons, TheKeyboardsRingRunsRoundALabelThatFillsTheButton) {
+    DarkDialog d;
+    struct Case {
+        const char* name;
+        std::function<BaseButton*(wxWindow*, const wxString&)> make;
+        const char* label;
+        int narrower;  // than the best width
+    };
+    const auto text = [](wxWindow* p, const wxString& label) {
+        auto* b = new TextualButton(p, wxID_ANY, label, "", 0);
+        b->SetKeyboardStop(true);
+        return b;
+    };
+    const auto dialog = [](wxWindow* p, const wxString& label) { return new DialogButton(p, wxID_ANY, label); };
+    const Case cases[] = {
+        {"accents and descenders", text, "\xc3\x85\xc3\x89gjpy", 0},
+        {"Japanese", text, "\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c", 0},
+        {"Korean", text, "\xeb\x8b\xa4\xec\x8b\x9c \xec\x8b\x9c\xeb\x8f\x84", 0},
+        {"squeezed dialog button", dialog, "Cancel", 26},
+    };
+    d.Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The button, and a twin without a label at the same size: the ground under the label.
+        BaseButton* b = c.make(d.dialog, wxString::FromUTF8(c.label));
+        BaseButton* bare = c.make(d.dialog, " ");
+        const wxSize size(b->GetBestSize().x - c.narrower, b->GetBestSize().y);
+        for (BaseButton* w : {b, bare}) {
+            w->SetMinSize(size);
+            w->SetMaxSize(size);
+            d.sizer->Add(w, 0, wxALL, 6);
+        }
+        d.dialog->Layout();
+        tlv::test::PumpPending();
+        ASSERT_EQ(b->GetSize(), size);
+        const wxImage rest = tlv::test::CaptureWindow(b), ground = tlv::test::CaptureWindow(bare);
+        ASSERT_TRUE(KeyboardTo(b));
+        b->Refresh();
+        const wxImage focused = tlv::test::CaptureWindow(b);
+        ASSERT_TRUE(rest.IsOk() && ground.IsOk() && focused.IsOk());
+        const wxRect ink = tlv::test::InkAgainst(rest, ground, wxRect(size)).Box();
+        ASSERT_FALSE(ink.IsEmpty()) << "the label shows";
+        const wxRect clearance = wxRect(ink).Inflate(1);
+        int ringPixels = 0, across = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                if (std::abs(focused.GetGreen(x, y) - rest.GetGreen(x, y)) > 8) {
+                    ++ringPixels;
+                    across += clearance.Contains(x, y);
+                }
+        EXPECT_GT(ringPixels, 2 * (size.x + size.y) / 3) << "the ring shows";
+        EXPECT_EQ(across, 0) << "ring pixels on or next to the label's ink " << ink.x << "," << ink.y << " " << ink.width
+                             << "x" << ink.height;
+        tlv::test::SaveScreenshot(focused, std::string("focus-ring-") + c.name);
+        b->Destroy();
+        bare->Destroy();
+        tlv::test::PumpPending();
+    }
 }

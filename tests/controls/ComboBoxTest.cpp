@@ -6,6 +6,7 @@
 #include "ControlTestHelpers.h"
 #include "controls/ComboBox.h"
 #include "controls/FontHelper.h"
+#include "controls/InkContrast.h"
 
 using ctltest::Stage;
 using controls::ComboKey;
@@ -328,10 +329,40 @@ TEST(ComboBox, FaceStatesAndScreenshots) {
     EXPECT_EQ(ctltest::At(list, 0, 5), *wxBLACK);          // outer frame
     EXPECT_EQ(ctltest::At(list, 1, 5), wxColour(255, 255, 255));  // inner frame
     EXPECT_EQ(ctltest::At(list, 5, 5), wxColour(206, 206, 206));  // room above the first row
-    EXPECT_EQ(ctltest::At(list, 5, RowMiddle(popup, 3)), wxColour(112, 112, 112));  // highlighted row
+    EXPECT_EQ(ctltest::At(list, 5, RowMiddle(popup, 3)), wxColour(84, 84, 84));  // highlighted row
     tlv::test::SaveScreenshot(f.combo->GetPopupWindow(), "ComboBox_popup");
     tlv::test::SaveScreenshot(f.stage.frame, "ComboBox_open");
     f.combo->Dismiss();
+}
+
+// The entries of the light lists (the preview's mode list, skin 0; the settings dialog's,
+// skin 1) read as enabled: dark on their rows and light on the highlighted row, the cores of
+// their strokes at WCAG's 4.5:1, a tenth of each entry's ink pixels at least. They were mid
+// grey on light grey (3.4:1 on the settings lists), light grey on mid grey where highlighted.
+TEST(ComboBox, EntriesReadAsEnabledOnTheirRows) {
+    for (int skin : {0, 1}) {
+        SCOPED_TRACE("skin " + std::to_string(skin));
+        ComboFixture f(Items({"Original", "", "Effect Overlay", "Effect Mask"}), "Original", skin);
+        f.combo->SetSelection(0);
+        ComboBoxPopup* popup = f.Open();
+        f.Hover(popup, 3);
+        const wxImage list =
+            ctltest::CaptureWhen(f.combo->GetPopupWindow(), [](const wxImage& i) { return i.GetWidth() > 0; });
+        ASSERT_TRUE(list.IsOk());
+        tlv::test::SaveScreenshot(list, "ComboBox_entries_" + std::to_string(skin));
+        for (const auto& [item, name] : {std::pair{0, "chosen"}, {2, "at rest"}, {3, "highlighted"}}) {
+            SCOPED_TRACE(name);
+            const int top = RowMiddle(popup, item) - popup->GetLineHeight(item) / 2;
+            // Left of the chosen entry's dot, the row's own ground.
+            constexpr int kGroundX = 4;
+            const tlv::test::Ink ink = tlv::test::InkIn(
+                list, wxRect(kGroundX + 1, top, list.GetWidth() - 2 * (kGroundX + 1), popup->GetLineHeight(item)),
+                kGroundX);
+            ASSERT_GT(ink.pixels, 10) << "the entry shows";
+            EXPECT_GE(10 * ink.solid, ink.pixels) << ink.solid << " of " << ink.pixels << " pixels at 4.5:1";
+        }
+        f.combo->Dismiss();
+    }
 }
 
 TEST(ComboBox, CreatableByName) {

@@ -593,8 +593,8 @@ TEST(SkinArt, SkinsInContext) {
         dc.SetFont(FontHelper::DefaultControlFont());
         // Textual buttons, skins 0 and 1, in every state.
         const char* names[5] = {"Idle", "Hover", "On", "Pressed", "Disabled"};
-        const wxColour text[5] = {wxColour(152, 152, 152), wxColour(223, 223, 223), wxColour(223, 223, 223),
-                                  wxColour(223, 223, 223), wxColour(84, 84, 84)};
+        const wxColour text[5] = {wxColour(245, 245, 245), wxColour(255, 255, 255), wxColour(245, 245, 245),
+                                  wxColour(255, 255, 255), wxColour(150, 150, 150)};
         for (int k = 0; k < 2; ++k)
             for (int s = 0; s < 5; ++s) {
                 const TextualButtonSkin& t = sets.textualButton[k];

@@ -3,6 +3,7 @@
 #include <wx/stattext.h>
 
 #include "ControlTestHelpers.h"
+#include "controls/InkContrast.h"
 #include "controls/RoundEdgeControls.h"
 #include "controls/TabControl.h"
 
@@ -233,6 +234,40 @@ TEST(HorizontalRoundEdgeControl, SelectedTabStandsTwoPixelsTaller) {
         stage.panel, [&](const wxImage& img) { return ctltest::At(img, inside.x, inside.y) == wxColour(219, 219, 219); });
     EXPECT_EQ(ctltest::At(shot, inside.x, inside.y), wxColour(219, 219, 219));
     tlv::test::SaveScreenshot(shot, "roundedge-notebook-horizontal");
+}
+
+// A light tab's label stands in the middle of its tab, well clear of the rounded sides,
+// selected or not, in Latin and Japanese (boxes where no font has it: as wide). It was drawn
+// 4 pixels in, 3 clear of the side's line, and 10 or more from the other side.
+TEST(HorizontalRoundEdgeControl, LabelsStandInTheMiddleOfTheirTabs) {
+    Stage stage(wxSize(420, 300));
+    stage.panel->SetBackgroundColour(wxColour(53, 53, 53));  // the settings dialog's
+    auto* panel = new RoundEdgeNotebookPanel(stage.panel, 58, 0);
+    stage.sizer->Add(panel, 1, wxEXPAND);
+    panel->AddPage(LabelPage(stage.panel, "one", wxColour(219, 219, 219)),
+                   wxString::FromUTF8("\xe3\x83\x95\xe3\x82\xa3\xe3\x83\xab\xe3\x82\xbf\xe3\x83\xbc\xe8\xa8\xad\xe5\xae\x9a"),
+                   false);
+    panel->AddPage(LabelPage(stage.panel, "two", wxColour(219, 219, 219)), "Filter list", false);
+    panel->SetSelection(0);
+    stage.Show();
+    RoundEdgeStrip* strip = panel->GetStrip();
+    const wxImage shot = ctltest::CaptureWhen(strip, [](const wxImage& i) { return i.GetWidth() > 0; });
+    ASSERT_TRUE(shot.IsOk());
+    tlv::test::SaveScreenshot(shot, "roundedge-tab-labels");
+    // The tab's face is the page's light grey; its sides' lines and their anti-aliasing lie in
+    // its first and last two columns, its top's highlight in the first two rows, the selected
+    // tab's joints to the base line from row 17.
+    const double face = tlv::test::Luminance(233, 233, 233);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "selected, Japanese" : "Latin");
+        const wxRect tab = strip->GetTabRect(i);
+        const wxRect inside(tab.x + 2, tab.y + 2, tab.width - 4, 15);
+        const tlv::test::Ink ink = tlv::test::InkOver(shot, inside, [&](int, int) { return face; });
+        ASSERT_GT(ink.pixels, 10) << "the label shows";
+        const int before = ink.left - tab.x, after = tab.GetRight() - ink.right;
+        EXPECT_GE(std::min(before, after), 6) << before << " and " << after << " pixels from the sides";
+        EXPECT_LE(std::abs(before - after), 1) << before << " and " << after << " pixels from the sides";
+    }
 }
 
 TEST(HorizontalRoundEdgeControl, SeparatorLabelIsASkippedEntry) {

@@ -1,8 +1,10 @@
 // Captions drawn large and reduced: cropped to their ink, alpha = average ink, colour
 // premultiplied; recolouring keeps the alpha; a quarter turn keeps the pixels.
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,45 @@ TEST(TextBitmap, SpacingWidensBetweenCharactersOnlyAndDescentsAreKept) {
     EXPECT_GT(Caption("g").GetBitmap().GetHeight(), Caption("o").GetBitmap().GetHeight());
     // Bold ink is heavier.
     EXPECT_GT(Caption("Ill", 10.5, 4, true).GetBitmap().GetWidth(), Caption("Ill").GetBitmap().GetWidth());
+}
+
+// Characters the font lacks come from another font whose line on its own is taller: a
+// Japanese counter word after "OK", a Korean word, symbols. Drawn one by one, each still
+// stands on the line's baseline, so the caption's ink (one canvas pixel per output pixel, no
+// spacing) is as tall as the toolkit's own run of the same text. Such a word sat lower, a
+// tenth of the caption's height with a common Japanese font. Where no font has a character,
+// its box stands in and shows the same.
+TEST(TextBitmap, CharactersFromAnotherFontStandOnTheLinesBaseline) {
+    constexpr double kSize = 30;  // a large canvas, so that a small shift is whole pixels
+    wxFont font = FontHelper::DefaultControlFont();
+    font.SetFaceName(FontHelper::InstalledFace("Arial"));
+    font.SetPixelSize(wxSize(0, TextBitmap::CharacterHeight(kSize)));
+    // Between Latin letters, so that the run and the characters one by one take each from the
+    // same font (a parenthesis or a digit beside a Korean word goes with it in a run).
+    for (const char* text : {"OK\xe6\x9e\x9aH", "H\xed\x99\x95\xec\x9d\xb8H", "H\xe2\x98\x85\xe2\x88\x80H"}) {
+        const wxString caption = wxString::FromUTF8(text);
+        SCOPED_TRACE(text);
+        // The run: drawn in one piece, white on black; its ink's first and last rows.
+        wxMemoryDC dc;
+        dc.SetFont(font);
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(caption, &w, &h);
+        wxBitmap canvas(w, h, 24);
+        dc.SelectObject(canvas);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.SetTextForeground(*wxWHITE);
+        dc.DrawText(caption, 0, 0);
+        dc.SelectObject(wxNullBitmap);
+        const wxImage run = canvas.ConvertToImage();
+        int top = h, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (run.GetRed(x, y) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_GE(bottom, top) << "the run shows";
+        const TextBitmap drawn(caption, *wxWHITE, FontHelper::DefaultControlFont(), false, kSize, 0, 1, 1, false);
+        EXPECT_NEAR(drawn.GetBitmap().GetHeight(), bottom - top + 1, 1);
+    }
 }
 
 TEST(TextBitmap, TheReductionAveragesFullBlocksOverTheInkedBox) {

@@ -5,9 +5,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include <algorithm>
-#include <cmath>
-
+#include "controls/InkContrast.h"
 #include "controls/TextualButton.h"
 #include "core/NotificationEvent.h"
 #include "dialogs/QuickSaveSlotPanel.h"
@@ -160,44 +158,8 @@ TEST(QuickSaveSlotPanel, OnlyThePressedRowDarkens) {
     s.Send(wxEVT_LEFT_UP, s.Row(2, true), false);
 }
 
-namespace {
-
-// WCAG's relative luminance of a pixel, and the contrast ratio of two luminances.
-double Luminance(const wxImage& image, int x, int y) {
-    const auto linear = [](int c) {
-        const double v = c / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(image.GetRed(x, y)) + 0.7152 * linear(image.GetGreen(x, y)) +
-           0.0722 * linear(image.GetBlue(x, y));
-}
-double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
-
-// Where a button's label leaves ink in `shot`, inside `box`: a pixel is ink where it stands out
-// from the face beside the label on its row (at column `groundX`; a face's middle is one
-// colour across), and solid where it meets WCAG's 4.5:1 for text against that face.
-struct Ink {
-    int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;
-    int pixels = 0, solid = 0;
-    int Height() const { return bottom - top + 1; }
-};
-Ink InkIn(const wxImage& shot, const wxRect& box, int groundX) {
-    Ink ink;
-    for (int y = box.y; y <= box.GetBottom(); ++y) {
-        const double ground = Luminance(shot, groundX, y);
-        for (int x = box.x; x <= box.GetRight(); ++x) {
-            const double contrast = Contrast(Luminance(shot, x, y), ground);
-            if (contrast < 1.5) continue;
-            ++ink.pixels;
-            ink.solid += contrast >= 4.5;
-            ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
-            ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
-        }
-    }
-    return ink;
-}
-
-}  // namespace
+using tlv::test::Ink;
+using tlv::test::InkIn;
 
 // A slot's "Save" label on its button, as drawn, at rest, under the pointer and pressed: as tall
 // as the label of the other text buttons, centred on the button, and at least half of its pixels
