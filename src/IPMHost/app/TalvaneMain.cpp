@@ -32,10 +32,10 @@ bool Print(std::FILE* stream, const std::string& text) {
     return false;
 }
 
-// A write past the largest file the process may write (`ulimit -f`, a service's
-// LimitFSIZE) then fails with EFBIG, told as a full disk is, its photo left as it was;
-// the system's default for it ends the program mid-write. An empty handler, not SIG_IGN:
-// a program started from here (the guide's browser) gets the default back at exec.
+// With the signal caught, a write past the largest file the process may write (`ulimit -f`,
+// a service's LimitFSIZE) fails with EFBIG and is told as a full disk is, its photo left as
+// it was; by default the signal ends the program mid-write. An empty handler rather than
+// SIG_IGN: a program started from here (the guide's browser) gets the default back at exec.
 void SurviveFileSizeLimit() {
     struct sigaction action {};
     action.sa_handler = [](int) {};
