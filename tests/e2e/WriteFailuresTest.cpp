@@ -194,19 +194,24 @@ protected:
 
     // The program on both photos, its files limited to `limit` bytes, until it ends.
     int Run(rlim_t limit, const std::string& script, std::string* log) {
-        Started started(dir_, "/usr/bin/prlimit", {"--fsize=" + std::to_string(limit), "--", TLV_DRIVEN, harbour_, lake_},
+        Started started(dir_, "/usr/bin/prlimit",
+                        {"--fsize=" + std::to_string(limit), "--", TLV_DRIVEN, harbour_, lake_},
                         dir_.File("output.txt"), Environment(script));
         const bool ended = Until([&] { return started.Ended(); });
         *log = Log(started);
         return ended ? started.status() : -1;
     }
 
-    // Harbour left as it was and lake written, with nothing else beside them.
-    void ExpectHarbourLeftAndLakeWritten() {
+    // Harbour left as it was and lake written, with nothing else beside them; the run's end
+    // says so on the terminal too.
+    void ExpectHarbourLeftAndLakeWritten(const std::string& log) {
         EXPECT_EQ(fixtures::ReadBytes(harbour_), harbourBefore_);
         EXPECT_NE(fixtures::ReadBytes(lake_), lakeBefore_) << "the photo within the limit was written";
         EXPECT_EQ(fixtures::NamesIn(dir_.File("photos")), (std::set<std::string>{"harbour.jpg", "lake.png"}))
             << "nothing left beside the photos";
+        EXPECT_NE(log.find("talvane: 1 of 2 photos written; not written (left as it was): " + harbour_ + "\n"),
+                  std::string::npos)
+            << log;
     }
 
     std::string harbour_, lake_;
@@ -229,19 +234,17 @@ TEST_F(FileSizeLimit, AWritePastItIsToldAsAFileTooLargeAndTheRunGoesOn) {
     std::string log;
     const int status = Run(limit,
                            "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
-                               "; click " + kOk + "; waittext Progress " + Waitable(told) + "; key Return; waittext Progress " +
-                               kHarbourNotWritten + "; key Return",
+                               "; click " + kOk + "; waittext Progress " + Waitable(told) +
+                               "; key Return; waittext Progress " + kHarbourNotWritten + "; key Return",
                            &log);
     EXPECT_EQ(status, 1) << "a photo was not written\n" << log;
     EXPECT_NE(told.find("too large"), std::string::npos) << told;
     EXPECT_NE(log.find(told), std::string::npos) << "the photo and the cause named\n" << log;
-    EXPECT_NE(log.find("talvane: could not write " + harbour_ + ": " + std::strerror(EFBIG) + "; it is left as it was\n"),
+    EXPECT_NE(log.find("talvane: could not write " + harbour_ + ": " + std::strerror(EFBIG) +
+                       "; it is left as it was\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("talvane: 1 of 2 photos written; not written (left as it was): " + harbour_ + "\n"),
-              std::string::npos)
-        << log;
-    ExpectHarbourLeftAndLakeWritten();
+    ExpectHarbourLeftAndLakeWritten(log);
 }
 
 // A limit below the photo's size: its working copy cannot be made. Its preview pane says so
@@ -259,13 +262,13 @@ TEST_F(FileSizeLimit, AWorkingCopyPastItIsToldInThePreviewPaneAndTheOtherPhotoIs
     const int status = Run(limit,
                            "wait IPMHostDialog; waitshown; waittext #1001 " + Waitable(inPane) +
                                "; click #2033; waitshown; caption #1001 lake.png; filter tlv3::ContrastOnly; enabled " +
-                               kOk + "; click " + kOk + "; waittext Progress " + Waitable(inRun) + "; key Return; waittext Progress " +
-                               kHarbourNotWritten + "; key Return",
+                               kOk + "; click " + kOk + "; waittext Progress " + Waitable(inRun) +
+                               "; key Return; waittext Progress " + kHarbourNotWritten + "; key Return",
                            &log);
     EXPECT_EQ(status, 1) << "a photo was not written\n" << log;
     EXPECT_NE(log.find(inPane), std::string::npos) << log;
     EXPECT_NE(log.find(inRun), std::string::npos) << log;
-    ExpectHarbourLeftAndLakeWritten();
+    ExpectHarbourLeftAndLakeWritten(log);
 }
 
 }  // namespace
