@@ -271,4 +271,23 @@ TEST_F(FileSizeLimit, AWorkingCopyPastItIsToldInThePreviewPaneAndTheOtherPhotoIs
     ExpectHarbourLeftAndLakeWritten(log);
 }
 
+// A start without photos copies the sample photographs: past the limit it is told that they
+// could not be copied and why (the first of them is larger than the limit), and the window
+// opens on no photo, which Cancel closes.
+TEST_F(FileSizeLimit, AStartWithoutPhotosTellsWhyTheSamplesCouldNotBeCopied) {
+    const std::string told =
+        FillPlaceholders(Translate("@IPMHost.StartNote.CopyFailed"),
+                         {{"%folder", wxString::FromUTF8(dir_.File("cache/talvane"))},
+                          {"%reason", Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge")}})
+            .utf8_string();
+    Started started(dir_, "/usr/bin/prlimit", {"--fsize=65536", "--", TLV_DRIVEN}, dir_.File("output.txt"),
+                    Environment("wait dialog; waittext dialog " + AsLogged(Waitable(told)) + "; click " + kOk +
+                                "; gone dialog; wait IPMHostDialog; click #5101"));
+    ASSERT_TRUE(Until([&] { return started.Ended(); })) << Log(started);
+    EXPECT_EQ(started.status(), 0) << Log(started);
+    EXPECT_NE(Log(started).find(AsLogged(told)), std::string::npos) << Log(started);
+    EXPECT_NE(started.Output().find(std::string(": ") + std::strerror(EFBIG) + "\n"), std::string::npos)
+        << started.Output();
+}
+
 }  // namespace
