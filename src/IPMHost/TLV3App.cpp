@@ -60,8 +60,8 @@ namespace {
 wxString CopyFailureReason(int error) {
     switch (error) {
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return Translate("@IPMHost.StartNote.Reason.NoSpace");
+    case EDQUOT: return Translate("@IPMHost.StartNote.Reason.NoSpace");
+    case EFBIG: return Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge");  // as a photo's write says
     case EACCES:
     case EPERM: return Translate("@IPMHost.StartNote.Reason.Access");
     case EROFS: return Translate("@IPMHost.StartNote.Reason.ReadOnly");

@@ -23,12 +23,16 @@
 #include <mutex>
 #include <optional>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using imaging::Container;
 using imaging::PixelFormat;
@@ -673,6 +677,80 @@ TEST(SaveResult, ADiskTooFullForTheMetadataFailsTheWriteInsteadOfDroppingIt) {
         // With room, the same save goes through with everything.
         ASSERT_EQ(s.Save(), SaveOutcome::Saved);
         EXPECT_EQ(ReadMetadata(s.source).count("Exif.GPSInfo.GPSLatitude"), 1u);
+    }
+}
+
+// A disk that fills while the encoded picture is copied into the new file: a small disk (a
+// tmpfs in a mount namespace of the child's own) holds the photo, with room left for half of
+// the file a roomy disk took, so the metadata before the picture goes in and the picture's
+// bytes meet the full disk. Every way the picture is copied (beside the JPEG's encode, after
+// it, the JPEG without its metadata, the PNG's runs, the TIFF's strips after its encode beside
+// the new file found no room and was made in memory) fails the save with the full disk's
+// error, the photo byte for byte as it was and nothing beside it. The new file, held open
+// by the test, shows where the copy stopped: the roomy file's beginning, past its metadata.
+TEST(SaveResult, ADiskThatFillsWhileThePictureIsCopiedInFailsTheSaveWithItsError) {
+    if (!CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
+    struct Copy {
+        const char* name;
+        Container c;
+        const char* ext;
+        bool threads, metadata;  // whether the thumbnail may have a thread; the metadata be written
+    };
+    for (const Copy& k : {Copy{"a JPEG beside its encode", Container::Jpeg, ".jpg", true, true},
+                          Copy{"a JPEG after its encode", Container::Jpeg, ".jpg", false, true},
+                          Copy{"a JPEG without its metadata", Container::Jpeg, ".jpg", true, false},
+                          Copy{"a PNG", Container::Png, ".png", true, true},
+                          Copy{"a TIFF", Container::Tiff, ".tif", true, true}}) {
+        SCOPED_TRACE(k.name);
+        ThreadStartFaults noThread;
+        noThread.allowed = 0;
+        noThread.failing = -1;
+        SaveFaults faults;
+        faults.threads = k.threads ? nullptr : &noThread;
+        faults.failMetadata = !k.metadata;
+        const auto noisy = [&] {  // no container shrinks noise: the picture is most of the file
+            auto s = std::make_unique<Scene>(k.c, 3, 1, k.ext, std::vector<std::vector<uint8_t>>{}, true, 300, 200);
+            uint32_t v = 1;
+            for (auto& b : s->rendered.data) b = uint8_t((v = v * 1664525u + 1013904223u) >> 24);
+            return s;
+        };
+        const auto roomy = noisy();
+        ASSERT_EQ(roomy->Save(&faults), SaveOutcome::Saved);
+        const std::vector<uint8_t> whole = ReadBytes(roomy->source);
+
+        const auto s = noisy();
+        const std::string disk = s->dir.File("disk"), photo = disk + "/photo" + k.ext;
+        ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+        const std::vector<uint8_t> before = ReadBytes(s->source);
+        const auto pages = [](size_t n) { return (n + 4095) / 4096 * 4096; };
+        const std::string failures = InChild([&] {
+            ChildChecks c;
+            std::string why;
+            if (!MountTinyDiskPrivately(disk, pages(before.size()) + pages(whole.size() / 2), &why)) return why;
+            WriteBytes(photo, before);
+            int held = -1;
+            faults.newFileMade = [&held](const std::string& newFile) {
+                held = ::open(newFile.c_str(), O_RDONLY | O_CLOEXEC);
+            };
+            SaveReport report;
+            const imaging::ImagingFactory factory;
+            const SaveOutcome o =
+                SaveResult(&factory, s->result, photo, s->backup, &why, &faults, nullptr, nullptr, &report);
+            c.Expect(o == SaveOutcome::WriteFailed, "the save fails: " + why);
+            c.Expect(report.error == ENOSPC, std::string("the error told: ") + std::strerror(report.error));
+            c.Expect(why.find(std::strerror(ENOSPC)) != std::string::npos, "the message: " + why);
+            c.Expect(ReadBytes(photo) == before, "the photo changed");
+            c.Expect(NamesIn(disk) == std::set<std::string>{"photo" + std::string(k.ext)}, "a new file was left");
+            std::vector<uint8_t> written(whole.size());
+            const ssize_t n = held < 0 ? -1 : ::pread(held, written.data(), written.size(), 0);
+            c.Expect(n > ssize_t(whole.size() / 4) && n < ssize_t(whole.size()),
+                     "the copy stopped past the metadata, short of the end: " + std::to_string(n) + " of " +
+                         std::to_string(whole.size()) + " bytes");
+            c.Expect(n > 0 && std::equal(written.begin(), written.begin() + n, whole.begin()),
+                     "the new file is the roomy file's beginning");
+            return c.failures;
+        });
+        EXPECT_EQ(failures, "");
     }
 }
 

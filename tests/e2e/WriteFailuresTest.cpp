@@ -14,7 +14,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -167,6 +169,125 @@ TEST_F(WriteFailures, PhotosSkippedOnAReadOnlyDiskAreNamedAtTheRunsEndAsNotWritt
             EXPECT_EQ(fixtures::ReadBytes(first), firstBefore);
         }
     }
+}
+
+// The largest file the program may write (an administrator's `ulimit -f`, a service's
+// LimitFSIZE), set by prlimit just before the program starts: the program, not the test,
+// must see to it that a write past it fails as a write to a full disk does instead of
+// ending the program. Neither case needs root.
+class FileSizeLimit : public WriteFailures {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_TRUE(fixtures::HaveTool("prlimit"));
+        InitLocalization("en", "us", true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        MakeFolders(dir_);
+        const std::vector<samples::Sample> set = samples::SmallSet();
+        ASSERT_EQ(samples::Write(set[0], dir_.File("photos")), "");  // harbour.jpg, the larger
+        ASSERT_EQ(samples::Write(set[2], dir_.File("photos")), "");  // lake.png
+        harbour_ = dir_.File("photos/" + set[0].name);
+        lake_ = dir_.File("photos/" + set[2].name);
+        harbourBefore_ = fixtures::ReadBytes(harbour_);
+        lakeBefore_ = fixtures::ReadBytes(lake_);
+    }
+
+    // The program on both photos, its files limited to `limit` bytes, until it ends.
+    int Run(rlim_t limit, const std::string& script, std::string* log) {
+        Started started(dir_, "/usr/bin/prlimit",
+                        {"--fsize=" + std::to_string(limit), "--", TLV_DRIVEN, harbour_, lake_},
+                        dir_.File("output.txt"), Environment(script));
+        const bool ended = Until([&] { return started.Ended(); });
+        *log = Log(started);
+        return ended ? started.status() : -1;
+    }
+
+    // Harbour left as it was and lake written, with nothing else beside them; the run's end
+    // says so on the terminal too.
+    void ExpectHarbourLeftAndLakeWritten(const std::string& log) {
+        EXPECT_EQ(fixtures::ReadBytes(harbour_), harbourBefore_);
+        EXPECT_NE(fixtures::ReadBytes(lake_), lakeBefore_) << "the photo within the limit was written";
+        EXPECT_EQ(fixtures::NamesIn(dir_.File("photos")), (std::set<std::string>{"harbour.jpg", "lake.png"}))
+            << "nothing left beside the photos";
+        EXPECT_NE(log.find("talvane: 1 of 2 photos written; not written (left as it was): " + harbour_ + "\n"),
+                  std::string::npos)
+            << log;
+    }
+
+    std::string harbour_, lake_;
+    std::vector<uint8_t> harbourBefore_, lakeBefore_;
+};
+
+// The run's last note when harbour.jpg alone was not written.
+const std::string kHarbourNotWritten = "1 of 2 photos were written. Not written (left unchanged): harbour.jpg";
+
+// A limit a little above the photo's size: its working copy is made, the picture OK writes at
+// the highest quality is larger. The run names the photo and the file too large, as the
+// terminal does, leaves it and no new file beside it, and goes on to the next photo.
+TEST_F(FileSizeLimit, AWritePastItIsToldAsAFileTooLargeAndTheRunGoesOn) {
+    const rlim_t limit = harbourBefore_.size() + 4096;
+    const std::string told = FillPlaceholders(Translate("@IPMHost.WarningsErrors.FileNotWritten"),
+                                              {{"%file", "harbour.jpg"},
+                                               {"%folder", wxString::FromUTF8(dir_.File("photos"))},
+                                               {"%reason", Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge")}})
+                                 .utf8_string();
+    std::string log;
+    const int status = Run(limit,
+                           "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
+                               "; click " + kOk + "; waittext Progress " + Waitable(told) +
+                               "; key Return; waittext Progress " + kHarbourNotWritten + "; key Return",
+                           &log);
+    EXPECT_EQ(status, 1) << "a photo was not written\n" << log;
+    EXPECT_NE(told.find("too large"), std::string::npos) << told;
+    EXPECT_NE(log.find(told), std::string::npos) << "the photo and the cause named\n" << log;
+    EXPECT_NE(log.find("talvane: could not write " + harbour_ + ": " + std::strerror(EFBIG) +
+                       "; it is left as it was\n"),
+              std::string::npos)
+        << log;
+    ExpectHarbourLeftAndLakeWritten(log);
+}
+
+// A limit below the photo's size: its working copy cannot be made. Its preview pane says so
+// and why, the other photo is shown and written, and the run leaves the first as it is.
+TEST_F(FileSizeLimit, AWorkingCopyPastItIsToldInThePreviewPaneAndTheOtherPhotoIsWritten) {
+    const rlim_t limit = harbourBefore_.size() - 4096;
+    const wxString reason = Translate("@IPMHost.WarningsErrors.Reason.NoRoom");
+    const std::string inPane = FillPlaceholders(Translate("@IPMHost.WarningsErrors.ReadFailed.Pane"),
+                                                {{"%fileName", "harbour.jpg"}, {"%reason", reason}})
+                                   .utf8_string();
+    const std::string inRun = FillPlaceholders(Translate("@IPMHost.WarningsErrors.ReadFailed.Batch"),
+                                               {{"%file", "harbour.jpg"}, {"%reason", reason}})
+                                  .utf8_string();
+    std::string log;
+    const int status = Run(limit,
+                           "wait IPMHostDialog; waitshown; waittext #1001 " + Waitable(inPane) +
+                               "; click #2033; waitshown; caption #1001 lake.png; filter tlv3::ContrastOnly; enabled " +
+                               kOk + "; click " + kOk + "; waittext Progress " + Waitable(inRun) +
+                               "; key Return; waittext Progress " + kHarbourNotWritten + "; key Return",
+                           &log);
+    EXPECT_EQ(status, 1) << "a photo was not written\n" << log;
+    EXPECT_NE(log.find(inPane), std::string::npos) << log;
+    EXPECT_NE(log.find(inRun), std::string::npos) << log;
+    ExpectHarbourLeftAndLakeWritten(log);
+}
+
+// A start without photos copies the sample photographs: past the limit it is told that they
+// could not be copied and why (the first of them is larger than the limit), and the window
+// opens on no photo, which Cancel closes.
+TEST_F(FileSizeLimit, AStartWithoutPhotosTellsWhyTheSamplesCouldNotBeCopied) {
+    const std::string told =
+        FillPlaceholders(Translate("@IPMHost.StartNote.CopyFailed"),
+                         {{"%folder", wxString::FromUTF8(dir_.File("cache/talvane"))},
+                          {"%reason", Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge")}})
+            .utf8_string();
+    Started started(dir_, "/usr/bin/prlimit", {"--fsize=65536", "--", TLV_DRIVEN}, dir_.File("output.txt"),
+                    Environment("wait dialog; waittext dialog " + AsLogged(Waitable(told)) + "; click " + kOk +
+                                "; gone dialog; wait IPMHostDialog; click #5101"));
+    ASSERT_TRUE(Until([&] { return started.Ended(); })) << Log(started);
+    EXPECT_EQ(started.status(), 0) << Log(started);
+    EXPECT_NE(Log(started).find(AsLogged(told)), std::string::npos) << Log(started);
+    EXPECT_NE(started.Output().find(std::string(": ") + std::strerror(EFBIG) + "\n"), std::string::npos)
+        << started.Output();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <wx/init.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,9 +32,22 @@ bool Print(std::FILE* stream, const std::string& text) {
     return false;
 }
 
+// With the signal caught, a write past the largest file the process may write (`ulimit -f`,
+// a service's LimitFSIZE) fails with EFBIG and is told as a full disk is, its photo left as
+// it was; by default the signal ends the program mid-write. An empty handler rather than
+// SIG_IGN: a program started from here (the guide's browser) gets the default back at exec.
+void SurviveFileSizeLimit() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    SurviveFileSizeLimit();  // before the first byte any part of the program writes
     // Before the toolkit and before any hand-over to a running window: these need neither.
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
