@@ -532,8 +532,10 @@ private:
         const wxPoint p = browser->ClientToScreen(item.GetPosition() + wxPoint(4, item.height / 2));
         // The row must be inside the part of the list its scrolled panel shows.
         const wxRect seen = browser->GetParent()->GetParent()->GetScreenRect();
+        // Waited for: a scroll just asked for (a click on the list's bar) reaches the list
+        // through the event queue.
         if (!seen.Contains(p)) {
-            *failure = id + " is scrolled out of sight";
+            seen_ = id + " is scrolled out of sight";
             return;
         }
         if (!Arrived(browser, p, action)) return;
