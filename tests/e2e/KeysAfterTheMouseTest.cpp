@@ -2,7 +2,8 @@
 // of the filter list is reached only through its scroll bar, under a window manager, with the
 // keys typed from outside through the X server (xdotool) to whatever has the keyboard: a
 // filter picked after the list was scrolled opens with the keyboard in its first field, framed,
-// and Escape and Return answer the window there.
+// and Escape and Return answer the window there; after an entry of a drop-down list is chosen
+// with the mouse, Return is OK.
 #include "Starts.h"
 #include "WindowManagerSupport.h"
 
@@ -160,5 +161,50 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrolledPick{"TrackClickThenReturn", "click filterbrowserScrollBar 0.5 0.9", "Return"},
                     ScrolledPick{"HandleDragThenEscape", "drag filterbrowserScrollBar 0.5 0.05 0.5 0.95", "Escape"}),
     [](const testing::TestParamInfo<ScrolledPick>& info) { return std::string(info.param.name); });
+
+// A drop-down list of pictures and the driver's steps that bring it into sight.
+struct PictureList {
+    const char* name;
+    const char* before;  // steps before the list opens
+    const char* list;    // the closed list the click opens
+    int entry;           // the row chosen in the open list
+};
+void PrintTo(const PictureList& c, std::ostream* out) { *out << c.name; }
+class EntryChosenWithTheMouse : public SmallDesk, public testing::WithParamInterface<PictureList> {};
+
+// No key was pressed in a value field since the keyboard came there: the first Return after
+// the choice is OK, as after a slider moved with the mouse.
+TEST_P(EntryChosenWithTheMouse, ReturnRunsOk) {
+    const PictureList& c = GetParam();
+    Start("wait IPMHostDialog; waitshown; active IPMHostDialog; " + std::string(c.before) + "; drawn" + Touch("ready") +
+          "; click " + c.list + "; wait wxVListBox; click wxVListBox item " + std::to_string(c.entry) +
+          "; gone wxVListBox; idle; drawn" + Touch("chosen"));
+    ASSERT_TRUE(Reached("ready"));
+    ASSERT_TRUE(Reached("chosen"));
+    ASSERT_TRUE(MainWindowHasTheKeyboard()) << Log();
+    // The frame is where the keyboard went after the choice, drawn.
+    std::string framed;
+    ASSERT_TRUE(WhileRunning([&] {
+        const FocusChanges f = FocusLog(Log());
+        framed = f.last;
+        return IsSlider(f.last) && f.lastDrawn;
+    })) << Log();
+    Shot(std::string("entry-chosen-with-the-mouse-") + c.name);
+
+    Keys("Return");
+    const bool movedOn = WhileRunning([&] { return FocusLog(Log()).last != framed; });
+    ASSERT_FALSE(movedOn) << "Return moved the keyboard on instead of running OK\n" << Log();
+    EXPECT_EQ(Ended(), 0) << Log() << program_->Output();
+    EXPECT_TRUE(Written()) << "OK wrote the photo";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DropDowns, EntryChosenWithTheMouse,
+    // The preview's Mode list (Effect Overlay, its third row) and a filter's Color Set.
+    testing::Values(PictureList{"PreviewMode", "idle", "#6", 2},
+                    PictureList{"ColorSet",
+                                "filter tlv3::BiColorFilters; waittext FilterNamePanel Bi-Color Filters",
+                                "popup", 3}),
+    [](const testing::TestParamInfo<PictureList>& info) { return std::string(info.param.name); });
 
 }  // namespace keys_after_the_mouse_e2e
