@@ -634,7 +634,12 @@ FilterObjectPreview* IPMHostDialog::PreviewFilter() const {
 
 IPMHostFilterbrowser* IPMHostDialog::GetBrowser() const { return browserPanel_ ? browserPanel_->GetBrowser() : nullptr; }
 
-void IPMHostDialog::OnSelectFilterCommand(wxCommandEvent& event) { SelectFilter(event.GetString(), event.GetInt() == 1); }
+void IPMHostDialog::OnSelectFilterCommand(wxCommandEvent& event) {
+    SelectFilter(event.GetString(), event.GetInt() == 1);
+    // A filter picked with the mouse opens with the keyboard in its first field, wherever the
+    // mouse had been before (a bar, a tab, the picture): what is typed next is meant for it.
+    FocusFirstControl();
+}
 
 void IPMHostDialog::OnBrowserNotification(wxCommandEvent&) {
     // A favourite mark was clicked: the browser keeps its list itself; OK stores it.
@@ -659,10 +664,7 @@ void IPMHostDialog::OnCategorySelected(wxCommandEvent&) {
         for (const auto& name : view.names) names.Add(name);
         nameBar_->SetFilterList(ids, names, view.name);
         if (!view.select.empty()) {
-            wxCommandEvent select(wxEVT_BUTTON, kIdFilterBrowser);
-            select.SetString(view.select);
-            select.SetInt(0);
-            OnSelectFilterCommand(select);
+            SelectFilter(view.select, false);
         }
     }
     nameBar_->SelectFilter(currentFilter_);

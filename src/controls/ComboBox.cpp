@@ -350,6 +350,25 @@ void ComboBox::CreateControl(wxWindow* parent, wxWindowID id, const wxString& va
     Bind(wxEVT_MOTION, &ComboBox::OnHover, this);
     Bind(wxEVT_ENTER_WINDOW, &ComboBox::OnHover, this);
     Bind(wxEVT_LEAVE_WINDOW, &ComboBox::OnHover, this);
+    Bind(wxEVT_COMBOBOX_CLOSEUP, &ComboBox::OnCloseUp, this);
+}
+
+void ComboBox::ShowPopup() {
+    wxWindow* focus = FindFocus();
+    m_keyboardHome = focus && focus != this && !IsDescendant(focus) ? focus : nullptr;
+    wxOwnerDrawnComboBox::ShowPopup();
+}
+
+void ComboBox::OnCloseUp(wxCommandEvent& event) {
+    // The toolkit leaves the keyboard with the closed list, which shows no sign of it and
+    // keeps Return for itself: a choice made with the mouse would take the next Return from
+    // the window (OK) and the keys from the field they were typed into. The keyboard goes
+    // back where it was, as after a slider moved with the mouse.
+    wxWindow* home = m_keyboardHome.get();
+    m_keyboardHome = nullptr;
+    if (home && home->IsShownOnScreen() && home->IsEnabled() && wxGetTopLevelParent(home) == wxGetTopLevelParent(this))
+        home->SetFocus();
+    event.Skip();
 }
 
 void ComboBox::OnHover(wxMouseEvent& event) {

@@ -9,6 +9,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/odcombo.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 #include <vector>
@@ -164,6 +165,8 @@ public:
 
     bool AcceptsFocusFromKeyboard() const override { return false; }
     bool IsKeyPopupToggle(const wxKeyEvent& event) const override;
+    // Notes where the keyboard is as the list opens: it goes back there when the list closes.
+    void ShowPopup() override;
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -196,6 +199,7 @@ private:
                        const wxPoint& pos, const wxSize& size, const wxString& name);
     void OnChar(wxKeyEvent& event);
     void OnHover(wxMouseEvent& event);
+    void OnCloseUp(wxCommandEvent& event);
     void DrawFace(wxDC& dc, const wxRect& rect) const;
     void DrawRowBackground(wxDC& dc, const wxRect& rect, int item, bool highlighted) const;
 
@@ -208,6 +212,8 @@ private:
     std::vector<std::uint16_t> m_enabled;
     int m_bestWidth = 0;
     NotebookInterface* m_notebook = nullptr;
+    // The window that had the keyboard when the list opened.
+    wxWeakRef<wxWindow> m_keyboardHome;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ComboBox);
 };

@@ -48,6 +48,10 @@ public:
     ScrollBarZone HitTest(const wxPoint& point) const;
     virtual void SendScrollEvent(wxScrollWinEvent& event);
 
+    // A bar shows no sign of the keyboard and takes no keys: a click or a drag on it scrolls
+    // and leaves the keyboard (and its frame) where it was. Taken by the click, the focus
+    // would sit in a window nobody sees, and GTK would drop it with the panel that hides.
+    bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
     // Read by tests and the panel.

@@ -22,6 +22,7 @@ bool ScrollPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
         m_scrollBar = new ScrollBarSP(this, wxID_ANY, 100, 10);
     else
         m_scrollBar = new ScrollBarDark(this, wxID_ANY, 100, 10);
+    m_scrollBar->SetName(name + "ScrollBar");  // the panel's own: "filterbrowserScrollBar"
     m_position = 0;
     m_virtualHeight = 100;
 

@@ -20,6 +20,7 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/vlbox.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -294,7 +295,7 @@ private:
     }
 
     // Point at fraction (fx, fy) of the window, on the screen; "thumb": a slider's thumb;
-    // "track F": fraction F along a slider's track.
+    // "track F": fraction F along a slider's track; "item N": the middle of a list's row N.
     static wxPoint At(wxWindow* w, const Words& s, size_t i) {
         if (s.size() > i && s[i] == "thumb")
             if (auto* slider = dynamic_cast<Slider*>(w)) {
@@ -306,6 +307,11 @@ private:
                 const wxRect& t = slider->GetParts().track;
                 const double f = std::atof(s[i + 1].c_str());
                 return slider->ClientToScreen(wxPoint(t.x + int(f * (t.width - 1) + 0.5), t.y + t.height / 2));
+            }
+        if (s.size() > i + 1 && s[i] == "item")
+            if (auto* list = dynamic_cast<wxVListBox*>(w)) {
+                const wxRect row = list->GetItemRect(size_t(std::atoi(s[i + 1].c_str())));
+                return list->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2));
             }
         double fx = 0.5, fy = 0.5;
         if (s.size() >= i + 2) fx = std::atof(s[i].c_str()), fy = std::atof(s[i + 1].c_str());
@@ -532,8 +538,10 @@ private:
         const wxPoint p = browser->ClientToScreen(item.GetPosition() + wxPoint(4, item.height / 2));
         // The row must be inside the part of the list its scrolled panel shows.
         const wxRect seen = browser->GetParent()->GetParent()->GetScreenRect();
+        // Waited for: a scroll just asked for (a click on the list's bar) reaches the list
+        // through the event queue.
         if (!seen.Contains(p)) {
-            *failure = id + " is scrolled out of sight";
+            seen_ = id + " is scrolled out of sight";
             return;
         }
         if (!Arrived(browser, p, action)) return;

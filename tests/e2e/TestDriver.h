@@ -43,8 +43,11 @@
 //   click T thumb          (and dclick) at the centre of slider T's thumb
 //   click T track F        on slider T's track at fraction F of its length (0 its minimum's
 //                          column, 1 its maximum's)
+//   click T item N         at the middle of row N of list T, a row it shows (a drop-down's
+//                          open list is "wxVListBox")
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
-//   filter ID              a click on filter ID's row of the filter browser
+//   filter ID              a click on filter ID's row of the filter browser, once the list
+//                          shows the row
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus
 //   waittext T TEXT...     until a label or text field under T holds TEXT (blanks and line
 //                          breaks alike)
