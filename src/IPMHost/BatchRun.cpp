@@ -302,7 +302,8 @@ BatchRun::Next BatchRun::Save() {
 
 BatchRun::Next BatchRun::ShowSaveFailure(SaveOutcome o, const SaveReport& report, const std::string& detail) {
     // The terminal hears of every failed write, with the system's words for its cause. A
-    // photo saved elsewhere meanwhile is named once: the replacer's words name it too.
+    // photo saved elsewhere meanwhile gets words of its own: the replacer's would name it a
+    // second time.
     failureTold_ = true;
     if (o == SaveOutcome::ChangedOnDisk) {
         struct stat st;

@@ -574,7 +574,8 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
     // The working copy holds the file as it was; without one, the file itself.
     const std::string& original = backupPath.empty() ? sourcePath : backupPath;
     Encoding encoding;
-    if (!PlanEncoding(*factory, r, original, &encoding)) return Fail(message, "the image's container cannot be written");
+    if (!PlanEncoding(*factory, r, original, &encoding))
+        return Fail(message, "the image's container cannot be written");
     const PixelFormat requested = encoding.requested, rowFormat = encoding.rowFormat;
     imaging::FrameToEncode& frame = encoding.frame;
     const imaging::EncoderOptions& options = encoding.options;
