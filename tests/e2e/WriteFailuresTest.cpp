@@ -97,6 +97,8 @@ TEST_F(WriteFailures, AFullDiskAsksRetryOrSkipAndRetryWritesThePhotoOnceThereIsR
                                                  "@IPMHost.WarningsErrors.WriteRemedy.NoSpaceNeeds"));
     const std::string askedFirst = asking.substr(0, asking.find("Writing the photo"));
     const std::string asked = dir_.File("asked"), tooLittle = dir_.File("too-little"), roomMade = dir_.File("room-made");
+    // The second Retry is pressed a little to the left of the first: a press at the same spot
+    // this soon after is the toolkit's double click, which the program's buttons ignore.
     const std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
                                "; click " + kOk + "; waittext Progress " + askedFirst +
                                "; shot Progress write-failed-full-disk; touch " + asked + "; waitfile " + tooLittle +
