@@ -19,6 +19,9 @@
 #include <new>
 #include <utility>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 namespace {
 
 constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
@@ -38,6 +41,29 @@ const char* RemedyKey(int error) {
     case EROFS: return "@IPMHost.WarningsErrors.WriteRemedy.ReadOnly";
     default: return nullptr;
     }
+}
+
+// What to do about a disk or a quota without room, with the room the save takes there
+// (`room`, 0 where it is not known). Where the photo's whole disk cannot hold the photo and
+// that room together, no room made helps: `retryMayWork` turns false and the words say so.
+wxString RemedyText(int error, uint64_t room, const std::string& photo, bool* retryMayWork) {
+    *retryMayWork = true;
+    if (room == 0 || (error != ENOSPC && error != EDQUOT)) return Translate(RemedyKey(error));
+    struct stat st;
+    struct statvfs disk;
+    const uint64_t photoBytes = ::stat(photo.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+    if (::statvfs(platform::ReplacementFolder(photo).c_str(), &disk) == 0) {
+        const uint64_t capacity = uint64_t(disk.f_blocks) * uint64_t(disk.f_frsize);
+        if (capacity < photoBytes + room) {
+            *retryMayWork = false;
+            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WriteRemedy.DiskTooSmall"),
+                                    {{"%size", SizeText(photoBytes + room)},
+                                     {"%capacity", SizeText(capacity, Rounding::Down)}});
+        }
+    }
+    return FillPlaceholders(Translate(error == ENOSPC ? "@IPMHost.WarningsErrors.WriteRemedy.NoSpaceNeeds"
+                                                      : "@IPMHost.WarningsErrors.WriteRemedy.QuotaNeeds"),
+                            {{"%size", SizeText(room)}});
 }
 
 bool ModuleKnows(const ModuleTable* module, const std::string& classId) {
@@ -267,21 +293,34 @@ BatchRun::Next BatchRun::Save() {
     }
     if (o != SaveOutcome::Saved) return ShowSaveFailure(o, saverReport_, saverDetail_);
     DropImage();
+    // The terminal's last word on the photo is that it was written, not its failure.
+    if (std::exchange(failureTold_, false)) Tell("wrote " + sourcePath_ + " after all, on Retry");
     ++written_;
     if (profileLoss_ != imaging::ProfileLoss::None) profilesLost_.emplace_back(sourcePath_, profileLoss_);
     return NextImage();
 }
 
 BatchRun::Next BatchRun::ShowSaveFailure(SaveOutcome o, const SaveReport& report, const std::string& detail) {
-    // The terminal hears of every failed write, with the system's words for its cause.
-    Tell("could not write " + sourcePath_ + ": " + (report.error != 0 ? std::strerror(report.error) : detail) +
-         "; it is left as it was");
+    // The terminal hears of every failed write, with the system's words for its cause. A
+    // photo saved elsewhere meanwhile gets words of its own: the replacer's would name it a
+    // second time.
+    failureTold_ = true;
+    if (o == SaveOutcome::ChangedOnDisk) {
+        struct stat st;
+        Tell("could not write " + sourcePath_ + ": " +
+             (::stat(sourcePath_.c_str(), &st) != 0
+                  ? "it was removed or renamed since it was opened"
+                  : "it changed on disk since it was opened; the changes made to it elsewhere are kept"));
+    } else {
+        Tell("could not write " + sourcePath_ + ": " + (report.error != 0 ? std::strerror(report.error) : detail) +
+             "; it is left as it was");
+    }
     // A cause the system named and the user can mend (a full disk, a used-up quota, a
     // read-only disk) is named with what to do, and Retry writes the same result once it is.
-    if (const char* remedy = RemedyKey(report.error)) {
-        retryMayWork_ = true;
+    if (RemedyKey(report.error) != nullptr) {
+        const wxString remedy = RemedyText(report.error, report.room, sourcePath_, &retryMayWork_);
         ShowMessage(kRetryOrSkip, "@IPMHost.WarningsErrors.FileNotWrittenRetry", OwnFileWriteReason(report.error),
-                    Translate(remedy));
+                    remedy);
         return Next::WaitUser;
     }
     // The user can unprotect the file or the folder and try again (or, where only the file's
@@ -358,6 +397,7 @@ void BatchRun::ShowMessage(int state, const char* key, const wxString& reason, c
 
 BatchRun::Next BatchRun::NextImage() {
     RemoveLeftBehind();  // the folder may let the last photo's new file go now (after a Skip, say)
+    failureTold_ = false;
     if (std::exchange(imageMissed_, false)) notWritten_.push_back(PhotoOf(index_));
     ++index_;
     progress_ = double(index_) / count_;
@@ -493,11 +533,16 @@ void BatchRun::ShowNotWritten() {
         list << (list.empty() ? "" : "\n") << Isolated(platform::FileDisplayName(photo));
         paths += (paths.empty() ? "" : ", ") + photo;
     }
-    messageText_ = FillPlaceholders(Translate(written_ == 0 ? "@IPMHost.WarningsErrors.NoPhotoWritten"
-                                                            : "@IPMHost.WarningsErrors.PhotosNotWritten"),
+    // As the program's other counts are said: a text of its own where the number is one.
+    messageText_ = FillPlaceholders(Translate(written_ == 0   ? "@IPMHost.WarningsErrors.NoPhotoWritten"
+                                              : written_ == 1 ? "@IPMHost.WarningsErrors.OnePhotoWritten"
+                                                              : "@IPMHost.WarningsErrors.PhotosNotWritten"),
                                     {{"%written", wxString::Format("%d", written_)},
                                      {"%total", wxString::Format("%d", count_)},
                                      {"%fileList", list}});
-    Tell(std::to_string(written_) + " of " + std::to_string(count_) + " photos written; not written (" +
-         (notWritten_.size() == 1 ? "left as it was" : "each left as it was") + "): " + paths);
+    const std::string left = notWritten_.size() == 1 ? "left as it was" : "each left as it was";
+    Tell((count_ == 1 ? "the photo was not written (" + left + ")"
+                      : std::to_string(written_) + " of " + std::to_string(count_) + " photos written; not written (" +
+                            left + ")") +
+         ": " + paths);
 }

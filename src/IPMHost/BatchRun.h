@@ -173,6 +173,7 @@ private:
     // The photos the run did not write (skipped, or failed), named in one note before the run
     // ends.
     bool imageMissed_ = false;  // the current image: skipped, or failed
+    bool failureTold_ = false;  // the terminal heard that the current image could not be written
     std::vector<std::string> notWritten_;
     bool notWrittenTold_ = false;
     void ShowNotWritten();

@@ -100,7 +100,10 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
         // What a killed save of this image left beside it (never a save still running).
         platform::RemoveLeftoverTemporaries(path);
         const LoadResult r = images_->AddImage(path);
-        if (r != LoadAdded) AddFailure(path, r);
+        if (r != LoadAdded) {
+            AddFailure(path, r);
+            std::cerr << LoadFailureLine(path, r);  // the window's message names it too
+        }
     }
     // A photo too big for the memory this process may have is refused like a damaged one:
     // named in the start's message, while the others open.
@@ -110,7 +113,10 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
         result.exitCode = 1;
         return result;
     }
-    for (const std::string& path : tooBig) AddFailure(path, LoadMemory);
+    for (const std::string& path : tooBig) {
+        AddFailure(path, LoadMemory);
+        std::cerr << LoadFailureLine(path, LoadMemory);
+    }
     images_->SelectFirstImage();
     parameters_ = std::make_unique<DynamicParametersHostIPM>();
     parameters_->SetBool("disable_brush", true, false);

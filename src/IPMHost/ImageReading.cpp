@@ -51,6 +51,32 @@ const char* LoadResultReasonKey(LoadResult r) {
     return "@IPMHost.WarningsErrors.Reason.General";
 }
 
+std::string LoadFailureLine(const std::string& path, LoadResult r) {
+    const char* why = "it could not be read";
+    switch (r) {
+    case LoadAdded:
+    case LoadGeneral: break;
+    case LoadMemory: why = "it is too big, or there is not enough memory"; break;
+    case LoadAccess: why = "it does not exist, or access to it was denied"; break;
+    case LoadFileFormat: why = "its file format is not supported"; break;
+    case LoadColorMode: why = "its color mode is not supported"; break;
+    case LoadNoImagingComponent: why = "the program's image reader could not be started"; break;
+    case LoadTransparency: why = "it contains transparency information"; break;
+    case LoadPages: why = "it holds several pages, and only a single picture can be written back"; break;
+    case LoadCutShort: why = "the file is cut short"; break;
+    case LoadDamaged: why = "its picture data is damaged"; break;
+    case LoadNoRoom: why = "there is no room for its working copy"; break;
+    case LoadEmpty: why = "the file is empty"; break;
+    case LoadNotRegular: why = "it is not a regular file"; break;
+    case LoadNoWorkingFolder:
+        why = "its working copy cannot be written in the temporary folder; set TMPDIR to a folder the program can "
+              "write to";
+        break;
+    case LoadFolder: why = "it is a folder; give the photos in it by name"; break;
+    }
+    return "talvane: could not open " + path + ": " + why + "\n";
+}
+
 LoadResult LoadResultFromStatus(Status s) {
     switch (s) {
     case Status::Ok: return LoadAdded;

@@ -40,6 +40,10 @@ const char* LoadResultMessageKey(LoadResult r);
 // written (their messages stand alone: they are no fault of the file's).
 const char* LoadResultReasonKey(LoadResult r);
 
+// The terminal's line (in English, with its line break) for a file that could not be
+// opened: "talvane: could not open PATH: why".
+std::string LoadFailureLine(const std::string& path, LoadResult r);
+
 // The answer for a failure of the imaging layer.
 LoadResult LoadResultFromStatus(imaging::Status s);
 

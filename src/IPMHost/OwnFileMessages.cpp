@@ -48,6 +48,28 @@ wxString OwnFileWriteReason(int error) {
                             {{"%error", wxString::FromUTF8(std::strerror(error))}});
 }
 
+wxString SizeText(uint64_t bytes, Rounding rounding) {
+    const auto divide = [rounding](uint64_t n, uint64_t d) {
+        return n / d + (rounding == Rounding::Up && n % d != 0 ? 1 : 0);
+    };
+    const auto text = [](const char* key, const std::string& number) {
+        return FillPlaceholders(Translate(key), {{"%size", wxString(number)}});
+    };
+    const uint64_t kilobytes = divide(bytes, 1000);
+    if (kilobytes < 1000) return text("@IPMHost.WarningsErrors.Size.Kilobytes", std::to_string(kilobytes));
+    const char* const keys[] = {"@IPMHost.WarningsErrors.Size.Megabytes", "@IPMHost.WarningsErrors.Size.Gigabytes"};
+    uint64_t unit = 1000000;
+    for (const char* key : keys) {
+        // The decimal point is the one the program's other numbers show ("12.3 MP").
+        if (const uint64_t tenths = divide(bytes, unit / 10); tenths < 100)
+            return text(key, std::to_string(tenths / 10) + "." + std::to_string(tenths % 10));
+        if (const uint64_t whole = divide(bytes, unit); whole < 1000 || key == keys[1])
+            return text(key, std::to_string(whole));
+        unit *= 1000;
+    }
+    return wxString();
+}
+
 wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what, const wxString& slotName) {
     return FillPlaceholders(Translate(WordsFor(what).key), {{"%name", Isolated(slotName)},
                                                    {"%file", Isolated(platform::DisplayName(path))},

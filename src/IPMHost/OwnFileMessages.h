@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <string>
 
 class wxWindow;
@@ -21,6 +22,12 @@ enum class NotKept {
 // The cause of a failed write (an errno) in the user's words: of the program's own files and
 // of the photos an OK run writes.
 wxString OwnFileWriteReason(int error);
+// A size in the user's words, in decimal units as file managers count: whole kilobytes below
+// a megabyte, tenths below ten units, whole units above ("300 kB", "5.3 MB", "12 MB",
+// "1.2 GB"). Rounded up for a room to make, so that it is never too little; rounded down for
+// what a disk holds.
+enum class Rounding { Up, Down };
+wxString SizeText(uint64_t bytes, Rounding rounding = Rounding::Up);
 // The message on the screen. `slotName` names the slot (QuickSaveSlot).
 wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what, const wxString& slotName = {});
 // The terminal's line, with its line break.

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -383,6 +384,116 @@ SaveOutcome CannotEncode(std::string* message, int* error) {
     return WriteRefused(message, error, cause, std::string("cannot encode: ") + std::strerror(cause));
 }
 
+// What the encoder is given for a result, but its rows: the frame (size, resolution, pixel
+// format, the colour profiles of `original` that still fit, a TIFF's description) and the
+// options. The rows go in as `rowFormat`, converted from the result's `requested`.
+struct Encoding {
+    PixelFormat requested = PixelFormat::Undefined, rowFormat = PixelFormat::Undefined;
+    imaging::FrameToEncode frame;
+    imaging::EncoderOptions options;
+};
+
+// False where the result's container cannot be written.
+bool PlanEncoding(const imaging::ImagingFactory& factory, const ResultImage& r, const std::string& original,
+                  Encoding* e) {
+    const bool grey = r.channels == 1, sixteen = r.bytesPerSample == 2;
+    e->requested = grey ? (sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8)
+                        : (sixteen ? PixelFormat::Rgb48 : PixelFormat::Rgb24);
+    const PixelFormat accepted = imaging::AcceptedFormat(r.container, e->requested);
+    if (accepted == PixelFormat::Undefined) return false;
+    // Rows the encoder takes; the BMP encoder's Indexed8 rows are grey values.
+    e->rowFormat = accepted == PixelFormat::Indexed8 ? PixelFormat::Gray8 : accepted;
+    e->frame.width = r.width;
+    e->frame.height = r.height;
+    e->frame.resolution = {r.horizontalResolution, r.verticalResolution};
+    e->frame.format = accepted;
+    // The working copy holds the file as it was. Without one the file itself serves: it
+    // is not touched before the new file replaces it.
+    if (!original.empty()) {
+        std::unique_ptr<imaging::Decoder> before;
+        if (factory.CreateDecoderFromFilename(original, &before) == Status::Ok) {
+            e->frame.colorContexts = ProfilesFor(before->ColorContexts(), grey);
+            if (r.container == Container::Tiff) e->frame.tiff = before->Description();  // its unit and colours
+        }
+    }
+    if (r.container == Container::Tiff) e->options.tiffCompressionMethod = 4;  // LZW
+    if (r.container == Container::Jpeg) e->options.imageQuality = 1.0f;
+    return true;
+}
+
+// The bytes of one row in the format the encoder takes.
+size_t RowBytes(const ResultImage& r, PixelFormat rowFormat) {
+    return size_t(r.width) * imaging::TargetSamplesPerPixel(rowFormat) * imaging::TargetBytesPerSample(rowFormat);
+}
+
+// The JPEG thumbnail the metadata carries, of the finished result.
+std::vector<uint8_t> ThumbnailOf(const ResultImage& r) {
+    int tw = 0, th = 0;
+    const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels, r.bytesPerSample,
+                                              kThumbnailSide, &tw, &th);
+    return imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
+}
+
+// A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata): the
+// frame encoded at 1 x 1. Empty where it cannot be made.
+std::vector<uint8_t> TiffSkeleton(const imaging::ImagingFactory& factory, const Encoding& e) {
+    imaging::FrameToEncode one = e.frame;
+    one.width = one.height = 1;
+    const std::vector<uint8_t> pixel(8, 0);
+    one.row = [&](int) { return pixel.data(); };
+    EncodedFile small;
+    std::vector<uint8_t> skeleton;
+    if (small.Create() && factory.Encode(Container::Tiff, small.fd, one, e.options) == Status::Ok && small.Map())
+        skeleton.assign(small.data, small.data + small.size);
+    return skeleton;
+}
+
+// The room a save of `r` takes on its photo's disk besides the photo: its new file as the
+// save makes it (with the metadata and the thumbnail where they go in), and a TIFF's encoded
+// copy, which the save holds on that disk while it writes the new file. Measured by making
+// them in memory once every row is final; 0 where that cannot be done.
+uint64_t RoomToWrite(const imaging::ImagingFactory* factory, const ResultImage& r, const std::string& original,
+                     const RowsReady& rowsReady) {
+    if (!factory || !r.pixels || r.width <= 0 || r.height <= 0) return 0;
+    if (rowsReady && rowsReady(r.height) < r.height) return 0;
+    try {
+        Encoding e;
+        if (!PlanEncoding(*factory, r, original, &e)) return 0;
+        std::vector<uint8_t> converted(RowBytes(r, e.rowFormat));
+        e.frame.row = [&](int y) -> const uint8_t* {
+            const uint8_t* src = r.pixels + size_t(y) * r.stride;
+            if (e.rowFormat == e.requested) return src;
+            imaging::ConvertRow(e.requested, src, e.rowFormat, converted.data(), r.width);
+            return converted.data();
+        };
+        EncodedFile encoded;
+        if (!encoded.Create() || factory->Encode(r.container, encoded.fd, e.frame, e.options) != Status::Ok ||
+            !encoded.Map())
+            return 0;
+        if (r.container == Container::Bmp) return encoded.size;  // no metadata: the encoder's file
+        const std::vector<uint8_t> thumbnail = r.container == Container::Jpeg ? ThumbnailOf(r) : std::vector<uint8_t>();
+        const std::vector<uint8_t> skeleton = r.container == Container::Tiff ? TiffSkeleton(*factory, e)
+                                                                             : std::vector<uint8_t>();
+        // As the save tries it: with metadata and thumbnail, with metadata alone, then bare.
+        uint64_t file = encoded.size;
+        for (int attempt = thumbnail.empty() ? 1 : 0; attempt < 2; ++attempt) {
+            EncodedFile made;
+            if (!made.Create()) return 0;
+            const imaging::CarryResult carried =
+                imaging::WriteWithMetadata(original, encoded.data, encoded.size, r.container,
+                                           attempt == 0 ? &thumbnail : nullptr, made.fd, &skeleton, encoded.fd);
+            if (carried.outcome == imaging::CarryOutcome::NotCarried) continue;
+            struct stat st;
+            if (carried.outcome != imaging::CarryOutcome::Written || ::fstat(made.fd, &st) != 0) return 0;
+            file = uint64_t(st.st_size);
+            break;
+        }
+        return r.container == Container::Tiff ? file + encoded.size : file;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::ImagingFactory* factory, const ResultImage& r,
                             const std::string& sourcePath, const std::string& backupPath, std::string* message,
                             int* error, const SaveFaults* faults, const RowsReady& rowsReady,
@@ -424,6 +535,11 @@ SaveOutcome SaveResult(const imaging::ImagingFactory* factory, const ResultImage
         report->error = o == SaveOutcome::Saved ? 0 : error;
         report->leftBehind.insert(report->leftBehind.end(), file.LeftBehind().begin(), file.LeftBehind().end());
         report->unnoted = file.NewFileUnnoted();
+        // Where the disk had no room, how much the save takes there: a write that failed
+        // part way knows no more than what it had written.
+        report->room = report->error == ENOSPC || report->error == EDQUOT
+                           ? RoomToWrite(factory, r, backupPath.empty() ? sourcePath : backupPath, rowsReady)
+                           : 0;
     }
     return o;
 }
@@ -455,21 +571,15 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
         return OutcomeOf(e, message, error, file.Error(), why);
     if (faults && faults->newFileMade) faults->newFileMade(file.TempPath());
 
-    const bool grey = r.channels == 1, sixteen = r.bytesPerSample == 2;
-    const PixelFormat requested = grey ? (sixteen ? PixelFormat::Gray16 : PixelFormat::Gray8)
-                                       : (sixteen ? PixelFormat::Rgb48 : PixelFormat::Rgb24);
-    const PixelFormat accepted = imaging::AcceptedFormat(r.container, requested);
-    if (accepted == PixelFormat::Undefined) return Fail(message, "the image's container cannot be written");
-    // Rows the encoder takes; the BMP encoder's Indexed8 rows are grey values.
-    const PixelFormat rowFormat = accepted == PixelFormat::Indexed8 ? PixelFormat::Gray8 : accepted;
-
-    imaging::FrameToEncode frame;
-    frame.width = r.width;
-    frame.height = r.height;
-    frame.resolution = {r.horizontalResolution, r.verticalResolution};
-    frame.format = accepted;
-    std::vector<uint8_t> converted(size_t(r.width) * imaging::TargetSamplesPerPixel(rowFormat) *
-                                   imaging::TargetBytesPerSample(rowFormat));
+    // The working copy holds the file as it was; without one, the file itself.
+    const std::string& original = backupPath.empty() ? sourcePath : backupPath;
+    Encoding encoding;
+    if (!PlanEncoding(*factory, r, original, &encoding))
+        return Fail(message, "the image's container cannot be written");
+    const PixelFormat requested = encoding.requested, rowFormat = encoding.rowFormat;
+    imaging::FrameToEncode& frame = encoding.frame;
+    const imaging::EncoderOptions& options = encoding.options;
+    std::vector<uint8_t> converted(RowBytes(r, rowFormat));
     // Rows still being rendered are waited for as they come, a band at a time.
     int rowsFinal = rowsReady ? 0 : r.height;
     StreamedJpeg* stream = nullptr;  // set where the JPEG goes to the new file as it is encoded
@@ -483,21 +593,6 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
         return converted.data();
     };
 
-    // The working copy holds the file as it was. Without one the file itself serves: it
-    // is not touched before the new file replaces it.
-    const std::string& original = backupPath.empty() ? sourcePath : backupPath;
-    if (!original.empty()) {
-        std::unique_ptr<imaging::Decoder> before;
-        if (factory->CreateDecoderFromFilename(original, &before) == Status::Ok) {
-            frame.colorContexts = ProfilesFor(before->ColorContexts(), grey);
-            if (r.container == Container::Tiff) frame.tiff = before->Description();  // its unit and colours
-        }
-    }
-
-    imaging::EncoderOptions options;
-    if (r.container == Container::Tiff) options.tiffCompressionMethod = 4;  // LZW
-    if (r.container == Container::Jpeg) options.imageQuality = 1.0f;
-
     // The thumbnail reads the result while the encoder does: it is made beside the encode.
     std::vector<uint8_t> thumbnail;
     std::atomic<bool> thumbnailReady{false};  // made, or never to be: `thumbnail` is final
@@ -506,12 +601,7 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
     auto makeThumbnail = [&r, &thumbnail, &thumbnailReady, &thumbnailLackedMemory, &rowsReady] {
         // It may run on a thread of its own, which no exception may leave.
         try {
-            if (!rowsReady || rowsReady(r.height) >= r.height) {
-                int tw = 0, th = 0;
-                const auto small = imaging::MakeThumbnail(r.pixels, r.stride, r.width, r.height, r.channels,
-                                                          r.bytesPerSample, kThumbnailSide, &tw, &th);
-                thumbnail = imaging::EncodeJpegToMemory(small.data(), tw, th, r.channels, 0.9f);
-            }
+            if (!rowsReady || rowsReady(r.height) >= r.height) thumbnail = ThumbnailOf(r);
         } catch (const std::bad_alloc&) {
             thumbnail.clear();
             thumbnailLackedMemory.store(true);
@@ -584,17 +674,8 @@ SaveOutcome SaveResultSteps(platform::FileReplacer& file, const imaging::Imaging
                        ? NoMemory(message, "metadata")
                        : WriteRefused(message, error, streamed->SystemError(),
                                       "cannot write " + file.TempPath() + ": " + streamed->Error());
-        // A TIFF's metadata is built on a skeleton of the same format (see WriteWithMetadata).
-        std::vector<uint8_t> skeleton;
-        if (r.container == Container::Tiff) {
-            imaging::FrameToEncode one = frame;
-            one.width = one.height = 1;
-            const std::vector<uint8_t> pixel(8, 0);
-            one.row = [&](int) { return pixel.data(); };
-            EncodedFile small;
-            if (small.Create() && factory->Encode(r.container, small.fd, one, options) == Status::Ok && small.Map())
-                skeleton.assign(small.data, small.data + small.size);
-        }
+        const std::vector<uint8_t> skeleton =
+            r.container == Container::Tiff ? TiffSkeleton(*factory, encoding) : std::vector<uint8_t>();
         // First with metadata and thumbnail, then with metadata alone, then with neither:
         // what the container cannot take is left out, the pixels are always written. A
         // failed write is no such case: it fails the save.

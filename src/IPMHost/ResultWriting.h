@@ -79,6 +79,11 @@ struct SaveReport {
     std::vector<platform::LeftBehindFile> leftBehind;
     // Why a new file went without its note (FileReplacer::NewFileUnnoted); 0: each was noted.
     int unnoted = 0;
+    // Where the disk or the quota had no room (ENOSPC, EDQUOT): the bytes the save takes on
+    // the photo's disk besides the photo (its new file with its metadata, and a TIFF's encoded
+    // copy held there while it is written), so that the user can be told how much room to
+    // make. 0: not known.
+    uint64_t room = 0;
 };
 
 // Writes the result over `sourcePath`. Colour profiles and metadata come from

@@ -1,6 +1,7 @@
 // The OK run without its window: real files, the application's image list and pool, the
 // module's filters on every core, and the writer.
 #include "IPMHost/BatchRun.h"
+#include "IPMHost/OwnFileMessages.h"
 #include "IPMHost/ProgressDialogLayout.h"
 #include "controls/Localization.h"
 #include "core/DynamicParameters.h"
@@ -155,17 +156,20 @@ std::string MessageFor(const char* key, const std::string& file, const std::stri
 }
 
 // A cause of a write the system refused, as the run names it in English, with what it says
-// to do where the user can mend it (empty: the run offers OK alone).
+// to do where the user can mend it (empty: the run offers OK alone); %size stands for the
+// room the write takes.
 struct Cause {
     int error;
     const char* reason;
     const char* remedy;
 };
 const Cause kNoSpace{ENOSPC, "there is no space left on the disk",
-                     "Make room on that disk, then choose Retry; or choose Skip to leave this photo as it is."};
+                     "Writing the photo needs about %size free on that disk. Make room there, then choose Retry; "
+                     "or choose Skip to leave this photo as it is."};
 const Cause kQuota{EDQUOT, "your disk quota is used up",
-                   "Make room within your quota on that disk (move or delete some of your files there), then "
-                   "choose Retry; or choose Skip to leave this photo as it is."};
+                   "Writing the photo needs about %size within your quota on that disk. Make room within your quota "
+                   "(move or delete some of your files there), then choose Retry; or choose Skip to leave this "
+                   "photo as it is."};
 const Cause kReadOnly{EROFS, "the disk is read-only",
                       "If that disk can be made writable (mounted for writing), do so and choose Retry; or choose "
                       "Skip to leave this photo as it is."};
@@ -173,11 +177,14 @@ const Cause kTooLarge{EFBIG, "the file is too large for the disk's file system",
 const Cause kInputOutput{EIO, "the disk reported an input/output error (was it removed?)", ""};
 const Cause kStale{ESTALE, "the system reported: Stale file handle", ""};
 
-// The run's words for `file` in `folder` that the system would not write, for `cause`.
-std::string RefusedMessage(const std::string& file, const std::string& folder, const Cause& cause) {
+// The run's words for `file` in `folder` that the system would not write, for `cause`;
+// `room` is the room the write takes as they name it.
+std::string RefusedMessage(const std::string& file, const std::string& folder, const Cause& cause,
+                           const std::string& room = "") {
     std::string text = "The file " + NamedUtf8(file) + " could not be written in its folder " + NamedUtf8(folder) +
                        ": " + cause.reason + ". The original file is unchanged.";
     if (*cause.remedy) text += std::string(" ") + cause.remedy;
+    if (const size_t at = text.find("%size"); at != std::string::npos) text.replace(at, 5, room);
     return text;
 }
 
@@ -192,8 +199,8 @@ std::string NotWrittenNote(int written, int total, const std::vector<std::string
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : "\n") + NamedUtf8(name);
     if (written == 0) return "No photo was written. Left unchanged:\n" + list;
-    return std::to_string(written) + " of " + std::to_string(total) +
-           " photos were written. Not written (left unchanged):\n" + list;
+    return std::to_string(written) + " of " + std::to_string(total) + (written == 1 ? " photos was" : " photos were") +
+           " written. Not written (left unchanged):\n" + list;
 }
 
 // Where the run stops at its end (`n`) with photos not written: the note names them, and its
@@ -382,7 +389,9 @@ TEST_F(BatchRunTest, AWriteTheSystemRefusesNamesThePhotoAndItsCause) {
         ASSERT_EQ(StepUntilStop(run), BatchRun::Next::WaitUser);
         const bool mendable = *c.remedy != '\0';
         EXPECT_EQ(run.MessageState(), mendable ? BatchRun::kRetryOrSkip : BatchRun::kImageFailed);
-        EXPECT_EQ(run.MessageText().utf8_string(), RefusedMessage("a.png", r.dir.Path(), c));
+        if (!strstr(c.remedy, "%size")) {  // the room is checked once the photo is written
+            EXPECT_EQ(run.MessageText().utf8_string(), RefusedMessage("a.png", r.dir.Path(), c));
+        }
         EXPECT_EQ(r.terminal.str(), RefusedLine(a, c.error));
         EXPECT_EQ(ReadBytes(a), before);
         EXPECT_EQ(FilesIn(r.dir.Path()), (std::set<std::string>{"a.png"})) << "no new file left";
@@ -392,20 +401,29 @@ TEST_F(BatchRunTest, AWriteTheSystemRefusesNamesThePhotoAndItsCause) {
             continue;
         }
         EXPECT_TRUE(run.RetryMayWork());
+        const std::string asked = run.MessageText().utf8_string();
         EXPECT_EQ(run.Retry(), BatchRun::Next::WaitUser) << "the cause is still there: asked again";
-        EXPECT_EQ(run.MessageText().utf8_string(), RefusedMessage("a.png", r.dir.Path(), c));
+        EXPECT_EQ(run.MessageText().utf8_string(), asked);
         EXPECT_EQ(FilesIn(r.dir.Path()), (std::set<std::string>{"a.png"})) << "no new file left";
         r.faults.writeError = 0;
         // Written at the answer itself: no step renders it again.
         EXPECT_EQ(run.Retry(), BatchRun::Next::End) << run.MessageText();
         EXPECT_TRUE(DecodeAll(a, PixelFormat::Rgb24).pixels == Reference(original, r.params));
         EXPECT_EQ(run.ExitStatus(), 0);
+        // The room the question named is what the photo took once written.
+        EXPECT_EQ(asked, RefusedMessage("a.png", r.dir.Path(), c, SizeText(ReadBytes(a).size()).utf8_string()));
+        EXPECT_EQ(r.terminal.str(), RefusedLine(a, c.error) + RefusedLine(a, c.error) + "talvane: wrote " + a +
+                                        " after all, on Retry\n")
+            << "the terminal's last word on the photo is that it was written";
     }
 }
 
 // The same on real faults: a disk that fills up (a small tmpfs in a mount namespace of the
 // test's own, as root), and a file larger than the process may write (a file size limit, as a
-// file system's largest file). The full disk asks; once room is made Retry writes the photo.
+// file system's largest file). The full disk asks, naming the room the photo takes; after too
+// little room is made it asks the same again, and once enough is made Retry writes the photo.
+// A disk too small to hold the photo beside its new copy says that no room made there helps,
+// and Return answers Skip.
 TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
     const std::string tooLarge = InChild([] {
         ChildChecks c;
@@ -441,8 +459,10 @@ TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
         const std::string a = r.Add("photos/a.jpg", Container::Jpeg, Smooth(300, 200, 3));
         r.Choose("tlv3::ContrastOnly", 60);
         const std::vector<uint8_t> before = ReadBytes(a);
-        const std::string filler = photos + "/filler";
+        // A page first, then the rest: freeing the page alone makes too little room.
+        const std::string page = photos + "/page", filler = photos + "/filler";
         std::vector<uint8_t> block(4096, 0);
+        WriteBytes(page, block);
         const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
         while (::write(fd, block.data(), block.size()) > 0) {
         }
@@ -452,18 +472,68 @@ TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
         run.Begin();
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the full disk asks");
         c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "Retry or Skip: " + run.MessageText().utf8_string());
-        c.Expect(run.MessageText().utf8_string() == RefusedMessage("a.jpg", photos, kNoSpace),
-                 "no space: " + run.MessageText().utf8_string());
+        const std::string asked = run.MessageText().utf8_string();
         c.Expect(r.terminal.str() == RefusedLine(a, ENOSPC), "the terminal: " + r.terminal.str());
         c.Expect(ReadBytes(a) == before, "the photo changed");
-        c.Expect(FilesIn(photos) == std::set<std::string>{"a.jpg", "filler"}, "a new file was left");
+        c.Expect(FilesIn(photos) == std::set<std::string>{"a.jpg", "page", "filler"}, "a new file was left");
+        ::unlink(page.c_str());
+        c.Expect(run.Retry() == BatchRun::Next::WaitUser, "too little room: asked again");
+        c.Expect(run.MessageText().utf8_string() == asked, "asked again: " + run.MessageText().utf8_string());
+        c.Expect(run.RetryMayWork(), "room made may let it write");
+        c.Expect(ReadBytes(a) == before, "the photo changed");
         ::unlink(filler.c_str());
         c.Expect(run.Retry() == BatchRun::Next::End, "Retry with room made writes: " + run.MessageText().utf8_string());
         c.Expect(ReadBytes(a) != before, "Retry wrote the photo");
         c.Expect(FilesIn(photos) == std::set<std::string>{"a.jpg"}, "a new file was left");
+        const std::string room = SizeText(ReadBytes(a).size()).utf8_string();
+        c.Expect(asked == RefusedMessage("a.jpg", photos, kNoSpace, room), "the room the photo took: " + asked);
+        c.Expect(r.terminal.str() == RefusedLine(a, ENOSPC) + RefusedLine(a, ENOSPC) + "talvane: wrote " + a +
+                                         " after all, on Retry\n",
+                 "the terminal: " + r.terminal.str());
         return c.failures;
     });
     EXPECT_EQ(fullDisk, "");
+    const std::string tooSmall = InChild([] {
+        ChildChecks c;
+        BatchScene r;
+        const std::string photos = r.dir.File("photos");
+        ::mkdir(photos.c_str(), 0755);
+        const Pixels picture = Smooth(300, 200, 3);
+        Encode(r.dir.File("probe.jpg"), Container::Jpeg, picture);
+        // The photo and a page more: its new copy cannot go beside it.
+        const size_t disk = (ReadBytes(r.dir.File("probe.jpg")).size() / 4096 + 2) * 4096;
+        std::string why;
+        if (!MountTinyDiskPrivately(photos, disk, &why)) return why;
+        const std::string a = r.Add("photos/a.jpg", Container::Jpeg, picture);
+        r.Choose("tlv3::ContrastOnly", 60);
+        const std::vector<uint8_t> before = ReadBytes(a);
+        BatchRun::Setup setup = r.Setup();
+        BatchRun run(setup);
+        run.Begin();
+        c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the small disk asks");
+        c.Expect(run.MessageState() == BatchRun::kRetryOrSkip, "Retry or Skip: " + run.MessageText().utf8_string());
+        const std::string text = run.MessageText().utf8_string();
+        const std::string asked = "The file " + NamedUtf8("a.jpg") + " could not be written in its folder " +
+                                  NamedUtf8(photos) +
+                                  ": there is no space left on the disk. The original file is unchanged. The photo "
+                                  "and the new copy written beside it need about ";
+        c.Expect(text.rfind(asked, 0) == 0, "the disk too small: " + text);
+        c.Expect(text.find(", but that whole disk holds only " + SizeText(disk, Rounding::Down).utf8_string() +
+                           ": making room there cannot help. Choose Skip to leave this photo as it is; to filter "
+                           "it, copy it to a larger disk first.") != std::string::npos,
+                 "no room made helps: " + text);
+        c.Expect(!run.RetryMayWork(), "Retry cannot work");
+        c.Expect(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false) == BatchRun::KeyAnswer::Skip,
+                 "Return answers Skip");
+        c.Expect(run.Retry() == BatchRun::Next::WaitUser && run.MessageText().utf8_string() == text,
+                 "Retry asks the same: " + run.MessageText().utf8_string());
+        c.Expect(run.Skip() == BatchRun::Next::WaitUser && run.MessageState() == BatchRun::kLeftBehind,
+                 "the run ends naming the photo");
+        c.Expect(ReadBytes(a) == before, "the photo changed");
+        c.Expect(FilesIn(photos) == std::set<std::string>{"a.jpg"}, "a new file was left");
+        return c.failures;
+    });
+    EXPECT_EQ(tooSmall, "");
 }
 
 TEST_F(BatchRunTest, ImagesWithoutAKnownFilterStayUntouchedWithoutAMessage) {
@@ -547,6 +617,10 @@ TEST_F(BatchRunTest, AFileChangedOnDiskSinceItWasOpenedIsNotWrittenTheOthersAre)
                   "elsewhere are kept.");
     EXPECT_EQ(ReadBytes(b), edited) << "the other program's version stays";
     EXPECT_NE(ReadBytes(a), aBefore) << "an untouched file is written";
+    EXPECT_EQ(r.terminal.str(), "talvane: could not write " + b +
+                                    ": it changed on disk since it was opened; the changes made to it elsewhere "
+                                    "are kept\n")
+        << "named once, as the other photos that are not written";
     EXPECT_EQ(run.Acknowledge(), BatchRun::Next::Step);
     ExpectNotWrittenNoteThenEnd(run, StepUntilStop(run), 3, {"b.png"});
     EXPECT_NE(ReadBytes(c), cBefore);
@@ -895,27 +969,30 @@ TEST_F(BatchRunTest, ACacheThatTakesNoNoteIsSaidOnceAtTheEndNamingWhereToLook) {
 
 // A run that left photos unwritten (skipped, or failed) ends with a note that says how many it
 // wrote and names each it did not, on the screen and the terminal; the settings' note stays
-// the very last.
+// the very last. One photo written, and a run of one photo, are said as one.
 TEST_F(BatchRunTest, ARunThatLeftPhotosUnwrittenSaysSoAtItsEndNamingThem) {
     struct Case {
         const char* what;
+        int photos;
         int skipped;  // the first photos, skipped at their write-protected question
         std::string note;
         std::string line;  // the terminal's, with %a and %b for the photos' paths
     };
     const Case cases[] = {
-        {"both skipped", 2,
+        {"both skipped", 2, 2,
          "No photo was written. Left unchanged:\n" + NamedUtf8("a.png") + "\n" + NamedUtf8("b.png"),
          "0 of 2 photos written; not written (each left as it was): %a, %b"},
-        {"one skipped, one written", 1,
-         "1 of 2 photos were written. Not written (left unchanged):\n" + NamedUtf8("a.png"),
+        {"one skipped, one written", 2, 1,
+         "1 of 2 photos was written. Not written (left unchanged):\n" + NamedUtf8("a.png"),
          "1 of 2 photos written; not written (left as it was): %a"},
+        {"the one photo skipped", 1, 1, "No photo was written. Left unchanged:\n" + NamedUtf8("a.png"),
+         "the photo was not written (left as it was): %a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BatchScene r;
         const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
-        const std::string b = r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4));
+        const std::string b = c.photos > 1 ? r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4)) : "";
         r.Choose("tlv3::ContrastOnly", 60);
         BatchRun::Setup setup = r.Setup();
         setup.lastNote = "The settings could not be saved.";
@@ -1314,6 +1391,39 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
 // Under a message with no button ringed, Return answers the button the ring starts on (Skip
 // where Retry cannot succeed) and Escape the one that changes nothing; while the run flows
 // neither interrupts it.
+// A size in the user's words: whole kilobytes, then tenths, then whole units; rounded up for
+// a room to make, down for what a disk holds; in the units of the user's language.
+TEST_F(BatchRunTest, SizesAreSaidInKilobytesThenTenthsThenWholeUnits) {
+    struct Case {
+        uint64_t bytes;
+        Rounding rounding;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, Rounding::Up, "1 kB"},
+        {1000, Rounding::Up, "1 kB"},
+        {1001, Rounding::Up, "2 kB"},
+        {999000, Rounding::Up, "999 kB"},
+        {999001, Rounding::Up, "1.0 MB"},
+        {999999, Rounding::Down, "999 kB"},
+        {1000001, Rounding::Up, "1.1 MB"},
+        {5250000, Rounding::Up, "5.3 MB"},
+        {2097152, Rounding::Up, "2.1 MB"},
+        {2097152, Rounding::Down, "2.0 MB"},
+        {9900001, Rounding::Up, "10 MB"},
+        {12000000, Rounding::Down, "12 MB"},
+        {999000001, Rounding::Up, "1.0 GB"},
+        {1234567890, Rounding::Up, "1.3 GB"},
+        {123456789012, Rounding::Up, "124 GB"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SizeText(c.bytes, c.rounding), c.text) << c.bytes;
+    FreeLocalization();
+    InitLocalization("fr", "fr", true);
+    LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+    EXPECT_EQ(SizeText(5250000), "5.3 Mo");
+    EXPECT_EQ(SizeText(1001), "2 ko");
+}
+
 TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {
     using K = BatchRun::KeyAnswer;
     struct Case {

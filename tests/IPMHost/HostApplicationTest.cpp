@@ -31,6 +31,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +141,29 @@ TEST(HostApplication, ImagesSizeThePoolAndFailuresAreReportedOnceShown) {
         EXPECT_TRUE(Exists(app.Images().List()[0]->workingCopyPath));
     }
     EXPECT_FALSE(Exists(folder));  // exit leaves no working copy
+}
+
+// Files the start cannot open are named on the terminal too, each with why, in the order
+// given, as the window's message names them; the photo that opens is not.
+TEST(HostApplication, FilesTheStartCannotOpenAreNamedOnTheTerminalToo) {
+    Places p;
+    const std::string folder = p.dir.File("shoot"), empty = p.dir.File("empty.jpg"), notes = p.dir.File("notes.jpg");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(empty, {});
+    WriteBytes(notes, std::vector<uint8_t>(40, 'n'));
+    Encode(p.dir.File("good.png"), Container::Png, Gradient(40, 30, 3, 1));
+    std::ostringstream terminal;
+    struct Redirect {
+        std::streambuf* was;
+        ~Redirect() { std::cerr.rdbuf(was); }
+    } const redirect{std::cerr.rdbuf(terminal.rdbuf())};
+    RecordingPort port;
+    HostApplication app(p.Options());
+    ASSERT_TRUE(app.Start({folder, p.dir.File("good.png"), empty, notes}, &port).run);
+    EXPECT_EQ(port.failures.size(), 3u);
+    EXPECT_EQ(terminal.str(), "talvane: could not open " + folder + ": it is a folder; give the photos in it by name\n" +
+                                  "talvane: could not open " + empty + ": the file is empty\n" +
+                                  "talvane: could not open " + notes + ": its file format is not supported\n");
 }
 
 // A photo too big for the memory the process may have is refused as a damaged one is: named

@@ -655,6 +655,38 @@ bool FailsForTheLimit(Scene& s, rlim_t limit) {
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Where the disk or the quota has no room, the save tells how much it takes there: its new
+// file as it is written once there is room, with the metadata and the thumbnail; for a TIFF
+// also its encoded copy, which the save holds on that disk while it writes the new file.
+// Another cause tells no room.
+TEST(SaveResult, ADiskWithoutRoomIsToldTheRoomTheSaveTakesThere) {
+    for (const auto& [ext, c] : {std::pair{".jpg", Container::Jpeg}, std::pair{".png", Container::Png},
+                                 std::pair{".bmp", Container::Bmp}, std::pair{".tif", Container::Tiff}}) {
+        for (const int error : {ENOSPC, EDQUOT, EIO}) {
+            SCOPED_TRACE(std::string(ext) + " " + std::strerror(error));
+            Scene s(c, 3, 1, ext);
+            SaveFaults full;
+            full.writeError = error;
+            SaveReport report;
+            std::string why;
+            const imaging::ImagingFactory factory;
+            ASSERT_EQ(SaveResult(&factory, s.result, s.source, s.backup, &why, &full, nullptr, nullptr, &report),
+                      SaveOutcome::WriteFailed);
+            EXPECT_EQ(report.error, error);
+            ASSERT_EQ(s.Save(), SaveOutcome::Saved);
+            const uint64_t written = ReadBytes(s.source).size();
+            if (error == EIO) {
+                EXPECT_EQ(report.room, 0u);
+            } else if (c == Container::Tiff) {
+                EXPECT_GT(report.room, written) << "the encoded copy counts";
+                EXPECT_LT(report.room, 2 * written);
+            } else {
+                EXPECT_EQ(report.room, written);
+            }
+        }
+    }
+}
+
 TEST(SaveResult, ADiskTooFullForTheMetadataFailsTheWriteInsteadOfDroppingIt) {
     // The picture alone fits, the picture with its metadata does not: the user's EXIF,
     // GPS, IPTC and XMP are never given up for room.

@@ -154,21 +154,28 @@ TEST(CommandLineEndToEnd, AfterTwoDashesAPhotoNamedLikeAnOptionOpens) {
 }
 
 // A folder on the command line is named as a folder, with the command that opens the photos in
-// it, as the shell completes its name ("shoot/") or with a blank in it; a pipe keeps its own
-// words. It said "The file shoot could not be opened: it is not a regular file."
+// it, as the shell completes its name ("shoot/") or with a blank in it; a pipe and an empty file
+// keep their own words. It said "The file shoot could not be opened: it is not a regular file."
+// The terminal names each file that could not be opened too, as it was given.
 TEST(CommandLineEndToEnd, AFolderIsNamedAsAFolderWithTheCommandThatOpensItsPhotos) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> lines;  // in the message
+        std::string terminal;            // standard error
     };
     const samples::Sample sample = samples::SmallSet().front();
     const Case cases[] = {
-        {{"shoot/"}, {"The folder shoot could not be opened: give the photos in it by name (talvane shoot/*.jpg)."}},
-        {{"my shoot", "pipe", sample.name},
+        {{"shoot/"},
+         {"The folder shoot could not be opened: give the photos in it by name (talvane shoot/*.jpg)."},
+         "talvane: could not open shoot/: it is a folder; give the photos in it by name\n"},
+        {{"my shoot", "pipe", sample.name, "empty.jpg"},
          {"The following files could not be opened:",
           "my shoot: it is a folder; give the photos in it by name (talvane 'my shoot'/*.jpg)",
-          "pipe: it is not a regular file"}},
+          "pipe: it is not a regular file", "empty.jpg: the file is empty"},
+         "talvane: could not open my shoot: it is a folder; give the photos in it by name\n"
+         "talvane: could not open pipe: it is not a regular file\n"
+         "talvane: could not open empty.jpg: the file is empty\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -177,6 +184,7 @@ TEST(CommandLineEndToEnd, AFolderIsNamedAsAFolderWithTheCommandThatOpensItsPhoto
         ASSERT_EQ(samples::Write(sample, dir.File("photos")), "");
         for (const char* folder : {"photos/shoot", "photos/my shoot"}) ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 0755), 0);
         ASSERT_EQ(::mkfifo(dir.File("photos/pipe").c_str(), 0600), 0);
+        fixtures::WriteBytes(dir.File("photos/empty.jpg"), {});
         const std::string log = dir.File("driver.log");
         const std::string script = "wait dialog; texts dialog; click #5100; gone dialog; waitshown; click #5101";
         Start start(dir, kDriven, c.args, true,
@@ -184,6 +192,7 @@ TEST(CommandLineEndToEnd, AFolderIsNamedAsAFolderWithTheCommandThatOpensItsPhoto
                      "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
         EXPECT_EQ(start.Wait(), 0) << start.Out() << start.Err() << Text(log);
         for (const std::string& line : c.lines) EXPECT_NE(Text(log).find(line), std::string::npos) << line << "\n" << Text(log);
+        EXPECT_NE(start.Err().find(c.terminal), std::string::npos) << start.Err();
     }
 }
 

@@ -1,8 +1,11 @@
 // The real program where the disk refuses the photos OK writes: a full disk (a 2 MB tmpfs,
 // filled after the photo, in a mount namespace of the program's own) asks Retry or Skip and
-// names the full disk, and Retry writes the photo once room is made; photos on a read-only
-// disk (a read-only bind mount, likewise) that are skipped are named at the run's end as not
-// written. Root only (CI runs as root): elsewhere the tests say why they are skipped.
+// names the full disk and the room the photo takes; after too little room is made it asks
+// again, and Retry writes the photo once enough is made; a disk too small for the photo beside
+// its new copy says that no room made there helps; photos on a read-only disk (a read-only bind
+// mount, likewise) that are skipped are named at the run's end as not written. Root only (CI
+// runs as root): elsewhere the tests say why they are skipped.
+#include "IPMHost/OwnFileMessages.h"
 #include "SampleImages.h"
 #include "Starts.h"
 #include "controls/Localization.h"
@@ -27,12 +30,14 @@ using namespace e2e_starts;
 constexpr char kOk[] = "#5100";
 constexpr char kRetry[] = "#5116";
 
-// Mounts a 2 MB tmpfs over $1, copies the photo $2 onto it, fills it and runs the program (the
-// rest); then copies the photo from the small disk to $3 and lists the disk into $3.listing, so
-// the test sees both once the disk has gone with the namespace. 125: no disk could be made.
-constexpr char kFullDisk[] =
-    "mount -t tmpfs -o size=2m,mode=0755 tmpfs \"$1\" || exit 125; cp \"$2\" \"$1/\" || exit 125; "
-    "cat /dev/zero > \"$1/filler\" 2>/dev/null; disk=$1; out=$3; shift 3; \"$@\"; status=$?; "
+// Mounts a tmpfs of $4 bytes over $1, copies the photo $2 onto it, with $5 "fill" fills it (a
+// page first, then the rest) and runs the program (the rest); then copies the photo from the
+// small disk to $3 and lists the disk into $3.listing, so the test sees both once the disk has
+// gone with the namespace. 125: no disk could be made.
+constexpr char kSmallDisk[] =
+    "mount -t tmpfs -o size=$4,mode=0755 tmpfs \"$1\" || exit 125; cp \"$2\" \"$1/\" || exit 125; "
+    "if [ \"$5\" = fill ]; then head -c 4096 /dev/zero > \"$1/page\"; cat /dev/zero > \"$1/filler\" 2>/dev/null; fi; "
+    "disk=$1; out=$3; shift 5; \"$@\"; status=$?; "
     "cp \"$disk\"/*.jpg \"$out\"; ls -A \"$disk\" > \"$out.listing\"; exit $status";
 
 // Makes $1 a read-only bind mount of itself and becomes the program (the rest). 125: no mount.
@@ -61,13 +66,15 @@ protected:
 };
 
 // The run's question for `file` in `folder` that the disk refused for `error`, as it reads
-// (its names without the marks that set them apart, as the driver logs a label).
-std::string Question(const std::string& file, const std::string& folder, const char* reason, const char* remedy) {
+// (its names without the marks that set them apart, as the driver logs a label); `room` for
+// the room the remedy names.
+std::string Question(const std::string& file, const std::string& folder, const char* reason, const char* remedy,
+                     const wxString& room = wxString()) {
     return FillPlaceholders(Translate("@IPMHost.WarningsErrors.FileNotWrittenRetry"),
                             {{"%file", wxString::FromUTF8(file)},
                              {"%folder", wxString::FromUTF8(folder)},
                              {"%reason", Translate(reason)},
-                             {"%remedy", Translate(remedy)}})
+                             {"%remedy", FillPlaceholders(Translate(remedy), {{"%size", room}})}})
         .utf8_string();
 }
 
@@ -87,34 +94,93 @@ TEST_F(WriteFailures, AFullDiskAsksRetryOrSkipAndRetryWritesThePhotoOnceThereIsR
     ASSERT_EQ(samples::Write(sample, dir_.File("tmp")), "");
     const std::string original = dir_.File("tmp/" + sample.name), disk = dir_.File("photos");
     const std::string photo = disk + "/" + sample.name, out = dir_.File("written.jpg");
-    const std::string question =
-        Question(sample.name, disk, "@IPMHost.WarningsErrors.WriteReason.NoSpace", "@IPMHost.WarningsErrors.WriteRemedy.NoSpace");
-    const std::string asked = dir_.File("asked"), roomMade = dir_.File("room-made");
+    // Up to the room it names, which the test knows once the photo is written.
+    const std::string asking = Waitable(Question(sample.name, disk, "@IPMHost.WarningsErrors.WriteReason.NoSpace",
+                                                 "@IPMHost.WarningsErrors.WriteRemedy.NoSpaceNeeds"));
+    const std::string askedFirst = asking.substr(0, asking.find("Writing the photo"));
+    const std::string asked = dir_.File("asked"), tooLittle = dir_.File("too-little"), roomMade = dir_.File("room-made");
+    // The second Retry is pressed a little to the left of the first: a press at the same spot
+    // this soon after is the toolkit's double click, which the program's buttons ignore.
     const std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
-                               "; click " + kOk + "; waittext Progress " + Waitable(question) +
-                               "; shot Progress write-failed-full-disk; touch " + asked + "; waitfile " + roomMade +
-                               "; click " + kRetry;
+                               "; click " + kOk + "; waittext Progress " + askedFirst +
+                               "; shot Progress write-failed-full-disk; touch " + asked + "; waitfile " + tooLittle +
+                               "; click " + kRetry + "; waitfile " + roomMade + "; waittext Progress " + askedFirst +
+                               "; shot Progress asked-again; click " + kRetry + " 0.3 0.5";
     Started started(dir_, "/usr/bin/unshare",
-                    {"-m", "--", "/bin/sh", "-c", kFullDisk, "sh", disk, original, out, TLV_DRIVEN, photo},
+                    {"-m", "--", "/bin/sh", "-c", kSmallDisk, "sh", disk, original, out, "2m", "fill", TLV_DRIVEN, photo},
                     dir_.File("output.txt"), Environment(script));
     ASSERT_TRUE(Until([&] { return fs::exists(asked) || started.Ended(); })) << Log(started);
     if (started.Ended() && started.status() == 125) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
     ASSERT_FALSE(started.Ended()) << "the run did not ask\n" << Log(started);
-    const std::string log = Text(dir_.File("driver.log"));
-    EXPECT_NE(log.find(question), std::string::npos) << "the whole question, Retry and Skip named\n" << log;
-    EXPECT_NE(started.Output().find("talvane: could not write " + photo + ": " + std::strerror(ENOSPC) +
-                                    "; it is left as it was\n"),
-              std::string::npos)
-        << started.Output();
-    // Room is made on the small disk, as the program sees it.
-    const std::string filler = "/proc/" + std::to_string(started.pid()) + "/root" + disk + "/filler";
-    ASSERT_EQ(::unlink(filler.c_str()), 0) << filler << ": " << std::strerror(errno);
+    const std::string failed = "talvane: could not write " + photo + ": " + std::strerror(ENOSPC) + "; it is left as it was\n";
+    EXPECT_NE(started.Output().find(failed), std::string::npos) << started.Output();
+    // Too little room is made (a page), as the program sees it: Retry asks again.
+    const std::string root = "/proc/" + std::to_string(started.pid()) + "/root" + disk;
+    ASSERT_EQ(::unlink((root + "/page").c_str()), 0) << root << ": " << std::strerror(errno);
+    fixtures::WriteBytes(tooLittle, {'\n'});
+    ASSERT_TRUE(Until([&] { return started.Output().find(failed + failed) != std::string::npos || started.Ended(); }))
+        << Log(started);
+    ASSERT_FALSE(started.Ended()) << "the run did not ask again\n" << Log(started);
+    // Then enough.
+    ASSERT_EQ(::unlink((root + "/filler").c_str()), 0) << root << ": " << std::strerror(errno);
     fixtures::WriteBytes(roomMade, {'\n'});
     ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the run did not end\n" << Log(started);
     EXPECT_EQ(started.status(), 0) << "every photo written\n" << Log(started);
     EXPECT_NE(fixtures::ReadBytes(out), fixtures::ReadBytes(original)) << "Retry wrote the photo";
     EXPECT_NE(fixtures::RunTool("identify -format '%w %h' '" + out + "'"), "") << "it reads as a picture";
     EXPECT_EQ(Text(out + ".listing"), sample.name + "\n") << "no new file left on the disk";
+    // The question named the room the photo took, whole, with Retry and Skip, both times.
+    const std::string question = Question(sample.name, disk, "@IPMHost.WarningsErrors.WriteReason.NoSpace",
+                                          "@IPMHost.WarningsErrors.WriteRemedy.NoSpaceNeeds",
+                                          SizeText(fixtures::ReadBytes(out).size()));
+    const std::string log = Text(dir_.File("driver.log"));
+    const size_t first = log.find(question);
+    EXPECT_NE(first, std::string::npos) << "the whole question\n" << question << "\n" << log;
+    EXPECT_NE(log.find(question, first + 1), std::string::npos) << "asked again\n" << log;
+    EXPECT_NE(started.Output().find(failed + failed + "talvane: wrote " + photo + " after all, on Retry\n"),
+              std::string::npos)
+        << "the terminal's last word on the photo\n"
+        << started.Output();
+}
+
+// A disk that cannot hold the photo beside its new copy (its tmpfs a page larger than the
+// photo) says so, and that no room made there helps; Return answers Skip, and the run ends
+// naming the photo as not written, which the terminal says too.
+TEST_F(WriteFailures, ADiskTooSmallForThePhotoBesideItsCopySaysThatNoRoomMadeHelps) {
+    const samples::Sample sample = samples::SmallSet()[0];
+    ASSERT_EQ(samples::Write(sample, dir_.File("tmp")), "");
+    const std::string original = dir_.File("tmp/" + sample.name), disk = dir_.File("photos");
+    const std::string photo = disk + "/" + sample.name, out = dir_.File("written.jpg");
+    const std::vector<uint8_t> before = fixtures::ReadBytes(original);
+    const size_t size = (before.size() / 4096 + 2) * 4096;
+    const std::string question = Question(sample.name, disk, "@IPMHost.WarningsErrors.WriteReason.NoSpace",
+                                          "@IPMHost.WarningsErrors.WriteRemedy.DiskTooSmall");
+    const std::string asking = question.substr(0, question.find("The photo and"));
+    const std::string holds = ", but that whole disk holds only " + SizeText(size, Rounding::Down).utf8_string() +
+                              ": making room there cannot help. Choose Skip to leave this photo as it is; to filter "
+                              "it, copy it to a larger disk first.";
+    const std::string note = "No photo was written. Left unchanged: " + sample.name;
+    const std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
+                               "; click " + kOk + "; waittext Progress " + asking +
+                               "; shot Progress disk-too-small; key Return; waittext Progress " + note + "; click " + kOk;
+    Started started(dir_, "/usr/bin/unshare",
+                    {"-m", "--", "/bin/sh", "-c", kSmallDisk, "sh", disk, original, out, std::to_string(size), "no",
+                     TLV_DRIVEN, photo},
+                    dir_.File("output.txt"), Environment(script));
+    ASSERT_TRUE(Until([&] { return started.Ended(); })) << "the run did not end\n" << Log(started);
+    if (started.status() == 125) GTEST_SKIP() << "no tmpfs could be mounted: " << started.Output();
+    EXPECT_EQ(started.status(), 1) << "the photo was not written\n" << Log(started);
+    const std::string log = Text(dir_.File("driver.log"));
+    const size_t at = log.find(asking + "The photo and the new copy written beside it need about ");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(holds, at), std::string::npos) << "no room made helps\n" << log;
+    EXPECT_EQ(fixtures::ReadBytes(out), before) << "the photo is as it was";
+    EXPECT_EQ(Text(out + ".listing"), sample.name + "\n") << "no new file left on the disk";
+    EXPECT_NE(started.Output().find("talvane: could not write " + photo + ": " + std::strerror(ENOSPC) +
+                                    "; it is left as it was\ntalvane: the photo was not written (left as it was): " +
+                                    photo + "\n"),
+              std::string::npos)
+        << started.Output();
 }
 
 // Two photos on a read-only disk, both skipped: the run's last note names both as not written,
@@ -140,7 +206,7 @@ TEST_F(WriteFailures, PhotosSkippedOnAReadOnlyDiskAreNamedAtTheRunsEndAsNotWritt
                             "@IPMHost.WarningsErrors.WriteRemedy.ReadOnly");
         };
         const std::string note =
-            oneWritable ? "1 of 2 photos were written. Not written (left unchanged):\n" + set[2].name
+            oneWritable ? "1 of 2 photos was written. Not written (left unchanged):\n" + set[2].name
                         : "No photo was written. Left unchanged:\n" + set[0].name + "\n" + set[2].name;
         std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
                              "; click " + kOk + "; ";
