@@ -285,7 +285,7 @@ protected:
 };
 
 // The run's last note when harbour.jpg alone was not written.
-const std::string kHarbourNotWritten = "1 of 2 photos were written. Not written (left unchanged): harbour.jpg";
+const std::string kHarbourNotWritten = "1 of 2 photos was written. Not written (left unchanged): harbour.jpg";
 
 // A limit a little above the photo's size: its working copy is made, the picture OK writes at
 // the highest quality is larger. The run names the photo and the file too large, as the
