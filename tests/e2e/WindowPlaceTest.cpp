@@ -1,7 +1,8 @@
 // The main window opens where the user left it, whoever moved it: a move by the window manager
 // (xdotool's, a pager's request, a drag's steps) is kept through Cancel, the window manager's close and
-// OK; minimised or full screen, the window keeps its last normal place; and the place does not
-// drift from one start to the next. The window manager is openbox, the program its test build.
+// OK; minimised (and moved so) or full screen, the window keeps its last normal place, also where
+// full screen leaves it where it stands; and the place does not drift from one start to the next.
+// The window manager is openbox, the program its test build.
 #include "Starts.h"
 #include "WindowManagerSupport.h"
 
@@ -41,7 +42,7 @@ wxRect RectOf(const tlv::test::ShownWindow& w) { return wxRect(w.x, w.y, w.width
 
 // How the window manager moves the window, what the user does then, and how the window ends.
 enum class Move { None, Xdotool, Pager, Steps };
-enum class Then { Nothing, Minimise, FullScreen };
+enum class Then { Nothing, Minimise, MinimiseAndMove, FullScreen };
 enum class End { Cancel, Close, Ok };
 
 struct Row {
@@ -72,6 +73,11 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
          Then::Minimise, End::Close},
         {"moved in steps, as a drag moves it, full screen, then OK", Move::Steps, {90, 70}, Then::FullScreen, End::Ok},
         {"left where it opened, then closed by the window manager", Move::None, {}, Then::Nothing, End::Close},
+        // Full screen puts it where it stands already: the state comes with no move of its own.
+        {"moved to the screen's top left, full screen, then closed by the window manager", Move::Xdotool, {0, 0},
+         Then::FullScreen, End::Close},
+        {"moved at a pager's request, minimised, moved while minimised, then closed", Move::Pager, {143, 91},
+         Then::MinimiseAndMove, End::Close},
         {"left where it opened, then Cancel", Move::None, {}, Then::Nothing, End::Cancel},
     };
     std::optional<wxRect> expected;  // where the last row left the window: the next start opens there
@@ -142,11 +148,22 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
 
         // Minimised: off the screen; full screen: at the screen's top left (openbox does not
         // resize a window that cannot be resized).
-        if (row.then == Then::Minimise) {
+        if (row.then == Then::Minimise || row.then == Then::MinimiseAndMove) {
             ASSERT_TRUE(e2e_wm::Minimise(window->id));
             ASSERT_TRUE(Until([&] { return !MainWindowOf(program.pid()); })) << "not minimised";
+        }
+        if (row.then == Then::MinimiseAndMove) {
+            // A pager or a tiling tool moves it where the user never sees it.
+            const wxRect hidden(target.GetPosition() + wxPoint(211, 157), target.GetSize());
+            ASSERT_TRUE(e2e_wm::MoveResize(window->id, hidden));
+            std::optional<wxRect> placed;
+            ASSERT_TRUE(Until([&] { return (placed = e2e_wm::Placed(window->id)) && *placed == hidden; }))
+                << "the window manager did not move the minimised window: "
+                << (placed ? Describe(*placed) : std::string("nowhere"));
         } else if (row.then == Then::FullScreen) {
             ASSERT_TRUE(e2e_wm::FullScreen(window->id));
+            ASSERT_TRUE(Until([&] { return e2e_wm::HasState(window->id, "_NET_WM_STATE_FULLSCREEN"); }))
+                << "not full screen";
             ASSERT_TRUE(at(wxRect(wxPoint(0, 0), target.GetSize()))) << "not full screen: " << Describe(seen);
         }
         fixtures::WriteBytes(moved, {'\n'});
