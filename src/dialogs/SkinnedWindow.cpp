@@ -205,6 +205,20 @@ bool EnlargedOnServer(const wxWindow* window) {
     return isFull || (isTall && isWide);
 }
 
+std::optional<wxPoint> PlacedOnServer(const wxWindow* window) {
+    if (wxGetDisplayInfo().type != wxDisplayX11 || !window->GetHandle()) return std::nullopt;
+    using WidgetWindow = void* (*)(void*);
+    using RootOrigin = void (*)(void*, int*, int*);
+    static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto rootOrigin = reinterpret_cast<RootOrigin>(dlsym(RTLD_DEFAULT, "gdk_window_get_root_origin"));
+    if (!widgetWindow || !rootOrigin || !window->IsShownOnScreen()) return std::nullopt;
+    void* gdkWindow = widgetWindow(window->GetHandle());
+    if (!gdkWindow) return std::nullopt;
+    int x = 0, y = 0;
+    rootOrigin(gdkWindow, &x, &y);  // the window manager's frame, where it has one
+    return wxPoint(x, y);
+}
+
 }  // namespace window_chrome
 
 // ---- SkinnedTopLevel --------------------------------------------------------------------
@@ -258,7 +272,7 @@ void SkinnedTopLevel<Base>::DrawContent(wxDC&, const wxRect&) {}
 template <class Base>
 void SkinnedTopLevel<Base>::SaveGeometry(wxConfigBase& config, const wxString& prefix) {
     // A close may come before the round of events of the last move from outside has ended.
-    placement.Settle(State(true));
+    placement.Settle(State(true), window_chrome::PlacedOnServer(this));
     geometry::Write(config, prefix, placement.Kept(), geometry::Measure().primary);
 }
 

@@ -14,6 +14,7 @@
 #include <wx/region.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TextBitmap;
@@ -60,6 +61,9 @@ bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint);
 // display server holds it now: the toolkit hears of that a moment after the window's new
 // rectangle, at times in a later round of events. False where it cannot be asked (not X11).
 bool EnlargedOnServer(const wxWindow* window);
+// Where the display server has the top-level `window`'s outer top-left corner now, asked as the
+// toolkit asks it where it has no notice of its own; none where it cannot be asked (not X11).
+std::optional<wxPoint> PlacedOnServer(const wxWindow* window);
 }  // namespace window_chrome
 
 // What the dialog and the frame share: the skin, the stored geometry, the repaint and reshape

@@ -182,7 +182,10 @@ void KeptRect::StateEntered() {
     if (!inState_) EnterState(std::nullopt);
 }
 
-void KeptRect::Settle(Shown shown) { RoundEnded(shown); }
+void KeptRect::Settle(Shown shown, const std::optional<wxPoint>& at) {
+    RoundEnded(shown);
+    if (shown == Shown::Normal && at) kept_.SetPosition(*at);
+}
 
 void KeptRect::EnterState(const std::optional<wxRect>& stateRect) {
     inState_ = true;

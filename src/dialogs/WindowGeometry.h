@@ -77,8 +77,12 @@ public:
     void RoundEnded(Shown shown);
     // The toolkit told that the window became maximised or full screen.
     void StateEntered();
-    // Brings the rectangle up to date as the window is saved, in the state it is in then.
-    void Settle(Shown shown);
+    // Brings the rectangle up to date as the window is saved, in the state it is in then, and
+    // where the display server has its top-left corner then (`at`): a normal window is left
+    // where it stands. The toolkit's notices of the place may be stale: as a window manager
+    // places a new window, it may hand on a place the window had for a moment only, and none
+    // once it is where it stays.
+    void Settle(Shown shown, const std::optional<wxPoint>& at = std::nullopt);
     const wxRect& Kept() const { return kept_; }
 
 private:

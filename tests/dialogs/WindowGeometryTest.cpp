@@ -154,8 +154,10 @@ TEST(WindowGeometry, PlaceClearOfGoesBesideThenBelowThenAboveElseCoversLeast) {
 // on (a round's end asks the server) while the toolkit has not heard of it yet, 'N' the toolkit
 // finds the window in that state with no event of its own (as it tells a full screen the window
 // manager made), 'S' the same told by an event, 'i' the window minimised, 'n' the window normal
-// again, 'w' the window's own move. A move or the window's own comes in the state the toolkit
-// knows then; a round's end and the save in the state the server holds.
+// again, 'w' the window's own move, 'p' the display server has the window at the next
+// rectangle's top-left corner (the toolkit has no notice of it). A move or the window's own
+// comes in the state the toolkit knows then; a round's end and the save in the state the
+// server holds, the save also where the server has the window then.
 TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEvents) {
     using geometry::Shown;
     const wxRect opened(101, 67, 800, 600), a(131, 90, 800, 600), b(161, 114, 800, 600), c(191, 137, 800, 600);
@@ -194,12 +196,16 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
         {"moved while minimised, then normal again", "mrimrnr", {c, away}, c},
         {"its own resize while minimised", "mriw", {c, away}, c},
         {"a move, minimised before its round ended", "mir", {c}, c},
+        // As a window manager places a new window, the toolkit hands on a place the window had for
+        // a moment only, and none once it is where it stays.
+        {"a passing place handed on last, the window where it stays", "mmrp", {c, corner, c}, c},
     };
     for (const auto& k : cases) {
         geometry::KeptRect kept(opened);
         size_t next = 0;
         Shown known = Shown::Normal;  // as the toolkit knows it
         bool server = false;          // the server holds the maximised or full-screen state
+        std::optional<wxPoint> at;    // where the server has the window
         const auto held = [&] { return known == Shown::Normal && server ? Shown::Enlarged : known; };
         for (const char* s = k.steps; *s; ++s) {
             switch (*s) {
@@ -217,13 +223,14 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
                 kept.StateEntered();
                 break;
             case 'i': known = Shown::Minimised; break;
+            case 'p': at = k.rects.at(next++).GetPosition(); break;
             case 'n':
                 known = Shown::Normal;
                 server = false;
                 break;
             }
         }
-        kept.Settle(held());
+        kept.Settle(held(), at);
         EXPECT_EQ(kept.Kept(), k.expected) << k.what << ": got " << kept.Kept().x << "," << kept.Kept().y;
     }
 }
