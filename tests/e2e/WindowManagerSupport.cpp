@@ -144,3 +144,26 @@ bool HasState(unsigned long window, const char* state) {
 }
 
 }  // namespace e2e_wm
+
+namespace e2e_wm {
+
+bool NotifyPlace(unsigned long window, const wxRect& rect) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XEvent event = {};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = rect.x;
+    event.xconfigure.y = rect.y;
+    event.xconfigure.width = rect.width;
+    event.xconfigure.height = rect.height;
+    event.xconfigure.above = 0;
+    event.xconfigure.override_redirect = False;
+    const Status sent = XSendEvent(display, window, False, StructureNotifyMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+}  // namespace e2e_wm

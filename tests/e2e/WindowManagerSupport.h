@@ -40,5 +40,8 @@ bool Close(unsigned long window);
 std::optional<wxRect> Placed(unsigned long window);
 // Whether the window manager has set `state` ("_NET_WM_STATE_FULLSCREEN") on `window`.
 bool HasState(unsigned long window, const char* state);
+// A notice of the window's place and size, as a window manager sends one (a synthetic
+// ConfigureNotify), telling `rect` whatever the window's real place.
+bool NotifyPlace(unsigned long window, const wxRect& rect);
 
 }  // namespace e2e_wm

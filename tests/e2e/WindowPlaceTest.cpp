@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -174,6 +175,71 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
         EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
         expected = target;
     }
+}
+
+// A later start waits for a window that does not answer and becomes the window once that one
+// has ended. Having shown its waiting window, it takes the places the window manager's notices
+// tell as they come, and a notice may tell a place the window had for a moment only, as the
+// window manager placed it: here one tells the screen's top left corner, sent as a window
+// manager sends one, the window standing elsewhere. The next start opens where it stood.
+TEST(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
+    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    std::vector<std::string> photos;
+    for (int i = 0; i < 2; ++i) {
+        photos.push_back(dir.File("photos/photo-" + std::to_string(i) + ".png"));
+        fixtures::Encode(photos.back(), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
+    }
+    e2e_wm::WindowManager wm;
+    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
+    const std::string limit = "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count());
+
+    // Stopped only while idle: the toolkit holds the whole display for a moment now and then.
+    const std::string idle = dir.File("first-idle");
+    Started first(dir, TLV_DRIVEN, {photos[0]}, dir.File("first.txt"),
+                  {"TLV_DRIVE=wait IPMHostDialog; waitshown; idle; touch " + idle,
+                   "TLV_DRIVE_LOG=" + dir.File("first.log"), limit});
+    ASSERT_TRUE(Until([&] { return fs::exists(idle) || first.Ended(); }) && first.running())
+        << first.Output() << Text(dir.File("first.log"));
+    first.Signal(SIGSTOP);
+
+    const std::string shown = dir.File("shown"), told = dir.File("told"), log = dir.File("later.log");
+    Started later(dir, TLV_DRIVEN, {photos[1]}, dir.File("later.txt"),
+                  {"TLV_DRIVE=waiting; wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown +
+                       "; waitfile " + told + "; idle; click #5101",
+                   "TLV_DRIVE_LOG=" + log, limit});
+    ASSERT_TRUE(Until([&] { return WaitingWindowShownAfterMs(Text(log)) >= 0 || later.Ended(); }))
+        << later.Output() << Text(log);
+    first.Signal(SIGKILL);
+    ASSERT_TRUE(Until([&] { return first.Ended(); }));
+    ASSERT_TRUE(Until([&] { return fs::exists(shown) || later.Ended(); }) && later.running())
+        << later.Output() << Text(log);
+    const std::optional<tlv::test::ShownWindow> window = MainWindowOf(later.pid());
+    ASSERT_TRUE(window) << "no main window on the screen";
+    const wxRect stood = RectOf(*window);
+    ASSERT_NE(stood.GetPosition(), wxPoint(0, 0)) << "the window opened in the corner";
+
+    ASSERT_TRUE(e2e_wm::NotifyPlace(window->id, wxRect(wxPoint(0, 0), stood.GetSize())));
+    fixtures::WriteBytes(told, {'\n'});
+    ASSERT_TRUE(Until([&] { return later.Ended(); })) << Text(log);
+    EXPECT_EQ(later.status(), 0) << later.Output() << Text(log);
+
+    const std::string nextShown = dir.File("next-shown"), nextSeen = dir.File("next-seen");
+    Started next(dir, TLV_DRIVEN, {photos[0]}, dir.File("next.txt"),
+                 {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + nextShown + "; waitfile " +
+                      nextSeen + "; click #5101",
+                  "TLV_DRIVE_LOG=" + dir.File("next.log"), limit});
+    ASSERT_TRUE(Until([&] { return fs::exists(nextShown) || next.Ended(); }) && next.running())
+        << next.Output() << Text(dir.File("next.log"));
+    const std::optional<tlv::test::ShownWindow> reopened = MainWindowOf(next.pid());
+    ASSERT_TRUE(reopened) << "no main window on the screen";
+    EXPECT_EQ(RectOf(*reopened), stood) << "it opened at " << Describe(RectOf(*reopened)) << ", not where it stood, at "
+                                        << Describe(stood);
+    fixtures::WriteBytes(nextSeen, {'\n'});
+    ASSERT_TRUE(Until([&] { return next.Ended(); })) << Text(dir.File("next.log"));
+    EXPECT_EQ(next.status(), 0) << next.Output();
 }
 
 }  // namespace window_place_e2e
