@@ -249,9 +249,11 @@ void IPMHostDialog::BuildInterface() {
 
     wxRect rect(0, 0, 1000, 700);
     // The whole window's minimum, its frame's strips with it, so that no later widening to the
-    // minimum pushes the right edge past where the rectangle was placed.
-    if (settings_) RestoreGeometry(*settings_, wxString(), GetSizer()->GetMinSize(), 0.8, 0.8, &rect.x, &rect.y,
-                                   &rect.width, &rect.height);
+    // minimum pushes the right edge past where the rectangle was placed. It is the grip's too:
+    // the width the grip leaves is the width the next start opens at.
+    startLeast_ = LeastSize();
+    if (settings_) RestoreGeometry(*settings_, wxString(), startLeast_, 0.8, 0.8, &rect.x, &rect.y, &rect.width,
+                                   &rect.height);
     // Inside the work area of its display, however large it was left or its parts would have it.
     SetSize(geometry::FitInside(rect, geometry::WorkAreaAt(rect.GetPosition() + rect.GetSize() / 2)), wxSIZE_AUTO);
 
@@ -908,8 +910,7 @@ void IPMHostDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags
         const wxPoint at(x != wxDefaultCoord ? x : now.x, y != wxDefaultCoord ? y : now.y);
         wxSize most = geometry::WorkAreaAt(at + now.GetSize() / 2).GetSize();
         if (most.x <= 0 || most.y <= 0) most = wxSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
-        wxSize minimum = GetMinSize();
-        if (wxSizer* sizer = GetSizer()) minimum = sizer->GetMinSize() + (GetSize() - GetClientSize());
+        wxSize minimum = LeastSize();
         minimum.DecTo(most);
         if (width != -1) width = std::clamp(width, minimum.x, most.x);
         if (height != -1) height = std::clamp(height, minimum.y, most.y);
@@ -917,6 +918,16 @@ void IPMHostDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags
         return;
     }
     FrameBase::DoSetSize(x, y, width, height, sizeFlags);
+}
+
+// Measured before the first layout, the parts ask for more than once they have been shown (the
+// tool row's labels among them): a start cannot know the smaller number, so the grip stops
+// where the start would open the window again.
+wxSize IPMHostDialog::LeastSize() {
+    wxSize least = GetMinSize();
+    if (wxSizer* sizer = GetSizer()) least = sizer->GetMinSize() + (GetSize() - GetClientSize());
+    least.IncTo(startLeast_);
+    return least;
 }
 
 void IPMHostDialog::SetModifierKeys(int bits) {

@@ -140,6 +140,9 @@ protected:
     void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
 
 private:
+    // The least size of the whole window, its frame's strips with it: the one the start opened it
+    // with, or more where its parts ask for more now (see IPMHostDialog.cpp).
+    wxSize LeastSize();
     // --- construction (IPMHostDialog.cpp) ---
     void BuildInterface();
     wxSizer* BuildMainArea(const wxString& namePrefix);
@@ -353,6 +356,7 @@ private:
     wxString settingsNote_;  // the settings OK could not save: the run's last note
     wxString closeNote_;     // the settings a close could not save: told as the window goes
     bool closeTold_ = false;  // that message is up: the window goes once it is answered
+    wxSize startLeast_;       // the least size the start restored the window with
 };
 
 // The application's port onto the main window: builds it on Show.

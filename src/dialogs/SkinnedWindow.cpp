@@ -151,6 +151,74 @@ bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint) {
     return true;
 }
 
+bool EnlargedOnServer(const wxWindow* window) {
+    if (wxGetDisplayInfo().type != wxDisplayX11 || !window->GetHandle()) return false;
+    // GDK and Xlib are loaded with the toolkit; looked up at run time, as above.
+    struct Calls {
+        void* (*widgetWindow)(void*);                  // gtk_widget_get_window
+        void* (*displayOf)(void*);                     // gdk_window_get_display
+        void* (*xDisplay)(void*);                      // gdk_x11_display_get_xdisplay
+        unsigned long (*xid)(void*);                   // gdk_x11_window_get_xid
+        unsigned long (*atom)(void*, const char*, int);  // XInternAtom
+        int (*property)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
+                        unsigned long*, unsigned long*, unsigned char**);  // XGetWindowProperty
+        int (*release)(void*);                         // XFree
+    };
+    static const Calls calls{
+        reinterpret_cast<decltype(Calls::widgetWindow)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window")),
+        reinterpret_cast<decltype(Calls::displayOf)>(dlsym(RTLD_DEFAULT, "gdk_window_get_display")),
+        reinterpret_cast<decltype(Calls::xDisplay)>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay")),
+        reinterpret_cast<decltype(Calls::xid)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid")),
+        reinterpret_cast<decltype(Calls::atom)>(dlsym(RTLD_DEFAULT, "XInternAtom")),
+        reinterpret_cast<decltype(Calls::property)>(dlsym(RTLD_DEFAULT, "XGetWindowProperty")),
+        reinterpret_cast<decltype(Calls::release)>(dlsym(RTLD_DEFAULT, "XFree")),
+    };
+    if (!calls.widgetWindow || !calls.displayOf || !calls.xDisplay || !calls.xid || !calls.atom || !calls.property ||
+        !calls.release)
+        return false;
+    void* gdkWindow = calls.widgetWindow(window->GetHandle());
+    void* display = gdkWindow ? calls.xDisplay(calls.displayOf(gdkWindow)) : nullptr;
+    if (!display) return false;
+    constexpr unsigned long kAtomType = 4;  // XA_ATOM
+    const unsigned long state = calls.atom(display, "_NET_WM_STATE", 0);
+    const unsigned long fullScreen = calls.atom(display, "_NET_WM_STATE_FULLSCREEN", 0);
+    const unsigned long tall = calls.atom(display, "_NET_WM_STATE_MAXIMIZED_VERT", 0);
+    const unsigned long wide = calls.atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", 0);
+    unsigned long type = 0, count = 0, after = 0;
+    int format = 0;
+    unsigned char* data = nullptr;
+    if (calls.property(display, calls.xid(gdkWindow), state, 0, 64, 0, kAtomType, &type, &format, &count, &after,
+                       &data) != 0 ||
+        !data)
+        return false;
+    bool isFull = false, isTall = false, isWide = false;
+    if (format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            isFull = isFull || atoms[i] == fullScreen;
+            isTall = isTall || atoms[i] == tall;
+            isWide = isWide || atoms[i] == wide;
+        }
+    }
+    calls.release(data);
+    return isFull || (isTall && isWide);
+}
+
+std::optional<wxPoint> PlacedOnServer(const wxWindow* window) {
+    if (wxGetDisplayInfo().type != wxDisplayX11 || !window->GetHandle()) return std::nullopt;
+    using WidgetWindow = void* (*)(void*);
+    using RootOrigin = void (*)(void*, int*, int*);
+    static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto rootOrigin = reinterpret_cast<RootOrigin>(dlsym(RTLD_DEFAULT, "gdk_window_get_root_origin"));
+    if (!widgetWindow || !rootOrigin || !window->IsShownOnScreen()) return std::nullopt;
+    void* gdkWindow = widgetWindow(window->GetHandle());
+    if (!gdkWindow) return std::nullopt;
+    int x = 0, y = 0;
+    rootOrigin(gdkWindow, &x, &y);  // the window manager's frame, where it has one
+    return wxPoint(x, y);
+}
+
 }  // namespace window_chrome
 
 // ---- SkinnedTopLevel --------------------------------------------------------------------
@@ -204,13 +272,16 @@ void SkinnedTopLevel<Base>::DrawContent(wxDC&, const wxRect&) {}
 template <class Base>
 void SkinnedTopLevel<Base>::SaveGeometry(wxConfigBase& config, const wxString& prefix) {
     // A close may come before the round of events of the last move from outside has ended.
-    placement.Settle(IsNormal());
+    placement.Settle(State(true), window_chrome::PlacedOnServer(this));
     geometry::Write(config, prefix, placement.Kept(), geometry::Measure().primary);
 }
 
 template <class Base>
-bool SkinnedTopLevel<Base>::IsNormal() const {
-    return !this->IsMaximized() && !this->IsFullScreen();
+geometry::Shown SkinnedTopLevel<Base>::State(bool askServer) const {
+    if (this->IsIconized()) return geometry::Shown::Minimised;
+    if (this->IsMaximized() || this->IsFullScreen()) return geometry::Shown::Enlarged;
+    if (askServer && window_chrome::EnlargedOnServer(this)) return geometry::Shown::Enlarged;
+    return geometry::Shown::Normal;
 }
 
 // A move or resize by the window manager reaches the window as these events only, often a move
@@ -218,18 +289,16 @@ bool SkinnedTopLevel<Base>::IsNormal() const {
 // is taken once the toolkit has handled the events that came with it (geometry::KeptRect).
 template <class Base>
 void SkinnedTopLevel<Base>::OnMovedOrResized() {
-    // A minimised window's place is none the user left it at.
-    if (this->IsIconized()) return;
-    const bool first = placement.Moved(this->GetRect(), IsNormal());
+    const bool first = placement.Moved(this->GetRect(), State(false));
     if (!first) return;
     this->CallAfter([this] {
-        placement.RoundEnded(IsNormal());
+        placement.RoundEnded(State(true));
     });
 }
 
 template <class Base>
 void SkinnedTopLevel<Base>::OnMaximisedOrFullScreen() {
-    if (IsNormal()) return;
+    if (State(false) != geometry::Shown::Enlarged) return;
     placement.StateEntered();
 }
 
@@ -257,7 +326,7 @@ void SkinnedTopLevel<Base>::DoSetSize(int x, int y, int width, int height, int s
             for (const wxRect& r : lastRefresh) this->RefreshRect(r, false);
         }
     }
-    placement.SetByWindow(this->GetRect(), IsNormal() && !this->IsIconized());
+    placement.SetByWindow(this->GetRect(), State(false));
 }
 
 template class SkinnedTopLevel<wxDialog>;

@@ -14,6 +14,7 @@
 #include <wx/region.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TextBitmap;
@@ -56,6 +57,13 @@ wxFont WindowFont();
 // Asks the compositor to move the window (Wayland, where a client cannot place itself);
 // false when that is not available, and the caller moves the window itself.
 bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint);
+// Whether the window manager has made the top-level `window` maximised or full screen, as the
+// display server holds it now: the toolkit hears of that a moment after the window's new
+// rectangle, at times in a later round of events. False where it cannot be asked (not X11).
+bool EnlargedOnServer(const wxWindow* window);
+// Where the display server has the top-level `window`'s outer top-left corner now, asked as the
+// toolkit asks it where it has no notice of its own; none where it cannot be asked (not X11).
+std::optional<wxPoint> PlacedOnServer(const wxWindow* window);
 }  // namespace window_chrome
 
 // What the dialog and the frame share: the skin, the stored geometry, the repaint and reshape
@@ -93,8 +101,9 @@ protected:
     bool dragging = false;
 
 private:
-    // Neither maximised nor full screen (a minimised window's moves are passed over).
-    bool IsNormal() const;
+    // How the window shows now; with `askServer`, maximised or full screen also where the
+    // display server holds that state and the toolkit has not heard of it yet.
+    geometry::Shown State(bool askServer) const;
     void OnMovedOrResized();
     void OnMaximisedOrFullScreen();
 

@@ -144,22 +144,17 @@ wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area
     return best;
 }
 
-void KeptRect::Keep(const wxRect& rect) {
-    if (rect == kept_) return;
-    before_ = kept_;
-    kept_ = rect;
+void KeptRect::SetByWindow(const wxRect& rect, Shown shown) {
+    if (shown == Shown::Normal) kept_ = rect;
 }
 
-void KeptRect::SetByWindow(const wxRect& rect, bool normal) {
-    if (normal) Keep(rect);
-}
-
-bool KeptRect::Moved(const wxRect& rect, bool normal) {
-    if (!normal) {
+bool KeptRect::Moved(const wxRect& rect, Shown shown) {
+    if (shown == Shown::Minimised) return false;
+    if (shown == Shown::Enlarged) {
         if (!inState_) {
             EnterState(rect);
         } else if (undone_ && rect != *undone_) {
-            Keep(*undone_);  // the state came before this, its own rectangle: the one given back was normal
+            kept_ = *undone_;  // the state came before this, its own rectangle: the one given back was normal
         }
         undone_.reset();
         return false;
@@ -172,37 +167,37 @@ bool KeptRect::Moved(const wxRect& rect, bool normal) {
     return first;
 }
 
-void KeptRect::RoundEnded(bool normal) {
-    if (normal) {
-        if (due_) Keep(*due_);
-        due_.reset();
-        earlier_.reset();
-    } else if (!inState_) {
-        EnterState(std::nullopt);
+void KeptRect::RoundEnded(Shown shown) {
+    if (shown == Shown::Enlarged) {
+        if (!inState_) EnterState(std::nullopt);
+        return;
     }
+    // The rectangles of a round that ends minimised came before it, in the normal state.
+    if (due_) kept_ = *due_;
+    due_.reset();
+    earlier_.reset();
 }
 
 void KeptRect::StateEntered() {
     if (!inState_) EnterState(std::nullopt);
 }
 
-void KeptRect::Settle(bool normal) { RoundEnded(normal); }
+void KeptRect::Settle(Shown shown, const std::optional<wxPoint>& at) {
+    RoundEnded(shown);
+    if (shown == Shown::Normal && at) kept_.SetPosition(*at);
+}
 
 void KeptRect::EnterState(const std::optional<wxRect>& stateRect) {
     inState_ = true;
     if (due_ && stateRect && *stateRect != *due_) {
-        Keep(*due_);  // this round's rectangles came before the state's own
+        kept_ = *due_;  // this round's rectangles came before the state's own
     } else if (due_) {
         // A window manager tells a rectangle first, as a rule: this round's last is the state's.
-        if (earlier_) Keep(*earlier_);
+        if (earlier_) kept_ = *earlier_;
         if (!stateRect) undone_ = due_;
-    } else if (!stateRect) {
-        // Likewise the one taken last, in an earlier round.
-        undone_ = kept_;
-        kept_ = before_;
-    } else if (*stateRect == kept_) {
-        kept_ = before_;  // the state's own, taken in an earlier round
     }
+    // With no rectangle this round, the one taken last stands: its round ended with the display
+    // server holding the normal state, so the state came later, where the window stood.
     due_.reset();
     earlier_.reset();
 }

@@ -53,35 +53,44 @@ wxRect FitInside(const wxRect& rect, const wxRect& area);
 // allows (a window that grows about its middle keeps clear of it longest). Where none of these
 // leaves it uncovered, the one that covers least of it.
 wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area, int gap);
+// How a window shows as an event reaches it: normal, minimised, or maximised or full screen.
+enum class Shown { Normal, Minimised, Enlarged };
+
 // The rectangle a window is left at, as its own moves and sizes and the window manager's reach
 // it (Alt+drag, its keys, tiling, a pager): never a maximised, minimised or full-screen one,
 // for which the last normal rectangle stays. The window manager's changes come as moves and
 // sizes in rounds of events, several to a round; the state that comes with one (maximised,
 // full screen) shows in the window's state before or after its rectangle, in the same round or
 // a later one, told by an event of its own or not at all. A rectangle is taken once its round
-// has ended in the normal state; one that turns out to be the state's own is given back.
+// has ended in the normal state, as the display server has it then (it holds the state before
+// the toolkit tells it); one that turns out to be the state's own is given back. A state that
+// comes with no rectangle of its own (a window already where the state puts it) gives back
+// nothing. A minimised window's moves are no place the user left it at.
 class KeptRect {
 public:
-    explicit KeptRect(const wxRect& rect = wxRect()) : kept_(rect), before_(rect) {}
+    explicit KeptRect(const wxRect& rect = wxRect()) : kept_(rect) {}
     // The window's own move or size: taken at once, in the normal state.
-    void SetByWindow(const wxRect& rect, bool normal);
+    void SetByWindow(const wxRect& rect, Shown shown);
     // A move or size from outside, in the state the window is in as it comes. True for the first
     // of its round: the caller calls RoundEnded once the toolkit has handled the round's events.
-    bool Moved(const wxRect& rect, bool normal);
-    void RoundEnded(bool normal);
+    bool Moved(const wxRect& rect, Shown shown);
+    void RoundEnded(Shown shown);
     // The toolkit told that the window became maximised or full screen.
     void StateEntered();
-    // Brings the rectangle up to date as the window is saved, in the state it is in then.
-    void Settle(bool normal);
+    // Brings the rectangle up to date as the window is saved, in the state it is in then, and
+    // where the display server has its top-left corner then (`at`): a normal window is left
+    // where it stands. The toolkit's notices of the place may be stale: as a window manager
+    // places a new window, it may hand on a place the window had for a moment only, and none
+    // once it is where it stays.
+    void Settle(Shown shown, const std::optional<wxPoint>& at = std::nullopt);
     const wxRect& Kept() const { return kept_; }
 
 private:
-    void Keep(const wxRect& rect);
     // The window is seen maximised or full screen for the first time since it was normal;
     // `stateRect`: the rectangle it has in that state, where a move brought it.
     void EnterState(const std::optional<wxRect>& stateRect);
 
-    wxRect kept_, before_;           // the rectangle taken last, and the one before it
+    wxRect kept_;                    // the rectangle taken last
     std::optional<wxRect> due_;      // this round's last rectangle, to be taken as it ends
     std::optional<wxRect> earlier_;  // this round's rectangle before that one
     std::optional<wxRect> undone_;   // given back as the state's own, unless a move in the state says otherwise

@@ -149,13 +149,19 @@ TEST(WindowGeometry, PlaceClearOfGoesBesideThenBelowThenAboveElseCoversLeast) {
 
 // The rectangle a window is left at, through the orders in which a window manager's moves,
 // their rounds of events and a maximised or full-screen state reach the window. Steps: 'm' a
-// move from outside (the next rectangle), 'r' the end of a round of events, 'N' the window
-// found maximised or full screen with no event of its own (as the toolkit tells a full screen
-// the window manager made), 'S' the same told by an event, 'n' the window normal again, 'w' the
-// window's own move. A move or a round's end comes in the state the window is in then.
+// move from outside (the next rectangle), 'r' the end of a round of events, 'W' the window
+// manager made the window maximised or full screen, which the display server holds from then
+// on (a round's end asks the server) while the toolkit has not heard of it yet, 'N' the toolkit
+// finds the window in that state with no event of its own (as it tells a full screen the window
+// manager made), 'S' the same told by an event, 'i' the window minimised, 'n' the window normal
+// again, 'w' the window's own move, 'p' the display server has the window at the next
+// rectangle's top-left corner (the toolkit has no notice of it). A move or the window's own
+// comes in the state the toolkit knows then; a round's end and the save in the state the
+// server holds, the save also where the server has the window then.
 TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEvents) {
+    using geometry::Shown;
     const wxRect opened(101, 67, 800, 600), a(131, 90, 800, 600), b(161, 114, 800, 600), c(191, 137, 800, 600);
-    const wxRect full(0, 0, 800, 600), own(10, 20, 800, 600);
+    const wxRect full(0, 0, 800, 600), own(10, 20, 800, 600), corner(0, 0, 800, 600), away(-900, 5000, 800, 600);
     const struct {
         const char* what;
         const char* steps;
@@ -169,8 +175,8 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
         {"a move saved before its round ended", "m", {c}, c},
         {"the state's rectangle, then the state told, in one round", "mrmSr", {c, full}, c},
         {"the state's rectangle, then the state untold, in one round", "mrmNr", {c, full}, c},
-        {"the state's rectangle taken, the state told a round later", "mrmrS", {c, full}, c},
-        {"the state's rectangle taken, the state untold until saved", "mrmrN", {c, full}, c},
+        {"the state's rectangle, its round ended, the state told a round later", "mrmWrS", {c, full}, c},
+        {"the state's rectangle, its round ended, the state untold until saved", "mrmWr", {c, full}, c},
         {"a move, then the state untold before its rectangle, in one round", "mrmNmr", {a, c, full}, c},
         {"a move, then the state told before its rectangle, in one round", "mrmSmr", {a, c, full}, c},
         {"the state told before its rectangle, a round later", "mrSm", {c, full}, c},
@@ -180,25 +186,51 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
         {"a repeated rectangle of the state's gives back nothing more", "mrmrmNmr", {b, c, full, full}, c},
         {"normal again at another place", "mrmSrnmr", {c, full, b}, b},
         {"the state at once, nothing moved before", "mS", {full}, opened},
+        // Moved where the state puts it, the state comes with no rectangle of its own.
+        {"moved to the corner, then the state told", "mrWS", {corner}, corner},
+        {"moved to the corner, then the state untold until saved", "mrWN", {corner}, corner},
+        {"moved to the corner, then the state with the same rectangle", "mrWNm", {corner, corner}, corner},
+        {"moved to the corner, then the state told in a later round", "mrmrWS", {a, corner}, corner},
+        // A minimised window is moved (a pager, a tiling tool) and its size changed by itself.
+        {"moved while minimised, saved so", "mrimr", {c, away}, c},
+        {"moved while minimised, then normal again", "mrimrnr", {c, away}, c},
+        {"its own resize while minimised", "mriw", {c, away}, c},
+        {"a move, minimised before its round ended", "mir", {c}, c},
+        // As a window manager places a new window, the toolkit hands on a place the window had for
+        // a moment only, and none once it is where it stays.
+        {"a passing place handed on last, the window where it stays", "mmrp", {c, corner, c}, c},
     };
     for (const auto& k : cases) {
         geometry::KeptRect kept(opened);
         size_t next = 0;
-        bool normal = true;
+        Shown known = Shown::Normal;  // as the toolkit knows it
+        bool server = false;          // the server holds the maximised or full-screen state
+        std::optional<wxPoint> at;    // where the server has the window
+        const auto held = [&] { return known == Shown::Normal && server ? Shown::Enlarged : known; };
         for (const char* s = k.steps; *s; ++s) {
             switch (*s) {
-            case 'm': kept.Moved(k.rects.at(next++), normal); break;
-            case 'w': kept.SetByWindow(k.rects.at(next++), normal); break;
-            case 'r': kept.RoundEnded(normal); break;
-            case 'N': normal = false; break;
+            case 'm': kept.Moved(k.rects.at(next++), known); break;
+            case 'w': kept.SetByWindow(k.rects.at(next++), known); break;
+            case 'r': kept.RoundEnded(held()); break;
+            case 'W': server = true; break;
+            case 'N':
+                known = Shown::Enlarged;
+                server = true;
+                break;
             case 'S':
-                normal = false;
+                known = Shown::Enlarged;
+                server = true;
                 kept.StateEntered();
                 break;
-            case 'n': normal = true; break;
+            case 'i': known = Shown::Minimised; break;
+            case 'p': at = k.rects.at(next++).GetPosition(); break;
+            case 'n':
+                known = Shown::Normal;
+                server = false;
+                break;
             }
         }
-        kept.Settle(normal);
+        kept.Settle(held(), at);
         EXPECT_EQ(kept.Kept(), k.expected) << k.what << ": got " << kept.Kept().x << "," << kept.Kept().y;
     }
 }

@@ -102,4 +102,68 @@ bool Minimise(unsigned long window) { return Send(window, "WM_CHANGE_STATE", {Ic
 
 bool Close(unsigned long window) { return Send(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0, 0, 0}); }
 
+std::optional<wxRect> Placed(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    // A window that goes meanwhile is an error the default handler would end the test for.
+    const auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    std::optional<wxRect> placed;
+    Window root = 0, child = 0;
+    int x = 0, y = 0, rootX = 0, rootY = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) &&
+        XTranslateCoordinates(display, window, root, 0, 0, &rootX, &rootY, &child))
+        placed = wxRect(rootX, rootY, int(width), int(height));
+    XSync(display, False);
+    XSetErrorHandler(quiet);
+    XCloseDisplay(display);
+    return placed;
+}
+
+bool HasState(unsigned long window, const char* state) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Atom wanted = XInternAtom(display, state, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool has = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) has = has || atoms[i] == wanted;
+    }
+    if (data) XFree(data);
+    XSync(display, False);
+    XSetErrorHandler(quiet);
+    XCloseDisplay(display);
+    return has;
+}
+
+}  // namespace e2e_wm
+
+namespace e2e_wm {
+
+bool NotifyPlace(unsigned long window, const wxRect& rect) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XEvent event = {};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = rect.x;
+    event.xconfigure.y = rect.y;
+    event.xconfigure.width = rect.width;
+    event.xconfigure.height = rect.height;
+    event.xconfigure.above = 0;
+    event.xconfigure.override_redirect = False;
+    const Status sent = XSendEvent(display, window, False, StructureNotifyMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
 }  // namespace e2e_wm

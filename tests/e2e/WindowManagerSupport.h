@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <optional>
+
 namespace e2e_wm {
 
 // openbox on $DISPLAY for as long as the object lives; Ready() once it manages the screen.
@@ -32,5 +34,14 @@ bool FullScreen(unsigned long window);
 bool Minimise(unsigned long window);
 // _NET_CLOSE_WINDOW: the window manager's close (its title button, Alt+F4).
 bool Close(unsigned long window);
+
+// Where the display server has the client window `window` now, on the screen or not (a
+// minimised window is unmapped, but has a place); none once it is gone.
+std::optional<wxRect> Placed(unsigned long window);
+// Whether the window manager has set `state` ("_NET_WM_STATE_FULLSCREEN") on `window`.
+bool HasState(unsigned long window, const char* state);
+// A notice of the window's place and size, as a window manager sends one (a synthetic
+// ConfigureNotify), telling `rect` whatever the window's real place.
+bool NotifyPlace(unsigned long window, const wxRect& rect);
 
 }  // namespace e2e_wm

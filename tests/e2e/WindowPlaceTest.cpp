@@ -1,7 +1,8 @@
 // The main window opens where the user left it, whoever moved it: a move by the window manager
 // (xdotool's, a pager's request, a drag's steps) is kept through Cancel, the window manager's close and
-// OK; minimised or full screen, the window keeps its last normal place; and the place does not
-// drift from one start to the next. The window manager is openbox, the program its test build.
+// OK; minimised (and moved so) or full screen, the window keeps its last normal place, also where
+// full screen leaves it where it stands; and the place does not drift from one start to the next.
+// The window manager is openbox, the program its test build.
 #include "Starts.h"
 #include "WindowManagerSupport.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -41,7 +43,7 @@ wxRect RectOf(const tlv::test::ShownWindow& w) { return wxRect(w.x, w.y, w.width
 
 // How the window manager moves the window, what the user does then, and how the window ends.
 enum class Move { None, Xdotool, Pager, Steps };
-enum class Then { Nothing, Minimise, FullScreen };
+enum class Then { Nothing, Minimise, MinimiseAndMove, FullScreen };
 enum class End { Cancel, Close, Ok };
 
 struct Row {
@@ -72,6 +74,11 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
          Then::Minimise, End::Close},
         {"moved in steps, as a drag moves it, full screen, then OK", Move::Steps, {90, 70}, Then::FullScreen, End::Ok},
         {"left where it opened, then closed by the window manager", Move::None, {}, Then::Nothing, End::Close},
+        // Full screen puts it where it stands already: the state comes with no move of its own.
+        {"moved to the screen's top left, full screen, then closed by the window manager", Move::Xdotool, {0, 0},
+         Then::FullScreen, End::Close},
+        {"moved at a pager's request, minimised, moved while minimised, then closed", Move::Pager, {143, 91},
+         Then::MinimiseAndMove, End::Close},
         {"left where it opened, then Cancel", Move::None, {}, Then::Nothing, End::Cancel},
     };
     std::optional<wxRect> expected;  // where the last row left the window: the next start opens there
@@ -142,11 +149,22 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
 
         // Minimised: off the screen; full screen: at the screen's top left (openbox does not
         // resize a window that cannot be resized).
-        if (row.then == Then::Minimise) {
+        if (row.then == Then::Minimise || row.then == Then::MinimiseAndMove) {
             ASSERT_TRUE(e2e_wm::Minimise(window->id));
             ASSERT_TRUE(Until([&] { return !MainWindowOf(program.pid()); })) << "not minimised";
+        }
+        if (row.then == Then::MinimiseAndMove) {
+            // A pager or a tiling tool moves it where the user never sees it.
+            const wxRect hidden(target.GetPosition() + wxPoint(211, 157), target.GetSize());
+            ASSERT_TRUE(e2e_wm::MoveResize(window->id, hidden));
+            std::optional<wxRect> placed;
+            ASSERT_TRUE(Until([&] { return (placed = e2e_wm::Placed(window->id)) && *placed == hidden; }))
+                << "the window manager did not move the minimised window: "
+                << (placed ? Describe(*placed) : std::string("nowhere"));
         } else if (row.then == Then::FullScreen) {
             ASSERT_TRUE(e2e_wm::FullScreen(window->id));
+            ASSERT_TRUE(Until([&] { return e2e_wm::HasState(window->id, "_NET_WM_STATE_FULLSCREEN"); }))
+                << "not full screen";
             ASSERT_TRUE(at(wxRect(wxPoint(0, 0), target.GetSize()))) << "not full screen: " << Describe(seen);
         }
         fixtures::WriteBytes(moved, {'\n'});
@@ -157,6 +175,71 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
         EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
         expected = target;
     }
+}
+
+// A later start waits for a window that does not answer and becomes the window once that one
+// has ended. Having shown its waiting window, it takes the places the window manager's notices
+// tell as they come, and a notice may tell a place the window had for a moment only, as the
+// window manager placed it: here one tells the screen's top left corner, sent as a window
+// manager sends one, the window standing elsewhere. The next start opens where it stood.
+TEST(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
+    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    std::vector<std::string> photos;
+    for (int i = 0; i < 2; ++i) {
+        photos.push_back(dir.File("photos/photo-" + std::to_string(i) + ".png"));
+        fixtures::Encode(photos.back(), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
+    }
+    e2e_wm::WindowManager wm;
+    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
+    const std::string limit = "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count());
+
+    // Stopped only while idle: the toolkit holds the whole display for a moment now and then.
+    const std::string idle = dir.File("first-idle");
+    Started first(dir, TLV_DRIVEN, {photos[0]}, dir.File("first.txt"),
+                  {"TLV_DRIVE=wait IPMHostDialog; waitshown; idle; touch " + idle,
+                   "TLV_DRIVE_LOG=" + dir.File("first.log"), limit});
+    ASSERT_TRUE(Until([&] { return fs::exists(idle) || first.Ended(); }) && first.running())
+        << first.Output() << Text(dir.File("first.log"));
+    first.Signal(SIGSTOP);
+
+    const std::string shown = dir.File("shown"), told = dir.File("told"), log = dir.File("later.log");
+    Started later(dir, TLV_DRIVEN, {photos[1]}, dir.File("later.txt"),
+                  {"TLV_DRIVE=waiting; wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown +
+                       "; waitfile " + told + "; idle; click #5101",
+                   "TLV_DRIVE_LOG=" + log, limit});
+    ASSERT_TRUE(Until([&] { return WaitingWindowShownAfterMs(Text(log)) >= 0 || later.Ended(); }))
+        << later.Output() << Text(log);
+    first.Signal(SIGKILL);
+    ASSERT_TRUE(Until([&] { return first.Ended(); }));
+    ASSERT_TRUE(Until([&] { return fs::exists(shown) || later.Ended(); }) && later.running())
+        << later.Output() << Text(log);
+    const std::optional<tlv::test::ShownWindow> window = MainWindowOf(later.pid());
+    ASSERT_TRUE(window) << "no main window on the screen";
+    const wxRect stood = RectOf(*window);
+    ASSERT_NE(stood.GetPosition(), wxPoint(0, 0)) << "the window opened in the corner";
+
+    ASSERT_TRUE(e2e_wm::NotifyPlace(window->id, wxRect(wxPoint(0, 0), stood.GetSize())));
+    fixtures::WriteBytes(told, {'\n'});
+    ASSERT_TRUE(Until([&] { return later.Ended(); })) << Text(log);
+    EXPECT_EQ(later.status(), 0) << later.Output() << Text(log);
+
+    const std::string nextShown = dir.File("next-shown"), nextSeen = dir.File("next-seen");
+    Started next(dir, TLV_DRIVEN, {photos[0]}, dir.File("next.txt"),
+                 {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + nextShown + "; waitfile " +
+                      nextSeen + "; click #5101",
+                  "TLV_DRIVE_LOG=" + dir.File("next.log"), limit});
+    ASSERT_TRUE(Until([&] { return fs::exists(nextShown) || next.Ended(); }) && next.running())
+        << next.Output() << Text(dir.File("next.log"));
+    const std::optional<tlv::test::ShownWindow> reopened = MainWindowOf(next.pid());
+    ASSERT_TRUE(reopened) << "no main window on the screen";
+    EXPECT_EQ(RectOf(*reopened), stood) << "it opened at " << Describe(RectOf(*reopened)) << ", not where it stood, at "
+                                        << Describe(stood);
+    fixtures::WriteBytes(nextSeen, {'\n'});
+    ASSERT_TRUE(Until([&] { return next.Ended(); })) << Text(dir.File("next.log"));
+    EXPECT_EQ(next.status(), 0) << next.Output();
 }
 
 }  // namespace window_place_e2e

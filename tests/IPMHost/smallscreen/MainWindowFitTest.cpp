@@ -189,3 +189,50 @@ TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkAreaWithAMargin) {
         ASSERT_TRUE(tlv::test::PumpUntil([&] { return NewWindows(known).empty(); }));
     }
 }
+
+// The grip in the button row's corner narrows the window only as far as the next start opens it:
+// the width and height it leaves are the ones the window opens with again (the grip once went
+// 26 pixels narrower than a start would open the window, its parts measured before their first
+// layout asking for more).
+TEST(SmallScreen, TheNextStartOpensTheWindowAtTheSizeItsGripLeft) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
+    const char* const keys[] = {"DialogX", "DialogY", "DialogWidth", "DialogHeight", "DisplayWidth", "DisplayHeight"};
+    std::vector<long> left;  // the keys' values as the window left them
+    wxSize narrowest;
+    {
+        Scene scene;
+        scene.Show();
+        IPMHostDialog* w = scene.Window();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+        wxWindow* grip = wxWindow::FindWindowByName("sizebtn", w->GetButtonRow());
+        ASSERT_NE(grip, nullptr);
+        // Dragged far up and left, as far as the window goes.
+        const auto mouse = [&](wxEventType type, const wxPoint& at, bool down) {
+            wxMouseEvent event(type);
+            event.SetEventObject(grip);
+            event.SetPosition(at);
+            event.SetLeftDown(down);
+            grip->GetEventHandler()->ProcessEvent(event);
+        };
+        const wxSize opened = w->GetSize();
+        mouse(wxEVT_LEFT_DOWN, {4, 4}, true);
+        mouse(wxEVT_MOTION, {4 - opened.x, 4 - opened.y}, true);
+        mouse(wxEVT_LEFT_UP, {4 - opened.x, 4 - opened.y}, false);
+        tlv::test::PumpPending();
+        narrowest = w->GetSize();
+        ASSERT_LT(narrowest.y, opened.y) << "the grip did not take the window's size";
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+        w->SaveSettings(true);
+        for (const char* key : keys) left.push_back(scene.Settings().ReadLong(key, -1));
+    }
+    SceneOptions o;
+    o.settings = [&](wxConfigBase& settings) {
+        for (size_t i = 0; i < left.size(); ++i) settings.Write(keys[i], left[i]);
+    };
+    Scene scene(o);
+    scene.Show();
+    EXPECT_EQ(scene.Window()->GetSize(), narrowest)
+        << "left at " << narrowest.x << "x" << narrowest.y << ", opened at " << scene.Window()->GetSize().x << "x"
+        << scene.Window()->GetSize().y;
+}
