@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -36,7 +37,16 @@ wxString OwnFileWriteReason(int error) {
     switch (error) {
     case ENOSPC: return Translate("@IPMHost.WarningsErrors.WriteReason.NoSpace");
     case EDQUOT: return Translate("@IPMHost.WarningsErrors.WriteReason.Quota");
-    case EFBIG: return Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge");
+    case EFBIG: {
+        // The same error for a file past the largest its file system holds and past the limit
+        // the program was started under (ulimit -f, a service's LimitFSIZE): where there is
+        // such a limit, it is the likelier cause and the one the user can change.
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WriteReason.SizeLimit"),
+                                    {{"%size", SizeText(uint64_t(limit.rlim_cur), Rounding::Down)}});
+        return Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge");
+    }
     case EIO: return Translate("@IPMHost.WarningsErrors.WriteReason.InputOutput");
     case EROFS: return Translate("@IPMHost.WarningsErrors.WriteReason.ReadOnly");
     case EACCES:

@@ -1,6 +1,7 @@
 #include "IPMHost/TLV3App.h"
 
 #include "IPMHost/LanguageSelection.h"
+#include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
 #include "dialogs/MessageDialog.h"
 #include "platform/AppFolders.h"
@@ -61,7 +62,7 @@ wxString CopyFailureReason(int error) {
     switch (error) {
     case ENOSPC:
     case EDQUOT: return Translate("@IPMHost.StartNote.Reason.NoSpace");
-    case EFBIG: return Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge");  // as a photo's write says
+    case EFBIG: return OwnFileWriteReason(EFBIG);  // as a photo's write says
     case EACCES:
     case EPERM: return Translate("@IPMHost.StartNote.Reason.Access");
     case EROFS: return Translate("@IPMHost.StartNote.Reason.ReadOnly");

@@ -174,6 +174,11 @@ const Cause kReadOnly{EROFS, "the disk is read-only",
                       "If that disk can be made writable (mounted for writing), do so and choose Retry; or choose "
                       "Skip to leave this photo as it is."};
 const Cause kTooLarge{EFBIG, "the file is too large for the disk's file system", ""};
+// Under a file size limit of 4096 bytes the same error names the limit.
+const Cause kPastTheLimit{EFBIG,
+                          "the file is too large for the limit this program runs under: it may write files of at "
+                          "most 4 kB (ulimit -f)",
+                          ""};
 const Cause kInputOutput{EIO, "the disk reported an input/output error (was it removed?)", ""};
 const Cause kStale{ESTALE, "the system reported: Stale file handle", ""};
 
@@ -419,8 +424,8 @@ TEST_F(BatchRunTest, AWriteTheSystemRefusesNamesThePhotoAndItsCause) {
 }
 
 // The same on real faults: a disk that fills up (a small tmpfs in a mount namespace of the
-// test's own, as root), and a file larger than the process may write (a file size limit, as a
-// file system's largest file). The full disk asks, naming the room the photo takes; after too
+// test's own, as root), and a file larger than the process may write (a file size limit,
+// which the message names; without one the same error is the file system's largest file). The full disk asks, naming the room the photo takes; after too
 // little room is made it asks the same again, and once enough is made Retry writes the photo.
 // A disk too small to hold the photo beside its new copy says that no room made there helps,
 // and Return answers Skip.
@@ -440,8 +445,8 @@ TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
         run.Begin();
         c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the run stops at the photo");
         c.Expect(run.MessageState() == BatchRun::kImageFailed, "OK alone: " + run.MessageText().utf8_string());
-        c.Expect(run.MessageText().utf8_string() == RefusedMessage("a.jpg", r.dir.Path(), kTooLarge),
-                 "too large: " + run.MessageText().utf8_string());
+        c.Expect(run.MessageText().utf8_string() == RefusedMessage("a.jpg", r.dir.Path(), kPastTheLimit),
+                 "too large for the limit: " + run.MessageText().utf8_string());
         c.Expect(r.terminal.str() == RefusedLine(a, EFBIG), "the terminal: " + r.terminal.str());
         c.Expect(ReadBytes(a) == before, "the photo changed");
         c.Expect(FilesIn(r.dir.Path()) == std::set<std::string>{"a.jpg"}, "a new file was left");

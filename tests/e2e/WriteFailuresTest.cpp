@@ -284,6 +284,12 @@ protected:
     std::vector<uint8_t> harbourBefore_, lakeBefore_;
 };
 
+// The cause a write past a file size limit of `limit` bytes is told with: the limit, named.
+wxString PastTheLimit(rlim_t limit) {
+    return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WriteReason.SizeLimit"),
+                            {{"%size", SizeText(limit, Rounding::Down)}});
+}
+
 // The run's last note when harbour.jpg alone was not written.
 const std::string kHarbourNotWritten = "1 of 2 photos was written. Not written (left unchanged): harbour.jpg";
 
@@ -295,7 +301,7 @@ TEST_F(FileSizeLimit, AWritePastItIsToldAsAFileTooLargeAndTheRunGoesOn) {
     const std::string told = FillPlaceholders(Translate("@IPMHost.WarningsErrors.FileNotWritten"),
                                               {{"%file", "harbour.jpg"},
                                                {"%folder", wxString::FromUTF8(dir_.File("photos"))},
-                                               {"%reason", Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge")}})
+                                               {"%reason", PastTheLimit(limit)}})
                                  .utf8_string();
     std::string log;
     const int status = Run(limit,
@@ -344,7 +350,7 @@ TEST_F(FileSizeLimit, AStartWithoutPhotosTellsWhyTheSamplesCouldNotBeCopied) {
     const std::string told =
         FillPlaceholders(Translate("@IPMHost.StartNote.CopyFailed"),
                          {{"%folder", wxString::FromUTF8(dir_.File("cache/talvane"))},
-                          {"%reason", Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge")}})
+                          {"%reason", PastTheLimit(65536)}})
             .utf8_string();
     Started started(dir_, "/usr/bin/prlimit", {"--fsize=65536", "--", TLV_DRIVEN}, dir_.File("output.txt"),
                     Environment("wait dialog; waittext dialog " + AsLogged(Waitable(told)) + "; click " + kOk +
