@@ -240,7 +240,7 @@ private:
         uint64_t id = 0;
         std::string in;
         bool asking = false;  // its request is with the GUI thread: nothing more is read meanwhile
-        uint64_t heard = 0;   // when it last sent a byte, in the thread's count of reads
+        uint64_t heard = 0;   // when it last sent a byte or was answered, in the thread's count
     };
     // Connections served at once. Beyond them the oldest that is sending (or silent) goes for
     // a new one, so that peers that stall cannot shut later starts out; while every one waits for
@@ -305,7 +305,6 @@ private:
         }
         const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            // Out of descriptors: the queue waits until a connection ends.
             acceptStalled_ = errno != EAGAIN && errno != EINTR && errno != ECONNABORTED;
             return;
         }
@@ -323,9 +322,15 @@ private:
         std::vector<Peer> peers;
         std::vector<pollfd> fds;
         while (!stop_) {
-            fds.assign({{shared_->wake[0], POLLIN, 0}, {acceptStalled_ ? -1 : listening_, POLLIN, 0}});
+            // A connection waiting in the queue is taken where there is room, or a peer to make room.
+            const bool room = peers.size() < kMostPeers ||
+                              std::any_of(peers.begin(), peers.end(), [](const Peer& p) { return !p.asking; });
+            fds.assign({{shared_->wake[0], POLLIN, 0}, {room && !acceptStalled_ ? listening_ : -1, POLLIN, 0}});
             for (const Peer& p : peers) fds.push_back({p.asking ? -1 : p.fd, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), -1) < 0) {
+            // Out of descriptors, it tries again after a while, or as soon as a connection ends.
+            const int polled = ::poll(fds.data(), fds.size(), acceptStalled_ ? 1000 : -1);
+            acceptStalled_ = false;
+            if (polled < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
@@ -345,6 +350,7 @@ private:
                     for (size_t i = 0; i < peers.size(); ++i)
                         if (peers[i].id == id) {
                             peers[i].asking = false;
+                            peers[i].heard = ++reads_;
                             going[i] = !SendNow(peers[i].fd, Message(kAnswer, text));
                         }
             }
@@ -354,7 +360,6 @@ private:
                 if (going[i]) {
                     ::close(peers[i].fd);
                     peers.erase(peers.begin() + std::ptrdiff_t(i));
-                    acceptStalled_ = false;
                 }
             if (fds[1].revents & POLLIN) Accept(peers);
         }
