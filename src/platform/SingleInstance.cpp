@@ -22,6 +22,7 @@
 #include <ctime>
 #include <iterator>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <poll.h>
@@ -83,13 +84,13 @@ bool SendNow(int fd, const std::string& message) {
 
 using Clock = std::chrono::steady_clock;
 
-// Tells a wait that the descriptor it watches through the event loop is ready.
-class Readiness : public wxEventLoopSourceHandler {
+// Watched by the event loop, a descriptor that is ready ends the loop's wait for events; the
+// wait for the descriptor itself then sees it.
+class WakesTheLoop : public wxEventLoopSourceHandler {
 public:
-    void OnReadWaiting() override { seen = true; }
-    void OnWriteWaiting() override { seen = true; }
-    void OnExceptionWaiting() override { seen = true; }
-    bool seen = false;
+    void OnReadWaiting() override {}
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
 };
 
 // Waits until `fd` is ready for `events` (or has ended, or failed), or `until` has passed. On
@@ -97,12 +98,10 @@ public:
 // the caller stays alive, and its handlers may break the wait off (InstanceChannel::Interrupt).
 bool WaitFor(int fd, short events, Clock::time_point until) {
     wxEventLoopBase* const loop = wxThread::IsMain() ? wxEventLoopBase::GetActive() : nullptr;
-    Readiness readiness;
-    // The loop wakes when the descriptor is ready, not only when its own events come.
-    const std::unique_ptr<wxEventLoopSource> source(
-        loop ? wxEventLoopBase::AddSourceForFD(
-                   fd, &readiness, (events & POLLOUT ? wxEVENT_SOURCE_OUTPUT : wxEVENT_SOURCE_INPUT) | wxEVENT_SOURCE_EXCEPTION)
-             : nullptr);
+    WakesTheLoop wakes;
+    const int watched = (events & POLLOUT ? wxEVENT_SOURCE_OUTPUT : wxEVENT_SOURCE_INPUT) | wxEVENT_SOURCE_EXCEPTION;
+    const std::unique_ptr<wxEventLoopSource> source(loop ? wxEventLoopBase::AddSourceForFD(fd, &wakes, watched)
+                                                         : nullptr);
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
         const int ms = int(std::clamp<decltype(left)>(left, 0, 1000));
@@ -178,8 +177,7 @@ struct Handlers {
 // The first instance serves its socket on a thread of its own, which alone reads and writes the
 // connections: a message that is cut short, stalls or is of any size never holds the window.
 // Each whole request goes to the GUI thread as an event (handled inside modal loops too), and
-// its answer back to the thread. The connections still open are answered that the window is
-// closing once the channel has closed.
+// its answer back to the thread. The connections still open close with the channel.
 class InstanceChannel::Server {
 public:
     // Serves `listening` (bound to `path`, listening), which it then owns.
@@ -188,21 +186,25 @@ public:
         shared_->handlers = {std::move(receiver), std::move(presenter)};
         struct stat st;
         if (::stat(path_.c_str(), &st) == 0) made_ = {st.st_dev, st.st_ino};
-        thread_ = std::thread([this] { Run(); });
+        if (shared_->wake[1] < 0) return;
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
     }
     // Removes the socket, if it is still the one it made.
     ~Server() {
         shared_->handlers = Handlers{};
         stop_ = true;
         shared_->Wake();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         ::close(listening_);
         struct stat st;
         if (made_ && ::stat(path_.c_str(), &st) == 0 && st.st_dev == made_->first && st.st_ino == made_->second)
             ::unlink(path_.c_str());
     }
-    // False when the thread cannot be woken (no pipe): the channel is not served then.
-    bool Ok() const { return shared_->wake[1] >= 0; }
+    // False when it has no thread (or no pipe to wake it): the channel is not served then.
+    bool Ok() const { return thread_.joinable(); }
 
 private:
     // What the thread and the GUI thread share. The handlers are the GUI thread's alone.
@@ -259,7 +261,8 @@ private:
         ForwardReply reply{ForwardReply::Failed, 1};
         // Only absolute paths without NUL bytes reach the image list.
         if (body.size() > 1 && body[0] == '/' && body.find('\0') == std::string::npos)
-            reply = handlers.receiver ? handlers.receiver(body) : ForwardReply{ForwardReply::Refused, int(Refusal::Closing)};
+            reply = handlers.receiver ? handlers.receiver(body)
+                                      : ForwardReply{ForwardReply::Refused, int(Refusal::Closing)};
         shared->Post(peer, EncodeReply(reply));
     }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <poll.h>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -83,7 +84,19 @@ TEST(SocketPeers, WhatNoStartSendsShowsNoBoxAndTheWindowTakesTheNextStartsPhoto)
                    "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
     ASSERT_TRUE(Until([&] { return fs::exists(shown) || first.Ended(); }) && first.running())
         << "the first window did not open: " << first.Output() << Text(log);
-    const std::vector<tlv::test::ShownWindow> before = first.Windows();
+    // The pointer off the window, in the screen's far corner: a tooltip it raised would be a
+    // window of the program's too. (Once the window holds the display: a display of the tests'
+    // own ends when its last client leaves.)
+    std::istringstream size(fixtures::RunTool("xdotool getdisplaygeometry"));
+    int width = 0, height = 0;
+    ASSERT_TRUE(size >> width >> height);
+    fixtures::RunTool("xdotool mousemove " + std::to_string(width - 1) + " " + std::to_string(height - 1));
+    const auto titles = [&] {
+        std::string listed;
+        for (const auto& w : first.Windows()) listed += " \"" + w.title + "\"";
+        return listed;
+    };
+    ASSERT_TRUE(Until([&] { return first.Windows().size() == 1; })) << "the main window alone:" << titles();
 
     const std::string socket = dir.File("runtime/talvane/instance.sock");
     // A path of no bytes and one declared 2 GB long, in the toolkit's IPC, are refused.
@@ -100,10 +113,7 @@ TEST(SocketPeers, WhatNoStartSendsShowsNoBoxAndTheWindowTakesTheNextStartsPhoto)
     ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output();
     EXPECT_EQ(later.status(), 0);
     EXPECT_EQ(later.Output(), "talvane: handed 1 image to the window already open\n");
-    // The window's own, and nothing more.
-    std::string titles;
-    for (const auto& w : first.Windows()) titles += "\"" + w.title + "\" ";
-    EXPECT_EQ(first.Windows().size(), before.size()) << titles;
+    EXPECT_EQ(first.Windows().size(), 1u) << "the main window alone:" << titles();
     fixtures::WriteBytes(done, {'\n'});
     ASSERT_TRUE(Until([&] { return first.Ended(); })) << Text(log);
     EXPECT_EQ(first.status(), 0) << first.Output() << Text(log);

@@ -676,11 +676,12 @@ public:
     // "refused unread" where bytes sent were left unread, "closed" where all were read, "open"
     // where it had not ended it within `limit`.
     std::string End(std::chrono::milliseconds limit = tlv::test::kHangGuard) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + limit;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, int(std::max<long>(left.count(), 0))) <= 0) return "open";
+            if (::poll(&p, 1, int(std::max<long>(left, 0))) <= 0) return "open";
             char chunk[512];
             const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
             if (n == 0) return "closed";
