@@ -166,6 +166,13 @@ int ConnectTo(const std::string& path) {
     return fd;
 }
 
+// A later start's request, as the first's thread hands it to its GUI thread.
+struct Request {
+    uint64_t peer = 0;  // the connection it came on
+    unsigned char kind = 0;
+    std::string body;
+};
+
 // What the first's GUI thread calls for each request; both empty once the channel closes.
 struct Handlers {
     InstanceChannel::Receiver receiver;
@@ -176,17 +183,21 @@ struct Handlers {
 
 // The first instance serves its socket on a thread of its own, which alone reads and writes the
 // connections: a message that is cut short, stalls or is of any size never holds the window.
-// Each whole request goes to the GUI thread as an event (handled inside modal loops too), and
-// its answer back to the thread. The connections still open close with the channel.
+// Each whole request goes to the GUI thread through a pipe its event loop watches, and becomes
+// an event there (handled inside modal loops too); its answer goes back to the thread. The
+// thread makes plain system calls only: the toolkit is the GUI thread's. The connections still
+// open close with the channel.
 class InstanceChannel::Server {
 public:
     // Serves `listening` (bound to `path`, listening), which it then owns.
     Server(int listening, std::string path, Receiver receiver, Presenter presenter)
-        : listening_(listening), path_(std::move(path)), shared_(std::make_shared<Shared>()) {
+        : listening_(listening), path_(std::move(path)), shared_(std::make_shared<Shared>()), requests_(*this) {
         shared_->handlers = {std::move(receiver), std::move(presenter)};
         struct stat st;
         if (::stat(path_.c_str(), &st) == 0) made_ = {st.st_dev, st.st_ino};
-        if (shared_->wake[1] < 0) return;
+        if (shared_->wake[1] < 0 || shared_->toGui[1] < 0) return;
+        source_.reset(wxEventLoopBase::AddSourceForFD(shared_->toGui[0], &requests_, wxEVENT_SOURCE_INPUT));
+        if (!source_) return;
         try {
             thread_ = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
@@ -194,6 +205,7 @@ public:
     }
     // Removes the socket, if it is still the one it made.
     ~Server() {
+        source_.reset();
         shared_->handlers = Handlers{};
         stop_ = true;
         shared_->Wake();
@@ -210,17 +222,32 @@ private:
     // What the thread and the GUI thread share. The handlers are the GUI thread's alone.
     struct Shared {
         Shared() {
-            if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
+            for (int* pipe : {wake, toGui})
+                if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) pipe[0] = pipe[1] = -1;
         }
         ~Shared() {
-            for (int fd : wake)
+            for (int fd : {wake[0], wake[1], toGui[0], toGui[1]})
                 if (fd >= 0) ::close(fd);
         }
-        void Wake() const {
+        // A full pipe wakes its reader all the same.
+        static void Poke(int fd) {
             const char byte = 'w';
-            // A full pipe wakes the thread all the same.
-            while (::write(wake[1], &byte, 1) < 0 && errno == EINTR) {
+            while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
             }
+        }
+        static void Drain(int fd) {
+            char drain[64];
+            while (::read(fd, drain, sizeof drain) > 0) {
+            }
+        }
+        void Wake() const { Poke(wake[1]); }
+        // The thread's: a whole request of connection `peer`, for the GUI thread.
+        void Ask(Request request) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                requests.push_back(std::move(request));
+            }
+            Poke(toGui[1]);
         }
         // The GUI thread's answer for connection `peer`.
         void Post(uint64_t peer, std::string answer) {
@@ -230,9 +257,11 @@ private:
             }
             Wake();
         }
-        int wake[2] = {-1, -1};
+        int wake[2] = {-1, -1};   // to the thread
+        int toGui[2] = {-1, -1};  // to the GUI thread
         std::mutex mutex;
         std::vector<std::pair<uint64_t, std::string>> answers;  // guarded by `mutex`
+        std::vector<Request> requests;                          // guarded by `mutex`
         Handlers handlers;
     };
 
@@ -286,13 +315,9 @@ private:
                 if (!most || BodyLength(peer.in) > *most) return false;
             }
         }
-        const unsigned char kind = static_cast<unsigned char>(peer.in[0]);
-        std::string body = peer.in.substr(kHeaderBytes);
+        shared_->Ask(Request{peer.id, static_cast<unsigned char>(peer.in[0]), peer.in.substr(kHeaderBytes)});
         peer.in.clear();
         peer.asking = true;
-        events_.CallAfter([shared = shared_, id = peer.id, kind, body = std::move(body)]() mutable {
-            Answer(shared, id, kind, std::move(body));
-        });
         return true;
     }
 
@@ -339,9 +364,7 @@ private:
             }
             std::vector<bool> going(peers.size(), false);
             if (fds[0].revents) {
-                char drain[64];
-                while (::read(shared_->wake[0], drain, sizeof drain) > 0) {
-                }
+                Shared::Drain(shared_->wake[0]);
                 std::vector<std::pair<uint64_t, std::string>> answers;
                 {
                     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -373,8 +396,33 @@ private:
     const std::string path_;
     std::optional<std::pair<dev_t, ino_t>> made_;
     std::shared_ptr<Shared> shared_;
-    // The GUI thread's end of the requests: its events are dropped with it.
+    // On the GUI thread: the requests that came, each made an event of the loop's.
+    class Requests : public wxEventLoopSourceHandler {
+    public:
+        explicit Requests(Server& server) : server_(server) {}
+        void OnReadWaiting() override {
+            const std::shared_ptr<Shared>& shared = server_.shared_;
+            Shared::Drain(shared->toGui[0]);
+            std::vector<Request> requests;
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                requests.swap(shared->requests);
+            }
+            for (Request& r : requests)
+                server_.events_.CallAfter([shared, r = std::move(r)]() mutable {
+                    Answer(shared, r.peer, r.kind, std::move(r.body));
+                });
+        }
+        void OnWriteWaiting() override {}
+        void OnExceptionWaiting() override {}
+
+    private:
+        Server& server_;
+    };
+    // Its events are dropped with it.
     wxEvtHandler events_;
+    Requests requests_;
+    std::unique_ptr<wxEventLoopSource> source_;
     std::atomic<bool> stop_{false};
     // The thread's own.
     uint64_t lastId_ = 0, reads_ = 0;
