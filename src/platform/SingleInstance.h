@@ -2,10 +2,9 @@
 // runtime folder and serves a Unix-domain socket there (messages of its own, each with its
 // kind and length before it); a later start hands its image paths to it, one at a time, and
 // learns for each whether it was taken; then it asks the first to bring its window to the
-// front. A later start waits
-// for as long as the first holds its lock, however long it takes to start or however busy
-// it is with other starts' images, or until the user stops it; only a hand-over that cannot
-// succeed is given up.
+// front. A later start waits for as long as the first holds its lock, however long it takes
+// to start or however busy it is with other starts' images, or until the user stops it; only
+// a hand-over that cannot succeed is given up.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +35,8 @@ enum class HandOverLoss {
 // with no socket beside it is one whose holder cannot serve (a start still on its way there,
 // on a loaded machine, is waited for until then).
 inline constexpr int kServeWithinSeconds = 30;
-// One wait for an answer lasts at most this long; then the path goes
-// again on a new connection and the later start waits on. Only the user ends the waiting.
+// One wait for an answer lasts at most this long; then the path goes again on a new
+// connection and the later start waits on. Only the user ends the waiting.
 inline constexpr int kOneWaitSeconds = 600;
 
 // What a later start sees when a connect or an answer did not come.
