@@ -33,7 +33,7 @@ echo "== cores: $(nproc), $jobs jobs"
 # Executables with threaded tests, and the suites of those tests; the render service's check
 # of the prepare without the preview runs on one thread and takes 100 s here. Each program
 # runs as a few shards (TLV_TEST_SHARDED) that take only these suites (gtest's filter).
-tsan_targets=(e2e_tests core_tests filter_interface_tests ipmhost_tests ipmhost_points_tests filter_host_unit_tests tlv_preview_unit_tests)
+tsan_targets=(e2e_tests platform_tests core_tests filter_interface_tests ipmhost_tests ipmhost_points_tests filter_host_unit_tests tlv_preview_unit_tests)
 # The suites themselves: tests/tsan-suites.txt (the tree's test programs are built of the files
 # that hold them).
 mapfile -t tsan_suites < <(grep -E '^[A-Za-z0-9_]+$' tests/tsan-suites.txt)

@@ -3,20 +3,29 @@
 #include "platform/AppFolders.h"
 #include "platform/OwnFiles.h"
 
-#include <wx/ipc.h>
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/log.h>
 #include <wx/snglinst.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
-#include <dirent.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,115 +41,393 @@ namespace platform {
 
 namespace {
 
-// A path travels as raw bytes in a poke of this item; the answer to the last poke is
-// then asked for with a request of the other, so the sender learns what became of it.
-constexpr char kPathItem[] = "path";
-constexpr char kResultItem[] = "result";
-// The window asked for, with the token as the poke's bytes ("-" for none: a poke carries
-// at least one byte).
-constexpr char kPresentItem[] = "present";
-constexpr char kNoToken[] = "-";
+// The wire between starts, both ends this program: each message is one byte naming its kind,
+// its body's length in four bytes (most significant first), then the body. A message of a
+// kind the reader does not expect there, or longer than any start sends, is refused unread:
+// the connection is closed.
+constexpr size_t kHeaderBytes = 5;
+enum Kind : unsigned char {
+    kGreeting = 'G',  // the first's, as it takes a connection: a later start speaks only after it
+    kPath = 'P',      // a path for the window
+    kWindow = 'W',    // the window asked for, with the token (empty for none)
+    kAnswer = 'A',    // the first's answer to either
+};
 constexpr char kPresented[] = "presented";
-// What the server hands each connection; both empty once the channel closes.
+// "refused 1 -32767 -32767 32767 32767" with room to spare.
+constexpr size_t kMostAnswerBytes = 128;
+// The longest body a later start sends of `kind`; nullopt for a kind it never sends.
+std::optional<size_t> MostRequestBytes(unsigned char kind) {
+    if (kind == kPath) return kMaxForwardedPathBytes;
+    if (kind == kWindow) return kMaxPresentTokenBytes;
+    return std::nullopt;
+}
+
+std::string Message(unsigned char kind, const std::string& body) {
+    const uint32_t n = uint32_t(body.size());
+    std::string m{char(kind), char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    return m + body;
+}
+
+uint32_t BodyLength(const std::string& header) {
+    const auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(header[i])); };
+    return byte(1) << 24 | byte(2) << 16 | byte(3) << 8 | byte(4);
+}
+
+// Sends a whole message without waiting (a message is far smaller than a socket's buffer, and
+// a peer only sends its next after it read the answer): false when it cannot go at once.
+bool SendNow(int fd, const std::string& message) {
+    ssize_t n;
+    do n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    return n == ssize_t(message.size());
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Watched by the event loop, a descriptor that is ready ends the loop's wait for events; the
+// wait for the descriptor itself then sees it.
+class WakesTheLoop : public wxEventLoopSourceHandler {
+public:
+    void OnReadWaiting() override {}
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+};
+
+// Waits until `fd` is ready for `events` (or has ended, or failed), or `until` has passed. On
+// the GUI thread, while an event loop is active, its events go through meanwhile: a window of
+// the caller stays alive, and its handlers may break the wait off (InstanceChannel::Interrupt).
+bool WaitFor(int fd, short events, Clock::time_point until) {
+    wxEventLoopBase* const loop = wxThread::IsMain() ? wxEventLoopBase::GetActive() : nullptr;
+    WakesTheLoop wakes;
+    const int watched = (events & POLLOUT ? wxEVENT_SOURCE_OUTPUT : wxEVENT_SOURCE_INPUT) | wxEVENT_SOURCE_EXCEPTION;
+    const std::unique_ptr<wxEventLoopSource> source(loop ? wxEventLoopBase::AddSourceForFD(fd, &wakes, watched)
+                                                         : nullptr);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        const int ms = int(std::clamp<decltype(left)>(left, 0, 1000));
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, loop ? 0 : ms);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return false;
+        if (left <= 0) return false;
+        // At most a second at a time, so that a wake-up the loop did not pass on costs no more.
+        if (loop) loop->DispatchTimeout((unsigned long)ms);
+    }
+}
+
+// A later start's side: sends a whole message, waiting while the socket's buffer is full.
+bool Send(int fd, const std::string& message, Clock::time_point until) {
+    for (size_t at = 0; at < message.size();) {
+        const ssize_t n = ::send(fd, message.data() + at, message.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) at += size_t(n);
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+        else if (n < 0 && errno == EAGAIN && !WaitFor(fd, POLLOUT, until)) return false;
+    }
+    return true;
+}
+
+// A later start's side: reads one message of `kind` whose body is at most `most` bytes into
+// `body`, waiting for it until `until`. False when anything else comes, the connection ends, or
+// nothing came in time.
+bool Receive(int fd, unsigned char kind, size_t most, std::string* body, Clock::time_point until) {
+    std::string in;
+    size_t whole = kHeaderBytes;
+    while (in.size() < whole) {
+        if (!WaitFor(fd, POLLIN, until)) return false;
+        char chunk[kHeaderBytes + kMostAnswerBytes];
+        const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, whole - in.size()), MSG_DONTWAIT);
+        if (n == 0) return false;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        in.append(chunk, size_t(n));
+        if (in.size() == kHeaderBytes) {
+            if (static_cast<unsigned char>(in[0]) != kind || BodyLength(in) > most) return false;
+            whole += BodyLength(in);
+        }
+    }
+    *body = in.substr(kHeaderBytes);
+    return true;
+}
+
+// A connection to the socket at `path`, made without waiting: -1 while nobody serves there, or
+// while the queue of connections not yet taken is full.
+int ConnectTo(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), std::min(path.size(), sizeof address.sun_path - 1));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A later start's request, as the first's thread hands it to its GUI thread.
+struct Request {
+    uint64_t peer = 0;  // the connection it came on
+    unsigned char kind = 0;
+    std::string body;
+};
+
+// What the first's GUI thread calls for each request; both empty once the channel closes.
 struct Handlers {
     InstanceChannel::Receiver receiver;
     InstanceChannel::Presenter presenter;
 };
-using SharedHandlers = std::shared_ptr<Handlers>;
-
-class ServerConnection : public wxConnection {
-public:
-    explicit ServerConnection(SharedHandlers handlers) : handlers_(std::move(handlers)) {}
-
-    bool OnPoke(const wxString&, const wxString& item, const void* data, size_t size, wxIPCFormat) override {
-        if (item == kPresentItem) {
-            std::string token = data ? std::string(static_cast<const char*>(data), size) : std::string();
-            if (token == kNoToken || !IsPresentToken(token)) token.clear();
-            if (handlers_->presenter) handlers_->presenter(token);
-            last_ = kPresented;
-            return true;
-        }
-        ForwardReply reply;
-        reply.kind = ForwardReply::Failed;
-        reply.code = 1;
-        const char* bytes = static_cast<const char*>(data);
-        // Only absolute paths of sane length, without NUL bytes, reach the image list.
-        if (item == kPathItem && bytes && size > 1 && size <= kMaxForwardedPathBytes && bytes[0] == '/' &&
-            std::memchr(bytes, '\0', size) == nullptr) {
-            if (handlers_->receiver)
-                reply = handlers_->receiver(std::string(bytes, size));
-            else
-                reply = {ForwardReply::Refused, int(Refusal::Closing)};  // the channel is closing
-        }
-        last_ = EncodeReply(reply);
-        return true;
-    }
-
-    const void* OnRequest(const wxString&, const wxString& item, size_t* size, wxIPCFormat) override {
-        if (item != kResultItem) return nullptr;
-        answer_ = last_;
-        *size = answer_.size();
-        return answer_.data();
-    }
-
-private:
-    SharedHandlers handlers_;
-    std::string last_ = EncodeReply(ForwardReply{});
-    std::string answer_;
-};
-
-class ClientConnection : public wxConnection {
-public:
-    // Adding an image reads its header on the receiver's GUI thread, which takes the other
-    // starts' images one at a time and may be busy besides (decoding, a loaded machine).
-    // Forward reads every answer itself: the toolkit's handler, which would read from the
-    // same socket (and close it on a loss) from inside Forward's waits where an event loop
-    // is active, gets no notifications.
-    void Prepare(long replyTimeoutSeconds) {
-        if (!m_sock) return;
-        m_sock->SetTimeout(replyTimeoutSeconds);
-        m_sock->Notify(false);
-    }
-    // The connection is owned by Forward, not deleted by the toolkit.
-    bool OnDisconnect() override { return true; }
-    // Deletes the connection, then closes its socket. The toolkit's destructor closes the
-    // socket first and then flushes what is left unsent into it: where the first instance
-    // has gone (its goodbye could not be sent), that write to the closed socket crashes.
-    void Close() {
-        wxSocketBase* socket = m_sock;
-        m_sock = nullptr;
-        if (socket) socket->SetClientData(nullptr);
-        delete this;
-        if (socket) socket->Destroy();
-    }
-};
-
-struct CloseConnection {
-    void operator()(ClientConnection* c) const { c->Close(); }
-};
-using ClientConnectionPtr = std::unique_ptr<ClientConnection, CloseConnection>;
-
-class Client : public wxClient {
-public:
-    wxConnectionBase* OnMakeConnection() override { return new ClientConnection; }
-};
 
 }  // namespace
 
-class InstanceChannel::Server : public wxServer {
+// The first instance serves its socket on a thread of its own, which alone reads and writes the
+// connections: a message that is cut short, stalls or is of any size never holds the window.
+// Each whole request goes to the GUI thread through a pipe its event loop watches, and becomes
+// an event there (handled inside modal loops too); its answer goes back to the thread. The
+// thread makes plain system calls only: the toolkit is the GUI thread's. The connections still
+// open close with the channel.
+class InstanceChannel::Server {
 public:
-    Server(Receiver receiver, Presenter presenter)
-        : handlers_(std::make_shared<Handlers>(Handlers{std::move(receiver), std::move(presenter)})) {}
-    // Connections still open refuse from now on.
-    ~Server() override { *handlers_ = Handlers{}; }
-
-    wxConnectionBase* OnAcceptConnection(const wxString& topic) override {
-        if (topic != kInstanceTopic) return nullptr;
-        return new ServerConnection(handlers_);
+    // Serves `listening` (bound to `path`, listening), which it then owns.
+    Server(int listening, std::string path, Receiver receiver, Presenter presenter)
+        : listening_(listening), path_(std::move(path)), shared_(std::make_shared<Shared>()), requests_(*this) {
+        shared_->handlers = {std::move(receiver), std::move(presenter)};
+        struct stat st;
+        if (::stat(path_.c_str(), &st) == 0) made_ = {st.st_dev, st.st_ino};
+        if (shared_->wake[1] < 0 || shared_->toGui[1] < 0) return;
+        source_.reset(wxEventLoopBase::AddSourceForFD(shared_->toGui[0], &requests_, wxEVENT_SOURCE_INPUT));
+        if (!source_) return;
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
     }
+    // Removes the socket, if it is still the one it made.
+    ~Server() {
+        source_.reset();
+        shared_->handlers = Handlers{};
+        stop_ = true;
+        shared_->Wake();
+        if (thread_.joinable()) thread_.join();
+        ::close(listening_);
+        struct stat st;
+        if (made_ && ::stat(path_.c_str(), &st) == 0 && st.st_dev == made_->first && st.st_ino == made_->second)
+            ::unlink(path_.c_str());
+    }
+    // False when it has no thread (or no pipe to wake it): the channel is not served then.
+    bool Ok() const { return thread_.joinable(); }
 
 private:
-    SharedHandlers handlers_;
+    // What the thread and the GUI thread share. The handlers are the GUI thread's alone.
+    struct Shared {
+        Shared() {
+            for (int* pipe : {wake, toGui})
+                if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) pipe[0] = pipe[1] = -1;
+        }
+        ~Shared() {
+            for (int fd : {wake[0], wake[1], toGui[0], toGui[1]})
+                if (fd >= 0) ::close(fd);
+        }
+        // A full pipe wakes its reader all the same.
+        static void Poke(int fd) {
+            const char byte = 'w';
+            while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
+            }
+        }
+        static void Drain(int fd) {
+            char drain[64];
+            while (::read(fd, drain, sizeof drain) > 0) {
+            }
+        }
+        void Wake() const { Poke(wake[1]); }
+        // The thread's: a whole request of connection `peer`, for the GUI thread.
+        void Ask(Request request) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                requests.push_back(std::move(request));
+            }
+            Poke(toGui[1]);
+        }
+        // The GUI thread's answer for connection `peer`.
+        void Post(uint64_t peer, std::string answer) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                answers.emplace_back(peer, std::move(answer));
+            }
+            Wake();
+        }
+        int wake[2] = {-1, -1};   // to the thread
+        int toGui[2] = {-1, -1};  // to the GUI thread
+        std::mutex mutex;
+        std::vector<std::pair<uint64_t, std::string>> answers;  // guarded by `mutex`
+        std::vector<Request> requests;                          // guarded by `mutex`
+        Handlers handlers;
+    };
+
+    // One connection: the message it is sending, read up to its end and no further.
+    struct Peer {
+        int fd = -1;
+        uint64_t id = 0;
+        std::string in;
+        bool asking = false;  // its request is with the GUI thread: nothing more is read meanwhile
+        uint64_t heard = 0;   // when it last sent a byte or was answered, in the thread's count
+    };
+    // Connections served at once. Beyond them the oldest that is sending (or silent) goes for
+    // a new one, so that peers that stall cannot shut later starts out; while every one waits for
+    // the window, the others wait in the socket's queue.
+    static constexpr size_t kMostPeers = 32;
+
+    // On the GUI thread: what becomes of one request.
+    static void Answer(const std::shared_ptr<Shared>& shared, uint64_t peer, unsigned char kind, std::string body) {
+        const Handlers handlers = shared->handlers;  // the channel may close while one of them runs
+        if (kind == kWindow) {
+            if (!IsPresentToken(body)) body.clear();
+            if (handlers.presenter) handlers.presenter(body);
+            shared->Post(peer, kPresented);
+            return;
+        }
+        ForwardReply reply{ForwardReply::Failed, 1};
+        // Only absolute paths without NUL bytes reach the image list.
+        if (body.size() > 1 && body[0] == '/' && body.find('\0') == std::string::npos)
+            reply = handlers.receiver ? handlers.receiver(body)
+                                      : ForwardReply{ForwardReply::Refused, int(Refusal::Closing)};
+        shared->Post(peer, EncodeReply(reply));
+    }
+
+    // Reads what has come of a peer's message, never past its end; a whole request goes to the
+    // GUI thread. False when the peer is to go: it ended, failed, or sent what no start sends.
+    bool Read(Peer& peer) {
+        for (;;) {
+            const size_t whole = kHeaderBytes + (peer.in.size() < kHeaderBytes ? 0 : BodyLength(peer.in));
+            if (peer.in.size() == whole) break;
+            char chunk[kHeaderBytes + kMaxForwardedPathBytes];
+            const ssize_t n = ::recv(peer.fd, chunk, std::min(sizeof chunk, whole - peer.in.size()), MSG_DONTWAIT);
+            if (n == 0) return false;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno == EAGAIN;
+            }
+            peer.in.append(chunk, size_t(n));
+            peer.heard = ++reads_;
+            if (peer.in.size() == kHeaderBytes) {
+                const std::optional<size_t> most = MostRequestBytes(static_cast<unsigned char>(peer.in[0]));
+                if (!most || BodyLength(peer.in) > *most) return false;
+            }
+        }
+        shared_->Ask(Request{peer.id, static_cast<unsigned char>(peer.in[0]), peer.in.substr(kHeaderBytes)});
+        peer.in.clear();
+        peer.asking = true;
+        return true;
+    }
+
+    // Takes a waiting connection, greeting it; another process's is refused.
+    void Accept(std::vector<Peer>& peers) {
+        if (peers.size() >= kMostPeers) {
+            auto oldest = peers.end();
+            for (auto p = peers.begin(); p != peers.end(); ++p)
+                if (!p->asking && (oldest == peers.end() || p->heard < oldest->heard)) oldest = p;
+            if (oldest == peers.end()) return;
+            ::close(oldest->fd);
+            peers.erase(oldest);
+        }
+        const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            acceptStalled_ = errno != EAGAIN && errno != EINTR && errno != ECONNABORTED;
+            return;
+        }
+        ucred peerCred = {};
+        socklen_t size = sizeof peerCred;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peerCred, &size) != 0 || peerCred.uid != ::geteuid() ||
+            !SendNow(fd, Message(kGreeting, {}))) {
+            ::close(fd);
+            return;
+        }
+        peers.push_back(Peer{fd, ++lastId_, {}, false, ++reads_});
+    }
+
+    void Run() {
+        std::vector<Peer> peers;
+        std::vector<pollfd> fds;
+        while (!stop_) {
+            // A connection waiting in the queue is taken where there is room, or a peer to make room.
+            const bool room = peers.size() < kMostPeers ||
+                              std::any_of(peers.begin(), peers.end(), [](const Peer& p) { return !p.asking; });
+            fds.assign({{shared_->wake[0], POLLIN, 0}, {room && !acceptStalled_ ? listening_ : -1, POLLIN, 0}});
+            for (const Peer& p : peers) fds.push_back({p.asking ? -1 : p.fd, POLLIN, 0});
+            // Out of descriptors, it tries again after a while, or as soon as a connection ends.
+            const int polled = ::poll(fds.data(), fds.size(), acceptStalled_ ? 1000 : -1);
+            acceptStalled_ = false;
+            if (polled < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            std::vector<bool> going(peers.size(), false);
+            if (fds[0].revents) {
+                Shared::Drain(shared_->wake[0]);
+                std::vector<std::pair<uint64_t, std::string>> answers;
+                {
+                    std::lock_guard<std::mutex> lock(shared_->mutex);
+                    answers.swap(shared_->answers);
+                }
+                // A peer that went meanwhile gets none. One that does not read its answers and
+                // keeps asking fills its buffer, and goes.
+                for (const auto& [id, text] : answers)
+                    for (size_t i = 0; i < peers.size(); ++i)
+                        if (peers[i].id == id) {
+                            peers[i].asking = false;
+                            peers[i].heard = ++reads_;
+                            going[i] = !SendNow(peers[i].fd, Message(kAnswer, text));
+                        }
+            }
+            for (size_t i = 0; i < peers.size(); ++i)
+                if (!going[i] && !peers[i].asking && fds[i + 2].revents) going[i] = !Read(peers[i]);
+            for (size_t i = peers.size(); i-- > 0;)
+                if (going[i]) {
+                    ::close(peers[i].fd);
+                    peers.erase(peers.begin() + std::ptrdiff_t(i));
+                }
+            if (fds[1].revents & POLLIN) Accept(peers);
+        }
+        for (const Peer& p : peers) ::close(p.fd);
+    }
+
+    const int listening_;
+    const std::string path_;
+    std::optional<std::pair<dev_t, ino_t>> made_;
+    std::shared_ptr<Shared> shared_;
+    // On the GUI thread: the requests that came, each made an event of the loop's.
+    class Requests : public wxEventLoopSourceHandler {
+    public:
+        explicit Requests(Server& server) : server_(server) {}
+        void OnReadWaiting() override {
+            const std::shared_ptr<Shared>& shared = server_.shared_;
+            Shared::Drain(shared->toGui[0]);
+            std::vector<Request> requests;
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                requests.swap(shared->requests);
+            }
+            for (Request& r : requests)
+                server_.events_.CallAfter([shared, r = std::move(r)]() mutable {
+                    Answer(shared, r.peer, r.kind, std::move(r.body));
+                });
+        }
+        void OnWriteWaiting() override {}
+        void OnExceptionWaiting() override {}
+
+    private:
+        Server& server_;
+    };
+    // Its events are dropped with it.
+    wxEvtHandler events_;
+    Requests requests_;
+    std::unique_ptr<wxEventLoopSource> source_;
+    std::atomic<bool> stop_{false};
+    // The thread's own.
+    uint64_t lastId_ = 0, reads_ = 0;
+    bool acceptStalled_ = false;
+    std::thread thread_;
 };
 
 namespace {
@@ -330,7 +617,7 @@ bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr, long* h
 // taken under this one beside it.
 constexpr char kSecondLockSuffix[] = ".lock";
 
-// Why a file the toolkit could not make in `folder` (the lock file, the socket) was not made:
+// Why a file that could not be made in `folder` (the lock file, the socket) was not made:
 // the errno of making and writing one there now (ENOSPC: the folder's disk is full; EROFS: it
 // is read-only), 0 where that works. The toolkit's own failure says only that it failed, in
 // lines of its own, or with the errno of a later step (a failed create read as "no such file").
@@ -438,21 +725,33 @@ InstanceChannel::~InstanceChannel() {
 
 bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string* message) {
     if (!first_) return false;
-    // A socket left by a killed first instance is replaced (the toolkit removes it): only the
-    // lock holder gets here. Anything else by that name is not the program's, and stays.
+    // Its requests are handled as the event loop's events.
+    if (!wxTheApp) {
+        if (message) *message = "the socket " + socketPath_ + " cannot be served without an event loop";
+        return false;
+    }
+    // A socket left by a killed first instance is replaced: only the lock holder gets here.
+    // Anything else by that name is not the program's, and stays.
     struct stat st;
     if (::lstat(socketPath_.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
         if (message) *message = socketPath_ + " is no socket of the program's, and is left as it is";
         return false;
     }
-    auto server = std::make_unique<Server>(std::move(receiver), std::move(presenter));
-    bool made = false;
-    {
-        wxLogNull quiet;  // its failure is said below, with its cause
-        made = server->Create(wxString::FromUTF8(socketPath_));
-        if (!made) server.reset();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size());  // shorter than the field (Open)
+    const bool bound = fd >= 0 && (::unlink(socketPath_.c_str()) == 0 || errno == ENOENT) &&
+                       ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    std::unique_ptr<Server> server;
+    if (bound && ::chmod(socketPath_.c_str(), 0600) == 0 && ::listen(fd, 16) == 0) {
+        server = std::make_unique<Server>(fd, socketPath_, std::move(receiver), std::move(presenter));
+        if (!server->Ok()) server.reset();  // closes the socket and removes it
+    } else if (fd >= 0) {
+        if (bound) ::unlink(socketPath_.c_str());
+        ::close(fd);
     }
-    if (!made) {
+    if (!server) {
         const std::string folder = socketPath_.substr(0, socketPath_.rfind('/'));
         if (message) *message = NotMade("the socket", socketPath_, WhyNoFileIn(folder));
         return false;
@@ -479,38 +778,24 @@ bool InstanceChannel::FirstHoldsLock() const {
 }
 
 void InstanceChannel::Interrupt() const {
-    // The toolkit keeps the socket of a connection it is still making to itself, so the
-    // connections are found among this process's descriptors by what they are connected to.
-    struct stat instance;
-    const bool socketThere = ::stat(socketPath_.c_str(), &instance) == 0;
-    DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds) return;
-    while (const dirent* entry = ::readdir(fds)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-        const int fd = std::atoi(entry->d_name);
-        struct stat st;
-        if (fd == ::dirfd(fds) || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_un peer = {};
-        socklen_t size = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX ||
-            size <= offsetof(sockaddr_un, sun_path))
-            continue;
-        const std::string path(peer.sun_path, ::strnlen(peer.sun_path, size - offsetof(sockaddr_un, sun_path)));
-        struct stat there;
-        const bool same = path == socketPath_ || (socketThere && ::stat(path.c_str(), &there) == 0 &&
-                                                  there.st_dev == instance.st_dev && there.st_ino == instance.st_ino);
-        if (same) ::shutdown(fd, SHUT_RDWR);
-    }
-    ::closedir(fds);
+    if (linkFd_ >= 0) ::shutdown(linkFd_, SHUT_RDWR);
 }
 
 std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string>& paths, const std::string& token,
                                                    bool* presented, HandOverWait* wait) {
     std::vector<ForwardReply> replies(paths.size());
     if (presented) *presented = false;
-    wxLogNull quiet;  // a refused connect is expected while the first instance starts or is busy
-    Client client;
-    ClientConnectionPtr conn;
+    // The connection to the first, open while one is; Interrupt shuts it down.
+    struct Link {
+        int& shown;
+        int fd = -1;
+        void Reset(int next = -1) {
+            if (fd >= 0) ::close(fd);
+            fd = shown = next;
+        }
+        ~Link() { Reset(); }
+    } link{linkFd_};
+    const auto inOneWait = [] { return Clock::now() + std::chrono::seconds(kOneWaitSeconds); };
     size_t next = 0;  // the first path without its answer
     // Whether each path went out without its answer coming back: a first instance that lives
     // may still take it when it reads what waits in its socket.
@@ -525,23 +810,30 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
         if (wait) wait->Answered();
     };
     // A connect fails at once while the first has no socket yet and while its queue of
-    // connections not yet accepted is full (it is busy with others): tried again while it lives.
+    // connections not yet taken is full (it is busy with others): tried again while it lives.
+    // A first that is stopped has its connections queued by the system but greets none: that
+    // wait is the user's to end.
     const auto connect = [&] {
         for (int failed = 0;; ++failed) {
             if (stopped()) return HandOverLoss::Cancelled;
             waiting();
-            conn.reset(static_cast<ClientConnection*>(
-                client.MakeConnection("localhost", wxString::FromUTF8(socketPath_), kInstanceTopic)));
-            if (conn) {
-                conn->Prepare(kOneWaitSeconds);
+            link.Reset(ConnectTo(socketPath_));
+            std::string greeting;
+            if (link.fd >= 0 && Receive(link.fd, kGreeting, 0, &greeting, inOneWait())) {
                 answered();
                 return HandOverLoss::NotLost;
             }
+            link.Reset();
             if (stopped()) return HandOverLoss::Cancelled;
             if (const HandOverLoss loss = LossAfter(See()); loss != HandOverLoss::NotLost) return loss;
             if (wait) wait->Pause(RetryPauseMs(failed));
             else wxMilliSleep(RetryPauseMs(failed));
         }
+    };
+    // Sends a request and reads its answer, within one wait.
+    const auto ask = [&](Kind kind, const std::string& body, std::string* answer) {
+        const Clock::time_point until = inOneWait();
+        return Send(link.fd, Message(kind, body), until) && Receive(link.fd, kAnswer, kMostAnswerBytes, answer, until);
     };
     HandOverLoss loss = connect();
     while (loss == HandOverLoss::NotLost && next < paths.size()) {
@@ -556,12 +848,9 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
         }
         waiting();
         sent[next] = true;
-        size_t size = 0;
-        const void* data = conn->Poke(kPathItem, absolute.data(), absolute.size(), wxIPC_PRIVATE)
-                               ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
-                               : nullptr;
-        if (data) {
-            const ForwardReply reply = DecodeReply(std::string(static_cast<const char*>(data), size));
+        std::string answer;
+        if (ask(kPath, absolute, &answer)) {
+            const ForwardReply reply = DecodeReply(answer);
             replies[next++] = reply;
             answered();
             // A window that is ending takes none of the others either: they are not sent.
@@ -572,7 +861,7 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
         // No answer within one wait, the connection broke, or the user stopped waiting: while
         // the first lives, this path goes again on a new connection (one it took already is
         // "listed" then).
-        conn.reset();
+        link.Reset();
         loss = stopped() ? HandOverLoss::Cancelled : LossAfter(See());
         if (loss == HandOverLoss::NotLost) loss = connect();
     }
@@ -583,19 +872,15 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
         }
         return replies;
     }
-    // Last, so that the window comes to the front with the images it took. Its answer is
-    // waited for: a connection closed right after a poke may lose it.
+    // Last, so that the window comes to the front with the images it took.
     for (const ForwardReply& reply : replies)
         if (!reply.Taken()) return replies;
     if (stopped()) return replies;
     waiting();
-    const std::string sentToken = token.empty() ? std::string(kNoToken) : token;
-    size_t size = 0;
-    const void* answer = conn->Poke(kPresentItem, sentToken.data(), sentToken.size(), wxIPC_PRIVATE)
-                             ? conn->Request(kResultItem, &size, wxIPC_PRIVATE)
-                             : nullptr;
-    if (answer) answered();
-    if (presented) *presented = answer && std::string(static_cast<const char*>(answer), size) == kPresented;
+    std::string answer;
+    const bool asked = ask(kWindow, IsPresentToken(token) ? token : std::string(), &answer);
+    if (asked) answered();
+    if (presented) *presented = asked && answer == kPresented;
     return replies;
 }
 

@@ -1,10 +1,10 @@
 // One running instance per user. The first start holds a lock in the user's private
-// runtime folder and serves a Unix-domain socket there (wx IPC, topic "instance"); a
-// later start hands its image paths to it, one at a time, and learns for each whether it
-// was taken; then it asks the first to bring its window to the front. A later start waits
-// for as long as the first holds its lock, however long it takes to start or however busy
-// it is with other starts' images, or until the user stops it; only a hand-over that cannot
-// succeed is given up.
+// runtime folder and serves a Unix-domain socket there (messages of its own, each with its
+// kind and length before it); a later start hands its image paths to it, one at a time, and
+// learns for each whether it was taken; then it asks the first to bring its window to the
+// front. A later start waits for as long as the first holds its lock, however long it takes
+// to start or however busy it is with other starts' images, or until the user stops it; only
+// a hand-over that cannot succeed is given up.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@ class wxSingleInstanceChecker;
 
 namespace platform {
 
-inline constexpr char kInstanceTopic[] = "instance";
-// A forwarded path is at most this long (PATH_MAX); longer data is refused unread.
+// A forwarded path is at most this long (PATH_MAX). A message longer than any a later start
+// sends, or of a kind it never sends, is refused unread: its connection is closed.
 inline constexpr size_t kMaxForwardedPathBytes = 4096;
 
 // Why a later start stopped waiting for the first instance (the code of a Lost reply).
@@ -35,8 +35,8 @@ enum class HandOverLoss {
 // with no socket beside it is one whose holder cannot serve (a start still on its way there,
 // on a loaded machine, is waited for until then).
 inline constexpr int kServeWithinSeconds = 30;
-// One wait for an answer lasts at most this long (the toolkit's own limit); then the path goes
-// again on a new connection and the later start waits on. Only the user ends the waiting.
+// One wait for an answer lasts at most this long; then the path goes again on a new
+// connection and the later start waits on. Only the user ends the waiting.
 inline constexpr int kOneWaitSeconds = 600;
 
 // What a later start sees when a connect or an answer did not come.
@@ -185,8 +185,8 @@ public:
     std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token,
                                       bool* presented = nullptr, HandOverWait* wait = nullptr);
 
-    // Breaks off a wait of Forward under way: this process's connections to the socket are
-    // shut down (not closed: the toolkit still owns them), so the wait ends at once.
+    // Breaks off a wait of Forward under way: its connection to the socket is shut down, so the
+    // wait ends at once. On the thread that forwards (from a handler that runs inside the wait).
     void Interrupt() const;
 
 private:
@@ -199,6 +199,7 @@ private:
     std::string socketPath_;
     std::unique_ptr<wxSingleInstanceChecker> checker_;
     std::unique_ptr<Server> server_;
+    mutable int linkFd_ = -1;  // Forward's connection, while one is open
 };
 
 }  // namespace platform

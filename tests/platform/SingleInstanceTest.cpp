@@ -18,7 +18,9 @@
 #include <cstring>
 #include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -652,6 +654,113 @@ TEST(SingleInstance, ALaterStartStopsWaitingForAStoppedFirst) {
     Probe next({runtime, "/p/s.png"});
     EXPECT_EQ(next.Line(), "reply added");
     EXPECT_EQ(first.Line(), "got /p/s.png") << "the cancelled path reached the first";
+}
+
+// A connection to the first's socket made as any process of the user may make one.
+class RawPeer {
+public:
+    explicit RawPeer(const std::string& socketPath) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawPeer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Send(const std::string& bytes) const {
+        return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // How the first ended the connection, once it has (what it sent before is passed over):
+    // "refused unread" where bytes sent were left unread, "closed" where all were read, "open"
+    // where it had not ended it within `limit`.
+    std::string End(std::chrono::milliseconds limit = tlv::test::kHangGuard) const {
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + limit;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, int(std::max<long>(left, 0))) <= 0) return "open";
+            char chunk[512];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n == 0) return "closed";
+            if (n < 0) return errno == ECONNRESET ? "refused unread" : std::strerror(errno);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+// A message of the program's: its kind, its length (four bytes, most significant first), and
+// `body`, which may be a part of that length only.
+std::string Framed(char kind, uint32_t length, const std::string& body) {
+    return std::string{kind, char(length >> 24), char(length >> 16), char(length >> 8), char(length)} + body;
+}
+
+// The toolkit's own IPC, as another program speaks it: a byte for the kind, then strings and
+// data each after its length (four bytes, least significant first).
+std::string ToolkitIpc(char kind, const std::string& item, uint32_t size, const std::string& data) {
+    const auto length = [](uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; };
+    const std::string connect = std::string{10} + length(8) + "instance";
+    const std::string formatted = std::string{20} + length(size) + data;  // private data
+    return connect + std::string{kind} + (item.empty() ? "" : length(uint32_t(item.size())) + item) + formatted;
+}
+
+// Any process of the user may write to the socket. A message longer than any start sends, or of
+// a kind none sends (the toolkit's own IPC among them), is refused unread; one cut short, even
+// by many peers at once, holds nothing. None of it reaches the window or fails an assertion, and
+// the window takes the next start's path at once.
+TEST(SingleInstance, WhatNoStartSendsIsRefusedUnreadAndTheWindowAnswersTheNextAtOnce) {
+    const size_t longest = platform::kMaxForwardedPathBytes;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int peers;  // that send it at once
+        const char* end;
+    };
+    const Case cases[] = {
+        {"a path declared 2 GB long", Framed('P', 0x80000000u, "/p/"), 1, "refused unread"},
+        {"a path one byte longer than any", Framed('P', uint32_t(longest + 1), "/" + std::string(longest, 'p')), 1,
+         "refused unread"},
+        {"a token longer than any", Framed('W', platform::kMaxPresentTokenBytes + 1, "menu"), 1, "refused unread"},
+        {"an answer, which only the window sends", Framed('A', 5, "added"), 1, "refused unread"},
+        {"the toolkit's IPC: a path of no bytes", ToolkitIpc(3, "path", 0, ""), 1, "refused unread"},
+        {"the toolkit's IPC: a path declared 2 GB long", ToolkitIpc(3, "path", 0x80000000u, "/p/"), 1,
+         "refused unread"},
+        {"the toolkit's IPC: a command", ToolkitIpc(1, "", 4, "/p/x"), 1, "refused unread"},
+        {"half a path, then silence", Framed('P', 8, "/p/"), 1, "open"},
+        {"half a path from many, then silence", Framed('P', 8, "/p/"), 64, "open"},
+    };
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < c.peers; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(platform::InstanceSocketPath(runtime)));
+            ASSERT_TRUE(peers.back()->Send(c.bytes));
+        }
+        // A peer left open is only seen to be so: the start below is answered meanwhile.
+        const bool stays = std::string(c.end) == "open";
+        if (!stays) {
+            EXPECT_EQ(peers.back()->End(), c.end);
+        }
+        const std::string path = "/p/" + std::to_string(++n) + ".png";
+        Probe later({runtime, path}, {}, {"DESKTOP_STARTUP_ID=menu_TIME1"});
+        EXPECT_EQ(later.Line(), "reply added");
+        EXPECT_EQ(later.Wait(), 0);
+        EXPECT_EQ(first.Line(), "got " + path) << "nothing else reached the window, no assertion failed";
+        EXPECT_EQ(first.Line(), "present menu_TIME1");
+        if (stays) {
+            EXPECT_EQ(peers.back()->End(std::chrono::milliseconds(0)), "open");
+        }
+    }
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {

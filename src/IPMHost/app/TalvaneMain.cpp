@@ -13,6 +13,7 @@
 #include "e2e/TestDriver.h"
 #endif
 
+#include <wx/debug.h>
 #include <wx/init.h>
 
 #include <cerrno>
@@ -44,6 +45,15 @@ void SurviveFileSizeLimit() {
     sigaction(SIGXFSZ, &action, nullptr);
 }
 
+// A failed assertion, the toolkit's or the program's, is said on the terminal and the program
+// goes on: the toolkit's own handler would put up a box of its own over the window.
+void AssertOnTerminal(const wxString& file, int line, const wxString& function, const wxString& condition,
+                      const wxString& message) {
+    std::fprintf(stderr, "talvane: internal check failed: %s (%s, in %s at %s:%d)\n", message.utf8_string().c_str(),
+                 condition.utf8_string().c_str(), function.utf8_string().c_str(), file.utf8_string().c_str(), line);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +66,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Error: Print(stderr, "talvane: " + line.error + "\n" + UsageHint()); return 2;
     case CommandLine::Action::Open: break;
     }
+    wxSetAssertHandler(AssertOnTerminal);
     auto* app = new TLV3App([] { return std::unique_ptr<MainWindowPort>(std::make_unique<MainWindow>()); },
                             [] {
                                 // The pictures are painted once, before the first window needs

@@ -11,6 +11,8 @@
 // --check: prints "first" or "later" after checking the lock, and ends;
 // --cancel-on=FILE (with --gui): a later start that waits as the program does, its event loop
 // active, prints "waiting" when its first wait begins and stops waiting once FILE exists.
+// A failed assertion of the toolkit's (or the program's) prints "assert ..." and goes on: it
+// never shows a box.
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 
@@ -198,8 +200,15 @@ private:
 
 }  // namespace
 
+void PrintAssertion(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+    std::printf("assert %s:%d %s %s\n", file.utf8_string().c_str(), line, cond.utf8_string().c_str(),
+                msg.utf8_string().c_str());
+    std::fflush(stdout);
+}
+
 template <class App>
 int Run(int argc, char** argv) {
+    wxSetAssertHandler(PrintAssertion);
     auto* app = new App;
     wxApp::SetInstance(app);
     app->SetArguments(std::vector<std::string>(argv + 1, argv + argc));
