@@ -259,15 +259,16 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
     if (options_.receiving) options_.receiving();
     // Once OK or Cancel is under way the pool is lent or the window is going: a new image
     // would be neither filtered nor shown. The OK run lends the pool as it starts.
-    if (images_->PoolLent()) {
-        // Where the run shows its progress goes with the answer: the later start's waiting
-        // window keeps clear of it.
-        ForwardReply writing{ForwardReply::Refused, int(platform::Refusal::Writing)};
+    // Where the run shows its progress, or the closing window its last note, goes with the
+    // answer: the later start's waiting window keeps clear of it.
+    const auto refused = [this](platform::Refusal why) {
+        ForwardReply r{ForwardReply::Refused, int(why)};
         if (const std::optional<wxRect> area = window_ ? window_->RunArea() : std::nullopt)
-            writing.runArea = platform::ScreenRect{area->x, area->y, area->width, area->height};
-        return writing;
-    }
-    if (closing_) return {ForwardReply::Refused, int(platform::Refusal::Closing)};
+            r.runArea = platform::ScreenRect{area->x, area->y, area->width, area->height};
+        return r;
+    };
+    if (images_->PoolLent()) return refused(platform::Refusal::Writing);
+    if (closing_) return refused(platform::Refusal::Closing);
     bool listed = false;
     platform::RemoveLeftoverTemporaries(path);
     const LoadResult r = images_->AddImage(path, &listed);

@@ -962,10 +962,14 @@ void MainWindow::Raise() {
 
 std::optional<wxRect> MainWindow::RunArea() const {
     if (!window_) return std::nullopt;
-    for (const wxWindow* child : window_->GetChildren())
-        if (const auto* run = dynamic_cast<const ApertureProgressBar*>(child); run && run->IsShown())
-            return run->GetScreenRect();
-    return std::nullopt;
+    // The run's progress; else a question or note over the window (a close's last word).
+    std::optional<wxRect> over;
+    for (const wxWindow* child : window_->GetChildren()) {
+        if (!child->IsShown()) continue;
+        if (dynamic_cast<const ApertureProgressBar*>(child)) return child->GetScreenRect();
+        if (!over && child->IsTopLevel()) over = child->GetScreenRect();
+    }
+    return over;
 }
 
 IPMHostDialog* MainWindow::GetWindow() const { return window_.get(); }

@@ -483,9 +483,11 @@ ForwardReply DecodeReply(const std::string& text) {
         r.kind = ForwardReply::Refused;
         const int why = text.size() > 8 ? std::atoi(text.c_str() + 8) : 0;
         r.code = why == int(Refusal::Writing) || why == int(Refusal::Closing) ? why : int(Refusal::Unsaid);
-        // Only a run that writes has an area to leave in sight.
-        const std::string writing = "refused " + std::to_string(int(Refusal::Writing)) + " ";
-        if (text.rfind(writing, 0) == 0) r.runArea = ParseRunArea(text.substr(writing.size()));
+        // A window that writes or closes has an area to leave in sight: its run's progress, or
+        // the question or note it asks before it goes.
+        const std::string known = "refused " + std::to_string(r.code) + " ";
+        if (r.code != int(Refusal::Unsaid) && text.rfind(known, 0) == 0)
+            r.runArea = ParseRunArea(text.substr(known.size()));
     } else if (text.rfind("failed ", 0) == 0) {
         r.kind = ForwardReply::Failed;
         r.code = std::atoi(text.c_str() + 7);

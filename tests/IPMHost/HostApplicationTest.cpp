@@ -752,6 +752,15 @@ TEST(HostApplication, AWritingRefusalSaysWhereTheRunShowsAndAnAreaNotWellFormedI
     EXPECT_EQ(int(platform::DecodeReply(text).Why()), int(Refusal::Writing));
     port.runArea.reset();  // no dialog shown (yet): no area
     EXPECT_EQ(platform::EncodeReply(app.ReceivePath(b)), "refused 1");
+    // Closing, the window's last note over it is left in sight the same way.
+    {
+        RecordingPort closingPort;
+        closingPort.runArea = wxRect(300, 250, 420, 160);
+        HostApplication closing(p.Options());
+        ASSERT_TRUE(closing.Start({a}, &closingPort).run);
+        closing.SetClosing();
+        EXPECT_EQ(platform::EncodeReply(closing.ReceivePath(b)), "refused 2 300 250 420 160");
+    }
 
     const struct {
         const char* text;
@@ -761,7 +770,9 @@ TEST(HostApplication, AWritingRefusalSaysWhereTheRunShowsAndAnAreaNotWellFormedI
         {"refused 1 0 0 1 1", Refusal::Writing, ScreenRect{0, 0, 1, 1}},
         {"refused 1 -32767 32767 32767 32767", Refusal::Writing, ScreenRect{-32767, 32767, 32767, 32767}},
         {"refused 1", Refusal::Writing, std::nullopt},
-        {"refused 2 10 20 330 102", Refusal::Closing, std::nullopt},  // a window that closes has no run
+        {"refused 2 10 20 330 102", Refusal::Closing, ScreenRect{10, 20, 330, 102}},  // its last note
+        {"refused 2 10 20 330", Refusal::Closing, std::nullopt},
+        {"refused 9 10 20 330 102", Refusal::Unsaid, std::nullopt},
         {"refused 1 10 20 330", Refusal::Writing, std::nullopt},
         {"refused 1 10 20 330 102 7", Refusal::Writing, std::nullopt},
         {"refused 1 10 20 330 102 ", Refusal::Writing, std::nullopt},

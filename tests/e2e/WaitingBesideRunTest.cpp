@@ -217,6 +217,15 @@ TEST(WaitingBesideTheRun, EscapeTypedWhileTheWaitingWindowShowsAnswersTheClosing
     ASSERT_TRUE(Until([&] { return fs::exists(placed) || later.Ended(); }) && later.running())
         << later.Output() << Text(dir.File("later.log"));
     EXPECT_TRUE(HasKeyboard(first.pid(), "Warning")) << "the waiting window took the keyboard";
+    const wxRect noteShown = Shown(first.pid(), "Warning"), waiting = Shown(later.pid(), "Talvane Pro 3.0");
+    ASSERT_FALSE(noteShown.IsEmpty() || waiting.IsEmpty()) << "the note and the waiting window on the screen";
+    EXPECT_FALSE(waiting.Intersects(noteShown))
+        << "the waiting window (" << Describe(waiting) << ") covers the note (" << Describe(noteShown) << ")";
+    fs::create_directories(TLV_SCREENSHOTS);
+    EXPECT_EQ(std::system(("import -window root '" + std::string(TLV_SCREENSHOTS) +
+                           "/waiting-beside-the-closing-note-1024x768.png'")
+                              .c_str()),
+              0);
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     ASSERT_TRUE(Until([&] { return first.Ended() || later.Ended(); }));
     ASSERT_TRUE(first.Ended()) << "Escape did not answer the note\n" << Text(dir.File("first.log")) << later.Output();
