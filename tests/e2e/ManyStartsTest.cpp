@@ -38,16 +38,6 @@ std::set<std::string> Dumped(const std::string& folder) {
     return listed;
 }
 
-// Photos "photo-0.png" ... in the test's folder of photos; their paths.
-std::vector<std::string> Photos(const fixtures::TempDir& dir, int count) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < count; ++i) {
-        paths.push_back(dir.File("photos/photo-" + std::to_string(i) + ".png"));
-        fixtures::Encode(paths.back(), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
-    }
-    return paths;
-}
-
 // The test build's window on photo-0.png, its driver told by the test's marks: it says when its
 // window is shown and idle, and ends by the window's Cancel once `done` exists and it holds
 // `images`. It is stopped only while idle: the toolkit holds the whole display for a moment

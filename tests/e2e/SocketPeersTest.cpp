@@ -70,12 +70,8 @@ TEST(SocketPeers, WhatNoStartSendsShowsNoBoxAndTheWindowTakesTheNextStartsPhoto)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     fixtures::TempDir dir;
     MakeFolders(dir);
-    std::set<std::string> photos;
-    for (int i = 0; i < 2; ++i) {
-        const std::string path = dir.File("photos/photo-" + std::to_string(i) + ".png");
-        fixtures::Encode(path, imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
-        photos.insert(path);
-    }
+    const std::vector<std::string> made = Photos(dir, 2);
+    const std::set<std::string> photos(made.begin(), made.end());
     const std::string shown = dir.File("shown"), done = dir.File("done"), log = dir.File("driver.log");
     Started first(dir, TLV_DRIVEN, dir.File("photos/photo-0.png"), dir.File("first.txt"),
                   {"TLV_DRIVE=wait IPMHostDialog; waitshown; idle; touch " + shown + "; waitfile " + done +

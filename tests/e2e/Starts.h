@@ -177,6 +177,16 @@ inline bool HoldsLock(const std::string& folder, pid_t pid) {
     return false;
 }
 
+// Photos "photo-0.png" ... in the test's folder of photos; their paths.
+inline std::vector<std::string> Photos(const fixtures::TempDir& dir, int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(dir.File("photos/photo-" + std::to_string(i) + ".png"));
+        fixtures::Encode(paths.back(), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
+    }
+    return paths;
+}
+
 inline void MakeFolders(const fixtures::TempDir& dir) {
     for (const char* d : {"home", "config", "data", "cache", "runtime", "tmp", "photos", "dump"})
         fs::create_directories(dir.File(d));

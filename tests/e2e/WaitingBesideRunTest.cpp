@@ -40,9 +40,7 @@ TEST(WaitingBesideTheRun, DuringOkTheWaitingWindowAndTheProgressDialogAreBothInS
         << "scripts/install-deps.sh installs openbox and imagemagick";
     fixtures::TempDir dir;
     MakeFolders(dir);
-    for (int i = 0; i < 2; ++i)
-        fixtures::Encode(dir.File("photos/photo-" + std::to_string(i) + ".png"), imaging::Container::Png,
-                         fixtures::Gradient(48, 32, 3, 1, i));
+    Photos(dir, 2);
     e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
@@ -114,9 +112,7 @@ TEST(WaitingBesideTheRun, EscapeTypedWhileTheWaitingWindowShowsAnswersTheRunsQue
         << "scripts/install-deps.sh installs openbox and xdotool";
     fixtures::TempDir dir;
     MakeFolders(dir);
-    for (int i = 0; i < 3; ++i)
-        fixtures::Encode(dir.File("photos/photo-" + std::to_string(i) + ".png"), imaging::Container::Png,
-                         fixtures::Gradient(48, 32, 3, 1, i));
+    Photos(dir, 3);
     e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
@@ -192,9 +188,7 @@ TEST(WaitingBesideTheRun, EscapeTypedWhileTheWaitingWindowShowsAnswersTheClosing
         << "scripts/install-deps.sh installs openbox and xdotool";
     fixtures::TempDir dir;
     MakeFolders(dir);
-    for (int i = 0; i < 2; ++i)
-        fixtures::Encode(dir.File("photos/photo-" + std::to_string(i) + ".png"), imaging::Container::Png,
-                         fixtures::Gradient(48, 32, 3, 1, i));
+    Photos(dir, 2);
     fixtures::WriteBytes(dir.File("config/talvane"), {'\n'});
     e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";

@@ -60,11 +60,7 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
         << "scripts/install-deps.sh installs openbox and xdotool";
     fixtures::TempDir dir;
     MakeFolders(dir);
-    std::vector<std::string> photos;
-    for (int i = 0; i < 2; ++i) {
-        photos.push_back(dir.File("photos/photo-" + std::to_string(i) + ".png"));
-        fixtures::Encode(photos.back(), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
-    }
+    const std::vector<std::string> photos = Photos(dir, 2);
     e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
@@ -187,11 +183,7 @@ TEST(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
     ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
     fixtures::TempDir dir;
     MakeFolders(dir);
-    std::vector<std::string> photos;
-    for (int i = 0; i < 2; ++i) {
-        photos.push_back(dir.File("photos/photo-" + std::to_string(i) + ".png"));
-        fixtures::Encode(photos.back(), imaging::Container::Png, fixtures::Gradient(48, 32, 3, 1, i));
-    }
+    const std::vector<std::string> photos = Photos(dir, 2);
     e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";
     const std::string limit = "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count());
