@@ -1,5 +1,6 @@
-// Quick-save slots on their panel: storing under a name (a taken one is asked again with
-// the name in the error), Cancel writing nothing, loading a slot and the default's reset.
+// Quick-save slots on their panel: storing under a name (a taken one is named in the error
+// and asked again with it in the field), Cancel writing nothing, loading a slot and the
+// default's reset.
 #include "IPMHost/QuickSaveController.h"
 #include "ModalDriver.h"
 #include "core/DynamicParameters.h"
@@ -86,7 +87,7 @@ TEST(QuickSaveController, ATakenNameIsAskedAgainThenTheSlotIsWritten) {
             tlv::test::SaveScreenshot(d, "quicksave-name-taken");
             Press(d, wxID_OK);
         },
-        [&](MessageDialog* d) {  // asked again from the slot's name
+        [&](MessageDialog* d) {  // asked again with the refused name, to mend or type over
             seen.push_back(d->GetText());
             d->SetText("Warm");
             tlv::test::PumpPending();
@@ -100,7 +101,7 @@ TEST(QuickSaveController, ATakenNameIsAskedAgainThenTheSlotIsWritten) {
         "",
         "The name \"" + tlv::test::Named("Cool") +
             "\" cannot be used: slot 1 already has that name. Please choose a different name.",
-        ""};
+        "Cool"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(s.panel->GetSlotName(2), "Warm");
     EXPECT_EQ(s.panel->GetSelectedSlot(), 2);
