@@ -1,19 +1,22 @@
 // The main window on a screen of 1024x768, the smallest it is made for: it opens inside the
 // work area in each language, every part whole inside it and the tool row's controls side by
 // side, none over another; the OK button's tooltip stays on the screen, a few pixels from its
-// edges, in English and German, wherever the window stands.
+// edges, in English and German, wherever the window stands; the colour dialog leaves the photo
+// in view.
 #include "IPMHost/mainwindow/MainWindowScene.h"
 
 #include "controls/FoldPanel.h"
 #include "controls/Localization.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "filter_host/IPMHostFilterNamePanel.h"
+#include "preview/Preview.h"
 #include "preview/PreviewControlPanel.h"
 #include "support/TextsIn.h"
 #include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/colordlg.h>
 #include <wx/display.h>
 
 #include <algorithm>
@@ -217,3 +220,71 @@ TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkAreaWithAMargin) {
     }
 }
 
+// The toolkit's colour dialog (a swatch of Bi-Color User Defined) stood centred on the window,
+// over the photo, which on this screen it hid whole: behind it the preview showed nothing but
+// its grey. It stands beside the photo, which the screen shows drawn around it.
+TEST(SmallScreen, TheColourDialogLeavesThePhotoInView) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
+    const tlv::test::TextsIn texts("en", "us");
+    SceneOptions o;
+    o.width = 1200;  // a photo's shape, fitted into the preview
+    o.height = 800;
+    Scene scene(o);
+    PointerTo(work.GetPosition() + work.GetSize() / 2);  // the window starts on getting the keyboard
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+    w->SelectFilter("tlv3::BiColorUserDefined", false);
+    ASSERT_TRUE(mainwindow::ShowsPicture(w));
+    Preview* preview = w->GetPreview();
+    const wxRect pane = preview->GetPaneRect(1);
+    const wxRect photo(preview->ClientToScreen(pane.GetPosition()), pane.GetSize());
+    const wxImage before = tlv::test::CaptureScreen(photo);
+    wxWindow* swatch = wxWindow::FindWindowByName("advancedColor1", w);
+    ASSERT_NE(swatch, nullptr);
+    std::vector<unsigned long> known;
+    for (const tlv::test::ShownWindow& shown : tlv::test::FindWindows(static_cast<unsigned long>(::getpid())).windows)
+        known.push_back(shown.id);
+    int met = 0;
+    wxRect dialogAt;
+    wxImage during;
+    w->SetColourDialogHook([&](wxColourDialog& d) {
+        ++met;
+        d.CallAfter([&] {
+            // The dialog where the display server shows it; the window under it drawn anew.
+            EXPECT_TRUE(tlv::test::PumpUntil([&] {
+                const std::vector<tlv::test::ShownWindow> shown = NewWindows(known);
+                if (shown.empty()) return false;
+                dialogAt = wxRect(shown.back().x, shown.back().y, shown.back().width, shown.back().height);
+                return true;
+            }));
+            w->Refresh();
+            EXPECT_TRUE(mainwindow::WaitUntilPainted(w));
+            during = tlv::test::CaptureScreen(photo);
+            tlv::test::SaveScreenshot(tlv::test::CaptureScreen(work), "mainwindow-1024x768-colour-dialog");
+            d.EndModal(wxID_CANCEL);
+        });
+        return d.ShowModal();
+    });
+    const wxPoint centre(swatch->GetClientSize().x / 2, swatch->GetClientSize().y / 2);
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent click(type);
+        click.SetPosition(centre);
+        click.m_leftDown = type == wxEVT_LEFT_DOWN;
+        click.SetEventObject(swatch);
+        swatch->GetEventHandler()->ProcessEvent(click);
+    }
+    ASSERT_EQ(met, 1) << "the swatch opened the colour dialog";
+    ASSERT_TRUE(during.IsOk() && before.IsOk());
+    EXPECT_TRUE(work.Contains(dialogAt)) << "the dialog at " << Text(dialogAt) << " on a work area " << Text(work);
+    // The photo's pixels the screen shows as they were before the dialog: at least half of them.
+    int same = 0;
+    for (int y = 0; y < photo.height; ++y)
+        for (int x = 0; x < photo.width; ++x)
+            if (during.GetRed(x, y) == before.GetRed(x, y) && during.GetGreen(x, y) == before.GetGreen(x, y) &&
+                during.GetBlue(x, y) == before.GetBlue(x, y))
+                ++same;
+    EXPECT_GT(same, photo.width * photo.height / 2)
+        << "the photo at " << Text(photo) << " in view beside the dialog at " << Text(dialogAt);
+}
