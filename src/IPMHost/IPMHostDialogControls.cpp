@@ -3,6 +3,8 @@
 // takes the event's facts and lets MainWindowControlChanges write the parameters and tell
 // the filter; this file answers what only the window knows (filters, the colour dialog,
 // the preview's pixels and tools).
+#include "IPMHost/IPMHostDialogControls.h"
+
 #include "IPMHost/IPMHostDialog.h"
 
 #include "IPMHost/CurveEditorState.h"
@@ -10,6 +12,7 @@
 #include "IPMHost/MainWindowKeys.h"
 #include "IPMHost/PickingCursors.h"
 #include "controls/ToolBarButton.h"
+#include "controls/ToolTipPlacement.h"
 #include "controls/Twirler.h"
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
@@ -23,6 +26,31 @@
 
 #include <wx/bookctrl.h>
 #include <wx/colordlg.h>
+#include <wx/display.h>
+
+#include <dlfcn.h>
+
+#include <array>
+
+wxPoint PlaceBeside(const wxRect& keep, const wxSize& size, const wxRect& area) {
+    const wxPoint centred = keep.GetPosition() + (keep.GetSize() - size) / 2;
+    const std::array<wxPoint, 4> sides = {wxPoint(centred.x, keep.GetBottom() + 1),
+                                          wxPoint(centred.x, keep.y - size.y),
+                                          wxPoint(keep.GetRight() + 1, centred.y),
+                                          wxPoint(keep.x - size.x, centred.y)};
+    wxPoint best;
+    long hidden = -1;
+    for (const wxPoint& side : sides) {
+        const wxRect placed = controls::PlaceInside(wxRect(side, size), area);
+        const wxRect over = placed.Intersect(keep);
+        const long covered = over.IsEmpty() ? 0 : long(over.width) * over.height;
+        if (hidden < 0 || covered < hidden) {
+            best = placed.GetPosition();
+            hidden = covered;
+        }
+    }
+    return best;
+}
 
 // ---------------------------------------------------------------- the window's side
 
@@ -41,6 +69,7 @@ public:
         data.SetColour(old);
         data.SetCustomColour(0, old);
         wxColourDialog dialog(&w_, &data);
+        KeepPhotoInView(dialog);
         const int answer = w_.colourDialogHook_ ? w_.colourDialogHook_(dialog) : dialog.ShowModal();
         if (answer != wxID_OK) return std::nullopt;
         return dialog.GetColourData().GetColour();
@@ -78,6 +107,41 @@ public:
     }
 
 private:
+    // The dialog beside the photo on the screen, so that the photo stays in view.
+    void KeepPhotoInView(wxDialog& dialog) const {
+        Preview* preview = w_.preview_;
+        if (!preview || !preview->IsShownOnScreen()) return;
+        wxRect photo = preview->GetPaneRect(1);
+        if (PreviewGeometry::PanesSideBySide(preview->GetViewMode())) photo.Union(preview->GetPaneRect(2));
+        photo = wxRect(preview->ClientToScreen(photo.GetPosition()), photo.GetSize()).Intersect(preview->GetScreenRect());
+        if (photo.IsEmpty()) return;
+        const int display = wxDisplay::GetFromWindow(&w_);
+        const wxRect area = wxDisplay(static_cast<unsigned>(display == wxNOT_FOUND ? 0 : display)).GetClientArea();
+        ToolkitDialog gtk;
+        if (!gtk.Complete() || wxGetDisplayInfo().type != wxDisplayX11 || !dialog.GetHandle()) return;
+        ToolkitDialog::Requisition natural{0, 0};
+        gtk.preferredSize(dialog.GetHandle(), nullptr, &natural);
+        const wxPoint at = PlaceBeside(photo, wxSize(natural.width, natural.height), area);
+        gtk.setPosition(dialog.GetHandle(), 0);  // GTK_WIN_POS_NONE: not centred on the window
+        gtk.move(dialog.GetHandle(), at.x, at.y);
+    }
+    // The toolkit's own dialog is laid out and placed by GTK, which tells the window nothing
+    // of its size before it shows and centres it itself. GTK is looked up at run time, as for
+    // the tooltips, so that no GTK header is needed.
+    struct ToolkitDialog {
+        struct Requisition {
+            int width, height;
+        };
+        using PreferredSizeFn = void (*)(void*, Requisition*, Requisition*);
+        using SetPositionFn = void (*)(void*, int);
+        using MoveFn = void (*)(void*, int, int);
+        PreferredSizeFn preferredSize =
+            reinterpret_cast<PreferredSizeFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_size"));
+        SetPositionFn setPosition = reinterpret_cast<SetPositionFn>(dlsym(RTLD_DEFAULT, "gtk_window_set_position"));
+        MoveFn move = reinterpret_cast<MoveFn>(dlsym(RTLD_DEFAULT, "gtk_window_move"));
+        bool Complete() const { return preferredSize && setPosition && move; }
+    };
+
     IPMHostDialog& w_;
 };
 

@@ -24,6 +24,11 @@ void QuickSaveController::Fill(QuickSaveSlotPanel& panel) const {
 }
 
 void QuickSaveController::Store(QuickSaveSlotPanel& panel, int slot) const {
+    // However it ends, the dialogs it showed held the pointer: the strip looks again where it is.
+    struct FollowPointerAtEnd {
+        QuickSaveSlotPanel& panel;
+        ~FollowPointerAtEnd() { panel.FollowPointer(); }
+    } followPointerAtEnd{panel};
     const wxString oldName = panel.GetSlotName(slot);
     const int oldSelection = panel.GetSelectedSlot();
     panel.SelectSlot(slot);

@@ -74,7 +74,7 @@ bool AskSlotName(const wxString& current, const SlotNameQuestion& question, wxSt
         const wxString refused = SlotNameRefusalText(question.check(text), text);
         if (refused.empty()) break;
         question.showError(refused);
-        text = current;
+        // Asked again with what was typed, for the user to mend it or type over it.
     }
     *name = text;
     return true;

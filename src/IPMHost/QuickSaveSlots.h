@@ -50,7 +50,8 @@ wxString SlotNameRefusalText(const SlotNameRefusal& refusal, const wxString& nam
 // Asking for a slot's name until it is usable: `ask` shows the text dialog on `text` and
 // answers its result (5101 for Cancel); a name `check` refuses is reported through
 // `showError` with the refused name and the reason in the message, and asked for again
-// starting from `current`. True with *name set when the user confirmed, false when cancelled.
+// starting from the refused name. True with *name set when the user confirmed, false when
+// cancelled.
 struct SlotNameQuestion {
     std::function<int(wxString& text)> ask;
     std::function<SlotNameRefusal(const wxString& name)> check;

@@ -3,6 +3,8 @@
 #include <wx/anybutton.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "controls/ControlLogic.h"
 #include "controls/MouseEvents.h"
@@ -172,7 +174,15 @@ void BaseButton::SendClick(wxEventType type) {
     wxCommandEvent event(type, GetId());
     event.SetInt(0);
     event.SetString(m_eventString);
+    const wxWeakRef<BaseButton> alive(this);
     GetEventHandler()->ProcessEvent(event);
+    // A modal dialog the click opened took the mouse while it ran: the pointer left the
+    // button with no event of it here, and the button would stay lit until touched again.
+    if (alive) UpdateState(PointerIsOver());
+}
+
+bool BaseButton::PointerIsOver() const {
+    return IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition());
 }
 
 void BaseButton::OnMouseCaptureLost(wxMouseCaptureLostEvent&) { m_pressed = m_rightPressed = false; }

@@ -85,6 +85,8 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void SendClick(wxEventType type);
+    // Where the pointer is now, as the display server has it.
+    bool PointerIsOver() const;
 
     wxString m_eventString;
     int m_state = 0;

@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -219,6 +220,18 @@ void QuickSaveSlotPanel::OnMouse(wxMouseEvent& event) {
         hovered_ = -1;
     }
     if (changed) Refresh(false);
+}
+
+void QuickSaveSlotPanel::FollowPointer() {
+    const wxPoint at = ScreenToClient(wxGetMousePosition());
+    int row = -1;
+    const int kind = IsShownOnScreen() && GetClientRect().Contains(at) ? HitTest(at, &row) : kNothing;
+    const int hovered = kind == kNothing ? -1 : row;
+    if (hovered == hovered_ && (kind == kSetButton) == overButton_ && !leftDown_) return;
+    hovered_ = hovered;
+    overButton_ = kind == kSetButton;
+    leftDown_ = false;
+    Refresh(false);
 }
 
 void QuickSaveSlotPanel::MakeButtonBitmaps() {

@@ -44,6 +44,10 @@ public:
     wxSize ButtonSize() const { return buttons_[0].IsOk() ? buttons_[0].GetSize() : wxSize(); }
     int HitTest(const wxPoint& point, int* row) const;
     int GetHoveredRow() const { return hovered_; }
+    // The hovered row and set button taken from where the pointer is now, as the display
+    // server has it: after a dialog that a click here opened, whose modal loop took the
+    // pointer's leave from the strip.
+    void FollowPointer();
     bool HasButtonImages() const { return buttons_[0].IsOk(); }
 
     // `text` shortened until it, followed by "...", is no wider than `maxWidth` (a text of one

@@ -633,7 +633,7 @@ TEST_F(QuickSaveNames, ATakenNameAsksAgainAndCancelGivesNothing) {
     wxString name;
     ASSERT_TRUE(AskSlotName("Old", q, &name));
     EXPECT_EQ(name, "Warm");
-    EXPECT_EQ(proposals, (std::vector<wxString>{"Old", "Old"}));
+    EXPECT_EQ(proposals, (std::vector<wxString>{"Old", "Cool"})) << "asked again with the refused name";
     EXPECT_EQ(errors, (std::vector<wxString>{"The name \"" + Named("Cool") +
                                              "\" cannot be used: slot 3 already has that name. Please choose a "
                                              "different name."}));

@@ -1,7 +1,11 @@
 // The button base under synthesized mouse events: one click per press and release on the
-// button, the ten looks, the toggle rule, the highlighted look and the best size.
+// button, the ten looks, the toggle rule, the highlighted look and the best size; after a
+// modal dialog its click opened, the look of where the pointer is.
 #include <gtest/gtest.h>
 #include <wx/anybutton.h>
+#include <wx/dialog.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "ControlTestHelpers.h"
 #include "controls/BaseButton.h"
@@ -164,4 +168,59 @@ TEST(BaseButton, ValueInterfaceLabelAndBestSize) {
     EXPECT_EQ(ok->GetBestSize().x, cancelWidth);
     EXPECT_EQ(exact->GetBestSize().x, okWidth);
     EXPECT_LT(okWidth, cancelWidth);
+}
+
+namespace {
+// The pointer moved on the display server, as the user's mouse moves it.
+bool PointerTo(const wxPoint& at) {
+    wxUIActionSimulator().MouseMove(at);
+    return tlv::test::PumpUntil([&] { return wxGetMousePosition() == at; });
+}
+// Puts the pointer back where it was, off the windows of the tests that follow.
+struct PointerKept {
+    const wxPoint was = wxGetMousePosition();
+    ~PointerKept() { PointerTo(was); }
+};
+}  // namespace
+
+// A modal dialog takes the mouse while it runs: the pointer that leaves the button meanwhile
+// sends it nothing, and the button stayed lit after the dialog was gone (the main window's
+// Settings). It shows where the pointer is once its click returns.
+TEST(BaseButton, AfterTheModalDialogItsClickOpenedItShowsWhereThePointerIs) {
+    const PointerKept kept;
+    ButtonStage s;
+    BaseButton* b = s.button;
+    const wxPoint over = b->GetScreenRect().GetPosition() + b->GetSize() / 2;
+    const wxPoint away = s.frame->GetScreenRect().GetBottomRight() + wxPoint(40, 40);
+    wxPoint end;  // where the pointer is when the dialog ends
+    int ran = 0;
+    s.panel->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
+        event.Skip();
+        wxDialog dialog(s.frame, wxID_ANY, "modal", wxDefaultPosition, wxSize(120, 60));
+        dialog.CallAfter([&] {
+            EXPECT_TRUE(PointerTo(end));
+            ++ran;
+            dialog.EndModal(wxID_OK);
+        });
+        dialog.ShowModal();
+    });
+    const struct {
+        const char* where;
+        wxPoint end;
+        int state;
+    } cases[] = {{"the pointer left", away, 0}, {"the pointer came back", over, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        end = c.end;
+        ASSERT_TRUE(PointerTo(over));
+        const wxPoint at = b->ScreenToClient(over);
+        Mouse(b, wxEVT_ENTER_WINDOW, at.x, at.y);
+        Mouse(b, wxEVT_MOTION, at.x, at.y);
+        ASSERT_EQ(b->GetVisualState(), 1);
+        const int before = ran;
+        Click(b, at.x, at.y);
+        ASSERT_EQ(ran, before + 1) << "the dialog ran";
+        EXPECT_EQ(b->GetVisualState(), c.state);
+        EXPECT_FALSE(b->IsPressed());
+    }
 }

@@ -384,8 +384,8 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
         "; waittext dialog Evening; drawn;" + mark("typed") + "; gone dialog;" + mark("named") +
         "; click QuickSaveSlotPanel 0.85 0.5; waittext dialog Enter a name; active dialog;" + mark("naming-again") +
         "; waittext dialog cannot be used; active dialog;" + mark("error") +
-        "; waittext dialog Enter a name; active dialog;" + mark("asked-again") + "; gone dialog;" + mark("cancelled") +
-        "; click #5101";
+        "; waittext dialog Enter a name; waittext dialog Evening; active dialog; drawn;" + mark("asked-again") +
+        "; waittext dialog Dusk;" + mark("retyped") + "; gone dialog;" + mark("cancelled") + "; click #5101";
     Start(script, {"TLV_DRIVE_NOTE=These are copies of the sample photographs."});
 
     // A note over the window as it opens: Space presses its focused OK.
@@ -422,7 +422,7 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
     ASSERT_TRUE(Reached("named"));
 
     // The same name for slot 2: the error box, which Escape closes; the question comes back
-    // and Escape cancels it.
+    // holding the refused name, selected, so that typing replaces it; Escape cancels it.
     ASSERT_TRUE(Reached("naming-again"));
     ASSERT_TRUE(FocusOnProgramWindow(main));
     Type("Evening");
@@ -430,8 +430,18 @@ TEST_F(Desk, MessageBoxesAnswerSpaceReturnAndEscapeAndTypingLandsInTheSlotDialog
     ASSERT_TRUE(Reached("error"));
     ASSERT_TRUE(FocusOnProgramWindow(main));
     Keys("Escape");
-    ASSERT_TRUE(Reached("asked-again"));
+    ASSERT_TRUE(Reached("asked-again")) << "the question comes back with the name typed";
+    Shot("slot-dialog-asked-again");
     ASSERT_TRUE(FocusOnProgramWindow(main));
+    Type("Dusk");
+    ASSERT_TRUE(Reached("retyped"));
+    // The field's value as the driver read it once it held the new name.
+    const std::vector<std::string> log = kb::Lines(Log());
+    const auto field = std::find_if(log.rbegin(), log.rend(), [](const std::string& l) {
+        return l.rfind("driver: text ", 0) == 0 && l.size() >= 4 && l.compare(l.size() - 4, 4, "Dusk") == 0;
+    });
+    ASSERT_NE(field, log.rend()) << Log();
+    EXPECT_EQ(field->substr(field->size() - 6), ": Dusk") << "typing replaced the name: " << *field;
     Keys("Escape");
     ASSERT_TRUE(Reached("cancelled"));
     EXPECT_EQ(Ended(), 0) << Log();

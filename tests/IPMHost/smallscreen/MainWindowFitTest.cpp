@@ -1,19 +1,22 @@
 // The main window on a screen of 1024x768, the smallest it is made for: it opens inside the
 // work area in each language, every part whole inside it and the tool row's controls side by
 // side, none over another; the OK button's tooltip stays on the screen, a few pixels from its
-// edges, in English and German.
+// edges, in English and German, wherever the window stands; the colour dialog leaves the photo
+// in view.
 #include "IPMHost/mainwindow/MainWindowScene.h"
 
 #include "controls/FoldPanel.h"
 #include "controls/Localization.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "filter_host/IPMHostFilterNamePanel.h"
+#include "preview/Preview.h"
 #include "preview/PreviewControlPanel.h"
 #include "support/TextsIn.h"
 #include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/colordlg.h>
 #include <wx/display.h>
 
 #include <algorithm>
@@ -117,13 +120,27 @@ bool WaitForTip(const std::vector<unsigned long>& known, int width, wxRect* tip)
     });
 }
 
+// Where the one tooltip stands once the program has done all it had to: the server's news of
+// it answered (a move of the tooltip, which the server tells in turn) and every request carried
+// out; then read from the server.
+bool SettledTip(const std::vector<unsigned long>& known, wxRect* tip) {
+    for (int round = 0; round < 2; ++round) {
+        tlv::test::PumpPending();
+        XSync(wxGetX11Display(), False);
+    }
+    tlv::test::PumpPending();
+    return WaitForTip(known, tip->width, tip);
+}
+
 }  // namespace
 
 // The toolkit places a tooltip for the size it had before it took its new text: from the
 // shorter tooltip of Cancel straight to OK's at the screen's right edge, OK's ran past it. Where
-// it fits, the toolkit puts it flush with the screen's edge, which reads as cut off: the German
-// one-image tooltip touched it. Shown from nothing and after Cancel's, it keeps a few pixels
-// from every edge of the work area.
+// it fits, the toolkit puts it flush with the screen's edge, which reads as cut off; shown again
+// at once, at the size it had, it stayed there. Wherever the window stands (where the scene put
+// it, flush with the right edge, where a user left it), OK's tooltip shown from nothing, again at
+// once and after Cancel's keeps a few pixels from every edge of the work area, where the display
+// server shows it once the program has nothing left to do.
 TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkAreaWithAMargin) {
     const wxRect work = wxDisplay(0u).GetClientArea();
     if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
@@ -140,10 +157,12 @@ TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkAreaWithAMargin) {
         SceneOptions o;
         o.images = c.images;
         Scene scene(o);
+        // The pointer over where the window opens: with no window manager the keyboard goes
+        // where the pointer is, and the window starts on getting it.
+        PointerTo(work.GetPosition() + work.GetSize() / 2);
         scene.Show();
         IPMHostDialog* w = scene.Window();
         ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
-        ASSERT_TRUE(mainwindow::WaitUntilPainted(w));
         wxWindow* ok = wxWindow::FindWindowByName("OK", w->GetButtonRow());
         wxWindow* cancel = wxWindow::FindWindowByName("Cancel", w->GetButtonRow());
         ASSERT_TRUE(ok && cancel);
@@ -151,42 +170,53 @@ TEST(SmallScreen, TheOkButtonsTooltipStaysInsideTheWorkAreaWithAMargin) {
         std::vector<unsigned long> known;
         for (const tlv::test::ShownWindow& shown : tlv::test::FindWindows(static_cast<unsigned long>(::getpid())).windows)
             known.push_back(shown.id);
-        // The pointer near OK's right end, where its tooltip reaches furthest right.
-        const wxRect okRect = ok->GetScreenRect();
-        const wxPoint onOk(okRect.GetRight() - 4, okRect.y + okRect.height / 2);
-        const wxPoint onCancel = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
-        const wxPoint away = w->GetScreenRect().GetPosition() + wxPoint(w->GetSize().x / 2, 4);
-        EXPECT_GT(onOk.x, work.GetRight() - 200) << "OK stands near the screen's right edge";
+        const wxSize size = w->GetSize();
+        const struct {
+            const char* name;
+            wxPoint at;
+        } places[] = {{"where the scene put it", w->GetPosition()},
+                      {"flush right", wxPoint(work.GetRight() + 1 - size.x, 60)},
+                      {"at 44,60", wxPoint(44, 60)}};
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.name);
+            w->Move(place.at);
+            ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+            ASSERT_TRUE(mainwindow::WaitUntilPainted(w));
+            // The pointer near OK's right end, where its tooltip reaches furthest right.
+            const wxRect okRect = ok->GetScreenRect();
+            const wxPoint onOk(okRect.GetRight() - 4, okRect.y + okRect.height / 2);
+            const wxPoint onCancel = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+            const wxPoint away = w->GetScreenRect().GetPosition() + wxPoint(w->GetSize().x / 2, 4);
+            EXPECT_GT(onOk.x, work.GetRight() - 200) << "OK stands near the screen's right edge";
+            // The tooltip the pointer on `at` raises, where it settles; then the pointer leaves.
+            const auto tipOn = [&](const wxPoint& at, int width, wxRect* tip) {
+                PointerTo(at);
+                return WaitForTip(known, width, tip) && SettledTip(known, tip);
+            };
+            const auto leave = [&] {
+                PointerTo(away);
+                return tlv::test::PumpUntil([&] { return NewWindows(known).empty(); });
+            };
 
-        // OK's tooltip alone, shown from nothing: its size, once the toolkit has placed it.
-        PointerTo(onOk);
-        wxRect alone;
-        ASSERT_TRUE(WaitForTip(known, 0, &alone));
-        tlv::test::PumpPending();
-        ASSERT_TRUE(WaitForTip(known, alone.width, &alone));
-        EXPECT_GT(alone.GetRight(), work.GetRight() - 100) << "the tooltip reaches near the screen's edge";
-        PointerTo(away);
-        ASSERT_TRUE(tlv::test::PumpUntil([&] { return NewWindows(known).empty(); }));
-        // Cancel's, then OK's straight after it.
-        PointerTo(onCancel);
-        wxRect cancelTip;
-        ASSERT_TRUE(WaitForTip(known, 0, &cancelTip));
-        if (c.images > 1) {
-            ASSERT_LT(cancelTip.width, alone.width) << "Cancel's tooltip is the shorter one";
+            wxRect alone, again, cancelTip, afterCancel;
+            ASSERT_TRUE(tipOn(onOk, 0, &alone));
+            EXPECT_GT(alone.GetRight(), work.GetRight() - 100) << "the tooltip reaches near the screen's edge";
+            tlv::test::SaveScreenshot(tlv::test::CaptureScreen(work), std::string("mainwindow-1024x768-ok-tooltip-") +
+                                                                          c.language + "-" +
+                                                                          std::to_string(&place - places));
+            ASSERT_TRUE(leave());
+            ASSERT_TRUE(tipOn(onOk, alone.width, &again));
+            ASSERT_TRUE(leave());
+            ASSERT_TRUE(tipOn(onCancel, 0, &cancelTip));
+            if (c.images > 1) {
+                ASSERT_LT(cancelTip.width, alone.width) << "Cancel's tooltip is the shorter one";
+            }
+            ASSERT_TRUE(tipOn(onOk, alone.width, &afterCancel));
+            ASSERT_TRUE(leave());
+            for (const auto& [when, tip] : {std::pair{"shown from nothing", alone}, std::pair{"again at once", again},
+                                            std::pair{"after Cancel's", afterCancel}})
+                EXPECT_TRUE(inside.Contains(tip)) << when << " at " << Text(tip) << " on a work area " << Text(work);
         }
-        PointerTo(onOk);
-        wxRect tip;
-        ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
-        // Its place once the toolkit has done what it does with the new size.
-        tlv::test::PumpPending();
-        ASSERT_TRUE(WaitForTip(known, alone.width, &tip));
-        // The window and the tooltip below or beside it, as the user sees them.
-        tlv::test::SaveScreenshot(tlv::test::CaptureScreen(w->GetScreenRect().Union(tip)),
-                                  std::string("mainwindow-1024x768-ok-tooltip-") + c.language);
-        EXPECT_TRUE(inside.Contains(tip)) << "the tooltip at " << Text(tip) << " on a work area " << Text(work);
-        EXPECT_TRUE(inside.Contains(alone)) << "shown from nothing at " << Text(alone) << " on a work area " << Text(work);
-        PointerTo(away);
-        ASSERT_TRUE(tlv::test::PumpUntil([&] { return NewWindows(known).empty(); }));
     }
 }
 
@@ -235,4 +265,73 @@ TEST(SmallScreen, TheNextStartOpensTheWindowAtTheSizeItsGripLeft) {
     EXPECT_EQ(scene.Window()->GetSize(), narrowest)
         << "left at " << narrowest.x << "x" << narrowest.y << ", opened at " << scene.Window()->GetSize().x << "x"
         << scene.Window()->GetSize().y;
+}
+
+// The toolkit's colour dialog (a swatch of Bi-Color User Defined) stood centred on the window,
+// over the photo, which on this screen it hid whole: behind it the preview showed nothing but
+// its grey. It stands beside the photo, which the screen shows drawn around it.
+TEST(SmallScreen, TheColourDialogLeavesThePhotoInView) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
+    const tlv::test::TextsIn texts("en", "us");
+    SceneOptions o;
+    o.width = 1200;  // a photo's shape, fitted into the preview
+    o.height = 800;
+    Scene scene(o);
+    PointerTo(work.GetPosition() + work.GetSize() / 2);  // the window starts on getting the keyboard
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+    w->SelectFilter("tlv3::BiColorUserDefined", false);
+    ASSERT_TRUE(mainwindow::ShowsPicture(w));
+    Preview* preview = w->GetPreview();
+    const wxRect pane = preview->GetPaneRect(1);
+    const wxRect photo(preview->ClientToScreen(pane.GetPosition()), pane.GetSize());
+    const wxImage before = tlv::test::CaptureScreen(photo);
+    wxWindow* swatch = wxWindow::FindWindowByName("advancedColor1", w);
+    ASSERT_NE(swatch, nullptr);
+    std::vector<unsigned long> known;
+    for (const tlv::test::ShownWindow& shown : tlv::test::FindWindows(static_cast<unsigned long>(::getpid())).windows)
+        known.push_back(shown.id);
+    int met = 0;
+    wxRect dialogAt;
+    wxImage during;
+    w->SetColourDialogHook([&](wxColourDialog& d) {
+        ++met;
+        d.CallAfter([&] {
+            // The dialog where the display server shows it; the window under it drawn anew.
+            EXPECT_TRUE(tlv::test::PumpUntil([&] {
+                const std::vector<tlv::test::ShownWindow> shown = NewWindows(known);
+                if (shown.empty()) return false;
+                dialogAt = wxRect(shown.back().x, shown.back().y, shown.back().width, shown.back().height);
+                return true;
+            }));
+            w->Refresh();
+            EXPECT_TRUE(mainwindow::WaitUntilPainted(w));
+            during = tlv::test::CaptureScreen(photo);
+            tlv::test::SaveScreenshot(tlv::test::CaptureScreen(work), "mainwindow-1024x768-colour-dialog");
+            d.EndModal(wxID_CANCEL);
+        });
+        return d.ShowModal();
+    });
+    const wxPoint centre(swatch->GetClientSize().x / 2, swatch->GetClientSize().y / 2);
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent click(type);
+        click.SetPosition(centre);
+        click.m_leftDown = type == wxEVT_LEFT_DOWN;
+        click.SetEventObject(swatch);
+        swatch->GetEventHandler()->ProcessEvent(click);
+    }
+    ASSERT_EQ(met, 1) << "the swatch opened the colour dialog";
+    ASSERT_TRUE(during.IsOk() && before.IsOk());
+    EXPECT_TRUE(work.Contains(dialogAt)) << "the dialog at " << Text(dialogAt) << " on a work area " << Text(work);
+    // The photo's pixels the screen shows as they were before the dialog: at least half of them.
+    int same = 0;
+    for (int y = 0; y < photo.height; ++y)
+        for (int x = 0; x < photo.width; ++x)
+            if (during.GetRed(x, y) == before.GetRed(x, y) && during.GetGreen(x, y) == before.GetGreen(x, y) &&
+                during.GetBlue(x, y) == before.GetBlue(x, y))
+                ++same;
+    EXPECT_GT(same, photo.width * photo.height / 2)
+        << "the photo at " << Text(photo) << " in view beside the dialog at " << Text(dialogAt);
 }

@@ -1,5 +1,6 @@
-// Quick-save slots on their panel: storing under a name (a taken one is asked again with
-// the name in the error), Cancel writing nothing, loading a slot and the default's reset.
+// Quick-save slots on their panel: storing under a name (a taken one is named in the error
+// and asked again with it in the field), Cancel writing nothing, loading a slot and the
+// default's reset; after its dialogs, the strip's look of where the pointer is.
 #include "IPMHost/QuickSaveController.h"
 #include "ModalDriver.h"
 #include "core/DynamicParameters.h"
@@ -12,6 +13,8 @@
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <sys/stat.h>
 
@@ -86,7 +89,7 @@ TEST(QuickSaveController, ATakenNameIsAskedAgainThenTheSlotIsWritten) {
             tlv::test::SaveScreenshot(d, "quicksave-name-taken");
             Press(d, wxID_OK);
         },
-        [&](MessageDialog* d) {  // asked again from the slot's name
+        [&](MessageDialog* d) {  // asked again with the refused name, to mend or type over
             seen.push_back(d->GetText());
             d->SetText("Warm");
             tlv::test::PumpPending();
@@ -100,7 +103,7 @@ TEST(QuickSaveController, ATakenNameIsAskedAgainThenTheSlotIsWritten) {
         "",
         "The name \"" + tlv::test::Named("Cool") +
             "\" cannot be used: slot 1 already has that name. Please choose a different name.",
-        ""};
+        "Cool"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(s.panel->GetSlotName(2), "Warm");
     EXPECT_EQ(s.panel->GetSelectedSlot(), 2);
@@ -154,4 +157,50 @@ TEST(QuickSaveController, TheDefaultSlotResetsTheFilterWithoutAFile) {
     EXPECT_EQ(s.invalidated, 1);
     struct stat st;
     EXPECT_NE(::stat(s.folder.c_str(), &st), 0);  // not even the folder was made
+}
+
+namespace {
+// The pointer moved on the display server, as the user's mouse moves it.
+bool PointerTo(const wxPoint& at) {
+    wxUIActionSimulator().MouseMove(at);
+    return tlv::test::PumpUntil([&] { return wxGetMousePosition() == at; });
+}
+// Puts the pointer back where it was, off the windows of the tests that follow.
+struct PointerKept {
+    const wxPoint was = wxGetMousePosition();
+    ~PointerKept() { PointerTo(was); }
+};
+}  // namespace
+
+// The naming dialog takes the mouse while it runs: the pointer that leaves the strip meanwhile
+// sends it nothing, and the set button stayed lit after the dialog was gone. Once the dialogs
+// are done the strip shows where the pointer is: off it, or back on the button.
+TEST(QuickSaveController, AfterItsDialogsTheStripShowsWhereThePointerIs) {
+    const PointerKept kept;
+    Slots s;
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return s.panel->HasButtonImages(); }));
+    // Slot 2's set button, under the default row.
+    const wxPoint onButton(s.panel->ButtonX() + 5, 2 * QuickSaveSlotPanel::kRowHeight + 7);
+    const wxPoint over = s.panel->ClientToScreen(onButton);
+    const wxPoint away = s.frame->GetScreenRect().GetBottomRight() + wxPoint(40, 40);
+    const struct {
+        const char* where;
+        wxPoint end;
+        int hovered;
+    } cases[] = {{"the pointer left", away, -1}, {"the pointer came back", over, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(PointerTo(over));
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(onButton);
+        s.panel->GetEventHandler()->ProcessEvent(motion);
+        ASSERT_EQ(s.panel->GetHoveredRow(), 2);
+        ModalDriver driver({[&](MessageDialog* d) {
+            EXPECT_TRUE(PointerTo(c.end));
+            Press(d, wxID_CANCEL);
+        }});
+        s.slots->Store(*s.panel, 2);
+        ASSERT_EQ(driver.Met(), 1);
+        EXPECT_EQ(s.panel->GetHoveredRow(), c.hovered);
+    }
 }
