@@ -9,6 +9,8 @@
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "controls/FontHelper.h"
 #include "controls/Palette.h"
@@ -258,6 +260,10 @@ TEST(PreviewWindow, AnEmptyImageOpensAsNoneAndARealOneAfterIt) {
 }
 
 TEST(PreviewWindow, IndicatorsAndTheCheckerScreenshots) {
+    // The pointer off the window, wherever an earlier test left it: over the pane it would
+    // bring the hover looks into the pictures.
+    const wxSize screen = wxGetDisplaySize();
+    wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
     Fixture f(300, 200, 0, false, 3, 1);
     f.Settle();
     const wxRect zoomed = f.preview->GetPaneRect(1);
