@@ -103,8 +103,11 @@ public:
     // brought the first image.
     void Show() {
         window_->Show();
-        tlv::test::PumpUntil([&] { return window_->GetPreview()->IsShownOnScreen(); });
-        tlv::test::PumpUntil([&] { return Settled(); });
+        // A wait that ran out is said: the test after it would only see its consequences.
+        if (!tlv::test::PumpUntil([&] { return window_->GetPreview()->IsShownOnScreen(); }))
+            ADD_FAILURE() << "the window's preview did not come on the screen";
+        if (!tlv::test::PumpUntil([&] { return Settled(); }))
+            ADD_FAILURE() << "the first image was neither shown nor said unreadable (no keyboard for the window?)";
         tlv::test::PumpPending();
     }
     // No load or switch runs, and the shown image is on screen or said to be unreadable.

@@ -232,7 +232,9 @@ TEST(SmallScreen, TheNextStartOpensTheWindowAtTheSizeItsGripLeft) {
     wxSize narrowest;
     {
         Scene scene;
+        PointerTo(work.GetPosition() + work.GetSize() / 2);  // the window starts on getting the keyboard
         scene.Show();
+        ASSERT_TRUE(scene.Settled()) << "the photo was not shown";
         IPMHostDialog* w = scene.Window();
         ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
         wxWindow* grip = wxWindow::FindWindowByName("sizebtn", w->GetButtonRow());
@@ -262,6 +264,7 @@ TEST(SmallScreen, TheNextStartOpensTheWindowAtTheSizeItsGripLeft) {
     };
     Scene scene(o);
     scene.Show();
+    ASSERT_TRUE(scene.Settled()) << "the photo was not shown";
     EXPECT_EQ(scene.Window()->GetSize(), narrowest)
         << "left at " << narrowest.x << "x" << narrowest.y << ", opened at " << scene.Window()->GetSize().x << "x"
         << scene.Window()->GetSize().y;
