@@ -13,6 +13,9 @@
 #include "controls/TextBitmap.h"
 #include "dialogs/WindowGeometry.h"
 
+// Only for the types of the calls looked up at run time below; last, for its macros.
+#include <X11/Xlib.h>
+
 namespace {
 
 WindowSkin MakeSkin(bool dialog) {
@@ -219,6 +222,42 @@ std::optional<wxPoint> PlacedOnServer(const wxWindow* window) {
     return wxPoint(x, y);
 }
 
+std::optional<ServerPlace> ShownOnServer(const wxWindow* window) {
+    if (wxGetDisplayInfo().type != wxDisplayX11 || !window->GetHandle()) return std::nullopt;
+    struct Calls {
+        void* (*widgetWindow)(void*);                           // gtk_widget_get_window
+        void* (*displayOf)(void*);                              // gdk_window_get_display
+        Display* (*xDisplay)(void*);                            // gdk_x11_display_get_xdisplay
+        Window (*xid)(void*);                                   // gdk_x11_window_get_xid
+        int (*origin)(void*, int*, int*);                       // gdk_window_get_origin
+        Status (*attributes)(Display*, Window, XWindowAttributes*);  // XGetWindowAttributes
+    };
+    static const Calls calls{
+        reinterpret_cast<decltype(Calls::widgetWindow)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window")),
+        reinterpret_cast<decltype(Calls::displayOf)>(dlsym(RTLD_DEFAULT, "gdk_window_get_display")),
+        reinterpret_cast<decltype(Calls::xDisplay)>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay")),
+        reinterpret_cast<decltype(Calls::xid)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid")),
+        reinterpret_cast<decltype(Calls::origin)>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin")),
+        reinterpret_cast<decltype(Calls::attributes)>(dlsym(RTLD_DEFAULT, "XGetWindowAttributes")),
+    };
+    if (!calls.widgetWindow || !calls.displayOf || !calls.xDisplay || !calls.xid || !calls.origin ||
+        !calls.attributes)
+        return std::nullopt;
+    void* gdkWindow = calls.widgetWindow(window->GetHandle());
+    Display* display = gdkWindow ? calls.xDisplay(calls.displayOf(gdkWindow)) : nullptr;
+    if (!display) return std::nullopt;
+    // Viewable: the window and the frame around it are mapped. Before that the frame may stand
+    // anywhere (where it was made, at the screen's top left corner, as openbox makes it).
+    XWindowAttributes attributes{};
+    if (!calls.attributes(display, calls.xid(gdkWindow), &attributes) || attributes.map_state != IsViewable)
+        return std::nullopt;
+    const std::optional<wxPoint> outer = PlacedOnServer(window);
+    if (!outer) return std::nullopt;
+    ServerPlace place{*outer, {}};
+    calls.origin(gdkWindow, &place.surface.x, &place.surface.y);
+    return place;
+}
+
 }  // namespace window_chrome
 
 // ---- SkinnedTopLevel --------------------------------------------------------------------
@@ -248,8 +287,17 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     });
     this->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
     this->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, [this](wxMouseCaptureChangedEvent&) { dragging = false; });
+    this->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) placeUnchecked = true;
+    });
     this->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    this->Bind(wxEVT_PAINT, &SkinnedTopLevel::OnPaint, this);
+    this->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        // The window manager's showing the window paints it: where it was not placed yet as a
+        // round of notices ended, it is now.
+        if (placeUnchecked) CheckPlaceLater();
+        OnPaint(event);
+    });
     // Tab and Shift+Tab go from control to control of the window (see KeyboardFocus.h).
     this->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) {
@@ -293,6 +341,48 @@ void SkinnedTopLevel<Base>::OnMovedOrResized() {
     if (!first) return;
     this->CallAfter([this] {
         placement.RoundEnded(State(true));
+        placeUnchecked = true;
+        CheckPlace();
+    });
+}
+
+// The toolkit learns where the window stands from the window manager's notices alone, and one
+// may be read while the window manager is still placing the window (its frame not yet where it
+// puts it), with none after it: the toolkit then keeps a place the window never had, and
+// whatever is placed from it (a dialog beside the window, a popup) goes astray. So once a round
+// of notices has ended, and as the window shows, the place is asked of the server, and where it
+// differs the toolkit is told it as a notice would tell it, without moving the window.
+template <class Base>
+void SkinnedTopLevel<Base>::CheckPlace() {
+    if (!placeUnchecked || !this->IsShownOnScreen()) return;
+    if (wxGetDisplayInfo().type != wxDisplayX11) {
+        placeUnchecked = false;  // nothing to ask
+        return;
+    }
+    const std::optional<window_chrome::ServerPlace> shown = window_chrome::ShownOnServer(this);
+    if (!shown) return;  // not placed yet: the paint as it shows asks again
+    placeUnchecked = false;
+    const wxPoint toolkit = this->GetPosition();
+    if (askedPlace) {
+        // The window's own move is on its way while the server shows it elsewhere and no notice
+        // told another place: the window manager's answer comes as a round of its own.
+        if (shown->outer != *askedPlace && toolkit == *askedPlace) return;
+        askedPlace.reset();
+    }
+    if (shown->outer == toolkit) return;
+#ifdef __WXGTK__
+    // Given the surface's corner, the toolkit takes off the frame it knows of, as from a notice.
+    this->GTKConfigureEvent(shown->surface.x, shown->surface.y);
+#endif
+}
+
+template <class Base>
+void SkinnedTopLevel<Base>::CheckPlaceLater() {
+    if (placeCheckQueued) return;
+    placeCheckQueued = true;
+    this->CallAfter([this] {
+        placeCheckQueued = false;
+        CheckPlace();
     });
 }
 
@@ -317,7 +407,9 @@ void SkinnedTopLevel<Base>::RestoreGeometry(wxConfigBase& config, const wxString
 template <class Base>
 void SkinnedTopLevel<Base>::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
     const wxSize old = this->GetSize();
+    const wxPoint oldPlace = this->GetPosition();
     Base::DoSetSize(x, y, width, height, sizeFlags);
+    if (this->IsShownOnScreen() && this->GetPosition() != oldPlace) askedPlace = this->GetPosition();
     if (skin) {
         lastRefresh = window_chrome::ResizeRefresh(*skin, old, width, height);
         if (!lastRefresh.empty()) {

@@ -64,6 +64,14 @@ bool EnlargedOnServer(const wxWindow* window);
 // Where the display server has the top-level `window`'s outer top-left corner now, asked as the
 // toolkit asks it where it has no notice of its own; none where it cannot be asked (not X11).
 std::optional<wxPoint> PlacedOnServer(const wxWindow* window);
+// Where the display server shows the top-level `window` once the window manager has placed it:
+// the outer top-left corner (the window manager's frame) and that of the window's own surface.
+// None while the server shows it nowhere (not yet placed, minimised, hidden): a window manager
+// maps its frame once the window stands where it puts it. None where it cannot be asked (not X11).
+struct ServerPlace {
+    wxPoint outer, surface;
+};
+std::optional<ServerPlace> ShownOnServer(const wxWindow* window);
 }  // namespace window_chrome
 
 // What the dialog and the frame share: the skin, the stored geometry, the repaint and reshape
@@ -106,9 +114,15 @@ private:
     geometry::Shown State(bool askServer) const;
     void OnMovedOrResized();
     void OnMaximisedOrFullScreen();
+    // Brings the toolkit's idea of where the window stands into step with the display server.
+    void CheckPlace();
+    void CheckPlaceLater();
 
     geometry::KeptRect placement;  // the stored rectangle
     std::vector<wxRect> lastRefresh;
+    bool placeUnchecked = true;    // the window manager may have placed the window since the last check
+    bool placeCheckQueued = false;
+    std::optional<wxPoint> askedPlace;  // the window's own move while shown, until the server shows it
 };
 
 extern template class SkinnedTopLevel<wxDialog>;

@@ -229,6 +229,10 @@ public:
         }
         if (t == wxEVT_PAINT)
             if (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject())) Painted(wxGetTopLevelParent(w));
+        // Each place the toolkit was told a top-level window stands at, for tests that tell one.
+        if (t == wxEVT_MOVE)
+            if (auto* top = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject()))
+                moves_.emplace_back(top->GetName().utf8_string(), static_cast<wxMoveEvent&>(event).GetPosition());
         return Event_Skip;
     }
     void Log(const std::string& text) {
@@ -504,6 +508,11 @@ private:
             if (!wait || !wait->ShownAfter()) return;
             Log("waiting window shown " + std::to_string(wait->ShownAfter()->count()) + " ms after its wait began");
             *done = true;
+        } else if (verb == "heard") {
+            // The toolkit was told that top-level window NAME stands at X Y, at any time so far.
+            if (!need(4)) return;
+            const std::pair<std::string, wxPoint> move(s[1], wxPoint(std::atoi(s[2].c_str()), std::atoi(s[3].c_str())));
+            *done = std::find(moves_.begin(), moves_.end(), move) != moves_.end();
         } else if (verb == "idle") {
             // Two passes: the first may have begun before the step did.
             *done = appIdles_ - idlesAtStart_ >= 2;
@@ -564,6 +573,7 @@ private:
     bool focusFramePending_ = false;
     // The "drawn" step: the windows it repaints, and whether each has painted since.
     std::vector<std::pair<wxWeakRef<wxWindow>, bool>> drawing_;
+    std::vector<std::pair<std::string, wxPoint>> moves_;  // top-level window name, place told
     std::string seen_;  // what a waiting step saw last, for its time-out message
     bool inTick_ = false;
     wxTimer timer_;

@@ -234,4 +234,53 @@ TEST(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
     EXPECT_EQ(next.status(), 0) << next.Output();
 }
 
+// A notice may tell a place the window has not got and never had, as one read while the window
+// manager was still placing it, with no notice after it. The window still knows where it stands,
+// where the server shows it, without moving: whatever is placed from its place (a dialog beside
+// it, a popup) goes where it should.
+TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
+    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    const std::vector<std::string> photos = Photos(dir, 1);
+    e2e_wm::WindowManager wm;
+    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
+
+    // A place no start chooses, so that the driver tells this notice from any other.
+    const wxPoint never(7, 5);
+    const std::string shown = dir.File("shown"), told = dir.File("told"), settled = dir.File("settled");
+    const std::string log = dir.File("driver.log");
+    Started program(dir, TLV_DRIVEN, photos, dir.File("output.txt"),
+                    {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " +
+                         told + "; heard IPMHostDialog 7 5; layout IPMHostDialog; touch " + settled + "; click #5101",
+                     "TLV_DRIVE_LOG=" + log,
+                     "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+    ASSERT_TRUE(Until([&] { return fs::exists(shown) || program.Ended(); }) && program.running())
+        << program.Output() << Text(log);
+    const std::optional<tlv::test::ShownWindow> window = MainWindowOf(program.pid());
+    ASSERT_TRUE(window) << "no main window on the screen";
+    const wxRect stood = RectOf(*window);
+    ASSERT_NE(stood.GetPosition(), never);
+
+    ASSERT_TRUE(e2e_wm::NotifyPlace(window->id, wxRect(never, stood.GetSize())));
+    fixtures::WriteBytes(told, {'\n'});
+    // The driver's second layout step ends once the toolkit has the window where the server shows it.
+    ASSERT_TRUE(Until([&] { return fs::exists(settled) || program.Ended(); }) && fs::exists(settled))
+        << "the window did not learn where it stands after a notice of " << Describe(wxRect(never, stood.GetSize()))
+        << "; it stands at " << Describe(stood) << "\n"
+        << Text(log);
+    const std::string text = Text(log);
+    const std::string layout = "driver: layout IPMHostDialog ";
+    const size_t last = text.rfind(layout);
+    ASSERT_NE(last, std::string::npos) << text;
+    const std::string where = std::to_string(stood.x) + " " + std::to_string(stood.y) + " " +
+                              std::to_string(stood.width) + " " + std::to_string(stood.height) + " ";
+    EXPECT_EQ(text.compare(last + layout.size(), where.size(), where), 0)
+        << "the window was moved, not left where it stood, at " << Describe(stood) << ":\n"
+        << text;
+    ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
+    EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
+}
+
 }  // namespace window_place_e2e
