@@ -154,34 +154,54 @@ bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint) {
     return true;
 }
 
-bool EnlargedOnServer(const wxWindow* window) {
-    if (wxGetDisplayInfo().type != wxDisplayX11 || !window->GetHandle()) return false;
-    // GDK and Xlib are loaded with the toolkit; looked up at run time, as above.
+namespace {
+
+// A shown window's GDK window with its X display and id, through GDK's own calls looked up at
+// run time (this library links neither GDK nor X11); none where one of them is missing.
+struct XWindowOf {
+    void* gdk = nullptr;
+    void* display = nullptr;
+    unsigned long id = 0;
+};
+
+std::optional<XWindowOf> XWindowFor(const wxWindow* window) {
+    if (wxGetDisplayInfo().type != wxDisplayX11 || !window->GetHandle()) return std::nullopt;
     struct Calls {
-        void* (*widgetWindow)(void*);                  // gtk_widget_get_window
-        void* (*displayOf)(void*);                     // gdk_window_get_display
-        void* (*xDisplay)(void*);                      // gdk_x11_display_get_xdisplay
-        unsigned long (*xid)(void*);                   // gdk_x11_window_get_xid
-        unsigned long (*atom)(void*, const char*, int);  // XInternAtom
-        int (*property)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
-                        unsigned long*, unsigned long*, unsigned char**);  // XGetWindowProperty
-        int (*release)(void*);                         // XFree
+        void* (*widgetWindow)(void*);        // gtk_widget_get_window
+        void* (*displayOf)(void*);           // gdk_window_get_display
+        void* (*xDisplay)(void*);            // gdk_x11_display_get_xdisplay
+        unsigned long (*xid)(void*);         // gdk_x11_window_get_xid
     };
     static const Calls calls{
         reinterpret_cast<decltype(Calls::widgetWindow)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window")),
         reinterpret_cast<decltype(Calls::displayOf)>(dlsym(RTLD_DEFAULT, "gdk_window_get_display")),
         reinterpret_cast<decltype(Calls::xDisplay)>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay")),
         reinterpret_cast<decltype(Calls::xid)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid")),
+    };
+    if (!calls.widgetWindow || !calls.displayOf || !calls.xDisplay || !calls.xid) return std::nullopt;
+    void* gdk = calls.widgetWindow(window->GetHandle());
+    void* display = gdk ? calls.xDisplay(calls.displayOf(gdk)) : nullptr;
+    if (!display) return std::nullopt;
+    return XWindowOf{gdk, display, calls.xid(gdk)};
+}
+
+}  // namespace
+
+bool EnlargedOnServer(const wxWindow* window) {
+    struct Calls {
+        unsigned long (*atom)(void*, const char*, int);  // XInternAtom
+        int (*property)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
+                        unsigned long*, unsigned long*, unsigned char**);  // XGetWindowProperty
+        int (*release)(void*);                         // XFree
+    };
+    static const Calls calls{
         reinterpret_cast<decltype(Calls::atom)>(dlsym(RTLD_DEFAULT, "XInternAtom")),
         reinterpret_cast<decltype(Calls::property)>(dlsym(RTLD_DEFAULT, "XGetWindowProperty")),
         reinterpret_cast<decltype(Calls::release)>(dlsym(RTLD_DEFAULT, "XFree")),
     };
-    if (!calls.widgetWindow || !calls.displayOf || !calls.xDisplay || !calls.xid || !calls.atom || !calls.property ||
-        !calls.release)
-        return false;
-    void* gdkWindow = calls.widgetWindow(window->GetHandle());
-    void* display = gdkWindow ? calls.xDisplay(calls.displayOf(gdkWindow)) : nullptr;
-    if (!display) return false;
+    const std::optional<XWindowOf> x = XWindowFor(window);
+    if (!x || !calls.atom || !calls.property || !calls.release) return false;
+    void* display = x->display;
     constexpr unsigned long kAtomType = 4;  // XA_ATOM
     const unsigned long state = calls.atom(display, "_NET_WM_STATE", 0);
     const unsigned long fullScreen = calls.atom(display, "_NET_WM_STATE_FULLSCREEN", 0);
@@ -190,7 +210,7 @@ bool EnlargedOnServer(const wxWindow* window) {
     unsigned long type = 0, count = 0, after = 0;
     int format = 0;
     unsigned char* data = nullptr;
-    if (calls.property(display, calls.xid(gdkWindow), state, 0, 64, 0, kAtomType, &type, &format, &count, &after,
+    if (calls.property(display, x->id, state, 0, 64, 0, kAtomType, &type, &format, &count, &after,
                        &data) != 0 ||
         !data)
         return false;
@@ -223,38 +243,22 @@ std::optional<wxPoint> PlacedOnServer(const wxWindow* window) {
 }
 
 std::optional<ServerPlace> ShownOnServer(const wxWindow* window) {
-    if (wxGetDisplayInfo().type != wxDisplayX11 || !window->GetHandle()) return std::nullopt;
-    struct Calls {
-        void* (*widgetWindow)(void*);                           // gtk_widget_get_window
-        void* (*displayOf)(void*);                              // gdk_window_get_display
-        Display* (*xDisplay)(void*);                            // gdk_x11_display_get_xdisplay
-        Window (*xid)(void*);                                   // gdk_x11_window_get_xid
-        int (*origin)(void*, int*, int*);                       // gdk_window_get_origin
-        Status (*attributes)(Display*, Window, XWindowAttributes*);  // XGetWindowAttributes
-    };
-    static const Calls calls{
-        reinterpret_cast<decltype(Calls::widgetWindow)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window")),
-        reinterpret_cast<decltype(Calls::displayOf)>(dlsym(RTLD_DEFAULT, "gdk_window_get_display")),
-        reinterpret_cast<decltype(Calls::xDisplay)>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay")),
-        reinterpret_cast<decltype(Calls::xid)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid")),
-        reinterpret_cast<decltype(Calls::origin)>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin")),
-        reinterpret_cast<decltype(Calls::attributes)>(dlsym(RTLD_DEFAULT, "XGetWindowAttributes")),
-    };
-    if (!calls.widgetWindow || !calls.displayOf || !calls.xDisplay || !calls.xid || !calls.origin ||
-        !calls.attributes)
-        return std::nullopt;
-    void* gdkWindow = calls.widgetWindow(window->GetHandle());
-    Display* display = gdkWindow ? calls.xDisplay(calls.displayOf(gdkWindow)) : nullptr;
-    if (!display) return std::nullopt;
+    using Origin = int (*)(void*, int*, int*);                           // gdk_window_get_origin
+    using Attributes = Status (*)(Display*, Window, XWindowAttributes*);  // XGetWindowAttributes
+    static const auto origin = reinterpret_cast<Origin>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+    static const auto attributesOf = reinterpret_cast<Attributes>(dlsym(RTLD_DEFAULT, "XGetWindowAttributes"));
+    const std::optional<XWindowOf> x = XWindowFor(window);
+    if (!x || !origin || !attributesOf) return std::nullopt;
     // Viewable: the window and the frame around it are mapped. Before that the frame may stand
     // anywhere (where it was made, at the screen's top left corner, as openbox makes it).
     XWindowAttributes attributes{};
-    if (!calls.attributes(display, calls.xid(gdkWindow), &attributes) || attributes.map_state != IsViewable)
+    if (!attributesOf(static_cast<Display*>(x->display), Window(x->id), &attributes) ||
+        attributes.map_state != IsViewable)
         return std::nullopt;
     const std::optional<wxPoint> outer = PlacedOnServer(window);
     if (!outer) return std::nullopt;
     ServerPlace place{*outer, {}};
-    calls.origin(gdkWindow, &place.surface.x, &place.surface.y);
+    origin(x->gdk, &place.surface.x, &place.surface.y);
     return place;
 }
 
