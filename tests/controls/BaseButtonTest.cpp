@@ -2,6 +2,8 @@
 // button, the ten looks, the toggle rule, the highlighted look and the best size; after a
 // modal dialog its click opened, the look of where the pointer is.
 #include <gtest/gtest.h>
+
+#include "support/RealPointer.h"
 #include <wx/anybutton.h>
 #include <wx/dialog.h>
 #include <wx/uiaction.h>
@@ -170,18 +172,8 @@ TEST(BaseButton, ValueInterfaceLabelAndBestSize) {
     EXPECT_LT(okWidth, cancelWidth);
 }
 
-namespace {
-// The pointer moved on the display server, as the user's mouse moves it.
-bool PointerTo(const wxPoint& at) {
-    wxUIActionSimulator().MouseMove(at);
-    return tlv::test::PumpUntil([&] { return wxGetMousePosition() == at; });
-}
-// Puts the pointer back where it was, off the windows of the tests that follow.
-struct PointerKept {
-    const wxPoint was = wxGetMousePosition();
-    ~PointerKept() { PointerTo(was); }
-};
-}  // namespace
+using tlv::test::PointerKept;
+using tlv::test::PointerTo;
 
 // A modal dialog takes the mouse while it runs: the pointer that leaves the button meanwhile
 // sends it nothing, and the button stayed lit after the dialog was gone (the main window's

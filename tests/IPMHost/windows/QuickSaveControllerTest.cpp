@@ -8,6 +8,7 @@
 #include "filter_interface/FilterInterface.h"
 #include "platform/ImageFixtures.h"
 #include "support/NamedInText.h"
+#include "support/RealPointer.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
@@ -159,18 +160,8 @@ TEST(QuickSaveController, TheDefaultSlotResetsTheFilterWithoutAFile) {
     EXPECT_NE(::stat(s.folder.c_str(), &st), 0);  // not even the folder was made
 }
 
-namespace {
-// The pointer moved on the display server, as the user's mouse moves it.
-bool PointerTo(const wxPoint& at) {
-    wxUIActionSimulator().MouseMove(at);
-    return tlv::test::PumpUntil([&] { return wxGetMousePosition() == at; });
-}
-// Puts the pointer back where it was, off the windows of the tests that follow.
-struct PointerKept {
-    const wxPoint was = wxGetMousePosition();
-    ~PointerKept() { PointerTo(was); }
-};
-}  // namespace
+using tlv::test::PointerKept;
+using tlv::test::PointerTo;
 
 // The naming dialog takes the mouse while it runs: the pointer that leaves the strip meanwhile
 // sends it nothing, and the set button stayed lit after the dialog was gone. Once the dialogs
