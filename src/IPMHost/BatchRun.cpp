@@ -1,5 +1,6 @@
 #include "IPMHost/BatchRun.h"
 
+#include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/MemoryRoom.h"
 #include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
@@ -369,8 +370,7 @@ BatchRun::Next BatchRun::FailRead() {
     if (reason == 0 || reason == LoadGeneral || reason == LoadNoImagingComponent)
         ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.ReadFailed.BatchPlain");
     else
-        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.ReadFailed.Batch",
-                    Translate(LoadResultReasonKey(static_cast<LoadResult>(reason))));
+        ShowMessage(kImageFailed, "@IPMHost.WarningsErrors.ReadFailed.Batch", LoadFailureReason(reason));
     return Next::WaitUser;
 }
 

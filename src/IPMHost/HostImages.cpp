@@ -40,8 +40,10 @@ Edges EdgesOf(const HostRect16& r) { return {r.left, r.top, r.right, r.bottom}; 
 LoadResult CopyFailure(int error) {
     switch (error) {
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return LoadNoRoom;
+    case EDQUOT: return LoadNoRoom;
+    // Past the file size limit the program runs under, the likelier cause and the one the
+    // user can change; else past the largest file the temporary folder's file system holds.
+    case EFBIG: return platform::FileSizeLimit() != 0 ? LoadSizeLimit : LoadNoRoom;
     case ENOENT:
     case EACCES:
     case EPERM:

@@ -47,6 +47,7 @@ const char* LoadResultReasonKey(LoadResult r) {
     case LoadEmpty: return "@IPMHost.WarningsErrors.Reason.Empty";
     case LoadNotRegular: return "@IPMHost.WarningsErrors.Reason.NotRegular";
     case LoadFolder: return "@IPMHost.WarningsErrors.Reason.Folder";
+    case LoadSizeLimit: return "@IPMHost.WarningsErrors.Reason.SizeLimit";
     }
     return "@IPMHost.WarningsErrors.Reason.General";
 }
@@ -73,6 +74,7 @@ std::string LoadFailureLine(const std::string& path, LoadResult r) {
               "write to";
         break;
     case LoadFolder: why = "it is a folder; give the photos in it by name"; break;
+    case LoadSizeLimit: why = "its working copy is larger than the file size limit this program runs under"; break;
     }
     return "talvane: could not open " + path + ": " + why + "\n";
 }

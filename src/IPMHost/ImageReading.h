@@ -30,6 +30,7 @@ enum LoadResult : int {
     LoadNotRegular = 13,         // a pipe or a device, not a file of bytes
     LoadNoWorkingFolder = 14,    // no working copy can be made: the temporary folder is not writable
     LoadFolder = 15,             // a folder: the photos in it are given by name
+    LoadSizeLimit = 16,          // the working copy is past the file size limit the program runs under
 };
 
 // The localization key of a failure's message; empty for LoadAdded. The reasons of our

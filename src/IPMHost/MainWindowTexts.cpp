@@ -1,7 +1,9 @@
 #include "IPMHost/MainWindowTexts.h"
 
 #include "IPMHost/ImageReading.h"
+#include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ wxString ImageInfoWithProfileNote(const wxString& info, imaging::ProfileLoss los
 namespace {
 
 bool HasOwnReason(int result) {
-    return result > LoadAdded && result <= LoadFolder && result != LoadNoImagingComponent &&
+    return result > LoadAdded && result <= LoadSizeLimit && result != LoadNoImagingComponent &&
            result != LoadNoWorkingFolder;
 }
 
@@ -57,7 +59,10 @@ wxString FolderCommand(const wxString& folder) {
 wxString LoadFailureReason(int result, const wxString& fileName) {
     const wxString reason =
         Translate(LoadResultReasonKey(HasOwnReason(result) ? static_cast<LoadResult>(result) : LoadGeneral));
-    return result == LoadFolder ? FillPlaceholders(reason, {{"%command", Isolated(FolderCommand(fileName))}}) : reason;
+    if (result == LoadFolder) return FillPlaceholders(reason, {{"%command", Isolated(FolderCommand(fileName))}});
+    if (result == LoadSizeLimit)
+        return FillPlaceholders(reason, {{"%size", SizeText(platform::FileSizeLimit(), Rounding::Down)}});
+    return reason;
 }
 
 wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot) {

@@ -3,11 +3,11 @@
 #include "controls/Localization.h"
 #include "dialogs/MessageDialog.h"
 #include "platform/DisplayName.h"
+#include "platform/SafeFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
-#include <sys/resource.h>
 
 namespace {
 
@@ -41,10 +41,9 @@ wxString OwnFileWriteReason(int error) {
         // The same error for a file past the largest its file system holds and past the limit
         // the program was started under (ulimit -f, a service's LimitFSIZE): where there is
         // such a limit, it is the likelier cause and the one the user can change.
-        struct rlimit limit {};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        if (const uint64_t limit = platform::FileSizeLimit())
             return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WriteReason.SizeLimit"),
-                                    {{"%size", SizeText(uint64_t(limit.rlim_cur), Rounding::Down)}});
+                                    {{"%size", SizeText(limit, Rounding::Down)}});
         return Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge");
     }
     case EIO: return Translate("@IPMHost.WarningsErrors.WriteReason.InputOutput");

@@ -16,6 +16,7 @@
 #include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -702,6 +703,12 @@ bool CopyFileContents(const std::string& from, const std::string& to, void (*pro
     if (::close(out) != 0) ok = false;
     if (ok && copied) *copied = FileIdentity::Of(st);
     return ok;
+}
+
+uint64_t FileSizeLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return uint64_t(limit.rlim_cur);
 }
 
 }  // namespace platform

@@ -180,4 +180,8 @@ int RemoveLeftoverTemporaries(const std::string& image);
 bool CopyFileContents(const std::string& from, const std::string& to, void (*progress)(double, void*),
                       void* user, FileIdentity* copied = nullptr);
 
+// The largest file this process may write (`ulimit -f`, a service's LimitFSIZE); 0 where
+// there is no such limit.
+uint64_t FileSizeLimit();
+
 }  // namespace platform

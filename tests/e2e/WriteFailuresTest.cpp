@@ -319,11 +319,14 @@ TEST_F(FileSizeLimit, AWritePastItIsToldAsAFileTooLargeAndTheRunGoesOn) {
     ExpectHarbourLeftAndLakeWritten(log);
 }
 
-// A limit below the photo's size: its working copy cannot be made. Its preview pane says so
-// and why, the other photo is shown and written, and the run leaves the first as it is.
+// A limit below the photo's size: its working copy cannot be made. Its preview pane and the
+// run say so, naming the limit (not a full disk, which no room made would mend); the other
+// photo is shown and written, and the run leaves the first as it is.
 TEST_F(FileSizeLimit, AWorkingCopyPastItIsToldInThePreviewPaneAndTheOtherPhotoIsWritten) {
     const rlim_t limit = harbourBefore_.size() - 4096;
-    const wxString reason = Translate("@IPMHost.WarningsErrors.Reason.NoRoom");
+    const wxString reason = FillPlaceholders(Translate("@IPMHost.WarningsErrors.Reason.SizeLimit"),
+                                             {{"%size", SizeText(limit, Rounding::Down)}});
+    EXPECT_NE(reason.find("ulimit -f"), wxString::npos) << reason;
     const std::string inPane = FillPlaceholders(Translate("@IPMHost.WarningsErrors.ReadFailed.Pane"),
                                                 {{"%fileName", "harbour.jpg"}, {"%reason", reason}})
                                    .utf8_string();
