@@ -3,8 +3,6 @@
 // takes the event's facts and lets MainWindowControlChanges write the parameters and tell
 // the filter; this file answers what only the window knows (filters, the colour dialog,
 // the preview's pixels and tools).
-#include "IPMHost/IPMHostDialogControls.h"
-
 #include "IPMHost/IPMHostDialog.h"
 
 #include "IPMHost/CurveEditorState.h"
@@ -12,12 +10,12 @@
 #include "IPMHost/MainWindowKeys.h"
 #include "IPMHost/PickingCursors.h"
 #include "controls/ToolBarButton.h"
-#include "controls/ToolTipPlacement.h"
 #include "controls/Twirler.h"
 #include "core/DynamicParameters.h"
 #include "core/NotificationEvent.h"
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "dialogs/SplineControl.h"
+#include "dialogs/WindowGeometry.h"
 #include "filter_host/FilterModuleManager.h"
 #include "preview/FilterObject.h"
 #include "preview/Navigator.h"
@@ -29,28 +27,6 @@
 #include <wx/display.h>
 
 #include <dlfcn.h>
-
-#include <array>
-
-wxPoint PlaceBeside(const wxRect& keep, const wxSize& size, const wxRect& area) {
-    const wxPoint centred = keep.GetPosition() + (keep.GetSize() - size) / 2;
-    const std::array<wxPoint, 4> sides = {wxPoint(centred.x, keep.GetBottom() + 1),
-                                          wxPoint(centred.x, keep.y - size.y),
-                                          wxPoint(keep.GetRight() + 1, centred.y),
-                                          wxPoint(keep.x - size.x, centred.y)};
-    wxPoint best;
-    long hidden = -1;
-    for (const wxPoint& side : sides) {
-        const wxRect placed = controls::PlaceInside(wxRect(side, size), area);
-        const wxRect over = placed.Intersect(keep);
-        const long covered = over.IsEmpty() ? 0 : long(over.width) * over.height;
-        if (hidden < 0 || covered < hidden) {
-            best = placed.GetPosition();
-            hidden = covered;
-        }
-    }
-    return best;
-}
 
 // ---------------------------------------------------------------- the window's side
 
@@ -121,7 +97,7 @@ private:
         if (!gtk.Complete() || wxGetDisplayInfo().type != wxDisplayX11 || !dialog.GetHandle()) return;
         ToolkitDialog::Requisition natural{0, 0};
         gtk.preferredSize(dialog.GetHandle(), nullptr, &natural);
-        const wxPoint at = PlaceBeside(photo, wxSize(natural.width, natural.height), area);
+        const wxPoint at = geometry::PlaceBeside(photo, wxSize(natural.width, natural.height), area);
         gtk.setPosition(dialog.GetHandle(), 0);  // GTK_WIN_POS_NONE: not centred on the window
         gtk.move(dialog.GetHandle(), at.x, at.y);
     }

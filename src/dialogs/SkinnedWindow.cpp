@@ -228,18 +228,25 @@ bool EnlargedOnServer(const wxWindow* window) {
     return isFull || (isTall && isWide);
 }
 
-std::optional<wxPoint> PlacedOnServer(const wxWindow* window) {
-    if (wxGetDisplayInfo().type != wxDisplayX11 || !window->GetHandle()) return std::nullopt;
-    using WidgetWindow = void* (*)(void*);
-    using RootOrigin = void (*)(void*, int*, int*);
-    static const auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto rootOrigin = reinterpret_cast<RootOrigin>(dlsym(RTLD_DEFAULT, "gdk_window_get_root_origin"));
-    if (!widgetWindow || !rootOrigin || !window->IsShownOnScreen()) return std::nullopt;
-    void* gdkWindow = widgetWindow(window->GetHandle());
-    if (!gdkWindow) return std::nullopt;
+namespace {
+
+// The outer top-left corner of the window whose GDK window is `gdk`: the window manager's
+// frame, where it has one.
+std::optional<wxPoint> RootOrigin(void* gdk) {
+    using Call = void (*)(void*, int*, int*);  // gdk_window_get_root_origin
+    static const auto rootOrigin = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gdk_window_get_root_origin"));
+    if (!rootOrigin) return std::nullopt;
     int x = 0, y = 0;
-    rootOrigin(gdkWindow, &x, &y);  // the window manager's frame, where it has one
+    rootOrigin(gdk, &x, &y);
     return wxPoint(x, y);
+}
+
+}  // namespace
+
+std::optional<wxPoint> PlacedOnServer(const wxWindow* window) {
+    if (!window->IsShownOnScreen()) return std::nullopt;
+    const std::optional<XWindowOf> x = XWindowFor(window);
+    return x ? RootOrigin(x->gdk) : std::nullopt;
 }
 
 std::optional<ServerPlace> ShownOnServer(const wxWindow* window) {
@@ -255,7 +262,7 @@ std::optional<ServerPlace> ShownOnServer(const wxWindow* window) {
     if (!attributesOf(static_cast<Display*>(x->display), Window(x->id), &attributes) ||
         attributes.map_state != IsViewable)
         return std::nullopt;
-    const std::optional<wxPoint> outer = PlacedOnServer(window);
+    const std::optional<wxPoint> outer = RootOrigin(x->gdk);
     if (!outer) return std::nullopt;
     ServerPlace place{*outer, {}};
     origin(x->gdk, &place.surface.x, &place.surface.y);

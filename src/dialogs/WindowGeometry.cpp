@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace geometry {
@@ -121,19 +122,17 @@ wxRect FitInside(const wxRect& rect, const wxRect& area) {
     return r;
 }
 
-wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area, int gap) {
-    const wxPoint middle(other.x + (other.width - size.x) / 2, other.y + (other.height - size.y) / 2);
-    const wxPoint tries[] = {
-        {other.GetRight() + 1 + gap, middle.y},
-        {other.x - gap - size.x, middle.y},
-        {middle.x, area.GetBottom() + 1 - size.y},
-        {middle.x, area.y},
-    };
+namespace {
+
+// The first of `tries` (top-left corners of a window of `size`, each moved inside `area`) that
+// covers none of `keep`, else the one that covers least of it, the earlier where they tie.
+wxPoint LeastCovering(const wxRect& keep, const wxSize& size, const wxRect& area,
+                      std::initializer_list<wxPoint> tries) {
     wxPoint best;
     long bestCovered = -1;
     for (const wxPoint& at : tries) {
         const wxRect placed = FitInside(wxRect(at, size), area);
-        const wxRect covered = placed.Intersect(other);
+        const wxRect covered = placed.Intersect(keep);
         const long coveredPixels = covered.IsEmpty() ? 0 : long(covered.width) * covered.height;
         if (coveredPixels == 0) return placed.GetPosition();
         if (bestCovered < 0 || coveredPixels < bestCovered) {
@@ -142,6 +141,31 @@ wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area
         }
     }
     return best;
+}
+
+// The top-left corner of a window of `size` centred on `r`.
+wxPoint CentredOn(const wxRect& r, const wxSize& size) {
+    return {r.x + (r.width - size.x) / 2, r.y + (r.height - size.y) / 2};
+}
+
+}  // namespace
+
+wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area, int gap) {
+    const wxPoint middle = CentredOn(other, size);
+    return LeastCovering(other, size, area,
+                         {{other.GetRight() + 1 + gap, middle.y},
+                          {other.x - gap - size.x, middle.y},
+                          {middle.x, area.GetBottom() + 1 - size.y},
+                          {middle.x, area.y}});
+}
+
+wxPoint PlaceBeside(const wxRect& keep, const wxSize& size, const wxRect& area) {
+    const wxPoint centred = CentredOn(keep, size);
+    return LeastCovering(keep, size, area,
+                         {{centred.x, keep.GetBottom() + 1},
+                          {centred.x, keep.y - size.y},
+                          {keep.GetRight() + 1, centred.y},
+                          {keep.x - size.x, centred.y}});
 }
 
 void KeptRect::SetByWindow(const wxRect& rect, Shown shown) {

@@ -53,6 +53,12 @@ wxRect FitInside(const wxRect& rect, const wxRect& area);
 // allows (a window that grows about its middle keeps clear of it longest). Where none of these
 // leaves it uncovered, the one that covers least of it.
 wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area, int gap);
+// Where a dialog of `size` goes so that it hides as little of `keep` as it can, wholly inside
+// `area`: right below `keep`, above it, right or left of it, centred on it, whichever hides the
+// least (in that order where they tie). The colour dialog goes so beside the photo: centred on
+// the window, as the toolkit puts it, it hid the whole photo on a small screen, and its
+// eyedropper picks from it.
+wxPoint PlaceBeside(const wxRect& keep, const wxSize& size, const wxRect& area);
 // How a window shows as an event reaches it: normal, minimised, or maximised or full screen.
 enum class Shown { Normal, Minimised, Enlarged };
 

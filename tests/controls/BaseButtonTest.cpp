@@ -6,7 +6,6 @@
 #include "support/RealPointer.h"
 #include <wx/anybutton.h>
 #include <wx/dialog.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "ControlTestHelpers.h"

@@ -147,6 +147,29 @@ TEST(WindowGeometry, PlaceClearOfGoesBesideThenBelowThenAboveElseCoversLeast) {
     }
 }
 
+// The colour dialog beside the photo: on the side where it hides the least of it, wholly on the
+// screen; below first where sides tie.
+TEST(WindowGeometry, PlaceBesideHidesTheLeastOfThePhoto) {
+    const wxRect screen(0, 0, 1024, 768);
+    const struct {
+        const char* where;
+        wxRect photo;
+        wxSize dialog;
+        wxPoint expected;
+    } cases[] = {
+        {"room below", wxRect(300, 100, 400, 267), wxSize(600, 300), wxPoint(200, 367)},
+        {"room above only", wxRect(300, 450, 400, 267), wxSize(600, 300), wxPoint(200, 150)},
+        {"room on the right only", wxRect(0, 100, 400, 600), wxSize(500, 400), wxPoint(400, 200)},
+        {"room on the left only", wxRect(600, 100, 424, 600), wxSize(500, 400), wxPoint(100, 200)},
+        // The small screen's case: no side has room; the least hidden is the strip below.
+        {"no room anywhere", wxRect(297, 249, 400, 267), wxSize(656, 305), wxPoint(169, 463)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(geometry::PlaceBeside(c.photo, c.dialog, screen), c.expected);
+    }
+}
+
 // The rectangle a window is left at, through the orders in which a window manager's moves,
 // their rounds of events and a maximised or full-screen state reach the window. Steps: 'm' a
 // move from outside (the next rectangle), 'r' the end of a round of events, 'W' the window

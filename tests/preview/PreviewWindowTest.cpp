@@ -9,7 +9,6 @@
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "controls/FontHelper.h"
@@ -18,6 +17,7 @@
 #include "preview/FilterThreadManager.h"
 #include "preview/ImageBufferSet.h"
 #include "preview/Preview.h"
+#include "support/RealPointer.h"
 #include "preview/PreviewArt.h"
 #include "preview/PreviewBufferPS.h"
 #include "preview/PreviewTestSupport.h"
@@ -263,7 +263,7 @@ TEST(PreviewWindow, IndicatorsAndTheCheckerScreenshots) {
     // The pointer off the window, wherever an earlier test left it: over the pane it would
     // bring the hover looks into the pictures.
     const wxSize screen = wxGetDisplaySize();
-    wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
+    ASSERT_TRUE(tlv::test::PointerTo(wxPoint(screen.x - 1, screen.y - 1)));
     Fixture f(300, 200, 0, false, 3, 1);
     f.Settle();
     const wxRect zoomed = f.preview->GetPaneRect(1);

@@ -5,7 +5,6 @@
 #include "MainWindowScene.h"
 
 #include "IPMHost/ControlChanges.h"
-#include "IPMHost/IPMHostDialogControls.h"
 #include "IPMHost/MainWindowKeys.h"
 #include "IPMHost/QuickSaveSlots.h"
 #include "controls/BaseButton.h"
@@ -249,29 +248,6 @@ TEST_F(ControlChangesWindow, TheColourDialogOnAGreyImageWritesTheMean) {
     Click(swatch);
     EXPECT_EQ(Params().GetColour(p), wxColour(100, 100, 100));
     EXPECT_EQ(spy.Got().size(), 1u);
-}
-
-// The colour dialog beside the photo: on the side where it hides the least of it, wholly on the
-// screen; below first where sides tie.
-TEST(ColourDialogPlace, BesideThePhotoWhereItHidesTheLeast) {
-    const wxRect screen(0, 0, 1024, 768);
-    const struct {
-        const char* where;
-        wxRect photo;
-        wxSize dialog;
-        wxPoint expected;
-    } cases[] = {
-        {"room below", wxRect(300, 100, 400, 267), wxSize(600, 300), wxPoint(200, 367)},
-        {"room above only", wxRect(300, 450, 400, 267), wxSize(600, 300), wxPoint(200, 150)},
-        {"room on the right only", wxRect(0, 100, 400, 600), wxSize(500, 400), wxPoint(400, 200)},
-        {"room on the left only", wxRect(600, 100, 424, 600), wxSize(500, 400), wxPoint(100, 200)},
-        // The small screen's case: no side has room; the least hidden is the strip below.
-        {"no room anywhere", wxRect(297, 249, 400, 267), wxSize(656, 305), wxPoint(169, 463)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.where);
-        EXPECT_EQ(PlaceBeside(c.photo, c.dialog, screen), c.expected);
-    }
 }
 
 TEST_F(ControlChangesWindow, ACoordinateEyedropperWritesTheClickedPointAndTheReleaseEndsIt) {

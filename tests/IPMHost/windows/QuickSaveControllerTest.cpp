@@ -14,7 +14,6 @@
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <sys/stat.h>
