@@ -524,6 +524,14 @@ private:
                 return;
             }
             *done = appIdles_ - idlesAtStart_ >= 2;
+        } else if (verb == "assert") {
+            // A failed check of the toolkit's own, as a misuse of it makes one (the width of an
+            // image that holds none), and one of the program's.
+            *done = true;
+            *action = [] {
+                wxImage().GetWidth();
+                wxFAIL_MSG("the driver fails a check on purpose");
+            };
         } else if (verb == "pause") {
             if (!need(2)) return;
             *done = phase_++ >= std::atoi(s[1].c_str());
