@@ -5,6 +5,10 @@
 #include "ControlTestHelpers.h"
 #include "controls/ScrollBar.h"
 #include "controls/ScrollPanel.h"
+#include "controls/Slider.h"
+#include "support/RealPointer.h"
+
+#include <wx/uiaction.h>
 
 using ctltest::Stage;
 
@@ -149,6 +153,70 @@ TEST(ScrollPanel, PageChangedRelaysOutAndTravelsOn) {
     EXPECT_TRUE(f.panel->IsScrollBarShown());
     EXPECT_EQ(f.panel->GetScrollRange(wxVERTICAL), 450);
     EXPECT_EQ(reachedParent, 1);
+}
+
+// A point on the middle line of `bar`, `y` pixels from its top, on the screen.
+wxPoint OnBar(const ScrollBar& bar, int y) { return bar.ClientToScreen(wxPoint(bar.GetClientSize().x / 2, y)); }
+
+// How the mouse works a bar: where it presses, moves (a drag) and lets go, on the screen.
+struct BarGesture {
+    const char* name;
+    int skin;  // the panel's useSPSkin
+    std::vector<wxPoint> (*points)(const ScrollBar& bar);
+};
+
+// A click or a drag on a bar leaves the keyboard where it was, framed, as GTK's bars do: taken
+// by the click it would sit in a bar that shows no sign of it, and go nowhere when the panel
+// hides. The gesture is made with the real pointer: the toolkit hands the keyboard to a window
+// that is pressed before any handler of ours sees the press.
+TEST(ScrollPanel, TheMouseOnTheBarLeavesTheKeyboardWhereItWas) {
+    static const BarGesture gestures[] = {
+        {"track click", 0,
+         [](const ScrollBar& b) {
+             const ScrollBarGeometry& g = b.GetGeometry();
+             return std::vector<wxPoint>(2, OnBar(b, g.thumbTop + g.thumbLength + 20));
+         }},
+        {"thumb drag", 0,
+         [](const ScrollBar& b) {
+             const ScrollBarGeometry& g = b.GetGeometry();
+             const int y = g.thumbTop + g.thumbLength / 2;
+             return std::vector<wxPoint>{OnBar(b, y), OnBar(b, y + 20), OnBar(b, y + 40), OnBar(b, y + 60)};
+         }},
+        {"arrow click", 1, [](const ScrollBar& b) { return std::vector<wxPoint>(2, OnBar(b, b.GetClientSize().y - 5)); }},
+    };
+    const tlv::test::PointerKept pointer;
+    for (const BarGesture& c : gestures) {
+        SCOPED_TRACE(c.name);
+        PanelFixture f(c.skin, false, 500);
+        auto* slider = new Slider(f.stage.panel, wxID_ANY, 0, 30, 100, wxPoint(220, 20), wxSize(180, -1), "Amount", "",
+                                  0, false, 7);
+        ScrollBar* bar = f.panel->GetScrollBarControl();
+        int sliderFocused = 0;
+        slider->Bind(wxEVT_SET_FOCUS, [&](wxFocusEvent& e) { ++sliderFocused, e.Skip(); });
+        f.stage.Show();
+        f.stage.frame->Raise();
+        slider->SetFocusFromKbd();
+        // The display server gave the window the keyboard, and the toolkit the slider.
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return f.stage.frame->IsActive() && sliderFocused > 0; }));
+        ASSERT_TRUE(slider->IsEditing());
+
+        const std::vector<wxPoint> points = c.points(*bar);
+        ASSERT_TRUE(tlv::test::PointerTo(points.front()));
+        wxUIActionSimulator mouse;
+        mouse.MouseDown();
+        // The press has reached the bar: it holds the mouse until the release. The button is
+        // let go whatever came, so that no later test starts with it held.
+        const bool pressed = tlv::test::PumpUntil([&] { return bar->HasCapture(); });
+        for (size_t i = 1; i < points.size(); ++i) EXPECT_TRUE(tlv::test::PointerTo(points[i]));
+        mouse.MouseUp();
+        ASSERT_TRUE(pressed) << "the press never reached the bar";
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return !bar->HasCapture(); }));
+        tlv::test::PumpPending();
+
+        EXPECT_GT(f.panel->GetViewStart().y, 0) << "the gesture scrolled";
+        EXPECT_EQ(wxWindow::FindFocus(), slider) << (wxWindow::FindFocus() == bar ? "the bar took the keyboard" : "");
+        EXPECT_TRUE(slider->IsEditing()) << "the slider's field is framed still";
+    }
 }
 
 TEST(ScrollPanel, Screenshot) {

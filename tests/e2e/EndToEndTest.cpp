@@ -508,10 +508,33 @@ TEST_F(EndToEnd, OkWritesEveryImageAsTheHeadlessReferenceWithItsMetadata) {
     EXPECT_TRUE(scene.LeftoverWorkingCopies().empty());
 }
 
-TEST_F(EndToEnd, CancelLeavesEveryFileByteIdenticalAndWritesOnlyTheGeometry) {
+// As the window opens, a check fails inside the toolkit and one in the program: each is said
+// on the terminal in the program's words, no box of the toolkit's comes over the window, and the
+// program goes on to the settings and the Cancel.
+TEST_F(EndToEnd, CancelLeavesEveryFileByteIdenticalAndWritesOnlyTheGeometryAfterAFailedCheckSaidOnTheTerminal) {
     const auto before = SettingsEntries(scene.Settings());
+    const std::string ready = scene.File("ready"), go = scene.File("go"), checked = scene.File("checked");
+    // The pointer in the middle of the screen, where the window opens its photo: over no control,
+    // whose tooltip would be a window more, and it gives the window the keyboard (no window
+    // manager does), which the window waits for to load its first photo.
+    ASSERT_EQ(std::system("xdotool mousemove $(xdotool getdisplaygeometry | awk '{ print $1 / 2, $2 / 2 }')"), 0);
     const Child c = scene.Start(kDriven, WorkPaths(), scene.File("other"),
-                                ChooseSettingsScript() + "; click " + std::string(kCancel));
+                                "wait " + kWindow + "; waitshown; touch " + ready + "; waitfile " + go +
+                                    "; assert; idle; touch " + checked + "; " + ChooseSettingsScript() + "; click " +
+                                    std::string(kCancel));
+    ASSERT_TRUE(scene.WaitForFile(ready, c)) << scene.LogText();
+    const size_t windows = ShownWindows(c.pid).size();
+    fixtures::WriteBytes(go, {'\n'});
+    // Until the driver goes on past the checks; a box stops it (the toolkit runs the box's loop
+    // inside the driver's step), so a window more ends the wait too.
+    size_t shown = windows;
+    e2e_starts::Until([&] { return fs::exists(checked) || (shown = ShownWindows(c.pid).size()) > windows || Ended(c.pid); });
+    ASSERT_EQ(shown, windows) << "a box came over the window\n" << ReadText(c.output);
+    ASSERT_TRUE(fs::exists(checked)) << scene.LogText() << ReadText(c.output);
+    const std::string said = ReadText(c.output);
+    EXPECT_NE(said.find("talvane: internal check failed: invalid image ("), std::string::npos) << said;
+    EXPECT_NE(said.find("talvane: internal check failed: the driver fails a check on purpose ("), std::string::npos)
+        << said;
     EXPECT_EQ(scene.Wait(c), 0) << scene.LogText();
     for (const std::string& name : SampleNames()) EXPECT_TRUE(SameFile(scene.Work(name), scene.Original(name))) << name;
     const std::set<std::string> geometry = {"DialogX",      "DialogY",       "DialogWidth", "DialogHeight",

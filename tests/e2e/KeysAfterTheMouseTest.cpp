@@ -137,18 +137,18 @@ class FilterPickedAfterTheListScrolled : public SmallDesk, public testing::WithP
 // window and Return runs OK.
 TEST_P(FilterPickedAfterTheListScrolled, OpensWithTheKeyboardInItsFirstFieldAndTheKeysAnswerTheWindow) {
     const ScrolledPick& c = GetParam();
-    Start("wait IPMHostDialog; waitshown; active IPMHostDialog; drawn" + Touch("ready") + "; " + c.scroll +
-          "; filter tlv3::Midnight; waittext FilterNamePanel Midnight; drawn" + Touch("picked"));
+    Start("wait IPMHostDialog; waitshown; active IPMHostDialog; drawn; idle" + Touch("ready") + "; " + c.scroll +
+          "; filter tlv3::Midnight; waittext FilterNamePanel Midnight; drawn; idle" + Touch("picked"));
     ASSERT_TRUE(Reached("ready"));
     const size_t focusChanges = FocusLog(Log()).count;
     ASSERT_TRUE(Reached("picked"));
     ASSERT_TRUE(MainWindowHasTheKeyboard()) << Log();
-    const bool framed = WhileRunning([&] {
-        const FocusChanges f = FocusLog(Log());
-        return f.count > focusChanges && IsSlider(f.last) && f.lastDrawn;
-    });
     Shot(std::string("picked-after-the-list-scrolled-") + c.name);
-    EXPECT_TRUE(framed) << "the keyboard in the picked filter's first field, framed\n" << Log();
+    // Read once: by the mark the focus has gone where the pick sent it, and the frame that draws
+    // it is logged (every window was drawn, then the driver's queue ran dry).
+    const FocusChanges f = FocusLog(Log());
+    ASSERT_TRUE(f.count > focusChanges && IsSlider(f.last) && f.lastDrawn)
+        << "the keyboard in the picked filter's first field, framed\n" << Log();
 
     Keys(c.key);
     EXPECT_EQ(Ended(), 0) << c.key << " answered the window\n" << Log() << program_->Output();

@@ -250,7 +250,7 @@ private:
         if (focusFramePending_ && top == focusTop_.get()) {
             focusFramePending_ = false;
             CallAfter([this, name = focusName_] {
-                ServerHasTheDrawing();
+                ServerCaughtUp();
                 Log("focus drawn " + name);
             });
         }
@@ -258,9 +258,10 @@ private:
             if (window.get() == top) painted = true;
     }
 
-    // The toolkit's drawing requests are sent and the server has carried them out: a grab of
-    // the screen from another connection shows them.
-    static void ServerHasTheDrawing() {
+    // Every request is sent and the server has carried it out: a grab of the screen from
+    // another connection shows the toolkit's drawing, and the events the server sent meanwhile
+    // wait in the queue.
+    static void ServerCaughtUp() {
         if (Display* display = wxGetX11Display()) XSync(display, False);
     }
 
@@ -399,7 +400,7 @@ private:
                 phase_ = 0;
                 return;
             }
-            ServerHasTheDrawing();
+            ServerCaughtUp();
             *done = true;
         } else if (verb == "layout") {
             if (!need(2)) return;
@@ -514,8 +515,23 @@ private:
             const std::pair<std::string, wxPoint> move(s[1], wxPoint(std::atoi(s[2].c_str()), std::atoi(s[3].c_str())));
             *done = std::find(moves_.begin(), moves_.end(), move) != moves_.end();
         } else if (verb == "idle") {
-            // Two passes: the first may have begun before the step did.
+            // The display server first answers all that was asked of it, so that what it sent by
+            // then (a change of the keyboard focus) is among what the loop handles before it goes
+            // idle. Two passes: the first may have begun before the step did.
+            if (phase_++ == 0) {
+                ServerCaughtUp();
+                idlesAtStart_ = appIdles_;
+                return;
+            }
             *done = appIdles_ - idlesAtStart_ >= 2;
+        } else if (verb == "assert") {
+            // A failed check of the toolkit's own, as a misuse of it makes one (the width of an
+            // image that holds none), and one of the program's.
+            *done = true;
+            *action = [] {
+                wxImage().GetWidth();
+                wxFAIL_MSG("the driver fails a check on purpose");
+            };
         } else if (verb == "pause") {
             if (!need(2)) return;
             *done = phase_++ >= std::atoi(s[1].c_str());

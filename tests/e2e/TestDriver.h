@@ -61,8 +61,13 @@
 //   waiting                until this later start's waiting window has shown; logs how long
 //                          after the start of its wait it showed ("waiting window shown N ms
 //                          after its wait began")
-//   idle                   until the event loop has gone idle twice since the step began
-//                          (messages the toolkit logged meanwhile are shown by then)
+//   idle                   until the display server has answered every request made before
+//                          the step and the event loop has since gone idle twice (messages
+//                          the toolkit logged meanwhile are shown by then, and the focus
+//                          changes the server sent are logged)
+//   assert                 fails a check of the toolkit's (a misuse of it) and one of the
+//                          program's, as a fault would (the program's handler says them on
+//                          the terminal)
 //   pause N                lets N ticks of the driver's timer pass (20 ms each); for a
 //                          screenshot's looks only: a step that needs a state waits for it
 // A step that waits longer than the step limit ends the program with status 3 (its log line

@@ -7,8 +7,10 @@
 #include "IPMHost/FilterCategories.h"
 #include "controls/CheckBox.h"
 #include "controls/IconicButton.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/Notebook.h"
 #include "controls/RoundEdgeControls.h"
+#include "controls/Slider.h"
 #include "filter_host/IPMFilterObject.h"
 #include "filter_host/IPMHostFilterDialog.h"
 #include "filter_host/IPMHostFilterNamePanel.h"
@@ -59,6 +61,29 @@ void ClickFilter(IPMHostDialog* w, const wxString& classId, bool twice) {
     tlv::test::PumpPending();
 }
 
+// Clicks the name bar's arrow to the next filter of the category; answers that filter's class
+// id, empty when there is none.
+wxString ClickNextArrow(IPMHostDialog* w) {
+    wxString name, next;
+    if (!w->GetNameBar()->GetNeighbour(&name, &next, false)) return wxString();
+    // The arrow's click carries its neighbour's class id.
+    wxCommandEvent click(wxEVT_BUTTON, IPMHostFilterNamePanel::kNextId);
+    click.SetString(next);
+    click.SetEventObject(w->GetNameBar()->GetNextButton());
+    w->GetNameBar()->GetEventHandler()->ProcessEvent(click);
+    tlv::test::PumpPending();
+    return next;
+}
+
+// The first value field of the filter the window shows, in Tab's order.
+Slider* FirstValueField(IPMHostDialog* w) {
+    for (wxWindow* stop : controls::TabOrder(w))
+        if (auto* slider = dynamic_cast<Slider*>(stop);
+            slider && slider->ShowsFieldFrame() && w->GetFilterHost()->GetCurrentPanel()->IsDescendant(slider))
+            return slider;
+    return nullptr;
+}
+
 void ChooseTab(IPMHostDialog* w, int tab) {
     w->GetCategoryTabs()->SetSelection(tab);
     tlv::test::PumpPending();
@@ -90,16 +115,41 @@ TEST(MainWindowSelection, AClickSelectsADoubleClickAlsoHidesTheBrowser) {
 TEST(MainWindowSelection, TheNameBarsArrowsStepThroughTheCategory) {
     Scene scene(Options("tlv3::Fog"));
     IPMHostDialog* w = scene.Window();
-    wxString name, next;
-    ASSERT_TRUE(w->GetNameBar()->GetNeighbour(&name, &next, false));
-    // The arrow's click carries its neighbour's class id.
-    wxCommandEvent click(wxEVT_BUTTON, IPMHostFilterNamePanel::kNextId);
-    click.SetString(next);
-    click.SetEventObject(w->GetNameBar()->GetNextButton());
-    w->GetNameBar()->GetEventHandler()->ProcessEvent(click);
-    tlv::test::PumpPending();
+    const wxString next = ClickNextArrow(w);
+    ASSERT_FALSE(next.empty());
     EXPECT_EQ(w->GetCurrentFilterId(), next);
     EXPECT_EQ(scene.Params().GetString("SelectedFilter"), next);
+}
+
+// A filter picked with the mouse, from the list or with the name bar's arrow, opens with the
+// keyboard in its first value field, framed and its value selected, wherever the keyboard was:
+// here in the picture, which a click there gives it, and which stays in sight (a keyboard in
+// the panel of the filter left goes to the new one's anyway, as that panel hides).
+TEST(MainWindowSelection, AFilterPickedWithTheMouseOpensWithTheKeyboardInItsFirstField) {
+    Scene scene(Options("tlv3::Fog"));
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    struct Pick {
+        const char* name;
+        std::function<void()> pick;
+    };
+    const Pick picks[] = {
+        {"from the list", [w] { ClickFilter(w, "tlv3::Ink", false); }},
+        {"with the name bar's arrow", [w] { ClickNextArrow(w); }},
+    };
+    for (const Pick& c : picks) {
+        SCOPED_TRACE(c.name);
+        w->GetPreview()->SetFocus();
+        tlv::test::PumpPending();
+        ASSERT_EQ(wxWindow::FindFocus(), w->GetPreview());
+        const wxString before = w->GetCurrentFilterId();
+        c.pick();
+        ASSERT_NE(w->GetCurrentFilterId(), before);
+        Slider* first = FirstValueField(w);
+        ASSERT_NE(first, nullptr) << w->GetCurrentFilterId();
+        EXPECT_EQ(wxWindow::FindFocus(), first);
+        EXPECT_TRUE(first->IsEditing()) << "framed, its value selected";
+    }
 }
 
 TEST(MainWindowSelection, AltOneHidesAndAltTwoShowsTheBrowser) {
