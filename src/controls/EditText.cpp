@@ -14,6 +14,15 @@ namespace {
 constexpr int kTimerId = 1000;
 constexpr int kAutoscrollMs = 60;
 
+// A canvas of `size` on `ground`, for text in `font` drawn without a ground of its own.
+void StartCanvas(wxMemoryDC& dc, const wxFont& font, const wxColour& ground, const wxSize& size) {
+    dc.SetFont(font);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(ground));
+    dc.DrawRectangle(wxPoint(0, 0), size);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+}
+
 // The toolkit's one clipboard object serves the primary selection while this lives.
 class PrimaryChoice {
 public:
@@ -119,10 +128,7 @@ void EditText::Draw(wxDC& dc, bool showText) {
     const wxString s = showText ? m_core.GetDisplayed() : wxString();
     wxBitmap bitmap(rect.width, rect.height);
     wxMemoryDC mem(bitmap);
-    mem.SetFont(m_font);
-    mem.SetPen(*wxTRANSPARENT_PEN);
-    mem.SetBrush(wxBrush(m_background));
-    mem.DrawRectangle(0, 0, rect.width, rect.height);
+    StartCanvas(mem, m_font, m_background, rect.GetSize());
     const int offset = m_core.GetOffset();
     wxRect selected;
     if (!m_core.HasSelection()) {
@@ -141,12 +147,11 @@ void EditText::Draw(wxDC& dc, bool showText) {
         m_core.GetSelection(&from, &to);
         const int prefix = m_core.PrefixLength();
         const int x0 = m_core.DisplayedWidth(prefix + from), x1 = m_core.DisplayedWidth(prefix + to);
-        mem.SetBrush(wxBrush(m_selection));
-        mem.DrawRectangle(x0 - offset, 0, x1 - x0, rect.height);
         selected = wxRect(x0 - offset, 0, x1 - x0, rect.height);
+        mem.SetBrush(wxBrush(m_selection));
+        mem.DrawRectangle(selected);
     }
     mem.SetTextForeground(m_core.IsFocused() ? m_focusedText : m_text);
-    mem.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     mem.DrawText(s, -offset, 0);
     selected.Intersect(wxRect(0, 0, rect.width, rect.height));
     if (!selected.IsEmpty() && m_selectedText.IsOk()) {
@@ -154,12 +159,8 @@ void EditText::Draw(wxDC& dc, bool showText) {
         // over it, so that no soft glyph edge of the other colour shows through.
         wxBitmap over(selected.width, selected.height);
         wxMemoryDC part(over);
-        part.SetFont(m_font);
-        part.SetPen(*wxTRANSPARENT_PEN);
-        part.SetBrush(wxBrush(m_selection));
-        part.DrawRectangle(0, 0, selected.width, selected.height);
+        StartCanvas(part, m_font, m_selection, selected.GetSize());
         part.SetTextForeground(m_selectedText);
-        part.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         part.DrawText(s, -offset - selected.x, 0);
         mem.Blit(selected.x, 0, selected.width, selected.height, &part, 0, 0);
     }

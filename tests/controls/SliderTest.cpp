@@ -670,8 +670,11 @@ TEST(Slider, APasteInTheValueFieldTakesWhatTypingWould) {
 
     Stage s;
     auto* slider = Plain(s.panel, 714, 0, 5, 200);
+    auto* other = Plain(s.panel, 715);
     s.sizer->Add(slider, 0, wxALL, 10);
+    s.sizer->Add(other, 0, wxALL, 10);
     s.Show();
+    ASSERT_TRUE(GiveKeyboard(other));
     ASSERT_FALSE(slider->IsEditing());
     PutText("7y", true);
     const wxRect text = slider->GetParts().text;
