@@ -13,6 +13,26 @@ using controls::EditTextCore;
 namespace {
 constexpr int kTimerId = 1000;
 constexpr int kAutoscrollMs = 60;
+
+// A canvas of `size` on `ground`, for text in `font` drawn without a ground of its own.
+void StartCanvas(wxMemoryDC& dc, const wxFont& font, const wxColour& ground, const wxSize& size) {
+    dc.SetFont(font);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(ground));
+    dc.DrawRectangle(wxPoint(0, 0), size);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+}
+
+// The toolkit's one clipboard object serves the primary selection while this lives.
+class PrimaryChoice {
+public:
+    explicit PrimaryChoice(EditTextCore::Clipboard which) {
+        wxTheClipboard->UsePrimarySelection(which == EditTextCore::Clipboard::kPrimary);
+    }
+    ~PrimaryChoice() { wxTheClipboard->UsePrimarySelection(false); }
+    PrimaryChoice(const PrimaryChoice&) = delete;
+    PrimaryChoice& operator=(const PrimaryChoice&) = delete;
+};
 }  // namespace
 
 EditText::DcMetrics::DcMetrics() : m_bitmap(1, 1) { m_dc.SelectObject(m_bitmap); }
@@ -34,7 +54,8 @@ EditText::EditText(wxWindow* owner, int id, const wxString& text, int maxLength,
     EditTextCore::Hooks hooks;
     hooks.textUpdated = [this] { SendTextUpdated(); };
     hooks.navigate = [this](bool forward, EditTextCore::NavigateOrigin origin) { Navigate(forward, origin); };
-    hooks.paste = [](wxString* out) {
+    hooks.paste = [](EditTextCore::Clipboard from, wxString* out) {
+        PrimaryChoice choice(from);
         wxClipboardLocker lock;
         if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return false;
         wxTextDataObject data;
@@ -42,7 +63,8 @@ EditText::EditText(wxWindow* owner, int id, const wxString& text, int maxLength,
         *out = data.GetText();
         return true;
     };
-    hooks.copy = [](const wxString& selected) {
+    hooks.copy = [](EditTextCore::Clipboard to, const wxString& selected) {
+        PrimaryChoice choice(to);
         wxClipboardLocker lock;
         if (!!lock) wxTheClipboard->SetData(new wxTextDataObject(selected));
     };
@@ -106,11 +128,9 @@ void EditText::Draw(wxDC& dc, bool showText) {
     const wxString s = showText ? m_core.GetDisplayed() : wxString();
     wxBitmap bitmap(rect.width, rect.height);
     wxMemoryDC mem(bitmap);
-    mem.SetFont(m_font);
-    mem.SetPen(*wxTRANSPARENT_PEN);
-    mem.SetBrush(wxBrush(m_background));
-    mem.DrawRectangle(0, 0, rect.width, rect.height);
+    StartCanvas(mem, m_font, m_background, rect.GetSize());
     const int offset = m_core.GetOffset();
+    wxRect selected;
     if (!m_core.HasSelection()) {
         // The stored caret keeps its height (0 while hidden); x and width follow the text.
         const wxRect stored = m_core.GetCaretRect();
@@ -127,12 +147,23 @@ void EditText::Draw(wxDC& dc, bool showText) {
         m_core.GetSelection(&from, &to);
         const int prefix = m_core.PrefixLength();
         const int x0 = m_core.DisplayedWidth(prefix + from), x1 = m_core.DisplayedWidth(prefix + to);
+        selected = wxRect(x0 - offset, 0, x1 - x0, rect.height);
         mem.SetBrush(wxBrush(m_selection));
-        mem.DrawRectangle(x0 - offset, 0, x1 - x0, rect.height);
+        mem.DrawRectangle(selected);
     }
     mem.SetTextForeground(m_core.IsFocused() ? m_focusedText : m_text);
-    mem.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     mem.DrawText(s, -offset, 0);
+    selected.Intersect(wxRect(0, 0, rect.width, rect.height));
+    if (!selected.IsEmpty() && m_selectedText.IsOk()) {
+        // The selected characters in their own colour: drawn on the selection alone and laid
+        // over it, so that no soft glyph edge of the other colour shows through.
+        wxBitmap over(selected.width, selected.height);
+        wxMemoryDC part(over);
+        StartCanvas(part, m_font, m_selection, selected.GetSize());
+        part.SetTextForeground(m_selectedText);
+        part.DrawText(s, -offset - selected.x, 0);
+        mem.Blit(selected.x, 0, selected.width, selected.height, &part, 0, 0);
+    }
     dc.Blit(rect.x, rect.y, rect.width, rect.height, &mem, 0, 0);
 }
 
@@ -214,11 +245,13 @@ void EditText::OnMouse(wxMouseEvent& event) {
         if (m_owner && m_owner->HasCapture()) m_owner->ReleaseMouse();
         m_dragging = false;
         m_timer.Stop();
+        m_core.OfferSelection();
         return;
     }
     if (event.LeftDClick() && rect.Contains(pos) && m_core.IsFocused()) {
         if (!m_core.GetValue().empty()) {
             m_core.SelectAll();
+            m_core.OfferSelection();
             RefreshText();
         }
         return;
@@ -234,6 +267,13 @@ void EditText::OnMouseCaptureLost(wxMouseCaptureLostEvent& event) {
     // The capture is gone already; the drag ends here, and so does its autoscroll.
     m_dragging = false;
     m_timer.Stop();
+    m_core.OfferSelection();
+}
+
+bool EditText::PastePrimaryAt(const wxPoint& point) {
+    if (!m_core.PastePrimaryAt(m_core.HitTest(point, false))) return false;
+    RefreshText();
+    return true;
 }
 
 void EditText::OnTimer(wxTimerEvent&) {

@@ -27,6 +27,8 @@ public:
     void SetFont(const wxFont& font);
     void SetColours(const wxColour& text, const wxColour& focusedText, const wxColour& background,
                     const wxColour& selection, const wxColour& caret);
+    // The selected text's own colour on the selection (unset: the focused text colour).
+    void SetSelectedTextColour(const wxColour& colour) { m_selectedText = colour; }
     void SetBackgroundColour(const wxColour& colour) { m_background = colour; }
     void SetTextColour(const wxColour& colour) { m_text = colour; }
 
@@ -38,6 +40,10 @@ public:
     wxString GetSelectedText() const { return m_core.GetSelectedText(); }
     int WriteText(const wxString& text) { return m_core.WriteText(text); }
     int WriteChar(wxUniChar c) { return m_core.WriteChar(c); }
+
+    // A middle click at `point` (owner coordinates) in a field that has the keyboard: the
+    // primary selection goes in there, as a paste.
+    bool PastePrimaryAt(const wxPoint& point);
 
     void OnSetFocus(bool selectAll);
     void OnKillFocus();
@@ -85,4 +91,5 @@ private:
     // Placeholders until the owner sets its own.
     wxColour m_text = *wxRED, m_focusedText = *wxWHITE, m_background = *wxGREEN, m_selection = *wxWHITE,
              m_caret = *wxBLUE;
+    wxColour m_selectedText;
 };

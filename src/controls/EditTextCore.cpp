@@ -234,15 +234,48 @@ void EditTextCore::SendTextUpdated() {
     if (m_hooks.textUpdated) m_hooks.textUpdated();
 }
 
-int EditTextCore::WriteText(const wxString& input) {
+int EditTextCore::WriteText(const wxString& text) { return Insert(text, true); }
+
+bool EditTextCore::Typable(wxUniChar c) const {
     // Control characters (tabs and line breaks of a paste) never enter a single line.
+    const wxUint32 v = c.GetValue();
+    if (v < 32 || v == 127 || (v >= 0x80 && v < 0xA0)) return false;
+    if (m_style & kDigitsOnly) return (v >= '0' && v <= '9') || v == '-' || v == '+';
+    return true;
+}
+
+int EditTextCore::Paste(const wxString& text) {
+    wxString typable;
+    for (wxUniChar c : text)
+        if (Typable(c)) typable += c;
+    // Nothing typing would put in: the field stays as it is, its owner unbothered.
+    if (typable.empty()) return 0;
+    return Insert(typable, false);
+}
+
+bool EditTextCore::PastePrimaryAt(int index) {
+    if (m_style & kNoClipboard) return false;
+    wxString text;
+    if (!m_hooks.paste || !m_hooks.paste(Clipboard::kPrimary, &text)) return false;
+    if (!(HasSelection() && index >= m_selStart && index <= m_selEnd)) SetInsertionPoint(index);
+    Paste(text);
+    UpdateScroll();
+    return true;
+}
+
+void EditTextCore::OfferSelection() {
+    if ((m_style & kNoClipboard) || !HasSelection() || !m_hooks.copy) return;
+    m_hooks.copy(Clipboard::kPrimary, GetSelectedText());
+}
+
+int EditTextCore::Insert(const wxString& input, bool mayOverwrite) {
     wxString s;
     for (wxUniChar c : input)
-        if (c.GetValue() >= 32) s += c;
+        if (c.GetValue() >= 32) s += c;  // no control character enters a single line
     const int n = static_cast<int>(s.length());
     const int L = static_cast<int>(m_text.length());
     const bool selection = HasSelection();
-    const bool overwrite = !selection && !m_insert && m_caret < L;
+    const bool overwrite = mayOverwrite && !selection && !m_insert && m_caret < L;
     int allowed = n;
     if (m_maxLength > 0) {
         wxString result;
@@ -387,6 +420,21 @@ bool EditTextCore::MoveKey(const EditKey& key) {
     }
 }
 
+EditTextCore::ClipboardKey EditTextCore::ClipboardKeyOf(const EditKey& key) {
+    const bool ctrlAlone = key.ctrl && !key.shift && !key.alt;
+    const bool shiftAlone = key.shift && !key.ctrl && !key.alt;
+    // A letter's key-down, its character, or the control character a Ctrl chord types.
+    const auto letter = [&](char upper) {
+        return key.code == upper || key.code == upper - 'A' + 'a' || (key.isChar && key.code == upper - 'A' + 1);
+    };
+    const bool insert = key.code == WXK_INSERT || key.code == WXK_NUMPAD_INSERT;
+    const bool del = key.code == WXK_DELETE || key.code == WXK_NUMPAD_DELETE;
+    if ((ctrlAlone && letter('X')) || (shiftAlone && del)) return ClipboardKey::kCut;
+    if (ctrlAlone && (letter('C') || insert)) return ClipboardKey::kCopy;
+    if ((ctrlAlone && letter('V')) || (shiftAlone && insert)) return ClipboardKey::kPaste;
+    return ClipboardKey::kNone;
+}
+
 bool EditTextCore::OnKey(const EditKey& pressed) {
     if (!m_focused) return false;
     EditKey key = pressed;
@@ -394,8 +442,7 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
     // Also a key that changes nothing here (End at the end, Up at the top, the keypad's
     // Begin): Return after it must not run the window's default.
     if (KeysTheField(key)) m_keyed = true;
-    const bool ctrlAlone = key.ctrl && !key.shift && !key.alt;
-    const bool clipboard = !(m_style & kNoClipboard);
+    const ClipboardKey clipboardKey = (m_style & kNoClipboard) ? ClipboardKey::kNone : ClipboardKeyOf(key);
     bool handled = false;
     bool decided = false;
     auto result = [&](bool h) {
@@ -403,13 +450,14 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
         decided = true;
     };
 
-    if (ctrlAlone && clipboard && (key.code == 'V' || key.code == 'v')) {
+    if (clipboardKey == ClipboardKey::kPaste) {
         wxString text;
-        if (m_hooks.paste && m_hooks.paste(&text)) WriteText(text);
+        if (m_hooks.paste && m_hooks.paste(Clipboard::kClipboard, &text)) Paste(text);
         result(true);
-    } else if (ctrlAlone && clipboard && HasSelection() && (key.code == 'C' || key.code == 'c')) {
-        const wxString text = GetSelectedText();
-        if (!text.empty() && m_hooks.copy) m_hooks.copy(text);
+    } else if (clipboardKey == ClipboardKey::kCut || clipboardKey == ClipboardKey::kCopy) {
+        // Without a selection they do nothing, and are still the field's keys.
+        if (HasSelection() && m_hooks.copy) m_hooks.copy(Clipboard::kClipboard, GetSelectedText());
+        if (HasSelection() && clipboardKey == ClipboardKey::kCut) DeleteSelection();
         result(true);
     } else if (key.code == WXK_TAB && (m_style & kTabNavigates)) {
         Settle();
@@ -470,6 +518,7 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
         result(true);
     } else if (key.code == WXK_LEFT || key.code == WXK_RIGHT || key.code == WXK_HOME || key.code == WXK_END) {
         result(MoveKey(key));
+        if (key.shift) OfferSelection();
     }
 
     if (!decided) {
@@ -480,8 +529,8 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
             return false;
         // A number's field leaves every other character to the window's keys.
         const bool typesText = key.unicode != WXK_NONE && key.unicode >= 32 && !key.ctrl;
-        const bool numberChar = (key.unicode >= '0' && key.unicode <= '9') || key.unicode == '-' || key.unicode == '+';
-        if ((m_style & kDigitsOnly) && typesText && !numberChar) return false;
+        const wxUniChar typed(static_cast<wxUint32>(typesText ? key.unicode : 0));
+        if ((m_style & kDigitsOnly) && typesText && !Typable(typed)) return false;
         // Typed text is the event's character; keys that type none insert nothing. The
         // keypad's digits and minus, offered by the window before their character came,
         // carry none.
@@ -491,8 +540,8 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
         } else if (key.code == WXK_NUMPAD_SUBTRACT) {
             WriteChar(wxUniChar('-'));
             ClearSelection();
-        } else if (key.unicode != WXK_NONE && key.unicode >= 32 && !key.ctrl) {
-            WriteChar(wxUniChar(static_cast<wxUint32>(key.unicode)));
+        } else if (typesText && Typable(typed)) {
+            WriteChar(typed);
             ClearSelection();
         }
         handled = true;

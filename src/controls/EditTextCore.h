@@ -51,11 +51,15 @@ public:
     // Where a focus move comes from; it becomes the navigation event's id.
     enum NavigateOrigin { kFromKey = 0, kFromTab = 1, kFromEnter = 2 };
 
+    // Where copied text goes and pasted text comes from: the clipboard (Ctrl+C, Ctrl+V ...)
+    // or the X primary selection (what is selected; a middle click pastes it).
+    enum class Clipboard { kClipboard, kPrimary };
+
     struct Hooks {
         std::function<void()> textUpdated;
         std::function<void(bool forward, NavigateOrigin origin)> navigate;
-        std::function<bool(wxString* text)> paste;      // false: no text on the clipboard
-        std::function<void(const wxString& text)> copy;
+        std::function<bool(Clipboard from, wxString* text)> paste;  // false: no text there
+        std::function<void(Clipboard to, const wxString& text)> copy;
     };
 
     EditTextCore(const TextMetrics* metrics, const wxString& text, int maxLength, const wxRect& rect,
@@ -73,6 +77,21 @@ public:
     int PrefixLength() const { return static_cast<int>(m_prefix.length()); }
     int WriteText(const wxString& text);  // as if typed; sends text updated
     int WriteChar(wxUniChar c) { return WriteText(wxString(c)); }
+    // Whether typing `c` puts it in the field (a number's field leaves all but digits and
+    // signs to the window).
+    bool Typable(wxUniChar c) const;
+    // Pasted text goes in as typing it would: only the characters typing puts in, within the
+    // maximum, replacing the selection; inserted, also in overwrite mode (as GTK's entry
+    // pastes). Answers the characters put in; with none the field is left as it was.
+    int Paste(const wxString& text);
+    // A middle click's paste of the primary selection at character `index`: into the
+    // selection when the click is on it, else at `index`. False when there is nothing to paste.
+    bool PastePrimaryAt(int index);
+    // What is selected becomes the primary selection: called for a selection the user makes
+    // (a drag, a double click, Shift with a key), not for one the field makes as the
+    // keyboard comes or to show its owner's value, which would take the primary selection
+    // from other programs at every start or value shown.
+    void OfferSelection();
 
     // --- caret and selection ---
     int GetCaret() const { return m_caret; }
@@ -146,6 +165,10 @@ private:
     // Enter, Escape and the window's shortcuts.
     static bool KeysTheField(const EditKey& key);
     void SendTextUpdated();
+    int Insert(const wxString& text, bool mayOverwrite);
+    // Ctrl+X, Ctrl+C, Ctrl+V and their Shift+Delete, Ctrl+Insert and Shift+Insert.
+    enum class ClipboardKey { kNone, kCut, kCopy, kPaste };
+    static ClipboardKey ClipboardKeyOf(const EditKey& key);
     void DeleteSelection();
     int CaretX() const;
     int CaretCharWidth() const;

@@ -92,10 +92,14 @@ inline constexpr PaletteColour kSwatchStart = GreyColour(127);     // a new colo
 inline constexpr PaletteColour kTextFieldText = GreyColour(150);
 inline constexpr PaletteColour kTextFieldBackground = GreyColour(48);
 inline constexpr PaletteColour kTextFieldBottomRight = GreyColour(81);
-inline constexpr PaletteColour kTextFieldSelection = GreyColour(70);
+// A field's selection stands out from the field (5.7:1 dark, 4.3:1 light) and the selected
+// text reads on it (9:1, 5.9:1), also where the small font's soft strokes lighten it.
+inline constexpr PaletteColour kTextFieldSelection = GreyColour(170);
+inline constexpr PaletteColour kTextFieldSelectedText = GreyColour(0);
 inline constexpr PaletteColour kLightFieldTopLeft = GreyColour(200);
 inline constexpr PaletteColour kLightFieldBottomRight = GreyColour(233);
-inline constexpr PaletteColour kLightFieldSelection = GreyColour(179);
+inline constexpr PaletteColour kLightFieldSelection = GreyColour(100);
+inline constexpr PaletteColour kLightFieldSelectedText = GreyColour(255);
 // Sliders.
 inline constexpr PaletteColour kThumbInactive = GreyColour(75);
 inline constexpr PaletteColour kThumbLine = GreyColour(29);        // also the inactive track's upper line

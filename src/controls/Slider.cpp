@@ -383,11 +383,11 @@ void Slider::SendCommand(wxEventType type, int value) {
 
 // --- editing ---
 
-void Slider::StartEditing() {
+void Slider::StartEditing(bool selectAll) {
     if (!HasFocus()) SetFocus();
     m_editing = true;
     m_passed.clear();
-    m_field->OnSetFocus(true);
+    m_field->OnSetFocus(selectAll);
     RefreshRect(m_parts.field, false);
 }
 
@@ -464,7 +464,7 @@ void Slider::OnMouse(wxMouseEvent& event) {
         if (part == kPartNone) return;
         if (part == kPartField && HasCapture()) {
             // The field took the capture for a press on its text.
-            if (!m_editing) StartEditing();
+            if (!m_editing) StartEditing(true);
             return;
         }
         // A field that has the keyboard keeps it, and what was pressed in it, while the mouse
@@ -503,6 +503,16 @@ void Slider::OnMouse(wxMouseEvent& event) {
         case kPartButton: SendCommand(wxEVT_BUTTON, 0); break;
         case kPartSwatch: SendCommand(wxEVT_BUTTON, 1); break;
         default: break;
+        }
+        return;
+    }
+
+    if (type == wxEVT_MIDDLE_DOWN) {
+        // The primary selection goes in at the click, as typed; the keyboard comes to the
+        // field without selecting, as a click on its text brings it.
+        if (m_dragPart == -1 && HitTest(pos) == kPartField && ShowsFieldFrame()) {
+            if (!m_editing) StartEditing(false);
+            m_field->PastePrimaryAt(pos);
         }
         return;
     }

@@ -95,7 +95,7 @@ private:
     void RefreshParts(const wxRect& oldThumb);
     void SendSliderEvent(bool interim, bool right, bool control);
     void SendCommand(wxEventType type, int value);
-    void StartEditing();
+    void StartEditing(bool selectAll);
     void StopEditing();
     // The slider has the keyboard: its value field takes it, all selected.
     void EditFromKeyboard();

@@ -57,6 +57,12 @@ bool TextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& value, in
         SetFocus();
         e.Skip();
     });
+    // A middle click pastes the primary selection where it is made, taking the keyboard as
+    // a click does (nothing selected, so the paste goes in at the click).
+    Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent& e) {
+        if (m_engine && !m_engine->IsFocused()) SetFocus();
+        if (m_engine) m_engine->PastePrimaryAt(e.GetPosition());
+    });
     return true;
 }
 
@@ -87,21 +93,27 @@ void TextCtrl::GetSelection(long* from, long* to) const {
 wxString TextCtrl::GetStringSelection() const { return m_engine ? m_engine->GetSelectedText() : wxString(); }
 
 void TextCtrl::SetColours(const wxColour& text, const wxColour& background, const wxColour& topLeft,
-                          const wxColour& bottomRight, const wxColour& selection, const wxColour& caret) {
+                          const wxColour& bottomRight, const wxColour& selection, const wxColour& selectedText,
+                          const wxColour& caret) {
     m_background = background;
     m_topLeft = topLeft;
     m_bottomRight = bottomRight;
-    if (m_engine) m_engine->SetColours(text, text, background, selection, caret);
+    if (m_engine) {
+        m_engine->SetColours(text, text, background, selection, caret);
+        m_engine->SetSelectedTextColour(selectedText);
+    }
     Refresh(false);
 }
 
 void TextCtrl::SetColourScheme(int scheme) {
     if (scheme == 0)
         SetColours(skin::colour::kTextFieldText, skin::colour::kTextFieldBackground, *wxBLACK,
-                   skin::colour::kTextFieldBottomRight, skin::colour::kTextFieldSelection, *wxWHITE);
+                   skin::colour::kTextFieldBottomRight, skin::colour::kTextFieldSelection,
+                   skin::colour::kTextFieldSelectedText, *wxWHITE);
     else if (scheme == 1)
         SetColours(*wxBLACK, skin::colour::kLightPanel, skin::colour::kLightFieldTopLeft,
-                   skin::colour::kLightFieldBottomRight, skin::colour::kLightFieldSelection, *wxBLACK);
+                   skin::colour::kLightFieldBottomRight, skin::colour::kLightFieldSelection,
+                   skin::colour::kLightFieldSelectedText, *wxBLACK);
 }
 
 bool TextCtrl::SetFont(const wxFont& font) {

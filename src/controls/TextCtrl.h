@@ -26,7 +26,8 @@ public:
     wxString GetStringSelection() const;
 
     void SetColours(const wxColour& text, const wxColour& background, const wxColour& topLeft,
-                    const wxColour& bottomRight, const wxColour& selection, const wxColour& caret);
+                    const wxColour& bottomRight, const wxColour& selection, const wxColour& selectedText,
+                    const wxColour& caret);
     void SetColourScheme(int scheme);
 
     bool SetFont(const wxFont& font) override;

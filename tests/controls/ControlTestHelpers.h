@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -91,6 +93,27 @@ struct Recorder {
     }
     size_t size() const { return events.size(); }
 };
+
+// Text put on, and read from, the toolkit's clipboard or (`primary`) the X primary selection.
+inline void PutText(const wxString& text, bool primary = false) {
+    wxTheClipboard->UsePrimarySelection(primary);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+}
+inline wxString TextOn(bool primary = false) {
+    wxString text;
+    wxTheClipboard->UsePrimarySelection(primary);
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+    return text;
+}
 
 // Pixel of a captured image as a colour.
 inline wxColour At(const wxImage& image, int x, int y) {

@@ -52,6 +52,8 @@ struct Harness {
     std::string navigations;  // F forward, B backward; t from Tab, e from Enter
     wxString clipboard;
     bool clipboardHasText = true;
+    wxString primary;  // the X primary selection; empty: nothing there
+    int primaryOffers = 0;
     std::vector<bool> handled;
 
     Harness(const wxString& text, int maxLength, int style, int width = 100)
@@ -63,12 +65,20 @@ struct Harness {
             if (origin == EditTextCore::kFromTab) navigations += 't';
             if (origin == EditTextCore::kFromEnter) navigations += 'e';
         };
-        hooks.paste = [this](wxString* out) {
-            if (!clipboardHasText) return false;
-            *out = clipboard;
+        hooks.paste = [this](EditTextCore::Clipboard from, wxString* out) {
+            const bool primaryBoard = from == EditTextCore::Clipboard::kPrimary;
+            if (primaryBoard ? primary.empty() : !clipboardHasText) return false;
+            *out = primaryBoard ? primary : clipboard;
             return true;
         };
-        hooks.copy = [this](const wxString& s) { clipboard = s; };
+        hooks.copy = [this](EditTextCore::Clipboard to, const wxString& s) {
+            if (to == EditTextCore::Clipboard::kPrimary) {
+                primary = s;
+                ++primaryOffers;
+            } else {
+                clipboard = s;
+            }
+        };
         core.SetHooks(hooks);
         core.OnSetFocus(false);
         core.SetInsertionPoint(-1);
@@ -109,6 +119,13 @@ TEST(EditTextCore, EditingCases) {
              h.Press({Key('V', false, true)});
          },
          "123", 3, -1, -1, 1, "", 1},
+        {"paste inserts also in overwrite mode, as GTK's entry pastes", "abc", 0, 0,
+         [](Harness& h) {
+             h.clipboard = "XY";
+             h.core.SetInsertionPoint(1);
+             h.Press({Key(WXK_INSERT), Key('V', false, true)});
+         },
+         "aXYbc", 3, -1, -1, 1, "", 1},
         {"paste of nothing changes nothing", "ab", 0, 0,
          [](Harness& h) {
              h.clipboardHasText = false;
@@ -246,6 +263,149 @@ TEST(EditTextCore, EditingCases) {
             EXPECT_EQ(h.handled.back(), c.lastHandled == 1);
         }
     }
+}
+
+// A paste puts in what typing its characters one by one puts in, and nothing else: a
+// number's field leaves letters, blanks and points out, as its keys leave them to the window;
+// no field takes a line break or a tab. Both fields have their text all selected, as when the
+// keyboard comes by Tab.
+TEST(EditTextCore, APasteTakesWhatTypingWould) {
+    struct Field {
+        const char* text;
+        int maxLength, style;
+    };
+    const Field value{"50", 3, 0x52 | EditTextCore::kDigitsOnly};  // the value field beside a slider
+    const Field naming{"Slot 1", 0, 0x08};                          // the quick-save name
+    const struct {
+        const char* name;
+        Field field;
+        const char* pasted;
+        const char* result;
+    } cases[] = {
+        {"letters: the value stays, selected", value, "abc", "50"},
+        {"blank, point and letter left out", value, " 12.5x", "125"},
+        {"a sign", value, "-7", "-7"},
+        {"a plus sign, the percent left out", value, "+15%", "+15"},
+        {"three digits at most", value, "1 000", "100"},
+        {"a leading sign beyond the three", value, "-100", "-100"},
+        {"a tab and a line break left out", value, "4\t2\n", "42"},
+        {"an Arabic-Indic three is no digit typed", value, "\xd9\xa3", "50"},
+        {"letters in the name", naming, "abc", "abc"},
+        {"everything printable in the name", naming, " 12.5x", " 12.5x"},
+        {"lines of a name joined", naming, "Evening\nlight\tsoft", "Eveninglightsoft"},
+        {"characters beyond 16 bits whole", naming, "caf\xc3\xa9 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString pasted = wxString::FromUTF8(c.pasted);
+        Harness paste(c.field.text, c.field.maxLength, c.field.style), type(c.field.text, c.field.maxLength, c.field.style);
+        for (Harness* h : {&paste, &type}) h->core.OnSetFocus(true);
+        paste.clipboard = pasted;
+        paste.Press({Key('V', false, true)});
+        type.Type(pasted);
+        EXPECT_TRUE(paste.handled.back()) << "Ctrl+V is the field's";
+        EXPECT_EQ(paste.core.GetValue(), wxString::FromUTF8(c.result));
+        EXPECT_EQ(type.core.GetValue(), paste.core.GetValue()) << "typing gives the same";
+        EXPECT_EQ(type.core.GetCaret(), paste.core.GetCaret());
+        int pf = 0, pt = 0, tf = 0, tt = 0;
+        paste.core.GetSelection(&pf, &pt);
+        type.core.GetSelection(&tf, &tt);
+        EXPECT_EQ(pf, tf);
+        EXPECT_EQ(pt, tt);
+        // Its owner hears of a paste that changed the text, once; of one that put nothing in, not at all.
+        EXPECT_EQ(paste.updates, paste.core.GetValue() == c.field.text ? 0 : 1);
+    }
+}
+
+// The clipboard keys of GTK's entry: Ctrl+X and Shift+Delete cut, Ctrl+C and Ctrl+Insert copy,
+// Ctrl+V and Shift+Insert paste, on the key-down or on the character of the chord; without a
+// selection a cut or copy does nothing, and the key is still the field's.
+TEST(EditTextCore, TheClipboardKeysOfGtksEntry) {
+    const auto ctrlChar = [](int code) {
+        EditKey k = CharCode(code, code);
+        k.ctrl = true;
+        return k;
+    };
+    const struct {
+        const char* name;
+        EditKey key;
+        bool selected;  // "llo" of "hello"; else the caret after "he"
+        const char* text;
+        const char* clipboard;
+        int style = 0;
+    } cases[] = {
+        {"Ctrl+X cuts", Key('X', false, true), true, "he", "llo"},
+        {"Ctrl+X as its character", ctrlChar(WXK_CONTROL_X), true, "he", "llo"},
+        {"Shift+Delete cuts", Key(WXK_DELETE, true), true, "he", "llo"},
+        {"Shift+keypad Delete cuts", Key(WXK_NUMPAD_DELETE, true), true, "he", "llo"},
+        {"Ctrl+C copies", Key('C', false, true), true, "hello", "llo"},
+        {"Ctrl+Insert copies", Key(WXK_INSERT, false, true), true, "hello", "llo"},
+        {"Ctrl+V pastes over the selection", Key('V', false, true), true, "hezz", "zz"},
+        {"Shift+Insert pastes", Key(WXK_INSERT, true), true, "hezz", "zz"},
+        {"Shift+Insert pastes at the caret", Key(WXK_INSERT, true), false, "hezzllo", "zz"},
+        {"Ctrl+X without a selection", Key('X', false, true), false, "hello", "zz"},
+        {"Shift+Delete without a selection deletes nothing", Key(WXK_DELETE, true), false, "hello", "zz"},
+        {"clipboard off: Shift+Delete deletes as Delete", Key(WXK_DELETE, true), true, "he", "zz", 0x01},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h("hello", 0, c.style);
+        h.clipboard = "zz";
+        h.core.SetInsertionPoint(2);
+        if (c.selected) h.core.DragTo(5);
+        EXPECT_TRUE(h.core.OnKey(c.key));
+        EXPECT_EQ(h.core.GetValue(), c.text);
+        EXPECT_EQ(h.clipboard, c.clipboard);
+        EXPECT_TRUE(h.core.IsInsertMode()) << "no Insert chord toggles overwrite";
+    }
+}
+
+// What the user selects in the field becomes the primary selection (a selection the field
+// makes as the keyboard comes, or for its owner's value, does not by itself); a middle
+// click pastes it, as typed: into the selection when made on it, else where it is made.
+TEST(EditTextCore, ThePrimarySelection) {
+    Harness h("hello world", 0, 0);
+    h.core.OnSetFocus(true);
+    h.core.ShowOwnerValue("hello world", EditTextCore::OwnerChange::kElsewhere);
+    EXPECT_EQ(h.primaryOffers, 0);
+    h.core.SetInsertionPoint(0);
+    h.Press({Key(WXK_RIGHT, true), Key(WXK_RIGHT, true), Key(WXK_RIGHT, true), Key(WXK_RIGHT, true),
+             Key(WXK_RIGHT, true)});
+    EXPECT_EQ(h.primary, "hello");
+    h.Press({Key(WXK_END)});
+    const int offers = h.primaryOffers;
+    EXPECT_EQ(h.primary, "hello") << "what was selected stays offered";
+
+    EXPECT_TRUE(h.core.PastePrimaryAt(6));
+    EXPECT_EQ(h.core.GetValue(), "hello helloworld");
+    EXPECT_EQ(h.core.GetCaret(), 11);
+    EXPECT_EQ(h.updates, 1);
+
+    h.primary = "there";
+    h.core.SetInsertionPoint(11);
+    h.core.DragTo(16);  // "world"
+    EXPECT_TRUE(h.core.PastePrimaryAt(13));
+    EXPECT_EQ(h.core.GetValue(), "hello hellothere");
+    EXPECT_EQ(h.primaryOffers, offers) << "pasting offers nothing";
+
+    h.primary.clear();
+    EXPECT_FALSE(h.core.PastePrimaryAt(0));
+    EXPECT_EQ(h.core.GetValue(), "hello hellothere");
+    EXPECT_EQ(h.core.GetCaret(), 16) << "nothing to paste: the caret stays";
+
+    Harness number("50", 3, 0x52 | EditTextCore::kDigitsOnly);
+    number.primary = " 12.5x";
+    number.core.SetInsertionPoint(0);
+    EXPECT_TRUE(number.core.PastePrimaryAt(0));
+    EXPECT_EQ(number.core.GetValue(), "150") << "as typed: digits only, three at most";
+
+    Harness off("hello", 0, 0x01);
+    off.primary = "x";
+    off.Press({Key(WXK_LEFT, true)});
+    off.core.OfferSelection();
+    EXPECT_EQ(off.primaryOffers, 0);
+    EXPECT_FALSE(off.core.PastePrimaryAt(0));
+    EXPECT_EQ(off.core.GetValue(), "hello");
 }
 
 // Escape puts back the text the field had when the keyboard came, and only once something

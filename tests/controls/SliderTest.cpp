@@ -628,6 +628,62 @@ TEST(Slider, DigitsTypedOnAfterABoundKeepTheBound) {
     }
 }
 
+// A paste in the value field puts in what typing its characters would, and the slider moves
+// as typing moves it: letters leave the value as it was, " 12.5x" is 125. Return takes the
+// pasted value. A middle click pastes the primary selection where it is made, the same way.
+TEST(Slider, APasteInTheValueFieldTakesWhatTypingWould) {
+    const struct {
+        const char* pasted;
+        int value;
+        const char* shown;
+    } cases[] = {{"abc", 50, "50"}, {" 12.5x", 125, "125"}, {"-7", 0, "0"}, {"9999", 200, "200"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        Stage s;
+        auto* pasted = Plain(s.panel, 712, 0, 50, 200);
+        auto* typed = Plain(s.panel, 713, 0, 50, 200);
+        s.sizer->Add(pasted, 0, wxALL, 10);
+        s.sizer->Add(typed, 0, wxALL, 10);
+        SliderEvents ev(s.panel);
+        s.Show();
+        ASSERT_TRUE(GiveKeyboard(typed));
+        for (wxUniChar ch : wxString(c.pasted)) Key(typed, static_cast<int>(ch.GetValue()), static_cast<int>(ch.GetValue()));
+        ASSERT_TRUE(GiveKeyboard(pasted));
+        ASSERT_TRUE(AllSelected(pasted));
+        ev.events.clear();
+        PutText(c.pasted);
+        Key(pasted, 'V', WXK_NONE, false, true);
+        EXPECT_EQ(Field(pasted), c.shown);
+        EXPECT_EQ(pasted->GetValue(), c.value);
+        EXPECT_EQ(Field(typed), Field(pasted)) << "typing gives the same";
+        EXPECT_EQ(typed->GetValue(), pasted->GetValue());
+        if (c.value == 50) {
+            EXPECT_TRUE(ev.events.empty()) << "nothing put in, nothing sent";
+            EXPECT_TRUE(AllSelected(pasted));
+        } else {
+            ASSERT_EQ(ev.size(), 1u);
+            EXPECT_EQ(ev.events.back().value, c.value);
+        }
+        Key(pasted, WXK_RETURN, WXK_RETURN);
+        EXPECT_EQ(pasted->GetValue(), c.value) << "Return takes it";
+    }
+
+    Stage s;
+    auto* slider = Plain(s.panel, 714, 0, 5, 200);
+    auto* other = Plain(s.panel, 715);
+    s.sizer->Add(slider, 0, wxALL, 10);
+    s.sizer->Add(other, 0, wxALL, 10);
+    s.Show();
+    ASSERT_TRUE(GiveKeyboard(other));
+    ASSERT_FALSE(slider->IsEditing());
+    PutText("7y", true);
+    const wxRect text = slider->GetParts().text;
+    Press(slider, wxEVT_MIDDLE_DOWN, wxPoint(text.GetRight(), text.y + text.height / 2));
+    EXPECT_TRUE(slider->IsEditing());
+    EXPECT_EQ(Field(slider), "57");
+    EXPECT_EQ(slider->GetValue(), 57);
+}
+
 TEST(Slider, InterfacePushes) {
     Stage s;
     auto* plain = Plain(s.panel, 707);

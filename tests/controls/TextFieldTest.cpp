@@ -1,8 +1,6 @@
 // The editor on real windows: TextCtrl and TextField with keys, mouse, focus and the
 // clipboard delivered as the toolkit delivers them.
 #include <gtest/gtest.h>
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 
 #include "ControlTestHelpers.h"
 #include "controls/TextCtrl.h"
@@ -90,13 +88,7 @@ TEST(EditText, DoubleClickClipboardAndLostCapture) {
 
     // Clipboard round trip through the toolkit's clipboard.
     Key(box, 'C', WXK_NONE, false, true);
-    wxString copied;
-    if (wxTheClipboard->Open()) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data)) copied = data.GetText();
-        wxTheClipboard->Close();
-    }
-    EXPECT_EQ(copied, wxString('w', 60));
+    EXPECT_EQ(TextOn(), wxString('w', 60));
     empty->SetFocus();
     Key(empty, 'V', WXK_NONE, false, true);
     EXPECT_EQ(empty->GetValue(), wxString('w', 60));
@@ -115,6 +107,47 @@ TEST(EditText, DoubleClickClipboardAndLostCapture) {
     box->GetEventHandler()->ProcessEvent(lost);
     EXPECT_FALSE(engine->IsDragging());
     EXPECT_FALSE(engine->IsAutoscrolling());
+}
+
+// GTK's entry's ways with the clipboard, through the toolkit: what a drag selects becomes
+// the primary selection, which a middle click pastes where it is made (the field taking the
+// keyboard); Ctrl+X cuts to the clipboard and Shift+Insert pastes from it.
+TEST(EditText, ClipboardKeysAndThePrimarySelectionReachTheToolkit) {
+    Stage s;
+    auto* source = new TextCtrl(s.panel, 509, "hello world", 0, wxDefaultPosition, wxSize(160, 20));
+    auto* target = new TextCtrl(s.panel, 510, "name", 0, wxDefaultPosition, wxSize(160, 20));
+    s.sizer->Add(source, 0, wxALL, 10);
+    s.sizer->Add(target, 0, wxALL, 10);
+    s.Show();
+    const auto x = [](TextCtrl* box, int chars) {
+        const controls::EditTextCore& core = box->GetEngine()->Core();
+        return box->GetTextRect().x + core.DisplayedWidth(chars) - core.GetOffset();
+    };
+
+    PutText("elsewhere", true);
+    source->SetFocus();
+    Mouse(source, wxEVT_LEFT_DOWN, x(source, 6), 8);
+    Drag(source, x(source, 11) + 3, 8);
+    Mouse(source, wxEVT_LEFT_UP, x(source, 11) + 3, 8);
+    EXPECT_EQ(source->GetStringSelection(), "world");
+    EXPECT_EQ(TextOn(true), "world");
+
+    Mouse(target, wxEVT_MIDDLE_DOWN, x(target, 2), 8);
+    EXPECT_EQ(target->GetValue(), "naworldme");
+    EXPECT_TRUE(target->GetEngine()->IsFocused());
+    EXPECT_EQ(target->GetEngine()->Core().GetCaret(), 7);
+
+    source->SetFocus();
+    source->GetEngine()->Core().SetInsertionPoint(6);
+    source->GetEngine()->Core().DragTo(11);
+    PutText("old");
+    Key(source, 'X', WXK_NONE, false, true);
+    EXPECT_EQ(source->GetValue(), "hello ");
+    EXPECT_EQ(TextOn(), "world");
+    target->SetFocus();
+    target->SetInsertionPoint(-1);
+    Key(target, WXK_INSERT, WXK_NONE, true);
+    EXPECT_EQ(target->GetValue(), "naworldmeworld");
 }
 
 TEST(EditText, SuffixShowsAtOnce) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "controls/CheckBox.h"
+#include "controls/InkContrast.h"
 #include "controls/KeyboardFocus.h"
 #include "controls/TextCtrl.h"
 #include "dialogs/DialogButtonPanel.h"
@@ -327,5 +328,43 @@ TEST(MessageDialog, OpensWithTheFocusWhereEnterWouldAnswer) {
         EXPECT_EQ(stops.size(), buttons + (style == 6 ? 1 : 0)) << "style " << style;
         dialog->Destroy();
     }
+    tlv::test::PumpPending();
+}
+
+// The proposed name shows selected as the naming dialog opens, and reads: the selection
+// stands out from the field (3:1 at least) and the name on it meets WCAG's 4.5:1 in the
+// cores of its strokes (a tenth of its ink pixels at least). It was 150 grey on 70, 1.4:1
+// from the field.
+TEST(MessageDialog, TheSelectedNameReadsOnItsSelection) {
+    auto* dialog = new MessageDialog(nullptr, "Name", "Name of the slot:", 6);
+    dialog->SetText("Portrait 1");
+    TextCtrl* field = dialog->GetTextField();
+    wxImage shot;
+    long from = 0, to = 0;
+    RunModal(dialog, [&] {
+        tlv::test::PumpUntil([&] { return wxWindow::FindFocus() == field; });
+        dialog->FocusFirstControl();
+        shot = tlv::test::CaptureWindow(field);
+        field->GetSelection(&from, &to);
+        dialog->EndModal(wxID_CANCEL);
+    });
+    ASSERT_EQ(to - from, 10) << "the name all selected";
+    ASSERT_TRUE(shot.IsOk());
+    tlv::test::SaveScreenshot(shot, "message-name-selected");
+    const controls::EditTextCore& core = field->GetEngine()->Core();
+    const wxRect text = field->GetTextRect();
+    const int x0 = text.x + core.DisplayedWidth(0) - core.GetOffset();
+    const int x1 = text.x + core.DisplayedWidth(10) - core.GetOffset();
+    ASSERT_LT(x1 + 2, text.GetRight()) << "the field's own ground shows beside the selection";
+    // Over the glyphs' ascent the selection's top row and the field's are bare.
+    const double selection = tlv::test::Luminance(shot, x0 + 1, text.y);
+    const double ground = tlv::test::Luminance(shot, text.GetRight() - 1, text.y);
+    EXPECT_GE(tlv::test::Contrast(selection, ground), 3.0);
+    const tlv::test::Ink ink =
+        tlv::test::InkOver(shot, wxRect(x0, text.y, x1 - x0, text.height), [&](int, int) { return selection; });
+    ASSERT_GT(ink.pixels, 20) << "the name shows";
+    EXPECT_GE(10 * ink.solid, ink.pixels) << ink.solid << " of " << ink.pixels << " pixels at 4.5:1";
+    EXPECT_GE(ink.peak, 4.5);
+    dialog->Destroy();
     tlv::test::PumpPending();
 }
