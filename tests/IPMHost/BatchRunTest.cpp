@@ -428,7 +428,7 @@ TEST_F(BatchRunTest, AWriteTheSystemRefusesNamesThePhotoAndItsCause) {
 // which the message names; without one the same error is the file system's largest file). The full disk asks, naming the room the photo takes; after too
 // little room is made it asks the same again, and once enough is made Retry writes the photo.
 // A disk too small to hold the photo beside its new copy says that no room made there helps,
-// and Return answers Skip.
+// offers no Retry, and Return answers Skip.
 TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
     const std::string tooLarge = InChild([] {
         ChildChecks c;
@@ -484,7 +484,7 @@ TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
         ::unlink(page.c_str());
         c.Expect(run.Retry() == BatchRun::Next::WaitUser, "too little room: asked again");
         c.Expect(run.MessageText().utf8_string() == asked, "asked again: " + run.MessageText().utf8_string());
-        c.Expect(run.RetryMayWork(), "room made may let it write");
+        c.Expect(run.RetryMayWork() && run.RetryOffered(), "room made may let it write");
         c.Expect(ReadBytes(a) == before, "the photo changed");
         ::unlink(filler.c_str());
         c.Expect(run.Retry() == BatchRun::Next::End, "Retry with room made writes: " + run.MessageText().utf8_string());
@@ -528,10 +528,13 @@ TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
                            "it, copy it to a larger disk first.") != std::string::npos,
                  "no room made helps: " + text);
         c.Expect(!run.RetryMayWork(), "Retry cannot work");
+        c.Expect(!run.RetryOffered(), "Retry is offered");
         c.Expect(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false) == BatchRun::KeyAnswer::Skip,
                  "Return answers Skip");
         c.Expect(run.Retry() == BatchRun::Next::WaitUser && run.MessageText().utf8_string() == text,
-                 "Retry asks the same: " + run.MessageText().utf8_string());
+                 "Retry, not offered, changes nothing: " + run.MessageText().utf8_string());
+        c.Expect(r.terminal.str().find(RefusedLine(a, ENOSPC) + RefusedLine(a, ENOSPC)) == std::string::npos,
+                 "Retry, not offered, tried again: " + r.terminal.str());
         c.Expect(run.Skip() == BatchRun::Next::WaitUser && run.MessageState() == BatchRun::kLeftBehind,
                  "the run ends naming the photo");
         c.Expect(ReadBytes(a) == before, "the photo changed");

@@ -144,8 +144,8 @@ TEST_F(WriteFailures, AFullDiskAsksRetryOrSkipAndRetryWritesThePhotoOnceThereIsR
 }
 
 // A disk that cannot hold the photo beside its new copy (its tmpfs a page larger than the
-// photo) says so, and that no room made there helps; Return answers Skip, and the run ends
-// naming the photo as not written, which the terminal says too.
+// photo) says so, and that no room made there helps, and offers no Retry; Return answers
+// Skip, and the run ends naming the photo as not written, which the terminal says too.
 TEST_F(WriteFailures, ADiskTooSmallForThePhotoBesideItsCopySaysThatNoRoomMadeHelps) {
     const samples::Sample sample = samples::SmallSet()[0];
     ASSERT_EQ(samples::Write(sample, dir_.File("tmp")), "");
@@ -161,7 +161,7 @@ TEST_F(WriteFailures, ADiskTooSmallForThePhotoBesideItsCopySaysThatNoRoomMadeHel
                               "it, copy it to a larger disk first.";
     const std::string note = "No photo was written. Left unchanged: " + sample.name;
     const std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
-                               "; click " + kOk + "; waittext Progress " + asking +
+                               "; click " + kOk + "; waittext Progress " + asking + "; gone " + kRetry +
                                "; shot Progress disk-too-small; key Return; waittext Progress " + note + "; click " + kOk;
     Started started(dir_, "/usr/bin/unshare",
                     {"-m", "--", "/bin/sh", "-c", kSmallDisk, "sh", disk, original, out, std::to_string(size), "no",
