@@ -435,7 +435,8 @@ TEST_F(BatchRunTest, AWriteTheSystemRefusesNamesThePhotoAndItsCause) {
 // A disk too small to hold the photo beside its new copy says that no room made there helps,
 // offers no Retry, and Return answers Skip.
 TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
-    for (const auto& [bytes, cause] : {std::pair{rlim_t(4096), kPastTheLimit}, std::pair{rlim_t(0), kPastTheLimitOfNothing}}) {
+    for (const auto& [bytes, cause] :
+         {std::pair{rlim_t(4096), kPastTheLimit}, std::pair{rlim_t(0), kPastTheLimitOfNothing}}) {
         SCOPED_TRACE(bytes);
         const std::string tooLarge = InChild([bytes, cause] {
             ChildChecks c;

@@ -661,17 +661,20 @@ TEST(LoadImagePixels, AFileSizeLimitIsToldAsThatLimitAndTheTerminalNamesThePhoto
             images.SetPreviewActive(true);
             for (int fetch = 0; fetch < 3; ++fetch) {
                 c.Expect(images.FetchPixels() == kFetchFailed, "the copy past the limit is read");
-                c.Expect(images.ReadFailure() == LoadSizeLimit, "the limit the reason: " + std::to_string(images.ReadFailure()));
+                c.Expect(images.ReadFailure() == LoadSizeLimit,
+                         "the limit the reason: " + std::to_string(images.ReadFailure()));
             }
             c.Expect(terminal.str() == LoadFailureLine(photo, LoadSizeLimit), "the terminal, once: " + terminal.str());
-            c.Expect(terminal.str().find("at most 4 kB (ulimit -f)") != std::string::npos, "the limit named: " + terminal.str());
+            c.Expect(terminal.str().find("at most 4 kB (ulimit -f)") != std::string::npos,
+                     "the limit named: " + terminal.str());
         }
         const rlimit nothing{0, 0};
         ::setrlimit(RLIMIT_FSIZE, &nothing);
         HostImages images(o);
         const LoadResult r = images.AddImage(photo);
         c.Expect(r == LoadNoWorkingFolderUnderLimit, "no folder for the limit: " + std::to_string(r));
-        const std::string told = LoadFailedMessage({{"photo.png", r}}, wxString::FromUTF8(images.WorkingCopyRoot())).utf8_string();
+        const std::string told =
+            LoadFailedMessage({{"photo.png", r}}, wxString::FromUTF8(images.WorkingCopyRoot())).utf8_string();
         c.Expect(told.find("lets it write files of at most 0 bytes (ulimit -f)") != std::string::npos &&
                      told.find(f.dir.Path()) != std::string::npos,
                  "the start's message: " + told);

@@ -2,9 +2,9 @@
 // filled after the photo, in a mount namespace of the program's own) asks Retry or Skip and
 // names the full disk and the room the photo takes; after too little room is made it asks
 // again, and Retry writes the photo once enough is made; a disk too small for the photo beside
-// its new copy says that no room made there helps; photos on a read-only disk (a read-only bind
-// mount, likewise) that are skipped are named at the run's end as not written. Root only (CI
-// runs as root): elsewhere the tests say why they are skipped.
+// its new copy says that no room made there helps and offers Skip alone; photos on a read-only
+// disk (a read-only bind mount, likewise) that are skipped are named at the run's end as not
+// written. Root only (CI runs as root): elsewhere the tests say why they are skipped.
 #include "IPMHost/OwnFileMessages.h"
 #include "SampleImages.h"
 #include "Starts.h"
@@ -239,8 +239,8 @@ TEST_F(WriteFailures, PhotosSkippedOnAReadOnlyDiskAreNamedAtTheRunsEndAsNotWritt
 
 // The largest file the program may write (an administrator's `ulimit -f`, a service's
 // LimitFSIZE), set by prlimit just before the program starts: the program, not the test,
-// must see to it that a write past it fails as a write to a full disk does instead of
-// ending the program. Neither case needs root.
+// must see to it that a write past it fails, and is told as that limit, instead of ending
+// the program. None of these cases needs root.
 class FileSizeLimit : public WriteFailures {
 protected:
     void SetUp() override {
@@ -364,18 +364,19 @@ constexpr char kUnderLimit[] = "limit=$1; shift; set -o pipefail; prlimit --fsiz
 // opens on no photo, which Cancel closes.
 TEST_F(FileSizeLimit, AStartPastItBeforeItsFirstPhotoNamesIt) {
     const auto copyFailed = [&](rlim_t limit) {
-        return FillPlaceholders(Translate("@IPMHost.StartNote.CopyFailed"),
-                                {{"%folder", wxString::FromUTF8(dir_.File("cache/talvane"))},
-                                 {"%reason", PastTheLimit(limit)}})
+        return FillPlaceholders(
+                   Translate("@IPMHost.StartNote.CopyFailed"),
+                   {{"%folder", wxString::FromUTF8(dir_.File("cache/talvane"))}, {"%reason", PastTheLimit(limit)}})
             .utf8_string();
     };
-    const std::string noPhoto = FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolderUnderLimit"),
-                                                 {{"%folder", wxString::FromUTF8(dir_.File("tmp"))}, {"%size", "0 bytes"}})
-                                    .utf8_string();
+    const std::string noPhoto =
+        FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolderUnderLimit"),
+                         {{"%folder", wxString::FromUTF8(dir_.File("tmp"))}, {"%size", "0 bytes"}})
+            .utf8_string();
     const std::string settingsNotSaved =
-        FillPlaceholders(Translate("@IPMHost.WarningsErrors.WindowPlaceNotSaved"),
-                         {{"%file", wxString::FromUTF8(dir_.File("config/talvane/settings.conf"))},
-                          {"%reason", PastTheLimit(0)}})
+        FillPlaceholders(
+            Translate("@IPMHost.WarningsErrors.WindowPlaceNotSaved"),
+            {{"%file", wxString::FromUTF8(dir_.File("config/talvane/settings.conf"))}, {"%reason", PastTheLimit(0)}})
             .utf8_string();
     const struct Case {
         rlim_t limit;
@@ -399,11 +400,13 @@ TEST_F(FileSizeLimit, AStartPastItBeforeItsFirstPhotoNamesIt) {
         std::string script = "wait dialog; waittext dialog " + AsLogged(Waitable(c.told)) + "; click " + kOk +
                              "; gone dialog; wait IPMHostDialog; click #5101";
         // Under a limit of 0 the window's place cannot be kept either, and the close says why.
-        if (c.limit == 0) script += "; wait dialog; waittext dialog " + AsLogged(Waitable(settingsNotSaved)) + "; click " + kOk;
+        if (c.limit == 0)
+            script += "; wait dialog; waittext dialog " + AsLogged(Waitable(settingsNotSaved)) + "; click " + kOk;
         std::vector<std::string> args = {"-c", kUnderLimit, "sh", std::to_string(c.limit), TLV_DRIVEN};
         if (c.photo) args.push_back(harbour_);
-        Started started(dir_, "/bin/bash", args, dir_.File("output.txt"),
-                        {"TLV_DRIVE=" + script, "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+        Started started(
+            dir_, "/bin/bash", args, dir_.File("output.txt"),
+            {"TLV_DRIVE=" + script, "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
         ASSERT_TRUE(Until([&] { return started.Ended(); })) << started.Output();
         EXPECT_EQ(started.status(), 0) << started.Output();
         EXPECT_NE(started.Output().find(AsLogged(c.told)), std::string::npos) << c.told << "\n" << started.Output();
