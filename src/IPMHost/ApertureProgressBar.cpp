@@ -154,7 +154,7 @@ void ApertureProgressBar::Relayout() {
     if (message) {
         ok_->SetSize(l.ok);
         retry_->SetSize(l.retry);
-        skip_->SetSize(l.skip);
+        skip_->SetSize(run_->RetryOffered() ? l.skip : l.retry);  // alone, where OK would stand
         // The lines stand where the layout puts them; the frame's room lies round them.
         message_->SetSize(wxRect(l.message).Inflate(MessageText::kInset));
     }
@@ -244,7 +244,7 @@ void ApertureProgressBar::Follow(BatchRun::Next next) {
 void ApertureProgressBar::ShowMessage() {
     const bool retryOrSkip = run_->MessageState() == BatchRun::kRetryOrSkip;
     ok_->Show(!retryOrSkip);
-    retry_->Show(retryOrSkip);
+    retry_->Show(run_->RetryOffered());
     skip_->Show(retryOrSkip);
     // Broken into lines here (the toolkit breaks only at spaces, and a path has none); lines
     // taller than the work area leaves them scroll, and the buttons stay on the screen.
@@ -288,7 +288,7 @@ void ApertureProgressBar::OnOk(wxCommandEvent&) {
 }
 
 void ApertureProgressBar::OnRetry(wxCommandEvent&) {
-    if (run_->MessageState() != BatchRun::kRetryOrSkip) return;
+    if (!run_->RetryOffered()) return;
     Answer(run_->Retry());
 }
 

@@ -1,6 +1,7 @@
 // The batch dialog of the OK run: a borderless dark strip over the main window with the
 // progress text and bar, showing a failed image's message (or where a new file of the run's
-// was left) with OK, or Retry and Skip for a file that cannot be replaced; the dialog grows
+// was left) with OK, or Retry and Skip for a file that cannot be replaced (Skip alone where
+// the message says no room made on the photo's disk can help); the dialog grows
 // to hold every line of the message, up to the height of the work area, beyond which the
 // message scrolls and the buttons stay on the screen. It cannot be cancelled: Escape does
 // nothing while the run flows. A message takes the keyboard with a ring on the button of its

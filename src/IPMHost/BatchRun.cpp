@@ -320,6 +320,7 @@ BatchRun::Next BatchRun::ShowSaveFailure(SaveOutcome o, const SaveReport& report
     // read-only disk) is named with what to do, and Retry writes the same result once it is.
     if (RemedyKey(report.error) != nullptr) {
         const wxString remedy = RemedyText(report.error, report.room, sourcePath_, &retryMayWork_);
+        retryOffered_ = retryMayWork_;  // no room made helps: nothing to try again
         ShowMessage(kRetryOrSkip, "@IPMHost.WarningsErrors.FileNotWrittenRetry", OwnFileWriteReason(report.error),
                     remedy);
         return Next::WaitUser;
@@ -329,6 +330,7 @@ BatchRun::Next BatchRun::ShowSaveFailure(SaveOutcome o, const SaveReport& report
     if (o == SaveOutcome::WriteProtected || o == SaveOutcome::FolderRefusesNewFile ||
         o == SaveOutcome::OnlyOwnerMayReplace) {
         retryMayWork_ = o != SaveOutcome::OnlyOwnerMayReplace;
+        retryOffered_ = true;  // its owner may change that
         ShowMessage(kRetryOrSkip, SaveOutcomeMessageKey(o));
         return Next::WaitUser;
     }
@@ -442,7 +444,7 @@ BatchRun::Next BatchRun::NextImageDone() {
 }
 
 BatchRun::Next BatchRun::Retry() {
-    if (message_ != kRetryOrSkip) return Next::WaitUser;
+    if (!RetryOffered()) return Next::WaitUser;
     message_ = kNoMessage;
     messageText_.clear();
     return Save();  // the same rendered result, not rendered again

@@ -55,7 +55,8 @@ public:
     };
     // Message states, named for the answers they offer: none; Retry or Skip (the file may not
     // be written, or its folder takes no new file or lets only the file's owner replace it, or
-    // the write met a cause the user can mend: a full disk, a used-up quota, a read-only disk);
+    // the write met a cause the user can mend: a full disk, a used-up quota, a read-only disk;
+    // Skip alone where that disk is too small for the photo beside its new copy);
     // OK for an image that failed; OK for a note at the run's end (a new file of the run's that
     // its folder kept, new files that went without their notes, the photos written without
     // their colour profile, the photos not written).
@@ -82,8 +83,13 @@ public:
 
     int MessageState() const { return message_; }
     // Whether Retry under the message may succeed: not where only the photo's owner may
-    // replace it, which the message says.
+    // replace it, nor where the photo's whole disk cannot hold it beside its new copy, which
+    // the message says.
     bool RetryMayWork() const { return retryMayWork_; }
+    // Whether the message offers Retry at all: not where no room made on the disk can help
+    // (it offers Skip alone; Retry answers nothing), though where the photo's owner may
+    // change what keeps it from being replaced it does.
+    bool RetryOffered() const { return message_ == kRetryOrSkip && retryOffered_; }
     const wxString& MessageText() const { return messageText_; }
     const wxString& ProgressText() const { return progressText_; }
     double Progress() const { return progress_; }
@@ -127,6 +133,7 @@ private:
     int endCode_ = 0;
     int message_ = kNoMessage;
     bool retryMayWork_ = true;
+    bool retryOffered_ = true;
     wxString messageText_, progressText_;
     double progress_ = 0;
     std::string classId_;

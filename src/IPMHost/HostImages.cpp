@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <new>
 #include <sys/stat.h>
 #include <thread>
@@ -43,7 +44,7 @@ LoadResult CopyFailure(int error) {
     case EDQUOT: return LoadNoRoom;
     // Past the file size limit the program runs under, the likelier cause and the one the
     // user can change; else past the largest file the temporary folder's file system holds.
-    case EFBIG: return platform::FileSizeLimit() != 0 ? LoadSizeLimit : LoadNoRoom;
+    case EFBIG: return platform::FileSizeLimit() ? LoadSizeLimit : LoadNoRoom;
     case ENOENT:
     case EACCES:
     case EPERM:
@@ -78,7 +79,7 @@ HostImages::HostImages(Options options) : options_(std::move(options)) {
     if (!options_.reserve) options_.reserve = platform::CanReserve;
     if (options_.pid == 0) options_.pid = int(::getpid());
     std::string message;
-    folder_ = platform::WorkingCopyFolder::Create(options_.tempRoot, &message);
+    folder_ = platform::WorkingCopyFolder::Create(options_.tempRoot, &message, &folderError_);
     InitHostFilterRecord(&record_, 0, 0, AdvanceState, FetchState, this);
 }
 
@@ -137,7 +138,10 @@ LoadResult HostImages::AddImage(const std::string& path, bool* alreadyListed) {
             return LoadAdded;
         }
     if (poolLost_) return LoadMemory;
-    if (!folder_) return LoadNoWorkingFolder;
+    // The limit the program runs under, not the folder, where it refuses even the folder's
+    // mark (ulimit -f 0): another folder would not help.
+    if (!folder_) return folderError_ == EFBIG && platform::FileSizeLimit() ? LoadNoWorkingFolderUnderLimit
+                                                                           : LoadNoWorkingFolder;
     std::string copy;
     if (ReserveWorkingCopy(*folder_, path, options_.pid, imageCount_, &copy) != LoadAdded) return LoadGeneral;
     int w = 0, h = 0, bytes = 1, channels = 3;
@@ -432,9 +436,16 @@ int16_t HostImages::LoadImagePixelsSteps() {
             [](double f, void* self) { static_cast<HostImages*>(self)->copyProgress_.store(f); }, this,
             &current_->original);
         if (!copiedNow) {
-            readFailure_.store(CopyFailure(errno));
+            const LoadResult why = CopyFailure(errno);
+            readFailure_.store(why);
             decode = false;
             status = kFetchFailed;
+            // The pane says why on the screen; the terminal says it once, as it does for a
+            // photo refused at the start.
+            if (!current_->copyFailureTold.exchange(true)) {
+                std::ostream& out = options_.terminal ? *options_.terminal : std::cerr;
+                out << LoadFailureLine(sourcePath_, why) << std::flush;
+            }
         }
     }
 

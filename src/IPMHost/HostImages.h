@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -26,6 +27,7 @@ struct ImageListEntry {
     std::string sourcePath;       // as it was added
     std::string workingCopyPath;  // the reserved copy in the private folder
     std::atomic<bool> workingCopyMade{false};  // filled from the source; set by the loader thread
+    std::atomic<bool> copyFailureTold{false};  // the terminal has named why it could not be filled
     platform::FileIdentity original;           // the version copied; written before workingCopyMade
     uint64_t memoryNeed = 0;                   // bytes in the image pool
     std::vector<uint8_t> parameterBlock;       // the image's own parameters; empty until written
@@ -67,6 +69,9 @@ public:
         std::function<bool(uint64_t bytes)> reserve;
         std::string tempRoot;    // where the private working-copy folder is made; empty: $TMPDIR
         int pid = 0;             // 0: this process's id
+        // Where a photo whose working copy cannot be filled is named, as a photo refused at
+        // the start is (LoadFailureLine); null: the standard error stream.
+        std::ostream* terminal = nullptr;
     };
     explicit HostImages(Options options);
     ~HostImages();  // deletes every working copy and the private folder
@@ -157,6 +162,7 @@ private:
 
     Options options_;
     std::unique_ptr<platform::WorkingCopyFolder> folder_;
+    int folderError_ = 0;  // the system's error where the folder could not be made
     ImageParametersList imageList_;
     int imageCount_ = 0;
 

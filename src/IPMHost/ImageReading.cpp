@@ -1,5 +1,7 @@
 #include "IPMHost/ImageReading.h"
 
+#include "IPMHost/MainWindowTexts.h"
+#include "platform/DisplayName.h"
 #include "preview/FilterObject.h"
 
 #include <algorithm>
@@ -31,14 +33,13 @@ const char* LoadResultMessageKey(LoadResult r) {
 
 const char* LoadResultReasonKey(LoadResult r) {
     switch (r) {
-    case LoadAdded:
-    case LoadNoImagingComponent:
-    case LoadNoWorkingFolder: return "";
+    case LoadAdded: return "";
     case LoadGeneral: return "@IPMHost.WarningsErrors.Reason.General";
     case LoadMemory: return "@IPMHost.WarningsErrors.Reason.Memory";
     case LoadAccess: return "@IPMHost.WarningsErrors.Reason.Access";
     case LoadFileFormat: return "@IPMHost.WarningsErrors.Reason.FileFormat";
     case LoadColorMode: return "@IPMHost.WarningsErrors.Reason.ColorMode";
+    case LoadNoImagingComponent: return "@IPMHost.WarningsErrors.Reason.NoImagingComponent";
     case LoadTransparency: return "@IPMHost.WarningsErrors.Reason.Transparency";
     case LoadPages: return "@IPMHost.WarningsErrors.Reason.Pages";
     case LoadCutShort: return "@IPMHost.WarningsErrors.Reason.CutShort";
@@ -46,37 +47,20 @@ const char* LoadResultReasonKey(LoadResult r) {
     case LoadNoRoom: return "@IPMHost.WarningsErrors.Reason.NoRoom";
     case LoadEmpty: return "@IPMHost.WarningsErrors.Reason.Empty";
     case LoadNotRegular: return "@IPMHost.WarningsErrors.Reason.NotRegular";
+    case LoadNoWorkingFolder: return "@IPMHost.WarningsErrors.Reason.NoWorkingFolder";
     case LoadFolder: return "@IPMHost.WarningsErrors.Reason.Folder";
     case LoadSizeLimit: return "@IPMHost.WarningsErrors.Reason.SizeLimit";
+    case LoadNoWorkingFolderUnderLimit: return "@IPMHost.WarningsErrors.Reason.NoWorkingFolderUnderLimit";
     }
     return "@IPMHost.WarningsErrors.Reason.General";
 }
 
 std::string LoadFailureLine(const std::string& path, LoadResult r) {
-    const char* why = "it could not be read";
-    switch (r) {
-    case LoadAdded:
-    case LoadGeneral: break;
-    case LoadMemory: why = "it is too big, or there is not enough memory"; break;
-    case LoadAccess: why = "it does not exist, or access to it was denied"; break;
-    case LoadFileFormat: why = "its file format is not supported"; break;
-    case LoadColorMode: why = "its color mode is not supported"; break;
-    case LoadNoImagingComponent: why = "the program's image reader could not be started"; break;
-    case LoadTransparency: why = "it contains transparency information"; break;
-    case LoadPages: why = "it holds several pages, and only a single picture can be written back"; break;
-    case LoadCutShort: why = "the file is cut short"; break;
-    case LoadDamaged: why = "its picture data is damaged"; break;
-    case LoadNoRoom: why = "there is no room for its working copy"; break;
-    case LoadEmpty: why = "the file is empty"; break;
-    case LoadNotRegular: why = "it is not a regular file"; break;
-    case LoadNoWorkingFolder:
-        why = "its working copy cannot be written in the temporary folder; set TMPDIR to a folder the program can "
-              "write to";
-        break;
-    case LoadFolder: why = "it is a folder; give the photos in it by name"; break;
-    case LoadSizeLimit: why = "its working copy is larger than the file size limit this program runs under"; break;
-    }
-    return "talvane: could not open " + path + ": " + why + "\n";
+    // A folder's command names it as given, but for the slashes that may end it.
+    const size_t end = path.find_last_not_of('/');
+    const std::string given = end == std::string::npos ? path : path.substr(0, end + 1);
+    return "talvane: could not open " + path + ": " +
+           LoadFailureReason(r, platform::DisplayName(given), Wording::Terminal).utf8_string() + "\n";
 }
 
 LoadResult LoadResultFromStatus(Status s) {

@@ -31,18 +31,21 @@ enum LoadResult : int {
     LoadNoWorkingFolder = 14,    // no working copy can be made: the temporary folder is not writable
     LoadFolder = 15,             // a folder: the photos in it are given by name
     LoadSizeLimit = 16,          // the working copy is past the file size limit the program runs under
+    LoadNoWorkingFolderUnderLimit = 17,  // no working copy can be made: that limit refuses even the
+                                         // temporary folder's mark (ulimit -f 0)
 };
 
 // The localization key of a failure's message; empty for LoadAdded. The reasons of our
 // own (8 and above) have no sentence of their own: the general one is answered.
 const char* LoadResultMessageKey(LoadResult r);
 // The localization key of a failure's reason, a phrase to go after a file's name; empty
-// for LoadAdded, a missing imaging component and a temporary folder that cannot be
-// written (their messages stand alone: they are no fault of the file's).
+// for LoadAdded. The one list of the reasons: the window shows them in the language loaded
+// (but for a missing imaging component and a temporary folder that cannot be written, whose
+// messages stand alone: they are no fault of the file's), the terminal in English.
 const char* LoadResultReasonKey(LoadResult r);
 
 // The terminal's line (in English, with its line break) for a file that could not be
-// opened: "talvane: could not open PATH: why".
+// opened: "talvane: could not open PATH: why", `why` the English text of its reason.
 std::string LoadFailureLine(const std::string& path, LoadResult r);
 
 // The answer for a failure of the imaging layer.

@@ -5,6 +5,8 @@
 #include "controls/Localization.h"
 #include "platform/SafeFile.h"
 
+#include <optional>
+
 namespace {
 
 wxString ReplaceAll(wxString text, const wxString& what, const wxString& with) {
@@ -56,22 +58,36 @@ wxString FolderCommand(const wxString& folder) {
 
 }  // namespace
 
-wxString LoadFailureReason(int result, const wxString& fileName) {
+wxString LoadFailureReason(int result, const wxString& fileName, Wording wording) {
+    const bool screen = wording == Wording::Screen;
+    const TextOfKey text = screen ? TextOfKey(Translate) : TerminalText;
     const wxString reason =
-        Translate(LoadResultReasonKey(HasOwnReason(result) ? static_cast<LoadResult>(result) : LoadGeneral));
-    if (result == LoadFolder) return FillPlaceholders(reason, {{"%command", Isolated(FolderCommand(fileName))}});
-    if (result == LoadSizeLimit)
-        return FillPlaceholders(reason, {{"%size", SizeText(platform::FileSizeLimit(), Rounding::Down)}});
+        text(LoadResultReasonKey(screen && !HasOwnReason(result) ? LoadGeneral : static_cast<LoadResult>(result)));
+    if (result == LoadFolder) {
+        const wxString command = FolderCommand(fileName);
+        return FillPlaceholders(reason, {{"%command", screen ? Isolated(command) : command}});
+    }
+    if (const std::optional<uint64_t> limit = platform::FileSizeLimit())
+        if (result == LoadSizeLimit || result == LoadNoWorkingFolderUnderLimit)
+            return FillPlaceholders(reason, {{"%size", SizeText(*limit, Rounding::Down, text)}});
     return reason;
 }
 
 wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot) {
     for (const FileFailure& f : failures)
         if (f.result == LoadNoImagingComponent) return Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
-    for (const FileFailure& f : failures)
-        if (f.result == LoadNoWorkingFolder)
+    // Where the limit the program runs under refuses even the folder's mark, another folder
+    // would not help: the limit is named instead.
+    const std::optional<uint64_t> limit = platform::FileSizeLimit();
+    for (const FileFailure& f : failures) {
+        if (f.result == LoadNoWorkingFolderUnderLimit && limit)
+            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolderUnderLimit"),
+                                    {{"%folder", Isolated(workingCopyRoot)},
+                                     {"%size", SizeText(*limit, Rounding::Down)}});
+        if (f.result == LoadNoWorkingFolder || f.result == LoadNoWorkingFolderUnderLimit)
             return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolder"),
                                     {{"%folder", Isolated(workingCopyRoot)}});
+    }
     if (failures.size() == 1) {
         const FileFailure& f = failures.front();
         if (f.result == LoadFolder)

@@ -26,9 +26,13 @@ struct FileFailure {
 // folder that cannot be written (`workingCopyRoot`) whatever the count, one file by its
 // reason, several files as one list, a line each with its reason.
 wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot = wxString());
-// A failure's reason as a phrase to follow a file's name (the general one for a code
-// without a reason of its own); a folder's names the command that opens the photos in it.
-wxString LoadFailureReason(int result, const wxString& fileName = wxString());
+// A failure's reason as a phrase to follow a file's name, from the one list of reasons
+// (LoadResultReasonKey): on the screen in the language loaded, the names it holds set apart,
+// and the general one for a code without a reason of its own there; on the terminal in
+// English, plain, each code its own. A folder's names the command that opens the photos in
+// it; a file size limit's, the limit.
+enum class Wording { Screen, Terminal };
+wxString LoadFailureReason(int result, const wxString& fileName = wxString(), Wording wording = Wording::Screen);
 // What the preview pane says of an image that could not be read, and why.
 wxString UnreadableImageText(const wxString& fileName, int result);
 

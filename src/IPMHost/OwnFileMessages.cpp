@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -41,9 +42,9 @@ wxString OwnFileWriteReason(int error) {
         // The same error for a file past the largest its file system holds and past the limit
         // the program was started under (ulimit -f, a service's LimitFSIZE): where there is
         // such a limit, it is the likelier cause and the one the user can change.
-        if (const uint64_t limit = platform::FileSizeLimit())
+        if (const std::optional<uint64_t> limit = platform::FileSizeLimit())
             return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WriteReason.SizeLimit"),
-                                    {{"%size", SizeText(limit, Rounding::Down)}});
+                                    {{"%size", SizeText(*limit, Rounding::Down)}});
         return Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge");
     }
     case EIO: return Translate("@IPMHost.WarningsErrors.WriteReason.InputOutput");
@@ -57,13 +58,23 @@ wxString OwnFileWriteReason(int error) {
                             {{"%error", wxString::FromUTF8(std::strerror(error))}});
 }
 
-wxString SizeText(uint64_t bytes, Rounding rounding) {
+wxString TerminalText(const char* key) {
+    LocalizationTable english("en", "us", true);
+    english.Load(GetBuiltInHostLocalization(), "@IPMHost");
+    return wxString::FromUTF8(english.Lookup(key));
+}
+
+wxString SizeText(uint64_t bytes, Rounding rounding, TextOfKey words) {
     const auto divide = [rounding](uint64_t n, uint64_t d) {
         return n / d + (rounding == Rounding::Up && n % d != 0 ? 1 : 0);
     };
-    const auto text = [](const char* key, const std::string& number) {
-        return FillPlaceholders(Translate(key), {{"%size", wxString(number)}});
+    const auto text = [words](const char* key, const std::string& number) {
+        return FillPlaceholders(words(key), {{"%size", wxString(number)}});
     };
+    // What a disk or a limit holds, below a kilobyte, is said exactly: "0 kB" would read as a
+    // rounding, and a limit of 0 bytes is one.
+    if (rounding == Rounding::Down && bytes < 1000)
+        return text("@IPMHost.WarningsErrors.Size.Bytes", std::to_string(bytes));
     const uint64_t kilobytes = divide(bytes, 1000);
     if (kilobytes < 1000) return text("@IPMHost.WarningsErrors.Size.Kilobytes", std::to_string(kilobytes));
     const char* const keys[] = {"@IPMHost.WarningsErrors.Size.Megabytes", "@IPMHost.WarningsErrors.Size.Gigabytes"};

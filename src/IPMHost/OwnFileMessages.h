@@ -4,6 +4,8 @@
 // the program from ending.
 #pragma once
 
+#include "controls/Localization.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -22,12 +24,20 @@ enum class NotKept {
 // The cause of a failed write (an errno) in the user's words: of the program's own files and
 // of the photos an OK run writes.
 wxString OwnFileWriteReason(int error);
+// The text of a localization key: Translate's (the language loaded), or another's, as the
+// terminal's English.
+using TextOfKey = wxString (*)(const char* key);
+// The English text of a key of the program's own document (@IPMHost), whatever language the
+// window speaks: the terminal's words. Read from the document at each call, so that it keeps
+// no table beside the window's and may be called from any thread.
+wxString TerminalText(const char* key);
 // A size in the user's words, in decimal units as file managers count: whole kilobytes below
 // a megabyte, tenths below ten units, whole units above ("300 kB", "5.3 MB", "12 MB",
 // "1.2 GB"). Rounded up for a room to make, so that it is never too little; rounded down for
-// what a disk holds.
+// what a disk or a limit holds, and then bytes below a kilobyte ("0 bytes"). In the words of
+// `words`.
 enum class Rounding { Up, Down };
-wxString SizeText(uint64_t bytes, Rounding rounding = Rounding::Up);
+wxString SizeText(uint64_t bytes, Rounding rounding = Rounding::Up, TextOfKey words = Translate);
 // The message on the screen. `slotName` names the slot (QuickSaveSlot).
 wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what, const wxString& slotName = {});
 // The terminal's line, with its line break.

@@ -705,9 +705,9 @@ bool CopyFileContents(const std::string& from, const std::string& to, void (*pro
     return ok;
 }
 
-uint64_t FileSizeLimit() {
+std::optional<uint64_t> FileSizeLimit() {
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
     return uint64_t(limit.rlim_cur);
 }
 

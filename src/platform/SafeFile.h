@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,8 +181,8 @@ int RemoveLeftoverTemporaries(const std::string& image);
 bool CopyFileContents(const std::string& from, const std::string& to, void (*progress)(double, void*),
                       void* user, FileIdentity* copied = nullptr);
 
-// The largest file this process may write (`ulimit -f`, a service's LimitFSIZE); 0 where
-// there is no such limit.
-uint64_t FileSizeLimit();
+// The largest file this process may write (`ulimit -f`, a service's LimitFSIZE); none where
+// there is no such limit. A limit of 0 is one: it lets the process write no byte to a file.
+std::optional<uint64_t> FileSizeLimit();
 
 }  // namespace platform

@@ -54,11 +54,16 @@ int WorkingCopyFolder::RemoveAbandoned(const std::string& tempRoot) {
 WorkingCopyFolder::WorkingCopyFolder(std::string path, int fd, FolderLock lock)
     : path_(std::move(path)), fd_(fd), lock_(std::move(lock)) {}
 
-std::unique_ptr<WorkingCopyFolder> WorkingCopyFolder::Create(const std::string& tempRoot, std::string* message) {
+std::unique_ptr<WorkingCopyFolder> WorkingCopyFolder::Create(const std::string& tempRoot, std::string* message,
+                                                             int* error) {
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
     const std::string root = RootFor(tempRoot);
     std::string made = root + "/" + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(made.data())) {  // mode 0700
-        *message = "cannot make a private folder in " + root + ": " + std::strerror(errno);
+        failure = errno;
+        *message = "cannot make a private folder in " + root + ": " + std::strerror(failure);
         return nullptr;
     }
     // Locked at once, marked before the first copy: a start meanwhile leaves a held folder
@@ -67,12 +72,12 @@ std::unique_ptr<WorkingCopyFolder> WorkingCopyFolder::Create(const std::string& 
     std::string name;
     const int parent = OpenParentOf(made, &name);
     const int fd = parent < 0 ? -1 : ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int error = parent < 0 || fd < 0 ? errno : WriteCopiesMark(fd, name, {});
-    if (error == 0) {
+    failure = parent < 0 || fd < 0 ? errno : WriteCopiesMark(fd, name, {});
+    if (failure == 0) {
         ::close(parent);
         return std::unique_ptr<WorkingCopyFolder>(new WorkingCopyFolder(made, fd, std::move(lock)));
     }
-    *message = "cannot mark " + made + " as the program's: " + std::strerror(error);
+    *message = "cannot mark " + made + " as the program's: " + std::strerror(failure);
     // The folder goes again, with what there is of its mark.
     if (fd >= 0)
         RemoveCopiesFolder(parent, name, fd, {});

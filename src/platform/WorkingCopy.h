@@ -18,8 +18,10 @@ namespace platform {
 class WorkingCopyFolder {
 public:
     // Makes the folder "tlv-work-<pid>-XXXXXX" under `tempRoot` ($TMPDIR, else /tmp, when
-    // empty), marks it and locks it; null (with `message`) when any of that fails.
-    static std::unique_ptr<WorkingCopyFolder> Create(const std::string& tempRoot, std::string* message);
+    // empty), marks it and locks it; null (with `message`, and the system's error in `error`
+    // where one is wanted) when any of that fails.
+    static std::unique_ptr<WorkingCopyFolder> Create(const std::string& tempRoot, std::string* message,
+                                                     int* error = nullptr);
     // The folder Create makes its folder in: `tempRoot`, else $TMPDIR, else /tmp.
     static std::string RootFor(const std::string& tempRoot);
 

@@ -174,11 +174,15 @@ const Cause kReadOnly{EROFS, "the disk is read-only",
                       "If that disk can be made writable (mounted for writing), do so and choose Retry; or choose "
                       "Skip to leave this photo as it is."};
 const Cause kTooLarge{EFBIG, "the file is too large for the disk's file system", ""};
-// Under a file size limit of 4096 bytes the same error names the limit.
+// Under a file size limit the same error names the limit: of 4096 bytes, and of none at all.
 const Cause kPastTheLimit{EFBIG,
                           "the file is too large for the limit this program runs under: it may write files of at "
                           "most 4 kB (ulimit -f)",
                           ""};
+const Cause kPastTheLimitOfNothing{EFBIG,
+                                   "the file is too large for the limit this program runs under: it may write files "
+                                   "of at most 0 bytes (ulimit -f)",
+                                   ""};
 const Cause kInputOutput{EIO, "the disk reported an input/output error (was it removed?)", ""};
 const Cause kStale{ESTALE, "the system reported: Stale file handle", ""};
 
@@ -425,34 +429,39 @@ TEST_F(BatchRunTest, AWriteTheSystemRefusesNamesThePhotoAndItsCause) {
 
 // The same on real faults: a disk that fills up (a small tmpfs in a mount namespace of the
 // test's own, as root), and a file larger than the process may write (a file size limit,
-// which the message names; without one the same error is the file system's largest file). The full disk asks, naming the room the photo takes; after too
+// which the message names, a limit of 0 bytes too; without one the same error is the file
+// system's largest file). The full disk asks, naming the room the photo takes; after too
 // little room is made it asks the same again, and once enough is made Retry writes the photo.
 // A disk too small to hold the photo beside its new copy says that no room made there helps,
-// and Return answers Skip.
+// offers no Retry, and Return answers Skip.
 TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
-    const std::string tooLarge = InChild([] {
-        ChildChecks c;
-        BatchScene r;
-        const std::string a = r.Add("a.jpg", Container::Jpeg, Smooth(300, 200, 3));
-        r.Choose("tlv3::ContrastOnly", 60);
-        const std::vector<uint8_t> before = ReadBytes(a);
-        r.Show(0);  // its working copy is made before the limit
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        BatchRun::Setup setup = r.Setup();
-        BatchRun run(setup);
-        run.Begin();
-        c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the run stops at the photo");
-        c.Expect(run.MessageState() == BatchRun::kImageFailed, "OK alone: " + run.MessageText().utf8_string());
-        c.Expect(run.MessageText().utf8_string() == RefusedMessage("a.jpg", r.dir.Path(), kPastTheLimit),
-                 "too large for the limit: " + run.MessageText().utf8_string());
-        c.Expect(r.terminal.str() == RefusedLine(a, EFBIG), "the terminal: " + r.terminal.str());
-        c.Expect(ReadBytes(a) == before, "the photo changed");
-        c.Expect(FilesIn(r.dir.Path()) == std::set<std::string>{"a.jpg"}, "a new file was left");
-        return c.failures;
-    });
-    EXPECT_EQ(tooLarge, "");
+    for (const auto& [bytes, cause] :
+         {std::pair{rlim_t(4096), kPastTheLimit}, std::pair{rlim_t(0), kPastTheLimitOfNothing}}) {
+        SCOPED_TRACE(bytes);
+        const std::string tooLarge = InChild([bytes, cause] {
+            ChildChecks c;
+            BatchScene r;
+            const std::string a = r.Add("a.jpg", Container::Jpeg, Smooth(300, 200, 3));
+            r.Choose("tlv3::ContrastOnly", 60);
+            const std::vector<uint8_t> before = ReadBytes(a);
+            r.Show(0);  // its working copy is made before the limit
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            BatchRun::Setup setup = r.Setup();
+            BatchRun run(setup);
+            run.Begin();
+            c.Expect(StepUntilStop(run) == BatchRun::Next::WaitUser, "the run stops at the photo");
+            c.Expect(run.MessageState() == BatchRun::kImageFailed, "OK alone: " + run.MessageText().utf8_string());
+            c.Expect(run.MessageText().utf8_string() == RefusedMessage("a.jpg", r.dir.Path(), cause),
+                     "too large for the limit: " + run.MessageText().utf8_string());
+            c.Expect(r.terminal.str() == RefusedLine(a, EFBIG), "the terminal: " + r.terminal.str());
+            c.Expect(ReadBytes(a) == before, "the photo changed");
+            c.Expect(FilesIn(r.dir.Path()) == std::set<std::string>{"a.jpg"}, "a new file was left");
+            return c.failures;
+        });
+        EXPECT_EQ(tooLarge, "");
+    }
     if (!CanMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here (not root)";
     const std::string fullDisk = InChild([] {
         ChildChecks c;
@@ -484,7 +493,7 @@ TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
         ::unlink(page.c_str());
         c.Expect(run.Retry() == BatchRun::Next::WaitUser, "too little room: asked again");
         c.Expect(run.MessageText().utf8_string() == asked, "asked again: " + run.MessageText().utf8_string());
-        c.Expect(run.RetryMayWork(), "room made may let it write");
+        c.Expect(run.RetryMayWork() && run.RetryOffered(), "room made may let it write");
         c.Expect(ReadBytes(a) == before, "the photo changed");
         ::unlink(filler.c_str());
         c.Expect(run.Retry() == BatchRun::Next::End, "Retry with room made writes: " + run.MessageText().utf8_string());
@@ -528,10 +537,13 @@ TEST_F(BatchRunTest, AFullDiskAndAFileTooLargeAreNamedAsTheSystemSaidThem) {
                            "it, copy it to a larger disk first.") != std::string::npos,
                  "no room made helps: " + text);
         c.Expect(!run.RetryMayWork(), "Retry cannot work");
+        c.Expect(!run.RetryOffered(), "Retry is offered");
         c.Expect(BatchRun::AnswerOfKey(run.MessageState(), run.RetryMayWork(), false) == BatchRun::KeyAnswer::Skip,
                  "Return answers Skip");
         c.Expect(run.Retry() == BatchRun::Next::WaitUser && run.MessageText().utf8_string() == text,
-                 "Retry asks the same: " + run.MessageText().utf8_string());
+                 "Retry, not offered, changes nothing: " + run.MessageText().utf8_string());
+        c.Expect(r.terminal.str().find(RefusedLine(a, ENOSPC) + RefusedLine(a, ENOSPC)) == std::string::npos,
+                 "Retry, not offered, tried again: " + r.terminal.str());
         c.Expect(run.Skip() == BatchRun::Next::WaitUser && run.MessageState() == BatchRun::kLeftBehind,
                  "the run ends naming the photo");
         c.Expect(ReadBytes(a) == before, "the photo changed");
@@ -1397,7 +1409,8 @@ TEST_F(BatchRunTest, AReadOnlyMountAsksRetryOrSkip) {
 // where Retry cannot succeed) and Escape the one that changes nothing; while the run flows
 // neither interrupts it.
 // A size in the user's words: whole kilobytes, then tenths, then whole units; rounded up for
-// a room to make, down for what a disk holds; in the units of the user's language.
+// a room to make, down for what a disk or a limit holds, and then below a kilobyte in bytes;
+// in the units of the user's language.
 TEST_F(BatchRunTest, SizesAreSaidInKilobytesThenTenthsThenWholeUnits) {
     struct Case {
         uint64_t bytes;
@@ -1405,11 +1418,14 @@ TEST_F(BatchRunTest, SizesAreSaidInKilobytesThenTenthsThenWholeUnits) {
         const char* text;
     };
     const Case cases[] = {
+        {0, Rounding::Down, "0 bytes"},  // a limit of nothing at all
         {1, Rounding::Up, "1 kB"},
+        {999, Rounding::Down, "999 bytes"},
         {1000, Rounding::Up, "1 kB"},
         {1001, Rounding::Up, "2 kB"},
         {999000, Rounding::Up, "999 kB"},
         {999001, Rounding::Up, "1.0 MB"},
+        {1000, Rounding::Down, "1 kB"},
         {999999, Rounding::Down, "999 kB"},
         {1000001, Rounding::Up, "1.1 MB"},
         {5250000, Rounding::Up, "5.3 MB"},
@@ -1427,6 +1443,10 @@ TEST_F(BatchRunTest, SizesAreSaidInKilobytesThenTenthsThenWholeUnits) {
     LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
     EXPECT_EQ(SizeText(5250000), "5.3 Mo");
     EXPECT_EQ(SizeText(1001), "2 ko");
+    EXPECT_EQ(SizeText(0, Rounding::Down), "0 octets");
+    // The terminal's words are English whatever the window's language.
+    EXPECT_EQ(SizeText(5250000, Rounding::Up, TerminalText), "5.3 MB");
+    EXPECT_EQ(SizeText(0, Rounding::Down, TerminalText), "0 bytes");
 }
 
 TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {

@@ -161,7 +161,8 @@ TEST(HostApplication, FilesTheStartCannotOpenAreNamedOnTheTerminalToo) {
     HostApplication app(p.Options());
     ASSERT_TRUE(app.Start({folder, p.dir.File("good.png"), empty, notes}, &port).run);
     EXPECT_EQ(port.failures.size(), 3u);
-    EXPECT_EQ(terminal.str(), "talvane: could not open " + folder + ": it is a folder; give the photos in it by name\n" +
+    EXPECT_EQ(terminal.str(), "talvane: could not open " + folder + ": it is a folder; give the photos in it by name " +
+                                  "(talvane " + folder + "/*.jpg)\n" +
                                   "talvane: could not open " + empty + ": the file is empty\n" +
                                   "talvane: could not open " + notes + ": its file format is not supported\n");
 }

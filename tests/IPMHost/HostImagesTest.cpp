@@ -1,6 +1,9 @@
 // The image list, the pool and the decode of the current image, driven as the main
 // window, the loader thread and the preview's readers drive them.
 #include "IPMHost/HostImages.h"
+#include "IPMHost/MainWindowTexts.h"
+#include "controls/Localization.h"
+#include "platform/ChildProcess.h"
 #include "platform/ImageFixtures.h"
 #include "support/HangGuard.h"
 #include "support/RefuseAllocations.h"
@@ -8,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sched.h>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -626,6 +632,56 @@ TEST(LoadImagePixels, NoRoomForTheWorkingCopyIsItsOwnReason) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1..5: which step failed";
+}
+
+// A file size limit the program runs under (set in a child, so that the test runner keeps its
+// own): one below the photo refuses its working copy, which the fetch tells as that limit and
+// the terminal names once, however often the photo is fetched again; one of 0 bytes refuses
+// even the folder of the working copies, and the start's message names it.
+TEST(LoadImagePixels, AFileSizeLimitIsToldAsThatLimitAndTheTerminalNamesThePhotoOnce) {
+    const std::string failures = InChild([] {
+        ChildChecks c;
+        std::signal(SIGXFSZ, SIG_IGN);
+        InitLocalization("en", "us", true);
+        LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        Fixture f;
+        Pixels noise = Gradient(100, 100, 3, 1);
+        uint32_t state = 1;
+        for (uint8_t& v : noise.data) v = uint8_t((state = state * 214013u + 2531011u) >> 16);
+        const std::string photo = f.dir.File("photo.png");
+        Encode(photo, Container::Png, noise);  // does not compress: some 30 kB
+        std::ostringstream terminal;
+        HostImages::Options o = f.Options();
+        o.terminal = &terminal;
+        {
+            HostImages images(o);  // its folder and mark made before the limit
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            c.Expect(images.AddImage(photo) == LoadAdded && images.AllocatePool(0) && images.SelectImage(0), "added");
+            images.SetPreviewActive(true);
+            for (int fetch = 0; fetch < 3; ++fetch) {
+                c.Expect(images.FetchPixels() == kFetchFailed, "the copy past the limit is read");
+                c.Expect(images.ReadFailure() == LoadSizeLimit,
+                         "the limit the reason: " + std::to_string(images.ReadFailure()));
+            }
+            c.Expect(terminal.str() == LoadFailureLine(photo, LoadSizeLimit), "the terminal, once: " + terminal.str());
+            c.Expect(terminal.str().find("at most 4 kB (ulimit -f)") != std::string::npos,
+                     "the limit named: " + terminal.str());
+        }
+        const rlimit nothing{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &nothing);
+        HostImages images(o);
+        const LoadResult r = images.AddImage(photo);
+        c.Expect(r == LoadNoWorkingFolderUnderLimit, "no folder for the limit: " + std::to_string(r));
+        const std::string told =
+            LoadFailedMessage({{"photo.png", r}}, wxString::FromUTF8(images.WorkingCopyRoot())).utf8_string();
+        c.Expect(told.find("lets it write files of at most 0 bytes (ulimit -f)") != std::string::npos &&
+                     told.find(f.dir.Path()) != std::string::npos,
+                 "the start's message: " + told);
+        FreeLocalization();
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 TEST(LoadImagePixels, WithDecodingOffReadersGetAZeroedScratchPlane) {

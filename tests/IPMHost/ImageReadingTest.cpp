@@ -1,10 +1,15 @@
 #include "IPMHost/ImageReading.h"
+#include "controls/Localization.h"
+#include "platform/ChildProcess.h"
 #include "platform/ColorTransform.h"
 #include "platform/ImageFixtures.h"
 #include "platform/ProfileFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using imaging::Container;
@@ -323,6 +328,50 @@ TEST(ReadImageInfo, FilesWithMorePicturesThanOneAreRefusedWhole) {
     EXPECT_EQ(Read(dir.File("still.png"), &factory).result, LoadAdded);
     // The reader refuses an animated PNG outright (no decoder for it), as a format it does not read.
     EXPECT_EQ(Read(dir.File("anim.png"), &factory).result, LoadFileFormat);
+}
+
+// The reasons a photo could not be opened are one list: each has its text in every language
+// the window speaks, and the terminal's line says the English text of the same entry, whatever
+// the window's language. A file size limit is named with its size, a limit of 0 bytes too (set
+// in a child, so that the test runner keeps its own).
+TEST(LoadFailureReasons, EachHasItsTextInEveryLanguageAndTheTerminalSaysItsEnglishOne) {
+    const std::string failures = InChild([] {
+        ChildChecks c;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit nothing{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &nothing);
+        const auto load = [](const char* language, const char* region) {
+            FreeLocalization();
+            InitLocalization(language, region, true);
+            LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
+        };
+        std::map<int, std::string> english;  // the line each reason gives, worked out from its entry
+        load("en", "us");
+        for (int r = LoadGeneral; r <= LoadNoWorkingFolderUnderLimit; ++r)
+            english[r] = "talvane: could not open shoot/: " +
+                         FillPlaceholders(Translate(LoadResultReasonKey(LoadResult(r))),
+                                          {{"%command", "talvane shoot/*.jpg"}, {"%size", "0 bytes"}})
+                             .utf8_string() +
+                         "\n";
+        c.Expect(english[LoadSizeLimit].find("at most 0 bytes (ulimit -f)") != std::string::npos,
+                 "the limit of 0 named: " + english[LoadSizeLimit]);
+        for (const auto& [language, region] : {std::pair{"en", "us"}, {"de", "de"}, {"fr", "fr"}, {"es", "es"},
+                                               {"ja", "jp"}, {"it", "it"}, {"ko", "kr"}}) {
+            load(language, region);
+            for (int r = LoadGeneral; r <= LoadNoWorkingFolderUnderLimit; ++r) {
+                const std::string where = std::string(language) + ", reason " + std::to_string(r);
+                const std::string key = LoadResultReasonKey(LoadResult(r));
+                const std::string text = Translate(key.c_str()).utf8_string();
+                c.Expect(!key.empty() && !text.empty() && text != key, where + ": no text for " + key);
+                const std::string line = LoadFailureLine("shoot/", LoadResult(r));
+                c.Expect(line == english[r], where + ": the terminal said " + line + " for " + english[r]);
+                c.Expect(line.find('%') == std::string::npos, where + ": a placeholder left in " + line);
+            }
+        }
+        FreeLocalization();
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 }  // namespace

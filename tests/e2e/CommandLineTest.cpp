@@ -168,12 +168,12 @@ TEST(CommandLineEndToEnd, AFolderIsNamedAsAFolderWithTheCommandThatOpensItsPhoto
     const Case cases[] = {
         {{"shoot/"},
          {"The folder shoot could not be opened: give the photos in it by name (talvane shoot/*.jpg)."},
-         "talvane: could not open shoot/: it is a folder; give the photos in it by name\n"},
+         "talvane: could not open shoot/: it is a folder; give the photos in it by name (talvane shoot/*.jpg)\n"},
         {{"my shoot", "pipe", sample.name, "empty.jpg"},
          {"The following files could not be opened:",
           "my shoot: it is a folder; give the photos in it by name (talvane 'my shoot'/*.jpg)",
           "pipe: it is not a regular file", "empty.jpg: the file is empty"},
-         "talvane: could not open my shoot: it is a folder; give the photos in it by name\n"
+         "talvane: could not open my shoot: it is a folder; give the photos in it by name (talvane 'my shoot'/*.jpg)\n"
          "talvane: could not open pipe: it is not a regular file\n"
          "talvane: could not open empty.jpg: the file is empty\n"},
     };

@@ -2,9 +2,9 @@
 // filled after the photo, in a mount namespace of the program's own) asks Retry or Skip and
 // names the full disk and the room the photo takes; after too little room is made it asks
 // again, and Retry writes the photo once enough is made; a disk too small for the photo beside
-// its new copy says that no room made there helps; photos on a read-only disk (a read-only bind
-// mount, likewise) that are skipped are named at the run's end as not written. Root only (CI
-// runs as root): elsewhere the tests say why they are skipped.
+// its new copy says that no room made there helps and offers Skip alone; photos on a read-only
+// disk (a read-only bind mount, likewise) that are skipped are named at the run's end as not
+// written. Root only (CI runs as root): elsewhere the tests say why they are skipped.
 #include "IPMHost/OwnFileMessages.h"
 #include "SampleImages.h"
 #include "Starts.h"
@@ -144,8 +144,8 @@ TEST_F(WriteFailures, AFullDiskAsksRetryOrSkipAndRetryWritesThePhotoOnceThereIsR
 }
 
 // A disk that cannot hold the photo beside its new copy (its tmpfs a page larger than the
-// photo) says so, and that no room made there helps; Return answers Skip, and the run ends
-// naming the photo as not written, which the terminal says too.
+// photo) says so, and that no room made there helps, and offers no Retry; Return answers
+// Skip, and the run ends naming the photo as not written, which the terminal says too.
 TEST_F(WriteFailures, ADiskTooSmallForThePhotoBesideItsCopySaysThatNoRoomMadeHelps) {
     const samples::Sample sample = samples::SmallSet()[0];
     ASSERT_EQ(samples::Write(sample, dir_.File("tmp")), "");
@@ -161,7 +161,7 @@ TEST_F(WriteFailures, ADiskTooSmallForThePhotoBesideItsCopySaysThatNoRoomMadeHel
                               "it, copy it to a larger disk first.";
     const std::string note = "No photo was written. Left unchanged: " + sample.name;
     const std::string script = "wait IPMHostDialog; waitshown; filter tlv3::ContrastOnly; enabled " + std::string(kOk) +
-                               "; click " + kOk + "; waittext Progress " + asking +
+                               "; click " + kOk + "; waittext Progress " + asking + "; gone " + kRetry +
                                "; shot Progress disk-too-small; key Return; waittext Progress " + note + "; click " + kOk;
     Started started(dir_, "/usr/bin/unshare",
                     {"-m", "--", "/bin/sh", "-c", kSmallDisk, "sh", disk, original, out, std::to_string(size), "no",
@@ -239,8 +239,8 @@ TEST_F(WriteFailures, PhotosSkippedOnAReadOnlyDiskAreNamedAtTheRunsEndAsNotWritt
 
 // The largest file the program may write (an administrator's `ulimit -f`, a service's
 // LimitFSIZE), set by prlimit just before the program starts: the program, not the test,
-// must see to it that a write past it fails as a write to a full disk does instead of
-// ending the program. Neither case needs root.
+// must see to it that a write past it fails, and is told as that limit, instead of ending
+// the program. None of these cases needs root.
 class FileSizeLimit : public WriteFailures {
 protected:
     void SetUp() override {
@@ -319,9 +319,9 @@ TEST_F(FileSizeLimit, AWritePastItIsToldAsAFileTooLargeAndTheRunGoesOn) {
     ExpectHarbourLeftAndLakeWritten(log);
 }
 
-// A limit below the photo's size: its working copy cannot be made. Its preview pane and the
-// run say so, naming the limit (not a full disk, which no room made would mend); the other
-// photo is shown and written, and the run leaves the first as it is.
+// A limit below the photo's size: its working copy cannot be made. Its preview pane, the run
+// and the terminal say so, naming the limit (not a full disk, which no room made would mend);
+// the other photo is shown and written, and the run leaves the first as it is.
 TEST_F(FileSizeLimit, AWorkingCopyPastItIsToldInThePreviewPaneAndTheOtherPhotoIsWritten) {
     const rlim_t limit = harbourBefore_.size() - 4096;
     const wxString reason = FillPlaceholders(Translate("@IPMHost.WarningsErrors.Reason.SizeLimit"),
@@ -343,26 +343,81 @@ TEST_F(FileSizeLimit, AWorkingCopyPastItIsToldInThePreviewPaneAndTheOtherPhotoIs
     EXPECT_EQ(status, 1) << "a photo was not written\n" << log;
     EXPECT_NE(log.find(inPane), std::string::npos) << log;
     EXPECT_NE(log.find(inRun), std::string::npos) << log;
+    // The terminal says why too, once, though the run tried the photo again.
+    const std::string refused = "talvane: could not open " + harbour_ + ": " + reason.utf8_string() + "\n";
+    const size_t told = log.find(refused);
+    EXPECT_NE(told, std::string::npos) << refused << log;
+    EXPECT_EQ(log.find(refused, told + 1), std::string::npos) << "told again\n" << log;
     ExpectHarbourLeftAndLakeWritten(log);
 }
 
-// A start without photos copies the sample photographs: past the limit it is told that they
-// could not be copied and why (the first of them is larger than the limit), and the window
+// Runs the program (the rest) with its files limited to $1 bytes. Its terminal and its driver's
+// log (on the standard error without TLV_DRIVE_LOG) pass through a pipe, which no file size
+// limit holds, into the file the test reads: under a limit of 0 it could write neither itself.
+constexpr char kUnderLimit[] = "limit=$1; shift; set -o pipefail; prlimit --fsize=\"$limit\" -- \"$@\" 2>&1 | cat";
+
+// A start past the limit before its first photo: without photos, the sample photographs cannot
+// be copied, and it is told why; with a photo under a limit of 0 not even the folder of the
+// working copies can be marked, and the start's message says that no photo could be opened and
+// names the limit, as the terminal does. A limit of 0 is named as one, never as a file too large
+// for the disk; so is the settings file the window's close cannot write under it. Each window
 // opens on no photo, which Cancel closes.
-TEST_F(FileSizeLimit, AStartWithoutPhotosTellsWhyTheSamplesCouldNotBeCopied) {
-    const std::string told =
-        FillPlaceholders(Translate("@IPMHost.StartNote.CopyFailed"),
-                         {{"%folder", wxString::FromUTF8(dir_.File("cache/talvane"))},
-                          {"%reason", PastTheLimit(65536)}})
+TEST_F(FileSizeLimit, AStartPastItBeforeItsFirstPhotoNamesIt) {
+    const auto copyFailed = [&](rlim_t limit) {
+        return FillPlaceholders(
+                   Translate("@IPMHost.StartNote.CopyFailed"),
+                   {{"%folder", wxString::FromUTF8(dir_.File("cache/talvane"))}, {"%reason", PastTheLimit(limit)}})
             .utf8_string();
-    Started started(dir_, "/usr/bin/prlimit", {"--fsize=65536", "--", TLV_DRIVEN}, dir_.File("output.txt"),
-                    Environment("wait dialog; waittext dialog " + AsLogged(Waitable(told)) + "; click " + kOk +
-                                "; gone dialog; wait IPMHostDialog; click #5101"));
-    ASSERT_TRUE(Until([&] { return started.Ended(); })) << Log(started);
-    EXPECT_EQ(started.status(), 0) << Log(started);
-    EXPECT_NE(Log(started).find(AsLogged(told)), std::string::npos) << Log(started);
-    EXPECT_NE(started.Output().find(std::string(": ") + std::strerror(EFBIG) + "\n"), std::string::npos)
-        << started.Output();
+    };
+    const std::string noPhoto =
+        FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolderUnderLimit"),
+                         {{"%folder", wxString::FromUTF8(dir_.File("tmp"))}, {"%size", "0 bytes"}})
+            .utf8_string();
+    const std::string settingsNotSaved =
+        FillPlaceholders(
+            Translate("@IPMHost.WarningsErrors.WindowPlaceNotSaved"),
+            {{"%file", wxString::FromUTF8(dir_.File("config/talvane/settings.conf"))}, {"%reason", PastTheLimit(0)}})
+            .utf8_string();
+    const struct Case {
+        rlim_t limit;
+        bool photo;
+        std::string told;      // the start's message
+        std::string terminal;  // a line of the terminal's
+    } cases[] = {
+        {65536, false, copyFailed(65536), std::string(": ") + std::strerror(EFBIG) + "\n"},
+        {0, false, copyFailed(0), std::string(": ") + std::strerror(EFBIG) + "\n"},
+        {0, true, noPhoto,
+         "talvane: could not open " + harbour_ +
+             ": no working copy can be written in the temporary folder: the limit this program runs under lets it "
+             "write files of at most 0 bytes (ulimit -f)\n"},
+    };
+    EXPECT_NE(copyFailed(0).find("at most 0 bytes (ulimit -f)"), std::string::npos) << copyFailed(0);
+    EXPECT_NE(noPhoto.find("at most 0 bytes (ulimit -f)"), std::string::npos) << noPhoto;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + (c.photo ? " bytes, a photo" : " bytes, no photo"));
+        fs::remove_all(dir_.File("config"));  // each close has its settings to write
+        fs::create_directories(dir_.File("config"));
+        std::string script = "wait dialog; waittext dialog " + AsLogged(Waitable(c.told)) + "; click " + kOk +
+                             "; gone dialog; wait IPMHostDialog; click #5101";
+        // Under a limit of 0 the window's place cannot be kept either, and the close says why.
+        if (c.limit == 0)
+            script += "; wait dialog; waittext dialog " + AsLogged(Waitable(settingsNotSaved)) + "; click " + kOk;
+        std::vector<std::string> args = {"-c", kUnderLimit, "sh", std::to_string(c.limit), TLV_DRIVEN};
+        if (c.photo) args.push_back(harbour_);
+        Started started(
+            dir_, "/bin/bash", args, dir_.File("output.txt"),
+            {"TLV_DRIVE=" + script, "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+        ASSERT_TRUE(Until([&] { return started.Ended(); })) << started.Output();
+        EXPECT_EQ(started.status(), 0) << started.Output();
+        EXPECT_NE(started.Output().find(AsLogged(c.told)), std::string::npos) << c.told << "\n" << started.Output();
+        EXPECT_NE(started.Output().find(c.terminal), std::string::npos) << c.terminal << "\n" << started.Output();
+        if (c.limit == 0) {
+            EXPECT_NE(started.Output().find(AsLogged(settingsNotSaved)), std::string::npos)
+                << settingsNotSaved << "\n" << started.Output();
+        }
+        if (HasFailure()) break;  // the next case would wait out its guard the same way
+    }
+    EXPECT_EQ(fixtures::ReadBytes(harbour_), harbourBefore_);
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ bool Print(std::FILE* stream, const std::string& text) {
 }
 
 // With the signal caught, a write past the largest file the process may write (`ulimit -f`,
-// a service's LimitFSIZE) fails with EFBIG and is told as a full disk is, its photo left as
-// it was; by default the signal ends the program mid-write. An empty handler rather than
+// a service's LimitFSIZE) fails with EFBIG, which the program tells as that limit, naming its
+// size (0 bytes too): the photo is left as it was, a working copy or a file of its own is not
+// made. By default the signal ends the program mid-write. An empty handler rather than
 // SIG_IGN: a program started from here (the guide's browser) gets the default back at exec.
 void SurviveFileSizeLimit() {
     struct sigaction action {};
