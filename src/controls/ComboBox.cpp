@@ -356,8 +356,9 @@ void ComboBoxPopup::OnCharHook(wxKeyEvent& event) {
         return;
     }
     // GTK's open list has the keyboard to itself: Escape closes the list alone, keeping the
-    // committed item (a second Escape is the window's), and no other key reaches the windows
-    // around the list; each goes on to the list's own handler.
+    // committed item (a second Escape is the window's), and no other key rises to the hooks
+    // of the windows around the list (a dialog's page keys, the main window's keys); each
+    // goes on to the list's own handler.
     if (event.GetKeyCode() == WXK_ESCAPE) {
         Dismiss();
         return;
