@@ -4,6 +4,7 @@
 #include "IPMHost/OwnFileMessages.h"
 #include "IPMHost/SettingsChoices.h"
 #include "controls/ComboBox.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
 #include "controls/RoundEdgeControls.h"
@@ -203,8 +204,25 @@ void SettingsDialog::OnOK(wxCommandEvent&) {
 void SettingsDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }
 
 void SettingsDialog::OnCharHook(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE)
+    if (event.GetKeyCode() == WXK_ESCAPE) {
         EndModal(wxID_CANCEL);
-    else
-        event.Skip();
+        return;
+    }
+    // The keyboard is outside the notebook here (inside, the notebook took its keys). A GTK
+    // dialog would open with the keyboard on the notebook's tabs; ours take none, so Ctrl+Page
+    // Up and Down turn the pages from anywhere in the dialog. Ctrl+Tab outside a notebook is
+    // GTK's Tab.
+    using controls::NotebookKey;
+    switch (controls::NotebookKeyOf(event.GetKeyCode(), event.GetModifiers())) {
+        case NotebookKey::NextPage: notebook_->GetNotebook()->StepPage(1); return;
+        case NotebookKey::PreviousPage: notebook_->GetNotebook()->StepPage(-1); return;
+        case NotebookKey::LeaveForward:
+        case NotebookKey::LeaveBackward: {
+            wxWindow* focus = wxWindow::FindFocus();
+            controls::MoveKeyboardFocus(focus && wxGetTopLevelParent(focus) == this ? focus : this,
+                                        !event.ShiftDown());
+            return;
+        }
+        case NotebookKey::None: event.Skip(); return;
+    }
 }

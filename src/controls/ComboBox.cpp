@@ -121,14 +121,39 @@ void FillRect(wxDC& dc, const wxColour& colour, int x, int y, int w, int h) {
 
 // ---- ComboBoxPopup ----
 
-ComboBoxPopup::ComboBoxPopup() {
+ComboBoxPopup::ComboBoxPopup() : m_openingPress(std::make_unique<wxEvtHandler>()) {
     Bind(wxEVT_MOTION, &ComboBoxPopup::OnMouseMove, this);
     Bind(wxEVT_LEAVE_WINDOW, &ComboBoxPopup::OnMouseLeave, this);
     Bind(wxEVT_LEFT_UP, &ComboBoxPopup::OnLeftClick, this);
     Bind(wxEVT_KEY_DOWN, &ComboBoxPopup::OnKey, this);
+    Bind(wxEVT_CHAR_HOOK, &ComboBoxPopup::OnCharHook, this);
     // Typed characters select nothing (the toolkit's list would jump to a matching item).
     Bind(wxEVT_CHAR, [](wxKeyEvent&) {});
+    // The opening press dragged over the rows highlights them as hovering does, and its
+    // release on a row chooses that row, as in GTK's combo box. The events go on to the
+    // toolkit's handler, which keeps its own account of the press.
+    m_openingPress->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        if (m_openingPressHeld && event.LeftIsDown()) Track(event.GetPosition());
+        event.Skip();
+    });
+    m_openingPress->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        m_openingPressHeld = false;  // a new press in the open list: an ordinary click
+        event.Skip();
+    });
+    m_openingPress->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        const bool held = m_openingPressHeld;
+        m_openingPressHeld = false;
+        const int row = wxRect(GetClientSize()).Contains(event.GetPosition()) ? RowAt(event.GetY()) : -1;
+        if (!held || !IsSelectable(row)) {
+            event.Skip();  // released off the rows: the list stays open
+            return;
+        }
+        Highlight(row);
+        DismissWithEvent();
+    });
 }
+
+ComboBoxPopup::~ComboBoxPopup() { ReleaseOpeningPress(); }
 
 bool ComboBoxPopup::Create(wxWindow* parent) {
     // No border: the rows draw the list's frame themselves.
@@ -190,15 +215,42 @@ void ComboBoxPopup::Highlight(int index) {
     if (IsCreated()) wxVListBox::SetSelection(index);  // scrolls the row into view
 }
 
+void ComboBoxPopup::Commit(int index) {
+    auto* combo = static_cast<wxOwnerDrawnComboBox*>(m_combo);
+    // The toolkit's own select: it commits, moves the list and the face's text.
+    combo->wxOwnerDrawnComboBox::Select(index);
+    PostSelection(index);
+    if (m_notebook) m_notebook->SetSelection(index);
+}
+
 void ComboBoxPopup::DismissWithEvent() {
     const int s = GetHighlighted();
     Dismiss();  // announces the committed item again
-    if (!IsSelectable(s)) return;
-    auto* combo = static_cast<wxOwnerDrawnComboBox*>(m_combo);
-    // The toolkit's own select: it commits, moves the list and the face's text.
-    combo->wxOwnerDrawnComboBox::Select(s);
-    PostSelection(s);
-    if (m_notebook) m_notebook->SetSelection(s);
+    if (IsSelectable(s)) Commit(s);
+}
+
+void ComboBoxPopup::StepCommitted(bool down) {
+    const int n = static_cast<int>(m_strings.size());
+    if (m_value < 0 || m_value >= n) return;
+    // Separators, disabled items and headers are passed over, as GTK passes over the rows
+    // it cannot make active.
+    std::vector<bool> skipped(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) skipped[static_cast<std::size_t>(i)] = !IsSelectable(i);
+    const controls::ComboKeyResult r =
+        controls::ComboKeyTarget(skipped, m_value, down ? controls::ComboKey::Down : controls::ComboKey::Up, true);
+    if (r.index >= 0 && r.index != m_value) Commit(r.index);
+}
+
+void ComboBoxPopup::HoldOpeningPress() {
+    if (!IsCreated()) return;
+    // On top of the toolkit's handlers, which would hold back the drag and the release.
+    if (m_openingPress->IsUnlinked()) PushEventHandler(m_openingPress.get());
+    m_openingPressHeld = true;
+}
+
+void ComboBoxPopup::ReleaseOpeningPress() {
+    m_openingPressHeld = false;
+    if (!m_openingPress->IsUnlinked()) RemoveEventHandler(m_openingPress.get());
 }
 
 bool ComboBoxPopup::HandleKey(int keyCode, bool saturate) {
@@ -219,6 +271,7 @@ bool ComboBoxPopup::HandleKey(int keyCode, bool saturate) {
 }
 
 void ComboBoxPopup::OnDismiss() {
+    ReleaseOpeningPress();
     PreviewItem(m_value);
     wxVListBoxComboPopup::OnDismiss();
 }
@@ -259,27 +312,36 @@ wxSize ComboBoxPopup::GetAdjustedSize(int minWidth, int /*prefHeight*/, int maxH
     return wxSize(width, height);
 }
 
-void ComboBoxPopup::OnMouseMove(wxMouseEvent& event) {
-    int y = event.GetY();
-    const int fromBottom = GetClientSize().y - y;
-    const ComboBox* owner = Owner();
+int ComboBoxPopup::RowAt(int y, int* bottom) const {
     const std::size_t n = GetItemCount();
+    int rowBottom = 0;
     for (std::size_t line = GetVisibleRowsBegin(); line < n; ++line) {
-        y -= OnGetRowHeight(line);
-        if (y >= 0) continue;
-        const int item = static_cast<int>(line);
-        if (owner && owner->IsFitToItems() && item != m_hovered) {
-            m_hovered = item;
-            SetToolTip(GetItemToolTip(item));
+        rowBottom += OnGetRowHeight(line);
+        if (y < rowBottom) {
+            if (bottom) *bottom = rowBottom;
+            return static_cast<int>(line);
         }
-        // Only a whole row is highlighted; a row already highlighted is not announced again.
-        if (y + fromBottom >= 0 && item != GetHighlighted()) {
-            Highlight(item);
-            PreviewItem(item);
-        }
-        break;
+    }
+    return -1;
+}
+
+void ComboBoxPopup::Track(const wxPoint& point) {
+    int bottom = 0;
+    const int item = RowAt(point.y, &bottom);
+    if (item < 0) return;
+    const ComboBox* owner = Owner();
+    if (owner && owner->IsFitToItems() && item != m_hovered) {
+        m_hovered = item;
+        SetToolTip(GetItemToolTip(item));
+    }
+    // Only a whole row is highlighted; a row already highlighted is not announced again.
+    if (bottom <= GetClientSize().y && item != GetHighlighted()) {
+        Highlight(item);
+        PreviewItem(item);
     }
 }
+
+void ComboBoxPopup::OnMouseMove(wxMouseEvent& event) { Track(event.GetPosition()); }
 
 void ComboBoxPopup::OnMouseLeave(wxMouseEvent&) {
     m_hovered = -1;
@@ -287,6 +349,23 @@ void ComboBoxPopup::OnMouseLeave(wxMouseEvent&) {
 }
 
 void ComboBoxPopup::OnLeftClick(wxMouseEvent&) { DismissWithEvent(); }
+
+void ComboBoxPopup::OnCharHook(wxKeyEvent& event) {
+    if (!m_combo->IsPopupShown()) {
+        event.Skip();
+        return;
+    }
+    // GTK's open list has the keyboard to itself: Escape closes the list alone, keeping the
+    // committed item (a second Escape is the window's), and no other key rises to the hooks
+    // of the windows around the list (a dialog's page keys, the main window's keys); each
+    // goes on to the list's own handler.
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        Dismiss();
+        return;
+    }
+    event.Skip();
+    event.StopPropagation();
+}
 
 void ComboBoxPopup::OnKey(wxKeyEvent& event) {
     if (m_combo->IsKeyPopupToggle(event)) {
@@ -350,13 +429,37 @@ void ComboBox::CreateControl(wxWindow* parent, wxWindowID id, const wxString& va
     Bind(wxEVT_MOTION, &ComboBox::OnHover, this);
     Bind(wxEVT_ENTER_WINDOW, &ComboBox::OnHover, this);
     Bind(wxEVT_LEAVE_WINDOW, &ComboBox::OnHover, this);
+    Bind(wxEVT_LEFT_DOWN, &ComboBox::OnPress, this);
+    Bind(wxEVT_LEFT_DCLICK, &ComboBox::OnPress, this);
+    // Before the toolkit's handler, which turns the wheel into Up and Down keys that open
+    // the list.
+    Bind(wxEVT_MOUSEWHEEL, &ComboBox::OnWheel, this);
     Bind(wxEVT_COMBOBOX_CLOSEUP, &ComboBox::OnCloseUp, this);
 }
 
 void ComboBox::ShowPopup() {
     wxWindow* focus = FindFocus();
     m_keyboardHome = focus && focus != this && !IsDescendant(focus) ? focus : nullptr;
+    const bool byPress = m_pressing;
+    m_pressing = false;
     wxOwnerDrawnComboBox::ShowPopup();
+    if (byPress && IsPopupShown()) GetComboPopup()->HoldOpeningPress();
+}
+
+void ComboBox::OnPress(wxMouseEvent& event) {
+    // The toolkit's handler, next, opens the list on this press.
+    m_pressing = true;
+    event.Skip();
+    CallAfter([this] { m_pressing = false; });
+}
+
+void ComboBox::OnWheel(wxMouseEvent& event) {
+    if (!IsPopupWindowState(Hidden)) {
+        event.Skip();  // the open list scrolls
+        return;
+    }
+    if (m_wheelSteps && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL && event.GetWheelRotation() != 0)
+        GetComboPopup()->StepCommitted(event.GetWheelRotation() < 0);
 }
 
 void ComboBox::OnCloseUp(wxCommandEvent& event) {

@@ -3,15 +3,20 @@
 // posts the committed item again, so a listener that applies every event shows the
 // previewed item and returns to the chosen one. Items with empty text are separators.
 // It can also choose the pages of a page container (NotebookControlInterface).
+// As GTK's combo box: the open list has the keys alone and Escape closes it keeping the
+// committed item; a press on the face, a drag to an item and a release there choose it;
+// the wheel over the closed list steps the committed item and opens nothing.
 #pragma once
 
 #include <wx/arrstr.h>
 #include <wx/bitmap.h>
+#include <wx/event.h>
 #include <wx/image.h>
 #include <wx/odcombo.h>
 #include <wx/weakref.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "controls/Notebook.h"
@@ -46,6 +51,7 @@ int ComboRowHeight(int charHeight, int item, int count);
 class ComboBoxPopup : public wxVListBoxComboPopup {
 public:
     ComboBoxPopup();
+    ~ComboBoxPopup() override;
 
     bool Create(wxWindow* parent) override;
     void SetNotebook(NotebookInterface* notebook) { m_notebook = notebook; }
@@ -57,6 +63,11 @@ public:
     // Moves the highlight by a key (see controls::ComboKeyTarget); false for keys it
     // does not take.
     bool HandleKey(int keyCode, bool saturate);
+    // Commits the selectable item below (or above) the committed one, as the wheel over
+    // GTK's closed combo box does: no wrapping, nothing when no item is committed.
+    void StepCommitted(bool down);
+    // The press that opened the list is still held: its release over an item chooses it.
+    void HoldOpeningPress();
 
     // Asked of the owning ComboBox; true, the item's text and false for another owner.
     bool IsItemEnabled(int index) const;
@@ -88,14 +99,27 @@ protected:
     virtual bool IsSkippedByKeys(int index) const;
     void PostSelection(int index);
     void Highlight(int index);
+    // Makes `index` the committed item, with the selection event and the page container told.
+    void Commit(int index);
+    // The row under `y` (client pixels; above the list, the first shown), or -1 below
+    // the last row; `bottom` gets the row's lower edge.
+    int RowAt(int y, int* bottom = nullptr) const;
+    // Hover: the row under `point` gets its tooltip and, when wholly shown, the highlight.
+    void Track(const wxPoint& point);
+    void ReleaseOpeningPress();
 
     void OnMouseMove(wxMouseEvent& event);
     void OnMouseLeave(wxMouseEvent& event);
     void OnLeftClick(wxMouseEvent& event);
     void OnKey(wxKeyEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     NotebookInterface* m_notebook = nullptr;
     int m_hovered = -1;
+    // Sees the list's mouse events before the toolkit's combo control, which ignores the
+    // list until the opening press is released; pushed on the list while that press is held.
+    std::unique_ptr<wxEvtHandler> m_openingPress;
+    bool m_openingPressHeld = false;
 };
 
 class ComboBox : public wxOwnerDrawnComboBox, public NotebookControlInterface {
@@ -159,6 +183,7 @@ public:
     void SetSelection(int index) override;
     void AddPage(const wxString& label) override;
     void SetNotebook(NotebookInterface* notebook) override;
+    bool ShowsTabs() const override { return false; }
 
     // Tells the page container, then selects like SetSelection.
     void Select(int n) override;
@@ -167,6 +192,9 @@ public:
     bool IsKeyPopupToggle(const wxKeyEvent& event) const override;
     // Notes where the keyboard is as the list opens: it goes back there when the list closes.
     void ShowPopup() override;
+    // Whether the wheel over the closed list steps its committed item (GTK's way) or does
+    // nothing; either way it opens no list.
+    void SetWheelStepsItem(bool steps) { m_wheelSteps = steps; }
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -199,6 +227,8 @@ private:
                        const wxPoint& pos, const wxSize& size, const wxString& name);
     void OnChar(wxKeyEvent& event);
     void OnHover(wxMouseEvent& event);
+    void OnPress(wxMouseEvent& event);
+    void OnWheel(wxMouseEvent& event);
     void OnCloseUp(wxCommandEvent& event);
     void DrawFace(wxDC& dc, const wxRect& rect) const;
     void DrawRowBackground(wxDC& dc, const wxRect& rect, int item, bool highlighted) const;
@@ -214,6 +244,9 @@ private:
     NotebookInterface* m_notebook = nullptr;
     // The window that had the keyboard when the list opened.
     wxWeakRef<wxWindow> m_keyboardHome;
+    // A left press on the face is being handled: the list it opens holds that press.
+    bool m_pressing = false;
+    bool m_wheelSteps = true;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ComboBox);
 };

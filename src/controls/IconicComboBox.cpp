@@ -100,6 +100,9 @@ void IconicComboBox::Init() {
     m_look.highlightRight = controls::SkinBitmap(pictures::IconicComboBox::highlightRight);
     m_look.marker = controls::SkinBitmap(pictures::IconicComboBox::marker);
     m_look.hoverMarker = controls::SkinBitmap(pictures::IconicComboBox::hoverMarker);
+    // The guide's choice for the filter's settings: the wheel does nothing over them, so it
+    // changes no list there either (as it moves no slider).
+    SetWheelStepsItem(false);
 }
 
 void IconicComboBox::SetGroups(const wxArrayString& headers) {

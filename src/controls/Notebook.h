@@ -32,7 +32,25 @@ public:
     virtual void AddPage(const wxString& label) = 0;
     // The page container this control drives (not owned).
     virtual void SetNotebook(NotebookInterface* notebook) = 0;
+    // Whether the choices show as tabs. A page container chosen from a list has no tabs:
+    // like GTK's notebook without tabs (a stack), it takes no notebook keys.
+    virtual bool ShowsTabs() const { return true; }
 };
+
+namespace controls {
+
+// The keys of GTK's notebook: Ctrl+Page Down and Ctrl+Page Up (also with Alt, and the
+// keypad's page keys) show the next and the previous page, and Ctrl+Tab and Ctrl+Shift+Tab
+// take the keyboard out of the notebook, to the control after or before it.
+enum class NotebookKey { None, NextPage, PreviousPage, LeaveForward, LeaveBackward };
+NotebookKey NotebookKeyOf(int keyCode, int modifiers);
+
+// Of a window's Tab stops, `inside` marking a notebook's: the first stop after the last one
+// inside (`forward`) or the last before the first one inside, wrapping round; -1 when no
+// stop is inside or none outside.
+int StopOutside(const std::vector<bool>& inside, bool forward);
+
+}  // namespace controls
 
 // One tab of a tab strip. A strip neither draws nor hit-tests a hidden tab.
 class NotebookTab {
@@ -56,7 +74,8 @@ private:
     wxRect m_rect;
 };
 
-// A stack of pages of which one is shown; the choosing is left to a selector control.
+// A stack of pages of which one is shown; the choosing is left to a selector control (and,
+// when it shows tabs, to the notebook keys).
 // Switching sends the toolkit's page-changing event (a handler may veto it) and then the
 // page-changed event, both processed at once by the notebook's own handler so they rise
 // to its parents (a scroll panel above re-lays itself out on the second).
@@ -71,6 +90,13 @@ public:
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     // The window held for page `index` (the page itself, or the frame a subclass made).
     wxWindow* GetPageWindow(int index) const;
+    // Selects the page `step` pages on (back when negative), wrapping round at either end.
+    void StepPage(int step);
+    // Takes the keyboard to the Tab stop after (or before) the notebook; false when every
+    // stop of the window is inside it.
+    bool LeaveByKeyboard(bool forward);
+    // Whether it answers the notebook keys: only when its selector shows tabs.
+    bool HasTabs() const { return m_selector && m_selector->ShowsTabs(); }
 
     void SetSelection(int index) override;
 
@@ -80,6 +106,9 @@ protected:
     virtual wxWindow* CreatePageArea(wxWindow* page);
 
 private:
+    // The notebook keys, while the keyboard is in one of its pages.
+    void OnCharHook(wxKeyEvent& event);
+
     std::vector<wxWindow*> m_pages;
     wxBoxSizer* m_sizer = nullptr;
     NotebookControlInterface* m_selector = nullptr;

@@ -203,11 +203,21 @@ void ScrollBar::StopRepeat() {
 void ScrollBar::OnMouse(wxMouseEvent& event) {
     const wxEventType type = event.GetEventType();
     const wxPoint point = event.GetPosition();
-    if ((type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) && !m_pressed) {
+    const bool middle = type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK;
+    if ((type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK || middle) && !m_pressed) {
         if (!HasCapture()) CaptureMouse();
         m_pressed = true;
+        m_pressButton = middle ? wxMOUSE_BTN_MIDDLE : wxMOUSE_BTN_LEFT;
         m_pressPoint = point;
         m_pressZone = HitTest(point);
+        if (middle && m_pressZone == ZoneTrack) {
+            // GTK's middle click in the trough: the handle jumps to centre on the click, and
+            // the held button drags it on from there.
+            MoveThumbTo(point.y - m_geometry.thumbLength / 2, wxEVT_SCROLLWIN_THUMBTRACK);
+            m_pressZone = ZoneThumb;
+        } else if (middle && m_pressZone != ZoneThumb) {
+            m_pressZone = ZoneNone;
+        }
         switch (m_pressZone) {
         case ZoneThumb:
             m_dragStartTop = m_geometry.thumbTop;
@@ -239,7 +249,8 @@ void ScrollBar::OnMouse(wxMouseEvent& event) {
         event.Skip();
         return;
     }
-    if (type == wxEVT_LEFT_UP && m_pressed) {
+    const bool released = m_pressButton == wxMOUSE_BTN_MIDDLE ? type == wxEVT_MIDDLE_UP : type == wxEVT_LEFT_UP;
+    if (released && m_pressed) {
         if (HasCapture()) ReleaseMouse();
         if (m_pressZone == ZoneThumb) Send(wxEVT_SCROLLWIN_THUMBRELEASE);
         if (m_pressZone == ZoneTopArrow || m_pressZone == ZoneBottomArrow) StopRepeat();

@@ -92,6 +92,7 @@ private:
 
     int m_pressZone = ZoneNone;
     bool m_pressed = false;
+    int m_pressButton = wxMOUSE_BTN_NONE;  // the left or the middle one
     wxPoint m_pressPoint;
     int m_dragStartTop = 0;
     int m_range = 0, m_thumbSize = 0, m_position = 0;

@@ -244,6 +244,101 @@ TEST(ComboBox, UpOrDownOpensEscapeCloses) {
     tlv::test::PumpPending();
 }
 
+// As in GTK's combo box, the open list has the keyboard to itself: Escape closes it alone,
+// back on the entry chosen before it opened, and no key rises past it to the window; once it
+// is closed, Escape is the window's again.
+TEST(ComboBox, OpenListKeepsTheKeysAndEscapeClosesItAlone) {
+    ComboFixture f(Items({"Zero", "One", "Two"}));
+    std::vector<int> windowKeys;
+    f.stage.frame->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
+        windowKeys.push_back(e.GetKeyCode());
+        e.Skip();
+    });
+    ctltest::Recorder<> events(f.combo, wxEVT_COMBOBOX);
+    ComboBoxPopup* popup = f.Open();
+    ctltest::Key(popup, WXK_DOWN);
+    // Taken by none, so the list's own key handler has it next.
+    EXPECT_FALSE(ctltest::Hook(popup, WXK_PAGEDOWN, wxMOD_CONTROL));
+    EXPECT_TRUE(f.combo->IsPopupShown());
+    EXPECT_TRUE(ctltest::Hook(popup, WXK_ESCAPE));
+    EXPECT_FALSE(f.combo->IsPopupShown());
+    EXPECT_TRUE(windowKeys.empty()) << windowKeys.front();
+    EXPECT_EQ(f.combo->GetSelection(), 1);
+    tlv::test::PumpPending();
+    EXPECT_EQ(Ints(events), (std::vector<int>{2, 1}));  // the key's preview, then the kept entry
+    ctltest::Hook(f.combo, WXK_ESCAPE);
+    EXPECT_EQ(windowKeys, std::vector<int>{WXK_ESCAPE});
+    tlv::test::PumpPending();
+}
+
+// The wheel over a closed list opens nothing; as over GTK's, it makes the entry above or
+// below the chosen one the chosen one, passing over separators and disabled entries and
+// stopping at either end. A list told not to (the filter's settings) stays as it is.
+TEST(ComboBox, WheelOverTheClosedListStepsItsEntryAndOpensNothing) {
+    ComboFixture f(Items({"Zero", "One", "", "Three", "Four"}));
+    f.combo->EnableItem(4, false);
+    ctltest::Recorder<> events(f.combo, wxEVT_COMBOBOX);
+    FakeNotebook notebook;
+    f.combo->SetNotebook(&notebook);
+    const std::pair<int, int> notches[] = {{-120, 3}, {-120, 3}, {120, 1}, {120, 0}, {120, 0}};
+    for (const auto& [rotation, entry] : notches) {
+        ctltest::Wheel(f.combo, rotation);
+        tlv::test::PumpPending();
+        EXPECT_FALSE(f.combo->IsPopupShown()) << rotation << " to " << entry;
+        EXPECT_EQ(f.combo->GetSelection(), entry) << rotation;
+    }
+    EXPECT_EQ(Ints(events), (std::vector<int>{3, 1, 0}));
+    EXPECT_EQ(notebook.pages, (std::vector<int>{3, 1, 0}));
+    f.combo->SetWheelStepsItem(false);
+    ctltest::Wheel(f.combo, -120);
+    tlv::test::PumpPending();
+    EXPECT_FALSE(f.combo->IsPopupShown());
+    EXPECT_EQ(f.combo->GetSelection(), 0);
+    f.combo->SetNotebook(nullptr);
+    tlv::test::PumpPending();
+}
+
+// The press that opens the list, dragged onto an entry and released there, chooses that
+// entry, as in GTK's combo box. Released on the face, it was a click: the list stays open
+// for the next; a drag released off the entries leaves it open too.
+TEST(ComboBox, PressOnTheFaceDraggedToAnEntryChoosesItOnRelease) {
+    ComboFixture f(Items({"Zero", "One", "Two", "Three"}));
+    ctltest::Recorder<> events(f.combo, wxEVT_COMBOBOX);
+    const auto press = [&] {
+        // The toolkit takes no press on the face just after the list closed.
+        return tlv::test::PumpUntil([&] {
+            if (!f.combo->IsPopupShown()) ctltest::Mouse(f.combo, wxEVT_LEFT_DOWN, 10, 5);
+            return f.combo->IsPopupShown();
+        });
+    };
+    ASSERT_TRUE(press());
+    ComboBoxPopup* popup = f.combo->GetComboPopup();
+    ctltest::Drag(popup, 30, RowMiddle(popup, 0));
+    ctltest::Drag(popup, 30, RowMiddle(popup, 2));
+    EXPECT_EQ(popup->GetHighlighted(), 2);
+    ctltest::Mouse(popup, wxEVT_LEFT_UP, 30, RowMiddle(popup, 2));
+    EXPECT_FALSE(f.combo->IsPopupShown());
+    EXPECT_EQ(f.combo->GetSelection(), 2);
+    tlv::test::PumpPending();
+    EXPECT_EQ(Ints(events), (std::vector<int>{0, 2, 1, 2}));  // previews, the committed, the chosen
+
+    ASSERT_TRUE(press());
+    ctltest::Mouse(f.combo, wxEVT_LEFT_UP, 10, 5);
+    tlv::test::PumpPending();
+    EXPECT_TRUE(f.combo->IsPopupShown()) << "a click leaves the list open";
+    f.Click(popup, 3);
+    EXPECT_EQ(f.combo->GetSelection(), 3);
+
+    ASSERT_TRUE(press());
+    ctltest::Drag(popup, 30, RowMiddle(popup, 1));
+    ctltest::Mouse(popup, wxEVT_LEFT_UP, 30, popup->GetClientSize().y + 5);
+    tlv::test::PumpPending();
+    EXPECT_TRUE(f.combo->IsPopupShown()) << "released off the entries";
+    EXPECT_EQ(f.combo->GetSelection(), 3);
+    f.combo->Dismiss();
+    tlv::test::PumpPending();  // the events go to the recorder while it lives
+}
+
 TEST(ComboBox, ProgrammaticSelectionIgnoresSeparatorsAndOutsideIndices) {
     ComboFixture f(Items({"Zero", "One", "", "Three"}));
     ctltest::Recorder<> events(f.combo, wxEVT_COMBOBOX);

@@ -77,6 +77,28 @@ inline bool Key(wxWindow* window, int code, int unicode = WXK_NONE, bool shift =
     ch.SetEventType(wxEVT_CHAR);
     return window->GetEventHandler()->ProcessEvent(ch);
 }
+// A key as the toolkit first hands it round: the window hook, sent to the window with the
+// keyboard and rising through its parents to the frame or dialog. True when taken.
+inline bool Hook(wxWindow* window, int code, int modifiers = 0) {
+    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+    hook.m_keyCode = code;
+    hook.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    hook.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+    hook.m_altDown = (modifiers & wxMOD_ALT) != 0;
+    hook.SetEventObject(window);
+    return window->HandleWindowEvent(hook);
+}
+// One notch of the mouse wheel over `window`: up when `rotation` is positive.
+inline bool Wheel(wxWindow* window, int rotation) {
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetPosition(wxPoint(5, 5));
+    wheel.m_wheelRotation = rotation;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    wheel.SetEventObject(window);
+    return window->GetEventHandler()->ProcessEvent(wheel);
+}
 inline void Type(wxWindow* window, const wxString& text) {
     for (wxUniChar c : text) Key(window, static_cast<int>(c.GetValue()), static_cast<int>(c.GetValue()));
 }

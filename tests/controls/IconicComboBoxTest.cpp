@@ -137,6 +137,19 @@ TEST(IconicComboBox, HeaderInTheLastRowSelectsNothing) {
     EXPECT_EQ(combo->GetSelection(), 1);
 }
 
+// The guide's choice for the filter's settings, where these lists stand: the wheel does
+// nothing over them (it neither opens the list nor changes its entry).
+TEST(IconicComboBox, WheelChangesNothing) {
+    GroupedFixture f;
+    f.combo->SetSelection(1);
+    for (int rotation : {-120, 120}) {
+        ctltest::Wheel(f.combo, rotation);
+        tlv::test::PumpPending();
+        EXPECT_FALSE(f.combo->IsPopupShown());
+        EXPECT_EQ(f.combo->GetSelection(), 1);
+    }
+}
+
 TEST(IconicComboBox, TextValueReplacesTheItems) {
     Stage stage;
     auto* combo = new IconicComboBox(stage.panel, wxID_ANY, "", Items({"x", "y", "z"}), 3, true);

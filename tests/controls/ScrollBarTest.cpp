@@ -95,6 +95,42 @@ TEST(ScrollBar, TrackClickCentresTheThumbWithARelease) {
     EXPECT_EQ(log.events[0].second, ScrollBarGeometry::PositionFor(bar->GetMetrics(), g.thumbTop, g.scale));
 }
 
+// As in GTK, a middle press in the trough centres the handle on the click and the held
+// button drags it on; on the handle it drags from where it is; on an arrow it does nothing.
+TEST(ScrollBar, MiddlePressInTheTrackCentresTheThumbAndDragsIt) {
+    Stage s;
+    auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 1000, 100, wxPoint(20, 20), wxSize(14, 300));
+    s.Show();
+    ScrollLog log(s.panel);
+    const ScrollBarGeometry& g = bar->GetGeometry();
+    const auto position = [&] { return ScrollBarGeometry::PositionFor(bar->GetMetrics(), g.thumbTop, g.scale); };
+    Mouse(bar, wxEVT_MIDDLE_DOWN, 5, 200);
+    EXPECT_EQ(g.thumbTop, 200 - g.thumbLength / 2);
+    EXPECT_EQ(bar->GetThumbState(), 2);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0], Ev(wxEVT_SCROLLWIN_THUMBTRACK, position()));
+    Mouse(bar, wxEVT_MOTION, 5, 170);
+    EXPECT_EQ(g.thumbTop, 170 - g.thumbLength / 2);
+    Mouse(bar, wxEVT_LEFT_UP, 5, 170);  // another button's release ends nothing
+    EXPECT_TRUE(bar->IsPressed());
+    Mouse(bar, wxEVT_MIDDLE_UP, 5, 170);
+    EXPECT_FALSE(bar->IsPressed());
+    ASSERT_EQ(log.events.size(), 3u);
+    EXPECT_EQ(log.events[1], Ev(wxEVT_SCROLLWIN_THUMBTRACK, position()));
+    EXPECT_EQ(log.events[2], Ev(wxEVT_SCROLLWIN_THUMBRELEASE, position()));
+
+    log.events.clear();
+    const int top = g.thumbTop;
+    Mouse(bar, wxEVT_MIDDLE_DOWN, 5, top + 3);
+    Mouse(bar, wxEVT_MOTION, 5, top + 13);
+    Mouse(bar, wxEVT_MIDDLE_UP, 5, top + 13);
+    EXPECT_EQ(g.thumbTop, top + 10);
+    Mouse(bar, wxEVT_MIDDLE_DOWN, 5, 2);  // the top arrow
+    Mouse(bar, wxEVT_MIDDLE_UP, 5, 2);
+    EXPECT_EQ(g.thumbTop, top + 10);
+    EXPECT_EQ(log.events.size(), 2u);
+}
+
 TEST(ScrollBar, ArrowsStepRepeatAndStop) {
     Stage s;
     auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 100, 10, wxPoint(20, 20), wxSize(14, 200));

@@ -3,7 +3,8 @@
 // keys typed from outside through the X server (xdotool) to whatever has the keyboard: a
 // filter picked after the list was scrolled opens with the keyboard in its first field, framed,
 // and Escape and Return answer the window there; after an entry of a drop-down list is chosen
-// with the mouse, Return is OK.
+// with the mouse, Return is OK; Escape in an open list closes the list alone, in the main
+// window and in the settings dialog, and the wheel over a closed list opens none.
 #include "Starts.h"
 #include "WindowManagerSupport.h"
 
@@ -206,5 +207,49 @@ INSTANTIATE_TEST_SUITE_P(
                                 "filter tlv3::BiColorFilters; waittext FilterNamePanel Bi-Color Filters",
                                 "popup", 3}),
     [](const testing::TestParamInfo<PictureList>& info) { return std::string(info.param.name); });
+
+// The lists as GTK's, in one start: the wheel turned over the closed Mode list steps its entry
+// down and back up (past the separator) and opens no list; Escape in the open Mode list closes
+// it, back on its entry, with the window still open, and the next click picks the filter it
+// falls on. In the settings dialog, Ctrl+Page Down turns to the second page; Escape in a list
+// opened there closes the list and leaves the dialog open; the next Escape cancels the dialog,
+// the one after it the window.
+TEST_F(SmallDesk, EscapeClosesAnOpenListAloneAndTheWheelOpensNone) {
+    Start("wait IPMHostDialog; waitshown; active IPMHostDialog; drawn; hover #6" + Touch("over-mode") +
+          "; choice #6 2; idle; gone wxVListBox" + Touch("wheeled-down") + "; choice #6 0; idle; gone wxVListBox" +
+          Touch("wheeled-up") + "; click #6; wait wxVListBox" + Touch("mode-open") +
+          "; gone wxVListBox; choice #6 0; drawn" + Touch("mode-closed") +
+          "; filter tlv3::BiColorFilters; waittext FilterNamePanel Bi-Color Filters" + Touch("picked") +
+          "; click #1003; wait dialog; active dialog" + Touch("settings") +
+          "; waittext dialog Category Tab 2; click comboBox; wait wxVListBox" + Touch("settings-list-open") +
+          "; gone wxVListBox; idle; wait dialog; drawn" + Touch("settings-list-closed") + "; gone dialog" +
+          Touch("settings-closed"));
+    // The wheel as a user turns it: from the X server, over the list the pointer is on.
+    ASSERT_TRUE(Reached("over-mode"));
+    EXPECT_EQ(Xdotool("click 5"), "");
+    ASSERT_TRUE(Reached("wheeled-down")) << "the wheel down chose Effect Overlay, and no list opened";
+    EXPECT_EQ(Xdotool("click 4"), "");
+    ASSERT_TRUE(Reached("wheeled-up"));
+
+    ASSERT_TRUE(Reached("mode-open"));
+    ASSERT_TRUE(MainWindowHasTheKeyboard()) << Log();
+    Keys("Down Escape");
+    ASSERT_TRUE(Reached("mode-closed")) << "Escape closed the list, on Original, the window open";
+    Shot("mode-list-closed-by-escape");
+    ASSERT_TRUE(Reached("picked")) << "the click after Escape picked the filter";
+
+    ASSERT_TRUE(Reached("settings"));
+    Keys("ctrl+Next");
+    ASSERT_TRUE(Reached("settings-list-open")) << "Ctrl+Page Down turned to the filter list page";
+    Keys("Escape");
+    ASSERT_TRUE(Reached("settings-list-closed")) << "Escape closed the list, the dialog open";
+    Shot("settings-list-closed-by-escape");
+    Keys("Escape");
+    ASSERT_TRUE(Reached("settings-closed"));
+    ASSERT_TRUE(MainWindowHasTheKeyboard()) << Log();
+    Keys("Escape");
+    EXPECT_EQ(Ended(), 0) << Log() << program_->Output();
+    EXPECT_FALSE(Written()) << "Escape cancelled the window";
+}
 
 }  // namespace keys_after_the_mouse_e2e

@@ -14,6 +14,7 @@
 
 #include <wx/app.h>
 #include <wx/control.h>
+#include <wx/ctrlsub.h>
 #include <wx/image.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
@@ -423,6 +424,18 @@ private:
             *done = true;
             const bool twice = verb == "dclick";
             *action = [this, twice] { twice ? sim_.MouseDblClick() : sim_.MouseClick(); };
+        } else if (verb == "hover") {
+            if (!need(2)) return;
+            wxWindow* w = Find(s[1]);
+            if (!w || !w->IsEnabled()) return;
+            *done = Arrived(w, At(w, s, 2), action);
+        } else if (verb == "choice") {
+            if (!need(3)) return;
+            auto* list = dynamic_cast<wxItemContainerImmutable*>(Find(s[1]));
+            if (!list) return;
+            seen_ = "entry " + std::to_string(list->GetSelection());
+            *done = list->GetSelection() == std::atoi(s[2].c_str());
+            if (*done) Log("choice " + s[1] + " " + s[2]);
         } else if (verb == "drag") {
             if (!need(6)) return;
             wxWindow* w = Find(s[1]);

@@ -46,6 +46,9 @@
 //   click T item N         at the middle of row N of list T, a row it shows (a drop-down's
 //                          open list is "wxVListBox")
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
+//   hover T [fx fy]        until the toolkit has the pointer over T there (its centre by
+//                          default): a wheel turned from outside then turns over T
+//   choice T N             until list T (a drop-down) has entry N chosen
 //   filter ID              a click on filter ID's row of the filter browser, once the list
 //                          shows the row
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus

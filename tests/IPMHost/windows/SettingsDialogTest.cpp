@@ -22,6 +22,17 @@ using Store = hosttest::PrivateSettings;
 
 using Driver = ModalDriverOf<SettingsDialog>;
 
+// A key as the toolkit first hands it round: the window hook, from the window with the
+// keyboard up to the dialog. True when taken.
+bool Hook(wxWindow* from, int code, int modifiers = 0) {
+    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+    hook.m_keyCode = code;
+    hook.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    hook.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+    hook.SetEventObject(from);
+    return from->HandleWindowEvent(hook);
+}
+
 int RunDialog(std::vector<int>& order, std::function<void(SettingsDialog*)> act) {
     SettingsDialog dialog(nullptr, order);
     Driver driver({std::move(act)});
@@ -214,6 +225,41 @@ TEST(SettingsDialog, ACategoryAnotherTabShowsSwapsAtOnceAndOkStoresTheRows) {
         Press(d, wxID_OK);
     });
     EXPECT_EQ(s.config.Read("CategoryTabs", "x"), "3021456");
+}
+
+// The keyboard starts on the buttons, outside the notebook (a GTK dialog would start on the
+// notebook's tabs, which ours do not take): from there Ctrl+Page Down and Up turn the pages
+// round, and Ctrl+Tab moves the keyboard as Tab. Escape in an open list closes the list
+// alone; the next Escape is Cancel.
+TEST(SettingsDialog, NotebookKeysFromTheButtonsAndEscapeInAnOpenList) {
+    Store s;
+    std::vector<int> order = {0, 1, 2, 3, 4, 5, 6};
+    const int result = RunDialog(order, [](SettingsDialog* d) {
+        wxWindow* start = wxWindow::FindFocus();
+        ASSERT_TRUE(start && wxGetTopLevelParent(start) == d);
+        Notebook* notebook = d->GetNotebook()->GetNotebook();
+        const std::pair<int, int> steps[] = {{WXK_PAGEDOWN, 1}, {WXK_PAGEDOWN, 0}, {WXK_PAGEUP, 1}};
+        for (const auto& [key, page] : steps) {
+            EXPECT_TRUE(Hook(start, key, wxMOD_CONTROL));
+            EXPECT_EQ(notebook->GetSelection(), page);
+        }
+        if (Hook(start, WXK_TAB, wxMOD_CONTROL)) tlv::test::PumpUntil([&] { return wxWindow::FindFocus() != start; });
+        wxWindow* next = wxWindow::FindFocus();
+        EXPECT_NE(next, start) << "Ctrl+Tab moved the keyboard";
+        if (Hook(next, WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT))
+            tlv::test::PumpUntil([&] { return wxWindow::FindFocus() == start; });
+        EXPECT_EQ(wxWindow::FindFocus(), start) << "Ctrl+Shift+Tab moved it back";
+
+        ComboBox* list = d->GetTabChoice(0);
+        list->Popup();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return list->IsPopupShown(); }));
+        EXPECT_TRUE(Hook(list->GetComboPopup(), WXK_ESCAPE));
+        EXPECT_FALSE(list->IsPopupShown());
+        EXPECT_TRUE(d->IsModal()) << "Escape in the list closed the dialog";
+        tlv::test::PumpPending();
+        if (d->IsModal()) Hook(start, WXK_ESCAPE);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
 }
 
 TEST(SettingsDialog, BothPages) {
