@@ -18,6 +18,10 @@ class wxSingleInstanceChecker;
 
 namespace platform {
 
+namespace instance {
+class Server;
+}
+
 // A forwarded path is at most this long (PATH_MAX). A message longer than any a later start
 // sends, or of a kind it never sends, is refused unread: its connection is closed.
 inline constexpr size_t kMaxForwardedPathBytes = 4096;
@@ -190,15 +194,14 @@ public:
     void Interrupt() const;
 
 private:
-    InstanceChannel() = default;
+    InstanceChannel();  // where the server is a whole type
     HandOverSeen See() const;
-    class Server;
     bool first_ = false;
     long firstPid_ = 0;
     std::string lockPath_;
     std::string socketPath_;
     std::unique_ptr<wxSingleInstanceChecker> checker_;
-    std::unique_ptr<Server> server_;
+    std::unique_ptr<instance::Server> server_;
     mutable int linkFd_ = -1;  // Forward's connection, while one is open
 };
 
