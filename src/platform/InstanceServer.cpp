@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -96,7 +98,16 @@ Server::Server(int listening, std::string path, InstanceChannel::Receiver receiv
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
+        return;
     }
+    ::pthread_setname_np(thread_.native_handle(), kServingThreadName);
+}
+
+bool Server::Listen() {
+    if (!Ok() || ::listen(listening_, 16) != 0) return false;
+    listens_ = true;
+    shared_->Wake();
+    return true;
 }
 
 Server::~Server() {
@@ -182,7 +193,7 @@ void Server::Run() {
         // A connection waiting in the queue is taken where there is room, or a peer to make room.
         const bool room = peers.size() < kMostPeers ||
                           std::any_of(peers.begin(), peers.end(), [](const Peer& p) { return !p.asking; });
-        fds.assign({{shared_->wake[0], POLLIN, 0}, {room && !acceptStalled_ ? listening_ : -1, POLLIN, 0}});
+        fds.assign({{shared_->wake[0], POLLIN, 0}, {listens_ && room && !acceptStalled_ ? listening_ : -1, POLLIN, 0}});
         for (const Peer& p : peers) fds.push_back({p.asking ? -1 : p.fd, POLLIN, 0});
         // Out of descriptors, it tries again after a while, or as soon as a connection ends.
         const int polled = ::poll(fds.data(), fds.size(), acceptStalled_ ? 1000 : -1);
@@ -233,6 +244,27 @@ void Server::Requests::OnReadWaiting() {
         server_.events_.CallAfter([shared, r = std::move(r)]() mutable {
             Answer(shared, r.peer, r.kind, std::move(r.body));
         });
+}
+
+std::optional<bool> ServesTheWire(long pid) {
+    if (pid <= 0) return std::nullopt;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* const threads = ::opendir(tasks.c_str());
+    if (!threads) return std::nullopt;
+    const std::string named = std::string(kServingThreadName) + "\n";
+    bool serves = false;
+    while (const dirent* thread = ::readdir(threads)) {
+        if (thread->d_name[0] == '.') continue;
+        // A thread that ended meanwhile is none.
+        const int fd = ::open((tasks + "/" + thread->d_name + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char name[32];
+        const ssize_t n = ::read(fd, name, sizeof name);
+        ::close(fd);
+        serves = serves || (n > 0 && named.compare(0, std::string::npos, name, size_t(n)) == 0);
+    }
+    ::closedir(threads);
+    return serves;
 }
 
 }  // namespace platform::instance

@@ -24,9 +24,17 @@
 
 namespace platform::instance {
 
+// The serving thread's name, by which a later start knows a window that speaks this wire
+// (ServesTheWire): a change of the wire renames it.
+inline constexpr char kServingThreadName[] = "talvane-serve";
+
+// Whether process `pid` has a thread of that name; nullopt where its threads cannot be listed
+// (no such process, or no /proc).
+std::optional<bool> ServesTheWire(long pid);
+
 class Server {
 public:
-    // Serves `listening` (bound to `path`, listening), which it then owns.
+    // Will serve `listening` (bound to `path`), which it then owns, once it listens.
     Server(int listening, std::string path, InstanceChannel::Receiver receiver, InstanceChannel::Presenter presenter);
     // Removes the socket, if it is still the one it made.
     ~Server();
@@ -34,6 +42,10 @@ public:
     Server& operator=(const Server&) = delete;
     // False when it has no thread (or no pipe to wake it): the channel is not served then.
     bool Ok() const { return thread_.joinable(); }
+    // Lets connections come. Only after the thread has its name: any process that a later start
+    // can connect to serves the wire, as it sees (a window of this wire that seems to have no
+    // serving thread is another version's).
+    bool Listen();
 
 private:
     // What the thread and the GUI thread share.
@@ -74,6 +86,7 @@ private:
     Requests requests_;
     std::unique_ptr<wxEventLoopSource> source_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> listens_{false};
     // The thread's own.
     uint64_t lastId_ = 0, reads_ = 0;
     bool acceptStalled_ = false;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,6 +28,14 @@
 #endif
 
 namespace platform {
+
+namespace {
+
+// A first of this program's wire greets a later start's connection as soon as its serving thread
+// takes it, however busy its window is; one that has not by then is looked at.
+constexpr int kGreetingWithinMs = 500;
+
+}  // namespace
 
 bool IsPresentToken(const std::string& token) {
     return !token.empty() && token.size() <= kMaxPresentTokenBytes &&
@@ -113,9 +122,9 @@ bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string*
     const bool bound = fd >= 0 && (::unlink(socketPath_.c_str()) == 0 || errno == ENOENT) &&
                        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     std::unique_ptr<instance::Server> server;
-    if (bound && ::chmod(socketPath_.c_str(), 0600) == 0 && ::listen(fd, 16) == 0) {
+    if (bound && ::chmod(socketPath_.c_str(), 0600) == 0) {
         server = std::make_unique<instance::Server>(fd, socketPath_, std::move(receiver), std::move(presenter));
-        if (!server->Ok()) server.reset();  // closes the socket and removes it
+        if (!server->Listen()) server.reset();  // closes the socket and removes it
     } else if (fd >= 0) {
         if (bound) ::unlink(socketPath_.c_str());
         ::close(fd);
@@ -138,6 +147,19 @@ HandOverSeen InstanceChannel::See() const {
     return seen;
 }
 
+long InstanceChannel::OtherWireHolder(int fd) const {
+    long holder = 0;
+    if (!instance::LockHeld(lockPath_, nullptr, &holder) || instance::ServesTheWire(holder) != false) return 0;
+    // Only while the connection stands was that process the one it went to: a first of this
+    // wire closes its connections before it lets go of its lock, and the next first may not
+    // serve yet.
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR))) return 0;
+    char byte;
+    if ((p.revents & POLLIN) && ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return 0;
+    return holder;
+}
+
 void InstanceChannel::Interrupt() const {
     if (linkFd_ >= 0) ::shutdown(linkFd_, SHUT_RDWR);
 }
@@ -147,6 +169,10 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
     using namespace instance;
     std::vector<ForwardReply> replies(paths.size());
     if (presented) *presented = false;
+    if (otherVersion_) {
+        std::fill(replies.begin(), replies.end(), ForwardReply{ForwardReply::Lost, int(HandOverLoss::OtherVersion)});
+        return replies;
+    }
     // The connection to the first, open while one is; Interrupt shuts it down.
     struct Link {
         int& shown;
@@ -171,6 +197,18 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
     const auto answered = [&] {
         if (wait) wait->Answered();
     };
+    // A first greets a connection as soon as its serving thread takes it; one that is stopped,
+    // or too busy to take it, still has that thread. A connection that no greeting follows within
+    // moments, to a lock holder without it, went to a window of another version: it is closed
+    // at once, for such a window waits on it (for minutes) before it does anything else.
+    const auto greeted = [&] {
+        std::string greeting;
+        if (Receive(link.fd, kGreeting, 0, &greeting, Clock::now() + std::chrono::milliseconds(kGreetingWithinMs)))
+            return true;
+        if (stopped()) return false;
+        otherVersion_ = OtherWireHolder(link.fd);
+        return !otherVersion_ && Receive(link.fd, kGreeting, 0, &greeting, inOneWait());
+    };
     // A connect fails at once while the first has no socket yet and while its queue of
     // connections not yet taken is full (it is busy with others): tried again while it lives.
     // A first that is stopped has its connections queued by the system but greets none: that
@@ -180,13 +218,13 @@ std::vector<ForwardReply> InstanceChannel::Forward(const std::vector<std::string
             if (stopped()) return HandOverLoss::Cancelled;
             waiting();
             link.Reset(ConnectTo(socketPath_));
-            std::string greeting;
-            if (link.fd >= 0 && Receive(link.fd, kGreeting, 0, &greeting, inOneWait())) {
+            if (link.fd >= 0 && greeted()) {
                 answered();
                 return HandOverLoss::NotLost;
             }
             link.Reset();
             if (stopped()) return HandOverLoss::Cancelled;
+            if (otherVersion_) return HandOverLoss::OtherVersion;
             if (const HandOverLoss loss = LossAfter(See()); loss != HandOverLoss::NotLost) return loss;
             if (wait) wait->Pause(RetryPauseMs(failed));
             else wxMilliSleep(RetryPauseMs(failed));

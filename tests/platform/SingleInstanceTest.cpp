@@ -1,6 +1,7 @@
 // Two processes of a stand-in program share one runtime folder: the first serves, a later
 // one forwards its paths and exits with 0 only when every path was taken.
 #include "platform/AppFolders.h"
+#include "platform/InstanceServer.h"
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
 #include "platform/ChildProcess.h"
@@ -666,9 +667,12 @@ public:
         std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
         connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
+    // The connection a listening socket took (-1: none).
+    static std::unique_ptr<RawPeer> Adopt(int fd) { return std::unique_ptr<RawPeer>(new RawPeer(fd)); }
     ~RawPeer() {
         if (fd_ >= 0) ::close(fd_);
     }
+    bool Connected() const { return connected_; }
     bool Send(const std::string& bytes) const {
         return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
@@ -690,6 +694,7 @@ public:
     }
 
 private:
+    explicit RawPeer(int fd) : fd_(fd), connected_(fd >= 0) {}
     int fd_ = -1;
     bool connected_ = false;
 };
@@ -761,6 +766,85 @@ TEST(SingleInstance, WhatNoStartSendsIsRefusedUnreadAndTheWindowAnswersTheNextAt
             EXPECT_EQ(peers.back()->End(std::chrono::milliseconds(0)), "open");
         }
     }
+}
+
+// A window of another version of the program, left open across an update, as this test plays it:
+// it holds the lock and listens on the socket, but speaks another wire. It greets nobody and waits
+// for a first message of its own on a connection it took, before it does anything else.
+class OtherVersionWindow {
+public:
+    explicit OtherVersionWindow(const std::string& runtime) {
+        std::string why;
+        EXPECT_TRUE(platform::EnsurePrivateFolder(runtime, &why)) << why;
+        lock_ = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
+        EXPECT_TRUE(lock_ && lock_->IsFirst()) << why;
+        listening_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, platform::InstanceSocketPath(runtime).c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(listening_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listening_, 16), 0);
+    }
+    ~OtherVersionWindow() { ::close(listening_); }
+    // The next connection a start made, taken once one has come within `limit`.
+    std::unique_ptr<RawPeer> Take(std::chrono::milliseconds limit) const {
+        pollfd p{listening_, POLLIN, 0};
+        if (::poll(&p, 1, int(limit.count())) <= 0) return RawPeer::Adopt(-1);
+        return RawPeer::Adopt(::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC));
+    }
+
+private:
+    std::unique_ptr<platform::InstanceChannel> lock_;
+    int listening_ = -1;
+};
+
+// Beside a window of another version, a start does not wait for a greeting that never comes: it
+// says within a second that the window is another version's, hands nothing over, and has let go
+// of its connection by then, whether the window took it (and waits on it) or left it in the
+// socket's queue. It never connects there again. A first of this wire is told from such a window
+// by its serving thread, which it has when it is stopped too.
+TEST(SingleInstance, BesideAWindowOfAnotherVersionAStartHandsNothingOverAndLetsItsConnectionGo) {
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "the window takes the connection" : "the window leaves it in the queue");
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        const OtherVersionWindow window(runtime);
+        Probe later({runtime, "/p/q.png"});
+        std::unique_ptr<RawPeer> taken;
+        if (takes) {
+            taken = window.Take(kWithinAMinute);
+            ASSERT_TRUE(taken->Connected()) << "the start made no connection";
+        }
+        EXPECT_EQ(later.Line(kWithinAMinute), "reply lost other-version");
+        EXPECT_EQ(later.Line(kWithinAMinute), "presented no");
+        EXPECT_EQ(later.Wait(kWithinAMinute), 1);
+        if (!takes) taken = window.Take(std::chrono::milliseconds(0));
+        ASSERT_TRUE(taken->Connected()) << "the start made no connection";
+        EXPECT_EQ(taken->End(std::chrono::milliseconds(0)), "closed") << "the window would wait on it";
+        EXPECT_FALSE(window.Take(std::chrono::milliseconds(0))->Connected()) << "it connected again";
+    }
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), true);
+    first.Signal(SIGSTOP);
+    const auto state = [&] {
+        std::ifstream stat("/proc/" + std::to_string(first.Pid()) + "/stat");
+        std::string pid, name, letter;
+        stat >> pid >> name >> letter;  // the probe's name has no blank
+        return letter;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (state() != "T") {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << "the probe does not stop";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), true) << "stopped";
+    first.Signal(SIGCONT);
+    EXPECT_EQ(platform::instance::ServesTheWire(::getpid()), false) << "a process that serves no socket";
+    first.Kill9();
+    EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), std::nullopt) << "a process that has ended";
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {
