@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -164,6 +165,10 @@ private:
 // step itself takes moments, seconds on a loaded machine under the sanitizers.
 constexpr std::chrono::seconds kWithinAMinute{60};
 
+// The cases that run the toolkit's loop in a probe (a first inside a nested loop, later starts
+// that wait as the program does) need a display: the tests run on one of their own.
+constexpr const char* kNeedsADisplay = "needs a display: run under scripts/with-display.sh";
+
 TEST(SingleInstance, ALaterStartHandsOverAbsolutePathsAndExitsZero) {
     TempDir dir;
     const std::string runtime = dir.File("run");
@@ -257,7 +262,7 @@ TEST(SingleInstance, AfterTheFirstIsKilledTheNextStartIsFirst) {
 
 TEST(SingleInstance, AFirstInstanceInsideAModalLoopStillAnswers) {
     // The toolkit's loop, as the program runs it, nested as a modal dialog nests it.
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
     TempDir dir;
     const std::string runtime = dir.File("run");
     Probe first({runtime, "--gui", "--nested"});
@@ -620,7 +625,7 @@ TEST(SingleInstance, StartsCheckTheLockOneAtATime) {
 // not come may still open in the first instance (which reads it when it answers again), and
 // is never said to be not opened; the paths after it are not handed over.
 TEST(SingleInstance, ALaterStartThatStopsWaitingTellsWhatMayStillOpen) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
     TempDir dir;
     const std::string runtime = dir.File("run");
     Probe first({runtime, "--hold"});
@@ -639,7 +644,7 @@ TEST(SingleInstance, ALaterStartThatStopsWaitingTellsWhatMayStillOpen) {
 // later start waits inside the toolkit's greeting there; the user's Cancel ends that wait, and
 // the path never reaches the first once it runs again.
 TEST(SingleInstance, ALaterStartStopsWaitingForAStoppedFirst) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
     TempDir dir;
     const std::string runtime = dir.File("run");
     Probe first({runtime});
@@ -657,15 +662,19 @@ TEST(SingleInstance, ALaterStartStopsWaitingForAStoppedFirst) {
     EXPECT_EQ(first.Line(), "got /p/s.png") << "the cancelled path reached the first";
 }
 
-// A connection to the first's socket made as any process of the user may make one.
+// A connection to the first's socket made as any process of the user may make one. Its connect
+// waits while the socket's queue is full, as long as the hang guard: a first that stopped making
+// room fails the test, and does not hang it.
 class RawPeer {
 public:
     explicit RawPeer(const std::string& socketPath) {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const timeval guard{long(tlv::test::kHangGuard.count()), 0};
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-        connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        connected_ = fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &guard, sizeof guard) == 0 &&
+                     ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     // The connection a listening socket took (-1: none).
     static std::unique_ptr<RawPeer> Adopt(int fd) { return std::unique_ptr<RawPeer>(new RawPeer(fd)); }
@@ -751,20 +760,15 @@ TEST(SingleInstance, WhatNoStartSendsIsRefusedUnreadAndTheWindowAnswersTheNextAt
             peers.push_back(std::make_unique<RawPeer>(platform::InstanceSocketPath(runtime)));
             ASSERT_TRUE(peers.back()->Send(c.bytes));
         }
-        // A peer left open is only seen to be so: the start below is answered meanwhile.
-        const bool stays = std::string(c.end) == "open";
-        if (!stays) {
-            EXPECT_EQ(peers.back()->End(), c.end);
-        }
         const std::string path = "/p/" + std::to_string(++n) + ".png";
         Probe later({runtime, path}, {}, {"DESKTOP_STARTUP_ID=menu_TIME1"});
         EXPECT_EQ(later.Line(), "reply added");
         EXPECT_EQ(later.Wait(), 0);
         EXPECT_EQ(first.Line(), "got " + path) << "nothing else reached the window, no assertion failed";
         EXPECT_EQ(first.Line(), "present menu_TIME1");
-        if (stays) {
-            EXPECT_EQ(peers.back()->End(std::chrono::milliseconds(0)), "open");
-        }
+        // The window reads what came on the connections before it took the start's: by the time
+        // the start was answered, each was refused or is seen to stay open, without a wait.
+        EXPECT_EQ(peers.back()->End(std::chrono::milliseconds(0)), c.end);
     }
 }
 
