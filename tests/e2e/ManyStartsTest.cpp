@@ -6,6 +6,7 @@
 #include "Starts.h"
 #include "platform/AppFolders.h"
 #include "platform/ImageFixtures.h"
+#include "platform/OtherVersionWindow.h"
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
@@ -23,7 +23,6 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <vector>
 
@@ -346,69 +345,38 @@ TEST(ManyStarts, WhenTheWindowEndsWhileFiveWaitOneBecomesTheWindowWithAllFive) {
     EXPECT_EQ(held, std::set<std::string>(photos.begin() + 1, photos.end()));
 }
 
-// A window of another version of the program, left open across an update, as this test plays
-// it: the test holds the lock and listens on the socket, but speaks another wire. It greets
-// nobody, and waits on a connection it took for a first message of its own.
-class OtherVersionWindow {
-public:
-    explicit OtherVersionWindow(const fixtures::TempDir& dir) {
-        const std::string runtime = dir.File("runtime/talvane");
-        std::string why;
-        EXPECT_TRUE(platform::EnsurePrivateFolder(runtime, &why)) << why;
-        lock_ = platform::InstanceChannel::Open("TLV3Vuvorova-" + wxGetUserId().utf8_string(), runtime, &why);
-        EXPECT_TRUE(lock_ && lock_->IsFirst()) << why;
-        listening_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, platform::InstanceSocketPath(runtime).c_str(), sizeof address.sun_path - 1);
-        EXPECT_EQ(::bind(listening_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(listening_, 16), 0);
-    }
-    ~OtherVersionWindow() {
-        if (taken_ >= 0) ::close(taken_);
-        ::close(listening_);
-    }
-    // Takes the next connection once one has come within `limit`.
-    bool Take(std::chrono::milliseconds limit) {
-        pollfd p{listening_, POLLIN, 0};
-        if (::poll(&p, 1, int(limit.count())) <= 0) return false;
-        taken_ = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
-        return taken_ >= 0;
-    }
-    // Waits on the connection it took, as that window does, until the start ends it; false
-    // when it is still open after the hang guard.
-    bool WaitedOnUntilItEnds() const {
-        pollfd p{taken_, POLLIN, 0};
-        char byte;
-        return ::poll(&p, 1, tlv::test::kHangGuardMs) > 0 && ::recv(taken_, &byte, 1, MSG_DONTWAIT) <= 0;
-    }
+// Waits on connection `fd`, as a window of another version does, until the start ends it; false
+// when it is still open after the hang guard.
+bool WaitedOnUntilItEnds(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    return ::poll(&p, 1, tlv::test::kHangGuardMs) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
 
-private:
-    std::unique_ptr<platform::InstanceChannel> lock_;
-    int listening_ = -1;
-    int taken_ = -1;
-};
-
-// Beside such a window a start opens its photo in a window of its own, within seconds, and says
-// why over it and on the terminal. It has let go of its connection by then: the old window, which
-// waits on it before it does anything else, is not held (closed, its process ends).
+// Beside a window of another version (fixtures::OtherVersionWindow), a start opens its photo in a
+// window of its own, within seconds, and says why over it and on the terminal. It has let go of
+// its connection by then: the old window, which waits on it before it does anything else, is not
+// held (closed, its process ends).
 TEST(ManyStarts, BesideAWindowOfAnotherVersionAStartOpensItsPhotoInAWindowOfItsOwnAndSaysWhy) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     fixtures::TempDir dir;
     MakeFolders(dir);
     const std::vector<std::string> photos = Photos(dir, 1);
-    OtherVersionWindow other(dir);
+    const fixtures::OtherVersionWindow other(dir.File("runtime/talvane"), "TLV3Vuvorova-" + wxGetUserId().utf8_string());
     const std::string log = dir.File("later.log");
     Started later(dir, TLV_DRIVEN, "photo-0.png", dir.File("later.txt"),
                   {"TLV_DRIVE=wait dialog; texts dialog; click #5100; gone dialog; waitshown; "
                    "caption #1001 photo-0.png; click #5101",
                    "TLV_DRIVE_LOG=" + log, "TLV_DRIVE_DUMP=" + dir.File("dump"),
                    "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
-    ASSERT_TRUE(other.Take(tlv::test::kHangGuard)) << "the start made no connection: " << later.Output();
-    const auto taken = Clock::now();
-    ASSERT_TRUE(other.WaitedOnUntilItEnds()) << "the start holds the old window: " << later.Output();
+    const int taken = other.Take(tlv::test::kHangGuard);
+    ASSERT_GE(taken, 0) << "the start made no connection: " << later.Output();
+    const auto takenAt = Clock::now();
+    const bool ended = WaitedOnUntilItEnds(taken);
+    ::close(taken);
+    ASSERT_TRUE(ended) << "the start holds the old window: " << later.Output();
     // Measured from the connection on: the start's own start-up and a loaded machine are not in it.
-    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - taken).count(),
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - takenAt).count(),
               kWaitingWindowWithinMs);
     ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output() << Text(log);
     EXPECT_EQ(later.status(), 0) << Text(log);
@@ -425,7 +393,7 @@ TEST(ManyStarts, BesideAWindowOfAnotherVersionAStartOpensItsPhotoInAWindowOfItsO
     std::set<std::string> held;
     for (const std::string& path : Dumped(dir.File("dump"))) held.insert(path[0] == '/' ? path : dir.File("photos/" + path));
     EXPECT_EQ(held, std::set<std::string>(photos.begin(), photos.end()));
-    EXPECT_FALSE(other.Take(std::chrono::milliseconds(0))) << "it connected again";
+    EXPECT_EQ(other.Take(std::chrono::milliseconds(0)), -1) << "it connected again";
 }
 
 }  // namespace

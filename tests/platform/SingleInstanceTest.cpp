@@ -5,6 +5,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
 #include "platform/ChildProcess.h"
+#include "platform/OtherVersionWindow.h"
 #include "platform/PlantedFiles.h"
 #include "support/HangGuard.h"
 
@@ -772,36 +773,6 @@ TEST(SingleInstance, WhatNoStartSendsIsRefusedUnreadAndTheWindowAnswersTheNextAt
     }
 }
 
-// A window of another version of the program, left open across an update, as this test plays it:
-// it holds the lock and listens on the socket, but speaks another wire. It greets nobody and waits
-// for a first message of its own on a connection it took, before it does anything else.
-class OtherVersionWindow {
-public:
-    explicit OtherVersionWindow(const std::string& runtime) {
-        std::string why;
-        EXPECT_TRUE(platform::EnsurePrivateFolder(runtime, &why)) << why;
-        lock_ = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why);
-        EXPECT_TRUE(lock_ && lock_->IsFirst()) << why;
-        listening_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, platform::InstanceSocketPath(runtime).c_str(), sizeof address.sun_path - 1);
-        EXPECT_EQ(::bind(listening_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(listening_, 16), 0);
-    }
-    ~OtherVersionWindow() { ::close(listening_); }
-    // The next connection a start made, taken once one has come within `limit`.
-    std::unique_ptr<RawPeer> Take(std::chrono::milliseconds limit) const {
-        pollfd p{listening_, POLLIN, 0};
-        if (::poll(&p, 1, int(limit.count())) <= 0) return RawPeer::Adopt(-1);
-        return RawPeer::Adopt(::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC));
-    }
-
-private:
-    std::unique_ptr<platform::InstanceChannel> lock_;
-    int listening_ = -1;
-};
-
 // Beside a window of another version, a start does not wait for a greeting that never comes: it
 // says within a second that the window is another version's, hands nothing over, and has let go
 // of its connection by then, whether the window took it (and waits on it) or left it in the
@@ -812,20 +783,20 @@ TEST(SingleInstance, BesideAWindowOfAnotherVersionAStartHandsNothingOverAndLetsI
         SCOPED_TRACE(takes ? "the window takes the connection" : "the window leaves it in the queue");
         TempDir dir;
         const std::string runtime = dir.File("run");
-        const OtherVersionWindow window(runtime);
+        const fixtures::OtherVersionWindow window(runtime, "TLV3Vuvorova-probe");
         Probe later({runtime, "/p/q.png"});
         std::unique_ptr<RawPeer> taken;
         if (takes) {
-            taken = window.Take(kWithinAMinute);
+            taken = RawPeer::Adopt(window.Take(kWithinAMinute));
             ASSERT_TRUE(taken->Connected()) << "the start made no connection";
         }
         EXPECT_EQ(later.Line(kWithinAMinute), "reply lost other-version");
         EXPECT_EQ(later.Line(kWithinAMinute), "presented no");
         EXPECT_EQ(later.Wait(kWithinAMinute), 1);
-        if (!takes) taken = window.Take(std::chrono::milliseconds(0));
+        if (!takes) taken = RawPeer::Adopt(window.Take(std::chrono::milliseconds(0)));
         ASSERT_TRUE(taken->Connected()) << "the start made no connection";
         EXPECT_EQ(taken->End(std::chrono::milliseconds(0)), "closed") << "the window would wait on it";
-        EXPECT_FALSE(window.Take(std::chrono::milliseconds(0))->Connected()) << "it connected again";
+        EXPECT_FALSE(RawPeer::Adopt(window.Take(std::chrono::milliseconds(0)))->Connected()) << "it connected again";
     }
     TempDir dir;
     const std::string runtime = dir.File("run");
