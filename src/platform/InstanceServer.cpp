@@ -193,7 +193,8 @@ void Server::Run() {
         // A connection waiting in the queue is taken where there is room, or a peer to make room.
         const bool room = peers.size() < kMostPeers ||
                           std::any_of(peers.begin(), peers.end(), [](const Peer& p) { return !p.asking; });
-        fds.assign({{shared_->wake[0], POLLIN, 0}, {listens_ && room && !acceptStalled_ ? listening_ : -1, POLLIN, 0}});
+        const bool accepting = listens_ && room && !acceptStalled_;
+        fds.assign({{shared_->wake[0], POLLIN, 0}, {accepting ? listening_ : -1, POLLIN, 0}});
         for (const Peer& p : peers) fds.push_back({p.asking ? -1 : p.fd, POLLIN, 0});
         // Out of descriptors, it tries again after a while, or as soon as a connection ends.
         const int polled = ::poll(fds.data(), fds.size(), acceptStalled_ ? 1000 : -1);

@@ -42,9 +42,8 @@ public:
     Server& operator=(const Server&) = delete;
     // False when it has no thread (or no pipe to wake it): the channel is not served then.
     bool Ok() const { return thread_.joinable(); }
-    // Lets connections come. Only after the thread has its name: any process that a later start
-    // can connect to serves the wire, as it sees (a window of this wire that seems to have no
-    // serving thread is another version's).
+    // Lets connections come, once the thread bears its name: a later start whose connection is
+    // not greeted takes a lock holder without that thread for a window of another version.
     bool Listen();
 
 private:

@@ -35,8 +35,8 @@ enum class HandOverLoss {
     Cancelled = 3,   // the user stopped waiting before the path was handed over: it is not opened
     Unanswered = 4,  // the user stopped waiting after the path was handed over, before the answer:
                      // the first instance may still open it
-    OtherVersion = 5,  // the lock's holder is a window of another version: it took the connection
-                       // and never greeted, and has no thread that serves this wire
+    OtherVersion = 5,  // the lock's holder is a window of another version: no greeting came on
+                       // the connection, and it has no thread that serves this wire
 };
 // The first instance serves its socket right after it takes the lock; a lock held this long
 // with no socket beside it is one whose holder cannot serve (a start still on its way there,
@@ -215,7 +215,7 @@ private:
     std::unique_ptr<wxSingleInstanceChecker> checker_;
     std::unique_ptr<instance::Server> server_;
     mutable int linkFd_ = -1;  // Forward's connection, while one is open
-    long otherVersion_ = 0;
+    long otherVersion_ = 0;    // OtherVersionPid
 };
 
 }  // namespace platform

@@ -361,8 +361,9 @@ TEST(ManyStarts, BesideAWindowOfAnotherVersionAStartOpensItsPhotoInAWindowOfItsO
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     fixtures::TempDir dir;
     MakeFolders(dir);
-    const std::vector<std::string> photos = Photos(dir, 1);
-    const fixtures::OtherVersionWindow other(dir.File("runtime/talvane"), "TLV3Vuvorova-" + wxGetUserId().utf8_string());
+    ASSERT_EQ(Photos(dir, 1).size(), 1u);
+    const fixtures::OtherVersionWindow other(dir.File("runtime/talvane"),
+                                             "TLV3Vuvorova-" + wxGetUserId().utf8_string());
     const std::string log = dir.File("later.log");
     Started later(dir, TLV_DRIVEN, "photo-0.png", dir.File("later.txt"),
                   {"TLV_DRIVE=wait dialog; texts dialog; click #5100; gone dialog; waitshown; "
@@ -384,15 +385,12 @@ TEST(ManyStarts, BesideAWindowOfAnotherVersionAStartOpensItsPhotoInAWindowOfItsO
     EXPECT_EQ(later.Output(), "talvane: the window already open (process " + pid +
                                   ") is of another version of the program and takes no images from this one; this "
                                   "start opens its own window, and so does each start until that window is closed\n");
-    EXPECT_NE(Text(log).find("text staticText: A window of another version of Talvane Pro 3.0 is already open (process " + pid +
+    const std::string note = "A window of another version of Talvane Pro 3.0 is already open (process " + pid +
                              "). It cannot take images from this version, so this start opened its own window. "
-                             "Until that other window is closed, each start opens a new window."),
-              std::string::npos)
-        << Text(log);
+                             "Until that other window is closed, each start opens a new window.";
+    EXPECT_NE(Text(log).find("text staticText: " + note), std::string::npos) << Text(log);
     EXPECT_NE(Text(log).find("caption photo-0.png"), std::string::npos) << Text(log);
-    std::set<std::string> held;
-    for (const std::string& path : Dumped(dir.File("dump"))) held.insert(path[0] == '/' ? path : dir.File("photos/" + path));
-    EXPECT_EQ(held, std::set<std::string>(photos.begin(), photos.end()));
+    EXPECT_EQ(Dumped(dir.File("dump")), std::set<std::string>({"photo-0.png"})) << "as the start was given it";
     EXPECT_EQ(other.Take(std::chrono::milliseconds(0)), -1) << "it connected again";
 }
 
