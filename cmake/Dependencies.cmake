@@ -14,7 +14,7 @@ function(tlv_wrap_wx target)
   target_link_libraries(${target} INTERFACE ${wxWidgets_LIBRARIES})
 endfunction()
 tlv_wrap_wx(tlv::wxbase base xml)
-tlv_wrap_wx(tlv::wx core base xml net)
+tlv_wrap_wx(tlv::wx core base xml)
 
 find_package(EXPAT REQUIRED)
 find_package(JPEG REQUIRED)

@@ -153,6 +153,14 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
     std::vector<ForwardReply> replies(paths->size());
     std::vector<size_t> left(paths->size());  // the paths not taken yet, by their index
     for (size_t i = 0; i < left.size(); ++i) left[i] = i;
+    // This start opens the paths not taken itself.
+    const auto openHere = [&] {
+        std::vector<std::string> open;
+        for (size_t i = 0; i < replies.size(); ++i)
+            if (!replies[i].Taken()) open.push_back((*paths)[i]);
+        *paths = std::move(open);
+        *result = StartResult{};
+    };
     for (;;) {
         std::vector<std::string> handed;
         for (size_t i : left) handed.push_back((*paths)[i]);
@@ -162,6 +170,14 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
         for (size_t k = 0; k < left.size(); ++k) {
             replies[left[k]] = answers[k];
             ended = ended || answers[k].Loss() == HandOverLoss::FirstEnded;
+        }
+        // A window of another version holds the lock and takes nothing from this start, which
+        // runs alone, beside it: the lock stays that window's, and this one serves nothing.
+        if (const long other = channel_->OtherVersionPid()) {
+            channel_.reset();
+            openHere();
+            if (options_.runsAlone) options_.runsAlone(other);
+            return true;
         }
         // With no path, the request for the window was all there was, and an ended first lost it.
         const bool stopped = options_.handOverWait && options_.handOverWait->Stopped();
@@ -187,11 +203,7 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
         channel_.reset();
         OpenChannel();
         if (!channel_ || channel_->IsFirst()) {
-            std::vector<std::string> open;
-            for (size_t i = 0; i < replies.size(); ++i)
-                if (!replies[i].Taken()) open.push_back((*paths)[i]);
-            *paths = std::move(open);
-            *result = StartResult{};
+            openHere();
             if (options_.becameFirst) options_.becameFirst();
             return true;
         }

@@ -52,6 +52,10 @@ public:
         // ended while it waited, or after it refused the images for its window was ending),
         // before it opens its images.
         std::function<void()> becameFirst;
+        // Called when a later start finds the lock held by a window of another version of the
+        // program (process `otherPid`), which takes no images from it: the start opens its images
+        // in a window of its own, serving nothing. Called before it opens them.
+        std::function<void(long otherPid)> runsAlone;
     };
     // What became of a start.
     struct StartResult {

@@ -76,6 +76,12 @@ wxString CopyFailureReason(int error) {
 
 }  // namespace
 
+wxString OtherVersionNote(long otherPid) {
+    return FillPlaceholders(Translate("@IPMHost.SingleInstance.OtherVersion"),
+                            {{"%program", wxTheApp ? wxTheApp->GetAppDisplayName() : wxString()},
+                             {"%process", wxString::Format("%ld", otherPid)}});
+}
+
 wxString SampleNoteText(const SampleNote& note) {
     const wxString folder = platform::DisplayName(note.folder);
     if (note.error == 0)
@@ -137,6 +143,14 @@ bool TLV3App::OnInit() {
     options.becameFirst = [this] {
         wait_->End();
         std::cout << "talvane: the window that was open has ended; this start opens the images itself\n";
+        std::cout.flush();
+    };
+    options.runsAlone = [this](long otherPid) {
+        wait_->End();
+        otherVersion_ = otherPid;
+        std::cout << "talvane: the window already open (process " << otherPid
+                  << ") is of another version of the program and takes no images from this one; this start opens "
+                     "its own window, and so does each start until that window is closed\n";
         std::cout.flush();
     };
     host_ = std::make_unique<HostApplication>(options);
@@ -308,6 +322,8 @@ int TLV3App::OnRun() {
     // Shown from the event loop: the start-up may yield to pending events before it runs.
     // The texts are loaded by now.
     if (!sampleNote_.folder.empty()) startNote_ = SampleNoteText(sampleNote_);
+    // One note: why this window is one of its own comes first.
+    if (otherVersion_) startNote_ = OtherVersionNote(otherVersion_) + (startNote_.empty() ? "" : "\n\n") + startNote_;
     if (!startNote_.empty()) CallAfter([this] { ShowStartNote(startNote_); });
     const int code = qelAppPreview::OnRun();
     return code != 0 ? code : runExitCode_;

@@ -22,6 +22,11 @@
 // loaded). Paths the user stopped waiting for are not among them: the terminal names those.
 wxString NotTakenMessage(const std::vector<std::pair<std::string, platform::ForwardReply>>& notTaken);
 
+// What a start tells over its window where a window of another version of the program (process
+// `otherPid`) holds the lock and took none of its images: why it opened a window of its own, and
+// that every start does so until that window is closed (texts loaded).
+wxString OtherVersionNote(long otherPid);
+
 // What a start without images tells of the sample photographs: where their copies are, or
 // why there are none. Put into words once the texts are loaded (SampleNoteText).
 struct SampleNote {
@@ -127,6 +132,7 @@ private:
     SampleNote sampleNote_;
     platform::FolderLock samplesInUse_;  // the sample copies' folder, while the window runs
     wxString startNote_;
+    long otherVersion_ = 0;  // the window of another version this start runs beside (its process)
     MainWindowFactory factory_;
     std::function<void()> paintPictures_;
     std::unique_ptr<MainWindowPort> window_;

@@ -4,7 +4,8 @@
 // learns for each whether it was taken; then it asks the first to bring its window to the
 // front. A later start waits for as long as the first holds its lock, however long it takes
 // to start or however busy it is with other starts' images, or until the user stops it; only
-// a hand-over that cannot succeed is given up.
+// a hand-over that cannot succeed is given up: among them one to a window of another version of
+// the program (left open across an update), which speaks another wire.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ class wxSingleInstanceChecker;
 
 namespace platform {
 
+namespace instance {
+class Server;
+}
+
 // A forwarded path is at most this long (PATH_MAX). A message longer than any a later start
 // sends, or of a kind it never sends, is refused unread: its connection is closed.
 inline constexpr size_t kMaxForwardedPathBytes = 4096;
@@ -30,6 +35,8 @@ enum class HandOverLoss {
     Cancelled = 3,   // the user stopped waiting before the path was handed over: it is not opened
     Unanswered = 4,  // the user stopped waiting after the path was handed over, before the answer:
                      // the first instance may still open it
+    OtherVersion = 5,  // the lock's holder is a window of another version: no greeting came on
+                       // the connection, and it has no thread that serves this wire
 };
 // The first instance serves its socket right after it takes the lock; a lock held this long
 // with no socket beside it is one whose holder cannot serve (a start still on its way there,
@@ -162,6 +169,9 @@ public:
     long FirstPid() const { return firstPid_; }
     // Whether any process holds the lock now.
     bool LockHeldNow() const;
+    // A later instance's: the process of the window of another version that Forward found
+    // holding the lock (OtherVersion); 0 while it found none.
+    long OtherVersionPid() const { return otherVersion_; }
     // A later instance's: whether the process that held the lock when it was checked holds it
     // still (not another start that took it after that one ended). Any holder counts where the
     // holder's id is not known.
@@ -181,7 +191,10 @@ public:
     // that the window takes the keyboard when its message is gone. One reply per path, in
     // order; the paths not handed over are Lost with the reason. A path refused (the first's
     // window is ending) ends the hand-over: the paths after it are refused with it, unsent.
-    // Without `wait` it waits in silence for as long as the first lives.
+    // Without `wait` it waits in silence for as long as the first lives. A window of another
+    // version is told within a second: the connection is closed at once (such a window waits on
+    // it before it does anything else), every path is Lost as OtherVersion, and nothing more is
+    // sent there, now or in a later call.
     std::vector<ForwardReply> Forward(const std::vector<std::string>& paths, const std::string& token,
                                       bool* presented = nullptr, HandOverWait* wait = nullptr);
 
@@ -190,16 +203,19 @@ public:
     void Interrupt() const;
 
 private:
-    InstanceChannel() = default;
+    InstanceChannel();  // where the server is a whole type
     HandOverSeen See() const;
-    class Server;
+    // The lock's holder, where it is a window of another version that the connection `fd` went
+    // to; 0 where it is none, or where that cannot be told.
+    long OtherWireHolder(int fd) const;
     bool first_ = false;
     long firstPid_ = 0;
     std::string lockPath_;
     std::string socketPath_;
     std::unique_ptr<wxSingleInstanceChecker> checker_;
-    std::unique_ptr<Server> server_;
+    std::unique_ptr<instance::Server> server_;
     mutable int linkFd_ = -1;  // Forward's connection, while one is open
+    long otherVersion_ = 0;    // OtherVersionPid
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "Starts.h"
 #include "platform/AppFolders.h"
 #include "platform/ImageFixtures.h"
+#include "platform/OtherVersionWindow.h"
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 
@@ -16,9 +17,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <set>
 #include <signal.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -340,6 +343,55 @@ TEST(ManyStarts, WhenTheWindowEndsWhileFiveWaitOneBecomesTheWindowWithAllFive) {
     std::set<std::string> held;
     for (const std::string& path : Dumped(dir.File("dump"))) held.insert(path[0] == '/' ? path : dir.File("photos/" + path));
     EXPECT_EQ(held, std::set<std::string>(photos.begin() + 1, photos.end()));
+}
+
+// Waits on connection `fd`, as a window of another version does, until the start ends it; false
+// when it is still open after the hang guard.
+bool WaitedOnUntilItEnds(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    return ::poll(&p, 1, tlv::test::kHangGuardMs) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// Beside a window of another version (fixtures::OtherVersionWindow), a start opens its photo in a
+// window of its own, within seconds, and says why over it and on the terminal. It has let go of
+// its connection by then: the old window, which waits on it before it does anything else, is not
+// held (closed, its process ends).
+TEST(ManyStarts, BesideAWindowOfAnotherVersionAStartOpensItsPhotoInAWindowOfItsOwnAndSaysWhy) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    ASSERT_EQ(Photos(dir, 1).size(), 1u);
+    const fixtures::OtherVersionWindow other(dir.File("runtime/talvane"),
+                                             "TLV3Vuvorova-" + wxGetUserId().utf8_string());
+    const std::string log = dir.File("later.log");
+    Started later(dir, TLV_DRIVEN, "photo-0.png", dir.File("later.txt"),
+                  {"TLV_DRIVE=wait dialog; texts dialog; click #5100; gone dialog; waitshown; "
+                   "caption #1001 photo-0.png; click #5101",
+                   "TLV_DRIVE_LOG=" + log, "TLV_DRIVE_DUMP=" + dir.File("dump"),
+                   "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+    const int taken = other.Take(tlv::test::kHangGuard);
+    ASSERT_GE(taken, 0) << "the start made no connection: " << later.Output();
+    const auto takenAt = Clock::now();
+    const bool ended = WaitedOnUntilItEnds(taken);
+    ::close(taken);
+    ASSERT_TRUE(ended) << "the start holds the old window: " << later.Output();
+    // Measured from the connection on: the start's own start-up and a loaded machine are not in it.
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - takenAt).count(),
+              kWaitingWindowWithinMs);
+    ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output() << Text(log);
+    EXPECT_EQ(later.status(), 0) << Text(log);
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(later.Output(), "talvane: the window already open (process " + pid +
+                                  ") is of another version of the program and takes no images from this one; this "
+                                  "start opens its own window, and so does each start until that window is closed\n");
+    const std::string note = "A window of another version of Talvane Pro 3.0 is already open (process " + pid +
+                             "). It cannot take images from this version, so this start opened its own window. "
+                             "Until that other window is closed, each start opens a new window.";
+    EXPECT_NE(Text(log).find("text staticText: " + note), std::string::npos) << Text(log);
+    EXPECT_NE(Text(log).find("caption photo-0.png"), std::string::npos) << Text(log);
+    EXPECT_EQ(Dumped(dir.File("dump")), std::set<std::string>({"photo-0.png"})) << "as the start was given it";
+    EXPECT_EQ(other.Take(std::chrono::milliseconds(0)), -1) << "it connected again";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Two processes of a stand-in program share one runtime folder: the first serves, a later
 // one forwards its paths and exits with 0 only when every path was taken.
 #include "platform/AppFolders.h"
+#include "platform/InstanceServer.h"
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
 #include "platform/ChildProcess.h"
+#include "platform/OtherVersionWindow.h"
 #include "platform/PlantedFiles.h"
 #include "support/HangGuard.h"
 
@@ -19,6 +21,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -163,6 +166,10 @@ private:
 // step itself takes moments, seconds on a loaded machine under the sanitizers.
 constexpr std::chrono::seconds kWithinAMinute{60};
 
+// The cases that run the toolkit's loop in a probe (a first inside a nested loop, later starts
+// that wait as the program does) need a display: the tests run on one of their own.
+constexpr const char* kNeedsADisplay = "needs a display: run under scripts/with-display.sh";
+
 TEST(SingleInstance, ALaterStartHandsOverAbsolutePathsAndExitsZero) {
     TempDir dir;
     const std::string runtime = dir.File("run");
@@ -256,7 +263,7 @@ TEST(SingleInstance, AfterTheFirstIsKilledTheNextStartIsFirst) {
 
 TEST(SingleInstance, AFirstInstanceInsideAModalLoopStillAnswers) {
     // The toolkit's loop, as the program runs it, nested as a modal dialog nests it.
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
     TempDir dir;
     const std::string runtime = dir.File("run");
     Probe first({runtime, "--gui", "--nested"});
@@ -619,7 +626,7 @@ TEST(SingleInstance, StartsCheckTheLockOneAtATime) {
 // not come may still open in the first instance (which reads it when it answers again), and
 // is never said to be not opened; the paths after it are not handed over.
 TEST(SingleInstance, ALaterStartThatStopsWaitingTellsWhatMayStillOpen) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
     TempDir dir;
     const std::string runtime = dir.File("run");
     Probe first({runtime, "--hold"});
@@ -638,7 +645,7 @@ TEST(SingleInstance, ALaterStartThatStopsWaitingTellsWhatMayStillOpen) {
 // later start waits inside the toolkit's greeting there; the user's Cancel ends that wait, and
 // the path never reaches the first once it runs again.
 TEST(SingleInstance, ALaterStartStopsWaitingForAStoppedFirst) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
     TempDir dir;
     const std::string runtime = dir.File("run");
     Probe first({runtime});
@@ -656,19 +663,26 @@ TEST(SingleInstance, ALaterStartStopsWaitingForAStoppedFirst) {
     EXPECT_EQ(first.Line(), "got /p/s.png") << "the cancelled path reached the first";
 }
 
-// A connection to the first's socket made as any process of the user may make one.
+// A connection to the first's socket made as any process of the user may make one. Its connect
+// waits while the socket's queue is full, as long as the hang guard: a first that stopped making
+// room fails the test, and does not hang it.
 class RawPeer {
 public:
     explicit RawPeer(const std::string& socketPath) {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const timeval guard{long(tlv::test::kHangGuard.count()), 0};
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-        connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        connected_ = fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &guard, sizeof guard) == 0 &&
+                     ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
+    // The connection a listening socket took (-1: none).
+    static std::unique_ptr<RawPeer> Adopt(int fd) { return std::unique_ptr<RawPeer>(new RawPeer(fd)); }
     ~RawPeer() {
         if (fd_ >= 0) ::close(fd_);
     }
+    bool Connected() const { return connected_; }
     bool Send(const std::string& bytes) const {
         return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
     }
@@ -690,6 +704,7 @@ public:
     }
 
 private:
+    explicit RawPeer(int fd) : fd_(fd), connected_(fd >= 0) {}
     int fd_ = -1;
     bool connected_ = false;
 };
@@ -746,21 +761,65 @@ TEST(SingleInstance, WhatNoStartSendsIsRefusedUnreadAndTheWindowAnswersTheNextAt
             peers.push_back(std::make_unique<RawPeer>(platform::InstanceSocketPath(runtime)));
             ASSERT_TRUE(peers.back()->Send(c.bytes));
         }
-        // A peer left open is only seen to be so: the start below is answered meanwhile.
-        const bool stays = std::string(c.end) == "open";
-        if (!stays) {
-            EXPECT_EQ(peers.back()->End(), c.end);
-        }
         const std::string path = "/p/" + std::to_string(++n) + ".png";
         Probe later({runtime, path}, {}, {"DESKTOP_STARTUP_ID=menu_TIME1"});
         EXPECT_EQ(later.Line(), "reply added");
         EXPECT_EQ(later.Wait(), 0);
         EXPECT_EQ(first.Line(), "got " + path) << "nothing else reached the window, no assertion failed";
         EXPECT_EQ(first.Line(), "present menu_TIME1");
-        if (stays) {
-            EXPECT_EQ(peers.back()->End(std::chrono::milliseconds(0)), "open");
-        }
+        // The window reads what came on the connections before it took the start's: by the time
+        // the start was answered, each was refused or is seen to stay open, without a wait.
+        EXPECT_EQ(peers.back()->End(std::chrono::milliseconds(0)), c.end);
     }
+}
+
+// Beside a window of another version, a start does not wait for a greeting that never comes: it
+// says within a second that the window is another version's, hands nothing over, and has let go
+// of its connection by then, whether the window took it (and waits on it) or left it in the
+// socket's queue. It never connects there again. A first of this wire is told from such a window
+// by its serving thread, which it has when it is stopped too.
+TEST(SingleInstance, BesideAWindowOfAnotherVersionAStartHandsNothingOverAndLetsItsConnectionGo) {
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "the window takes the connection" : "the window leaves it in the queue");
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        const fixtures::OtherVersionWindow window(runtime, "TLV3Vuvorova-probe");
+        Probe later({runtime, "/p/q.png"});
+        std::unique_ptr<RawPeer> taken;
+        if (takes) {
+            taken = RawPeer::Adopt(window.Take(kWithinAMinute));
+            ASSERT_TRUE(taken->Connected()) << "the start made no connection";
+        }
+        EXPECT_EQ(later.Line(kWithinAMinute), "reply lost other-version");
+        EXPECT_EQ(later.Line(kWithinAMinute), "presented no");
+        EXPECT_EQ(later.Wait(kWithinAMinute), 1);
+        if (!takes) taken = RawPeer::Adopt(window.Take(std::chrono::milliseconds(0)));
+        ASSERT_TRUE(taken->Connected()) << "the start made no connection";
+        EXPECT_EQ(taken->End(std::chrono::milliseconds(0)), "closed") << "the window would wait on it";
+        EXPECT_FALSE(RawPeer::Adopt(window.Take(std::chrono::milliseconds(0)))->Connected()) << "it connected again";
+    }
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    Probe first({runtime});
+    ASSERT_EQ(first.Line(), "first");
+    EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), true);
+    first.Signal(SIGSTOP);
+    const auto state = [&] {
+        std::ifstream stat("/proc/" + std::to_string(first.Pid()) + "/stat");
+        std::string pid, name, letter;
+        stat >> pid >> name >> letter;  // the probe's name has no blank
+        return letter;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (state() != "T") {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << "the probe does not stop";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), true) << "stopped";
+    first.Signal(SIGCONT);
+    EXPECT_EQ(platform::instance::ServesTheWire(::getpid()), false) << "a process that serves no socket";
+    first.Kill9();
+    EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), std::nullopt) << "a process that has ended";
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {

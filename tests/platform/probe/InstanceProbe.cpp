@@ -130,7 +130,8 @@ public:
             if (!cancelOn_.empty()) wait = std::make_unique<CancelOnFile>(cancelOn_);
             for (const auto& r :
                  channel_->Forward(paths, platform::PresentToken(launcherId_), &presented, wait.get())) {
-                static const char* const losses[] = {"", " first-ended", " not-serving", " cancelled", " unanswered"};
+                static const char* const losses[] = {"", " first-ended", " not-serving", " cancelled", " unanswered",
+                                                     " other-version"};
                 std::printf("reply %s%s\n", platform::EncodeReply(r).c_str(), losses[int(r.Loss())]);
                 all = all && r.Taken();
             }

@@ -1,0 +1,194 @@
+#include "platform/InstanceLock.h"
+
+#include "platform/AppFolders.h"
+#include "platform/OwnFiles.h"
+#include "platform/SingleInstance.h"
+
+#include <wx/log.h>
+#include <wx/snglinst.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::instance {
+
+// The file a start holds (flock) while it checks or takes the lock "<name>".
+std::string CheckGuardPath(const std::string& runtimeFolder, const std::string& name) {
+    return runtimeFolder + "/" + name + ".starting";
+}
+
+// A lock file is what the toolkit makes: this user's regular file, mode 0600, one link, holding
+// its maker's process id as decimal digits and a NUL, or nothing yet (a start killed before it
+// wrote its id). Anything else under the name is not the program's: it is never waited on,
+// read, followed or removed.
+constexpr size_t kLockFileBytes = 12;  // ten digits and a NUL, one byte more than any id
+
+bool IsLockText(const char* text, size_t size) {
+    if (size == 0) return true;
+    if (size < 2 || size > kLockFileBytes || text[size - 1] != '\0') return false;
+    return std::all_of(text, text + size - 1, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+enum class LockState {
+    Missing,  // nothing under the name
+    Held,     // the program's lock file, locked by a process
+    Stale,    // the program's lock file, locked by none: its first instance was killed
+    NotOurs,  // anything else
+};
+
+struct LockLook {
+    LockState state = LockState::NotOurs;
+    struct stat st = {};  // the file as it was looked at (Held, Stale)
+    long holder = 0;      // the process that holds it (Held)
+};
+
+// What stands under the lock file's name at `lockPath`, looked at without waiting for a writer
+// (a named pipe) and without following a link. The toolkit's lock is an fcntl lock on the whole
+// file, held by the first instance from before it writes its id there until it has removed the
+// file. Never asked about a lock this process holds: closing the file here would release it.
+LockLook LookAtLock(const std::string& lockPath) {
+    LockLook look;
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) look.state = LockState::Missing;
+        return look;
+    }
+    struct stat& st = look.st;
+    char text[kLockFileBytes + 1];
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    // Checked before a byte is read: a mode of 0 or a size of gigabytes is a user's file.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_nlink == 1 &&
+        (st.st_mode & 07777) == 0600 && uint64_t(st.st_size) <= kLockFileBytes &&
+        ::pread(fd, text, sizeof text, 0) == ssize_t(st.st_size) && IsLockText(text, size_t(st.st_size)) &&
+        ::fcntl(fd, F_GETLK, &lock) == 0) {
+        look.state = lock.l_type != F_UNLCK ? LockState::Held : LockState::Stale;
+        if (look.state == LockState::Held) look.holder = long(lock.l_pid);
+    }
+    ::close(fd);
+    return look;
+}
+
+bool LockHeld(const std::string& lockPath, double* ageSeconds, long* holder) {
+    const LockLook look = LookAtLock(lockPath);
+    const bool held = look.state == LockState::Held;
+    if (ageSeconds && held) *ageSeconds = std::difftime(std::time(nullptr), look.st.st_mtime);
+    if (holder) *holder = look.holder;
+    return held;
+}
+
+// Where something that is not the program's stands under the lock file's name, the lock is
+// taken under this one beside it.
+constexpr char kSecondLockSuffix[] = ".lock";
+
+int WhyNoFileIn(const std::string& folder) {
+    std::string path = folder + "/.probe-XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    const char bytes[kLockFileBytes] = {};
+    const int error = ::write(fd, bytes, sizeof bytes) == ssize_t(sizeof bytes) ? 0 : (errno ? errno : ENOSPC);
+    ::unlink(path.c_str());
+    ::close(fd);
+    return error;
+}
+
+std::string NotMade(const std::string& what, const std::string& path, int error) {
+    return "could not make " + what + " " + path + (error ? std::string(": ") + std::strerror(error) : std::string());
+}
+
+}  // namespace platform::instance
+
+namespace platform {
+
+std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, const std::string& runtimeFolder,
+                                                       std::string* message) {
+    using namespace instance;
+    if (!EnsurePrivateFolder(runtimeFolder, message)) return nullptr;
+    std::unique_ptr<InstanceChannel> ch(new InstanceChannel);
+    ch->socketPath_ = InstanceSocketPath(runtimeFolder);
+    if (ch->socketPath_.size() > kMaxSocketPathBytes) {
+        if (message) *message = "the runtime folder's path is too long for a socket: " + runtimeFolder;
+        return nullptr;
+    }
+    // Starts that come at once check the lock one at a time. The toolkit makes the lock file
+    // first and writes its holder's id into it after: a start reading it in between would
+    // find no id and run alone, and two starts replacing a stale file could each remove the
+    // other's new one and both be first.
+    const std::string guardPath = CheckGuardPath(runtimeFolder, name);
+    const int guard = ::open(guardPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int locked = guard < 0 ? -1 : ::flock(guard, LOCK_EX);
+    while (locked != 0 && guard >= 0 && errno == EINTR) locked = ::flock(guard, LOCK_EX);
+    if (locked != 0) {
+        const int error = errno;
+        struct stat st;
+        // A link or a folder under its name (the open neither follows nor writes one).
+        const bool notOurs = guard < 0 && ::lstat(guardPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        if (message)
+            *message = notOurs ? guardPath + " is not the program's file, and is left as it is"
+                               : (guard < 0 ? NotMade("the file", guardPath, error)
+                                            : "could not lock " + guardPath + ": " + std::strerror(error));
+        if (guard >= 0) ::close(guard);
+        return nullptr;
+    }
+    // The lock is the program's lock file under its name, or, where something else stands
+    // there, under the second name; the toolkit is given neither a name that holds something else
+    // (it would follow a link and remove it, and take a user's file for a broken lock) nor one
+    // whose lock nobody holds. Such a lock file was left by a first instance that was killed: the
+    // id in it may name another process by now, or none. It goes, while it is the file looked at.
+    const std::string names[] = {name, name + kSecondLockSuffix};
+    LockLook looks[std::size(names)];
+    for (size_t i = 0; i < std::size(names); ++i) looks[i] = LookAtLock(runtimeFolder + "/" + names[i]);
+    // A first instance holds its lock under one name or the other: the one a start took when
+    // the first name held something else, which may have gone since.
+    size_t chosen = std::size(names);
+    for (size_t i = 0; i < std::size(names) && chosen == std::size(names); ++i)
+        if (looks[i].state == LockState::Held) chosen = i;
+    for (size_t i = 0; i < std::size(names) && chosen == std::size(names); ++i) {
+        if (looks[i].state == LockState::Stale && RemoveOwnFile(AT_FDCWD, runtimeFolder + "/" + names[i], looks[i].st))
+            looks[i].state = LockState::Missing;
+        if (looks[i].state == LockState::Missing) chosen = i;
+    }
+    if (chosen == std::size(names)) {
+        if (message)
+            *message = runtimeFolder + "/" + names[0] + " and " + runtimeFolder + "/" + names[1] +
+                       " are not the program's lock files, and are left as they are";
+        ::close(guard);
+        return nullptr;
+    }
+    ch->lockPath_ = runtimeFolder + "/" + names[chosen];
+    bool checked = false;
+    {
+        // The toolkit's failure is said below, with its cause, in the program's words.
+        wxLogNull quiet;
+        ch->checker_ = std::make_unique<wxSingleInstanceChecker>();
+        checked = ch->checker_->Create(wxString::FromUTF8(names[chosen]), wxString::FromUTF8(runtimeFolder));
+        if (!checked) ch->checker_.reset();  // it would try to remove a lock file it never made
+    }
+    ch->first_ = checked && !ch->checker_->IsAnotherRunning();
+    if (checked && !ch->first_) LockHeld(ch->lockPath_, nullptr, &ch->firstPid_);
+    if (!checked && message) *message = NotMade("the lock file", ch->lockPath_, WhyNoFileIn(runtimeFolder));
+    ::close(guard);
+    if (!checked) return nullptr;
+    return ch;
+}
+
+bool InstanceChannel::LockHeldNow() const { return instance::LockHeld(lockPath_); }
+
+bool InstanceChannel::FirstHoldsLock() const {
+    long holder = 0;
+    if (!instance::LockHeld(lockPath_, nullptr, &holder)) return false;
+    return firstPid_ <= 0 || holder <= 0 || holder == firstPid_;
+}
+
+}  // namespace platform
