@@ -1,7 +1,8 @@
 // The main window opens where the user left it, whoever moved it: a move by the window manager
 // (xdotool's, a pager's request, a drag's steps) is kept through Cancel, the window manager's close and
 // OK; minimised (and moved so) or full screen, the window keeps its last normal place, also where
-// full screen leaves it where it stands; and the place does not drift from one start to the next.
+// full screen leaves it where it stands; shown again after a move while minimised, it keeps the
+// place it shows at; and the place does not drift from one start to the next.
 // The window manager is openbox, the program its test build.
 #include "Starts.h"
 #include "WindowManagerSupport.h"
@@ -43,7 +44,7 @@ wxRect RectOf(const tlv::test::ShownWindow& w) { return wxRect(w.x, w.y, w.width
 
 // How the window manager moves the window, what the user does then, and how the window ends.
 enum class Move { None, Xdotool, Pager, Steps };
-enum class Then { Nothing, Minimise, MinimiseAndMove, FullScreen };
+enum class Then { Nothing, Minimise, MinimiseAndMove, MinimiseMoveRestoreAndFullScreen, FullScreen };
 enum class End { Cancel, Close, Ok };
 
 struct Row {
@@ -75,6 +76,9 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
          Then::FullScreen, End::Close},
         {"moved at a pager's request, minimised, moved while minimised, then closed", Move::Pager, {143, 91},
          Then::MinimiseAndMove, End::Close},
+        // Shown again, it stands where the move while minimised left it: that is its normal place.
+        {"moved at a pager's request, minimised, moved while minimised, shown again, full screen, then closed",
+         Move::Pager, {20, 30}, Then::MinimiseMoveRestoreAndFullScreen, End::Close},
         {"left where it opened, then Cancel", Move::None, {}, Then::Nothing, End::Cancel},
     };
     std::optional<wxRect> expected;  // where the last row left the window: the next start opens there
@@ -85,8 +89,14 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
         const std::string moved = dir.File("moved-" + std::to_string(n));
         // The driver says when the window has settled where the server shows it; Cancel and OK
         // are clicked once the toolkit has the window where the window manager put it.
-        std::string script =
-            "wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " + moved;
+        const std::string restored = dir.File("restored-" + std::to_string(n));
+        const std::string seenAgain = dir.File("seen-again-" + std::to_string(n));
+        std::string script = "wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown;
+        // Shown again, the window has painted and gone idle before it is made full screen, as
+        // before a user's key.
+        if (row.then == Then::MinimiseMoveRestoreAndFullScreen)
+            script += "; waitfile " + restored + "; drawn; idle; touch " + seenAgain;
+        script += "; waitfile " + moved;
         if (row.end == End::Cancel) script += "; layout IPMHostDialog; click #5101";
         if (row.end == End::Ok) script += "; layout IPMHostDialog; click #5100";
         const std::string log = dir.File("driver-" + std::to_string(n) + ".log");
@@ -145,19 +155,31 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
 
         // Minimised: off the screen; full screen: at the screen's top left (openbox does not
         // resize a window that cannot be resized).
-        if (row.then == Then::Minimise || row.then == Then::MinimiseAndMove) {
+        const bool movedMinimised =
+            row.then == Then::MinimiseAndMove || row.then == Then::MinimiseMoveRestoreAndFullScreen;
+        if (row.then == Then::Minimise || movedMinimised) {
             ASSERT_TRUE(e2e_wm::Minimise(window->id));
             ASSERT_TRUE(Until([&] { return !MainWindowOf(program.pid()); })) << "not minimised";
         }
-        if (row.then == Then::MinimiseAndMove) {
+        const wxRect hidden(target.GetPosition() + wxPoint(211, 157), target.GetSize());
+        if (movedMinimised) {
             // A pager or a tiling tool moves it where the user never sees it.
-            const wxRect hidden(target.GetPosition() + wxPoint(211, 157), target.GetSize());
             ASSERT_TRUE(e2e_wm::MoveResize(window->id, hidden));
             std::optional<wxRect> placed;
             ASSERT_TRUE(Until([&] { return (placed = e2e_wm::Placed(window->id)) && *placed == hidden; }))
                 << "the window manager did not move the minimised window: "
                 << (placed ? Describe(*placed) : std::string("nowhere"));
-        } else if (row.then == Then::FullScreen) {
+        }
+        if (row.then == Then::MinimiseMoveRestoreAndFullScreen) {
+            // Shown again, as a task bar shows it: where the move left it.
+            ASSERT_EQ(xdotool("windowactivate " + std::to_string(window->id)), 0);
+            target = hidden;
+            ASSERT_TRUE(at(target)) << "not shown again where it was moved to: " << Describe(seen);
+            fixtures::WriteBytes(restored, {'\n'});
+            ASSERT_TRUE(Until([&] { return fs::exists(seenAgain) || program.Ended(); }) && program.running())
+                << program.Output() << Text(log);
+        }
+        if (row.then == Then::FullScreen || row.then == Then::MinimiseMoveRestoreAndFullScreen) {
             ASSERT_TRUE(e2e_wm::FullScreen(window->id));
             ASSERT_TRUE(Until([&] { return e2e_wm::HasState(window->id, "_NET_WM_STATE_FULLSCREEN"); }))
                 << "not full screen";
