@@ -42,6 +42,26 @@ std::optional<tlv::test::ShownWindow> MainWindowOf(pid_t pid) {
 
 wxRect RectOf(const tlv::test::ShownWindow& w) { return wxRect(w.x, w.y, w.width, w.height); }
 
+// Where a start of the program on `photo` opens its main window; the start is cancelled once
+// seen. Its files are named after `name`.
+std::optional<wxRect> NextStartOpensAt(const fixtures::TempDir& dir, const std::string& photo, const std::string& name) {
+    const std::string shown = dir.File(name + "-shown"), seen = dir.File(name + "-seen"), log = dir.File(name + ".log");
+    Started next(dir, TLV_DRIVEN, photo, dir.File(name + ".txt"),
+                 {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " +
+                      seen + "; click #5101",
+                  "TLV_DRIVE_LOG=" + log, "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+    if (!Until([&] { return fs::exists(shown) || next.Ended(); }) || !next.running()) {
+        ADD_FAILURE() << "the next start did not show its window\n" << next.Output() << Text(log);
+        return std::nullopt;
+    }
+    const std::optional<tlv::test::ShownWindow> window = MainWindowOf(next.pid());
+    if (!window) ADD_FAILURE() << "no main window on the screen";
+    fixtures::WriteBytes(seen, {'\n'});
+    if (!Until([&] { return next.Ended(); })) ADD_FAILURE() << Text(log);
+    EXPECT_EQ(next.status(), 0) << next.Output();
+    return window ? std::optional<wxRect>(RectOf(*window)) : std::nullopt;
+}
+
 // How the window manager moves the window, what the user does then, and how the window ends.
 enum class Move { None, Xdotool, Pager, Steps };
 enum class Then { Nothing, Minimise, MinimiseAndMove, MinimiseMoveRestoreAndFullScreen, FullScreen };
@@ -240,26 +260,18 @@ TEST(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
     ASSERT_TRUE(Until([&] { return later.Ended(); })) << Text(log);
     EXPECT_EQ(later.status(), 0) << later.Output() << Text(log);
 
-    const std::string nextShown = dir.File("next-shown"), nextSeen = dir.File("next-seen");
-    Started next(dir, TLV_DRIVEN, {photos[0]}, dir.File("next.txt"),
-                 {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + nextShown + "; waitfile " +
-                      nextSeen + "; click #5101",
-                  "TLV_DRIVE_LOG=" + dir.File("next.log"), limit});
-    ASSERT_TRUE(Until([&] { return fs::exists(nextShown) || next.Ended(); }) && next.running())
-        << next.Output() << Text(dir.File("next.log"));
-    const std::optional<tlv::test::ShownWindow> reopened = MainWindowOf(next.pid());
-    ASSERT_TRUE(reopened) << "no main window on the screen";
-    EXPECT_EQ(RectOf(*reopened), stood) << "it opened at " << Describe(RectOf(*reopened)) << ", not where it stood, at "
-                                        << Describe(stood);
-    fixtures::WriteBytes(nextSeen, {'\n'});
-    ASSERT_TRUE(Until([&] { return next.Ended(); })) << Text(dir.File("next.log"));
-    EXPECT_EQ(next.status(), 0) << next.Output();
+    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], "next");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(*reopened, stood) << "it opened at " << Describe(*reopened) << ", not where it stood, at "
+                                << Describe(stood);
 }
 
 // A notice may tell a place the window has not got and never had, as one read while the window
-// manager was still placing it, with no notice after it. The window still knows where it stands,
-// where the server shows it, without moving: whatever is placed from its place (a dialog beside
-// it, a popup) goes where it should.
+// manager was still placing it, with no notice after it. Once it has answered the notice, the
+// window knows where it stands, where the server shows it, without moving: whatever is placed
+// from its place (a dialog beside it, a popup) goes where it should. A close that comes right
+// behind such a notice, before the window could answer it, leaves the place where the window
+// stands too: the next start opens there.
 TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
     ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
@@ -269,13 +281,15 @@ TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) 
     e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
-    // A place no start chooses, so that the driver tells this notice from any other.
-    const wxPoint never(7, 5);
-    const std::string shown = dir.File("shown"), told = dir.File("told"), settled = dir.File("settled");
+    // Places no start chooses, so that the driver tells these notices from any other.
+    const wxPoint never(7, 5), neverAgain(9, 6);
+    const std::string shown = dir.File("shown"), told = dir.File("told"), held = dir.File("held"), go = dir.File("go");
     const std::string log = dir.File("driver.log");
+    // Having been told the place and gone idle, the window has answered the notice: the driver's
+    // second layout step ends the program at once where it has not.
     Started program(dir, TLV_DRIVEN, photos, dir.File("output.txt"),
                     {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " +
-                         told + "; heard IPMHostDialog 7 5; layout IPMHostDialog; touch " + settled + "; click #5101",
+                         told + "; heard IPMHostDialog 7 5; idle; layout IPMHostDialog now; hold " + held + " " + go,
                      "TLV_DRIVE_LOG=" + log,
                      "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
     ASSERT_TRUE(Until([&] { return fs::exists(shown) || program.Ended(); }) && program.running())
@@ -284,11 +298,11 @@ TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) 
     ASSERT_TRUE(window) << "no main window on the screen";
     const wxRect stood = RectOf(*window);
     ASSERT_NE(stood.GetPosition(), never);
+    ASSERT_NE(stood.GetPosition(), neverAgain);
 
     ASSERT_TRUE(e2e_wm::NotifyPlace(window->id, wxRect(never, stood.GetSize())));
     fixtures::WriteBytes(told, {'\n'});
-    // The driver's second layout step ends once the toolkit has the window where the server shows it.
-    ASSERT_TRUE(Until([&] { return fs::exists(settled) || program.Ended(); }) && fs::exists(settled))
+    ASSERT_TRUE(Until([&] { return fs::exists(held) || program.Ended(); }) && fs::exists(held))
         << "the window did not learn where it stands after a notice of " << Describe(wxRect(never, stood.GetSize()))
         << "; it stands at " << Describe(stood) << "\n"
         << Text(log);
@@ -301,8 +315,17 @@ TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) 
     EXPECT_EQ(text.compare(last + layout.size(), where.size(), where), 0)
         << "the window was moved, not left where it stood, at " << Describe(stood) << ":\n"
         << text;
+
+    // The program takes no event while the notice and the close reach it: it finds both at once.
+    ASSERT_TRUE(e2e_wm::NotifyPlace(window->id, wxRect(neverAgain, stood.GetSize())));
+    ASSERT_TRUE(e2e_wm::AskToClose(window->id));
+    fixtures::WriteBytes(go, {'\n'});
     ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
     EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
+    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], "next");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(*reopened, stood) << "it opened at " << Describe(*reopened) << ", not where it stood, at "
+                                << Describe(stood);
 }
 
 }  // namespace window_place_e2e
