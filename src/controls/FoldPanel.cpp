@@ -48,7 +48,7 @@ FoldPanelButton::FoldPanelButton(wxWindow* parent, wxWindowID id, const wxString
         for (int i = 0; i < 2; ++i)
             m_resetImages[i] = controls::SkinBitmap(pictures::FoldPanel::reset(i));
     if (style == 0 || style == 2) {
-        const wxColour ink = style == 0 ? skin::colour::kLabelDim : skin::colour::kFoldInkPale;
+        const wxColour ink = style == 0 ? skin::colour::kFoldLabel : skin::colour::kFoldInkPale;
         m_renderer = std::make_unique<TextBitmap>(m_label, ink, GetFont(), false, 10.5, 4, 5, 6, false);
         m_labelBitmap = m_renderer->GetBitmap();
     }

@@ -52,7 +52,12 @@ inline constexpr PaletteColour kLabelDim = GreyColour(130);       // secondary l
 inline constexpr PaletteColour kLabelStrong = GreyColour(224);    // the window's title and notes
 inline constexpr PaletteColour kCheckLabelDisabled = GreyColour(93);
 inline constexpr PaletteColour kRadioLabelDisabled = GreyColour(125);
-inline constexpr PaletteColour kTwirlerLabel = GreyColour(119);
+// Small labels on the chrome's greys, light enough that the cores of their thin strokes read at
+// 4.5:1 as drawn (they were about 3:1): a panel's section headers, lighter under the pointer,
+// and the image number in the button row.
+inline constexpr PaletteColour kTwirlerLabel = GreyColour(190);
+inline constexpr PaletteColour kTwirlerLabelActive = GreyColour(235);
+inline constexpr PaletteColour kImageNumber = GreyColour(195);
 inline constexpr PaletteColour kFilterName = GreyColour(158);     // the filter's name over its panel
 inline constexpr PaletteColour kFilterNameShadow = GreyColour(28);
 inline constexpr PaletteColour kChoiceText = GreyColour(157);     // a panel's list of choices
@@ -118,12 +123,14 @@ inline constexpr PaletteColour kLightTabHighlight = GreyColour(246);
 inline constexpr PaletteColour kLightSeparator = GreyColour(200);
 inline constexpr PaletteColour kLightSeparatorLower = GreyColour(233);
 inline constexpr PaletteColour kPaleSeparator = GreyColour(215);   // also the pale fold header's line
-// Fold panels.
+// Fold panels: the dark header's label (read as the section headers above), the pale style's.
+inline constexpr PaletteColour kFoldLabel = GreyColour(175);
 inline constexpr PaletteColour kFoldInkPale = {77, 74, 74};
 inline constexpr PaletteColour kFoldPale = {237, 237, 235};
 inline constexpr PaletteColour kFoldPaleArea = {219, 211, 211};
-// Quick-save slots.
-inline constexpr PaletteColour kSlotText = GreyColour(145);
+// Quick-save slots: the names ("Default Settings", "empty") light enough that their small
+// letters read at 4.5:1 on a row at rest, under the pointer and pressed.
+inline constexpr PaletteColour kSlotText = GreyColour(220);
 // The set buttons' labels, at rest and under the pointer: light enough to read on the
 // button's grey faces (5:1 and more as drawn).
 inline constexpr PaletteColour kSlotButtonLabel = GreyColour(225);
@@ -149,9 +156,10 @@ inline constexpr PaletteColour kCurveGrid[4] = {GreyColour(48), GreyColour(43), 
 // The histogram's channel labels.
 inline constexpr PaletteColour kChannelRed = {255, 0, 0};
 inline constexpr PaletteColour kChannelGreen = {0, 255, 0};
-// The preview: its three appearances (light, middle, dark), then its marks and labels.
+// The preview: its three appearances (light, middle, dark), then its marks and labels. The
+// captions under the photo read at 4.5:1 on each ground: on the middle grey only black does.
 inline constexpr PaletteColour kPreviewBackground[3] = {GreyColour(177), GreyColour(129), {48, 46, 52}};
-inline constexpr PaletteColour kPreviewCaption[3] = {GreyColour(42), GreyColour(42), GreyColour(198)};
+inline constexpr PaletteColour kPreviewCaption[3] = {GreyColour(42), GreyColour(0), GreyColour(198)};
 inline constexpr PaletteColour kPreviewCaptionShadow[3] = {GreyColour(208), GreyColour(157), GreyColour(0)};
 inline constexpr PaletteColour kPreviewBadge = GreyColour(40);      // the zoom badge drawn without pictures
 inline constexpr PaletteColour kPreviewBadgeLine = GreyColour(220);  // its magnifier

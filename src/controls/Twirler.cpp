@@ -82,7 +82,7 @@ void TwirlerButton::PaintButton(wxDC& dc) {
         const bool hovered = controls::IsHoverState(GetVisualState());
         const wxBitmap& picture = m_pictures[(open ? 2 : 0) + (hovered ? 1 : 0)];
         if (picture.IsOk()) mem.DrawBitmap(picture, m_arrowRect.GetTopLeft(), true);
-        label = hovered ? skin::colour::kText : skin::colour::kTwirlerLabel;
+        label = hovered ? skin::colour::kTwirlerLabelActive : skin::colour::kTwirlerLabel;
         mem.SetBrush(*wxTRANSPARENT_BRUSH);
         mem.SetPen(wxPen(skin::colour::kLineLight));
         mem.DrawRectangle(m_stretch.x + 1, h / 2, m_stretch.width, 1);

@@ -211,7 +211,7 @@ void DialogButtonPanel::OnPaint(wxPaintEvent&) {
     if (!imageNumber_.empty() && navigationShown_ && marker_) {
         const wxRect r = ImageNumberRect();
         dc.SetFont(GetFont());
-        dc.SetTextForeground(skin::colour::kLabel);
+        dc.SetTextForeground(skin::colour::kImageNumber);
         dc.DrawText(imageNumber_, r.GetPosition());
     }
 }

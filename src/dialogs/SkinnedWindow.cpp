@@ -296,6 +296,14 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
         event.Skip();
         OnMaximisedOrFullScreen();
     });
+    this->Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+        event.Skip();
+        // Minimised, the window may be moved (a pager, xdotool) or taken off the screen, and
+        // shows again where that left it: its place is asked of the server as it shows.
+        if (event.IsIconized()) minimised = true;
+        placeUnchecked = true;
+        CheckPlaceLater();
+    });
     this->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
     this->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, [this](wxMouseCaptureChangedEvent&) { dragging = false; });
     this->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
@@ -373,6 +381,14 @@ void SkinnedTopLevel<Base>::CheckPlace() {
     const std::optional<window_chrome::ServerPlace> shown = window_chrome::ShownOnServer(this);
     if (!shown) return;  // not placed yet: the paint as it shows asks again
     placeUnchecked = false;
+    if (minimised) {
+        // Shown again (the toolkit may hear of it a moment later, and asks again then): normal,
+        // it stands where the server shows it; maximised or full screen, the state's rectangle
+        // is none to keep.
+        const geometry::Shown now = State(true);
+        if (now != geometry::Shown::Minimised) minimised = false;
+        if (now == geometry::Shown::Normal) placement.ShownAgain(wxRect(shown->outer, this->GetSize()));
+    }
     const wxPoint toolkit = this->GetPosition();
     if (askedPlace) {
         // The window's own move is on its way while the server shows it elsewhere and no notice

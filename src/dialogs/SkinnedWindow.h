@@ -79,7 +79,8 @@ std::optional<ServerPlace> ShownOnServer(const wxWindow* window);
 //
 // The stored rectangle is the one the window is left at: it follows the window's own moves
 // and resizes (DoSetSize) and those of the window manager (its keys, Alt+drag, tiling), but
-// never takes a maximised or minimised one: the last normal rectangle stays.
+// never takes a maximised or minimised one: the last normal rectangle stays. Shown again after
+// it was minimised, normal, the window is where the display server shows it.
 template <class Base>
 class SkinnedTopLevel : public Base {
 public:
@@ -123,6 +124,7 @@ private:
     bool placeUnchecked = true;    // the window manager may have placed the window since the last check
     bool placeCheckQueued = false;
     std::optional<wxPoint> askedPlace;  // the window's own move while shown, until the server shows it
+    bool minimised = false;             // minimised since the server last showed the window
 };
 
 extern template class SkinnedTopLevel<wxDialog>;

@@ -206,6 +206,14 @@ void KeptRect::StateEntered() {
     if (!inState_) EnterState(std::nullopt);
 }
 
+void KeptRect::ShownAgain(const wxRect& rect) {
+    kept_ = rect;
+    due_.reset();
+    earlier_.reset();
+    undone_.reset();
+    inState_ = false;
+}
+
 void KeptRect::Settle(Shown shown, const std::optional<wxPoint>& at) {
     RoundEnded(shown);
     if (shown == Shown::Normal && at) kept_.SetPosition(*at);

@@ -71,7 +71,8 @@ enum class Shown { Normal, Minimised, Enlarged };
 // has ended in the normal state, as the display server has it then (it holds the state before
 // the toolkit tells it); one that turns out to be the state's own is given back. A state that
 // comes with no rectangle of its own (a window already where the state puts it) gives back
-// nothing. A minimised window's moves are no place the user left it at.
+// nothing. A minimised window's moves are no place the user left it at, until it shows again
+// where they left it.
 class KeptRect {
 public:
     explicit KeptRect(const wxRect& rect = wxRect()) : kept_(rect) {}
@@ -83,6 +84,10 @@ public:
     void RoundEnded(Shown shown);
     // The toolkit told that the window became maximised or full screen.
     void StateEntered();
+    // The window shows again, normal, after it was minimised, where the display server has it
+    // (`rect`): its moves while minimised were passed over, yet it stands where they left it
+    // (a pager's move) or where the window manager brings it back to.
+    void ShownAgain(const wxRect& rect);
     // Brings the rectangle up to date as the window is saved, in the state it is in then, and
     // where the display server has its top-left corner then (`at`): a normal window is left
     // where it stands. The toolkit's notices of the place may be stale: as a window manager

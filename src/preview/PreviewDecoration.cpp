@@ -58,7 +58,9 @@ void PreviewDecoration::BuildCaptionBitmap() {
     captionBackground_ = wxBitmap();
     shownCaption1_.clear();
     if (!caption1Shown_) return;
-    const wxFont font1 = FontHelper::MakeFont(11, true), font2 = FontHelper::MakeFont(10, false);
+    // The facts are bold too, only smaller: the thin strokes of a regular 10-pixel face never
+    // reach their colour, and read at less than 4.5:1 on every ground.
+    const wxFont font1 = FontHelper::MakeFont(11, true), font2 = FontHelper::MakeFont(10, true);
     wxBitmap coverage(1, 1, 24);
     wxMemoryDC dc(coverage);
     const auto fitted = [&](const wxString& caption) {

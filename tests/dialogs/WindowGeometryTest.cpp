@@ -178,7 +178,9 @@ TEST(WindowGeometry, PlaceBesideHidesTheLeastOfThePhoto) {
 // finds the window in that state with no event of its own (as it tells a full screen the window
 // manager made), 'S' the same told by an event, 'i' the window minimised, 'n' the window normal
 // again, 'w' the window's own move, 'p' the display server has the window at the next
-// rectangle's top-left corner (the toolkit has no notice of it). A move or the window's own
+// rectangle's top-left corner (the toolkit has no notice of it), 'v' the window shows again,
+// normal, after it was minimised, where the server shows it: the next rectangle (the window
+// asks the server as it shows). A move or the window's own
 // comes in the state the toolkit knows then; a round's end and the save in the state the
 // server holds, the save also where the server has the window then.
 TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEvents) {
@@ -219,6 +221,11 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
         {"moved while minimised, then normal again", "mrimrnr", {c, away}, c},
         {"its own resize while minimised", "mriw", {c, away}, c},
         {"a move, minimised before its round ended", "mir", {c}, c},
+        // Shown again, it stands where a move while minimised left it, or where the window
+        // manager brings it back to from off the screen.
+        {"moved while minimised, shown again there, then the state", "mrimrvmSr", {c, b, b, full}, b},
+        {"moved while minimised, shown again there, saved so", "mrimrvr", {c, b, b}, b},
+        {"off the screen while minimised, shown again where it was", "mrimrv", {c, away, c}, c},
         // As a window manager places a new window, the toolkit hands on a place the window had for
         // a moment only, and none once it is where it stays.
         {"a passing place handed on last, the window where it stays", "mmrp", {c, corner, c}, c},
@@ -247,6 +254,10 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
                 break;
             case 'i': known = Shown::Minimised; break;
             case 'p': at = k.rects.at(next++).GetPosition(); break;
+            case 'v':
+                known = Shown::Normal;
+                kept.ShownAgain(k.rects.at(next++));
+                break;
             case 'n':
                 known = Shown::Normal;
                 server = false;

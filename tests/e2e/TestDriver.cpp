@@ -407,7 +407,10 @@ private:
             if (!need(2)) return;
             wxWindow* w = Find(s[1]);
             auto* top = w ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(w)) : nullptr;
-            if (!top || !Settled(top, &seen_)) return;
+            if (!top || !Settled(top, &seen_)) {
+                if (s.size() > 2 && s[2] == "now") *failure = "not settled: " + (top ? seen_ : "no window");
+                return;
+            }
             wxRect content;
             for (wxWindow* child : top->GetChildren())
                 if (child->IsShown()) content = content.IsEmpty() ? child->GetScreenRect() : content.Union(child->GetScreenRect());
@@ -527,6 +530,17 @@ private:
             if (!need(4)) return;
             const std::pair<std::string, wxPoint> move(s[1], wxPoint(std::atoi(s[2].c_str()), std::atoi(s[3].c_str())));
             *done = std::find(moves_.begin(), moves_.end(), move) != moves_.end();
+        } else if (verb == "hold") {
+            if (!need(3)) return;
+            std::ofstream(s[1]).put('\n');
+            while (!std::ifstream(s[2]).good()) {
+                if (clock_.Time() > stepLimitMs_) {
+                    *failure = "no " + s[2];
+                    return;
+                }
+                wxMilliSleep(2);
+            }
+            *done = true;
         } else if (verb == "idle") {
             // The display server first answers all that was asked of it, so that what it sent by
             // then (a change of the keyboard focus) is among what the loop handles before it goes

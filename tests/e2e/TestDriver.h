@@ -30,6 +30,9 @@
 //                          x y w h"): the display server shows it at the toolkit's rectangle
 //                          and its children where the toolkit placed them, and a dialog that
 //                          asks a size for its content (the batch dialog) has that size
+//   layout T now           the same at once: where T's window has not settled, the program
+//                          ends with status 3 (the log says where the toolkit and the server
+//                          have it)
 //   active T               until T's top-level window is the active one (a window manager
 //                          gave it the keyboard) and holds the focus
 //   tabstop T              until T takes the focus from the keyboard
@@ -64,6 +67,11 @@
 //   waiting                until this later start's waiting window has shown; logs how long
 //                          after the start of its wait it showed ("waiting window shown N ms
 //                          after its wait began")
+//   heard T X Y            until the toolkit has been told, at any time so far, that
+//                          top-level window T stands at X Y
+//   hold READY GO          creates READY, then handles no event until GO exists: what the
+//                          display server sends meanwhile reaches the program at once, in
+//                          one go, as on a busy machine
 //   idle                   until the display server has answered every request made before
 //                          the step and the event loop has since gone idle twice (messages
 //                          the toolkit logged meanwhile are shown by then, and the focus

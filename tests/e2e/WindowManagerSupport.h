@@ -43,5 +43,9 @@ bool HasState(unsigned long window, const char* state);
 // A notice of the window's place and size, as a window manager sends one (a synthetic
 // ConfigureNotify), telling `rect` whatever the window's real place.
 bool NotifyPlace(unsigned long window, const wxRect& rect);
+// The window manager's close as it reaches the window (WM_DELETE_WINDOW), sent to the window
+// at once: it follows what was sent to the window before it, with nothing of the window
+// manager's between.
+bool AskToClose(unsigned long window);
 
 }  // namespace e2e_wm

@@ -1,7 +1,8 @@
 // The main window opens where the user left it, whoever moved it: a move by the window manager
 // (xdotool's, a pager's request, a drag's steps) is kept through Cancel, the window manager's close and
 // OK; minimised (and moved so) or full screen, the window keeps its last normal place, also where
-// full screen leaves it where it stands; and the place does not drift from one start to the next.
+// full screen leaves it where it stands; shown again after a move while minimised, it keeps the
+// place it shows at; and the place does not drift from one start to the next.
 // The window manager is openbox, the program its test build.
 #include "Starts.h"
 #include "WindowManagerSupport.h"
@@ -41,9 +42,29 @@ std::optional<tlv::test::ShownWindow> MainWindowOf(pid_t pid) {
 
 wxRect RectOf(const tlv::test::ShownWindow& w) { return wxRect(w.x, w.y, w.width, w.height); }
 
+// Where a start of the program on `photo` opens its main window; the start is cancelled once
+// seen. Its files are named after `name`.
+std::optional<wxRect> NextStartOpensAt(const fixtures::TempDir& dir, const std::string& photo, const std::string& name) {
+    const std::string shown = dir.File(name + "-shown"), seen = dir.File(name + "-seen"), log = dir.File(name + ".log");
+    Started next(dir, TLV_DRIVEN, photo, dir.File(name + ".txt"),
+                 {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " +
+                      seen + "; click #5101",
+                  "TLV_DRIVE_LOG=" + log, "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+    if (!Until([&] { return fs::exists(shown) || next.Ended(); }) || !next.running()) {
+        ADD_FAILURE() << "the next start did not show its window\n" << next.Output() << Text(log);
+        return std::nullopt;
+    }
+    const std::optional<tlv::test::ShownWindow> window = MainWindowOf(next.pid());
+    if (!window) ADD_FAILURE() << "no main window on the screen";
+    fixtures::WriteBytes(seen, {'\n'});
+    if (!Until([&] { return next.Ended(); })) ADD_FAILURE() << Text(log);
+    EXPECT_EQ(next.status(), 0) << next.Output();
+    return window ? std::optional<wxRect>(RectOf(*window)) : std::nullopt;
+}
+
 // How the window manager moves the window, what the user does then, and how the window ends.
 enum class Move { None, Xdotool, Pager, Steps };
-enum class Then { Nothing, Minimise, MinimiseAndMove, FullScreen };
+enum class Then { Nothing, Minimise, MinimiseAndMove, MinimiseMoveRestoreAndFullScreen, FullScreen };
 enum class End { Cancel, Close, Ok };
 
 struct Row {
@@ -75,6 +96,9 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
          Then::FullScreen, End::Close},
         {"moved at a pager's request, minimised, moved while minimised, then closed", Move::Pager, {143, 91},
          Then::MinimiseAndMove, End::Close},
+        // Shown again, it stands where the move while minimised left it: that is its normal place.
+        {"moved at a pager's request, minimised, moved while minimised, shown again, full screen, then closed",
+         Move::Pager, {20, 30}, Then::MinimiseMoveRestoreAndFullScreen, End::Close},
         {"left where it opened, then Cancel", Move::None, {}, Then::Nothing, End::Cancel},
     };
     std::optional<wxRect> expected;  // where the last row left the window: the next start opens there
@@ -85,8 +109,14 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
         const std::string moved = dir.File("moved-" + std::to_string(n));
         // The driver says when the window has settled where the server shows it; Cancel and OK
         // are clicked once the toolkit has the window where the window manager put it.
-        std::string script =
-            "wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " + moved;
+        const std::string restored = dir.File("restored-" + std::to_string(n));
+        const std::string seenAgain = dir.File("seen-again-" + std::to_string(n));
+        std::string script = "wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown;
+        // Shown again, the window has painted and gone idle before it is made full screen, as
+        // before a user's key.
+        if (row.then == Then::MinimiseMoveRestoreAndFullScreen)
+            script += "; waitfile " + restored + "; drawn; idle; touch " + seenAgain;
+        script += "; waitfile " + moved;
         if (row.end == End::Cancel) script += "; layout IPMHostDialog; click #5101";
         if (row.end == End::Ok) script += "; layout IPMHostDialog; click #5100";
         const std::string log = dir.File("driver-" + std::to_string(n) + ".log");
@@ -145,19 +175,31 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
 
         // Minimised: off the screen; full screen: at the screen's top left (openbox does not
         // resize a window that cannot be resized).
-        if (row.then == Then::Minimise || row.then == Then::MinimiseAndMove) {
+        const bool movedMinimised =
+            row.then == Then::MinimiseAndMove || row.then == Then::MinimiseMoveRestoreAndFullScreen;
+        if (row.then == Then::Minimise || movedMinimised) {
             ASSERT_TRUE(e2e_wm::Minimise(window->id));
             ASSERT_TRUE(Until([&] { return !MainWindowOf(program.pid()); })) << "not minimised";
         }
-        if (row.then == Then::MinimiseAndMove) {
+        const wxRect hidden(target.GetPosition() + wxPoint(211, 157), target.GetSize());
+        if (movedMinimised) {
             // A pager or a tiling tool moves it where the user never sees it.
-            const wxRect hidden(target.GetPosition() + wxPoint(211, 157), target.GetSize());
             ASSERT_TRUE(e2e_wm::MoveResize(window->id, hidden));
             std::optional<wxRect> placed;
             ASSERT_TRUE(Until([&] { return (placed = e2e_wm::Placed(window->id)) && *placed == hidden; }))
                 << "the window manager did not move the minimised window: "
                 << (placed ? Describe(*placed) : std::string("nowhere"));
-        } else if (row.then == Then::FullScreen) {
+        }
+        if (row.then == Then::MinimiseMoveRestoreAndFullScreen) {
+            // Shown again, as a task bar shows it: where the move left it.
+            ASSERT_EQ(xdotool("windowactivate " + std::to_string(window->id)), 0);
+            target = hidden;
+            ASSERT_TRUE(at(target)) << "not shown again where it was moved to: " << Describe(seen);
+            fixtures::WriteBytes(restored, {'\n'});
+            ASSERT_TRUE(Until([&] { return fs::exists(seenAgain) || program.Ended(); }) && program.running())
+                << program.Output() << Text(log);
+        }
+        if (row.then == Then::FullScreen || row.then == Then::MinimiseMoveRestoreAndFullScreen) {
             ASSERT_TRUE(e2e_wm::FullScreen(window->id));
             ASSERT_TRUE(Until([&] { return e2e_wm::HasState(window->id, "_NET_WM_STATE_FULLSCREEN"); }))
                 << "not full screen";
@@ -218,26 +260,18 @@ TEST(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
     ASSERT_TRUE(Until([&] { return later.Ended(); })) << Text(log);
     EXPECT_EQ(later.status(), 0) << later.Output() << Text(log);
 
-    const std::string nextShown = dir.File("next-shown"), nextSeen = dir.File("next-seen");
-    Started next(dir, TLV_DRIVEN, {photos[0]}, dir.File("next.txt"),
-                 {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + nextShown + "; waitfile " +
-                      nextSeen + "; click #5101",
-                  "TLV_DRIVE_LOG=" + dir.File("next.log"), limit});
-    ASSERT_TRUE(Until([&] { return fs::exists(nextShown) || next.Ended(); }) && next.running())
-        << next.Output() << Text(dir.File("next.log"));
-    const std::optional<tlv::test::ShownWindow> reopened = MainWindowOf(next.pid());
-    ASSERT_TRUE(reopened) << "no main window on the screen";
-    EXPECT_EQ(RectOf(*reopened), stood) << "it opened at " << Describe(RectOf(*reopened)) << ", not where it stood, at "
-                                        << Describe(stood);
-    fixtures::WriteBytes(nextSeen, {'\n'});
-    ASSERT_TRUE(Until([&] { return next.Ended(); })) << Text(dir.File("next.log"));
-    EXPECT_EQ(next.status(), 0) << next.Output();
+    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], "next");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(*reopened, stood) << "it opened at " << Describe(*reopened) << ", not where it stood, at "
+                                << Describe(stood);
 }
 
 // A notice may tell a place the window has not got and never had, as one read while the window
-// manager was still placing it, with no notice after it. The window still knows where it stands,
-// where the server shows it, without moving: whatever is placed from its place (a dialog beside
-// it, a popup) goes where it should.
+// manager was still placing it, with no notice after it. Once it has answered the notice, the
+// window knows where it stands, where the server shows it, without moving: whatever is placed
+// from its place (a dialog beside it, a popup) goes where it should. A close that comes right
+// behind such a notice, before the window could answer it, leaves the place where the window
+// stands too: the next start opens there.
 TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
     ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
@@ -247,13 +281,15 @@ TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) 
     e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
-    // A place no start chooses, so that the driver tells this notice from any other.
-    const wxPoint never(7, 5);
-    const std::string shown = dir.File("shown"), told = dir.File("told"), settled = dir.File("settled");
+    // Places no start chooses, so that the driver tells these notices from any other.
+    const wxPoint never(7, 5), neverAgain(9, 6);
+    const std::string shown = dir.File("shown"), told = dir.File("told"), held = dir.File("held"), go = dir.File("go");
     const std::string log = dir.File("driver.log");
+    // Having been told the place and gone idle, the window has answered the notice: the driver's
+    // second layout step ends the program at once where it has not.
     Started program(dir, TLV_DRIVEN, photos, dir.File("output.txt"),
                     {"TLV_DRIVE=wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown + "; waitfile " +
-                         told + "; heard IPMHostDialog 7 5; layout IPMHostDialog; touch " + settled + "; click #5101",
+                         told + "; heard IPMHostDialog 7 5; idle; layout IPMHostDialog now; hold " + held + " " + go,
                      "TLV_DRIVE_LOG=" + log,
                      "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
     ASSERT_TRUE(Until([&] { return fs::exists(shown) || program.Ended(); }) && program.running())
@@ -262,11 +298,11 @@ TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) 
     ASSERT_TRUE(window) << "no main window on the screen";
     const wxRect stood = RectOf(*window);
     ASSERT_NE(stood.GetPosition(), never);
+    ASSERT_NE(stood.GetPosition(), neverAgain);
 
     ASSERT_TRUE(e2e_wm::NotifyPlace(window->id, wxRect(never, stood.GetSize())));
     fixtures::WriteBytes(told, {'\n'});
-    // The driver's second layout step ends once the toolkit has the window where the server shows it.
-    ASSERT_TRUE(Until([&] { return fs::exists(settled) || program.Ended(); }) && fs::exists(settled))
+    ASSERT_TRUE(Until([&] { return fs::exists(held) || program.Ended(); }) && fs::exists(held))
         << "the window did not learn where it stands after a notice of " << Describe(wxRect(never, stood.GetSize()))
         << "; it stands at " << Describe(stood) << "\n"
         << Text(log);
@@ -279,8 +315,17 @@ TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) 
     EXPECT_EQ(text.compare(last + layout.size(), where.size(), where), 0)
         << "the window was moved, not left where it stood, at " << Describe(stood) << ":\n"
         << text;
+
+    // The program takes no event while the notice and the close reach it: it finds both at once.
+    ASSERT_TRUE(e2e_wm::NotifyPlace(window->id, wxRect(neverAgain, stood.GetSize())));
+    ASSERT_TRUE(e2e_wm::AskToClose(window->id));
+    fixtures::WriteBytes(go, {'\n'});
     ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
     EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
+    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], "next");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(*reopened, stood) << "it opened at " << Describe(*reopened) << ", not where it stood, at "
+                                << Describe(stood);
 }
 
 }  // namespace window_place_e2e
