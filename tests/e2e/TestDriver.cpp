@@ -8,6 +8,7 @@
 #include "controls/Slider.h"
 #include "controls/TextCtrl.h"
 #include "core/DynamicParameters.h"
+#include "dialogs/DialogButtonPanel.h"
 #include "preview/Preview.h"
 #include "support/GuiTest.h"
 #include "support/MainWindowPainted.h"
@@ -122,9 +123,11 @@ std::string Collapsed(const std::string& text) {
 
 void CollectLabels(wxWindow* w, std::vector<std::string>* out) {
     if (!w->IsShownOnScreen()) return;
-    // A text field's label is what it holds.
+    // A text field's label is what it holds; the button row's, the image number it draws.
     const auto* field = dynamic_cast<const TextCtrl*>(w);
-    const std::string label = Collapsed((field ? field->GetValue() : w->GetLabel()).utf8_string());
+    const auto* row = dynamic_cast<const DialogButtonPanel*>(w);
+    const wxString text = field ? field->GetValue() : row ? row->GetImageNumberText() : w->GetLabel();
+    const std::string label = Collapsed(text.utf8_string());
     if (!label.empty()) out->push_back(w->GetName().utf8_string() + ": " + label);
     for (wxWindow* child : w->GetChildren()) CollectLabels(child, out);
 }
@@ -422,6 +425,11 @@ private:
             *done = true;
             const bool twice = verb == "dclick";
             *action = [this, twice] { twice ? sim_.MouseDblClick() : sim_.MouseClick(); };
+        } else if (verb == "point") {
+            if (!need(2)) return;
+            wxWindow* w = Find(s[1]);
+            if (!w) return;
+            *done = Arrived(w, At(w, s, 2), action);
         } else if (verb == "drag") {
             if (!need(6)) return;
             wxWindow* w = Find(s[1]);

@@ -45,12 +45,15 @@
 //                          column, 1 its maximum's)
 //   click T item N         at the middle of row N of list T, a row it shows (a drop-down's
 //                          open list is "wxVListBox")
+//   point T [fx fy]        the pointer at that fraction of T (its centre by default), once
+//                          the toolkit reports it there; no click (the test clicks from outside)
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
 //   filter ID              a click on filter ID's row of the filter browser, once the list
 //                          shows the row
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus
 //   waittext T TEXT...     until a label or text field under T holds TEXT (blanks and line
-//                          breaks alike)
+//                          breaks alike); the button row's image number ("Image 2 of 4") is
+//                          one of its labels
 //   texts T                logs every label and text field under T
 //   caption T TEXT...      until preview T shows TEXT as its pane label (logs both labels)
 //   shot T NAME            saves T as screenshots/NAME.png (a shot that cannot be taken ends
