@@ -81,6 +81,22 @@ wxBitmap Filled(int w, int h, const wxColour& colour) {
     return wxBitmap(image);
 }
 
+// A fold panel of one open section whose header has an arrow and a check box.
+struct FoldSection {
+    FoldPanel* panel;
+    wxPanel* content;
+    FoldPanelButton* header;
+    FoldSection(wxWindow* parent, int id, const wxString& label)
+        : panel(new FoldPanel(parent, 0, true)),
+          content(new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(100, 20))) {
+        panel->SetId(id);
+        panel->AddSection(label, content, true, 2, 2, 2, 2, nullptr, nullptr, false, true, false, "On or off", "",
+                          label.Lower());
+        panel->SetMinSize(wxSize(200, 60));
+        header = panel->FindHeader(content);
+    }
+};
+
 const Kind kKinds[] = {
     {"button (every button's base: Next, zoom, quick-save, control-point and dialog buttons)", wxEVT_BUTTON,
      [](wxWindow* parent, int id) {
@@ -106,24 +122,14 @@ const Kind kKinds[] = {
      }},
     {"fold-out header (Loupe)", wxEVT_BUTTON,
      [](wxWindow* parent, int id) {
-         auto* panel = new FoldPanel(parent, 0, true);
-         panel->SetId(id);
-         auto* content = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(100, 20));
-         panel->AddSection("Loupe", content, true, 2, 2, 2, 2, nullptr, nullptr, false, true, false, "On or off", "",
-                           "loupe");
-         panel->SetMinSize(wxSize(200, 60));
-         return Made{panel->FindHeader(content), [] { return wxPoint(100, 10); },
-                     [panel, content] { return panel->IsSectionShown(content); }};
+         const FoldSection f(parent, id, "Loupe");
+         return Made{f.header, [] { return wxPoint(100, 10); },
+                     [f] { return f.panel->IsSectionShown(f.content); }};
      }},
     {"fold-out header's check box", wxEVT_CHECKBOX,
      [](wxWindow* parent, int id) {
-         auto* panel = new FoldPanel(parent, 0, true);
-         panel->SetId(id);
-         auto* content = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(100, 20));
-         panel->AddSection("Effect", content, true, 2, 2, 2, 2, nullptr, nullptr, false, true, false, "On or off", "",
-                           "fx");
-         panel->SetMinSize(wxSize(200, 60));
-         FoldPanelButton* header = panel->FindHeader(content);
+         const FoldSection f(parent, id, "Effect");
+         FoldPanelButton* header = f.header;
          const bool before = header->GetEffect();
          return Made{header, [header] { return header->GetCheckBoxRect().GetPosition() + wxPoint(7, 7); },
                      [header, before] { return header->GetEffect() == before; }};
