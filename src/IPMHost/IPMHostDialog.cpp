@@ -24,6 +24,7 @@
 #include "controls/Separator.h"
 #include "controls/Slider.h"
 #include "controls/ToolTipPlacement.h"
+#include "controls/ToolTipQuiet.h"
 #include "core/DynamicParameters.h"
 #include "core/HostFilterRecord.h"
 #include "core/NotificationEvent.h"
@@ -246,6 +247,7 @@ void IPMHostDialog::BuildInterface() {
     wxToolTip::Enable(true);
     wxToolTip::SetDelay(500);
     controls::KeepToolTipsInWorkArea();
+    controls::QuietToolTipsAfterPressesAndKeys();
 
     wxRect rect(0, 0, 1000, 700);
     // The whole window's minimum, its frame's strips with it, so that no later widening to the

@@ -53,7 +53,7 @@ void BaseButton::Reset() {
 void BaseButton::BindEvents() {
     Bind(wxEVT_PAINT, &BaseButton::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    controls::BindMouseEvents(this, &BaseButton::OnMouse, this);
+    controls::BindClickMouseEvents(this, &BaseButton::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &BaseButton::OnMouseCaptureLost, this);
     Bind(wxEVT_KEY_DOWN, &BaseButton::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &BaseButton::OnKeyUp, this);

@@ -1,7 +1,7 @@
 // The owner-drawn button every button of the library derives from: the ten looks, the
-// mouse handling, the click events, the on/off value, the toggle rule and the
-// highlighted (default-button) look. Subclasses only paint, picking their skin by
-// GetVisualState().
+// mouse handling (two quick clicks are two clicks, as on GTK's buttons), the click events,
+// the on/off value, the toggle rule and the highlighted (default-button) look. Subclasses
+// only paint, picking their skin by GetVisualState().
 #pragma once
 
 #include <wx/bitmap.h>

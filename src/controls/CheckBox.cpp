@@ -22,7 +22,7 @@ CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const wxString& label, bool 
     LoadImages();
     if (size != wxDefaultSize) SetInitialSize(size);
     DoLayout();
-    controls::BindMouseEvents(this, &CheckBox::OnMouse, this);
+    controls::BindClickMouseEvents(this, &CheckBox::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_pressed = false; });
     Bind(wxEVT_PAINT, &CheckBox::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
@@ -203,7 +203,7 @@ RadioButtonBar::RadioButtonBar(wxWindow* parent, wxWindowID id, int count, const
     const wxSize size(m_geometry.TotalWidth(), m_geometry.height);
     SetSizeHints(size, size);
     SetSize(size);
-    controls::BindMouseEvents(this, &RadioButtonBar::OnMouse, this);
+    controls::BindClickMouseEvents(this, &RadioButtonBar::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_captured = false; });
     Bind(wxEVT_PAINT, &RadioButtonBar::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
@@ -339,7 +339,7 @@ RadioButtonGroup::RadioButtonGroup(wxWindow* parent, wxWindowID id, int count, c
     m_size = wxSize(std::max(width, 1), height);
     SetSizeHints(m_size, m_size);
     SetSize(m_size);
-    controls::BindMouseEvents(this, &RadioButtonGroup::OnMouse, this);
+    controls::BindClickMouseEvents(this, &RadioButtonGroup::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_captured = false; });
     Bind(wxEVT_PAINT, &RadioButtonGroup::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});

@@ -7,11 +7,10 @@ ColorButton::ColorButton(wxWindow* parent, wxWindowID id, const wxColour& colour
     : LED(parent, id, flag, pos, size) {
     SetForegroundColour(colour);
     SetBackgroundColour(*wxWHITE);
-    for (const auto& type : controls::AllMouseEvents())
-        Bind(type, [this](wxMouseEvent& e) {
-            if (e.GetEventType() != wxEVT_LEFT_DOWN) return;
-            wxCommandEvent click(wxEVT_BUTTON, GetId());
-            GetEventHandler()->ProcessEvent(click);
-        });
+    controls::BindClickMouseEvents(this, [this](wxMouseEvent& e) {
+        if (e.GetEventType() != wxEVT_LEFT_DOWN) return;
+        wxCommandEvent click(wxEVT_BUTTON, GetId());
+        GetEventHandler()->ProcessEvent(click);
+    });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
 }

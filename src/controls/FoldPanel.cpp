@@ -53,7 +53,7 @@ FoldPanelButton::FoldPanelButton(wxWindow* parent, wxWindowID id, const wxString
         m_labelBitmap = m_renderer->GetBitmap();
     }
     UpdateRects();
-    controls::BindMouseEvents(this, &FoldPanelButton::OnMouse, this);
+    controls::BindClickMouseEvents(this, &FoldPanelButton::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_captured = false; });
     Bind(wxEVT_PAINT, &FoldPanelButton::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});

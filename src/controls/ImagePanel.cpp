@@ -23,13 +23,12 @@ void ImagePanel::Init(const wxSize& size) {
     if (size != wxDefaultSize) SetMinSize(size);
     Bind(wxEVT_PAINT, &ImagePanel::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    for (const auto& type : controls::AllMouseEvents())
-        Bind(type, [this](wxMouseEvent& e) {
-            if (e.GetEventType() != wxEVT_LEFT_DOWN) return;
-            wxCommandEvent click(wxEVT_BUTTON, GetId());
-            click.SetEventObject(this);
-            if (GetParent()) GetParent()->GetEventHandler()->ProcessEvent(click);
-        });
+    controls::BindClickMouseEvents(this, [this](wxMouseEvent& e) {
+        if (e.GetEventType() != wxEVT_LEFT_DOWN) return;
+        wxCommandEvent click(wxEVT_BUTTON, GetId());
+        click.SetEventObject(this);
+        if (GetParent()) GetParent()->GetEventHandler()->ProcessEvent(click);
+    });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
 }
 

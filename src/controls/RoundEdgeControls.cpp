@@ -23,7 +23,7 @@ int WidthOf(const wxBitmap& bitmap) { return bitmap.IsOk() ? bitmap.GetWidth() :
 
 void RoundEdgeStrip::BindEvents() {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    controls::BindMouseEvents(this, &RoundEdgeStrip::OnMouse, this);
+    controls::BindClickMouseEvents(this, &RoundEdgeStrip::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_pressed = false; });
     Bind(wxEVT_PAINT, &RoundEdgeStrip::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});

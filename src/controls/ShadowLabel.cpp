@@ -35,7 +35,7 @@ ShadowLabel::ShadowLabel(wxWindow* parent, wxWindowID id, const wxString& label,
 void ShadowLabel::Init() {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &ShadowLabel::OnPaint, this);
-    controls::BindMouseEvents(this, &ShadowLabel::OnMouse, this);
+    controls::BindClickMouseEvents(this, &ShadowLabel::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_iconPressed = false; });
 }
 

@@ -14,7 +14,7 @@ SizeButton::SizeButton(wxWindow* parent, wxWindowID id, wxWindow* target, int sk
     SetSizeHints(grip, grip);
     SetSize(grip);
     SetCursor(wxCursor(wxCURSOR_SIZENWSE));
-    controls::BindMouseEvents(this, &SizeButton::OnMouse, this);
+    controls::BindClickMouseEvents(this, &SizeButton::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_pressed = false; });
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxPaintDC dc(this);

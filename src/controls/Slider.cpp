@@ -454,7 +454,21 @@ void Slider::OnValueTextChanged(wxCommandEvent&) {
 void Slider::OnMouse(wxMouseEvent& event) {
     event.Skip();
     const wxPoint pos = event.GetPosition();
-    const wxEventType type = event.GetEventType();
+    wxEventType type = event.GetEventType();
+
+    if (type == wxEVT_LEFT_DCLICK) {
+        // On the thumb a double click is its own: after a click that armed it, it sets the
+        // default back. In the field it is the field's. Anywhere else it is the second press
+        // it stands for: the slider's check box and buttons take two quick clicks as two.
+        const int part = HitTest(pos);
+        if (part == kPartThumb) {
+            int reset = 0;
+            if (m_thumbClickArmed && m_model.DefaultValue(&reset)) SetValue(reset, true);
+            return;
+        }
+        if (part == kPartField) return;
+        type = wxEVT_LEFT_DOWN;
+    }
 
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN) {
         if (m_dragPart != -1) return;
@@ -528,12 +542,6 @@ void Slider::OnMouse(wxMouseEvent& event) {
             if (HasFocus()) EditFromKeyboard();
         }
         m_thumbClickArmed = armed && left && HitTest(pos) == kPartThumb;
-        return;
-    }
-
-    if (type == wxEVT_LEFT_DCLICK) {
-        int reset = 0;
-        if (m_thumbClickArmed && HitTest(pos) == kPartThumb && m_model.DefaultValue(&reset)) SetValue(reset, true);
         return;
     }
 

@@ -36,16 +36,19 @@ TEST(BaseButton, ClicksAndLooksUnderTheMouse) {
     Mouse(b, wxEVT_MOTION, 5, 5);
     EXPECT_EQ(b->GetVisualState(), 1);
 
-    // A double click gives one click: the double-click event and the second release find
-    // no press in progress.
+    // A double click gives two clicks: the double-click event stands for the second press,
+    // as on GTK's buttons.
     Mouse(b, wxEVT_LEFT_DOWN, 5, 5);
     EXPECT_EQ(b->GetVisualState(), 3);
     Mouse(b, wxEVT_LEFT_UP, 5, 5);
     Mouse(b, wxEVT_LEFT_DCLICK, 5, 5);
+    EXPECT_EQ(b->GetVisualState(), 3);
     Mouse(b, wxEVT_LEFT_UP, 5, 5);
-    ASSERT_EQ(s.clicks.size(), 1u);
-    EXPECT_EQ(s.clicks.events[0].GetId(), 700);
-    EXPECT_EQ(s.clicks.events[0].GetInt(), 0);
+    ASSERT_EQ(s.clicks.size(), 2u);
+    for (const wxCommandEvent& click : s.clicks.events) {
+        EXPECT_EQ(click.GetId(), 700);
+        EXPECT_EQ(click.GetInt(), 0);
+    }
 
     // Press, out, back in, release: one click.
     Mouse(b, wxEVT_LEFT_DOWN, 5, 5);
@@ -54,21 +57,21 @@ TEST(BaseButton, ClicksAndLooksUnderTheMouse) {
     Mouse(b, wxEVT_MOTION, 6, 6);
     EXPECT_EQ(b->GetVisualState(), 3);
     Mouse(b, wxEVT_LEFT_UP, 6, 6);
-    EXPECT_EQ(s.clicks.size(), 2u);
+    EXPECT_EQ(s.clicks.size(), 3u);
     EXPECT_FALSE(b->HasCapture());
 
     // Press, out, release: nothing, and idle again.
     Mouse(b, wxEVT_LEFT_DOWN, 5, 5);
     Mouse(b, wxEVT_MOTION, -30, 5);
     Mouse(b, wxEVT_LEFT_UP, -30, 5);
-    EXPECT_EQ(s.clicks.size(), 2u);
+    EXPECT_EQ(s.clicks.size(), 3u);
     EXPECT_EQ(b->GetVisualState(), 0);
 
     // The event string goes with every click.
     b->SetEventString("controlpoint");
     Click(b, 5, 5);
-    ASSERT_EQ(s.clicks.size(), 3u);
-    EXPECT_EQ(s.clicks.events[2].GetString(), "controlpoint");
+    ASSERT_EQ(s.clicks.size(), 4u);
+    EXPECT_EQ(s.clicks.events[3].GetString(), "controlpoint");
 }
 
 TEST(BaseButton, OnButtonsAreSilentUnlessToggle) {

@@ -51,18 +51,20 @@ TEST(CheckBox, ClicksToggleOncePerPressAndRelease) {
     EXPECT_EQ(events.size(), 1u);
     EXPECT_TRUE(box->GetValue());
 
-    // A double click toggles once.
+    // A double click toggles twice, as GTK's check box does: the double-click event stands
+    // for the second press.
     Mouse(box, wxEVT_LEFT_DOWN, 3, 3);
     Mouse(box, wxEVT_LEFT_UP, 3, 3);
     Mouse(box, wxEVT_LEFT_DCLICK, 3, 3);
     Mouse(box, wxEVT_LEFT_UP, 3, 3);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_FALSE(box->GetValue());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_TRUE(box->GetValue());
     EXPECT_EQ(events.events[1].GetInt(), 0);
+    EXPECT_EQ(events.events[2].GetInt(), 1);
 
     // SetValue is silent.
-    box->SetValue(true);
-    EXPECT_EQ(events.size(), 2u);
+    box->SetValue(false);
+    EXPECT_EQ(events.size(), 3u);
 }
 
 TEST(CheckBox, PushesReportTheNewStateToTheParent) {

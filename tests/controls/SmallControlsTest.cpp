@@ -172,11 +172,13 @@ TEST(ImagePanel, AlternateAndClicks) {
     panel->SetAlternate(true);
     EXPECT_EQ(panel->GetRepaintCount(), 1);
     EXPECT_TRUE(Mouse(panel, wxEVT_RIGHT_DOWN, 3, 3));  // consumed, nothing sent
-    Mouse(panel, wxEVT_LEFT_DCLICK, 3, 3);
     EXPECT_EQ(clicks.size(), 0u);
     Mouse(panel, wxEVT_LEFT_DOWN, 3, 3);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks.events[0].GetId(), 61);
+    // The double click that stands for a second press clicks again.
+    Mouse(panel, wxEVT_LEFT_DCLICK, 3, 3);
+    EXPECT_EQ(clicks.size(), 2u);
 }
 
 TEST(LED, LightFromBodyAndShine) {

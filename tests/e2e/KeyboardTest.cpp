@@ -2,7 +2,8 @@
 // manager, and keys typed from outside through the X server with xdotool, the way a
 // person's keyboard sends them: the message boxes answer Return, Escape and Space, typing
 // right after the slot dialog opens lands in its field, Tab moves a focus ring that shows,
-// and the pane label names the photograph on screen after opening, Next and Previous.
+// the pane label names the photograph on screen after opening, Next and Previous, and two
+// quick clicks on Next move two photographs on.
 #include "SampleImages.h"
 
 #include "platform/ImageFixtures.h"
@@ -535,9 +536,15 @@ TEST_F(Desk, TheWindowOpensOnAControlAndThePreviewShowsItsRingWhenTabReachesIt) 
     ASSERT_EQ(kb::LastFocus(Log()).name, "preview") << Log();
 }
 
-TEST_F(Desk, ThePaneLabelNamesThePhotographAfterOpeningNextAndPrevious) {
+// Two clicks on Next 200 ms apart, from outside as a person's mouse clicks, come as a double
+// click; each moves one photograph on (the button once took the second for nothing).
+TEST_F(Desk, ThePaneLabelNamesThePhotographAfterOpeningNextPreviousAndTwoQuickClicksOnNext) {
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; waitshown; shot IPMHostDialog pane-label; click #2033;"
-          "caption #1001 fjord.tif; click #2032; caption #1001 harbour.jpg; click #5101");
+          "caption #1001 fjord.tif; click #2032; caption #1001 harbour.jpg; waittext IPMHostDialog Image 1 of 4;"
+          "hover #2033; touch " + Mark("on-next") + "; waittext IPMHostDialog Image 3 of 4;"
+          "caption #1001 lake.png; click #5101");
+    ASSERT_TRUE(Reached("on-next"));
+    EXPECT_EQ(kb::Xdotool("click --repeat 2 --delay 200 1"), "");
     EXPECT_EQ(Ended(), 0) << Log();
     const std::vector<std::string> captions = [&] {
         std::vector<std::string> c;
@@ -545,11 +552,12 @@ TEST_F(Desk, ThePaneLabelNamesThePhotographAfterOpeningNextAndPrevious) {
             if (line.rfind("driver: caption ", 0) == 0) c.push_back(line.substr(16));
         return c;
     }();
-    ASSERT_EQ(captions.size(), 3u) << Log();
+    ASSERT_EQ(captions.size(), 4u) << Log();
     // The file's name over its information: megapixels, ISO and camera from its metadata.
     EXPECT_EQ(captions[0].rfind("harbour.jpg | (0.1 MP", 0), 0u) << captions[0];
     EXPECT_EQ(captions[1].rfind("fjord.tif | (", 0), 0u) << captions[1];
     EXPECT_EQ(captions[2], captions[0]);
+    EXPECT_EQ(captions[3].rfind("lake.png | (", 0), 0u) << captions[3];
 }
 
 TEST_F(Desk, AfterAFilterIsPickedReturnRunsOkAndSpaceAnswersItsMessage) {

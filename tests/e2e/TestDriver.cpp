@@ -8,6 +8,7 @@
 #include "controls/Slider.h"
 #include "controls/TextCtrl.h"
 #include "core/DynamicParameters.h"
+#include "dialogs/DialogButtonPanel.h"
 #include "preview/Preview.h"
 #include "support/GuiTest.h"
 #include "support/MainWindowPainted.h"
@@ -123,9 +124,11 @@ std::string Collapsed(const std::string& text) {
 
 void CollectLabels(wxWindow* w, std::vector<std::string>* out) {
     if (!w->IsShownOnScreen()) return;
-    // A text field's label is what it holds.
+    // A text field's label is what it holds; the button row's, the image number it draws.
     const auto* field = dynamic_cast<const TextCtrl*>(w);
-    const std::string label = Collapsed((field ? field->GetValue() : w->GetLabel()).utf8_string());
+    const auto* row = dynamic_cast<const DialogButtonPanel*>(w);
+    const wxString text = field ? field->GetValue() : row ? row->GetImageNumberText() : w->GetLabel();
+    const std::string label = Collapsed(text.utf8_string());
     if (!label.empty()) out->push_back(w->GetName().utf8_string() + ": " + label);
     for (wxWindow* child : w->GetChildren()) CollectLabels(child, out);
 }

@@ -50,13 +50,15 @@
 //                          open list is "wxVListBox")
 //   drag T fx fy gx gy     press at (fx, fy) of T, move in steps, release at (gx, gy)
 //   hover T [fx fy]        until the toolkit has the pointer over T there (its centre by
-//                          default): a wheel turned from outside then turns over T
+//                          default); no click: a wheel turned or a click made from outside
+//                          then lands on T
 //   choice T N             until list T (a drop-down) has entry N chosen
 //   filter ID              a click on filter ID's row of the filter browser, once the list
 //                          shows the row
 //   key NAME               Return, Escape, Tab, Space, Delete or one character, to the focus
 //   waittext T TEXT...     until a label or text field under T holds TEXT (blanks and line
-//                          breaks alike)
+//                          breaks alike); the button row's image number ("Image 2 of 4") is
+//                          one of its labels
 //   texts T                logs every label and text field under T
 //   caption T TEXT...      until preview T shows TEXT as its pane label (logs both labels)
 //   shot T NAME            saves T as screenshots/NAME.png (a shot that cannot be taken ends
