@@ -224,7 +224,7 @@ HistogramDisplay::HistogramDisplay(wxWindow* parent, wxWindowID id, const wxPoin
     histogram::UpdateIntegrals(model_);
     Bind(wxEVT_PAINT, &HistogramDisplay::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    controls::BindMouseEvents(this, &HistogramDisplay::OnMouse, this);
+    controls::BindClickMouseEvents(this, &HistogramDisplay::OnMouse, this);
 }
 
 histogram::Geometry HistogramDisplay::GetGeometry() const {

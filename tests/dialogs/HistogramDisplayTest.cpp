@@ -157,5 +157,15 @@ TEST(HistogramDisplay, ViewsOnPixelsAndTheClickThatSwitchesThem) {
     s.display->GetEventHandler()->ProcessEvent(press);
     EXPECT_EQ(s.display->GetModel().view, histogram::kRgb);
     EXPECT_EQ(s.display->GetBitmap().ConvertToImage().GetRed(2, 2), 90);
+
+    // Two quick clicks on the graph are two clicks, as the toolkit sends them (its second
+    // press comes as a double click): the view switches twice, back to where it was.
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition({60, 20});
+        event.m_leftDown = type != wxEVT_LEFT_UP;
+        s.display->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_EQ(s.display->GetModel().view, histogram::kRgb);
     s.frame->Destroy();
 }
