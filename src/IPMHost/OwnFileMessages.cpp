@@ -34,27 +34,27 @@ const NotKeptWords& WordsFor(NotKept what) {
 
 }  // namespace
 
-wxString OwnFileWriteReason(int error) {
+wxString OwnFileWriteReason(int error, TextOfKey words) {
     switch (error) {
-    case ENOSPC: return Translate("@IPMHost.WarningsErrors.WriteReason.NoSpace");
-    case EDQUOT: return Translate("@IPMHost.WarningsErrors.WriteReason.Quota");
+    case ENOSPC: return words("@IPMHost.WarningsErrors.WriteReason.NoSpace");
+    case EDQUOT: return words("@IPMHost.WarningsErrors.WriteReason.Quota");
     case EFBIG: {
         // The same error for a file past the largest its file system holds and past the limit
         // the program was started under (ulimit -f, a service's LimitFSIZE): where there is
         // such a limit, it is the likelier cause and the one the user can change.
         if (const std::optional<uint64_t> limit = platform::FileSizeLimit())
-            return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WriteReason.SizeLimit"),
-                                    {{"%size", SizeText(*limit, Rounding::Down)}});
-        return Translate("@IPMHost.WarningsErrors.WriteReason.TooLarge");
+            return FillPlaceholders(words("@IPMHost.WarningsErrors.WriteReason.SizeLimit"),
+                                    {{"%size", SizeText(*limit, Rounding::Down, words)}});
+        return words("@IPMHost.WarningsErrors.WriteReason.TooLarge");
     }
-    case EIO: return Translate("@IPMHost.WarningsErrors.WriteReason.InputOutput");
-    case EROFS: return Translate("@IPMHost.WarningsErrors.WriteReason.ReadOnly");
+    case EIO: return words("@IPMHost.WarningsErrors.WriteReason.InputOutput");
+    case EROFS: return words("@IPMHost.WarningsErrors.WriteReason.ReadOnly");
     case EACCES:
-    case EPERM: return Translate("@IPMHost.WarningsErrors.WriteReason.Access");
-    case ENOTDIR: return Translate("@IPMHost.WarningsErrors.WriteReason.NotFolder");
+    case EPERM: return words("@IPMHost.WarningsErrors.WriteReason.Access");
+    case ENOTDIR: return words("@IPMHost.WarningsErrors.WriteReason.NotFolder");
     default: break;
     }
-    return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WriteReason.Other"),
+    return FillPlaceholders(words("@IPMHost.WarningsErrors.WriteReason.Other"),
                             {{"%error", wxString::FromUTF8(std::strerror(error))}});
 }
 

@@ -21,12 +21,12 @@ enum class NotKept {
     QuickSaveSlot,     // a quick-save slot's Save, with its name
 };
 
-// The cause of a failed write (an errno) in the user's words: of the program's own files and
-// of the photos an OK run writes.
-wxString OwnFileWriteReason(int error);
 // The text of a localization key: Translate's (the language loaded), or another's, as the
 // terminal's English.
 using TextOfKey = wxString (*)(const char* key);
+// The cause of a failed write (an errno) in the user's words (in `words`: the terminal's are
+// TerminalText): of the program's own files and of the photos an OK run writes.
+wxString OwnFileWriteReason(int error, TextOfKey words = Translate);
 // The English text of a key of the program's own document (@IPMHost), whatever language the
 // window speaks: the terminal's words. Read from the document at each call, so that it keeps
 // no table beside the window's and may be called from any thread.

@@ -99,7 +99,12 @@ std::vector<std::string> SampleCopies(const std::string& programFolder, SampleNo
     platform::RemoveUnusedFolders(cache, "samples-");
     platform::FolderCopy made = platform::CopyIntoNewFolder(samples, cache, "samples-");
     if (made.files.empty()) {
-        std::cerr << "talvane: the sample photographs could not be copied: " << made.message << "\n";
+        // A file too large is told as the window tells it: the limit the program runs under
+        // names the size it allows, which the system's own words do not.
+        std::cerr << "talvane: the sample photographs could not be copied: "
+                  << (made.error == EFBIG ? "into " + cache + ": " + OwnFileWriteReason(EFBIG, TerminalText).utf8_string()
+                                          : made.message)
+                  << "\n";
         *note = {cache, made.error ? made.error : EIO};
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/OwnFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
 
 #include <wx/log.h>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -104,7 +106,13 @@ int WhyNoFileIn(const std::string& folder) {
 }
 
 std::string NotMade(const std::string& what, const std::string& path, int error) {
-    return "could not make " + what + " " + path + (error ? std::string(": ") + std::strerror(error) : std::string());
+    std::string why = error ? std::strerror(error) : "";
+    // Past a limit the program runs under (ulimit -f, 0 too), the limit is the cause to name:
+    // the system's "File too large" reads as a file system's.
+    if (const std::optional<uint64_t> limit = FileSizeLimit(); error == EFBIG && limit)
+        why = "the limit this program runs under lets it write files of at most " + std::to_string(*limit) +
+              " bytes (ulimit -f)";
+    return "could not make " + what + " " + path + (why.empty() ? std::string() : ": " + why);
 }
 
 }  // namespace platform::instance

@@ -378,14 +378,20 @@ TEST_F(FileSizeLimit, AStartPastItBeforeItsFirstPhotoNamesIt) {
             Translate("@IPMHost.WarningsErrors.WindowPlaceNotSaved"),
             {{"%file", wxString::FromUTF8(dir_.File("config/talvane/settings.conf"))}, {"%reason", PastTheLimit(0)}})
             .utf8_string();
+    // The terminal names the limit too, in English, where the system would say "File too large".
+    const auto samplesNotCopied = [&](rlim_t limit) {
+        return "talvane: the sample photographs could not be copied: into " + dir_.File("cache/talvane") +
+               ": the file is too large for the limit this program runs under: it may write files of at most " +
+               (limit ? std::to_string(limit / 1000) + " kB" : std::string("0 bytes")) + " (ulimit -f)\n";
+    };
     const struct Case {
         rlim_t limit;
         bool photo;
         std::string told;      // the start's message
         std::string terminal;  // a line of the terminal's
     } cases[] = {
-        {65536, false, copyFailed(65536), std::string(": ") + std::strerror(EFBIG) + "\n"},
-        {0, false, copyFailed(0), std::string(": ") + std::strerror(EFBIG) + "\n"},
+        {65536, false, copyFailed(65536), samplesNotCopied(65536)},
+        {0, false, copyFailed(0), samplesNotCopied(0)},
         {0, true, noPhoto,
          "talvane: could not open " + harbour_ +
              ": no working copy can be written in the temporary folder: the limit this program runs under lets it "
@@ -414,6 +420,11 @@ TEST_F(FileSizeLimit, AStartPastItBeforeItsFirstPhotoNamesIt) {
         if (c.limit == 0) {
             EXPECT_NE(started.Output().find(AsLogged(settingsNotSaved)), std::string::npos)
                 << settingsNotSaved << "\n" << started.Output();
+            // Not even the lock file takes its few bytes.
+            EXPECT_NE(started.Output().find("lets it write files of at most 0 bytes (ulimit -f); this window takes no "
+                                            "images from later starts"),
+                      std::string::npos)
+                << started.Output();
         }
         if (HasFailure()) break;  // the next case would wait out its guard the same way
     }
