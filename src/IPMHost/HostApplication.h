@@ -66,8 +66,8 @@ public:
         bool laterStart = false;
         bool presented = false;  // the running program answered the request for its window
         // It answered, but not every image was taken: the window is asked for (AskForWindow)
-        // once the later start has said why, so that the keyboard goes to the window, not to
-        // nowhere, when that message is closed.
+        // once the later start has said why in a message of its own, so that the keyboard goes
+        // to the window, not to nowhere, when that message is closed.
         bool askForWindowAfterReport = false;
         // The user stopped waiting for the running program (its paths not yet answered are
         // Lost, Cancelled or Unanswered).

@@ -822,8 +822,6 @@ bool IPMHostDialog::HasTopLevelChild() const {
     return false;
 }
 
-void IPMHostDialog::ShowError(const wxString& message) { ShowErrorMessage(this, message); }
-
 void IPMHostDialog::OnLoadProgressTimer(wxTimerEvent&) {
     if (!callbacks_ || !callbacks_->GetLoadProgress) return;
     double progress = 0;
@@ -849,14 +847,29 @@ void IPMHostDialog::ReportLoadFailure(const std::string& path, int loadResult, b
 }
 
 void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
-    // While an image loads the message waits for the load's end (the image switching calls
+    // One message at a time: files that fail while it is up (another later start's) join it.
+    // While an image loads a new message waits for the load's end (the image switching calls
     // ShowLoadFailures then) instead of posting itself again and again.
-    if (loadFailures_.Notify(switching_.Loading())) ShowLoadFailures();
+    switch (loadFailures_.Notify(switching_.Loading())) {
+    case LoadFailures::Tell::Show: ShowLoadFailures(); break;
+    case LoadFailures::Tell::Join:
+        if (loadFailureMessage_) loadFailureMessage_->SetMessage(LoadFailuresText());
+        break;
+    case LoadFailures::Tell::Nothing: break;
+    }
+}
+
+wxString IPMHostDialog::LoadFailuresText() {
+    const wxString root = images_ ? platform::DisplayName(images_->WorkingCopyRoot()) : wxString();
+    return LoadFailedMessage(loadFailures_.Take(), root);
 }
 
 void IPMHostDialog::ShowLoadFailures() {
-    const wxString root = images_ ? platform::DisplayName(images_->WorkingCopyRoot()) : wxString();
-    ShowError(LoadFailedMessage(loadFailures_.Take(), root));
+    MessageDialog message(this, Translate("@IPMHost.WarningsErrors.TitleError"), LoadFailuresText(), 0);
+    loadFailureMessage_ = &message;
+    message.ShowModal();
+    loadFailureMessage_ = nullptr;
+    loadFailures_.Closed();
 }
 
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
