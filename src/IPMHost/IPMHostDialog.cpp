@@ -748,7 +748,7 @@ void IPMHostDialog::OnOK(wxCommandEvent&) {
     okSequence_.PressOk();
     jobManager_->Pause();
     StopTimers();
-    if (owner_) owner_->MainWindowEnding();
+    if (owner_) owner_->MainWindowEnding(true);
     NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
     next.SetInt(OkSequence::kOkPressed);
     wxQueueEvent(GetEventHandler(), next.Clone());
@@ -762,7 +762,7 @@ void IPMHostDialog::CloseDialog() {
         closing_.RequestClose(HasTopLevelChild(), (jobManager_ && jobManager_->IsBusy()) || switching_.Loading());
     if (action == WindowClosing::Action::None) return;
     SaveSettings(true);
-    if (owner_) owner_->MainWindowEnding();
+    if (owner_) owner_->MainWindowEnding(false);
     if (action == WindowClosing::Action::Defer) {
         jobManager_->Pause();  // no further job starts; the one in flight closes the window
         return;
@@ -984,6 +984,12 @@ std::optional<wxRect> MainWindow::RunArea() const {
         if (dynamic_cast<const ApertureProgressBar*>(child)) return child->GetScreenRect();
         if (!over && child->IsTopLevel()) over = child->GetScreenRect();
     }
+    // From the moment OK is pressed the run is on its way, its dialog not shown yet (it waits
+    // for the preview's job in flight): where that dialog will stand, at its size without a
+    // message.
+    const int ok = window_->GetOkSequence().GetState();
+    if (!over && ok >= OkSequence::kWaiting && ok <= OkSequence::kRunning)
+        return geometry::CentredOver(window_.get(), wxSize(progresslayout::kWidth, progresslayout::kBaseHeight));
     return over;
 }
 

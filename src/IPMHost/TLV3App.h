@@ -92,8 +92,8 @@ public:
     int OnExit() override;
     // After an OK run: 0 when every image was written, 1 otherwise.
     void SetRunExitCode(int code) { runExitCode_ = code; }
-    void MainWindowEnding() override {
-        if (host_) host_->SetClosing();
+    void MainWindowEnding(bool writes) override {
+        if (host_) host_->SetClosing(writes);
     }
     void RunEnded(int exitStatus) override { SetRunExitCode(exitStatus); }
     void FollowModifierKeys(ModifierKeysTarget* target) override { SetPreviewTarget(target); }
