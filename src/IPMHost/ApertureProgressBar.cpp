@@ -135,17 +135,7 @@ void ApertureProgressBar::OnSize(wxSizeEvent& event) {
     });
 }
 
-void ApertureProgressBar::CentreOverParent() {
-    wxWindow* parent = GetParent();
-    const bool overParent = parent && parent->IsShownOnScreen();
-    const wxRect work = geometry::WorkArea(overParent ? parent : this);
-    // Where the main window's client area is, as the display server has it: the position
-    // the toolkit last heard from a window manager may be stale. Without it, the screen's.
-    const wxRect area = overParent ? wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize()) : work;
-    const wxRect centred(area.GetPosition() + (area.GetSize() - wanted_) / 2, wanted_);
-    // On the screen whole, however the main window lies: its buttons must be within reach.
-    Move(geometry::FitInside(centred, work).GetPosition());
-}
+void ApertureProgressBar::CentreOverParent() { Move(geometry::CentredOver(GetParent(), wanted_).GetPosition()); }
 
 void ApertureProgressBar::Relayout() {
     const bool message = run_ && run_->MessageState() != BatchRun::kNoMessage;

@@ -279,7 +279,7 @@ platform::ForwardReply HostApplication::ReceivePath(const std::string& path) {
             r.runArea = platform::ScreenRect{area->x, area->y, area->width, area->height};
         return r;
     };
-    if (images_->PoolLent()) return refused(platform::Refusal::Writing);
+    if (images_->PoolLent() || writes_) return refused(platform::Refusal::Writing);
     if (closing_) return refused(platform::Refusal::Closing);
     bool listed = false;
     platform::RemoveLeftoverTemporaries(path);

@@ -66,8 +66,8 @@ public:
         bool laterStart = false;
         bool presented = false;  // the running program answered the request for its window
         // It answered, but not every image was taken: the window is asked for (AskForWindow)
-        // once the later start has said why, so that the keyboard goes to the window, not to
-        // nowhere, when that message is closed.
+        // once the later start has said why in a message of its own, so that the keyboard goes
+        // to the window, not to nowhere, when that message is closed.
         bool askForWindowAfterReport = false;
         // The user stopped waiting for the running program (its paths not yet answered are
         // Lost, Cancelled or Unanswered).
@@ -91,10 +91,14 @@ public:
     // makes none); the port stays the caller's.
     StartResult Start(const std::vector<std::string>& paths, const std::function<MainWindowPort*()>& makePort);
 
-    // The main window tells the application that OK or Cancel is under way: from then on
-    // images handed over by later starts are refused, saying whether the window writes its
-    // photos or closes, and the sender waits for its end.
-    void SetClosing() { closing_ = true; }
+    // The main window tells the application that OK (`writes`) or Cancel is under way: from
+    // then on images handed over by later starts are refused, saying whether the window writes
+    // its photos (from the moment OK is pressed, before its run has the pool) or closes, and
+    // the sender waits for its end.
+    void SetClosing(bool writes = false) {
+        closing_ = true;
+        writes_ = writes_ || writes;
+    }
 
     // A path handed over by a later start (the channel's receiver).
     platform::ForwardReply ReceivePath(const std::string& path);
@@ -146,4 +150,5 @@ private:
     // Images refused while no window could show them, each with its LoadResult.
     std::vector<std::pair<std::string, int>> failures_;
     bool closing_ = false;
+    bool writes_ = false;  // OK was pressed
 };

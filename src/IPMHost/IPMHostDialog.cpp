@@ -748,7 +748,7 @@ void IPMHostDialog::OnOK(wxCommandEvent&) {
     okSequence_.PressOk();
     jobManager_->Pause();
     StopTimers();
-    if (owner_) owner_->MainWindowEnding();
+    if (owner_) owner_->MainWindowEnding(true);
     NotificationEvent next(EVT_NOTIFICATION, kIdFilterJob);
     next.SetInt(OkSequence::kOkPressed);
     wxQueueEvent(GetEventHandler(), next.Clone());
@@ -762,7 +762,7 @@ void IPMHostDialog::CloseDialog() {
         closing_.RequestClose(HasTopLevelChild(), (jobManager_ && jobManager_->IsBusy()) || switching_.Loading());
     if (action == WindowClosing::Action::None) return;
     SaveSettings(true);
-    if (owner_) owner_->MainWindowEnding();
+    if (owner_) owner_->MainWindowEnding(false);
     if (action == WindowClosing::Action::Defer) {
         jobManager_->Pause();  // no further job starts; the one in flight closes the window
         return;
@@ -822,8 +822,6 @@ bool IPMHostDialog::HasTopLevelChild() const {
     return false;
 }
 
-void IPMHostDialog::ShowError(const wxString& message) { ShowErrorMessage(this, message); }
-
 void IPMHostDialog::OnLoadProgressTimer(wxTimerEvent&) {
     if (!callbacks_ || !callbacks_->GetLoadProgress) return;
     double progress = 0;
@@ -849,14 +847,29 @@ void IPMHostDialog::ReportLoadFailure(const std::string& path, int loadResult, b
 }
 
 void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
-    // While an image loads the message waits for the load's end (the image switching calls
+    // One message at a time: files that fail while it is up (another later start's) join it.
+    // While an image loads a new message waits for the load's end (the image switching calls
     // ShowLoadFailures then) instead of posting itself again and again.
-    if (loadFailures_.Notify(switching_.Loading())) ShowLoadFailures();
+    switch (loadFailures_.Notify(switching_.Loading())) {
+    case LoadFailures::Tell::Show: ShowLoadFailures(); break;
+    case LoadFailures::Tell::Join:
+        if (loadFailureMessage_) loadFailureMessage_->SetMessage(LoadFailuresText());
+        break;
+    case LoadFailures::Tell::Nothing: break;
+    }
+}
+
+wxString IPMHostDialog::LoadFailuresText() {
+    const wxString root = images_ ? platform::DisplayName(images_->WorkingCopyRoot()) : wxString();
+    return LoadFailedMessage(loadFailures_.Take(), root);
 }
 
 void IPMHostDialog::ShowLoadFailures() {
-    const wxString root = images_ ? platform::DisplayName(images_->WorkingCopyRoot()) : wxString();
-    ShowError(LoadFailedMessage(loadFailures_.Take(), root));
+    MessageDialog message(this, Translate("@IPMHost.WarningsErrors.TitleError"), LoadFailuresText(), 0);
+    loadFailureMessage_ = &message;
+    message.ShowModal();
+    loadFailureMessage_ = nullptr;
+    loadFailures_.Closed();
 }
 
 void IPMHostDialog::OnFilterJobEvent(wxCommandEvent& event) {
@@ -971,6 +984,12 @@ std::optional<wxRect> MainWindow::RunArea() const {
         if (dynamic_cast<const ApertureProgressBar*>(child)) return child->GetScreenRect();
         if (!over && child->IsTopLevel()) over = child->GetScreenRect();
     }
+    // From the moment OK is pressed the run is on its way, its dialog not shown yet (it waits
+    // for the preview's job in flight): where that dialog will stand, at its size without a
+    // message.
+    const int ok = window_->GetOkSequence().GetState();
+    if (!over && ok >= OkSequence::kWaiting && ok <= OkSequence::kRunning)
+        return geometry::CentredOver(window_.get(), wxSize(progresslayout::kWidth, progresslayout::kBaseHeight));
     return over;
 }
 

@@ -39,6 +39,7 @@ class PreviewBuffer;
 class PreviewChildGenericControlPoint;
 struct SaveFaults;
 class DialogButtonPanel;
+class MessageDialog;
 class DynamicParametersHostIPM;
 class FilterModuleManager;
 class FilterObjectPreview;
@@ -87,11 +88,13 @@ public:
     // Every way of closing (Cancel, Escape, the window manager) comes here.
     void CloseDialog();
     void SaveSettings(bool closing);
-    void ShowError(const wxString& message);
     bool HasTopLevelChild() const;
     // Collects a file that failed to load, given by its path's bytes (the message names it
-    // by its name alone); `last` posts the message's notification.
+    // by its name alone); `last` posts the message's notification. Files that fail while the
+    // message is up join it.
     void ReportLoadFailure(const std::string& path, int loadResult, bool last);
+    // The message naming the files that failed to load, while it is up.
+    MessageDialog* GetLoadFailureMessage() const { return loadFailureMessage_; }
     // The button row and its labels follow the image list.
     void OnImageCountChanged(int count);
 
@@ -178,6 +181,8 @@ private:
     // The current image's file name and information, computed and shown under the preview.
     void ShowPaneLabels();
     void ShowLoadFailures();
+    // The load-failure message's text for the files it names from now.
+    wxString LoadFailuresText();
 
     // --- what the window is built with ---
     DynamicParametersHostIPM* parameters_ = nullptr;
@@ -230,6 +235,7 @@ private:
     WindowClosing closing_;
     OkSequence okSequence_{closing_.End()};  // one end for OK and every close
     LoadFailures loadFailures_;
+    MessageDialog* loadFailureMessage_ = nullptr;  // while it is up
     // The 1/8 filtered buffer changed since the histogram was last taken from it.
     bool histogramStale_ = true;
     std::vector<wxAcceleratorEntry> accelerators_;

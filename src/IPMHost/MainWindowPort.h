@@ -20,8 +20,9 @@ struct SaveFaults;
 class MainWindowOwner {
 public:
     virtual ~MainWindowOwner() = default;
-    // OK or Cancel is under way: from now on images handed over by later starts are refused.
-    virtual void MainWindowEnding() = 0;
+    // OK (`writes`: the window is to write its photos) or Cancel is under way: from now on
+    // images handed over by later starts are refused.
+    virtual void MainWindowEnding(bool writes) = 0;
     // The OK run has ended: 0 when every image was written, 1 otherwise.
     virtual void RunEnded(int exitStatus) = 0;
     // The window that follows the modifier keys the application watches; null when it goes.
@@ -51,7 +52,7 @@ public:
     virtual void OnImageCountChanged(int count) = 0;
     // Brings the window to the front (another start handed over images).
     virtual void Raise() = 0;
-    // Where the OK run shows its progress on the screen while it runs (its dialog); none
-    // otherwise.
+    // Where the OK run shows its progress on the screen (its dialog, or where the dialog will
+    // stand from the moment OK is pressed); none otherwise.
     virtual std::optional<wxRect> RunArea() const { return std::nullopt; }
 };

@@ -171,8 +171,8 @@ bool TLV3App::OnInit() {
         exitCode_ = r.exitCode;
         if (r.laterStart) ReportHandedOver(r, paths.size());
         if (r.stopped) ReportStopped(r);
-        if (!r.notTaken.empty()) ReportNotTaken(r);
-        if (r.askForWindowAfterReport) host_->AskForWindow();
+        const bool told = !r.notTaken.empty() && ReportNotTaken(r);
+        if (r.askForWindowAfterReport && told) host_->AskForWindow();
         wait_->End();
         return false;
     }
@@ -303,11 +303,11 @@ void TLV3App::ReportStopped(const HostApplication::StartResult& r) {
     }
 }
 
-void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
+bool TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
     std::vector<std::pair<std::string, platform::ForwardReply>> notTaken;
     for (const auto& entry : r.notTaken)
         if (!StoppedFor(entry.second)) notTaken.push_back(entry);
-    if (notTaken.empty()) return;
+    if (notTaken.empty()) return false;
     // The terminal gets the paths' own bytes, then why and what to do.
     for (const auto& [path, reply] : notTaken)
         std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
@@ -315,12 +315,20 @@ void TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
         std::cerr << "talvane: the window already open could not open them; its own message there says why\n";
     for (const LossWords& w : kLossWords)
         if (AnyLost(notTaken, w.loss)) std::cerr << "talvane: " << w.terminal << "\n";
+    // Photos the window took but could not open are named in its own message, one at a time
+    // however many starts bring such photos: a box of this start's beside it would be a
+    // second message to answer for the same photos.
+    const bool failedAll = std::all_of(notTaken.begin(), notTaken.end(), [](const auto& p) {
+        return p.second.kind == platform::ForwardReply::Failed;
+    });
+    if (failedAll) return false;
     host_->PrepareTexts();
     PaintPictures();
     // The program's own message box: it breaks long names, and where the list is taller than
     // the screen's work area it scrolls, its reason and its button on the screen.
     MessageDialog dialog(nullptr, GetAppDisplayName(), NotTakenMessage(notTaken), 0);
     dialog.ShowModal();
+    return true;
 }
 
 int TLV3App::OnRun() {

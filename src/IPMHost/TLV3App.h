@@ -92,8 +92,8 @@ public:
     int OnExit() override;
     // After an OK run: 0 when every image was written, 1 otherwise.
     void SetRunExitCode(int code) { runExitCode_ = code; }
-    void MainWindowEnding() override {
-        if (host_) host_->SetClosing();
+    void MainWindowEnding(bool writes) override {
+        if (host_) host_->SetClosing(writes);
     }
     void RunEnded(int exitStatus) override { SetRunExitCode(exitStatus); }
     void FollowModifierKeys(ModifierKeysTarget* target) override { SetPreviewTarget(target); }
@@ -121,7 +121,9 @@ private:
     void ReportHandedOver(const HostApplication::StartResult& r, size_t given);
     // The user stopped waiting: which paths are not opened, and which may still open.
     void ReportStopped(const HostApplication::StartResult& r);
-    void ReportNotTaken(const HostApplication::StartResult& r);
+    // The paths the running program did not take, on the terminal and, unless its window names
+    // them all in its own message, in a message of this start's; true when that was shown.
+    bool ReportNotTaken(const HostApplication::StartResult& r);
     // A note over the main window once it opens.
     void ShowStartNote(const wxString& note);
     // The main window, or the dialog open over it, to the front with the keyboard, as a later

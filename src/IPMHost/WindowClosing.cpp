@@ -13,23 +13,31 @@ WindowClosing::Action WindowClosing::RequestOk(bool loading, int layer, bool dis
     return end_.Take(layer != 0 ? PendingEnd::kOkWithLayer : PendingEnd::kOk) ? Action::StartOk : Action::None;
 }
 
-bool LoadFailures::Notify(bool loading) {
+LoadFailures::Tell LoadFailures::Notify(bool loading) {
+    // Joining the message that is up posts nothing, whatever loads.
+    if (up_) return failures_.empty() ? Tell::Nothing : Tell::Join;
     if (loading) {
         waiting_ = true;
-        return false;
+        return Tell::Nothing;
     }
     waiting_ = false;
-    return !failures_.empty();
+    return failures_.empty() ? Tell::Nothing : Tell::Show;
 }
 
 bool LoadFailures::LoadingEnded() {
     if (!waiting_) return false;
     waiting_ = false;
-    return !failures_.empty();
+    return !up_ && !failures_.empty();
 }
 
 std::vector<FileFailure> LoadFailures::Take() {
-    std::vector<FileFailure> taken;
-    taken.swap(failures_);
-    return taken;
+    told_.insert(told_.end(), failures_.begin(), failures_.end());
+    failures_.clear();
+    up_ = true;
+    return told_;
+}
+
+void LoadFailures::Closed() {
+    up_ = false;
+    told_.clear();
 }

@@ -40,21 +40,31 @@ private:
     PendingEnd end_;
 };
 
-// Files that failed to load, reported in one message. A failure that arrives while an
-// image is loading waits for the load's end instead of being posted again and again.
+// Files that failed to load, told in one message at a time: files that fail while it is up
+// (each later start's) join it, as the files of one start are told together. A failure that
+// arrives while an image is loading and no message is up waits for the load's end instead of
+// being posted again and again.
 class LoadFailures {
 public:
+    enum class Tell {
+        Nothing,  // it waits for the load's end, or names no file (an earlier message took them all)
+        Show,     // a message now, naming Take()
+        Join,     // the message that is up names Take() now
+    };
     void Add(const wxString& name, int result) { failures_.push_back({name, result}); }
-    // The failure notification: true when the message is to be shown now (then Take()),
-    // false when it waits for the load's end or names no file (an earlier message took
-    // them all).
-    bool Notify(bool loading);
+    // The failure notification.
+    Tell Notify(bool loading);
     // Loading ended: true when a waiting message is to be shown now.
     bool LoadingEnded();
-    // The files for the message, each with its reason; the list is empty afterwards.
+    // The files of the message that is up from now (or was already), each with its reason:
+    // those it named and those that failed since.
     std::vector<FileFailure> Take();
+    // The message was answered: the next failure has one of its own.
+    void Closed();
 
 private:
-    std::vector<FileFailure> failures_;
+    std::vector<FileFailure> failures_;  // not told yet
+    std::vector<FileFailure> told_;      // in the message that is up
+    bool up_ = false;
     bool waiting_ = false;
 };

@@ -20,8 +20,8 @@ namespace {
 constexpr int kFromEnter = 2;  // the field's navigation event for Enter
 }
 
-void LayOutMessage(DialogBase* dialog, MessageText* text, const wxString& message, const wxBitmap& icon,
-                   bool iconShown, wxWindow* field, wxWindow* buttons) {
+int LayOutMessage(DialogBase* dialog, MessageText* text, const wxString& message, const wxBitmap& icon,
+                  bool iconShown, wxWindow* field, wxWindow* buttons) {
     // The text keeps room round it for the keyboard's frame: the margins give that room back,
     // so the lines stand where a plain label's would.
     constexpr int kIn = MessageText::kInset;
@@ -48,22 +48,28 @@ void LayOutMessage(DialogBase* dialog, MessageText* text, const wxString& messag
 
     // The lines are broken to the width the first layout leaves them (the toolkit's own
     // wrapping breaks only at spaces: a long path, or Japanese, would run past the edge), and
-    // the dialog fits round them. Taller than the work area, the text scrolls within what the
-    // area leaves it, and the buttons stay on the screen.
+    // the dialog fits round them.
     dialog->Layout();
     const int room =
         dialog->GetClientSize().x - dialog->GetSkin().LeftWidth() - dialog->GetSkin().RightWidth() - 34 - iconRoom;
     const int width = room > 0 ? room + 2 * kIn : std::numeric_limits<int>::max();
+    FitMessage(dialog, text, message, width);
+    dialog->CentreOnScreen(wxBOTH);
+    return width;
+}
+
+void FitMessage(DialogBase* dialog, MessageText* text, const wxString& message, int width) {
+    // Taller than the work area, the text scrolls within what the area leaves it, and the
+    // buttons stay on the screen. Measured before the dialog takes its size: a shown dialog
+    // that grew past the screen for a moment would be moved by the window manager.
     text->SetMessage(message, width, std::numeric_limits<int>::max());
-    dialog->Fit();
-    const int over = dialog->GetSize().y - geometry::WorkArea(dialog).height;
+    const int over = dialog->GetBestSize().y - geometry::WorkArea(dialog).height;
     if (over > 0) {
         // Never lower than a few lines, however small the screen.
-        const int least = 3 * text->GetLines()->GetCharHeight() + 2 * kIn;
+        const int least = 3 * text->GetLines()->GetCharHeight() + 2 * MessageText::kInset;
         text->SetMessage(message, width, std::max(text->GetBestSize().y - over, least));
-        dialog->Fit();
     }
-    dialog->CentreOnScreen(wxBOTH);
+    dialog->Fit();
 }
 
 void DrawMessageGround(wxDC& dc, const wxRect& r, const wxColour& ground, const wxBitmap* icon) {
@@ -108,7 +114,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
     if (style == 1 || style == 3 || style == 5) specs[notAgain.kind] = &notAgain;
     panel_ = new DialogButtonPanel(this, specs, 2);
 
-    LayOutMessage(this, text_, message, icon, style != 6, textField, panel_);
+    lineWidth_ = LayOutMessage(this, text_, message, icon, style != 6, textField, panel_);
 
     Bind(wxEVT_CHAR_HOOK, &MessageDialog::OnCharHook, this);
     Bind(wxEVT_NAVIGATION_KEY, &MessageDialog::OnNavigationKey, this);
@@ -117,6 +123,15 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& title, const wxSt
 
 void MessageDialog::SetText(const wxString& text) {
     if (textField) textField->SetValue(text);
+}
+
+void MessageDialog::SetMessage(const wxString& message) {
+    const wxRect was = GetRect();
+    FitMessage(this, text_, message, lineWidth_);
+    const wxSize size = GetSize();
+    Move(geometry::FitInside(wxRect(was.GetPosition() + (was.GetSize() - size) / 2, size), geometry::WorkArea(this))
+             .GetPosition());
+    Refresh();
 }
 
 wxStaticText* MessageDialog::GetMessage() const { return text_->GetLines(); }

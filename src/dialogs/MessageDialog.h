@@ -13,10 +13,14 @@ class wxStaticText;
 // The program's messages as they look, for dialogs of this kind with buttons of their own (a
 // later start's waiting window, say). LayOutMessage lays out in `dialog` the icon's room (none
 // unless `iconShown`), the text beside it, the field below (may be null) and the button row;
-// breaks the message's lines to the width that leaves them and fits the dialog round them.
-// Taller than the work area, the text scrolls, and the buttons stay on the screen.
-void LayOutMessage(DialogBase* dialog, MessageText* text, const wxString& message, const wxBitmap& icon,
-                   bool iconShown, wxWindow* field, wxWindow* buttons);
+// breaks the message's lines to the width that leaves them and fits the dialog round them,
+// centred on the screen. Taller than the work area, the text scrolls, and the buttons stay on
+// the screen. Answers the width the lines are broken to.
+int LayOutMessage(DialogBase* dialog, MessageText* text, const wxString& message, const wxBitmap& icon,
+                  bool iconShown, wxWindow* field, wxWindow* buttons);
+// Shows `message` in the text of a dialog laid out so, its lines broken to `width`, and fits
+// the dialog round it; taller than the work area, the text scrolls.
+void FitMessage(DialogBase* dialog, MessageText* text, const wxString& message, int width);
 // Paints a message's ground inside the frame `r`, with its icon (none when null).
 void DrawMessageGround(wxDC& dc, const wxRect& r, const wxColour& ground, const wxBitmap* icon);
 
@@ -29,6 +33,10 @@ public:
 
     void SetText(const wxString& text);
     wxString GetText() const;
+    // Shows `message` in place of the one shown (a list that grew while the message was up),
+    // its lines broken as the first one's were; the dialog grows about its middle, on the
+    // screen whole, and a list taller than the work area scrolls.
+    void SetMessage(const wxString& message);
 
     // Asks for a line of text; `text` receives the field's text whatever the result.
     // Answers 5101 when cancelled.
@@ -61,5 +69,6 @@ private:
     int style = 0;
     wxBitmap icon;
     MessageText* text_ = nullptr;
+    int lineWidth_ = 0;  // the width the message's lines are broken to
     DialogButtonPanel* panel_ = nullptr;
 };

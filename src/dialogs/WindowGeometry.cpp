@@ -249,6 +249,14 @@ wxRect WorkAreaAt(const wxPoint& point) {
     return index != wxNOT_FOUND ? wxDisplay(static_cast<unsigned>(index)).GetClientArea() : wxDisplay().GetClientArea();
 }
 
+wxRect CentredOver(const wxWindow* parent, const wxSize& size) {
+    const bool over = parent && parent->IsShownOnScreen();
+    const wxRect work = WorkArea(parent);
+    const wxRect area = over ? wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize()) : work;
+    // On the screen whole, however the parent lies: its buttons must be within reach.
+    return FitInside(wxRect(area.GetPosition() + (area.GetSize() - size) / 2, size), work);
+}
+
 wxRect Restore(const StoredGeometry& stored, const Displays& displays, const wxSize& minSize,
                double fractionWidth, double fractionHeight) {
     const int dw = displays.primary.x, dh = displays.primary.y;

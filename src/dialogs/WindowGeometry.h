@@ -113,5 +113,10 @@ private:
 wxRect WorkArea(const wxWindow* window);
 // The work area of the display that holds the point.
 wxRect WorkAreaAt(const wxPoint& point);
+// Where a dialog of `size` stands centred over `parent`'s client area, wholly inside the work
+// area, with the client area where the display server has it (the place the toolkit last heard
+// from a window manager may be stale); centred on the work area where the parent is not on the
+// screen.
+wxRect CentredOver(const wxWindow* parent, const wxSize& size);
 
 }  // namespace geometry

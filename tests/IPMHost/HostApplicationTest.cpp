@@ -704,27 +704,41 @@ TEST(HostApplication, ALaterStartThatIsRefusedWaitsForTheWindowsEndAndThenOpensI
 }
 
 // Once OK or Cancel is under way a path handed over is refused, saying whether the window writes
-// its photos (the OK run has the pool) or closes. The reason travels with the answer; an answer
-// without one, or with one this start does not know, is still a refusal.
+// its photos (from the moment OK is pressed, before its run has the pool) or closes. The reason
+// travels with the answer; an answer without one, or with one this start does not know, is
+// still a refusal.
 TEST(HostApplication, ARefusalSaysWhetherTheWindowWritesItsPhotosOrCloses) {
     using platform::Refusal;
     Places p;
     const auto [a, b] = p.TwoPhotos();
+    // One window is cancelled (then its pool lent, as by a run), another has OK pressed.
+    ForwardReply closing, lent, okPressed, writing;
+    {
+        RecordingPort port;
+        HostApplication app(p.Options());
+        ASSERT_TRUE(app.Start({a}, &port).run);
+        app.SetClosing();
+        closing = app.ReceivePath(b);
+        app.Callbacks().LockPool(app.Callbacks().context);
+        lent = app.ReceivePath(b);
+        EXPECT_EQ(app.Images().ImageCount(), 1);
+    }
     RecordingPort port;
-    HostApplication app(p.Options());
-    ASSERT_TRUE(app.Start({a}, &port).run);
-    app.SetClosing();
-    const ForwardReply closing = app.ReceivePath(b);
-    app.Callbacks().LockPool(app.Callbacks().context);  // as the OK run does when it starts
-    const ForwardReply writing = app.ReceivePath(b);
-    for (const auto& [reply, why] : {std::pair{closing, Refusal::Closing}, std::pair{writing, Refusal::Writing}}) {
+    HostApplication ok(p.Options());
+    ASSERT_TRUE(ok.Start({a}, &port).run);
+    ok.SetClosing(true);  // OK pressed: its run waits for the preview's job in flight
+    okPressed = ok.ReceivePath(b);
+    ok.Callbacks().LockPool(ok.Callbacks().context);  // as the OK run does when it starts
+    writing = ok.ReceivePath(b);
+    EXPECT_EQ(ok.Images().ImageCount(), 1);
+    for (const auto& [reply, why] : {std::pair{closing, Refusal::Closing}, std::pair{okPressed, Refusal::Writing},
+                                     std::pair{writing, Refusal::Writing}, std::pair{lent, Refusal::Writing}}) {
         EXPECT_EQ(reply.kind, ForwardReply::Refused);
         EXPECT_EQ(int(reply.Why()), int(why));
         const ForwardReply back = platform::DecodeReply(platform::EncodeReply(reply));
         EXPECT_EQ(back.kind, ForwardReply::Refused);
         EXPECT_EQ(int(back.Why()), int(why));
     }
-    EXPECT_EQ(app.Images().ImageCount(), 1);
     for (const char* text : {"refused", "refused 7"}) {
         EXPECT_EQ(platform::DecodeReply(text).kind, ForwardReply::Refused) << text;
         EXPECT_EQ(int(platform::DecodeReply(text).Why()), int(Refusal::Unsaid)) << text;

@@ -794,12 +794,13 @@ TEST(WindowClosing, CancelDuringAJobClosesWhenItEnds) {
 }
 
 TEST(LoadFailures, AFailureDuringLoadingWaitsForItsEndAndIsShownOnce) {
+    using Tell = LoadFailures::Tell;
     LoadFailures f;
     EXPECT_FALSE(f.LoadingEnded());  // nothing waiting
     f.Add("a.jpg", LoadMemory);
-    EXPECT_FALSE(f.Notify(true));  // loading: no message yet, and nothing re-posted
+    EXPECT_EQ(f.Notify(true), Tell::Nothing);  // loading: no message yet, and nothing re-posted
     f.Add("b.jpg", LoadAccess);
-    EXPECT_FALSE(f.Notify(true));
+    EXPECT_EQ(f.Notify(true), Tell::Nothing);
     EXPECT_TRUE(f.LoadingEnded());
     EXPECT_FALSE(f.LoadingEnded());  // shown once
     const std::vector<FileFailure> taken = f.Take();
@@ -807,9 +808,38 @@ TEST(LoadFailures, AFailureDuringLoadingWaitsForItsEndAndIsShownOnce) {
     EXPECT_EQ(taken[0].name, "a.jpg");
     EXPECT_EQ(taken[0].result, LoadMemory);
     EXPECT_EQ(taken[1].result, LoadAccess);
-    EXPECT_TRUE(f.Take().empty());
+    f.Closed();
     // A second notification whose files an earlier message already named shows nothing.
-    EXPECT_FALSE(f.Notify(false));
+    EXPECT_EQ(f.Notify(false), Tell::Nothing);
     f.Add("c.jpg", LoadPages);
-    EXPECT_TRUE(f.Notify(false));  // not loading: at once
+    EXPECT_EQ(f.Notify(false), Tell::Show);  // not loading: at once
+}
+
+// One message at a time: files that fail while it is up join it (also while an image loads),
+// each named once, in the order they failed; once it is answered the next failure has its own.
+TEST(LoadFailures, FailuresWhileTheMessageIsUpJoinIt) {
+    using Tell = LoadFailures::Tell;
+    const auto names = [](const std::vector<FileFailure>& files) {
+        std::string joined;
+        for (const FileFailure& file : files) joined += file.name.utf8_string() + " ";
+        return joined;
+    };
+    LoadFailures f;
+    f.Add("a.jpg", LoadFileFormat);
+    ASSERT_EQ(f.Notify(false), Tell::Show);
+    EXPECT_EQ(names(f.Take()), "a.jpg ");
+    EXPECT_EQ(f.Notify(false), Tell::Nothing);  // up, with nothing new
+    f.Add("b.jpg", LoadFileFormat);
+    f.Add("c.jpg", LoadAccess);
+    EXPECT_EQ(f.Notify(false), Tell::Join);
+    EXPECT_EQ(names(f.Take()), "a.jpg b.jpg c.jpg ");
+    f.Add("d.jpg", LoadMemory);
+    EXPECT_EQ(f.Notify(true), Tell::Join) << "an image loading holds no joining back";
+    EXPECT_FALSE(f.LoadingEnded()) << "nothing waits for the load";
+    EXPECT_EQ(names(f.Take()), "a.jpg b.jpg c.jpg d.jpg ");
+    f.Closed();
+    EXPECT_EQ(f.Notify(false), Tell::Nothing);
+    f.Add("e.jpg", LoadPages);
+    EXPECT_EQ(f.Notify(false), Tell::Show);
+    EXPECT_EQ(names(f.Take()), "e.jpg ");
 }

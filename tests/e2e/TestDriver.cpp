@@ -145,6 +145,9 @@ int KeyCode(const std::string& name) {
 
 // The slowHandOver fault's milliseconds (0: none).
 int handOverDelayMs = 0;
+// The okOnHandOver fault: the window's OK is pressed as the first path is handed over, just
+// before the window answers it (a start made at the first moment of the run).
+bool okOnHandOver = false;
 
 SaveFaults* ParseFaults() {
     const char* text = std::getenv("TLV_DRIVE_FAULTS");
@@ -160,6 +163,7 @@ SaveFaults* ParseFaults() {
         else if (name == "failBeforeReplace") faults.failBeforeReplace = value != 0;
         else if (name == "writeProtected") faults.writeProtected = value;
         else if (name == "slowHandOver") handOverDelayMs = value;
+        else if (name == "okOnHandOver") okOnHandOver = value != 0;
         else std::fprintf(stderr, "driver: unknown fault %s\n", name.c_str());
     }
     return &faults;
@@ -636,9 +640,16 @@ void Install(TLV3App* app) {
     if (const char* note = std::getenv("TLV_DRIVE_NOTE")) app->SetStartNote(wxString::FromUTF8(note));
     Faults();  // reads slowHandOver too
     // Each path a later start hands over is logged: a test counts how often a later start asks.
-    app->SetHandOverFault([ms = handOverDelayMs] {
+    app->SetHandOverFault([ms = handOverDelayMs, app] {
         if (theDriver) theDriver->Log("a later start hands over a path");
         if (ms > 0) wxMilliSleep(ms);
+        auto* window = dynamic_cast<IPMHostDialog*>(app->GetTopWindow());
+        if (okOnHandOver && window) {
+            okOnHandOver = false;
+            wxCommandEvent ok(wxEVT_BUTTON, kIdOK);
+            ok.SetEventObject(window);
+            window->GetEventHandler()->ProcessEvent(ok);
+        }
     });
     const char* script = std::getenv("TLV_DRIVE");
     if (!script) return;

@@ -11,7 +11,9 @@
 //                     (failEncodeAtRow=N, failMetadata=1, failBeforeReplace=1, writeProtected=N),
 //                     and slowHandOver=MS: the window takes each path a later start hands
 //                     over MS milliseconds late, its GUI thread busy meanwhile (a loaded machine)
-//                     (each path handed over is logged: "a later start hands over a path")
+//                     (each path handed over is logged: "a later start hands over a path"),
+//                     and okOnHandOver=1: the window's OK is pressed as the first path is
+//                     handed over, before the window answers it
 //   TLV_DRIVE_NOTE    a note the program shows over its window as it opens, as it shows the
 //                     one on the sample photographs' copies at a start without images
 //   TLV_DRIVE_STEP_LIMIT  seconds a step may wait before the program ends with status 3

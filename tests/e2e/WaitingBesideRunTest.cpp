@@ -1,7 +1,7 @@
 // A later start during OK, on the smallest screen the program is made for (1024x768), under a
 // window manager: its waiting window and the run's progress dialog are both in sight, neither
-// over the other, both inside the work area. A waiting window for the window's end leaves the
-// keyboard to that window's question or note.
+// over the other, both inside the work area, however early in the run the start comes. A
+// waiting window for the window's end leaves the keyboard to that window's question or note.
 #include "Starts.h"
 #include "WindowManagerSupport.h"
 
@@ -44,15 +44,19 @@ TEST(WaitingBesideTheRun, DuringOkTheWaitingWindowAndTheProgressDialogAreBothInS
     e2e_wm::WindowManager wm;
     ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
-    // The run held at its question (its photo write-protected), its dialog as tall as a run's
+    // A later start at the first moment of the run: OK is pressed as its photo is handed over,
+    // before the window answers it and before the run's progress dialog is shown. The run is
+    // then held at its question (its photo write-protected), its dialog as tall as a run's
     // message makes it, until the test lets it go on with Retry.
-    const std::string held = dir.File("held"), go = dir.File("go"), placed = dir.File("placed");
+    const std::string ready = dir.File("ready"), held = dir.File("held"), go = dir.File("go"),
+                      placed = dir.File("placed");
     const std::string limit = "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count());
     Started first(dir, TLV_DRIVEN, dir.File("photos/photo-0.png"), dir.File("first.txt"),
-                  {"TLV_DRIVE=wait IPMHostDialog; waitshown; click #5100; wait #5116; layout Progress; touch " + held +
-                       "; waitfile " + go + "; click #5116",
-                   "TLV_DRIVE_FAULTS=writeProtected=1", "TLV_DRIVE_LOG=" + dir.File("first.log"), limit});
-    ASSERT_TRUE(Until([&] { return fs::exists(held) || first.Ended(); }) && first.running())
+                  {"TLV_DRIVE=wait IPMHostDialog; waitshown; touch " + ready + "; wait #5116; layout Progress; touch " +
+                       held + "; waitfile " + go + "; click #5116",
+                   "TLV_DRIVE_FAULTS=writeProtected=1,okOnHandOver=1", "TLV_DRIVE_LOG=" + dir.File("first.log"),
+                   limit});
+    ASSERT_TRUE(Until([&] { return fs::exists(ready) || first.Ended(); }) && first.running())
         << first.Output() << Text(dir.File("first.log"));
     // A later start with a photo: its waiting window, once the server shows it where the
     // program put it; then, the run over, it becomes the window and is cancelled.
@@ -60,8 +64,11 @@ TEST(WaitingBesideTheRun, DuringOkTheWaitingWindowAndTheProgressDialogAreBothInS
                   {"TLV_DRIVE=waiting; layout waitingWindow; touch " + placed +
                        "; wait IPMHostDialog; waitshown; click #5101",
                    "TLV_DRIVE_LOG=" + dir.File("later.log"), limit});
-    ASSERT_TRUE(Until([&] { return fs::exists(placed) || later.Ended(); }) && later.running())
-        << later.Output() << Text(dir.File("later.log"));
+    ASSERT_TRUE(Until([&] { return (fs::exists(placed) && fs::exists(held)) || later.Ended() || first.Ended(); }) &&
+                later.running() && first.running())
+        << later.Output() << Text(dir.File("later.log")) << first.Output() << Text(dir.File("first.log"));
+    // The window was to write its photos when it answered, and says so.
+    EXPECT_EQ(later.Output().rfind(WritingLine(first.pid(), "photo-1.png"), 0), 0u) << later.Output();
 
     const wxRect progress = Shown(first.pid(), "Progress");
     const wxRect waiting = Shown(later.pid(), "Talvane Pro 3.0");
@@ -136,11 +143,16 @@ TEST(WaitingBesideTheRun, EscapeTypedWhileTheWaitingWindowShowsAnswersTheRunsQue
         return later;
     };
 
-    // Clicked, a waiting window has the keyboard: Escape stops its start, and the run asks on.
+    // Made while the run asks, a waiting window stands clear of the question. Clicked, it has
+    // the keyboard: Escape stops its start, and the run asks on.
     const std::unique_ptr<Started> clicked = start("clicked", "photo-2.png", "");
     ASSERT_TRUE(clicked->running());
     const wxRect waiting = Shown(clicked->pid(), "Talvane Pro 3.0");
+    const wxRect progress = Shown(first.pid(), "Progress");
     ASSERT_FALSE(waiting.IsEmpty()) << "no waiting window on the screen";
+    ASSERT_FALSE(progress.IsEmpty()) << "no progress dialog on the screen";
+    EXPECT_FALSE(waiting.Intersects(progress))
+        << "the waiting window (" << Describe(waiting) << ") covers the run's question (" << Describe(progress) << ")";
     ASSERT_TRUE(ClickAt(waiting.GetPosition() + waiting.GetSize() / 2));
     ASSERT_TRUE(Until([&] { return HasKeyboard(clicked->pid(), "Talvane Pro 3.0") || clicked->Ended(); }) &&
                 clicked->running())
@@ -153,8 +165,6 @@ TEST(WaitingBesideTheRun, EscapeTypedWhileTheWaitingWindowShowsAnswersTheRunsQue
                                      std::to_string(first.pid()) + ")\ntalvane: not opened: photo-2.png\n");
     // The user clicks the question's dialog (on its left edge, clear of its buttons and of its
     // top corners' curves) to go on there.
-    const wxRect progress = Shown(first.pid(), "Progress");
-    ASSERT_FALSE(progress.IsEmpty()) << "no progress dialog on the screen";
     ASSERT_TRUE(ClickAt(wxPoint(progress.x + 4, progress.y + progress.height / 2)));
     ASSERT_TRUE(Until([&] { return HasKeyboard(first.pid(), "Progress") || first.Ended(); }) && first.running())
         << Text(dir.File("first.log"));

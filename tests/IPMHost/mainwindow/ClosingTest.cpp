@@ -11,7 +11,9 @@
 #include "controls/Notebook.h"
 #include "controls/RoundEdgeControls.h"
 #include "dialogs/DialogButtonPanel.h"
+#include "dialogs/MessageText.h"
 #include "dialogs/QuickSaveSlotPanel.h"
+#include "dialogs/WindowGeometry.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/Navigator.h"
 #include "support/NamedInText.h"
@@ -239,4 +241,70 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
                 << shown;
         }
     }
+}
+
+// One message at a time: files that fail while the message is up (later starts' photos) join
+// it, told as one start's files are; it grows about its middle and, longer than the screen's
+// work area, scrolls with its button on the screen. Once it is answered, the next failure has a
+// message of its own.
+TEST(MainWindowClosing, FailuresWhileTheLoadFailureMessageIsUpJoinIt) {
+    using tlv::test::NamedUtf8;
+    Scene scene;
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    const auto shownMessages = [] {
+        int shown = 0;
+        for (const wxWindow* top : wxTopLevelWindows) shown += dynamic_cast<const MessageDialog*>(top) && top->IsShown();
+        return shown;
+    };
+    const auto flat = [](MessageDialog* d) {
+        wxString text = d->GetMessage()->GetLabel();
+        text.Replace("\n", " ");
+        return text.utf8_string();
+    };
+    // The failures' notifications are handled here, inside the message's loop: each joins it.
+    // A message that came up over it instead is counted and ended by a timer of its own (the
+    // driver's does not tick while its action runs).
+    const auto joined = [&](MessageDialog* d) {
+        ASSERT_EQ(w->GetLoadFailureMessage(), d);
+        int over = 0;
+        wxTimer stray;
+        stray.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* m = dynamic_cast<MessageDialog*>(top); m && m != d && m->IsModal()) {
+                    ++over;
+                    m->EndModal(wxID_OK);
+                }
+        });
+        stray.Start(10);
+        const wxRect first = d->GetScreenRect();
+        w->ReportLoadFailure("/photos/b.gif", LoadFileFormat, true);
+        w->GetEventHandler()->ProcessPendingEvents();
+        ASSERT_EQ(over, 0) << "a second message came up over the first";
+        ASSERT_EQ(flat(d), "The following files could not be opened: " + NamedUtf8("a.jpg") +
+                               ": it holds several pages, and only a single picture can be written back " +
+                               NamedUtf8("b.gif") + ": its file format is not supported");
+        const wxRect grown = d->GetScreenRect();
+        EXPECT_GT(grown.height, first.height);
+        EXPECT_NEAR(grown.y + grown.height / 2.0, first.y + first.height / 2.0, 1.0);
+        // Many more: the list scrolls, and the dialog stays on the screen.
+        for (int i = 0; i < 150; ++i)
+            w->ReportLoadFailure("/photos/holiday-" + std::to_string(i) + ".gif", LoadFileFormat, true);
+        w->GetEventHandler()->ProcessPendingEvents();
+        EXPECT_EQ(over, 0);
+        EXPECT_EQ(shownMessages(), 1);
+        EXPECT_NE(flat(d).find(NamedUtf8("holiday-149.gif")), std::string::npos);
+        EXPECT_TRUE(d->GetMessageArea()->Scrolls());
+        EXPECT_TRUE(geometry::WorkArea(d).Contains(d->GetScreenRect())) << d->GetScreenRect().height;
+        tlv::test::SaveScreenshot(d, "mainwindow-load-failed-joined");
+    };
+    std::string second;
+    hosttest::ModalDriver driver({joined, [&](MessageDialog* d) { second = flat(d); }});
+    w->ReportLoadFailure("/photos/a.jpg", LoadPages, true);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return driver.Met() >= 1 && !w->GetLoadFailureMessage(); }));
+    w->ReportLoadFailure("/photos/c.png", LoadTransparency, true);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return !second.empty() && !w->GetLoadFailureMessage(); }));
+    EXPECT_EQ(driver.Met(), 2);
+    EXPECT_EQ(second,
+              "The file " + NamedUtf8("c.png") + " could not be opened because it contains transparency information.");
 }

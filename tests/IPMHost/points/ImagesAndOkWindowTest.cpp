@@ -195,9 +195,17 @@ TEST(OkWindow, OkRunsTheBatchDialogOverTheWindowAndWritesEveryImage) {
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { watch(); });
     poll.Start(5);
     Press(w, kIdOK);
+    // A later start's photo in the moment OK is pressed, before the dialog shows (the run waits
+    // for the preview's job): refused, for the window is to write its photos, and its waiting
+    // window told where the dialog will stand.
+    const platform::ForwardReply refused = s->App().ReceivePath(s->AddFile(3));
+    EXPECT_EQ(refused.kind, platform::ForwardReply::Refused);
+    EXPECT_EQ(int(refused.Why()), int(platform::Refusal::Writing));
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return s->Window() == nullptr; }));
     poll.Stop();
     EXPECT_TRUE(sawDialog);
+    ASSERT_TRUE(refused.runArea.has_value());
+    EXPECT_EQ(wxRect(refused.runArea->x, refused.runArea->y, refused.runArea->width, refused.runArea->height), dialog);
     // Centred over the main window, and inside it.
     EXPECT_TRUE(area.Contains(dialog));
     EXPECT_NEAR(dialog.x + dialog.width / 2.0, area.x + area.width / 2.0, 1.0);

@@ -21,12 +21,16 @@ namespace points {
 
 inline constexpr int kWidth = 120, kHeight = 80;
 
-// The window's owner as the application would be: here it only keeps the run's exit status.
+// The window's owner as the application would be: it tells the application that the window
+// ends, and keeps the run's exit status.
 class RecordingOwner : public MainWindowOwner {
 public:
-    void MainWindowEnding() override {}
+    void MainWindowEnding(bool writes) override {
+        if (app) app->SetClosing(writes);
+    }
     void RunEnded(int exitStatus) override { runStatus = exitStatus; }
     void FollowModifierKeys(ModifierKeysTarget*) override {}
+    HostApplication* app = nullptr;
     int runStatus = -1;  // -1 before a run
 };
 
@@ -45,6 +49,7 @@ public:
         o.owner = &owner_;
         o.saveFaults = &faults_;
         app_ = std::make_unique<HostApplication>(o);
+        owner_.app = app_.get();
         app_->Start(paths_, &port_);
     }
     ~AppScene() {
