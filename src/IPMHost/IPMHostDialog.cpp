@@ -848,9 +848,9 @@ void IPMHostDialog::ReportLoadFailure(const std::string& path, int loadResult, b
 
 void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
     // One message at a time: files that fail while it is up (another later start's) join it.
-    // While an image loads a new message waits for the load's end (the image switching calls
-    // ShowLoadFailures then) instead of posting itself again and again.
-    switch (loadFailures_.Notify(switching_.Loading())) {
+    // While an image loads, or another dialog is up, a new message waits for its end (the image
+    // switching, or the dialog's close, shows it then) instead of posting itself again and again.
+    switch (loadFailures_.Notify(switching_.Loading() || modals_.AnyUp())) {
     case LoadFailures::Tell::Show: ShowLoadFailures(); break;
     case LoadFailures::Tell::Join:
         if (loadFailureMessage_) loadFailureMessage_->SetMessage(LoadFailuresText());
@@ -862,6 +862,24 @@ void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
 wxString IPMHostDialog::LoadFailuresText() {
     const wxString root = images_ ? platform::DisplayName(images_->WorkingCopyRoot()) : wxString();
     return LoadFailedMessage(loadFailures_.Take(), root);
+}
+
+void IPMHostDialog::ShowWaitingLoadFailures() {
+    if (switching_.Loading() || modals_.AnyUp()) return;
+    if (loadFailures_.WaitEnded()) ShowLoadFailures();
+}
+
+int IPMHostDialog::ModalDialogs::Enter(wxDialog* dialog) {
+    up_.push_back(dialog);
+    return wxID_NONE;  // shown as ever
+}
+
+void IPMHostDialog::ModalDialogs::Exit(wxDialog* dialog) {
+    // A hook registered after this one may have answered for a dialog this one never saw open.
+    const auto it = std::find(up_.begin(), up_.end(), dialog);
+    if (it == up_.end()) return;
+    up_.erase(it);
+    if (up_.empty()) allClosed_();
 }
 
 void IPMHostDialog::ShowLoadFailures() {

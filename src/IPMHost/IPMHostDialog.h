@@ -21,6 +21,7 @@
 #include "preview/PreviewGeometry.h"
 
 #include <wx/accel.h>
+#include <wx/modalhook.h>
 #include <wx/arrstr.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -181,6 +182,8 @@ private:
     // The current image's file name and information, computed and shown under the preview.
     void ShowPaneLabels();
     void ShowLoadFailures();
+    // The failures that waited for a load or a dialog, once neither holds them.
+    void ShowWaitingLoadFailures();
     // The load-failure message's text for the files it names from now.
     wxString LoadFailuresText();
 
@@ -236,6 +239,22 @@ private:
     OkSequence okSequence_{closing_.End()};  // one end for OK and every close
     LoadFailures loadFailures_;
     MessageDialog* loadFailureMessage_ = nullptr;  // while it is up
+    // The modal dialogs that are up, the toolkit telling each as it opens and closes: a
+    // load-failure message waits while another is up, one message at a time.
+    class ModalDialogs : public wxModalDialogHook {
+    public:
+        explicit ModalDialogs(std::function<void()> allClosed) : allClosed_(std::move(allClosed)) { Register(); }
+        bool AnyUp() const { return !up_.empty(); }
+
+    protected:
+        int Enter(wxDialog* dialog) override;
+        void Exit(wxDialog* dialog) override;
+
+    private:
+        std::function<void()> allClosed_;
+        std::vector<wxDialog*> up_;
+    };
+    ModalDialogs modals_{[this] { CallAfter(&IPMHostDialog::ShowWaitingLoadFailures); }};
     // The 1/8 filtered buffer changed since the histogram was last taken from it.
     bool histogramStale_ = true;
     std::vector<wxAcceleratorEntry> accelerators_;

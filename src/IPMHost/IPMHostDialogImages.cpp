@@ -216,7 +216,7 @@ void IPMHostDialog::OnImageLoaded(wxCommandEvent& event) {
     ImageLoadEnded(event.GetInt());
     if (preview_) preview_->SetWorking(false);
     switching_.LoadHandled();
-    if (loadFailures_.LoadingEnded()) ShowLoadFailures();
+    ShowWaitingLoadFailures();
     // OK pressed while the image loaded is taken now.
     if (switching_.TakeOkAfterLoad()) {
         wxCommandEvent ok(wxEVT_BUTTON, kIdOK);

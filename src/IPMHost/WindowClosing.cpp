@@ -13,10 +13,10 @@ WindowClosing::Action WindowClosing::RequestOk(bool loading, int layer, bool dis
     return end_.Take(layer != 0 ? PendingEnd::kOkWithLayer : PendingEnd::kOk) ? Action::StartOk : Action::None;
 }
 
-LoadFailures::Tell LoadFailures::Notify(bool loading) {
+LoadFailures::Tell LoadFailures::Notify(bool mustWait) {
     // Joining the message that is up posts nothing, whatever loads.
     if (up_) return failures_.empty() ? Tell::Nothing : Tell::Join;
-    if (loading) {
+    if (mustWait) {
         waiting_ = true;
         return Tell::Nothing;
     }
@@ -24,7 +24,7 @@ LoadFailures::Tell LoadFailures::Notify(bool loading) {
     return failures_.empty() ? Tell::Nothing : Tell::Show;
 }
 
-bool LoadFailures::LoadingEnded() {
+bool LoadFailures::WaitEnded() {
     if (!waiting_) return false;
     waiting_ = false;
     return !up_ && !failures_.empty();

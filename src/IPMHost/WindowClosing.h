@@ -42,8 +42,8 @@ private:
 
 // Files that failed to load, told in one message at a time: files that fail while it is up
 // (each later start's) join it, as the files of one start are told together. A failure that
-// arrives while an image is loading and no message is up waits for the load's end instead of
-// being posted again and again.
+// arrives while an image is loading, or while another dialog of the window's is up (a
+// question, Settings), waits for its end instead of being posted again and again.
 class LoadFailures {
 public:
     enum class Tell {
@@ -53,9 +53,9 @@ public:
     };
     void Add(const wxString& name, int result) { failures_.push_back({name, result}); }
     // The failure notification.
-    Tell Notify(bool loading);
-    // Loading ended: true when a waiting message is to be shown now.
-    bool LoadingEnded();
+    Tell Notify(bool mustWait);
+    // The load or the dialog it waited for ended: true when a waiting message is to be shown now.
+    bool WaitEnded();
     // The files of the message that is up from now (or was already), each with its reason:
     // those it named and those that failed since.
     std::vector<FileFailure> Take();

@@ -796,13 +796,13 @@ TEST(WindowClosing, CancelDuringAJobClosesWhenItEnds) {
 TEST(LoadFailures, AFailureDuringLoadingWaitsForItsEndAndIsShownOnce) {
     using Tell = LoadFailures::Tell;
     LoadFailures f;
-    EXPECT_FALSE(f.LoadingEnded());  // nothing waiting
+    EXPECT_FALSE(f.WaitEnded());  // nothing waiting
     f.Add("a.jpg", LoadMemory);
     EXPECT_EQ(f.Notify(true), Tell::Nothing);  // loading: no message yet, and nothing re-posted
     f.Add("b.jpg", LoadAccess);
     EXPECT_EQ(f.Notify(true), Tell::Nothing);
-    EXPECT_TRUE(f.LoadingEnded());
-    EXPECT_FALSE(f.LoadingEnded());  // shown once
+    EXPECT_TRUE(f.WaitEnded());
+    EXPECT_FALSE(f.WaitEnded());  // shown once
     const std::vector<FileFailure> taken = f.Take();
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0].name, "a.jpg");
@@ -835,7 +835,7 @@ TEST(LoadFailures, FailuresWhileTheMessageIsUpJoinIt) {
     EXPECT_EQ(names(f.Take()), "a.jpg b.jpg c.jpg ");
     f.Add("d.jpg", LoadMemory);
     EXPECT_EQ(f.Notify(true), Tell::Join) << "an image loading holds no joining back";
-    EXPECT_FALSE(f.LoadingEnded()) << "nothing waits for the load";
+    EXPECT_FALSE(f.WaitEnded()) << "nothing waits for the load";
     EXPECT_EQ(names(f.Take()), "a.jpg b.jpg c.jpg d.jpg ");
     f.Closed();
     EXPECT_EQ(f.Notify(false), Tell::Nothing);

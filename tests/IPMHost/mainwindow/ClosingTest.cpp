@@ -243,6 +243,23 @@ TEST(MainWindowClosing, LoadFailuresAreReportedInOneMessageEachWithItsReason) {
     }
 }
 
+// Counts and ends the messages that come up over `under` while it lives, from a timer of its
+// own: the modal driver's does not tick while its action runs.
+struct MessagesOver {
+    explicit MessagesOver(const MessageDialog* under) {
+        timer.Bind(wxEVT_TIMER, [this, under](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* m = dynamic_cast<MessageDialog*>(top); m && m != under && m->IsModal()) {
+                    ++count;
+                    m->EndModal(wxID_OK);
+                }
+        });
+        timer.Start(10);
+    }
+    wxTimer timer;
+    int count = 0;
+};
+
 // One message at a time: files that fail while the message is up (later starts' photos) join
 // it, told as one start's files are; it grows about its middle and, longer than the screen's
 // work area, scrolls with its button on the screen. Once it is answered, the next failure has a
@@ -263,20 +280,11 @@ TEST(MainWindowClosing, FailuresWhileTheLoadFailureMessageIsUpJoinIt) {
         return text.utf8_string();
     };
     // The failures' notifications are handled here, inside the message's loop: each joins it.
-    // A message that came up over it instead is counted and ended by a timer of its own (the
-    // driver's does not tick while its action runs).
+    // A message that came up over it instead is counted and ended.
     const auto joined = [&](MessageDialog* d) {
         ASSERT_EQ(w->GetLoadFailureMessage(), d);
-        int over = 0;
-        wxTimer stray;
-        stray.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            for (wxWindow* top : wxTopLevelWindows)
-                if (auto* m = dynamic_cast<MessageDialog*>(top); m && m != d && m->IsModal()) {
-                    ++over;
-                    m->EndModal(wxID_OK);
-                }
-        });
-        stray.Start(10);
+        const MessagesOver stray(d);
+        const int& over = stray.count;
         const wxRect first = d->GetScreenRect();
         w->ReportLoadFailure("/photos/b.gif", LoadFileFormat, true);
         w->GetEventHandler()->ProcessPendingEvents();
@@ -307,4 +315,30 @@ TEST(MainWindowClosing, FailuresWhileTheLoadFailureMessageIsUpJoinIt) {
     EXPECT_EQ(driver.Met(), 2);
     EXPECT_EQ(second,
               "The file " + NamedUtf8("c.png") + " could not be opened because it contains transparency information.");
+}
+
+// A failure that comes while another of the window's dialogs is up (a question, a note) waits
+// for it: one message at a time. It comes up once that one is answered.
+TEST(MainWindowClosing, AFailureWhileAnotherMessageIsUpWaitsForIt) {
+    Scene scene;
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    MessageDialog other(w, "Note", "Another message of the window's", 0);
+    int over = 0;  // messages that came up over the other
+    wxString failure;
+    hosttest::ModalDriver driver({[&](MessageDialog* d) {
+                                      ASSERT_EQ(d, &other);
+                                      const MessagesOver stray(d);
+                                      w->ReportLoadFailure("/photos/a.jpg", LoadPages, true);
+                                      // Its notification is handled here, inside this message's loop.
+                                      w->GetEventHandler()->ProcessPendingEvents();
+                                      over = stray.count;
+                                      d->EndModal(wxID_OK);
+                                  },
+                                  [&](MessageDialog* d) { failure = d->GetMessage()->GetLabel(); }});
+    other.ShowModal();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return over > 0 || (!failure.empty() && !w->GetLoadFailureMessage()); }));
+    EXPECT_EQ(over, 0) << "the failure's message came up over the other";
+    EXPECT_EQ(driver.Met(), 2);
+    EXPECT_NE(failure.Find("a.jpg"), wxNOT_FOUND) << failure;
 }
