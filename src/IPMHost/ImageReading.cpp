@@ -63,6 +63,10 @@ std::string LoadFailureLine(const std::string& path, LoadResult r) {
            LoadFailureReason(r, platform::DisplayName(given), Wording::Terminal).utf8_string() + "\n";
 }
 
+LoadResult KnownLoadFailure(int code) {
+    return code > LoadAdded && code <= LoadNoWorkingFolderUnderLimit ? LoadResult(code) : LoadGeneral;
+}
+
 LoadResult LoadResultFromStatus(Status s) {
     switch (s) {
     case Status::Ok: return LoadAdded;

@@ -48,6 +48,10 @@ const char* LoadResultReasonKey(LoadResult r);
 // opened: "talvane: could not open PATH: why", `why` the English text of its reason.
 std::string LoadFailureLine(const std::string& path, LoadResult r);
 
+// A failure's reason as another start's window answered it: one this program knows, else
+// the general failure (a newer window may know more reasons).
+LoadResult KnownLoadFailure(int code);
+
 // The answer for a failure of the imaging layer.
 LoadResult LoadResultFromStatus(imaging::Status s);
 

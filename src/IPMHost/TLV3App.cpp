@@ -1,5 +1,6 @@
 #include "IPMHost/TLV3App.h"
 
+#include "IPMHost/ImageReading.h"
 #include "IPMHost/LanguageSelection.h"
 #include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
@@ -308,9 +309,12 @@ bool TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
     for (const auto& entry : r.notTaken)
         if (!StoppedFor(entry.second)) notTaken.push_back(entry);
     if (notTaken.empty()) return false;
-    // The terminal gets the paths' own bytes, then why and what to do.
+    // The terminal gets the paths' own bytes, then why and what to do: a photo the window
+    // could not open with the reason it answered, as a photo this start refused is told.
     for (const auto& [path, reply] : notTaken)
-        std::cerr << "talvane: not handed over: " << path << " (" << platform::EncodeReply(reply) << ")\n";
+        std::cerr << (reply.kind == platform::ForwardReply::Failed
+                          ? LoadFailureLine(path, KnownLoadFailure(reply.code))
+                          : "talvane: not handed over: " + path + " (" + platform::EncodeReply(reply) + ")\n");
     if (AnyFailed(notTaken))
         std::cerr << "talvane: the window already open could not open them; its own message there says why\n";
     for (const LossWords& w : kLossWords)

@@ -174,8 +174,9 @@ ForwardReply DecodeReply(const std::string& text) {
             r.runArea = instance::ParseRunArea(text.substr(known.size()));
     } else if (text.rfind("failed ", 0) == 0) {
         r.kind = ForwardReply::Failed;
-        r.code = std::atoi(text.c_str() + 7);
-        if (r.code < 1 || r.code > 7) r.code = 1;
+        // The reason is the window's: the start tells the ones it knows and takes any other
+        // (a newer window's) as a general failure.
+        r.code = std::max(std::atoi(text.c_str() + 7), 1);
     }
     return r;
 }

@@ -60,7 +60,7 @@ TEST(LaterStartMessage, TwentyLongPathsStayInsideTheWorkArea) {
 // each with a JPEG cut short in its header that the window cannot open. The window names them
 // in one message: each start's photo joins the one that is up, as one start's photos are told
 // together; no start brings up a box of its own beside it. Each start says on the terminal that
-// its photo was not handed over, and why, and ends with 1 by itself.
+// its photo could not be opened, and why, and ends with 1 by itself.
 TEST(LaterStartMessage, EightStartsWithDamagedPhotosBringUpOneMessageAtATime) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     fixtures::TempDir dir;
@@ -107,9 +107,9 @@ TEST(LaterStartMessage, EightStartsWithDamagedPhotosBringUpOneMessageAtATime) {
             << "later start " << i << " does not end by itself: " << start.Output();
         SCOPED_TRACE(photo);
         EXPECT_EQ(start.status(), 1);
-        EXPECT_EQ(start.Output(), "talvane: not handed over: " + photo +
-                                      " (failed 1)\ntalvane: the window already open could not open them; its own "
-                                      "message there says why\n");
+        EXPECT_EQ(start.Output(), "talvane: could not open " + photo +
+                                      ": the file is cut short\ntalvane: the window already open could not open "
+                                      "them; its own message there says why\n");
     }
     ASSERT_TRUE(Until([&] {
         count(later);

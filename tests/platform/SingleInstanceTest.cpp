@@ -830,7 +830,8 @@ TEST(SingleInstance, RepliesTravelAsText) {
         EXPECT_EQ(back.kind, c.kind);
         EXPECT_EQ(back.code, c.code);
     }
-    EXPECT_EQ(platform::DecodeReply("failed 99").code, 1);  // an unknown reason is a general failure
+    EXPECT_EQ(platform::DecodeReply("failed 17").code, 17);  // the application knows its reasons
+    EXPECT_EQ(platform::DecodeReply("failed -3").code, 1);   // no reason is a general failure
     EXPECT_EQ(platform::DecodeReply("garbage").kind, ForwardReply::Lost);
 }
 
