@@ -1,6 +1,7 @@
 #include "IPMHost/HostApplication.h"
 
 #include "IPMHost/LanguageSelection.h"
+#include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/MemoryRoom.h"
 #include "controls/ColourManagement.h"
 #include "controls/Localization.h"

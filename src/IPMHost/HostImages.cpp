@@ -1,5 +1,6 @@
 #include "IPMHost/HostImages.h"
 
+#include "IPMHost/MainWindowTexts.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>

@@ -1,7 +1,5 @@
 #include "IPMHost/ImageReading.h"
 
-#include "IPMHost/MainWindowTexts.h"
-#include "platform/DisplayName.h"
 #include "preview/FilterObject.h"
 
 #include <algorithm>
@@ -53,14 +51,6 @@ const char* LoadResultReasonKey(LoadResult r) {
     case LoadNoWorkingFolderUnderLimit: return "@IPMHost.WarningsErrors.Reason.NoWorkingFolderUnderLimit";
     }
     return "@IPMHost.WarningsErrors.Reason.General";
-}
-
-std::string LoadFailureLine(const std::string& path, LoadResult r) {
-    // A folder's command names it as given, but for the slashes that may end it.
-    const size_t end = path.find_last_not_of('/');
-    const std::string given = end == std::string::npos ? path : path.substr(0, end + 1);
-    return "talvane: could not open " + path + ": " +
-           LoadFailureReason(r, platform::DisplayName(given), Wording::Terminal).utf8_string() + "\n";
 }
 
 LoadResult KnownLoadFailure(int code) {

@@ -44,10 +44,6 @@ const char* LoadResultMessageKey(LoadResult r);
 // messages stand alone: they are no fault of the file's), the terminal in English.
 const char* LoadResultReasonKey(LoadResult r);
 
-// The terminal's line (in English, with its line break) for a file that could not be
-// opened: "talvane: could not open PATH: why", `why` the English text of its reason.
-std::string LoadFailureLine(const std::string& path, LoadResult r);
-
 // A failure's reason as another start's window answered it: one this program knows, else
 // the general failure (a newer window may know more reasons).
 LoadResult KnownLoadFailure(int code);

@@ -3,6 +3,7 @@
 #include "IPMHost/ImageReading.h"
 #include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
+#include "platform/DisplayName.h"
 #include "platform/SafeFile.h"
 
 #include <optional>
@@ -111,6 +112,14 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxStr
                                   {"%reason", LoadFailureReason(failures[i].result, failures[i].name)}});
     }
     return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.GeneralMulti"), {{"%fileList", list}});
+}
+
+std::string LoadFailureLine(const std::string& path, int result) {
+    // A folder's command names it as given, but for the slashes that may end it.
+    const size_t end = path.find_last_not_of('/');
+    const std::string given = end == std::string::npos ? path : path.substr(0, end + 1);
+    return "talvane: could not open " + path + ": " +
+           LoadFailureReason(result, platform::DisplayName(given), Wording::Terminal).utf8_string() + "\n";
 }
 
 wxString UnreadableImageText(const wxString& fileName, int result) {

@@ -8,6 +8,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <string>
 #include <vector>
 
 // "(6000 x 4000)" without ISO and camera; with either, "(24.0 MP, ISO 200, Camera)".
@@ -33,6 +34,10 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxStr
 // it; a file size limit's, the limit.
 enum class Wording { Screen, Terminal };
 wxString LoadFailureReason(int result, const wxString& fileName = wxString(), Wording wording = Wording::Screen);
+// The terminal's line (in English, with its line break) for a file that could not be
+// opened (a LoadResult): "talvane: could not open PATH: why", `why` the English text of its
+// reason.
+std::string LoadFailureLine(const std::string& path, int result);
 // What the preview pane says of an image that could not be read, and why.
 wxString UnreadableImageText(const wxString& fileName, int result);
 

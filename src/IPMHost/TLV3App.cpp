@@ -2,6 +2,7 @@
 
 #include "IPMHost/ImageReading.h"
 #include "IPMHost/LanguageSelection.h"
+#include "IPMHost/MainWindowTexts.h"
 #include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
 #include "dialogs/MessageDialog.h"

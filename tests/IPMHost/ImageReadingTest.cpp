@@ -1,4 +1,5 @@
 #include "IPMHost/ImageReading.h"
+#include "IPMHost/MainWindowTexts.h"
 #include "controls/Localization.h"
 #include "platform/ChildProcess.h"
 #include "platform/ColorTransform.h"
