@@ -163,6 +163,16 @@ wxImage CaptureScreen(const wxRect& rect) {
     return image;
 }
 
+void PointerToTheStart() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    XWarpPointer(display, None, RootWindowOfScreen(screen), 0, 0, 0, 0, WidthOfScreen(screen) / 2,
+                 HeightOfScreen(screen) / 2);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 std::vector<wxRect> ServerRects(const wxString& title) {
     std::vector<wxRect> rects;
     for (const ShownWindow& w : FindWindows(static_cast<unsigned long>(::getpid()), title.utf8_string()).windows)

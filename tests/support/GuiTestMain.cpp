@@ -20,6 +20,12 @@ void FailOnWxAssert(const wxString& file, int line, const wxString& func, const 
         << msg.utf8_str().data();
 }
 
+// The test programs share a display among their tests (a shard runs many): each test starts
+// with the pointer where a display of its own would have it.
+class PointerAtTheStart : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { tlv::test::PointerToTheStart(); }
+};
+
 class GuiTestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
@@ -46,6 +52,7 @@ int main(int argc, char** argv) {
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
         tlv::test::RunGuiStartHooks();
+        testing::UnitTest::GetInstance()->listeners().Append(new PointerAtTheStart);
         status = RUN_ALL_TESTS();
         tlv::test::DestroyLeftoverWindows();
     }
