@@ -35,6 +35,10 @@ public:
     }
     ~RealMouse() { target_->Unbind(wxEVT_MOTION, &RealMouse::OnMotion, this); }
     bool MoveTo(const wxPoint& point) {
+        // The last row's clicks may have laid the stage out anew: the toolkit places the
+        // windows a moment later than they are given their places, and a pointer put where the
+        // target is yet to come would click what it leaves behind.
+        if (!tlv::test::PumpUntil([&] { return Placed(target_); })) return false;
         const wxPoint screen = target_->ClientToScreen(point);
         arrived_ = false;
         // A window just mapped may miss the first move: move again, a pixel to and fro, every
@@ -51,6 +55,12 @@ public:
     bool DoubleClick() { return Xdotool("click --repeat 2 --delay 30 1"); }
 
 private:
+    // `window` and each window it lies in stand on the screen where their parents put them.
+    static bool Placed(wxWindow* window) {
+        for (wxWindow* w = window; w && !w->IsTopLevel(); w = w->GetParent())
+            if (w->GetParent()->ClientToScreen(w->GetPosition()) != w->GetScreenPosition()) return false;
+        return true;
+    }
     static bool Xdotool(const std::string& command) { return std::system(("xdotool " + command).c_str()) == 0; }
     void OnMotion(wxMouseEvent& event) {
         arrived_ = true;
