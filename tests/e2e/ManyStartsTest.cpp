@@ -128,8 +128,9 @@ TEST(ManyStarts, TwentyLaterStartsAtOnceHandEveryPhotoToABusyWindow) {
                   "talvane: handed 1 image to the window already open\n");
     }
     fixtures::WriteBytes(done, {'\n'});
+    const auto told = Clock::now();
     while (!first.Ended()) {
-        ASSERT_LT(Clock::now() - start, 2 * tlv::test::kHangGuard) << Text(dir.File("driver.log"));
+        ASSERT_LT(Clock::now() - told, tlv::test::kHangGuard) << Text(dir.File("driver.log"));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(first.status(), 0) << first.Output() << Text(dir.File("driver.log"));
