@@ -1,0 +1,29 @@
+// The desktop's settings that GTK's own controls follow, read where our controls need them, so
+// that ours follow the same settings: a user who turned one off in the desktop's preferences
+// (or in ~/.config/gtk-3.0/settings.ini) gets the same behaviour from our windows.
+// Each call reads the toolkit's live value: the desktop may change one while the program runs.
+// Before the toolkit has started (unit tests without a display) each answers GTK 3's default.
+#pragma once
+
+namespace DesktopSettings {
+
+// gtk-primary-button-warps-slider: a primary click in a scroll bar's trough puts the handle
+// there (and it follows the drag); the middle button and Shift+primary then page toward the
+// pointer. Off: the other way round. GTK 3's default: on.
+bool PrimaryButtonWarpsSlider();
+
+// gtk-enable-primary-paste: a middle click pastes the X primary selection. Default: on.
+bool PrimaryPasteEnabled();
+
+// gtk-cursor-blink, gtk-cursor-blink-time (a whole on-off cycle, ms) and
+// gtk-cursor-blink-timeout (seconds of no typing after which the caret stops blinking).
+// Defaults: on, 1200 ms, 10 s.
+bool CursorBlinks();
+int CursorBlinkTimeMs();
+int CursorBlinkTimeoutS();
+
+// gtk-double-click-time (ms): the longest gap between the two presses of a double click.
+// Default: 400 ms.
+int DoubleClickTimeMs();
+
+}  // namespace DesktopSettings
