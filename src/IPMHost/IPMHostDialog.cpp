@@ -485,7 +485,7 @@ FoldPanel* IPMHostDialog::BuildSidePanel(const wxString& name) {
 }
 
 // The host takes its panel's best height, so no row of a panel stretches in a tall side
-// column (the column scrolls instead); Italian labels need at least 285 pixels.
+// column (the column scrolls instead); Italian labels need at least 285 pixels at 96 dpi.
 void IPMHostDialog::FitFilterHost() {
     if (!filterHost_) return;
     // The host's best size counts its own minimum, which holds the last panel's height: it
@@ -493,7 +493,7 @@ void IPMHostDialog::FitFilterHost() {
     filterHost_->SetMinSize(wxDefaultSize);
     filterHost_->InvalidateBestSize();
     wxSize best = filterHost_->GetBestSize();
-    if (GetLocalizationLanguage() == "it") best.x = 285;
+    if (GetLocalizationLanguage() == "it") best.x = FontHelper::Scaled(285);
     filterHost_->SetMinSize(best);
 }
 

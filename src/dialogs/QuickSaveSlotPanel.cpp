@@ -105,13 +105,15 @@ QuickSaveSlotPanel::QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slot
 }
 
 wxSize QuickSaveSlotPanel::DoGetBestSize() const {
-    return wxSize(FontHelper::Scaled(kWidth), rowHeight_ * GetSlotCount() + (showDefaultRow_ ? rowHeight_ : 0));
+    return wxSize(kWidth, rowHeight_ * GetSlotCount() + (showDefaultRow_ ? rowHeight_ : 0));
 }
 
 void QuickSaveSlotPanel::UpdateSize() {
     const wxSize size = DoGetBestSize();
     SetMinSize(size);
-    SetMaxSize(size);
+    // With larger desktop text the strip takes the width of its column, which the panels'
+    // larger texts widened, rather than widen the window past a small screen itself.
+    SetMaxSize(FontHelper::TextScale() > 1.0 ? wxSize(-1, size.y) : size);
     SetSize(size);
     Refresh(false);
 }

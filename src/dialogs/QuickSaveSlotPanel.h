@@ -16,8 +16,8 @@
 class QuickSaveSlotPanel : public wxPanel {
 public:
     enum HitKind { kNothing = 0, kDefaultRow = 1, kSlotRow = 2, kSetButton = 3 };
-    // A row's height and the strip's width at 96 dpi; larger desktop text makes both larger
-    // (RowHeight, GetBestSize).
+    // A row's height and the strip's width at 96 dpi; larger desktop text makes the rows
+    // higher (RowHeight) and lets the strip take its column's width.
     static constexpr int kRowHeight = 15;
     static constexpr int kWidth = 200;
 

@@ -72,6 +72,10 @@ struct Label {
     int extent = 0;  // where the control may be as narrow as its text: the text's width in its font
     std::function<wxRect(const wxImage&)> locate;  // the part to look in, found in the shot
 };
+Label Text(const std::string& name, wxWindow* window, const wxRect& control, const wxRect& search = {},
+           const wxRect& apart = {}, int extent = 0, std::function<wxRect(const wxImage&)> locate = {}) {
+    return Label{name, window, control, search, apart, extent, std::move(locate)};
+}
 
 struct Measured {
     int width = 0, height = 0;
@@ -98,7 +102,9 @@ void CheckLabels(const std::vector<Label>& labels, double scale, std::map<std::s
         // Whole inside: a text the control cuts reaches its edge.
         EXPECT_TRUE(wxRect(label.control).Deflate(1).Contains(box))
             << "ink at " << Text(box) << " in a control at " << Text(label.control);
-        if (label.extent > 0) EXPECT_GE(box.width, label.extent - 4) << "the text's width in its font";
+        if (label.extent > 0) {
+            EXPECT_GE(box.width, label.extent - 4) << "the text's width in its font";
+        }
         if (!label.apart.IsEmpty()) {
             EXPECT_FALSE(box.Intersects(label.apart)) << "ink at " << Text(box) << " over " << Text(label.apart);
         }
@@ -145,27 +151,27 @@ std::vector<Label> MainWindowLabels(IPMHostDialog* w) {
     const int row = browser->GetRowHeight();
     for (int r : {1, 2, 12}) {  // Bi-Color Filters, Bi-Color User Defined, Dynamic Skin Softener
         const wxRect line(origin.x, origin.y + r * row, browser->GetClientSize().x, row);
-        labels.push_back({"filter row " + std::to_string(r), list, line, {}, {}});
+        labels.push_back(Text("filter row " + std::to_string(r), list, line));
     }
     Slider* slider = FindSlider(w->GetFilterHost(), "Strength");
     if (slider != nullptr) {
         const controls::SliderParts& parts = slider->GetParts();
         const wxRect client(slider->GetClientSize());
         // The name on the row above the track, left of the value field; the value inside the field.
-        labels.push_back({"slider name", slider, client, wxRect(0, 0, parts.field.x, parts.track.y), parts.field});
-        labels.push_back({"slider value", slider, parts.field, {}, {}});
+        labels.push_back(Text("slider name", slider, client, wxRect(0, 0, parts.field.x, parts.track.y), parts.field));
+        labels.push_back(Text("slider value", slider, parts.field));
     }
     DialogButtonPanel* buttons = w->GetButtonRow();
-    labels.push_back({"Image 1 of 4", buttons, wxRect(buttons->GetClientSize()),
-                      wxRect(buttons->ImageNumberRect()).Inflate(2), {}});
+    labels.push_back(
+        Text("Image 1 of 4", buttons, wxRect(buttons->GetClientSize()), wxRect(buttons->ImageNumberRect()).Inflate(2)));
     wxWindow* ok = wxWindow::FindWindowByName("OK", buttons);
     // Its face's rim stands out from the face: the label inside it.
-    if (ok) labels.push_back({"OK", ok, wxRect(ok->GetClientSize()).Deflate(2), wxRect(ok->GetClientSize()).Deflate(3), {}});
+    if (ok) labels.push_back(Text("OK", ok, wxRect(ok->GetClientSize()).Deflate(2), wxRect(ok->GetClientSize()).Deflate(3)));
     Preview* preview = w->GetPreview();
     const wxRect pane = preview->GetPaneRect(1);
     // The facts' line on the tab under the frame.
-    labels.push_back({"photo facts", preview, wxRect(preview->GetClientSize()), {}, {}, 0,
-                      [pane](const wxImage& shot) { return mainwindow::FactsUnder(shot, pane).box; }});
+    labels.push_back(Text("photo facts", preview, wxRect(preview->GetClientSize()), {}, {}, 0,
+                          [pane](const wxImage& shot) { return mainwindow::FactsUnder(shot, pane).box; }));
     return labels;
 }
 
@@ -226,8 +232,7 @@ TEST(DesktopTextScale, OurTextsGrowWithTheDesktopsTextAndStayWholeInsideTheirCon
             return slots->IsShownOnScreen() && w->GetSidePanel()->GetScreenRect().Contains(slots->GetScreenRect());
         })) << Text(slots->GetScreenRect()) << " in " << Text(w->GetSidePanel()->GetScreenRect());
         const wxRect strip = RectIn(slots, w->GetSidePanel());
-        CheckLabels({{"Default Settings", w->GetSidePanel(), wxRect(strip.x, strip.y, strip.width, slots->RowHeight()),
-                      {}, {}}},
+        CheckLabels({Text("Default Settings", w->GetSidePanel(), wxRect(strip.x, strip.y, strip.width, slots->RowHeight()))},
                     r.scale, at96, tag);
 
         // A message's text and the Settings dialog's labels.
@@ -239,7 +244,7 @@ TEST(DesktopTextScale, OurTextsGrowWithTheDesktopsTextAndStayWholeInsideTheirCon
             const wxRect at = RectIn(text, message);
             int width = 0;
             text->GetTextExtent(text->GetLabel(), &width, nullptr);
-            CheckLabels({{"message", message, wxRect(message->GetClientSize()), wxRect(at).Inflate(2), {}, width}},
+            CheckLabels({Text("message", message, wxRect(message->GetClientSize()), wxRect(at).Inflate(2), {}, width)},
                         r.scale, at96, tag);
             message->Destroy();
         }
@@ -255,9 +260,9 @@ TEST(DesktopTextScale, OurTextsGrowWithTheDesktopsTextAndStayWholeInsideTheirCon
             ASSERT_NE(first, nullptr);
             const wxRect at = RectIn(first, page);
             // The label beside its list, whole in the page and off the list.
-            CheckLabels({{"Settings label", page, wxRect(page->GetClientSize()),
-                          wxRect(at.x, at.y, settings->GetChoice(0)->GetPosition().x - at.x, at.height).Inflate(0, 2),
-                          settings->GetChoice(0)->GetRect()}},
+            CheckLabels({Text("Settings label", page, wxRect(page->GetClientSize()),
+                              wxRect(at.x, at.y, settings->GetChoice(0)->GetPosition().x - at.x, at.height).Inflate(0, 2),
+                              settings->GetChoice(0)->GetRect())},
                         r.scale, at96, tag);
             settings->Destroy();
         }
