@@ -485,7 +485,7 @@ FoldPanel* IPMHostDialog::BuildSidePanel(const wxString& name) {
 }
 
 // The host takes its panel's best height, so no row of a panel stretches in a tall side
-// column (the column scrolls instead); Italian labels need at least 285 pixels at 96 dpi.
+// column (the column scrolls instead); Italian labels need at least 285 pixels.
 void IPMHostDialog::FitFilterHost() {
     if (!filterHost_) return;
     // The host's best size counts its own minimum, which holds the last panel's height: it
@@ -493,7 +493,8 @@ void IPMHostDialog::FitFilterHost() {
     filterHost_->SetMinSize(wxDefaultSize);
     filterHost_->InvalidateBestSize();
     wxSize best = filterHost_->GetBestSize();
-    if (GetLocalizationLanguage() == "it") best.x = FontHelper::Scaled(285);
+    // With larger desktop text the labels' own widths count: the panel is as wide as they are.
+    if (GetLocalizationLanguage() == "it") best.x = FontHelper::TextScale() > 1.0 ? std::max(best.x, 285) : 285;
     filterHost_->SetMinSize(best);
 }
 
