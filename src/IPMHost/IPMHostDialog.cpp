@@ -90,15 +90,23 @@ wxImage VerticalSeparatorImage() {
 
 // The title row's logo: the program's name in light letters on the title's dark band.
 wxBitmap TitleLogo() {
-    wxBitmap logo(192, 30, 32);
+    const wxFont font = FontHelper::MakePointFont(11, true);
+    wxSize text;
+    {
+        wxBitmap probe(1, 1, 32);
+        wxMemoryDC dc(probe);
+        dc.SetFont(font);
+        text = dc.GetTextExtent(kTitle);
+    }
+    // The band is as wide as larger desktop text makes the name.
+    wxBitmap logo(std::max(192, text.x + 16), 30, 32);
     logo.UseAlpha();
     {
         wxMemoryDC dc(logo);
         dc.SetBackground(wxBrush(skin::colour::kTitleBand));
         dc.Clear();
         dc.SetTextForeground(skin::colour::kLabelStrong);
-        dc.SetFont(wxFont(wxFontInfo(11).Bold().FaceName("Liberation Sans")));
-        const wxSize text = dc.GetTextExtent(kTitle);
+        dc.SetFont(font);
         dc.DrawText(kTitle, 8, (30 - text.y) / 2);
     }
     return logo;
@@ -485,7 +493,8 @@ void IPMHostDialog::FitFilterHost() {
     filterHost_->SetMinSize(wxDefaultSize);
     filterHost_->InvalidateBestSize();
     wxSize best = filterHost_->GetBestSize();
-    if (GetLocalizationLanguage() == "it") best.x = 285;
+    // With larger desktop text the labels' own widths count: the panel is as wide as they are.
+    if (GetLocalizationLanguage() == "it") best.x = FontHelper::TextScale() > 1.0 ? std::max(best.x, 285) : 285;
     filterHost_->SetMinSize(best);
 }
 

@@ -72,7 +72,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, std::vector<int>& categoryOrder
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(1, 50, 1);
-    top->Add(description, 0, wxTOP | wxRIGHT, 5);  // the spacer before it keeps it right
+    top->Add(description, 0, wxTOP | wxRIGHT | wxLEFT, 5);  // the spacer before it keeps it right
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
     middle->Add(1, 1);
     middle->Add(notebook_, 1, wxEXPAND);

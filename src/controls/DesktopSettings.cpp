@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <glib-object.h>
 
+#include <algorithm>
+
 namespace {
 
 // GTK and GDK are loaded with the toolkit; looked up at run time so that no GTK header is needed.
@@ -34,6 +36,20 @@ int IntSetting(const char* name, int fallback) {
 }  // namespace
 
 namespace DesktopSettings {
+
+double TextResolution() {
+    using Screen = gpointer (*)();
+    using Resolution = gdouble (*)(gpointer);
+    static const auto screen = reinterpret_cast<Screen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    static const auto resolution = reinterpret_cast<Resolution>(dlsym(RTLD_DEFAULT, "gdk_screen_get_resolution"));
+    // GtkSettings keeps the screen's resolution at gtk-xft-dpi times GDK_DPI_SCALE as either changes.
+    if (Settings() == nullptr || screen == nullptr || resolution == nullptr || screen() == nullptr) return 96.0;
+    const double dpi = resolution(screen());
+    return dpi > 0 ? dpi : 96.0;  // -1: no resolution set, GTK's 96
+}
+
+double TextScale() { return std::max(1.0, TextResolution() / 96.0); }
+
 
 bool PrimaryButtonWarpsSlider() { return BoolSetting("gtk-primary-button-warps-slider", true); }
 bool PrimaryPasteEnabled() { return BoolSetting("gtk-enable-primary-paste", true); }

@@ -26,4 +26,14 @@ int CursorBlinkTimeoutS();
 // Default: 400 ms.
 int DoubleClickTimeMs();
 
+// The resolution GTK draws its own text at, in dots per inch of a logical pixel: gtk-xft-dpi (the
+// desktop's text size, Xft.dpi) times GDK_DPI_SCALE. 96 before the toolkit has a display.
+double TextResolution();
+
+// How much larger than at 96 dpi the desktop asks its text to be: TextResolution() / 96, at least
+// 1. Our layouts' texts are already as small as they read, so a resolution below 96 leaves them
+// as designed: at GDK_SCALE=2 with GDK_DPI_SCALE=0.5 the window scale doubles everything of ours,
+// texts and pictures alike, and an X server that gives no Xft.dpi of 192 would halve our text.
+double TextScale();
+
 }  // namespace DesktopSettings

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "controls/DesktopSettings.h"
 #include "controls/FontHelper.h"
 #include "controls/SkinArt.h"
 
@@ -41,7 +42,14 @@ wxImage SkinImage(PictureName name) {
 bool HasSkin(PictureName name) { return SkinArt::IsBuilt() && SkinArt::Find(name); }
 
 const wxFont& ControlFont() {
-    static const wxFont font = FontHelper::DefaultControlFont();
+    // Made anew only when the desktop's text size changed since.
+    static wxFont font;
+    static double madeAt = 0;
+    const double resolution = DesktopSettings::TextResolution();
+    if (!font.IsOk() || resolution != madeAt) {
+        font = FontHelper::DefaultControlFont();
+        madeAt = resolution;
+    }
     return font;
 }
 

@@ -17,7 +17,8 @@ wxBitmap SkinBitmap(PictureName name, double gain = 1.0);
 wxImage SkinImage(PictureName name);
 bool HasSkin(PictureName name);
 
-// The controls' own text font (11 px), made once: panels create many controls at a time.
+// The controls' own text font (11 px at the desktop's text scale), made once for each text
+// size: panels create many controls at a time.
 const wxFont& ControlFont();
 
 }  // namespace controls

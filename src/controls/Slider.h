@@ -67,6 +67,8 @@ public:
     // For tests and the panels.
     const controls::SliderParts& GetParts() const { return m_parts; }
     const wxRect& GetThumbRect() const { return m_parts.thumb; }
+    // The name it shows above its track.
+    wxString GetLabel() const override { return m_label; }
     controls::SliderLook GetLook() const { return m_look; }
     int HitTest(const wxPoint& point) const;
     bool IsEditing() const { return m_editing; }

@@ -112,12 +112,9 @@ void TextBitmap::Render() {
     wxBitmap probe(1, 1, 24);
     wxMemoryDC dc(probe);
     const int characterHeight = CharacterHeight(size_);
-    wxFont font = font_.IsOk() ? font_ : FontHelper::DefaultControlFont();
-    font.SetFaceName(FontHelper::InstalledFace("Arial"));
-    font.SetWeight(bold_ ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
     // A character height without the internal leading, as the layouts were measured.
-    font.SetPixelSize(wxSize(0, characterHeight));
-    dc.SetFont(font);
+    const bool italic = font_.IsOk() && font_.GetStyle() != wxFONTSTYLE_NORMAL;
+    dc.SetFont(FontHelper::MakeFont(characterHeight, bold_, "Arial", italic));
 
     wxCoord width = 1, height = 1, descent = 0;
     if (!text_.empty()) {

@@ -16,8 +16,9 @@ namespace {
 // Top line, fill and bottom line of each row state (hovered + 2 x left button down).
 const int kGreys[4][3] = {{41, 41, 34}, {49, 49, 42}, {41, 41, 34}, {36, 34, 30}};
 
-// One face (0 normal, 1 hover, 2 pressed): caps and a stretched middle column, transparency kept.
-wxBitmap Face(int state, int width) {
+// One face (0 normal, 1 hover, 2 pressed): caps and a stretched middle column, transparency kept,
+// `height` high (the pictures' own height at 96 dpi; larger text scales them smoothly).
+wxBitmap Face(int state, int width, int height) {
     namespace names = pictures::QuickSaveSlotPanel;
     const wxImage left = SkinArt::Image(names::left.OfSkin(state)),
                   middle = SkinArt::Image(names::middle.OfSkin(state)),
@@ -40,6 +41,10 @@ wxBitmap Face(int state, int width) {
             copy(right, x - (width - right.GetWidth()), x);
         else
             copy(middle, 0, x);
+    }
+    if (height != h && h > 0) {
+        face.InitAlpha();  // the mask as alpha, so that the edges blend as they shrink or grow
+        face.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
     }
     return wxBitmap(face);
 }
@@ -74,7 +79,9 @@ QuickSaveSlotPanel::QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slot
                                        const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                                        bool showDefaultRow, const wxString& defaultLabel,
                                        const wxString& placeholder, const wxString& buttonLabel)
-    : showNumbers_(showNumbers),
+    : rowHeight_(FontHelper::Scaled(kRowHeight)),
+      textX_(FontHelper::Scaled(23)),
+      showNumbers_(showNumbers),
       showDefaultRow_(showDefaultRow),
       defaultLabel_(defaultLabel),
       placeholder_(placeholder),
@@ -98,13 +105,15 @@ QuickSaveSlotPanel::QuickSaveSlotPanel(wxWindow* parent, wxWindowID id, int slot
 }
 
 wxSize QuickSaveSlotPanel::DoGetBestSize() const {
-    return wxSize(kWidth, kRowHeight * GetSlotCount() + (showDefaultRow_ ? kRowHeight : 0));
+    return wxSize(kWidth, rowHeight_ * GetSlotCount() + (showDefaultRow_ ? rowHeight_ : 0));
 }
 
 void QuickSaveSlotPanel::UpdateSize() {
     const wxSize size = DoGetBestSize();
     SetMinSize(size);
-    SetMaxSize(size);
+    // With larger desktop text the strip takes the width of its column, which the panels'
+    // larger texts widened, rather than widen the window past a small screen itself.
+    SetMaxSize(FontHelper::TextScale() > 1.0 ? wxSize(-1, size.y) : size);
     SetSize(size);
     Refresh(false);
 }
@@ -157,13 +166,13 @@ int QuickSaveSlotPanel::ButtonX() const { return GetClientSize().x - buttons_[0]
 int QuickSaveSlotPanel::HitTest(const wxPoint& point, int* row) const {
     const int w = GetClientSize().x;
     wxPoint p = point;
-    const wxRect line(0, 0, w, kRowHeight);
+    const wxRect line(0, 0, w, rowHeight_);
     if (showDefaultRow_) {
         if (line.Contains(p)) {
             *row = 0;
             return kDefaultRow;
         }
-        p.y -= kRowHeight;
+        p.y -= rowHeight_;
     }
     const wxRect button(ButtonX(), 1, buttons_[0].GetWidth(), buttons_[0].GetHeight());
     for (int n = 1; n <= GetSlotCount(); ++n) {
@@ -171,7 +180,7 @@ int QuickSaveSlotPanel::HitTest(const wxPoint& point, int* row) const {
             *row = n;
             return button.Contains(p) ? kSetButton : kSlotRow;
         }
-        p.y -= kRowHeight;
+        p.y -= rowHeight_;
     }
     return kNothing;
 }
@@ -236,8 +245,9 @@ void QuickSaveSlotPanel::FollowPointer() {
 
 void QuickSaveSlotPanel::MakeButtonBitmaps() {
     labelInk_ = InkOf(buttonLabel_, buttonFont_);
-    const int width = std::max(labelInk_.width + 12, 32);
-    for (int i = 0; i < 3; ++i) buttons_[i] = Face(i, width);
+    const int width = std::max(labelInk_.width + 12, FontHelper::Scaled(32));
+    const int height = FontHelper::Scaled(SkinArt::Image(pictures::QuickSaveSlotPanel::left.OfSkin(0)).GetHeight());
+    for (int i = 0; i < 3; ++i) buttons_[i] = Face(i, width, height);
 }
 
 void QuickSaveSlotPanel::OnPaint(wxPaintEvent&) {
@@ -247,7 +257,7 @@ void QuickSaveSlotPanel::OnPaint(wxPaintEvent&) {
     dc.DrawRectangle(GetClientRect());
     if (!HasButtonImages()) MakeButtonBitmaps();
     int y = 0;
-    for (int r = showDefaultRow_ ? 0 : 1; r <= GetSlotCount(); ++r, y += kRowHeight) DrawRow(dc, r, y);
+    for (int r = showDefaultRow_ ? 0 : 1; r <= GetSlotCount(); ++r, y += rowHeight_) DrawRow(dc, r, y);
 }
 
 void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
@@ -258,9 +268,9 @@ void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
     dc.DrawLine(0, y, w, y);
     dc.SetPen(wxPen(grey(kGreys[s][1])));
     dc.SetBrush(wxBrush(grey(kGreys[s][1])));
-    dc.DrawRectangle(0, y + 1, w, 13);
+    dc.DrawRectangle(0, y + 1, w, rowHeight_ - 2);
     dc.SetPen(wxPen(grey(kGreys[s][2])));
-    dc.DrawLine(0, y + 14, w, y + 14);
+    dc.DrawLine(0, y + rowHeight_ - 1, w, y + rowHeight_ - 1);
 
     const int bx = ButtonX();
     if (r > 0) {
@@ -273,7 +283,7 @@ void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
                     y + (image.GetHeight() - labelInk_.height + 1) / 2 - labelInk_.y);
     }
 
-    dc.SetClippingRegion(0, y, bx, kRowHeight);
+    dc.SetClippingRegion(0, y, bx, rowHeight_);
     wxString text = r == 0 ? defaultLabel_ : names_[std::size_t(r - 1)];
     if (text.empty()) {
         text = placeholder_;
@@ -281,20 +291,22 @@ void QuickSaveSlotPanel::DrawRow(wxDC& dc, int r, int y) {
     } else {
         dc.SetFont(nameFont_);
     }
-    text = Ellipsize(text, bx - 26, [&](const wxString& t) { return dc.GetTextExtent(t).x; });
+    text = Ellipsize(text, bx - textX_ - 3, [&](const wxString& t) { return dc.GetTextExtent(t).x; });
+    const int textY = y + FontHelper::Scaled(1);  // under the row's top line
     dc.SetTextForeground(skin::colour::kSlotTextShadow);
-    dc.DrawText(text, 23, y + 1);
+    dc.DrawText(text, textX_, textY);
     dc.SetTextForeground(skin::colour::kSlotText);
-    dc.DrawText(text, 23, y + 2);
+    dc.DrawText(text, textX_, textY + 1);
     dc.DestroyClippingRegion();
 
     if (r > 0 && showNumbers_) {
         dc.SetFont(nameFont_);
         const wxString number = wxString::Format("%d", r);
-        const int x = 15 - dc.GetTextExtent(number).x;
+        const int x = textX_ - 8 - dc.GetTextExtent(number).x;
+        const int textY = y + FontHelper::Scaled(1);
         dc.SetTextForeground(skin::colour::kSlotTextShadow);
-        dc.DrawText(number, x, y + 1);
+        dc.DrawText(number, x, textY);
         dc.SetTextForeground(skin::colour::kSlotText);
-        dc.DrawText(number, x, y + 2);
+        dc.DrawText(number, x, textY + 1);
     }
 }

@@ -16,6 +16,8 @@
 class QuickSaveSlotPanel : public wxPanel {
 public:
     enum HitKind { kNothing = 0, kDefaultRow = 1, kSlotRow = 2, kSetButton = 3 };
+    // A row's height and the strip's width at 96 dpi; larger desktop text makes the rows
+    // higher (RowHeight) and lets the strip take its column's width.
     static constexpr int kRowHeight = 15;
     static constexpr int kWidth = 200;
 
@@ -26,6 +28,9 @@ public:
                        const wxString& buttonLabel = wxString());
 
     int GetSlotCount() const { return static_cast<int>(names_.size()); }
+    int RowHeight() const { return rowHeight_; }
+    // Where a row's text starts.
+    int TextX() const { return textX_; }
     void SetSlotCount(int n);
     void SetSlotName(int n, const wxString& name);
     wxString GetSlotName(int n) const;
@@ -66,6 +71,7 @@ private:
     void SendCommand(const wxString& text, int slot);
     void UpdateSize();
 
+    int rowHeight_ = kRowHeight, textX_ = 23;
     int selected_ = -1;
     int hovered_ = -1;
     bool overButton_ = false;

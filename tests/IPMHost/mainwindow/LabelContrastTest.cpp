@@ -2,6 +2,7 @@
 // window draws them: the cores of their strokes reach it, a tenth of each label's ink pixels at
 // least (the anti-aliased edges fade into the ground). They were grey on grey at 3:1 to 4:1.
 #include "MainWindowScene.h"
+#include "PhotoFacts.h"
 
 #include "controls/FoldPanel.h"
 #include "controls/InkContrast.h"
@@ -41,43 +42,6 @@ void Mouse(wxWindow* w, wxEventType type, const wxPoint& p, bool leftDown = fals
     event.m_leftDown = leftDown;
     event.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(event);
-}
-
-// The photo's facts under the preview's frame, the lower of the two captions on the frame's tab:
-// the box of the tab's inside that holds them, and a column of the tab's ground beside them.
-struct Facts {
-    wxRect box;
-    int groundX = 0;
-};
-Facts FactsUnder(const wxImage& shot, const wxRect& pane) {
-    Facts facts;
-    // The captions stand right-aligned, a few pixels from the frame's right end, on the tab,
-    // which has the preview's ground: its inside reaches as far left and down as that ground.
-    facts.groundX = pane.GetRight() - 2;
-    const int top = pane.GetBottom() + 1;
-    const auto ground = [&](int x, int y) {
-        return shot.GetRed(x, y) == shot.GetRed(facts.groundX, top) &&
-               shot.GetGreen(x, y) == shot.GetGreen(facts.groundX, top) &&
-               shot.GetBlue(x, y) == shot.GetBlue(facts.groundX, top);
-    };
-    int bottom = top;
-    while (bottom + 1 < shot.GetHeight() && ground(facts.groundX, bottom + 1)) ++bottom;
-    int left = facts.groundX;
-    while (left - 1 > pane.x && ground(left - 1, top)) --left;
-    // Rows with ink form two bands, the name's and the facts'; the facts are the lower.
-    const auto inked = [&](int y) {
-        for (int x = left; x < facts.groundX; ++x)
-            if (tlv::test::Contrast(tlv::test::Luminance(shot, x, y), tlv::test::Luminance(shot, facts.groundX, y)) >=
-                1.5)
-                return true;
-        return false;
-    };
-    int last = bottom;
-    while (last > top && !inked(last)) --last;
-    int first = last;
-    while (first > top && inked(first - 1)) --first;
-    facts.box = wxRect(left, first, facts.groundX - left, last - first + 1);
-    return facts;
 }
 
 }  // namespace
@@ -189,7 +153,7 @@ TEST(MainWindowLabels, TheSmallLabelsReadAtFourAndAHalfToOneInEveryLook) {
         preview->SetAppearance(look);
         const wxImage shot = tlv::test::CaptureWindow(preview);
         ASSERT_TRUE(shot.IsOk());
-        const Facts facts = FactsUnder(shot, preview->GetPaneRect(1));
+        const mainwindow::Facts facts = mainwindow::FactsUnder(shot, preview->GetPaneRect(1));
         check("the photo's facts, look " + std::to_string(look), shot, facts.box, facts.groundX);
         tlv::test::SaveScreenshot(shot.GetSubImage(wxRect(facts.box).Inflate(4).Intersect(wxRect(shot.GetSize()))),
                                   "label-contrast-facts-" + std::to_string(look));

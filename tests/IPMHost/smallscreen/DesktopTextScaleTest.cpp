@@ -1,0 +1,316 @@
+// Larger desktop text (Xft.dpi 120 and 144, as GTK takes it through gtk-xft-dpi; GDK_DPI_SCALE
+// 1.25 and 1.5 come to the same) makes our texts that much larger, as GTK's own, and the
+// controls that hold them grow with them: each text as drawn is no smaller than at 96 dpi and
+// lies whole inside its control, and the window still opens inside a 1024x768 work area, its
+// panels scrolling what does not fit. Before, our fonts held their pixel heights in whole
+// points measured at the desktop's resolution: at 144 dpi most of our texts came out smaller.
+// On a desktop of GDK_SCALE=2 with GDK_DPI_SCALE=0.5 (ctest's ".gdk_scale_2" entry) nothing of
+// ours changes, whatever the server's Xft.dpi says.
+#include "IPMHost/mainwindow/MainWindowScene.h"
+#include "IPMHost/mainwindow/PhotoFacts.h"
+
+#include "IPMHost/FilterBrowser.h"
+#include "IPMHost/SettingsDialog.h"
+#include "controls/ComboBox.h"
+#include "controls/FontHelper.h"
+#include "controls/InkContrast.h"
+#include "controls/ScrollPanel.h"
+#include "controls/Slider.h"
+#include "dialogs/DialogButtonPanel.h"
+#include "dialogs/MessageDialog.h"
+#include "dialogs/QuickSaveSlotPanel.h"
+#include "filter_host/IPMHostFilterDialog.h"
+#include "preview/Preview.h"
+#include "support/DesktopTextSize.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using mainwindow::Scene;
+using mainwindow::SceneOptions;
+
+namespace {
+
+std::string Text(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// The ink of a text inside `box` of a shot of the window that draws it: on each row, the pixels
+// that stand out from the row's commonest shade (the face under a line of text is one shade
+// across, and letters cover less than half of it).
+tlv::test::Ink InkOfText(const wxImage& shot, const wxRect& box) {
+    std::map<int, double> ground;
+    for (int y = box.y; y <= box.GetBottom(); ++y) {
+        std::map<unsigned long, int> count;
+        for (int x = box.x; x <= box.GetRight(); ++x)
+            ++count[(unsigned long)(shot.GetRed(x, y)) << 16 | shot.GetGreen(x, y) << 8 | shot.GetBlue(x, y)];
+        const auto most = std::max_element(count.begin(), count.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        ground[y] = tlv::test::Luminance(int(most->first >> 16), int(most->first >> 8 & 255), int(most->first & 255));
+    }
+    return tlv::test::InkOver(shot, box, [&](int, int y) { return ground[y]; });
+}
+
+// A text of ours: the window that draws it, the rectangle of its control in that window (the
+// text must stay whole inside it) and, where the control holds more, the part the text is
+// looked for in; `apart`: a part of the control the text must keep off (a slider's name, its
+// value field).
+struct Label {
+    std::string name;
+    wxWindow* window = nullptr;
+    wxRect control, search, apart;
+    int extent = 0;  // where the control may be as narrow as its text: the text's width in its font
+    std::function<wxRect(const wxImage&)> locate;  // the part to look in, found in the shot
+};
+Label Text(const std::string& name, wxWindow* window, const wxRect& control, const wxRect& search = {},
+           const wxRect& apart = {}, int extent = 0, std::function<wxRect(const wxImage&)> locate = {}) {
+    return Label{name, window, control, search, apart, extent, std::move(locate)};
+}
+
+struct Measured {
+    int width = 0, height = 0;
+};
+
+// Measures each label as drawn and checks it against the same label at 96 dpi (`at96`, filled on
+// the first round): at `scale` times the size, within the roundings of whole points and pixels,
+// and never smaller; whole inside its control.
+void CheckLabels(const std::vector<Label>& labels, double scale, std::map<std::string, Measured>& at96,
+                 const std::string& tag) {
+    for (const Label& label : labels) {
+        SCOPED_TRACE(label.name);
+        ASSERT_NE(label.window, nullptr);
+        const wxImage shot = tlv::test::CaptureWindow(label.window);
+        ASSERT_TRUE(shot.IsOk());
+        const wxRect search = label.locate ? label.locate(shot) : label.search.IsEmpty() ? label.control : label.search;
+        const wxRect inShot = search.Intersect(wxRect(shot.GetSize()));
+        const tlv::test::Ink ink = InkOfText(shot, inShot);
+        std::string file = "text-scale-" + tag + "-" + label.name;
+        std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '-');
+        tlv::test::SaveScreenshot(shot.GetSubImage(wxRect(label.control).Inflate(3).Intersect(wxRect(shot.GetSize()))), file);
+        ASSERT_GT(ink.pixels, 10) << "the text shows";
+        const wxRect box = ink.Box();
+        // Whole inside: a text the control cuts reaches its edge.
+        EXPECT_TRUE(wxRect(label.control).Deflate(1).Contains(box))
+            << "ink at " << Text(box) << " in a control at " << Text(label.control);
+        if (label.extent > 0) {
+            EXPECT_GE(box.width, label.extent - 4) << "the text's width in its font";
+        }
+        if (!label.apart.IsEmpty()) {
+            EXPECT_FALSE(box.Intersects(label.apart)) << "ink at " << Text(box) << " over " << Text(label.apart);
+        }
+        const Measured now{box.width, box.height};
+        if (!at96.count(label.name)) {
+            at96[label.name] = now;
+            continue;
+        }
+        const Measured was = at96[label.name];
+        EXPECT_GE(now.height, was.height);
+        EXPECT_GE(now.width, was.width);
+        // Whole points and pixels round: a line of 11 pixels at 96 dpi is 7 points, 16.5 pixels
+        // at 144 dpi, 16 or 17 as drawn.
+        EXPECT_GE(now.height, std::floor(was.height * scale * 0.85)) << was.height << " px at 96 dpi";
+        EXPECT_GE(now.width, std::floor(was.width * scale * 0.85)) << was.width << " px at 96 dpi";
+        EXPECT_LE(now.width, std::ceil(was.width * scale * 1.15) + 2) << was.width << " px at 96 dpi";
+    }
+}
+
+// Where `w` stands in `top`'s client area.
+wxRect RectIn(const wxWindow* w, const wxWindow* top) {
+    return wxRect(top->ScreenToClient(w->GetScreenPosition()), w->GetSize());
+}
+
+Slider* FindSlider(wxWindow* top, const wxString& label) {
+    std::vector<wxWindow*> todo{top};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        if (auto* s = dynamic_cast<Slider*>(w); s && s->IsShownOnScreen() && s->GetLabel() == label) return s;
+        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
+    }
+    return nullptr;
+}
+
+// The main window's texts: the filter names, a slider's name and value, "Image 1 of 4", the
+// photo's facts, OK's label and a quick-save slot.
+std::vector<Label> MainWindowLabels(IPMHostDialog* w) {
+    std::vector<Label> labels;
+    // The list is taller than the panel that scrolls it: its rows as the panel shows them.
+    IPMHostFilterbrowser* browser = w->GetBrowser();
+    wxWindow* list = w->GetBrowserPanel();
+    const wxPoint origin = list->ScreenToClient(browser->GetScreenPosition());
+    const int row = browser->GetRowHeight();
+    for (int r : {1, 2, 12}) {  // Bi-Color Filters, Bi-Color User Defined, Dynamic Skin Softener
+        const wxRect line(origin.x, origin.y + r * row, browser->GetClientSize().x, row);
+        labels.push_back(Text("filter row " + std::to_string(r), list, line));
+    }
+    Slider* slider = FindSlider(w->GetFilterHost(), "Strength");
+    if (slider != nullptr) {
+        const controls::SliderParts& parts = slider->GetParts();
+        const wxRect client(slider->GetClientSize());
+        // The name on the row above the track, left of the value field; the value inside the field.
+        labels.push_back(Text("slider name", slider, client, wxRect(0, 0, parts.field.x, parts.track.y), parts.field));
+        labels.push_back(Text("slider value", slider, parts.field));
+    }
+    DialogButtonPanel* buttons = w->GetButtonRow();
+    labels.push_back(
+        Text("Image 1 of 4", buttons, wxRect(buttons->GetClientSize()), wxRect(buttons->ImageNumberRect()).Inflate(2)));
+    wxWindow* ok = wxWindow::FindWindowByName("OK", buttons);
+    // Its face's rim stands out from the face: the label inside it.
+    if (ok) labels.push_back(Text("OK", ok, wxRect(ok->GetClientSize()).Deflate(2), wxRect(ok->GetClientSize()).Deflate(3)));
+    Preview* preview = w->GetPreview();
+    const wxRect pane = preview->GetPaneRect(1);
+    // The facts' line on the tab under the frame.
+    labels.push_back(Text("photo facts", preview, wxRect(preview->GetClientSize()), {}, {}, 0,
+                          [pane](const wxImage& shot) { return mainwindow::FactsUnder(shot, pane).box; }));
+    return labels;
+}
+
+}  // namespace
+
+TEST(DesktopTextScale, OurTextsGrowWithTheDesktopsTextAndStayWholeInsideTheirControls) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
+    // The shots are read in the display's pixels, where a doubled desktop draws each twice.
+    if (tlv::test::DesktopTextSize::WindowScale() != 1) GTEST_SKIP() << "a desktop of GDK_SCALE=1";
+    struct Row {
+        double dpi, scale;
+    };
+    std::map<std::string, Measured> at96;
+    for (const Row& r : {Row{96, 1.0}, Row{120, 1.25}, Row{144, 1.5}}) {
+        SCOPED_TRACE(testing::Message() << "Xft.dpi " << r.dpi);
+        const tlv::test::DesktopTextSize size(r.dpi);
+        ASSERT_EQ(FontHelper::TextScale(), r.scale);
+        const std::string tag = std::to_string(int(r.dpi));
+        SceneOptions o;
+        o.images = 4;
+        o.width = 480, o.height = 320;  // a frame wide enough for the whole facts line
+        o.fakeInfo = true;
+        o.infoWidth = 3000;
+        o.infoHeight = 2000;
+        o.iso = 200;
+        o.camera = "Talon Z9";
+        o.settings = [](wxConfigBase& config) {
+            config.Write("ShowQSS", 1L);
+            config.Write("ShowLoupe", 1L);
+        };
+        o.parameters = [](DynamicParameters& p) { p.SetString("SelectedFilter", "tlv3::BWConversion", false); };
+        Scene scene(o);
+        scene.Show();
+        IPMHostDialog* w = scene.Window();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+        ASSERT_TRUE(mainwindow::WaitUntilPainted(w));
+        tlv::test::SaveScreenshot(w, "text-scale-main-" + tag);
+
+        // The window inside the work area, each part whole inside the window; the side column
+        // scrolls what it cannot show.
+        EXPECT_TRUE(work.Contains(w->GetScreenRect())) << Text(w->GetScreenRect()) << " on " << Text(work);
+        const wxRect inside(w->GetClientSize());
+        for (wxWindow* part : {static_cast<wxWindow*>(w->GetControlPanel()), static_cast<wxWindow*>(w->GetPreview()),
+                               static_cast<wxWindow*>(w->GetNameBar()), static_cast<wxWindow*>(w->GetSidePanel()),
+                               static_cast<wxWindow*>(w->GetButtonRow())})
+            EXPECT_TRUE(inside.Contains(RectIn(part, w))) << part->GetName() << " at " << Text(RectIn(part, w));
+        if (r.scale >= 1.5) {
+            EXPECT_TRUE(w->GetSidePanel()->IsScrollBarShown()) << "the side column scrolls";
+            EXPECT_GT(w->GetSidePanel()->GetVirtualHeight(), w->GetSidePanel()->GetPageHeight());
+        }
+        ASSERT_NE(FindSlider(w->GetFilterHost(), "Strength"), nullptr);
+        CheckLabels(MainWindowLabels(w), r.scale, at96, tag);
+        // The quick-save strip at the column's end.
+        w->GetSidePanel()->ScrollToEnd();
+        QuickSaveSlotPanel* slots = w->GetQuickSavePanel();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] {
+            return slots->IsShownOnScreen() && w->GetSidePanel()->GetScreenRect().Contains(slots->GetScreenRect());
+        })) << Text(slots->GetScreenRect()) << " in " << Text(w->GetSidePanel()->GetScreenRect());
+        const wxRect strip = RectIn(slots, w->GetSidePanel());
+        CheckLabels({Text("Default Settings", w->GetSidePanel(), wxRect(strip.x, strip.y, strip.width, slots->RowHeight()))},
+                    r.scale, at96, tag);
+
+        // A message's text and the Settings dialog's labels.
+        {
+            auto* message = new MessageDialog(w, "Talvane", "The photo could not be written: the disk is full.", wxOK);
+            message->Show();
+            ASSERT_TRUE(tlv::test::PumpUntil([&] { return message->GetMessage()->IsShownOnScreen(); }));
+            wxStaticText* text = message->GetMessage();
+            const wxRect at = RectIn(text, message);
+            int width = 0;
+            text->GetTextExtent(text->GetLabel(), &width, nullptr);
+            CheckLabels({Text("message", message, wxRect(message->GetClientSize()), wxRect(at).Inflate(2), {}, width)},
+                        r.scale, at96, tag);
+            message->Destroy();
+        }
+        {
+            std::vector<int> order{0, 1, 2, 3, 4, 5, 6};
+            auto* settings = new SettingsDialog(w, order);
+            settings->Show();
+            ASSERT_TRUE(tlv::test::PumpUntil([&] { return settings->GetChoice(0)->IsShownOnScreen(); }));
+            wxWindow* page = settings->GetChoice(0)->GetParent();
+            wxStaticText* first = nullptr;
+            for (wxWindow* child : page->GetChildren())
+                if (auto* t = dynamic_cast<wxStaticText*>(child); t && !first) first = t;
+            ASSERT_NE(first, nullptr);
+            const wxRect at = RectIn(first, page);
+            // The label beside its list, whole in the page and off the list.
+            CheckLabels({Text("Settings label", page, wxRect(page->GetClientSize()),
+                              wxRect(at.x, at.y, settings->GetChoice(0)->GetPosition().x - at.x, at.height).Inflate(0, 2),
+                              settings->GetChoice(0)->GetRect())},
+                        r.scale, at96, tag);
+            settings->Destroy();
+        }
+    }
+}
+
+// GDK_SCALE=2 with GDK_DPI_SCALE=0.5, the usual setting of a screen of twice the pixels, whose
+// Xft.dpi is 192: GTK's text is at 96 dpi of a logical pixel, and so is ours, as before. Where the
+// server's Xft.dpi stayed 96, GTK's own text is halved; ours is not: our layouts' texts are as
+// small as they read already. Each font's line is the pixel height it asks for, in logical
+// pixels, and every control that holds text has the same size on both.
+TEST(DesktopTextScale, OnADoubledDesktopOurTextsAreAsAtNinetySixDpi) {
+    if (tlv::test::DesktopTextSize::WindowScale() != 2) GTEST_SKIP() << "needs GDK_SCALE=2 (ctest's .gdk_scale_2 entry)";
+    std::vector<std::vector<int>> sizes;
+    for (const double dpi : {192.0, 96.0}) {
+        SCOPED_TRACE(testing::Message() << "Xft.dpi " << dpi);
+        const tlv::test::DesktopTextSize size(dpi);
+        EXPECT_EQ(FontHelper::TextScale(), 1.0);
+        std::vector<int> seen;
+        for (const int height : {9, 10, 11, 12, 15}) {
+            wxScreenDC dc;
+            dc.SetFont(FontHelper::MakeFont(height, height == 10));
+            EXPECT_LE(dc.GetCharHeight(), height) << height << " px";
+            EXPECT_GE(dc.GetCharHeight(), height - 2) << height << " px";
+            seen.push_back(dc.GetCharHeight());
+            seen.push_back(dc.GetTextExtent("Image 1 of 4").x);
+        }
+        SceneOptions o;
+        o.images = 4;
+        o.settings = [](wxConfigBase& config) { config.Write("ShowQSS", 1L); };
+        o.parameters = [](DynamicParameters& p) { p.SetString("SelectedFilter", "tlv3::BWConversion", false); };
+        Scene scene(o);
+        scene.Show();
+        IPMHostDialog* w = scene.Window();
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return w->IsShownOnScreen(); }));
+        Slider* slider = FindSlider(w->GetFilterHost(), "Strength");
+        ASSERT_NE(slider, nullptr);
+        wxWindow* ok = wxWindow::FindWindowByName("OK", w->GetButtonRow());
+        ASSERT_NE(ok, nullptr);
+        for (const wxSize best : {w->GetBrowser()->GetBestSize(), slider->GetBestSize(), ok->GetBestSize(),
+                                  w->GetButtonRow()->ImageNumberRect().GetSize(), w->GetQuickSavePanel()->GetBestSize(),
+                                  w->GetBestSize()}) {
+            seen.push_back(best.x);
+            seen.push_back(best.y);
+        }
+        seen.push_back(w->GetBrowser()->GetRowHeight());
+        sizes.push_back(seen);
+    }
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], sizes[1]);
+}
