@@ -36,6 +36,11 @@ wxBitmap Icon(const PicturePart& look, int icon) { return PreviewArt::Bitmap(loo
 
 const wxColour kLabelColour = skin::colour::kLabelPale;
 
+// The gaps that set the check box and the modes apart from the groups before them. Where the row
+// is short of room (larger desktop text in a long language, the window held inside a small
+// screen) they give way before any control is squeezed, down to the gap before "View:".
+constexpr int kGroupGap = 60, kLeastGroupGap = 12;
+
 }  // namespace
 
 PreviewControlPanel::PreviewControlPanel(wxWindow* parent, wxWindowID id, int colourSpace, wxConfigBase* settings)
@@ -118,8 +123,8 @@ void PreviewControlPanel::Build() {
     row->Add(browserBar_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 20);
     row->Add(viewsLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 12);
     row->Add(viewBar_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 8);
-    row->Add(previewCheck_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 60);
-    row->Add(modesLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 60);
+    checkGap_ = row->Add(previewCheck_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, kGroupGap);
+    modesGap_ = row->Add(modesLabel_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, kGroupGap);
     row->Add(modes_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 8);
     row->AddStretchSpacer(1);
     row->Add(tools_[0], 0, wxLEFT, 8);
@@ -239,8 +244,23 @@ void PreviewControlPanel::EnableMaskViews(bool enable) {
 
 wxSize PreviewControlPanel::GetMinSize() const {
     wxSize size = GetSizer() ? GetSizer()->GetMinSize() : TopPanel::GetMinSize();
+    size.x += GapShortfall();
     if (modes_) size.x += std::max(0, modes_->ComputeBestWidth() - modes_->GetSize().x);
     return size;
+}
+
+int PreviewControlPanel::GapShortfall() const {
+    return checkGap_ && modesGap_ ? 2 * kGroupGap - checkGap_->GetBorder() - modesGap_->GetBorder() : 0;
+}
+
+bool PreviewControlPanel::Layout() {
+    if (GetSizer() && checkGap_ && modesGap_) {
+        const int natural = GetSizer()->GetMinSize().x + GapShortfall();
+        const int give = std::clamp(natural - GetClientSize().x, 0, 2 * (kGroupGap - kLeastGroupGap));
+        checkGap_->SetBorder(kGroupGap - (give + 1) / 2);
+        modesGap_->SetBorder(kGroupGap - give / 2);
+    }
+    return TopPanel::Layout();
 }
 
 void PreviewControlPanel::SaveSettings(wxConfigBase* settings) const {

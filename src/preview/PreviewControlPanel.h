@@ -17,6 +17,7 @@ class Preview;
 class RadioButtonBar;
 class ToolBarButton;
 class wxConfigBase;
+class wxSizerItem;
 class wxStaticText;
 
 class PreviewControlPanel : public TopPanel {
@@ -54,8 +55,12 @@ public:
     // Enables the effect-overlay entry and, unless the image is grey, the effect-mask entry;
     // disabling moves a selected one back to the original (channel view 0, no event).
     void EnableMaskViews(bool enable);
-    // The sizer's minimum widened by as much as the modes list wants beyond its width.
+    // The sizer's minimum with the gaps between groups at their full width, whatever the last
+    // layout gave them, widened by as much as the modes list wants beyond its width.
     wxSize GetMinSize() const override;
+    // Where the row is narrower than that minimum (a window held inside a small screen), the gaps
+    // before the Preview check box and before the modes label give way before any control does.
+    bool Layout() override;
     void SaveSettings(wxConfigBase* settings) const;
 
     RadioButtonBar* GetViewBar() const { return viewBar_; }
@@ -73,6 +78,8 @@ private:
     void OnPreviewCheck();
     void OnMode(wxCommandEvent& event);
     void ApplyChannelView();
+    // How much the two gaps between groups lack of their full width now.
+    int GapShortfall() const;
 
     Preview* preview_ = nullptr;
     int viewMode_ = PreviewGeometry::kViewFiltered;
@@ -91,4 +98,6 @@ private:
     int firstModeEntry_ = 0, firstMaskEntry_ = 2;
     ToolBarButton* tools_[4] = {};
     wxSizer* row_ = nullptr;
+    wxSizerItem* checkGap_ = nullptr;  // the Preview check box's item: its left border
+    wxSizerItem* modesGap_ = nullptr;  // the modes label's
 };

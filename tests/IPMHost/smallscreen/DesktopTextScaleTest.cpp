@@ -2,7 +2,7 @@
 // 1.25 and 1.5 come to the same) makes our texts that much larger, as GTK's own, and the
 // controls that hold them grow with them: each text as drawn is no smaller than at 96 dpi and
 // lies whole inside its control, and the window still opens inside a 1024x768 work area, its
-// panels scrolling what does not fit. Before, our fonts held their pixel heights in whole
+// panels scrolling what does not fit, its tool row whole in every language. Before, our fonts held their pixel heights in whole
 // points measured at the desktop's resolution: at 144 dpi most of our texts came out smaller.
 // On a desktop of GDK_SCALE=2 with GDK_DPI_SCALE=0.5 (ctest's ".gdk_scale_2" entry) nothing of
 // ours changes, whatever the server's Xft.dpi says.
@@ -16,12 +16,15 @@
 #include "controls/InkContrast.h"
 #include "controls/ScrollPanel.h"
 #include "controls/Slider.h"
+#include "controls/ToolBarButton.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "dialogs/MessageDialog.h"
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "filter_host/IPMHostFilterDialog.h"
 #include "preview/Preview.h"
+#include "preview/PreviewControlPanel.h"
 #include "support/DesktopTextSize.h"
+#include "support/TextsIn.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcscreen.h>
@@ -33,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using mainwindow::Scene;
@@ -265,6 +269,66 @@ TEST(DesktopTextScale, OurTextsGrowWithTheDesktopsTextAndStayWholeInsideTheirCon
                               settings->GetChoice(0)->GetRect())},
                         r.scale, at96, tag);
             settings->Destroy();
+        }
+    }
+}
+
+// The tool row above the preview (the list's buttons, "View:" and its buttons, the Preview
+// check box, "Mode:" and its list, the four tool buttons) stays whole at larger desktop text in
+// every language: each control inside the row and the window, none over another, the mode list
+// as wide as its longest entry. Where the row has room to spare its groups stand as far apart as
+// ever; only where it has none do the gaps between them give way. Before, Italian at 125 % and
+// 150 % and Spanish at 150 % cut the last tool buttons off at the row's right end. Japanese and
+// Korean are left out: this machine has no font for them.
+TEST(DesktopTextScale, TheToolRowStaysWholeInEveryLanguage) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    if (work.width > 1024 || work.height > 768) GTEST_SKIP() << "needs a screen of 1024x768 (with-display.sh --screen)";
+    if (tlv::test::DesktopTextSize::WindowScale() != 1) GTEST_SKIP() << "a desktop of GDK_SCALE=1";
+    using Case = std::tuple<const char*, const char*>;
+    for (const double dpi : {96.0, 120.0, 144.0}) {
+        for (const auto& [language, region] :
+             {Case{"en", "us"}, Case{"de", "de"}, Case{"fr", "fr"}, Case{"es", "es"}, Case{"it", "it"}}) {
+            SCOPED_TRACE(testing::Message() << language << " at Xft.dpi " << dpi);
+            const tlv::test::DesktopTextSize size(dpi);
+            const tlv::test::TextsIn texts(language, region);
+            SceneOptions o;
+            o.images = 2;
+            Scene scene(o);  // the language's first filter, as a first start shows it
+            scene.Show();
+            IPMHostDialog* w = scene.Window();
+            ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+            PreviewControlPanel* panel = w->GetControlPanel();
+            const wxRect row = RectIn(panel, w);
+            EXPECT_TRUE(wxRect(w->GetClientSize()).Contains(row)) << "the row at " << Text(row);
+            std::vector<wxWindow*> controls;
+            for (wxWindow* c : panel->GetChildren())
+                if (c->IsShown()) controls.push_back(c);
+            ASSERT_EQ(controls.size(), 10u) << "two bars, two labels, the check box, the list, four tools";
+            std::sort(controls.begin(), controls.end(),
+                      [](const wxWindow* a, const wxWindow* b) { return a->GetPosition().x < b->GetPosition().x; });
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const wxRect at = RectIn(controls[i], w);
+                EXPECT_TRUE(row.Contains(at)) << controls[i]->GetName() << " at " << Text(at) << " in a row " << Text(row);
+                // A row short of room squeezes its controls before it pushes them off its end.
+                EXPECT_GE(at.width, controls[i]->GetBestSize().x) << controls[i]->GetName() << " at " << Text(at);
+                if (i + 1 < controls.size()) {
+                    const wxRect next = RectIn(controls[i + 1], w);
+                    EXPECT_LT(at.GetRight(), next.x) << controls[i]->GetName() << " at " << Text(at) << " under "
+                                                     << controls[i + 1]->GetName() << " at " << Text(next);
+                }
+            }
+            ComboBox* modes = panel->GetModes();
+            EXPECT_GE(modes->GetSize().x, modes->ComputeBestWidth()) << "the mode list shows its longest entry";
+            // At 100 % every language has room, and where the row has some to spare between the
+            // list and the arrow button, the check box and "Mode:" stand as far apart as ever.
+            const int spare = panel->GetToolButton(0)->GetPosition().x - modes->GetRect().GetRight() - 1 - 8;
+            if (dpi == 96 || spare > 0) {
+                EXPECT_EQ(controls[3]->GetPosition().x - controls[2]->GetRect().GetRight() - 1, 60)
+                    << "before the check box; " << spare << " px to spare";
+                EXPECT_EQ(controls[4]->GetPosition().x - controls[3]->GetRect().GetRight() - 1, 60)
+                    << "before the modes label; " << spare << " px to spare";
+            }
+            tlv::test::SaveScreenshot(w, "text-scale-tool-row-" + std::string(language) + "-" + std::to_string(int(dpi)));
         }
     }
 }
