@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -590,6 +591,13 @@ private:
             *action = [] {
                 wxImage().GetWidth();
                 wxFAIL_MSG("the driver fails a check on purpose");
+            };
+        } else if (verb == "misuse") {
+            // A misuse of GTK itself, which GTK says on the terminal as a critical.
+            *done = true;
+            *action = [] {
+                using Show = void (*)(void*);
+                if (const auto show = reinterpret_cast<Show>(dlsym(RTLD_DEFAULT, "gtk_widget_show"))) show(nullptr);
             };
         } else if (verb == "pause") {
             if (!need(2)) return;

@@ -89,6 +89,8 @@
 //   assert                 fails a check of the toolkit's (a misuse of it) and one of the
 //                          program's, as a fault would (the program's handler says them on
 //                          the terminal)
+//   misuse                 misuses GTK itself (it says "Gtk-CRITICAL" on the terminal), as a
+//                          fault would
 //   pause N                lets N ticks of the driver's timer pass (20 ms each); for a
 //                          screenshot's looks only: a step that needs a state waits for it
 // A step that waits longer than the step limit ends the program with status 3 (its log line
