@@ -139,18 +139,23 @@ TEST(Originals, EveryArrivalShowsTheWholeOriginalOfEveryKindOfPhotoInEveryView) 
         std::vector<size_t> arrivals;
         for (size_t i = 0; i < photos.size(); ++i) arrivals.push_back(i);
         for (size_t i = photos.size() - 1; i-- > 0;) arrivals.push_back(i);
+        const auto arrived = [&](size_t n) { return dir.File("arrived-" + std::to_string(n)); };
         std::string script = std::string("wait IPMHostDialog; waitshown; ") + view.steps;
         for (size_t n = 0; n < arrivals.size(); ++n) {
             if (n > 0) script += arrivals[n] > arrivals[n - 1] ? "click #2033; " : "click #2032; ";
             script += std::string("caption #1001 ") + kKinds[arrivals[n]].name + "; waitshown; drawn; original #1001 " +
                       std::to_string(view.mode) + "; shot IPMHostDialog originals-" + view.name + "-" +
-                      std::to_string(n) + "; ";
+                      std::to_string(n) + "; touch " + arrived(n) + "; ";
         }
         script += "click #5101";
         const std::string log = dir.File("driver.log");
         Started program(dir, TLV_DRIVEN, photos, dir.File("output.txt"),
                         {"TLV_DRIVE=" + script, "TLV_DRIVE_LOG=" + log,
                          "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+        // Each arrival in turn, each wait with its own guard.
+        for (size_t n = 0; n < arrivals.size(); ++n)
+            ASSERT_TRUE(Until([&] { return fs::exists(arrived(n)) || program.Ended(); }) && fs::exists(arrived(n)))
+                << "arrival " << n << " never shown\n" << program.Output() << Text(log);
         ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
         ASSERT_EQ(program.status(), 0) << program.Output() << Text(log);
 
