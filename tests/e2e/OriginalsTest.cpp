@@ -54,6 +54,8 @@ const Kind kKinds[] = {
     {"grey8.png", [](const std::string& p) { fixtures::Encode(p, imaging::Container::Png, Picture(1, 1)); }},
     {"grey16.png", [](const std::string& p) { fixtures::Encode(p, imaging::Container::Png, Picture(1, 2)); }},
     {"grey16.tif", [](const std::string& p) { fixtures::Encode(p, imaging::Container::Tiff, Picture(1, 2)); }},
+    // BMP keeps grey as a palette of greys.
+    {"grey8.bmp", [](const std::string& p) { fixtures::Encode(p, imaging::Container::Bmp, Picture(1, 1)); }},
     {"colour.jpg", [](const std::string& p) { fixtures::Encode(p, imaging::Container::Jpeg, Picture(3, 1)); }},
     {"palette.png",
      [](const std::string& p) {
