@@ -47,8 +47,9 @@ inline constexpr PaletteColour kBlack = GreyColour(0);
 inline constexpr PaletteColour kWhite = GreyColour(255);
 
 // Text on dark chrome.
-// Tab labels: the cores of their thin strokes read at 4.5:1 on the tabs' faces as drawn (they
-// were 152, 4.25:1 on the panel and under 3:1 on a face); white under the pointer.
+// Labels on dark faces (tabs, the drop-down lists' faces): the cores of their thin strokes read
+// at 4.5:1 on the faces as drawn (they were 152, 4.25:1 on the panel and under 3:1 on a face);
+// white under the pointer or open.
 inline constexpr PaletteColour kLabel = GreyColour(232);
 inline constexpr PaletteColour kLabelActive = GreyColour(255);
 inline constexpr PaletteColour kLabelDim = GreyColour(130);       // secondary labels and hairlines
