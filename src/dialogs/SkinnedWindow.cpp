@@ -1,8 +1,6 @@
 #include "dialogs/SkinnedWindow.h"
 
 #include <dlfcn.h>
-
-#include <algorithm>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
@@ -14,6 +12,8 @@
 #include "controls/SkinArt.h"
 #include "controls/TextBitmap.h"
 #include "dialogs/WindowGeometry.h"
+
+#include <algorithm>
 
 // Only for the types of the calls looked up at run time below; last, for its macros.
 #include <X11/Xlib.h>
