@@ -962,6 +962,19 @@ void IPMHostDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags
     FrameBase::DoSetSize(x, y, width, height, sizeFlags);
 }
 
+// The window manager's resize stops where the grip does: its least size is the layout's least,
+// kept up with as the layout changes (another filter's panel, the list shown or hidden); no
+// greatest, so that it may maximise the window.
+bool IPMHostDialog::Layout() {
+    const bool done = FrameBase::Layout();
+    if (startLeast_ == wxSize()) return done;  // not yet measured: the start sets it first
+    wxSize least = LeastSize();
+    const wxSize most = geometry::WorkAreaAt(GetRect().GetPosition() + GetSize() / 2).GetSize();
+    if (most.x > 0 && most.y > 0) least.DecTo(most);
+    if (least != GetMinSize()) SetMinSize(least);
+    return done;
+}
+
 // Measured before the first layout, the parts ask for more than once they have been shown (the
 // tool row's labels among them): a start cannot know the smaller number, so the grip stops
 // where the start would open the window again.

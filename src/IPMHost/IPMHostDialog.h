@@ -140,6 +140,8 @@ public:
     using CommandProbe = std::function<bool(MainCommand, wxEvent&)>;
     void SetCommandProbe(CommandProbe probe) { probe_ = std::move(probe); }
 
+    bool Layout() override;
+
 protected:
     void DoSetSize(int x, int y, int width, int height, int sizeFlags = wxSIZE_AUTO) override;
 

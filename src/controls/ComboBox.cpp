@@ -9,6 +9,7 @@
 #include "controls/BaseButton.h"
 #include "controls/FontHelper.h"
 #include "controls/KeyboardFocus.h"
+#include "controls/Palette.h"
 #include "controls/SkinSource.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ComboBox, wxOwnerDrawnComboBox);
@@ -100,8 +101,9 @@ constexpr SkinColour kColours[ComboBox::kColourCount][4] = {
     {G(17), G(17), G(17), G(154)},                           // list text
     {G(255), G(255), G(255), G(30)},                         // list text, highlighted
     {G(169), G(169), G(169), G(169)},                        // list text, disabled item
-    {G(152), G(67), G(152), G(154)},                         // face text
-    {G(223), G(0), G(223), G(223)},                          // face text, open or hover
+    // The dark faces' text is the labels' grey, which reads at 4.5:1 on them as drawn.
+    {G(skin::colour::kLabel.r), G(67), G(skin::colour::kLabel.r), G(154)},  // face text
+    {G(skin::colour::kLabelActive.r), G(0), G(skin::colour::kLabelActive.r), G(223)},  // face text, open or hover
     {G(125), G(169), G(169), G(169)},                        // face text, disabled
     {G(137), G(204), G(137), {250, 0, 0}},                   // separator, upper line
     {G(233), G(255), G(233), {0, 250, 0}},                   // separator, lower line

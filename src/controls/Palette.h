@@ -47,7 +47,11 @@ inline constexpr PaletteColour kBlack = GreyColour(0);
 inline constexpr PaletteColour kWhite = GreyColour(255);
 
 // Text on dark chrome.
-inline constexpr PaletteColour kLabel = GreyColour(152);          // button, tab and button-row labels
+// Labels on dark faces (tabs, the drop-down lists' faces): the cores of their thin strokes read
+// at 4.5:1 on the faces as drawn (they were 152, 4.25:1 on the panel and under 3:1 on a face);
+// white under the pointer or open.
+inline constexpr PaletteColour kLabel = GreyColour(232);
+inline constexpr PaletteColour kLabelActive = GreyColour(255);
 inline constexpr PaletteColour kLabelDim = GreyColour(130);       // secondary labels and hairlines
 inline constexpr PaletteColour kLabelStrong = GreyColour(224);    // the window's title and notes
 inline constexpr PaletteColour kCheckLabelDisabled = GreyColour(93);
@@ -93,8 +97,9 @@ inline constexpr PaletteColour kSwatchOutline = GreyColour(20);
 inline constexpr PaletteColour kSkinKey = {255, 0, 255};           // rows a skin leaves to the background
 inline constexpr PaletteColour kButtonRow = GreyColour(50);        // a dialog's button row
 inline constexpr PaletteColour kSwatchStart = GreyColour(127);     // a new colour picker's swatch
-// Text fields, by scheme: dark, then light.
-inline constexpr PaletteColour kTextFieldText = GreyColour(150);
+// Text fields, by scheme: dark, then light. The dark field's text reads at 4.5:1 in the cores
+// of its thin strokes as drawn (it was 150, 4.46:1 as a colour and 3.9:1 as drawn).
+inline constexpr PaletteColour kTextFieldText = GreyColour(195);
 inline constexpr PaletteColour kTextFieldBackground = GreyColour(48);
 inline constexpr PaletteColour kTextFieldBottomRight = GreyColour(81);
 // A field's selection stands out from the field (5.7:1 dark, 4.3:1 light) and the selected

@@ -174,7 +174,7 @@ void CenteredTabControl::OnPaint(wxPaintEvent&) {
                 dc.SetBrush(wxBrush(wxColour(middle.GetRed(0, j), middle.GetGreen(0, j), middle.GetBlue(0, j))));
                 dc.DrawRectangle(r.x + lw, r.y + j, r.width - lw - rw, 1);
             }
-        dc.SetTextForeground(i == m_hovered ? skin::colour::kTextBright : skin::colour::kLabel);
+        dc.SetTextForeground(i == m_hovered ? skin::colour::kLabelActive : skin::colour::kLabel);
         dc.DrawText(tab->GetLabel(), r.x + (i == first ? 8 : 7), r.y + (r.height - charHeight) / 2);
     }
 }

@@ -13,6 +13,8 @@
 #include "controls/TextBitmap.h"
 #include "dialogs/WindowGeometry.h"
 
+#include <algorithm>
+
 // Only for the types of the calls looked up at run time below; last, for its macros.
 #include <X11/Xlib.h>
 
@@ -228,6 +230,25 @@ bool EnlargedOnServer(const wxWindow* window) {
     return isFull || (isTall && isWide);
 }
 
+bool TellLeastSizeAlone(wxWindow* window, const wxSize& least) {
+    if (!window->GetHandle()) return false;
+    // GdkGeometry, whose layout GTK 3 keeps; looked up at run time so that no GTK header is needed.
+    struct Geometry {
+        int minWidth, minHeight, maxWidth, maxHeight, baseWidth, baseHeight, widthStep, heightStep;
+        double minAspect, maxAspect;
+        int gravity;
+    };
+    using SetHints = void (*)(void*, void*, const Geometry*, unsigned);  // gtk_window_set_geometry_hints
+    static const auto setHints = reinterpret_cast<SetHints>(dlsym(RTLD_DEFAULT, "gtk_window_set_geometry_hints"));
+    if (!setHints) return false;
+    Geometry geometry{};
+    geometry.minWidth = std::max(1, least.x);
+    geometry.minHeight = std::max(1, least.y);
+    constexpr unsigned kMinSize = 1u << 1;  // GDK_HINT_MIN_SIZE
+    setHints(window->GetHandle(), nullptr, &geometry, kMinSize);
+    return true;
+}
+
 namespace {
 
 // The outer top-left corner of the window whose GDK window is `gdk`: the window manager's
@@ -278,6 +299,7 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     skin = &windowSkin;
     icon = iconBitmap;
     this->SetShape(window_chrome::Shape(*skin, this->GetSize().x, this->GetSize().y));
+    shapedSize = this->GetSize();
     placement = geometry::KeptRect(this->GetRect());
     controls::BindMouseEvents(this, &SkinnedTopLevel::OnMouse, this);
     this->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
@@ -286,6 +308,9 @@ void SkinnedTopLevel<Base>::InitChrome(const WindowSkin& windowSkin, const wxBit
     });
     this->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
+        // The window manager's resize (its maximise, its keys, Alt+drag) reaches the window as
+        // this event alone: the shape and the frame follow the size as after the window's own.
+        Reshape(this->GetSize());
         OnMovedOrResized();
     });
     this->Bind(wxEVT_MAXIMIZE, [this](wxMaximizeEvent& event) {
@@ -442,10 +467,20 @@ void SkinnedTopLevel<Base>::DoSetSize(int x, int y, int width, int height, int s
         if (!lastRefresh.empty()) {
             const wxSize now = this->GetSize();
             this->SetShape(window_chrome::Shape(*skin, now.x, now.y));
+            shapedSize = now;
             for (const wxRect& r : lastRefresh) this->RefreshRect(r, false);
         }
     }
     placement.SetByWindow(this->GetRect(), State(false));
+}
+
+template <class Base>
+void SkinnedTopLevel<Base>::Reshape(const wxSize& size) {
+    if (!skin || size == shapedSize) return;
+    lastRefresh = window_chrome::ResizeRefresh(*skin, shapedSize, size.x, size.y);
+    this->SetShape(window_chrome::Shape(*skin, size.x, size.y));
+    shapedSize = size;
+    for (const wxRect& r : lastRefresh) this->RefreshRect(r, false);
 }
 
 template class SkinnedTopLevel<wxDialog>;
@@ -519,13 +554,28 @@ FrameBase::~FrameBase() = default;
 
 bool FrameBase::Create(const wxBitmap& iconBitmap, const wxString& title, const wxPoint& pos, const wxSize& size,
                        long style) {
+    // Resizable: a window the toolkit makes fixed gets a greatest size equal to its least, and
+    // the window manager offers neither maximise nor resize.
     if (!wxFrame::Create(nullptr, wxID_ANY, title, pos, size,
-                         style | wxBORDER_NONE | wxFRAME_SHAPED | wxMINIMIZE_BOX | wxMAXIMIZE_BOX, "frame"))
+                         style | wxBORDER_NONE | wxFRAME_SHAPED | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER,
+                         "frame"))
         return false;
+#ifdef __WXGTK__
+    // The toolkit tells the window manager that a window without a border of its own may be
+    // moved, minimised and maximised, never resized, and a window manager offers no maximise
+    // where it may not resize: resize is added to what it is told as the window is realized.
+    constexpr int kResizeFunction = 1 << 1;  // GDK_FUNC_RESIZE
+    m_gdkFunc |= kResizeFunction;
+#endif
     SetFont(window_chrome::WindowFont());
     InitChrome(WindowSkin::Large(), iconBitmap);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(true); }, wxID_EXIT);
     return true;
+}
+
+void FrameBase::DoSetSizeHints(int minW, int minH, int maxW, int maxH, int incW, int incH) {
+    wxFrame::DoSetSizeHints(minW, minH, maxW, maxH, incW, incH);
+    if (GetMaxSize() == wxDefaultSize) window_chrome::TellLeastSizeAlone(this, GetMinSize());
 }
 
 bool FrameBase::InMoveArea(const wxPoint& p) const {

@@ -61,6 +61,9 @@ bool BeginCompositorMove(wxWindow* window, const wxPoint& screenPoint);
 // display server holds it now: the toolkit hears of that a moment after the window's new
 // rectangle, at times in a later round of events. False where it cannot be asked (not X11).
 bool EnlargedOnServer(const wxWindow* window);
+// Tells the window manager `least` as the top-level `window`'s least size and no greatest (the
+// toolkit tells the largest size it knows where no greatest is set). False where it cannot.
+bool TellLeastSizeAlone(wxWindow* window, const wxSize& least);
 // Where the display server has the top-level `window`'s outer top-left corner now, asked as the
 // toolkit asks it where it has no notice of its own; none where it cannot be asked (not X11).
 std::optional<wxPoint> PlacedOnServer(const wxWindow* window);
@@ -115,12 +118,15 @@ private:
     geometry::Shown State(bool askServer) const;
     void OnMovedOrResized();
     void OnMaximisedOrFullScreen();
+    // The shape and the frame's strips for a size the window has come to from outside.
+    void Reshape(const wxSize& size);
     // Brings the toolkit's idea of where the window stands into step with the display server.
     void CheckPlace();
     void CheckPlaceLater();
 
     geometry::KeptRect placement;  // the stored rectangle
     std::vector<wxRect> lastRefresh;
+    wxSize shapedSize;  // the size the window's shape was made for
     bool placeUnchecked = true;    // the window manager may have placed the window since the last check
     bool placeCheckQueued = false;
     std::optional<wxPoint> askedPlace;  // the window's own move while shown, until the server shows it
@@ -159,6 +165,11 @@ public:
     ~FrameBase() override;
     bool Create(const wxBitmap& icon, const wxString& title, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = 0);
+
+protected:
+    // A window without a greatest size has none told to the window manager, so that it may be
+    // maximised and resized as far as the window manager lets it.
+    void DoSetSizeHints(int minW, int minH, int maxW, int maxH, int incW, int incH) override;
 
 private:
     void OnMouse(wxMouseEvent& event) final;

@@ -183,6 +183,7 @@ PreviewGeometry::LayoutInput Preview::CurrentLayoutInput() const {
     in.captions = view_.captions;
     in.caption1 = deco_.IsCaption1Shown();
     in.caption2 = deco_.IsCaption2Shown();
+    in.captionHeight = deco_.CaptionHeight();
     in.displayMode = view_.displayMode;
     in.viewMode = view_.viewMode;
     in.orientation = view_.orientation;

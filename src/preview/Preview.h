@@ -82,6 +82,7 @@ public:
     wxRect GetVisibleRect() const { return view_.visibleRect; }
     wxPoint GetScrollOffset() const { return view_.scrollOffset; }
     wxRect GetPaneRect(int pane) const { return view_.Pane(pane); }
+    const PreviewViewState& GetViewState() const { return view_; }
 
     // Views.
     void SetViewMode(int mode);

@@ -160,12 +160,26 @@ void PreviewBuffer::SetDisplayConverter(ColourConverter* converter) {
     const std::size_t size = std::size_t(scaledRect_.width) * std::size_t(scaledRect_.height) * 3;
     displayCache_.reset(new (std::nothrow) unsigned char[size]());
     displayConverter_ = displayCache_ ? converter : nullptr;
+    displayCacheVersion_.reset();
 }
 
 void PreviewBuffer::UpdateDisplayCache() {
     if (!displayConverter_ || !displayCache_ || !data_) return;
     displayConverter_->ConvertGreyToDisplay(scaledRect_.GetSize(), colourSpace_, bytes_, pixelStride_, rowStride_,
                                             planeStride_, data_, displayCache_.get());
+    displayCacheVersion_ = version_.load();
+}
+
+void PreviewBuffer::FreshenDisplayCache() {
+    if (!displayCache_ || !wxThread::IsMain()) return;
+    if (!IsValid() && CanFillHere()) {
+        Prepare();
+        Fill();
+    }
+    // Not while a fill runs or one has just ended on the worker: the job's end makes the
+    // cache once the pixels are final (a filter's plane written back first).
+    if (IsValid() && !IsInProgress() && !filling_.load() && displayCacheVersion_ != version_.load())
+        UpdateDisplayCache();
 }
 
 void PreviewBuffer::UpdateConverted() {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/gdicmn.h>
@@ -117,6 +118,11 @@ public:
     void SetConvertedMode(int mode, ColourConverter* converter);
     void SetDisplayConverter(ColourConverter* converter);
     void UpdateDisplayCache();
+    // On the GUI thread, before the display cache is read: a buffer not filled yet is filled
+    // (as GetData fills), and a cache older than the pixels is made anew from them. However
+    // the pixels came (a fetch, a copy from another buffer, a fill on this thread), what is
+    // shown is them, never the zeroed cache of a buffer filled before its cache was made.
+    void FreshenDisplayCache();
     void UpdateConverted();
     void WriteBackConverted();
     // Copies the first plane of a buffer of the same scale, layout and mode that holds a
@@ -180,6 +186,7 @@ private:
     std::vector<PreviewBufferLink*> links_;
     std::unique_ptr<unsigned char[]> displayCache_;
     ColourConverter* displayConverter_ = nullptr;
+    std::optional<unsigned> displayCacheVersion_;  // the pixels' version the cache was made from
     Plane conv_;
     unsigned convertedVersion_ = 0;
     ColourConverter* conversionConverter_ = nullptr;

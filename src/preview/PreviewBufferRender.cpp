@@ -342,6 +342,7 @@ void PreviewBuffer::Render(wxImage& image, const wxRect& rect, int zoomNum, int 
 }
 
 void PreviewBuffer::RenderFromDisplayCache(wxImage& image, const wxRect& rect, int zoomNum, int zoomDen, int view) {
+    FreshenDisplayCache();
     unsigned char* data = nullptr;
     int pixel = 0, row = 0, plane = 0;
     if (!GetDisplayData(rect, scale_, &data, &pixel, &row, &plane)) return;
@@ -351,6 +352,7 @@ void PreviewBuffer::RenderFromDisplayCache(wxImage& image, const wxRect& rect, i
     if (IsComparison(view)) {
         PreviewBuffer* src = GetComparisonSource();
         unsigned char* sdata = nullptr;
+        if (src) src->FreshenDisplayCache();
         if (src && src->GetDisplayData(rect, scale_, &sdata, &pixel, &row, &plane)) {
             source = MakeBlock(sdata, pixel, row, plane, 1, 3, src->GetScaledRect(), src->GetRect(), rect, scale_);
             b.columns = std::min(b.columns, source.columns);

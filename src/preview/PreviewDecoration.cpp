@@ -117,7 +117,7 @@ void PreviewDecoration::DrawCaptions(wxDC& dc, wxSize client, const PreviewViewS
     const wxRect f = G::FrameRect({view.pane1, view.pane2, view.toggle}, view.viewMode, view.orientation);
     if (f.IsEmpty()) return;
     const wxPoint under(f.GetRight() + 1, f.GetBottom() + 1);
-    constexpr int kEdge = 10, kPad = 6;
+    constexpr int kEdge = G::kCaptionEdge, kPad = 6;
     const bool onTab = G::FrameDecoration(client - f.GetSize(), false).paneFrame;
     // Never wider than the frame, and inside the tab's padding where it stands on one.
     const int widest = std::max(1, onTab ? f.width - 2 * kPad : f.width);

@@ -32,6 +32,8 @@ public:
     const wxString& ShownCaption1() const { return shownCaption1_; }
     bool IsCaption1Shown() const { return caption1Shown_; }
     bool IsCaption2Shown() const { return caption2Shown_; }
+    // The shown captions' height as drawn; 0 when none are shown.
+    int CaptionHeight() const { return caption1Shown_ && captionBitmap_.IsOk() ? captionBitmap_.GetHeight() : 0; }
 
     void SetWorking(bool working) { working_ = working; }
     bool IsWorking() const { return working_; }

@@ -111,13 +111,27 @@ bool PanesLeftRight(int viewMode, int orientation) {
     return viewMode == kViewLeftRight || (viewMode == kViewSideBySide && orientation == kPanesLeftRight);
 }
 
+CaptionRoom CaptionRoomFor(const LayoutInput& in) {
+    CaptionRoom room;
+    if (!in.captions || in.displayMode != kFitZoom || !in.caption1) return room;
+    if (in.captionHeight <= 0) {
+        room.reserve = 8 + (in.caption2 ? 6 : 0);
+        room.shift = -4 - (in.caption2 ? 3 : 0);
+        return room;
+    }
+    // The captions start a pixel under the panes, on a tab with an edge of its own below them;
+    // the frame's edge above. The fixed 14 pixels left a tall photo's facts off the window.
+    room.reserve = kCaptionEdge + in.captionHeight + 1 + kCaptionEdge;
+    room.shift = kCaptionEdge - room.reserve / 2;
+    return room;
+}
+
 wxSize AvailableSize(const LayoutInput& in) {
     int w = in.client.x, h = in.client.y;
     if (in.captions && in.displayMode == kFitZoom) {
         w -= in.frameInset.x;
         h -= in.frameInset.y;
-        if (in.caption1) h -= 8;
-        if (in.caption2) h -= 6;
+        h -= CaptionRoomFor(in).reserve;
     }
     if (PanesSideBySide(in.viewMode)) {
         // The panes are laid out with the full gap between them, captions or not: taking
@@ -137,11 +151,7 @@ PaneLayout LayoutPanes(const LayoutInput& in, wxSize visible, wxSize available, 
         return static_cast<int>(std::min<double>(len, avail));
     };
     const wxSize pane(paneLength(visible.x, available.x), paneLength(visible.y, available.y));
-    int shift = 0;
-    if (in.captions && in.displayMode == kFitZoom) {
-        if (in.caption1) shift -= 4;
-        if (in.caption2) shift -= 3;
-    }
+    const int shift = CaptionRoomFor(in).shift;
     PaneLayout out;
     if (!PanesSideBySide(in.viewMode)) {
         out.pane1 = wxRect((in.client.x - pane.x) / 2, (in.client.y - pane.y) / 2 + shift, pane.x, pane.y);

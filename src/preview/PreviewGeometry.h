@@ -123,7 +123,21 @@ struct LayoutInput {
     int viewMode = kViewUnfiltered;
     int orientation = kPanesLeftRight;  // of kViewSideBySide
     wxSize frameInset;           // summed widths of the side frame pieces, heights of the top/bottom ones
+    int captionHeight = 0;       // the shown captions' height as drawn (0: not measured)
 };
+
+// The frame's edge round the panes, and under the tab the captions stand on.
+constexpr int kCaptionEdge = 10;
+
+// At fit zoom with captions shown, the height kept free for them and the frame's edges
+// (reserve) and how far the panes move up from the middle (shift, negative): however tall the
+// photo, the frame's top edge shows and the captions' last line stands on their tab under
+// the panes. Unmeasured captions keep 8 and 6 pixels, moving the panes up 4 and 3.
+struct CaptionRoom {
+    int reserve = 0;
+    int shift = 0;
+};
+CaptionRoom CaptionRoomFor(const LayoutInput& in);
 
 // The client size left for one pane.
 wxSize AvailableSize(const LayoutInput& in);

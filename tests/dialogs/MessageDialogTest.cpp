@@ -331,6 +331,33 @@ TEST(MessageDialog, OpensWithTheFocusWhereEnterWouldAnswer) {
     tlv::test::PumpPending();
 }
 
+// A name in the naming field, not selected, reads on the field: the cores of its strokes meet
+// WCAG's 4.5:1 (a tenth of its ink pixels at least). The field's text was 150 on 48, 4.46:1.
+TEST(MessageDialog, TheNameReadsOnTheField) {
+    auto* dialog = new MessageDialog(nullptr, "Name", "Name of the slot:", 6);
+    dialog->SetText("Portrait 1");
+    TextCtrl* field = dialog->GetTextField();
+    wxImage shot;
+    long from = 0, to = 0;
+    RunModal(dialog, [&] {
+        tlv::test::PumpUntil([&] { return wxWindow::FindFocus() == field; });
+        field->SetInsertionPoint(10);
+        shot = tlv::test::CaptureWindow(field);
+        field->GetSelection(&from, &to);
+        dialog->EndModal(wxID_CANCEL);
+    });
+    ASSERT_EQ(from, to) << "nothing selected";
+    ASSERT_TRUE(shot.IsOk());
+    tlv::test::SaveScreenshot(shot, "message-name-on-the-field");
+    const wxRect text = field->GetTextRect();
+    const tlv::test::Ink ink = tlv::test::InkIn(shot, text, text.GetRight() - 1);
+    ASSERT_GT(ink.pixels, 20) << "the name shows";
+    EXPECT_GE(10 * ink.solid, ink.pixels) << ink.solid << " of " << ink.pixels << " pixels at 4.5:1, at most "
+                                          << ink.peak << ":1";
+    dialog->Destroy();
+    tlv::test::PumpPending();
+}
+
 // The proposed name shows selected as the naming dialog opens, and reads: the selection
 // stands out from the field (3:1 at least) and the name on it meets WCAG's 4.5:1 in the
 // cores of its strokes (a tenth of its ink pixels at least). It was 150 grey on 70, 1.4:1

@@ -66,6 +66,7 @@ public:
     }
     ~Start() {
         if (status_ < 0 && pid_ > 0) ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
+        tlv::test::ExpectNoToolkitWarnings(err_);
     }
     Start(const Start&) = delete;
     Start& operator=(const Start&) = delete;

@@ -19,6 +19,7 @@
 #include "preview/PreviewTestSupport.h"
 #include "support/HangGuard.h"
 #include "support/HeadlessRender.h"
+#include "support/ToolkitWarnings.h"
 #include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,10 @@ public:
     }
     ~Scene() {
         for (Child& c : running_)
-            if (c.pid > 0) ::kill(c.pid, SIGKILL), ::waitpid(c.pid, nullptr, 0);
+            if (c.pid > 0) {
+                ::kill(c.pid, SIGKILL), ::waitpid(c.pid, nullptr, 0);
+                tlv::test::ExpectNoToolkitWarnings(c.output);
+            }
     }
 
     std::string Work(const std::string& name) const { return dir_.File("work/" + name); }
@@ -194,9 +198,11 @@ public:
     }
 
 private:
+    // A child that has ended: its output holds none of the toolkit's warnings.
     void Forget(const Child& c) {
         for (Child& r : running_)
             if (r.pid == c.pid) r.pid = -1;
+        tlv::test::ExpectNoToolkitWarnings(c.output);
     }
 
     fixtures::TempDir dir_;
@@ -1049,6 +1055,7 @@ public:
         if (child_.pid > 0 && ::waitpid(child_.pid, nullptr, WNOHANG) == 0) {
             ::kill(child_.pid, SIGKILL);
             ::waitpid(child_.pid, nullptr, 0);
+            tlv::test::ExpectNoToolkitWarnings(child_.output);
         }
     }
     Utf8Start(const Utf8Start&) = delete;

@@ -631,4 +631,8 @@ readme_uninstall "$shared" "$tmp/uninstall-shared.txt" "${admin[@]}"
 [ ! -e "$shared" ] || fail "README's uninstall left of the shared prefix: $(tree "$shared")"
 [ -d "$tmp" ] || fail "README's uninstall removed the folder that held the shared prefix"
 
+# No toolkit warning reached the terminal of any start.
+warned=$(grep -hE 'Gtk-(CRITICAL|WARNING)' "$tmp"/program-*.txt || true)
+[ -z "$warned" ] || fail "the program printed the toolkit's warnings on its terminal: $warned"
+
 echo "installed, validated, started: window, photo, guide, front window and samples found; uninstalled"

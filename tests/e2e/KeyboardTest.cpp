@@ -9,6 +9,7 @@
 #include "platform/ImageFixtures.h"
 #include "platform/Immutable.h"
 #include "support/HangGuard.h"
+#include "support/ToolkitWarnings.h"
 #include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,10 @@ protected:
         Xdotool("mousemove 0 0");
     }
     void TearDown() override {
-        if (program_ > 0) ::kill(program_, SIGKILL), ::waitpid(program_, nullptr, 0);
+        if (program_ > 0) {
+            ::kill(program_, SIGKILL), ::waitpid(program_, nullptr, 0);
+            tlv::test::ExpectNoToolkitWarnings(File("output.txt"));
+        }
         // The display goes on to the next test: without a window manager, the keyboard follows
         // the pointer, and a window of that test's never becomes the active one (where its
         // first photo is read) under a pointer left off every window.
@@ -215,6 +219,7 @@ protected:
         int status = 0;
         if (!Until([&] { return ::waitpid(program_, &status, WNOHANG) == program_; })) return -1;
         program_ = -1;
+        tlv::test::ExpectNoToolkitWarnings(File("output.txt"));
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 

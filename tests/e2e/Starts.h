@@ -6,6 +6,7 @@
 #include "platform/ImageFixtures.h"
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
+#include "support/ToolkitWarnings.h"
 #include "support/WindowFinder.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ inline std::string Text(const std::string& path) {
     return std::string(b.begin(), b.end());
 }
 
-// A program started with the test's folders for HOME, XDG and TMPDIR, its output in a file.
+// A program started with the test's folders for HOME, XDG and TMPDIR, its output in a file,
+// which holds none of the toolkit's warnings once it has ended (the running test fails).
 // It leads a process group of its own: a shell that starts the program under a mount of its
 // own is killed with the program under it, so a test that fails midway leaves nothing on the
 // display for the next test.
@@ -94,8 +96,10 @@ public:
     // Whether it has ended (its exit status in status()).
     bool Ended() {
         int s = 0;
-        if (running() && ::waitpid(pid_, &s, WNOHANG) == pid_)
+        if (running() && ::waitpid(pid_, &s, WNOHANG) == pid_) {
             status_ = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+            tlv::test::ExpectNoToolkitWarnings(output_);
+        }
         return !running();
     }
     // Ends it and whatever it started (a stopped one too).
@@ -106,6 +110,7 @@ public:
         int s = 0;
         ::waitpid(pid_, &s, 0);
         status_ = 128 + SIGKILL;
+        tlv::test::ExpectNoToolkitWarnings(output_);
     }
     void Signal(int signal) const { ::kill(pid_, signal); }
     // Its windows on the display now.

@@ -10,6 +10,7 @@
 #include "core/DynamicParameters.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "preview/Preview.h"
+#include "preview/PreviewSeparator.h"
 #include "support/GuiTest.h"
 #include "support/MainWindowPainted.h"
 
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -514,6 +516,30 @@ private:
                 }
                 Log("screenshot " + path);
             };
+        } else if (verb == "original") {
+            if (!need(2)) return;
+            auto* preview = dynamic_cast<Preview*>(Find(s[1]));
+            if (!preview) return;
+            const PreviewViewState& view = preview->GetViewState();
+            const int mode = view.viewMode;
+            seen_ = "view " + std::to_string(mode);
+            if (s.size() > 2 && mode != std::atoi(s[2].c_str())) return;
+            *done = true;
+            const bool split = PreviewGeometry::SplitView(mode);
+            std::string line = "original " + s[1] + " " + std::to_string(mode);
+            if (mode == PreviewGeometry::kViewFiltered || !preview->IsImageOpen()) {
+                Log(line + " none");
+                return;
+            }
+            // Pane 1 holds the unfiltered photo (or, split, its unfiltered side).
+            wxRect shown = view.DisplayRect(view.imageRect);
+            if (split)
+                if (PreviewSeparator* separator = preview->GetSeparator())
+                    shown.Intersect(separator->GetRegion(1).GetBox());
+            shown.Offset(view.pane1.GetTopLeft());
+            const wxPoint inWindow = preview->ClientToScreen(shown.GetTopLeft()) -
+                                     wxGetTopLevelParent(preview)->GetScreenPosition();
+            Log(line + wxString::Format(" %d %d %d %d", inWindow.x, inWindow.y, shown.width, shown.height).utf8_string());
         } else if (verb == "touch") {
             if (!need(2)) return;
             std::ofstream(s[1]).put('\n');
@@ -565,6 +591,13 @@ private:
             *action = [] {
                 wxImage().GetWidth();
                 wxFAIL_MSG("the driver fails a check on purpose");
+            };
+        } else if (verb == "misuse") {
+            // A misuse of GTK itself, which GTK says on the terminal as a critical.
+            *done = true;
+            *action = [] {
+                using Show = void (*)(void*);
+                if (const auto show = reinterpret_cast<Show>(dlsym(RTLD_DEFAULT, "gtk_widget_show"))) show(nullptr);
             };
         } else if (verb == "pause") {
             if (!need(2)) return;

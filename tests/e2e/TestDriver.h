@@ -65,6 +65,12 @@
 //   caption T TEXT...      until preview T shows TEXT as its pane label (logs both labels)
 //   shot T NAME            saves T as screenshots/NAME.png (a shot that cannot be taken ends
 //                          the program with status 3)
+//   original T [VIEW]      (once preview T shows view VIEW, a number of PreviewGeometry's)
+//                          logs where preview T shows the photo unfiltered, in the pixels of
+//                          a shot of its window ("original NAME VIEW x y w h"): the single
+//                          pane, the first of two panes, or the part of a split pane on the
+//                          unfiltered side of its line; "original NAME VIEW none" where it
+//                          shows none (the filtered view alone)
 //   touch PATH             creates PATH (tells the test a point was reached)
 //   waitfile PATH          until PATH exists
 //   waitint NAME VALUE     until the parameter NAME holds the integer VALUE
@@ -83,6 +89,8 @@
 //   assert                 fails a check of the toolkit's (a misuse of it) and one of the
 //                          program's, as a fault would (the program's handler says them on
 //                          the terminal)
+//   misuse                 misuses GTK itself (it says "Gtk-CRITICAL" on the terminal), as a
+//                          fault would
 //   pause N                lets N ticks of the driver's timer pass (20 ms each); for a
 //                          screenshot's looks only: a step that needs a state waits for it
 // A step that waits longer than the step limit ends the program with status 3 (its log line

@@ -2,16 +2,19 @@
 
 #include "support/HangGuard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace e2e_wm {
 namespace {
@@ -98,6 +101,15 @@ bool FullScreen(unsigned long window) {
     return Send(window, "_NET_WM_STATE", {1 /* add */, fullScreen, 0, 2, 0});
 }
 
+bool Maximise(unsigned long window, bool on) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const long tall = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    const long wide = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    XCloseDisplay(display);
+    return Send(window, "_NET_WM_STATE", {on ? 1 : 0 /* add, remove */, tall, wide, 2, 0});
+}
+
 bool Minimise(unsigned long window) { return Send(window, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0}); }
 
 bool Close(unsigned long window) { return Send(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0, 0, 0}); }
@@ -141,6 +153,85 @@ bool HasState(unsigned long window, const char* state) {
     XSetErrorHandler(quiet);
     XCloseDisplay(display);
     return has;
+}
+
+namespace {
+
+// The 32-bit items of a property of `window` (atoms, cardinals); empty where it has none.
+std::vector<long> Property(Display* display, unsigned long window, const char* name, Atom type) {
+    std::vector<long> items;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actual, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return items;
+}
+
+}  // namespace
+
+bool Allows(unsigned long window, const char* action) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const long wanted = long(XInternAtom(display, action, False));
+    const std::vector<long> actions = Property(display, window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM);
+    XSync(display, False);
+    XSetErrorHandler(quiet);
+    XCloseDisplay(display);
+    return std::find(actions.begin(), actions.end(), wanted) != actions.end();
+}
+
+SizeHints HintsOf(unsigned long window) {
+    SizeHints hints;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return hints;
+    const auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSizeHints* asked = XAllocSizeHints();
+    long supplied = 0;
+    if (asked && XGetWMNormalHints(display, window, asked, &supplied)) {
+        if (asked->flags & PMinSize) hints.least = wxSize(asked->min_width, asked->min_height);
+        if (asked->flags & PMaxSize) hints.greatest = wxSize(asked->max_width, asked->max_height);
+    }
+    if (asked) XFree(asked);
+    XSync(display, False);
+    XSetErrorHandler(quiet);
+    XCloseDisplay(display);
+    return hints;
+}
+
+std::optional<wxRect> ShapeOf(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    const auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    std::optional<wxRect> shape;
+    int event = 0, error = 0;
+    Bool shaped = False, clipShaped = False;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    unsigned width = 0, height = 0, cw = 0, ch = 0;
+    if (XShapeQueryExtension(display, &event, &error) &&
+        XShapeQueryExtents(display, window, &shaped, &x, &y, &width, &height, &clipShaped, &cx, &cy, &cw, &ch))
+        shape = wxRect(x, y, int(width), int(height));
+    XSync(display, False);
+    XSetErrorHandler(quiet);
+    XCloseDisplay(display);
+    return shape;
+}
+
+std::optional<wxRect> WorkArea() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    const std::vector<long> area = Property(display, DefaultRootWindow(display), "_NET_WORKAREA", XA_CARDINAL);
+    XCloseDisplay(display);
+    if (area.size() < 4) return std::nullopt;
+    return wxRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
 }
 
 }  // namespace e2e_wm

@@ -30,6 +30,8 @@ private:
 bool MoveResize(unsigned long window, const wxRect& rect);
 // _NET_WM_STATE: full screen.
 bool FullScreen(unsigned long window);
+// _NET_WM_STATE: maximised both ways (`on`), or no longer maximised.
+bool Maximise(unsigned long window, bool on);
 // WM_CHANGE_STATE: minimised.
 bool Minimise(unsigned long window);
 // _NET_CLOSE_WINDOW: the window manager's close (its title button, Alt+F4).
@@ -40,6 +42,20 @@ bool Close(unsigned long window);
 std::optional<wxRect> Placed(unsigned long window);
 // Whether the window manager has set `state` ("_NET_WM_STATE_FULLSCREEN") on `window`.
 bool HasState(unsigned long window, const char* state);
+// Whether the window manager offers `action` ("_NET_WM_ACTION_MAXIMIZE_HORZ") for `window`.
+bool Allows(unsigned long window, const char* action);
+// The least and greatest sizes the client window `window` asks of the window manager
+// (WM_NORMAL_HINTS); each none where it asks none.
+struct SizeHints {
+    std::optional<wxSize> least, greatest;
+};
+SizeHints HintsOf(unsigned long window);
+// The bounding box of the part of client window `window` that shows (its shape), in its own
+// pixels; none where it cannot be asked.
+std::optional<wxRect> ShapeOf(unsigned long window);
+// The work area the window manager keeps free of its panels (_NET_WORKAREA of the first
+// desktop); none where it says none.
+std::optional<wxRect> WorkArea();
 // A notice of the window's place and size, as a window manager sends one (a synthetic
 // ConfigureNotify), telling `rect` whatever the window's real place.
 bool NotifyPlace(unsigned long window, const wxRect& rect);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
+#include <wx/utils.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -91,7 +92,7 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
          Then::Minimise, End::Close},
         {"moved in steps, as a drag moves it, full screen, then OK", Move::Steps, {90, 70}, Then::FullScreen, End::Ok},
         {"left where it opened, then closed by the window manager", Move::None, {}, Then::Nothing, End::Close},
-        // Full screen puts it where it stands already: the state comes with no move of its own.
+        // Full screen puts it where it stands already: the state comes with a size, no move.
         {"moved to the screen's top left, full screen, then closed by the window manager", Move::Xdotool, {0, 0},
          Then::FullScreen, End::Close},
         {"moved at a pager's request, minimised, moved while minimised, then closed", Move::Pager, {143, 91},
@@ -173,8 +174,7 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
         ASSERT_TRUE(at(target)) << "the window manager did not move the window to " << Describe(target) << ": "
                                 << Describe(seen);
 
-        // Minimised: off the screen; full screen: at the screen's top left (openbox does not
-        // resize a window that cannot be resized).
+        // Minimised: off the screen; full screen: the whole screen.
         const bool movedMinimised =
             row.then == Then::MinimiseAndMove || row.then == Then::MinimiseMoveRestoreAndFullScreen;
         if (row.then == Then::Minimise || movedMinimised) {
@@ -203,7 +203,7 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
             ASSERT_TRUE(e2e_wm::FullScreen(window->id));
             ASSERT_TRUE(Until([&] { return e2e_wm::HasState(window->id, "_NET_WM_STATE_FULLSCREEN"); }))
                 << "not full screen";
-            ASSERT_TRUE(at(wxRect(wxPoint(0, 0), target.GetSize()))) << "not full screen: " << Describe(seen);
+            ASSERT_TRUE(at(wxRect(wxPoint(0, 0), wxGetDisplaySize()))) << "not full screen: " << Describe(seen);
         }
         fixtures::WriteBytes(moved, {'\n'});
         if (row.end == End::Close) {
@@ -326,6 +326,169 @@ TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) 
     ASSERT_TRUE(reopened);
     EXPECT_EQ(*reopened, stood) << "it opened at " << Describe(*reopened) << ", not where it stood, at "
                                 << Describe(stood);
+}
+
+}  // namespace window_place_e2e
+
+namespace window_place_e2e {
+
+// The main window is maximised as a Linux window is: the window manager offers it, and its
+// request (its keys, a pager's) and a double click on the window's title row each maximise it
+// to the work area and restore it. Maximised, restored or closed maximised, the place kept for
+// the next start is the last normal one.
+enum class By { WindowManager, TitleRow };
+
+struct MaximiseRow {
+    const char* what;
+    By by;
+    End end;
+};
+
+TEST(WindowPlace, MaximisedAndRestoredTheWindowKeepsItsLastNormalPlace) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
+    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    const std::vector<std::string> photos = Photos(dir, 1);
+    e2e_wm::WindowManager wm;
+    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
+    // Named once openbox has set up its desktops, a moment after it manages the screen.
+    std::optional<wxRect> workArea;
+    ASSERT_TRUE(Until([&] { return bool(workArea = e2e_wm::WorkArea()); })) << "openbox names no work area";
+
+    const MaximiseRow rows[] = {
+        {"by the window manager's request, closed maximised by the window manager", By::WindowManager, End::Close},
+        {"by a double click on the title row, Cancel while maximised", By::TitleRow, End::Cancel},
+    };
+    int n = 0;
+    for (const MaximiseRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string name = "maximise-" + std::to_string(n++);
+        const std::string shown = dir.File(name + "-shown"), log = dir.File(name + ".log");
+        const auto go = [&](int step) { return dir.File(name + "-go-" + std::to_string(step)); };
+        // Three double clicks in the title row, right of its dark tab, each once the test has
+        // seen the last one's state: maximise, restore, maximise.
+        std::string script = "wait IPMHostDialog; waitshown; layout IPMHostDialog; touch " + shown;
+        if (row.by == By::TitleRow)
+            for (int step = 0; step < 3; ++step)
+                script += "; waitfile " + go(step) + "; dclick IPMHostDialog 0.6 0.01";
+        script += "; waitfile " + go(3);
+        if (row.end == End::Cancel) script += "; click #5101";
+        Started program(dir, TLV_DRIVEN, photos, dir.File(name + ".txt"),
+                        {"TLV_DRIVE=" + script, "TLV_DRIVE_LOG=" + log,
+                         "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+        ASSERT_TRUE(Until([&] { return fs::exists(shown) || program.Ended(); }) && program.running())
+            << program.Output() << Text(log);
+        const std::optional<tlv::test::ShownWindow> window = MainWindowOf(program.pid());
+        ASSERT_TRUE(window) << "no main window on the screen";
+
+        EXPECT_TRUE(e2e_wm::Allows(window->id, "_NET_WM_ACTION_MAXIMIZE_HORZ") &&
+                    e2e_wm::Allows(window->id, "_NET_WM_ACTION_MAXIMIZE_VERT"))
+            << "the window manager offers no maximise";
+        const e2e_wm::SizeHints hints = e2e_wm::HintsOf(window->id);
+        EXPECT_TRUE(hints.least) << "no least size";
+        EXPECT_FALSE(hints.greatest) << "a greatest size of " << hints.greatest->x << "x" << hints.greatest->y;
+
+        // Its normal place: somewhere no start puts it.
+        const wxRect normal(wxPoint(37, 41), RectOf(*window).GetSize());
+        wxRect seen;
+        const auto at = [&](const wxRect& wanted) {
+            return Until([&] {
+                const std::optional<tlv::test::ShownWindow> w = MainWindowOf(program.pid());
+                if (w) seen = RectOf(*w);
+                return w && seen == wanted;
+            });
+        };
+        const auto maximised = [&] {
+            return e2e_wm::HasState(window->id, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+                   e2e_wm::HasState(window->id, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        };
+        ASSERT_TRUE(e2e_wm::MoveResize(window->id, normal));
+        ASSERT_TRUE(at(normal)) << "not moved: " << Describe(seen);
+
+        for (int step = 0; step < 3; ++step) {
+            const bool maximise = step != 1;
+            SCOPED_TRACE(maximise ? "maximised" : "restored");
+            if (row.by == By::WindowManager) {
+                ASSERT_TRUE(e2e_wm::Maximise(window->id, maximise));
+            } else {
+                fixtures::WriteBytes(go(step), {'\n'});
+            }
+            ASSERT_TRUE(Until([&] { return maximised() == maximise || program.Ended(); }) && program.running())
+                << program.Output() << Text(log);
+            const wxRect wanted = maximise ? *workArea : normal;
+            ASSERT_TRUE(at(wanted)) << "at " << Describe(seen) << ", not " << Describe(wanted);
+            // The window's shape follows: all of it shows, not the part the old size had.
+            std::optional<wxRect> shape;
+            ASSERT_TRUE(Until([&] { return (shape = e2e_wm::ShapeOf(window->id)) && shape->GetSize() == wanted.GetSize(); }))
+                << "its shape is " << (shape ? Describe(*shape) : std::string("unknown"));
+        }
+        fixtures::WriteBytes(go(3), {'\n'});
+        if (row.end == End::Close) {
+            ASSERT_TRUE(e2e_wm::Close(window->id));
+        }
+        ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
+        EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
+
+        const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], name + "-next");
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(*reopened, normal) << "it opened at " << Describe(*reopened) << ", not at its last normal place, "
+                                     << Describe(normal);
+    }
+}
+
+// The window manager's resize (Alt+drag, its keys, a pager's request) works as the window's own
+// grip does: it stops at the least size the grip stops at, it grows the window, and the next
+// start opens at the size it left.
+TEST(WindowPlace, TheWindowManagersResizeStopsWhereTheGripDoes) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
+    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    const std::vector<std::string> photos = Photos(dir, 1);
+    e2e_wm::WindowManager wm;
+    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
+
+    // The grip dragged far up and left: the window as small as the grip makes it.
+    const std::string gripped = dir.File("gripped"), done = dir.File("done"), log = dir.File("driver.log");
+    Started program(dir, TLV_DRIVEN, photos, dir.File("output.txt"),
+                    {"TLV_DRIVE=wait IPMHostDialog; waitshown; drag sizebtn 0.5 0.5 -60 -60; layout IPMHostDialog; "
+                     "touch " + gripped + "; waitfile " + done + "; layout IPMHostDialog; click #5101",
+                     "TLV_DRIVE_LOG=" + log, "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
+    ASSERT_TRUE(Until([&] { return fs::exists(gripped) || program.Ended(); }) && program.running())
+        << program.Output() << Text(log);
+    const std::optional<tlv::test::ShownWindow> window = MainWindowOf(program.pid());
+    ASSERT_TRUE(window) << "no main window on the screen";
+    const wxRect least = RectOf(*window);
+    const e2e_wm::SizeHints hints = e2e_wm::HintsOf(window->id);
+    ASSERT_TRUE(hints.least);
+    EXPECT_EQ(*hints.least, least.GetSize()) << "the window manager is told another least size than the grip's";
+
+    wxRect seen;
+    const auto at = [&](const wxRect& wanted) {
+        return Until([&] {
+            const std::optional<tlv::test::ShownWindow> w = MainWindowOf(program.pid());
+            if (w) seen = RectOf(*w);
+            return w && seen == wanted;
+        });
+    };
+    // Grown first, so that the shrink below has somewhere to stop.
+    const wxRect larger(least.GetPosition(), least.GetSize() + wxSize(90, 70));
+    ASSERT_TRUE(e2e_wm::MoveResize(window->id, larger));
+    EXPECT_TRUE(at(larger)) << "not grown to " << Describe(larger) << ": " << Describe(seen);
+    ASSERT_TRUE(e2e_wm::MoveResize(window->id, wxRect(least.GetPosition(), wxSize(200, 150))));
+    EXPECT_TRUE(at(least)) << "not stopped at the grip's least, " << Describe(least) << ": " << Describe(seen);
+    const wxRect left(least.GetPosition() + wxPoint(20, 10), least.GetSize() + wxSize(41, 29));
+    ASSERT_TRUE(e2e_wm::MoveResize(window->id, left));
+    EXPECT_TRUE(at(left)) << "not resized to " << Describe(left) << ": " << Describe(seen);
+    fixtures::WriteBytes(done, {'\n'});
+    ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
+    EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
+
+    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], "next");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(*reopened, left) << "it opened at " << Describe(*reopened) << ", not where it was left, "
+                               << Describe(left);
 }
 
 }  // namespace window_place_e2e

@@ -197,6 +197,39 @@ TEST(PreviewLayout, Panes) {
     EXPECT_EQ(l.pane1.GetSize(), wxSize(161, 500));
 }
 
+// At fit zoom the captions stand under the panes inside the client, with room for the tab
+// they stand on and the frame's edge above, whatever the photo's shape, the view and the
+// window: a tall photo's facts line was left off the window.
+TEST(PreviewLayout, CaptionsOfEveryShapeOfPhotoStandUnderThePanes) {
+    constexpr int kCaptionHeight = 36;  // two lines as drawn: 11 and 10 pixels with their padding
+    const wxSize shapes[] = {{4000, 6000}, {6000, 4000}, {5000, 5000}, {12000, 1500}, {1500, 12000}};
+    const int views[] = {kViewFiltered, kViewLeftRight, kViewAboveBelow, kViewSplitDown};
+    const wxSize clients[] = {{436, 517}, {700, 500}, {1200, 900}};
+    for (const wxSize client : clients)
+        for (const int view : views)
+            for (const wxSize image : shapes)
+                for (const bool fills : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << image.x << "x" << image.y << " in " << client.x << "x"
+                                                    << client.y << ", view " << view
+                                                    << (fills ? ", filling its room" : ", at the fit zoom"));
+                    LayoutInput in;
+                    in.client = client;
+                    in.captions = in.caption1 = in.caption2 = true;
+                    in.displayMode = kFitZoom;
+                    in.viewMode = view;
+                    in.captionHeight = kCaptionHeight;
+                    const wxSize available = AvailableSize(in);
+                    // The fit zoom, or an image that fills the room both ways (the least it leaves).
+                    const Zoom zoom = fills ? Zoom{1, 1} : Zoom{1, FitDenominator(image, available)};
+                    const PaneLayout l = LayoutPanes(in, image, available, zoom, 1.0, {15, 15});
+                    const wxRect frame = FrameRect(l, view, kPanesLeftRight);
+                    EXPECT_GE(frame.y, kCaptionEdge) << "no room for the frame's edge above";
+                    // The captions start a pixel under the frame, on a tab with an edge below.
+                    EXPECT_GE(client.y - (frame.GetBottom() + 1) - kCaptionEdge, kCaptionHeight)
+                        << "the frame ends at " << frame.GetBottom();
+                }
+}
+
 TEST(PreviewMapping, TilesLineUpWithFloorDivision) {
     // A tile starting left of the visible rect at 1:3 and 3:1 lands exactly where the
     // previous whole tile ends, whatever the (odd) scroll.

@@ -471,6 +471,40 @@ TEST(PreviewWindow, CaptionsUnderThePanes) {
     PumpPending();
 }
 
+// The facts under the name show for every shape of photo: a tall one fills the pane's height,
+// and its facts line was drawn past the window's bottom.
+TEST(PreviewWindow, TheFactsShowUnderEveryShapeOfPhoto) {
+    // In a 700 x 500 window: tall ones whose fit zoom fills the pane's height (1:1, 1:3), wide,
+    // square, and long both ways.
+    const wxSize shapes[] = {{320, 480}, {960, 1440}, {480, 320}, {480, 480}, {160, 960}, {960, 160}};
+    for (const wxSize shape : shapes) {
+        SCOPED_TRACE(testing::Message() << shape.x << "x" << shape.y);
+        PlaneHost host(shape.x, shape.y, kModeRGB);
+        for (int k = 0; k < 3; ++k) host.Fill(k, [](int, int) { return unsigned(kSource); });
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "facts", wxPoint(10, 10), wxSize(700, 500));
+        auto* preview = new Preview(frame, wxID_ANY, 0, 0, 0, &host.record, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, 0, wxDefaultPosition, frame->GetClientSize(), true, 1, false, 0,
+                                    nullptr, "IMG_0042.jpg", "(4000 x 6000)");
+        frame->Show();
+        PumpUntil([&] { return preview->IsShownOnScreen(); });
+        // Dark strokes in the facts' line: from 20 pixels under the panes, below the name.
+        int strokes = -1;
+        PumpUntil([&] {
+            const wxImage shot = CaptureWindow(preview);
+            const wxRect pane = preview->GetPaneRect(1);
+            if (!shot.IsOk() || shot.GetGreen(pane.x + pane.width / 2, pane.y + pane.height / 2) != kSource) return false;
+            strokes = 0;
+            for (int y = pane.GetBottom() + 21; y < pane.GetBottom() + 40 && y < shot.GetHeight(); ++y)
+                for (int x = pane.GetRight() - 100; x <= pane.GetRight(); ++x) strokes += shot.GetGreen(x, y) < 100;
+            return true;
+        });
+        EXPECT_GT(strokes, 20) << "the facts are not shown";
+        SaveScreenshot(preview, "preview_facts_" + std::to_string(shape.x) + "x" + std::to_string(shape.y));
+        frame->Destroy();
+        PumpPending();
+    }
+}
+
 // A name too long for the frame shows its beginning and its end with an ellipsis between, no
 // wider than the frame; a name that fits is shown whole.
 TEST(PreviewWindow, ALongNameUnderThePaneKeepsItsBeginningAndEnd) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <wx/image.h>
@@ -132,6 +133,78 @@ TEST(Render, GreyFromTheDisplayCacheComparesCaches) {
     EXPECT_EQ(PixelAt(image, 0, 0), (Rgb{60, 60, 60}));
     filtered.Render(image, wxRect(0, 0, 1, 1), 1, 1, kViewComposite);
     EXPECT_EQ(PixelAt(image, 0, 0), (Rgb{110, 110, 110}));
+}
+
+// A grey buffer is drawn from its display colours, made apart from its pixels: however and
+// whenever the pixels came, the picture is them. The preview makes a photo's sources by
+// copying another buffer's pixels before it gives them their display colours; drawn from
+// the zeroed colours, such a source showed black.
+TEST(Render, GreyShowsItsPixelsHoweverTheyCame) {
+    enum class How { FilledBeforeItsCacheWasMade, FilledAfterItsCacheWasMade, FilledAgainAfterTheCache, NotFilledYet };
+    struct Case {
+        const char* what;
+        How how;
+    };
+    const Case cases[] = {
+        {"filled, then given its display colours (a copy, as the preview makes a shown photo's sources)",
+         How::FilledBeforeItsCacheWasMade},
+        {"given its display colours, then filled here", How::FilledAfterItsCacheWasMade},
+        {"its display colours made, then filled again with other pixels", How::FilledAgainAfterTheCache},
+        {"drawn before any fill", How::NotFilledYet},
+    };
+    ColourConverterSimple converter;
+    for (const int mode : {kModeGrey, kModeGrey16})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mode == kModeGrey16 ? ", 16 bits" : ", 8 bits"));
+            const unsigned one = mode == kModeGrey16 ? 257u : 1u;  // 16-bit samples show divided by 257
+            unsigned base = 40;
+            PatternBuffer b(wxRect(0, 0, 3, 2), 1, 0, mode, [&](int x, int y, int) { return (base + 10 * x + 50 * y) * one; });
+            switch (c.how) {
+            case How::FilledBeforeItsCacheWasMade:
+                ASSERT_TRUE(b.Fill());
+                b.SetDisplayConverter(&converter);
+                break;
+            case How::FilledAfterItsCacheWasMade:
+                b.SetDisplayConverter(&converter);
+                ASSERT_TRUE(b.Fill());
+                break;
+            case How::FilledAgainAfterTheCache:
+                b.SetDisplayConverter(&converter);
+                ASSERT_TRUE(b.Fill());
+                b.UpdateDisplayCache();
+                base = 70;
+                ASSERT_TRUE(b.Fill());
+                break;
+            case How::NotFilledYet: b.SetDisplayConverter(&converter); break;
+            }
+            ASSERT_TRUE(b.HasDisplayCache());
+            wxImage image(3, 2);
+            b.Render(image, wxRect(0, 0, 3, 2), 1, 1, kViewComposite);
+            std::vector<Rgb> shown, want;
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) {
+                    const int v = int(base) + 10 * x + 50 * y;
+                    shown.push_back(PixelAt(image, x, y));
+                    want.push_back({v, v, v});
+                }
+            EXPECT_EQ(shown, want);
+        }
+}
+
+// The comparison views read the source's display colours too: a source filled after its
+// colours were made is compared as it is.
+TEST(Render, GreyComparisonReadsTheSourcesPixelsAsTheyAre) {
+    ColourConverterSimple converter;
+    PatternBuffer source(wxRect(0, 0, 1, 1), 1, 0, kModeGrey, [](int, int, int) { return 100u; });
+    ComparedBuffer filtered(wxRect(0, 0, 1, 1), kModeGrey, &source, [](int, int, int) { return 110u; });
+    ASSERT_TRUE(source.Fill());
+    source.SetDisplayConverter(&converter);
+    filtered.SetDisplayConverter(&converter);
+    ASSERT_TRUE(filtered.Fill());
+    filtered.UpdateDisplayCache();
+    wxImage image(1, 1);
+    filtered.Render(image, wxRect(0, 0, 1, 1), 1, 1, kViewDifference);
+    EXPECT_EQ(PixelAt(image, 0, 0), (Rgb{60, 60, 60}));  // 2 x (10 + 10 + 10), not the whole 110 against black
 }
 
 TEST(Render, MagnifiedPixelsBecomeBlocks) {

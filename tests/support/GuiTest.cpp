@@ -163,14 +163,17 @@ wxImage CaptureScreen(const wxRect& rect) {
     return image;
 }
 
-void PointerToTheStart() {
+void MovePointer(const wxPoint& at) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
-    const Screen* screen = DefaultScreenOfDisplay(display);
-    XWarpPointer(display, None, RootWindowOfScreen(screen), 0, 0, 0, 0, WidthOfScreen(screen) / 2,
-                 HeightOfScreen(screen) / 2);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, at.x, at.y);
     XSync(display, False);
     XCloseDisplay(display);
+}
+
+void PointerToTheStart() {
+    const wxSize screen = wxGetDisplaySize();
+    MovePointer(wxPoint(screen.x / 2, screen.y / 2));
 }
 
 std::vector<wxRect> ServerRects(const wxString& title) {

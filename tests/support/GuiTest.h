@@ -51,6 +51,10 @@ wxImage OverChecker(const wxBitmap& bitmap, int zoom = 1);
 // Destroys the top-level windows a test left open, so the next test starts clean.
 void DestroyLeftoverWindows();
 
+// Moves the pointer to `at` (screen pixels) on the display server (the toolkit's simulator, with
+// no window of the toolkit's, fails a check of GTK's).
+void MovePointer(const wxPoint& at);
+
 // Puts the pointer where a new display has it, in the middle of the screen, and answers once
 // the server has it there: each test starts so, wherever the test before it on the same
 // display left the pointer (without a window manager the keyboard follows the pointer, and

@@ -2,17 +2,24 @@
 // need it over a window or off it.
 #pragma once
 
-#include <wx/window.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
+#include "GuiTest.h"
 #include "PumpUntil.h"
 
 namespace tlv::test {
 
-// Moves the pointer to `at` (screen pixels); true once the toolkit sees it there.
+// Moves the pointer to `at` (screen pixels); true once the toolkit sees it there. Through the
+// toolkit's simulator, whose moves GTK's tooltips follow; with no window of the toolkit's, where
+// the simulator fails a check of GTK's, on the display server alone.
 inline bool PointerTo(const wxPoint& at) {
-    wxUIActionSimulator().MouseMove(at);
+    if (wxTopLevelWindows.IsEmpty())
+        MovePointer(at);
+    else
+        wxUIActionSimulator().MouseMove(at);
     return PumpUntil([&] { return wxGetMousePosition() == at; });
 }
 
