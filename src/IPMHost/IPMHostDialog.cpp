@@ -252,6 +252,24 @@ void IPMHostDialog::BuildInterface() {
     // lacks into its minimum, and a row laid out in too small a window would ask for more
     // than it needs.
 
+    // The side column grows with the desktop's text as the texts it holds do, within the room
+    // the work area leaves beside the left column at its least: the filter list and the photo
+    // at theirs (the tool row above them gives way at its gaps). It keeps that width for the
+    // run: a filter's panel that asks for more breaks its sliders' names into lines instead.
+    {
+        const wxSize side = sidePanel_->GetMinSize();
+        const int least = std::max({side.x, nameBar_->GetEffectiveMinSize().x,
+                                    navigatorSection_->GetEffectiveMinSize().x});
+        int left = preview_->GetEffectiveMinSize().x;
+        for (wxWindow* w : {static_cast<wxWindow*>(categoryTabs_), static_cast<wxWindow*>(browserPanel_)})
+            if (w && w->IsShown()) left += w->GetEffectiveMinSize().x;
+        // The window's least beside its left and right columns: its frame and the separator.
+        const int rest = LeastSize().x - mainArea->GetItem(std::size_t(0))->GetMinSize().x -
+                         mainArea->GetItem(std::size_t(2))->GetMinSize().x;
+        const int room = geometry::WorkArea(this).width - rest - left;
+        sidePanel_->SetMinSize(wxSize(std::max(least, std::min(FontHelper::Scaled(least), room)), side.y));
+    }
+
     wxToolTip::Enable(true);
     wxToolTip::SetDelay(500);
     controls::KeepToolTipsInWorkArea();
@@ -491,11 +509,19 @@ void IPMHostDialog::FitFilterHost() {
     // The host's best size counts its own minimum, which holds the last panel's height: it
     // goes first, or a short panel would be stretched to the tallest one shown before it.
     filterHost_->SetMinSize(wxDefaultSize);
-    filterHost_->InvalidateBestSize();
-    wxSize best = filterHost_->GetBestSize();
-    // With larger desktop text the labels' own widths count: the panel is as wide as they are.
-    if (GetLocalizationLanguage() == "it") best.x = FontHelper::TextScale() > 1.0 ? std::max(best.x, 285) : 285;
-    filterHost_->SetMinSize(best);
+    if (!sidePanel_) {
+        // The column being built: its sections' widths at 100 % make its own.
+        filterHost_->InvalidateBestSize();
+        wxSize best = filterHost_->GetBestSize();
+        if (GetLocalizationLanguage() == "it") best.x = 285;
+        filterHost_->SetMinSize(best);
+        return;
+    }
+    // The panel is laid out for the column less its scroll bar, shown or not: names broken for
+    // that width stay broken while the bar hides, so a panel has one height whatever was shown
+    // before it, and the bar shows for it or not the same way on every start.
+    const int width = sidePanel_->GetMinSize().x - sidePanel_->GetScrollBarWidth();
+    filterHost_->SetMinSize(filterHost_->FitToWidth(width));
 }
 
 void IPMHostDialog::CreateNavigator(int width, const wxString& name) {

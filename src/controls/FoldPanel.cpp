@@ -105,8 +105,16 @@ void FoldPanelButton::UpdateRects() {
     }
 }
 
+// Room for the title where it is drawn (right of the arrow and the check box, clear of the
+// reset button) and a margin after it: a header as wide as its title alone cut the title's end.
 wxSize FoldPanelButton::DoGetBestSize() const {
-    if (m_renderer) return m_labelBitmap.IsOk() ? wxSize(m_labelBitmap.GetWidth() + 4, 21) : wxSize(10, 10);
+    if (m_renderer) {
+        if (!m_labelBitmap.IsOk()) return wxSize(10, 10);
+        const int bw = m_labelBitmap.GetWidth(), bh = m_labelBitmap.GetHeight();
+        const int left = m_arrowRect.GetRight() + (m_hasCheckBox ? 23 : 0) + bh / 2;
+        const int right = m_hasReset && m_resetRect.width > 0 ? 2 * m_resetRect.width - 6 + 4 : 4;
+        return wxSize(left + bw + right, 21);
+    }
     int tw = 0, th = 0;
     GetTextExtent(m_label, &tw, &th);
     return wxSize(tw + 4, 17);

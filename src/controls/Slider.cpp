@@ -10,6 +10,7 @@
 #include "controls/BaseButton.h"
 #include "controls/BitmapHelper.h"
 #include "controls/KeyboardFocus.h"
+#include "controls/LineBreaking.h"
 #include "controls/MouseEvents.h"
 #include "controls/Palette.h"
 #include "controls/SkinSource.h"
@@ -78,6 +79,7 @@ bool Slider::Create(wxWindow* parent, wxWindowID id, int minimum, int value, int
     m_model = SliderValueModel(minimum, value, maximum);
     m_model.SetShowSign(showSign);
     m_label = label;
+    m_labelLines = {label};
     m_labelBitmap = labelBitmap;
     m_unit = unit;
     m_style = style;
@@ -283,7 +285,10 @@ SliderMetrics Slider::Measure() const {
         GetTextExtent(text, &w, &h, nullptr, nullptr, &m_font);
         return wxSize(w, h);
     };
-    m.label = extent(m_label);
+    // The lines' block: the widest line, a line's height each.
+    const int lineHeight = extent(m_label).y;
+    for (const wxString& line : m_labelLines) m.label.x = std::max(m.label.x, extent(line).x);
+    if (!m_label.empty()) m.label.y = lineHeight * int(m_labelLines.size());
     if (m_field) {
         m.fieldMaximum = m_field->GetBestSize(m_model.Format(m_model.Maximum()));
         m.fieldMinimum = m_field->GetBestSize(m_model.Format(m_model.Minimum()));
@@ -308,6 +313,37 @@ void Slider::LayoutParts() {
 }
 
 wxSize Slider::DoGetBestSize() const { return SliderBestSize(Measure()); }
+
+bool Slider::FitLabelToWidth(int width) {
+    std::vector<wxString> lines{m_label};
+    if (width > 0 && !m_label.empty()) {
+        SliderMetrics m = Measure();
+        int oneLine = 0;
+        GetTextExtent(m_label, &oneLine, &m.label.y, nullptr, nullptr, &m_font);
+        const int room = SliderLabelRoom(m, width);
+        if (oneLine > room) {
+            const wxFont font = m_font;
+            lines = linebreak::Break(m_label, std::max(room, 1), [this, font](const wxString& text) {
+                int w = 0;
+                GetTextExtent(text, &w, nullptr, nullptr, nullptr, &font);
+                return w;
+            });
+            if (lines.empty()) lines = {m_label};
+        }
+    }
+    if (lines == m_labelLines) return false;
+    m_labelLines = std::move(lines);
+    // The toolkit's best size is never below the least size set: that goes first. Broken into
+    // lines, the name keeps only the gap from the field, not the best width's wider margin, so
+    // the slider fits the width it was broken for.
+    SetMinSize(wxDefaultSize);
+    InvalidateBestSize();
+    const wxSize best = GetBestSize();
+    SetMinSize(m_labelLines.size() > 1 ? wxSize(std::min(best.x, SliderLeastWidth(Measure())), best.y) : best);
+    LayoutParts();
+    Refresh();
+    return true;
+}
 
 void Slider::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
     wxControl::DoSetSize(x, y, width, height, sizeFlags);
@@ -686,7 +722,9 @@ void Slider::OnPaint(wxPaintEvent&) {
         dc.DrawText(m_maxDescription, m_parts.maxDescription.GetTopLeft());
     } else if (!m_look.iconOnly) {
         dc.SetTextForeground(m_look.options || active ? kText : kTextInactive);
-        dc.DrawText(m_label, m_parts.label.GetTopLeft());
+        const int lines = int(m_labelLines.size());
+        for (int i = 0; i < lines; ++i)
+            dc.DrawText(m_labelLines[i], m_parts.label.x, m_parts.label.y + i * m_parts.label.height / lines);
         const wxRect& f = m_parts.field;
         // The frame shows the keyboard focus however it came (from the window at its start
         // as well as from Tab): arrow keys then move this slider.

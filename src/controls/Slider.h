@@ -8,6 +8,8 @@
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
+#include <vector>
+
 #include "controls/DynamicControl.h"
 #include "controls/EditText.h"
 #include "controls/SliderLayout.h"
@@ -64,6 +66,14 @@ public:
     // Whether the focus shows as the value field's frame (else as a ring round the slider).
     bool ShowsFieldFrame() const;
 
+    // Breaks the label into lines for a slider `width` pixels wide, where on one line it would
+    // run into the value field: a long name in a narrow column stands over the track in two
+    // lines, as a settings panel's label wraps. At a width that holds it on one line, or 0, it
+    // is one line again. Answers whether the lines changed (the best and least size with them).
+    bool FitLabelToWidth(int width);
+    // The label as drawn, line by line.
+    const std::vector<wxString>& GetLabelLines() const { return m_labelLines; }
+
     // For tests and the panels.
     const controls::SliderParts& GetParts() const { return m_parts; }
     const wxRect& GetThumbRect() const { return m_parts.thumb; }
@@ -119,6 +129,7 @@ private:
     controls::SliderLook m_look;
     int m_thumb = 7;
     wxString m_label, m_unit;
+    std::vector<wxString> m_labelLines;  // the label, broken where its width asked for it
     wxBitmap m_labelBitmap;
     wxFont m_font;
 

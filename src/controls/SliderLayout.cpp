@@ -276,6 +276,20 @@ wxSize SliderBestSize(const SliderMetrics& m) {
     return wxSize(width, height + 3);
 }
 
+int SliderLabelRoom(const SliderMetrics& m, int width) {
+    const SliderLook look = SliderLookOf(m.style, m.labelBitmapValid);
+    if (look.iconOnly || look.singleRow || m.descriptions) return std::numeric_limits<int>::max();
+    const SliderParts parts = LayoutSliderParts(m, width);
+    return parts.field.x - kSliderLabelGap - parts.label.x;
+}
+
+int SliderLeastWidth(const SliderMetrics& m) {
+    const int best = SliderBestSize(m).x;
+    // The field moves with the width and the label does not: the room grows as the width does.
+    const int spare = SliderLabelRoom(m, best) - m.label.x;
+    return spare > 0 && spare < best ? best - spare : best;
+}
+
 int SliderHitTest(const SliderParts& p, const SliderLook& look, const wxSize& client, bool active,
                   const wxPoint& pt) {
     const wxRect clientRect(0, 0, client.x, client.y);

@@ -134,6 +134,15 @@ struct SliderParts {
 
 SliderParts LayoutSliderParts(const SliderMetrics& m, int clientWidth);
 wxSize SliderBestSize(const SliderMetrics& m);
+// How wide the label may be at `width` and stay kSliderLabelGap pixels clear of the value
+// field beside it (a negative answer where not even an empty label would). No limit (INT_MAX)
+// for the looks whose label shares no row with the field: icon only, single row, the range's
+// descriptions in the label's place.
+inline constexpr int kSliderLabelGap = 8;
+int SliderLabelRoom(const SliderMetrics& m, int width);
+// The narrowest the slider may be with its label (`m.label`) that gap clear of the field: no
+// more than its best width, less where the best width's margins are wider than the gap.
+int SliderLeastWidth(const SliderMetrics& m);
 
 // Part codes of the hit test.
 enum SliderPart {

@@ -6,8 +6,13 @@
 #include "controls/FontHelper.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
+#include "controls/Slider.h"
 #include "filter_host/FilterModuleManager.h"
 #include "filter_host/XMLUIBuilder.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 IPMHostFilterDialog::IPMHostFilterDialog(wxWindow* parent, wxWindowID id, FilterModuleManager* manager,
                                          XMLUIBuilder* builder, const wxPoint& pos, const wxSize& size, long style,
@@ -41,6 +46,7 @@ wxWindow* IPMHostFilterDialog::BuildFilterPanel(const wxString& classId) {
         auto* text = new wxStaticText(empty, wxID_ANY, Translate("@IPMHost.FilterPanel.NoPanel.Message"));
         text->SetForegroundColour(skin::colour::kText);
         text->SetFont(FontHelper::MakeFont(11, false));
+        xmlui::SizeToText(text);
         auto* box = new wxBoxSizer(wxVERTICAL);
         box->AddSpacer(12);
         box->Add(text, 0, wxLEFT | wxRIGHT, 22);
@@ -64,4 +70,35 @@ void IPMHostFilterDialog::ShowFilter(const wxString& classId) {
         current_->Show(true);
     }
     Layout();
+}
+
+wxSize IPMHostFilterDialog::FitToWidth(int width) {
+    if (current_ == nullptr) {
+        InvalidateBestSize();
+        return GetBestSize();
+    }
+    // The sliders a user sees: those on closed sections and hidden pages get theirs when they
+    // are shown, which fits the panel anew.
+    std::vector<Slider*> sliders;
+    std::function<void(wxWindow*)> collect = [&](wxWindow* parent) {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (!child->IsShown() || child->IsTopLevel()) continue;
+            if (auto* slider = dynamic_cast<Slider*>(child)) sliders.push_back(slider);
+            collect(child);
+        }
+    };
+    collect(current_);
+    // Each slider's width comes from the rows around it, whatever its name asks: the names are
+    // broken for the widths the rows give them, which breaking does not change.
+    for (int round = 0; round < 2; ++round) {
+        current_->InvalidateBestSize();
+        current_->SetSize(wxSize(width, current_->GetBestSize().y));
+        current_->Layout();
+        bool changed = false;
+        for (Slider* slider : sliders) changed |= slider->FitLabelToWidth(slider->GetSize().x);
+        if (!changed) break;
+    }
+    InvalidateBestSize();
+    const wxSize best = GetBestSize();
+    return wxSize(std::max(width, best.x), best.y);
 }

@@ -20,6 +20,12 @@ public:
     // no panel gets a panel with a short message, cached like any other.
     void ShowFilter(const wxString& classId);
 
+    // Lays the shown panel out `width` pixels wide, the names of its shown sliders broken into
+    // lines where on one line they would run into their value fields, and answers the host's
+    // size for it: that width (or the panel's least, where even broken names need more) and
+    // the panel's height there. A panel in a narrow column grows taller, not wider.
+    wxSize FitToWidth(int width);
+
     wxWindow* GetCurrentPanel() const { return current_; }
     // The cached panel of a filter, or null when it was never shown.
     wxWindow* GetPanel(const wxString& classId) const;

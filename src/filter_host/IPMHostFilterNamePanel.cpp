@@ -2,6 +2,8 @@
 
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 #include "controls/FontHelper.h"
 #include "controls/IconicButton.h"
 #include "controls/Localization.h"
@@ -58,6 +60,16 @@ void IPMHostFilterNamePanel::SetFilterList(const wxArrayString& filterIds, const
     ids_ = filterIds;
     names_ = displayNames;
     label_->SetSecondText(caption);
+    // The bar holds the longest name whole. The label draws a name 20 pixels in, at 15 pixels
+    // where it leaves 25 beside it and else at 12: wide enough for the longest at 12.
+    const wxFont font = FontHelper::MakeFont(12);
+    int widest = 0;
+    for (const wxString& name : names_) {
+        int width = 0;
+        label_->GetTextExtent(name, &width, nullptr, nullptr, nullptr, &font);
+        widest = std::max(widest, width);
+    }
+    SetMinSize(wxSize(widest + 25 + previous_->GetBestSize().x, -1));
     previous_->Enable(!ids_.empty());
     next_->Enable(!ids_.empty());
 }

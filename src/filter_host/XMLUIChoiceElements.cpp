@@ -11,6 +11,7 @@
 #include "controls/Palette.h"
 #include "core/DynamicParameters.h"
 #include "filter_host/XMLUIElements.h"
+#include "filter_host/XMLUILayout.h"
 #include "filter_host/XMLUIReaders.h"
 
 namespace {
@@ -71,14 +72,14 @@ XMLUIItemPtr IPMHostXMLControlCombobox::Create(wxXmlNode* node, const XMLUIBuild
     BindParameter(c, p, combo);
     BindControl(c, id, wxEVT_COMBOBOX);
 
-    auto* box = new wxBoxSizer(wxVERTICAL);
+    auto* box = new xmlui::Box(wxVERTICAL);
     if (!s.centred) {
         box->AddSpacer(10);
         box->Add(combo, 0, wxALIGN_RIGHT);
         box->AddSpacer(9);
         return ChoiceItem(nullptr, box, XMLUIItem::kPushRight);
     }
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* row = new xmlui::Box(wxHORIZONTAL);
     row->AddStretchSpacer(1);
     row->Add(combo, 0, 0);  // centred by the spacers around it
     row->AddStretchSpacer(1);

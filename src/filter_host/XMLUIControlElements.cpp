@@ -1,5 +1,6 @@
 // The handlers of single controls: each makes its control, names it, records it in the
 // name map, binds it to its parameter and connects its event to the control callback.
+#include <wx/arrstr.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -23,6 +24,7 @@
 #include "dialogs/SplineControl.h"
 #include "filter_host/PanelPictures.h"
 #include "filter_host/XMLUIElements.h"
+#include "filter_host/XMLUILayout.h"
 #include "filter_host/XMLUIReaders.h"
 
 #include <algorithm>
@@ -51,7 +53,7 @@ XMLUIItemPtr SizerItem(wxSizer* sizer, int placement, int grow) {
 
 // A control between a 10-pixel gap above and `below` pixels below.
 wxSizer* Framed(wxWindow* window, int flags, int below) {
-    auto* box = new wxBoxSizer(wxVERTICAL);
+    auto* box = new xmlui::Box(wxVERTICAL);
     box->AddSpacer(10);
     box->Add(window, 0, flags);
     box->AddSpacer(below);
@@ -74,6 +76,17 @@ wxImage StandByPicture(int width, int height) {
                 image.SetRGB(x, y, 200, 0, 0);
         }
     return image;
+}
+
+void xmlui::SizeToText(wxStaticText* label) {
+    wxSize size;
+    for (const wxString& line : wxSplit(label->GetLabel(), '\n', '\0')) {
+        const wxSize extent = label->GetTextExtent(line.empty() ? wxString(" ") : line);
+        size.x = std::max(size.x, extent.x);
+        size.y += extent.y;
+    }
+    // The toolkit's label is a pixel wider than its text's extent: it rounds the width up.
+    label->SetMinSize(wxSize(size.x + 1, size.y));
 }
 
 // ---- slider ----
@@ -254,11 +267,11 @@ XMLUIItemPtr IPMHostXMLControlColorpicker::Create(wxXmlNode* node, const XMLUIBu
     MapControl(c, pickerId, parameter + ".eyedropper");
     BindParameter(c, parameter + ".eyedropper", picker);
     BindControl(c, pickerId, wxEVT_BUTTON);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* row = new xmlui::Box(wxHORIZONTAL);
     row->Add(swatch, 1, wxEXPAND);
     row->AddSpacer(3);
     row->Add(picker, 1, wxEXPAND);
-    auto* box = new wxBoxSizer(wxVERTICAL);
+    auto* box = new xmlui::Box(wxVERTICAL);
     box->AddSpacer(10);
     box->Add(row, 0, 0);
     box->AddSpacer(2);
@@ -398,7 +411,7 @@ bool IPMHostXMLControlLabel::CanHandle(const wxString& e) const { return IsNoCas
 XMLUIItemPtr IPMHostXMLControlLabel::Create(wxXmlNode* node, const XMLUIBuildContext& c) {
     const xmlui::LabelSpec s = xmlui::ReadLabel(node);
     const wxString caption = Localize(s.caption);
-    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* column = new xmlui::Box(wxVERTICAL);
     if (caption.empty()) {
         column->AddSpacer(28);
     } else {
@@ -407,6 +420,7 @@ XMLUIItemPtr IPMHostXMLControlLabel::Create(wxXmlNode* node, const XMLUIBuildCon
         text->SetForegroundColour(kLabelText);
         text->SetFont(FontHelper::MakeFont(s.align == xmlui::LabelSpec::Align::Centre ? 12 : 11,
                                            s.align == xmlui::LabelSpec::Align::Centre));
+        xmlui::SizeToText(text);
         MapControl(c, id, MakeParameterName(c, s.name));
         column->AddSpacer(12);
         column->Add(text, 0, 0);
@@ -415,17 +429,17 @@ XMLUIItemPtr IPMHostXMLControlLabel::Create(wxXmlNode* node, const XMLUIBuildCon
         case xmlui::LabelSpec::Align::Left:
             return SizerItem(column, 0, XMLUIItem::kGrowHorizontal);
         case xmlui::LabelSpec::Align::Right: {
-            auto* box = new wxBoxSizer(wxHORIZONTAL);
+            auto* box = new xmlui::Box(wxHORIZONTAL);
             box->AddStretchSpacer(3);
             box->Add(column, 1, 0);  // the spacer pushes it right; a row takes no horizontal alignment
             return SizerItem(box, XMLUIItem::kPushRight, XMLUIItem::kGrowHorizontal);
         }
         case xmlui::LabelSpec::Align::Centre: {
-            auto* row = new wxBoxSizer(wxHORIZONTAL);
+            auto* row = new xmlui::Box(wxHORIZONTAL);
             row->AddStretchSpacer(1);
             row->Add(column, 0, 0);  // centred by the spacers around it
             row->AddStretchSpacer(1);
-            auto* box = new wxBoxSizer(wxVERTICAL);
+            auto* box = new xmlui::Box(wxVERTICAL);
             box->AddSpacer(9);
             box->Add(row, 0, 0);
             box->AddSpacer(7);
@@ -447,6 +461,7 @@ XMLUIItemPtr IPMHostXMLControlComment::Create(wxXmlNode* node, const XMLUIBuildC
     wxFont font = text->GetFont();
     font.SetStyle(wxFONTSTYLE_ITALIC);
     text->SetFont(font);
+    xmlui::SizeToText(text);
     return WindowItem(text, 0);
 }
 

@@ -6,6 +6,31 @@
 
 namespace xmlui {
 
+wxSize Box::CalcMin() {
+    m_totalProportion = 0;
+    wxSize least;
+    // Items of their own share out by proportion at the least as in the toolkit's box (a
+    // swatch and its picker side by side stay as wide as each other); a stretching space asks
+    // for no room.
+    float perShare = 0;
+    int shares = 0;
+    for (wxSizerItem* item : GetChildren()) {
+        if (!item->IsShown()) continue;
+        const wxSize size = item->CalcMin();
+        const int proportion = item->GetProportion();
+        m_totalProportion += proportion;
+        if (proportion > 0 && !item->IsSpacer()) {
+            perShare = std::max(perShare, float(GetSizeInMajorDir(size)) / float(proportion));
+            shares += proportion;
+        } else {
+            SizeInMajorDir(least) += GetSizeInMajorDir(size);
+        }
+        SizeInMinorDir(least) = std::max(GetSizeInMinorDir(least), GetSizeInMinorDir(size));
+    }
+    SizeInMajorDir(least) += int(perShare * float(shares));
+    return least;
+}
+
 namespace {
 
 void AddThing(wxSizer* box, const XMLUIItem& item, int proportion, int flags) {
@@ -21,7 +46,7 @@ void AddSpacerIfPositive(wxSizer* box, int width) {
 
 // A horizontal box with the item between two pads, added to a vertical box.
 void AddPadded(wxSizer* vertical, const XMLUIItem& item, int leadPad, int trailPad) {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* row = new Box(wxHORIZONTAL);
     AddSpacerIfPositive(row, leadPad);
     PlaceInBox(row, true, item);
     AddSpacerIfPositive(row, trailPad);
@@ -45,7 +70,7 @@ wxSizer* LayoutPage(const std::vector<XMLUIItemPtr>& items) {
             break;
         }
     if (hint == XMLUIItem::kStackRows) {
-        auto* box = new wxBoxSizer(wxVERTICAL);
+        auto* box = new Box(wxVERTICAL);
         for (const XMLUIItemPtr& item : items) {
             if (item->leadingMargin < kSideMargin || item->trailingMargin < kSideMargin)
                 AddPadded(box, *item, kSideMargin - item->leadingMargin, kSideMargin - item->trailingMargin);
@@ -54,7 +79,7 @@ wxSizer* LayoutPage(const std::vector<XMLUIItemPtr>& items) {
         }
         return box;
     }
-    auto* box = new wxBoxSizer(wxHORIZONTAL);
+    auto* box = new Box(wxHORIZONTAL);
     AddSpacerIfPositive(box, kSideMargin - (items.empty() ? 0 : items.front()->leadingMargin));
     for (const XMLUIItemPtr& item : items) PlaceInBox(box, true, *item);
     AddSpacerIfPositive(box, kSideMargin - (items.empty() ? 0 : items.back()->trailingMargin));
@@ -69,7 +94,7 @@ XMLUIItemPtr LayoutRow(std::vector<XMLUIItemPtr> items) {
         only->placement = 0;
         return only;
     }
-    auto* box = new wxBoxSizer(wxHORIZONTAL);
+    auto* box = new Box(wxHORIZONTAL);
     int grow = 0;
     for (const XMLUIItemPtr& item : items) {
         if (item->placement & XMLUIItem::kPushRight) box->AddStretchSpacer(1);
@@ -101,7 +126,7 @@ XMLUIItemPtr LayoutColumn(std::vector<XMLUIItemPtr> items) {
         if (item->placement & XMLUIItem::kPushRight) placement = XMLUIItem::kPushRight;
         grow |= item->grow & (XMLUIItem::kGrowHorizontal | XMLUIItem::kGrowVertical);
     }
-    auto* box = new wxBoxSizer(wxVERTICAL);
+    auto* box = new Box(wxVERTICAL);
     for (const XMLUIItemPtr& item : items) {
         if (item->leadingMargin < lead || item->trailingMargin < trail)
             AddPadded(box, *item, lead - item->leadingMargin, trail - item->trailingMargin);
@@ -135,7 +160,7 @@ XMLUIItemPtr LayoutGrid(std::vector<XMLUIItemPtr> items, int rows, int columns) 
         const XMLUIItem& item = *items[i];
         const int b = lead[i % cols], a = trail[i % cols];
         if (item.leadingMargin < b || item.trailingMargin < a) {
-            auto* box = new wxBoxSizer(wxHORIZONTAL);
+            auto* box = new Box(wxHORIZONTAL);
             AddSpacerIfPositive(box, b - item.leadingMargin);
             AddThing(box, item, 1, wxEXPAND);
             AddSpacerIfPositive(box, a - item.trailingMargin);

@@ -3,11 +3,25 @@
 // without a display.
 #pragma once
 
+#include <wx/sizer.h>
+
 #include <vector>
 
 #include "filter_host/XMLUIBuilder.h"
 
 namespace xmlui {
+
+// The box every panel is built of. The toolkit's own box asks, at its least, for room enough
+// to share out by proportion among all its items, stretching spaces among them: a right-aligned
+// label behind a stretching space of 3 asked for four times its width, a row of two such boxes
+// twelve times, and panels asked for more than 2000 pixels. Here a stretching space asks for
+// no room; the items of their own share out as in the toolkit's box, and so does whatever room
+// the box has beyond its least.
+class Box : public wxBoxSizer {
+public:
+    explicit Box(int orient) : wxBoxSizer(orient) {}
+    wxSize CalcMin() override;
+};
 
 // The panel's side margin: pages pad every item to it.
 inline constexpr int kSideMargin = 22;

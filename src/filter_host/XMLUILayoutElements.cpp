@@ -210,7 +210,7 @@ XMLUIItemPtr IPMHostXMLTab::CreateSelectorForm(wxXmlNode*, const XMLUIBuildConte
     IconicComboBox* comboSelector = nullptr;
     const int id = wxWindow::NewControlId();
     int selected = 0;
-    auto* box = new wxBoxSizer(wxVERTICAL);
+    auto* box = new xmlui::Box(wxVERTICAL);
     if (form == "tabcontrol") {
         for (wxXmlNode* label : xmlui::ElementChildren(first)) labels.push_back(xmlui::Attribute(label, "text"));
         auto* strip = new CenteredTabControl(c.parent, id, wxDefaultPosition, wxDefaultSize, 0);
@@ -221,7 +221,7 @@ XMLUIItemPtr IPMHostXMLTab::CreateSelectorForm(wxXmlNode*, const XMLUIBuildConte
         for (wxXmlNode* label : xmlui::ElementChildren(xmlui::ElementChildren(first).front()))
             labels.push_back(xmlui::Attribute(label, "text"));
         auto* combo = new IconicComboBox(c.parent, id, wxString(), wxArrayString(), 3, true, "ComboboxCtrl");
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* row = new xmlui::Box(wxHORIZONTAL);
         row->AddStretchSpacer(1);
         row->Add(combo, 0, 0);  // centred by the spacers around it
         row->AddStretchSpacer(1);

@@ -126,6 +126,30 @@ TEST(FoldPanel, DarkHeaderGeometry) {
     EXPECT_EQ(ctltest::At(shot, 2, 10), wxColour(53, 53, 53));
 }
 
+// A header asks for room for its title where the title is drawn: right of the arrow (and the
+// check box), clear of the reset button. As wide as its title alone it cut the title's end
+// ("Enregistrements rapides" in a narrow column).
+TEST(FoldPanel, AHeaderAtItsBestWidthHoldsItsTitleWhole) {
+    FoldFixture f;
+    f.stage.Show();
+    for (wxWindow* content : {static_cast<wxWindow*>(f.first), static_cast<wxWindow*>(f.second),
+                              static_cast<wxWindow*>(f.third)}) {
+        FoldPanelButton* header = f.Header(content);
+        SCOPED_TRACE(header->GetLabel().utf8_string());
+        header->SetSize(header->GetBestSize());
+        const wxRect title = header->GetTitleRect();
+        ASSERT_FALSE(title.IsEmpty());
+        EXPECT_TRUE(wxRect(header->GetClientSize()).Contains(title));
+        EXPECT_GT(title.x, header->GetArrowRect().GetRight());
+        if (header->GetCheckBoxRect().width > 0) {
+            EXPECT_GT(title.x, header->GetCheckBoxRect().GetRight());
+        }
+        if (header->GetResetRect().width > 0) {
+            EXPECT_LT(title.GetRight(), header->GetResetRect().x);
+        }
+    }
+}
+
 TEST(FoldPanel, OpenSectionFindsSectionsByContent) {
     FoldFixture f;
     f.stage.Show();

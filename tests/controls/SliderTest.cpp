@@ -129,6 +129,71 @@ TEST(Slider, BuildsAtItsBestSizeWithThePlainLayout) {
     EXPECT_EQ(slider->GetThumbRect().x, ThumbLeftForValue(30, 0, 100, 6, 288, 7));
 }
 
+// A name too long for the width a narrow column gives the slider stands over the track in
+// lines, each clear of the value field, and the slider grows by a line rather than ask for
+// more width; where the width holds it, or none is given, it is one line again. The name and
+// the track are drawn where the parts say: the ink of the second line lies under the first.
+TEST(Slider, ALongNameBreaksIntoLinesClearOfItsValueWhereTheWidthIsShort) {
+    Stage s;
+    auto* slider = new Slider(s.panel, 700, 0, 30, 100, wxDefaultPosition, wxDefaultSize,
+                              "Reduction of the cool colours", "%", 0, false, 7);
+    s.sizer->Add(slider, 0, wxALL, 10);
+    s.Show();
+    const wxSize oneLine = slider->GetBestSize();
+    ASSERT_EQ(slider->GetLabelLines().size(), 1u);
+
+    struct Case {
+        const char* name;
+        int width;
+        size_t lines;
+    };
+    const int narrow = oneLine.x * 2 / 3;
+    for (const Case& c : {Case{"too narrow: two lines or more", narrow, 2}, Case{"its best width: one line", oneLine.x, 1},
+                          Case{"no width given: one line", 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        slider->FitLabelToWidth(c.width);
+        if (c.width > 0) slider->SetSize(c.width, slider->GetBestSize().y);
+        const controls::SliderParts& p = slider->GetParts();
+        const std::vector<wxString>& lines = slider->GetLabelLines();
+        if (c.lines == 1) {
+            EXPECT_EQ(lines.size(), 1u);
+        } else {
+            EXPECT_GE(lines.size(), c.lines);
+        }
+        wxString joined;
+        for (const wxString& line : lines) joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_EQ(joined, slider->GetLabel()) << "every word, in order";
+        if (c.width == 0) {
+            EXPECT_EQ(slider->GetBestSize(), oneLine);
+            EXPECT_EQ(slider->GetMinSize(), oneLine);
+            continue;
+        }
+        EXPECT_LE(slider->GetMinSize().x, c.width) << "fits the width it was broken for";
+        EXPECT_EQ(slider->GetMinSize().y, slider->GetBestSize().y);
+        EXPECT_LE(p.label.GetRight() + controls::kSliderLabelGap, p.field.x) << "clear of the value field";
+        EXPECT_GT(p.track.y, p.label.GetBottom()) << "the track under the name's lines";
+        const int lineHeight = p.label.height / int(lines.size());
+        if (lines.size() > 1) {
+            EXPECT_GT(slider->GetBestSize().y, oneLine.y) << "taller by its lines";
+        } else {
+            EXPECT_EQ(slider->GetBestSize(), oneLine);
+        }
+        if (lines.size() > 1) {
+            // Letters' pixels across the middle of the second line.
+            const auto inked = [&](const wxImage& shot) {
+                int n = 0;
+                for (int x = p.label.x; x < p.label.GetRight() && x < shot.GetWidth(); ++x)
+                    n += At(shot, x, p.label.y + lineHeight + lineHeight / 2).Red() > 100;
+                return n;
+            };
+            const wxImage shot = ctltest::CaptureWhen(slider, [&](const wxImage& img) { return inked(img) > 0; });
+            ASSERT_TRUE(shot.IsOk());
+            EXPECT_GT(inked(shot), 0) << "the second line is drawn";
+            tlv::test::SaveScreenshot(slider, "slider-name-in-lines");
+        }
+    }
+}
+
 TEST(Slider, TrackClickThumbClickAndDrag) {
     Stage s;
     auto* slider = Plain(s.panel, 701);

@@ -122,4 +122,47 @@ TEST(XMLUILayout, Grids) {
     delete single->sizer;
 }
 
+// A box asks for the room its items need side by side. The toolkit's own box asked, at its
+// least, for room to share out by proportion among all its items, stretching spaces among
+// them: a right-aligned label (a stretching space of 3 before its caption) asked for four times
+// its caption, the row of it and the eyedropper after it twelve times, and the panels that hold
+// such a row (the vignettes', the centre's) asked for more than 2000 pixels at 150 %. Items of
+// their own still share out by proportion at the least, as in the toolkit's box, and the room
+// beyond the least is shared as before.
+TEST(XMLUILayout, ABoxAsksForWhatItsItemsNeedNotForItsStretchingSpaces) {
+    const auto boxOf = [](int orient, int width, int height) {
+        auto* box = new Box(orient);
+        box->Add(width, height);
+        return box;
+    };
+    auto label = std::make_unique<XMLUIItem>();
+    auto* caption = new Box(wxHORIZONTAL);
+    caption->AddStretchSpacer(3);
+    caption->Add(boxOf(wxVERTICAL, 66, 23), 1, 0);
+    label->sizer = caption;
+    label->placement = XMLUIItem::kPushRight;
+    label->grow = XMLUIItem::kGrowHorizontal;
+    auto eyedropper = std::make_unique<XMLUIItem>();
+    eyedropper->sizer = boxOf(wxVERTICAL, 19, 29);
+    eyedropper->placement = XMLUIItem::kPushRight;
+    eyedropper->grow = XMLUIItem::kGrowVertical;
+    std::vector<XMLUIItemPtr> items;
+    items.push_back(std::move(label));
+    items.push_back(std::move(eyedropper));
+    XMLUIItemPtr row = LayoutRow(std::move(items));
+    EXPECT_EQ(caption->GetMinSize().x, 66);
+    EXPECT_EQ(row->sizer->GetMinSize(), wxSize(66 + 19, 29));
+    // Wider than that, the room is shared: the eyedropper goes to the row's end.
+    row->sizer->SetDimension(wxPoint(0, 0), wxSize(188, 29));
+    EXPECT_EQ(row->sizer->GetItem(std::size_t{3})->GetPosition().x, 188 - 19);
+    delete row->sizer;
+
+    // A swatch and its picker side by side, each with proportion 1, stay as wide as each other.
+    Box swatch(wxHORIZONTAL);
+    swatch.Add(boxOf(wxVERTICAL, 20, 10), 1, wxEXPAND);
+    swatch.AddSpacer(3);
+    swatch.Add(boxOf(wxVERTICAL, 19, 17), 1, wxEXPAND);
+    EXPECT_EQ(swatch.GetMinSize(), wxSize(2 * 20 + 3, 17));
+}
+
 }  // namespace

@@ -13,17 +13,22 @@
 #include "IPMHost/SettingsDialog.h"
 #include "controls/ComboBox.h"
 #include "controls/FontHelper.h"
+#include "controls/FoldPanel.h"
 #include "controls/InkContrast.h"
 #include "controls/ScrollPanel.h"
+#include "controls/ShadowLabel.h"
 #include "controls/Slider.h"
 #include "controls/ToolBarButton.h"
+#include "controls/Twirler.h"
 #include "dialogs/DialogButtonPanel.h"
 #include "dialogs/MessageDialog.h"
 #include "dialogs/QuickSaveSlotPanel.h"
 #include "filter_host/IPMHostFilterDialog.h"
+#include "filter_host/IPMHostFilterNamePanel.h"
 #include "preview/Preview.h"
 #include "preview/PreviewControlPanel.h"
 #include "support/DesktopTextSize.h"
+#include "support/HangGuard.h"
 #include "support/TextsIn.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +37,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -378,3 +384,158 @@ TEST(DesktopTextScale, OnADoubledDesktopOurTextsAreAsAtNinetySixDpi) {
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(sizes[0], sizes[1]);
 }
+
+namespace {
+
+// Where the user sees `w`: its rectangle on the screen.
+wxRect OnScreen(const wxWindow* w) { return w->GetScreenRect(); }
+
+// The part of the side column the user sees: its sections' window less the scroll bar.
+wxRect VisibleColumn(FoldPanel* column) {
+    wxWindow* content = column->GetContainer();
+    return wxRect(content->GetScreenPosition(), content->GetClientSize())
+        .Intersect(wxRect(column->GetScreenPosition(), column->GetClientSize()));
+}
+
+// The windows the user sees in `panel`, each after its parent.
+std::vector<wxWindow*> ShownIn(wxWindow* panel) {
+    std::vector<wxWindow*> found{panel};
+    for (std::size_t i = 0; i < found.size(); ++i)
+        for (wxWindow* child : found[i]->GetChildren())
+            if (child->IsShownOnScreen()) found.push_back(child);
+    found.erase(found.begin());
+    return found;
+}
+
+// Each text of the side column as the current filter shows it, against its control and the
+// column: the filter's name in the name bar (its ink as drawn), each shown slider's name and
+// value field (apart, whole inside the slider, the slider whole across the column and off its
+// neighbours), each section header's title (the quick-save strip's, the loupe's, and the
+// panel's own sections) inside its header and the column. Faults as lines.
+std::vector<std::string> SideColumnFaults(IPMHostDialog* w) {
+    std::vector<std::string> faults;
+    const auto fault = [&](const std::string& what, const wxRect& at, const wxRect& in) {
+        faults.push_back(what + " at " + Text(at) + " in " + Text(in));
+    };
+    FoldPanel* column = w->GetSidePanel();
+    const wxRect visible = VisibleColumn(column);
+    const int left = visible.x, right = visible.GetRight();
+    const auto across = [&](const wxRect& r) { return r.x >= left && r.GetRight() <= right; };
+
+    ShadowLabel* name = w->GetNameBar()->GetNameLabel();
+    const wxImage bar = tlv::test::CaptureWindow(name);
+    const tlv::test::Ink ink = bar.IsOk() ? InkOfText(bar, wxRect(bar.GetSize())) : tlv::test::Ink{};
+    if (ink.pixels <= 10) faults.push_back("the name \"" + name->GetLabel().utf8_string() + "\" shows no ink");
+    else if (!wxRect(name->GetClientSize()).Deflate(1).Contains(ink.Box()))
+        fault("the name \"" + name->GetLabel().utf8_string() + "\"", ink.Box(), wxRect(name->GetClientSize()));
+
+    for (wxWindow* child : ShownIn(w->GetFilterHost()->GetCurrentPanel())) {
+        if (auto* header = dynamic_cast<TwirlerButton*>(child)) {
+            const wxRect title = header->GetLabelRect();
+            if (!wxRect(header->GetClientSize()).Contains(title) || !across(OnScreen(header)))
+                fault("the section \"" + header->GetLabel().utf8_string() + "\"'s title", title,
+                      wxRect(header->GetClientSize()));
+        }
+        auto* slider = dynamic_cast<Slider*>(child);
+        if (!slider) continue;
+        const std::string label = "the slider \"" + slider->GetLabel().utf8_string() + "\"";
+        if (!across(OnScreen(slider))) fault(label, OnScreen(slider), visible);
+        for (wxWindow* other : slider->GetParent()->GetChildren())
+            if (other != slider && other->IsShownOnScreen() && other->GetRect().Intersects(slider->GetRect()))
+                fault(label + " over " + other->GetName().ToStdString(), slider->GetRect(), other->GetRect());
+        // An icon-only slider shows neither name nor value.
+        if (slider->GetLook().iconOnly) continue;
+        const controls::SliderParts& parts = slider->GetParts();
+        const wxRect client(slider->GetClientSize());
+        if (!client.Contains(parts.field)) fault(label + "'s value field", parts.field, client);
+        const wxString value = slider->GetValueField()->GetValue();
+        if (slider->GetValueField()->GetBestSize(value).x > parts.field.width)
+            fault(label + "'s value \"" + value.utf8_string() + "\"", parts.text, parts.field);
+        if (slider->GetLabel().empty()) continue;
+        if (!client.Contains(parts.label)) fault(label + "'s name", parts.label, client);
+        // Clear of the value by the slider's gap: a name a pixel from its value reads as one word with it.
+        if (parts.label.Intersects(wxRect(parts.field).Inflate(controls::kSliderLabelGap, 0)))
+            fault(label + "'s name against its value", parts.label, parts.field);
+    }
+    for (FoldPanel* panel : {column, w->GetNavigatorSection()}) {
+        FoldPanelButton* header = panel->GetLastHeader();
+        const wxRect title = header->GetTitleRect();
+        const wxRect inside(header->GetClientSize());
+        // Across: a section scrolled out of sight is not cut.
+        const wxRect seen = VisibleColumn(panel);
+        const int x = header->GetScreenPosition().x + title.x;
+        if (!inside.Contains(title) || x < seen.x || x + title.width - 1 > seen.GetRight())
+            fault("the header \"" + header->GetLabel().utf8_string() + "\"'s title", title, inside);
+    }
+    return faults;
+}
+
+}  // namespace
+
+// The side column (the filter's name, its panel, the quick-save strip and the loupe under it)
+// at 100 %, 125 % and 150 % text, in each language for each of the 52 filters: every text whole
+// inside its control, no slider's name over its value, nothing past the column's edge. The
+// column grows with the text within what the screen leaves it; where a panel still asks for
+// more, its sliders' names break into lines. At 100 % the column is as wide as ever. Before,
+// the column kept its 100 % width (its panel was measured before its first filter was shown),
+// the panels' boxes asked for more than 2000 pixels where a stretching space stood beside a
+// label, and French at 150 % cut "Adoucisseur de peau dynamique", ran "Étendue des couleurs"
+// into its "25%" and cut "Enregistrements rapides". A language at a text size a test, so that
+// each part of the table runs in seconds, side by side with the others; ctest runs them on a
+// 1024x768 screen and on a larger one.
+class DesktopTextScaleSideColumn
+    : public testing::TestWithParam<std::tuple<std::tuple<const char*, const char*>, double>> {};
+
+TEST_P(DesktopTextScaleSideColumn, HoldsEveryFiltersTextsWhole) {
+    if (tlv::test::DesktopTextSize::WindowScale() != 1) GTEST_SKIP() << "a desktop of GDK_SCALE=1";
+    const auto [languageRegion, dpi] = GetParam();
+    const auto [language, region] = languageRegion;
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    const auto start = std::chrono::steady_clock::now();
+    SCOPED_TRACE(testing::Message() << language << " at Xft.dpi " << dpi << " on " << Text(work));
+    const tlv::test::DesktopTextSize size(dpi);
+    const tlv::test::TextsIn texts(language, region);
+    mainwindow::Scene scene;
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return tlv::test::ServerShowsAtItsRect(w); }));
+    EXPECT_TRUE(work.Contains(w->GetScreenRect())) << Text(w->GetScreenRect());
+    FoldPanel* column = w->GetSidePanel();
+    if (dpi == 96) {
+        // The quick-save strip and its margins, or the Italian panels' 285 pixels, and the bar.
+        const int content = std::string(language) == "it" ? 285 : QuickSaveSlotPanel::kWidth + 2 * 7;
+        EXPECT_EQ(column->GetSize().x, content + column->GetScrollBarWidth()) << "as wide as ever at 100 %";
+    }
+    const std::string tag = std::string("side-column-") + language + "-" + std::to_string(int(dpi)) + "-" +
+                            std::to_string(work.width);
+    ASSERT_EQ(w->GetFilterIds().size(), 52u);
+    // Where the screen has room to spare, the column grows as far as the names ask: none breaks.
+    const bool roomy = work.width >= 1280;
+    int faulty = 0;
+    for (const wxString& id : w->GetFilterIds()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, tlv::test::kHangGuard) << "the table runs in seconds";
+        w->SelectFilter(id, false);
+        tlv::test::PumpPending();
+        std::vector<std::string> faults = SideColumnFaults(w);
+        if (roomy)
+            for (wxWindow* child : ShownIn(w->GetFilterHost()->GetCurrentPanel()))
+                if (auto* slider = dynamic_cast<Slider*>(child); slider && slider->GetLabelLines().size() > 1)
+                    faults.push_back("the slider \"" + slider->GetLabel().utf8_string() + "\" breaks its name");
+        for (const std::string& f : faults) ADD_FAILURE() << id << ": " << f;
+        if (!faults.empty() && ++faulty == 1) tlv::test::SaveScreenshot(w, tag + "-" + id.AfterLast(':').ToStdString());
+    }
+    w->SelectFilter(w->GetFilterIds()[0], false);
+    tlv::test::PumpPending();
+    ASSERT_TRUE(mainwindow::WaitUntilPainted(w));
+    tlv::test::SaveScreenshot(w, tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndTextSizes, DesktopTextScaleSideColumn,
+                         testing::Combine(testing::Values(std::make_tuple("en", "us"), std::make_tuple("de", "de"),
+                                                          std::make_tuple("fr", "fr"), std::make_tuple("es", "es"),
+                                                          std::make_tuple("it", "it")),
+                                          testing::Values(96.0, 120.0, 144.0)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(std::get<0>(info.param))) + "_" +
+                                    std::to_string(int(std::get<1>(info.param))) + "dpi";
+                         });

@@ -330,6 +330,38 @@ TEST(TextElements, LabelsCommentsImagesTextboxes) {
     EXPECT_EQ(f.CreateItem("<textbox><!-- nothing --></textbox>"), nullptr);
 }
 
+// A panel's labels and notes are as large as their texts in their own fonts from the moment
+// they are made. Until a label first shows, the toolkit measures it in the toolkit's default
+// font and keeps that measure until something asks anew: a panel built before its window
+// showed (the first filter's, at every start) was fitted to texts that large, or not, as the
+// toolkit's next measure came before or after the fit, and Italian at 150 % opened now and then
+// with taller rows and a scroll bar. The toolkit's own measure, once they show, agrees.
+TEST(TextElements, LabelsAreAsLargeAsTheirTextsBeforeTheirWindowShows) {
+    PanelFixture f;
+    ASSERT_FALSE(f.frame->IsShown());
+    XMLUIItemPtr label = f.CreateItem("<label><textitem name=\"c\" text=\"Skin Color\"/></label>");
+    XMLUIItemPtr note = f.CreateItem("<comment name=\"n\">Applies to the sky only</comment>");
+    auto* caption = dynamic_cast<wxStaticText*>(wxWindow::FindWindowById(f.MappedId("tlv3::Test.c"), f.frame));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(note->window, nullptr);
+    f.frame->GetSizer()->Add(label->sizer);
+    f.frame->GetSizer()->Add(note->window);
+    const std::vector<wxWindow*> texts{caption, note->window};
+    std::vector<wxSize> before;
+    for (wxWindow* text : texts) before.push_back(text->GetEffectiveMinSize());
+    f.frame->Show();
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return caption->IsShownOnScreen() && note->window->IsShownOnScreen(); }));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]->GetLabel().utf8_string());
+        texts[i]->InvalidateBestSize();
+        EXPECT_EQ(before[i], texts[i]->GetBestSize()) << "as the toolkit measures it shown";
+        int width = 0, height = 0;
+        texts[i]->GetTextExtent(texts[i]->GetLabel(), &width, &height);
+        EXPECT_LE(width, before[i].x);
+        EXPECT_EQ(height, before[i].y);
+    }
+}
+
 // ---- layout elements that make windows ----
 
 TEST(LayoutElements, TwirlersStartClosedAndShowTheirClosedPage) {

@@ -4,6 +4,10 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 #include "PanelTestSupport.h"
 #include "controls/IconicButton.h"
 #include "controls/ShadowLabel.h"
@@ -147,6 +151,45 @@ TEST(FilterNameBar, NeighboursWrapAround) {
     b.bar->SetDisplayedFilter("Elsewhere");
     EXPECT_EQ(b.bar->GetNameLabel()->GetLabel(), "Elsewhere");
     EXPECT_EQ(b.bar->GetCurrentIndex(), 0);
+}
+
+// The bar asks for the width that holds the longest name of its list whole (the label falls
+// back to its smaller font where the larger does not fit): at that width the longest name's
+// letters end before the label's edge. As wide as its arrows alone, the column cut a long
+// name ("Adoucisseur de peau dynamique" at 150 %).
+TEST(FilterNameBar, AsksForTheWidthOfItsLongestName) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bar", wxPoint(0, 0), wxSize(100, 54));
+    auto* bar = new IPMHostFilterNamePanel(frame, 4242);
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    frame->GetSizer()->Add(bar, 1, wxEXPAND);
+    wxArrayString ids, names;
+    for (const char* id : {"tlv3::A", "tlv3::B", "tlv3::C"}) ids.Add(id);
+    for (const char* name : {"Fog", "A Dynamic Softener Of Skin In Daylight", "Ink"}) names.Add(name);
+    bar->SetFilterList(ids, names, "All");
+    bar->SelectFilter("tlv3::B");
+    frame->SetClientSize(bar->GetEffectiveMinSize().x, 54);
+    frame->Show();
+    ShadowLabel* label = bar->GetNameLabel();
+    // The columns where the name's letters stand out from the label's ground (its left margin).
+    const auto inked = [](const wxImage& shot) {
+        int first = shot.GetWidth(), last = -1;
+        if (shot.GetWidth() < 2) return std::make_pair(first, last);
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+                if (std::abs(shot.GetGreen(x, y) - shot.GetGreen(1, y)) > 40) first = std::min(first, x), last = std::max(last, x);
+        return std::make_pair(first, last);
+    };
+    ASSERT_TRUE(tlv::test::PumpUntil([&] {
+        const wxImage shot = tlv::test::CaptureWindow(label);
+        return shot.IsOk() && inked(shot).second >= 0;
+    })) << "the name shows, in a label " << label->GetSize().x << " wide";
+    const wxImage shot = tlv::test::CaptureWindow(label);
+    const auto [first, last] = inked(shot);
+    EXPECT_GT(first, 1);
+    EXPECT_LT(last, shot.GetWidth() - 2) << "the name ends before the label's edge, " << shot.GetWidth() << " wide";
+    tlv::test::SaveScreenshot(frame, "panel-namebar-longest");
+    frame->Destroy();
+    tlv::test::PumpPending();
 }
 
 TEST(FilterNameBar, SameDisplayNameMakesTheFirstCurrent) {
