@@ -3,6 +3,7 @@
 #include "controls/DesktopSettings.h"
 
 #include <wx/dcscreen.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,4 +82,15 @@ int FontHelper::Scaled(int pixels) {
 
 wxSize FontHelper::Scaled(const wxSize& size) {
     return wxSize(size.x < 0 ? size.x : Scaled(size.x), size.y < 0 ? size.y : Scaled(size.y));
+}
+
+void FontHelper::SizeLabelToText(wxStaticText* label) {
+    wxSize size;
+    for (const wxString& line : wxSplit(label->GetLabel(), '\n', '\0')) {
+        const wxSize extent = label->GetTextExtent(line.empty() ? wxString(" ") : line);
+        size.x = std::max(size.x, extent.x);
+        size.y += extent.y;
+    }
+    // The toolkit's label is a pixel wider than its text's extent: it rounds the width up.
+    label->SetMinSize(wxSize(size.x + 1, size.y));
 }

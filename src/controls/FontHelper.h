@@ -10,6 +10,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class wxStaticText;
+
 struct FontHelper {
     // The face that is installed for `face`: "Arial" (any case) becomes "Liberation Sans".
     static wxString InstalledFace(const wxString& face);
@@ -31,4 +33,11 @@ struct FontHelper {
     static int Scaled(int pixels);
     static wxSize Scaled(const wxSize& size);
     static double TextScale();
+
+    // Gives a label the size of its text in its own font. Until a label is first shown the
+    // toolkit measures it in the toolkit's default font (at larger desktop text half as large
+    // again as ours) and keeps that measure until something asks anew: a layout made before the
+    // window showed took the larger size or its own, as the toolkit's style updates came before
+    // or after it, so a start now and then opened wider, or with taller rows and a scroll bar.
+    static void SizeLabelToText(wxStaticText* label);
 };

@@ -150,7 +150,7 @@ void IPMHostFilterControlPointArea::BuildControls(const XMLUIBuildContext& conte
                               wxDefaultPosition, wxDefaultSize, 0, "staticText");
     label_->SetForegroundColour(kTextColour);
     label_->SetFont(GetFont());
-    xmlui::SizeToText(label_);
+    FontHelper::SizeLabelToText(label_);
     openSizer->Add(label_, 0, wxEXPAND | wxLEFT, kLeftBorder);
 
     const wxString effect = parameterOf("SliderBaseEffect");

@@ -46,7 +46,7 @@ wxWindow* IPMHostFilterDialog::BuildFilterPanel(const wxString& classId) {
         auto* text = new wxStaticText(empty, wxID_ANY, Translate("@IPMHost.FilterPanel.NoPanel.Message"));
         text->SetForegroundColour(skin::colour::kText);
         text->SetFont(FontHelper::MakeFont(11, false));
-        xmlui::SizeToText(text);
+        FontHelper::SizeLabelToText(text);
         auto* box = new wxBoxSizer(wxVERTICAL);
         box->AddSpacer(12);
         box->Add(text, 0, wxLEFT | wxRIGHT, 22);

@@ -34,15 +34,6 @@ using ControlParamNameMap = std::unordered_map<int, wxString>;
 // The main window's overlay lists, one per filter list index.
 using OverlayListArray = std::vector<PreviewChildObjectList*>;
 
-namespace xmlui {
-// Gives a label of a panel the size of its text in its own font. Until a label is first shown
-// the toolkit measures it in the toolkit's default font (at larger desktop text half as large
-// again as ours) and keeps that measure until something asks anew: a panel built before the
-// window showed was laid out for the larger text or for its own, as the toolkit's style
-// updates came before or after the next fit, and a start now and then opened its side column
-// with taller rows and a scroll bar.
-void SizeToText(wxStaticText* label);
-}  // namespace xmlui
 
 // The layout record of one built element.
 struct XMLUIItem {

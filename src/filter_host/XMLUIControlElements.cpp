@@ -78,17 +78,6 @@ wxImage StandByPicture(int width, int height) {
     return image;
 }
 
-void xmlui::SizeToText(wxStaticText* label) {
-    wxSize size;
-    for (const wxString& line : wxSplit(label->GetLabel(), '\n', '\0')) {
-        const wxSize extent = label->GetTextExtent(line.empty() ? wxString(" ") : line);
-        size.x = std::max(size.x, extent.x);
-        size.y += extent.y;
-    }
-    // The toolkit's label is a pixel wider than its text's extent: it rounds the width up.
-    label->SetMinSize(wxSize(size.x + 1, size.y));
-}
-
 // ---- slider ----
 
 bool IPMHostXMLControlSlider::CanHandle(const wxString& e) const { return IsNoCase(e, "slider"); }
@@ -420,7 +409,7 @@ XMLUIItemPtr IPMHostXMLControlLabel::Create(wxXmlNode* node, const XMLUIBuildCon
         text->SetForegroundColour(kLabelText);
         text->SetFont(FontHelper::MakeFont(s.align == xmlui::LabelSpec::Align::Centre ? 12 : 11,
                                            s.align == xmlui::LabelSpec::Align::Centre));
-        xmlui::SizeToText(text);
+        FontHelper::SizeLabelToText(text);
         MapControl(c, id, MakeParameterName(c, s.name));
         column->AddSpacer(12);
         column->Add(text, 0, 0);
@@ -461,7 +450,7 @@ XMLUIItemPtr IPMHostXMLControlComment::Create(wxXmlNode* node, const XMLUIBuildC
     wxFont font = text->GetFont();
     font.SetStyle(wxFONTSTYLE_ITALIC);
     text->SetFont(font);
-    xmlui::SizeToText(text);
+    FontHelper::SizeLabelToText(text);
     return WindowItem(text, 0);
 }
 

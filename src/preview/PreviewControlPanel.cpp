@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "controls/FontHelper.h"
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/Localization.h"
@@ -99,10 +100,12 @@ void PreviewControlPanel::Build() {
     browserBar_ = new RadioButtonBar(this, kBrowserBarId, 2, browserNormal, browserSelected, browserTips);
     viewsLabel_ = new wxStaticText(this, wxID_ANY, Translate("@CommonCtrl.PreviewControlPanel.Views.Label"));
     viewsLabel_->SetForegroundColour(kLabelColour);
+    FontHelper::SizeLabelToText(viewsLabel_);
     viewBar_ = new RadioButtonBar(this, kViewBarId, 3, viewNormal, viewSelected, viewTips);
     previewCheck_ = new CheckBox(this, kPreviewCheckId, Translate("@CommonCtrl.PreviewControlPanel.Preview.Label"), false);
     modesLabel_ = new wxStaticText(this, wxID_ANY, Translate("@CommonCtrl.PreviewControlPanel.Modes.Label"));
     modesLabel_->SetForegroundColour(kLabelColour);
+    FontHelper::SizeLabelToText(modesLabel_);
     wxArrayString modes;
     modes.Add(Translate("@CommonCtrl.Colour.Original"));
     modes.Add(wxString());  // a separator
