@@ -1,6 +1,7 @@
 // Two processes of a stand-in program share one runtime folder: the first serves, a later
 // one forwards its paths and exits with 0 only when every path was taken.
 #include "platform/AppFolders.h"
+#include "platform/InstanceLock.h"
 #include "platform/InstanceServer.h"
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
@@ -37,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -72,10 +74,12 @@ private:
 testing::Environment* const holdTheDisplay = testing::AddGlobalTestEnvironment(new HoldTheDisplay);
 
 // A probe process with its standard output on a pipe; `env` entries ("NAME=value", or
-// "NAME" alone to remove it) change the environment it inherits.
+// "NAME" alone to remove it) change the environment it inherits; `wrapper` is a command the
+// probe runs under (its arguments before the probe's).
 class Probe {
 public:
-    Probe(const std::vector<std::string>& args, const std::string& cwd = {}, const std::vector<std::string>& env = {}) {
+    Probe(const std::vector<std::string>& args, const std::string& cwd = {}, const std::vector<std::string>& env = {},
+          const std::vector<std::string>& wrapper = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -93,10 +97,12 @@ public:
                                             : ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1) != 0)
                     ::_exit(9);
             }
-            std::vector<char*> argv{const_cast<char*>(TLV_INSTANCE_PROBE)};
+            std::vector<char*> argv;
+            for (const auto& w : wrapper) argv.push_back(const_cast<char*>(w.c_str()));
+            argv.push_back(const_cast<char*>(TLV_INSTANCE_PROBE));
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execvp(argv[0], argv.data());
             ::_exit(9);
         }
         ::close(fds[1]);
@@ -820,6 +826,143 @@ TEST(SingleInstance, BesideAWindowOfAnotherVersionAStartHandsNothingOverAndLetsI
     EXPECT_EQ(platform::instance::ServesTheWire(::getpid()), false) << "a process that serves no socket";
     first.Kill9();
     EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), std::nullopt) << "a process that has ended";
+}
+
+// Whether this process may start programs in PID namespaces of their own (root; CI runs as root).
+bool CanMakePidNamespaces() {
+    static const bool can = std::system("unshare -p -f --mount-proc true >/dev/null 2>&1") == 0;
+    return can;
+}
+
+// A process id that no process has now: the highest free one, which ids reach last.
+long UnusedPid() {
+    long most = 32768;
+    std::ifstream("/proc/sys/kernel/pid_max") >> most;
+    struct stat st;
+    for (long pid = most - 1; pid > 300; --pid)
+        if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0) return pid;
+    return 0;
+}
+
+// The command a sandbox or a container with process ids of its own runs a probe under, sharing
+// the runtime folder: a new PID namespace with its own /proc, in which the probe's id is `id`, an
+// id no process outside has. The namespace ends with the command.
+std::vector<std::string> InASandbox(long id) {
+    return {"unshare", "-p", "-f", "--mount-proc", "--kill-child", "sh", "-c",
+            "echo \"$0\" > /proc/sys/kernel/ns_last_pid && { \"$@\" & wait $!; }", std::to_string(id - 1)};
+}
+
+// The file at `path` as it was then: its device and inode.
+std::pair<dev_t, ino_t> FileId(const std::string& path) {
+    struct stat st = {};
+    if (::lstat(path.c_str(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+// A start in a sandbox with process ids of its own beside a window, a start beside a window in
+// such a sandbox, and a start beside a window in another sandbox: the id in the lock file names
+// no process the start sees, or another one, and the lock that is held decides all the same. The
+// start hands its path over as any later start does; the window's lock file and socket stay, its
+// own, locked by it.
+TEST(SingleInstance, ThroughASandboxWithProcessIdsOfItsOwnTheLockThatIsHeldDecides) {
+    if (!CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    const struct Case {
+        const char* name;
+        bool windowInside, startInside;
+    } cases[] = {
+        {"a start in a sandbox beside a window", false, true},
+        {"a start beside a window in a sandbox", true, false},
+        {"a start in a sandbox beside a window in another", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        const std::string lock = runtime + "/TLV3Vuvorova-probe", socket = platform::InstanceSocketPath(runtime);
+        const std::vector<std::string> outside;
+        Probe first({runtime}, {}, {}, c.windowInside ? InASandbox(UnusedPid()) : outside);
+        ASSERT_EQ(first.Line(), "first");
+        long holder = 0;
+        ASSERT_TRUE(platform::instance::LockHeld(lock, nullptr, &holder));
+        const auto lockFile = FileId(lock), socketFile = FileId(socket);
+        Probe later({runtime, "/x/y.jpg"}, {}, {}, c.startInside ? InASandbox(UnusedPid()) : outside);
+        EXPECT_EQ(later.Line(), "reply added");
+        EXPECT_EQ(later.Wait(), 0);
+        EXPECT_EQ(first.Line(), "got /x/y.jpg");
+        long still = 0;
+        EXPECT_TRUE(platform::instance::LockHeld(lock, nullptr, &still));
+        EXPECT_EQ(still, holder) << "the lock changed hands";
+        EXPECT_EQ(FileId(lock), lockFile) << "the lock file was replaced";
+        EXPECT_EQ(FileId(socket), socketFile) << "the socket was replaced";
+    }
+}
+
+// A window of this version that is stopped greets no start; one in another sandbox than the
+// start's, whose threads the start cannot list (or lists by another id), is waited for all the
+// same, never taken for a window of another version, until the user stops waiting.
+TEST(SingleInstance, AStoppedWindowAcrossASandboxIsWaitedForNotTakenForAnotherVersion) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
+    if (!CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    for (const bool windowInside : {false, true}) {
+        SCOPED_TRACE(windowInside ? "the window in a sandbox" : "the start in a sandbox");
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        const std::string lock = runtime + "/TLV3Vuvorova-probe";
+        const std::vector<std::string> outside;
+        Probe first({runtime}, {}, {}, windowInside ? InASandbox(UnusedPid()) : outside);
+        ASSERT_EQ(first.Line(), "first");
+        long holder = 0;
+        ASSERT_TRUE(platform::instance::LockHeld(lock, nullptr, &holder));
+        ASSERT_EQ(::kill(pid_t(holder), SIGSTOP), 0);
+        // The start looks at the lock file twice: as it checks the lock, and once the greeting
+        // has not come in time, to tell the window's version. It has told it after that.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, lock.c_str(), IN_CLOSE_NOWRITE), 0);
+        Probe later({runtime, "--gui", "--cancel-on=" + dir.File("cancel"), "/p/q.png"}, {}, {},
+                    windowInside ? outside : InASandbox(UnusedPid()));
+        for (int looks = 0; looks < 2;) {
+            pollfd p{watch, POLLIN, 0};
+            ASSERT_GT(::poll(&p, 1, int(tlv::test::kHangGuardMs)), 0) << "the start did not look at the lock";
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                looks += (e->mask & IN_CLOSE_NOWRITE) != 0;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        ::close(watch);
+        fixtures::WriteBytes(dir.File("cancel"), {'\n'});
+        EXPECT_EQ(later.Line().rfind("waiting for ", 0), 0u);
+        EXPECT_EQ(later.Line(), "reply lost cancelled") << "taken for a window of another version";
+        EXPECT_EQ(later.Line(), "presented no");
+        EXPECT_EQ(later.Wait(), 1);
+        ::kill(pid_t(holder), SIGCONT);
+    }
+}
+
+// In a sandbox that kept the /proc of the system round it, an id names another process there
+// than in the sandbox (its first process is /proc's first, the machine's init): what threads a
+// process of the sandbox has is not known, and it is never taken for a process without them.
+TEST(SingleInstance, WhereProcIsNotTheSandboxsOwnWhatAProcessServesIsNotKnown) {
+    if (!CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    const std::string said = fixtures::InChild(
+        [] {
+            if (::unshare(CLONE_NEWPID) != 0) return std::string("no PID namespace: ") + std::strerror(errno);
+            const pid_t inside = ::fork();
+            if (inside == 0) {
+                const std::optional<bool> serves = platform::instance::ServesTheWire(::getpid());
+                ::_exit(!serves ? 0 : *serves ? 1 : 2);
+            }
+            int status = 0;
+            if (inside < 0 || ::waitpid(inside, &status, 0) != inside) return std::string("no process in it");
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0
+                       ? std::string()
+                       : std::string("told from what /proc says of its own process 1");
+        },
+        kWithinAMinute);
+    EXPECT_EQ(said, "");
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {
