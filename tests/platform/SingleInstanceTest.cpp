@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -502,10 +503,19 @@ std::string MountDiskPrivately(const std::string& folder, const std::string& opt
     return "";
 }
 
-// A runtime folder that takes no file, and things under the names of the file starts take
-// their turns on and of the socket: a start runs without the channel, or without serving
-// it, and says why in the program's words, the file named by its path and the cause given;
-// the toolkit says nothing of its own (its lines say neither in the program's words).
+// In a child: its files limited to `bytes` (ulimit -f), a write past the limit failing as the
+// program has it fail (its signal caught), not ending the process.
+std::string LimitFileSizes(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return std::string("cannot limit the file size: ") + std::strerror(errno);
+    return "";
+}
+
+// A runtime folder that takes no file, things under the names of the file starts take their
+// turns on and of the socket, and a file size limit too small for the lock file's few bytes: a
+// start runs without the channel, or without serving it, and says why in the program's words,
+// the file named by its path and the cause given; the toolkit says nothing of its own.
 TEST(SingleInstance, WhatKeepsTheChannelFromTheRuntimeFolderIsSaidWithTheFileAndTheCause) {
     struct Case {
         const char* name;
@@ -551,6 +561,13 @@ TEST(SingleInstance, WhatKeepsTheChannelFromTheRuntimeFolderIsSaidWithTheFileAnd
         {"a named pipe under the socket's name", false,
          [](const std::string& r) { return ::mkfifo((r + "/instance.sock").c_str(), 0600) == 0 ? "" : "no pipe"; },
          "$R/instance.sock is no socket of the program's, and is left as it is"},
+        // The lock file's id is cut short by the limit: the write that cut it sets no error.
+        {"a file size limit of one byte", false, [](const std::string&) { return LimitFileSizes(1); },
+         "could not make the lock file $R/TLV3Vuvorova-probe: the limit this program runs under lets it write files "
+         "of at most 1 byte (ulimit -f)"},
+        {"a file size limit of three bytes", false, [](const std::string&) { return LimitFileSizes(3); },
+         "could not make the lock file $R/TLV3Vuvorova-probe: the limit this program runs under lets it write files "
+         "of at most 3 bytes (ulimit -f)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
