@@ -296,7 +296,8 @@ void TLV3App::ReportStopped(const HostApplication::StartResult& r) {
     // The terminal gets the paths' own bytes: those not handed over are not opened; one handed
     // over whose answer had not come may still open in the window, which reads it once it
     // answers again.
-    std::cerr << "talvane: stopped waiting for the window already open (process " << wait_->FirstPid() << ")\n";
+    std::cerr << "talvane: stopped waiting for the window already open (process " << ProcessInLine(wait_->FirstPid())
+              << ")\n";
     for (const auto& [path, reply] : r.notTaken) {
         if (reply.Loss() == HandOverLoss::Cancelled) std::cerr << "talvane: not opened: " << path << "\n";
         if (reply.Loss() == HandOverLoss::Unanswered)

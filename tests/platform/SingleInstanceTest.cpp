@@ -8,6 +8,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/OtherVersionWindow.h"
 #include "platform/PlantedFiles.h"
+#include "platform/Sandbox.h"
 #include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -845,30 +846,6 @@ TEST(SingleInstance, BesideAWindowOfAnotherVersionAStartHandsNothingOverAndLetsI
     EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), std::nullopt) << "a process that has ended";
 }
 
-// Whether this process may start programs in PID namespaces of their own (root; CI runs as root).
-bool CanMakePidNamespaces() {
-    static const bool can = std::system("unshare -p -f --mount-proc true >/dev/null 2>&1") == 0;
-    return can;
-}
-
-// A process id that no process has now: the highest free one, which ids reach last.
-long UnusedPid() {
-    long most = 32768;
-    std::ifstream("/proc/sys/kernel/pid_max") >> most;
-    struct stat st;
-    for (long pid = most - 1; pid > 300; --pid)
-        if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0) return pid;
-    return 0;
-}
-
-// The command a sandbox or a container with process ids of its own runs a probe under, sharing
-// the runtime folder: a new PID namespace with its own /proc, in which the probe's id is `id`, an
-// id no process outside has. The namespace ends with the command.
-std::vector<std::string> InASandbox(long id) {
-    return {"unshare", "-p", "-f", "--mount-proc", "--kill-child", "sh", "-c",
-            "echo \"$0\" > /proc/sys/kernel/ns_last_pid && { \"$@\" & wait $!; }", std::to_string(id - 1)};
-}
-
 // The file at `path` as it was then: its device and inode.
 std::pair<dev_t, ino_t> FileId(const std::string& path) {
     struct stat st = {};
@@ -882,7 +859,7 @@ std::pair<dev_t, ino_t> FileId(const std::string& path) {
 // start hands its path over as any later start does; the window's lock file and socket stay, its
 // own, locked by it.
 TEST(SingleInstance, ThroughASandboxWithProcessIdsOfItsOwnTheLockThatIsHeldDecides) {
-    if (!CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    if (!fixtures::CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
     const struct Case {
         const char* name;
         bool windowInside, startInside;
@@ -897,12 +874,12 @@ TEST(SingleInstance, ThroughASandboxWithProcessIdsOfItsOwnTheLockThatIsHeldDecid
         const std::string runtime = dir.File("run");
         const std::string lock = runtime + "/TLV3Vuvorova-probe", socket = platform::InstanceSocketPath(runtime);
         const std::vector<std::string> outside;
-        Probe first({runtime}, {}, {}, c.windowInside ? InASandbox(UnusedPid()) : outside);
+        Probe first({runtime}, {}, {}, c.windowInside ? fixtures::InASandbox(fixtures::UnusedPid()) : outside);
         ASSERT_EQ(first.Line(), "first");
         long holder = 0;
         ASSERT_TRUE(platform::instance::LockHeld(lock, nullptr, &holder));
         const auto lockFile = FileId(lock), socketFile = FileId(socket);
-        Probe later({runtime, "/x/y.jpg"}, {}, {}, c.startInside ? InASandbox(UnusedPid()) : outside);
+        Probe later({runtime, "/x/y.jpg"}, {}, {}, c.startInside ? fixtures::InASandbox() : outside);
         EXPECT_EQ(later.Line(), "reply added");
         EXPECT_EQ(later.Wait(), 0);
         EXPECT_EQ(first.Line(), "got /x/y.jpg");
@@ -919,14 +896,14 @@ TEST(SingleInstance, ThroughASandboxWithProcessIdsOfItsOwnTheLockThatIsHeldDecid
 // same, never taken for a window of another version, until the user stops waiting.
 TEST(SingleInstance, AStoppedWindowAcrossASandboxIsWaitedForNotTakenForAnotherVersion) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
-    if (!CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    if (!fixtures::CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
     for (const bool windowInside : {false, true}) {
         SCOPED_TRACE(windowInside ? "the window in a sandbox" : "the start in a sandbox");
         TempDir dir;
         const std::string runtime = dir.File("run");
         const std::string lock = runtime + "/TLV3Vuvorova-probe";
         const std::vector<std::string> outside;
-        Probe first({runtime}, {}, {}, windowInside ? InASandbox(UnusedPid()) : outside);
+        Probe first({runtime}, {}, {}, windowInside ? fixtures::InASandbox(fixtures::UnusedPid()) : outside);
         ASSERT_EQ(first.Line(), "first");
         long holder = 0;
         ASSERT_TRUE(platform::instance::LockHeld(lock, nullptr, &holder));
@@ -937,7 +914,7 @@ TEST(SingleInstance, AStoppedWindowAcrossASandboxIsWaitedForNotTakenForAnotherVe
         ASSERT_GE(watch, 0);
         ASSERT_GE(::inotify_add_watch(watch, lock.c_str(), IN_CLOSE_NOWRITE), 0);
         Probe later({runtime, "--gui", "--cancel-on=" + dir.File("cancel"), "/p/q.png"}, {}, {},
-                    windowInside ? outside : InASandbox(UnusedPid()));
+                    windowInside ? outside : fixtures::InASandbox());
         for (int looks = 0; looks < 2;) {
             pollfd p{watch, POLLIN, 0};
             ASSERT_GT(::poll(&p, 1, int(tlv::test::kHangGuardMs)), 0) << "the start did not look at the lock";
@@ -963,7 +940,7 @@ TEST(SingleInstance, AStoppedWindowAcrossASandboxIsWaitedForNotTakenForAnotherVe
 // than in the sandbox (its first process is /proc's first, the machine's init): what threads a
 // process of the sandbox has is not known, and it is never taken for a process without them.
 TEST(SingleInstance, WhereProcIsNotTheSandboxsOwnWhatAProcessServesIsNotKnown) {
-    if (!CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    if (!fixtures::CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
     const std::string said = fixtures::InChild(
         [] {
             if (::unshare(CLONE_NEWPID) != 0) return std::string("no PID namespace: ") + std::strerror(errno);
