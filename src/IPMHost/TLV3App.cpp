@@ -103,9 +103,9 @@ std::vector<std::string> SampleCopies(const std::string& programFolder, SampleNo
     if (made.files.empty()) {
         // A file too large is told as the window tells it: the limit the program runs under
         // names the size it allows, which the system's own words do not.
-        std::cerr << "talvane: the sample photographs could not be copied: "
-                  << (made.error == EFBIG ? "into " + cache + ": " + OwnFileWriteReason(EFBIG, TerminalText).utf8_string()
-                                          : made.message)
+        std::cerr << "talvane: the sample photographs could not be copied"
+                  << (made.error == EFBIG ? " into " + cache + ": " + OwnFileWriteReason(EFBIG, TerminalText).utf8_string()
+                                          : ": " + made.message)
                   << "\n";
         *note = {cache, made.error ? made.error : EIO};
         return {};

@@ -174,13 +174,7 @@ Taken TakeLock(const std::string& lockPath, int* fd, int* error) {
 }  // namespace
 
 std::string NotMade(const std::string& what, const std::string& path, int error) {
-    std::string why = error ? std::strerror(error) : "";
-    // Past a limit the program runs under (ulimit -f, 0 too), the limit is the cause to name:
-    // the system's "File too large" reads as a file system's.
-    if (const std::optional<uint64_t> limit = FileSizeLimit(); error == EFBIG && limit)
-        why = "the limit this program runs under lets it write files of at most " + std::to_string(*limit) +
-              (*limit == 1 ? " byte" : " bytes") + " (ulimit -f)";
-    return "could not make " + what + " " + path + (why.empty() ? std::string() : ": " + why);
+    return "could not make " + what + " " + path + (error ? ": " + WriteFailureWords(error) : std::string());
 }
 
 }  // namespace platform::instance

@@ -1419,6 +1419,8 @@ TEST_F(BatchRunTest, SizesAreSaidInKilobytesThenTenthsThenWholeUnits) {
     };
     const Case cases[] = {
         {0, Rounding::Down, "0 bytes"},  // a limit of nothing at all
+        {1, Rounding::Down, "1 byte"},
+        {2, Rounding::Down, "2 bytes"},
         {1, Rounding::Up, "1 kB"},
         {999, Rounding::Down, "999 bytes"},
         {1000, Rounding::Up, "1 kB"},
@@ -1443,10 +1445,14 @@ TEST_F(BatchRunTest, SizesAreSaidInKilobytesThenTenthsThenWholeUnits) {
     LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
     EXPECT_EQ(SizeText(5250000), "5.3 Mo");
     EXPECT_EQ(SizeText(1001), "2 ko");
-    EXPECT_EQ(SizeText(0, Rounding::Down), "0 octets");
+    // French counts none as one ("0 octet"), and more as many.
+    EXPECT_EQ(SizeText(0, Rounding::Down), "0 octet");
+    EXPECT_EQ(SizeText(1, Rounding::Down), "1 octet");
+    EXPECT_EQ(SizeText(2, Rounding::Down), "2 octets");
     // The terminal's words are English whatever the window's language.
     EXPECT_EQ(SizeText(5250000, Rounding::Up, TerminalText), "5.3 MB");
     EXPECT_EQ(SizeText(0, Rounding::Down, TerminalText), "0 bytes");
+    EXPECT_EQ(SizeText(1, Rounding::Down, TerminalText), "1 byte");
 }
 
 TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {

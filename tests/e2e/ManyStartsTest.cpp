@@ -7,6 +7,7 @@
 #include "platform/AppFolders.h"
 #include "platform/ImageFixtures.h"
 #include "platform/OtherVersionWindow.h"
+#include "platform/Sandbox.h"
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 
@@ -41,15 +42,27 @@ std::set<std::string> Dumped(const std::string& folder) {
     return listed;
 }
 
+// The arguments that start `program` with `photo` under `wrapper` (a command and its arguments;
+// none: the program's own).
+std::vector<std::string> Under(const std::vector<std::string>& wrapper, const std::string& program,
+                               const std::string& photo) {
+    if (wrapper.empty()) return {photo};
+    std::vector<std::string> args(wrapper.begin() + 1, wrapper.end());
+    args.push_back(program);
+    args.push_back(photo);
+    return args;
+}
+
 // The test build's window on photo-0.png, its driver told by the test's marks: it says when its
 // window is shown and idle, and ends by the window's Cancel once `done` exists and it holds
 // `images`. It is stopped only while idle: the toolkit holds the whole display for a moment
 // now and then (it grabs the server to find the window under the pointer), and a process
 // stopped in such a moment would stop every other program's drawing with it.
 struct FirstWindow {
-    FirstWindow(const fixtures::TempDir& dir, int images)
+    // `wrapper`: the command it runs under (a sandbox's).
+    FirstWindow(const fixtures::TempDir& dir, int images, const std::vector<std::string>& wrapper = {})
         : shown(dir.File("shown")), done(dir.File("done")),
-          started(dir, TLV_DRIVEN, dir.File("photos/photo-0.png"), dir.File("first.txt"),
+          started(dir, wrapper.empty() ? TLV_DRIVEN : wrapper.front(), Under(wrapper, TLV_DRIVEN, dir.File("photos/photo-0.png")), dir.File("first.txt"),
                   {"TLV_DRIVE=wait IPMHostDialog; waitshown; idle; touch " + shown + "; waitfile " + done +
                        "; waittext IPMHostDialog OK (" + std::to_string(images) + " images); click #5101",
                    "TLV_DRIVE_LOG=" + dir.File("driver.log"), "TLV_DRIVE_DUMP=" + dir.File("dump"),
@@ -344,6 +357,40 @@ TEST(ManyStarts, WhenTheWindowEndsWhileFiveWaitOneBecomesTheWindowWithAllFive) {
     std::set<std::string> held;
     for (const std::string& path : Dumped(dir.File("dump"))) held.insert(path[0] == '/' ? path : dir.File("photos/" + path));
     EXPECT_EQ(held, std::set<std::string>(photos.begin() + 1, photos.end()));
+}
+
+// A start in a sandbox with process ids of its own (a PID namespace that shares the runtime
+// folder) beside the window, and a start beside a window in such a sandbox, hand their photo to
+// the window as any later start does: the id in the lock file names no process such a start
+// sees, and the lock that is held decides all the same. The window keeps its lock file and
+// socket, ends as ever and leaves neither behind, and never says a word of a lock file.
+TEST(ManyStarts, ThroughASandboxWithProcessIdsOfItsOwnAStartHandsItsPhotoToTheWindow) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    if (!fixtures::CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    for (const bool windowInside : {false, true}) {
+        SCOPED_TRACE(windowInside ? "a start beside a window in a sandbox" : "a start in a sandbox beside a window");
+        fixtures::TempDir dir;
+        MakeFolders(dir);
+        const std::vector<std::string> photos = Photos(dir, 2);
+        const std::vector<std::string> none, sandbox = fixtures::InASandbox();
+        FirstWindow first(dir, 2, windowInside ? fixtures::InASandbox(fixtures::UnusedPid()) : none);
+        ASSERT_TRUE(first.Shown());
+        const std::string runtime = dir.File("runtime/talvane");
+        const std::string lock = runtime + "/TLV3Vuvorova-" + wxGetUserId().utf8_string();
+        const std::string socket = platform::InstanceSocketPath(runtime);
+        ASSERT_TRUE(fs::exists(lock) && fs::exists(socket));
+        Started later(dir, windowInside ? TLV_PROGRAM : sandbox.front(),
+                      windowInside ? std::vector<std::string>{"photo-1.png"} : Under(sandbox, TLV_PROGRAM, "photo-1.png"),
+                      dir.File("later.txt"));
+        ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output();
+        EXPECT_EQ(later.status(), 0);
+        EXPECT_EQ(later.Output(), "talvane: handed 1 image to the window already open\n");
+        EXPECT_EQ(first.End(), 0) << Text(first.log);
+        EXPECT_EQ(first.started.Output().find("lock file"), std::string::npos) << first.started.Output();
+        EXPECT_EQ(Dumped(dir.File("dump")), std::set<std::string>(photos.begin(), photos.end()));
+        EXPECT_FALSE(fs::exists(lock)) << "the window left its lock file";
+        EXPECT_FALSE(fs::exists(socket)) << "the window left its socket";
+    }
 }
 
 // Waits on connection `fd`, as a window of another version does, until the start ends it; false

@@ -32,7 +32,7 @@ inline long UnusedPid() {
 // there is `id`. A window's is best one that names no process outside (`UnusedPid`): the id in
 // its lock file then names none for a start outside either. The sandbox ends with the command.
 inline std::vector<std::string> InASandbox(long id = 2) {
-    return {"unshare", "-p", "-f", "--mount-proc", "--kill-child", "sh", "-c",
+    return {"/usr/bin/unshare", "-p", "-f", "--mount-proc", "--kill-child", "sh", "-c",
             "echo \"$0\" > /proc/sys/kernel/ns_last_pid && { \"$@\" & wait $!; }", std::to_string(id - 1)};
 }
 
