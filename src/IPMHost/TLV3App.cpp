@@ -317,8 +317,12 @@ bool TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
         std::cerr << (reply.kind == platform::ForwardReply::Failed
                           ? LoadFailureLine(path, KnownLoadFailure(reply.code))
                           : "talvane: not handed over: " + path + " (" + platform::EncodeReply(reply) + ")\n");
-    if (AnyFailed(notTaken))
-        std::cerr << "talvane: the window already open could not open them; its own message there says why\n";
+    const auto failed = std::count_if(notTaken.begin(), notTaken.end(), [](const auto& p) {
+        return p.second.kind == platform::ForwardReply::Failed;
+    });
+    if (failed > 0)
+        std::cerr << "talvane: the window already open could not open " << (failed == 1 ? "it" : "them")
+                  << "; its own message there says why\n";
     for (const LossWords& w : kLossWords)
         if (AnyLost(notTaken, w.loss)) std::cerr << "talvane: " << w.terminal << "\n";
     // Photos the window took but could not open are named in its own message, one at a time
