@@ -157,7 +157,8 @@ bool TLV3App::OnInit() {
         otherVersion_ = otherPid;
         std::cout << "talvane: the window already open (process " << otherPid
                   << ") is of another version of the program and takes no images from this one; this start opens "
-                     "its own window, and so does each start until that window is closed\n";
+                     "its own window, and so does each start until that window is closed; then later starts hand "
+                     "their images to one of the windows of this version\n";
         std::cout.flush();
     };
     host_ = std::make_unique<HostApplication>(options);
@@ -177,6 +178,18 @@ bool TLV3App::OnInit() {
         if (r.askForWindowAfterReport && told) host_->AskForWindow();
         wait_->End();
         return false;
+    }
+    if (window_ && host_->RunsAlone()) {
+        // A look costs two opens of small files: the windows left alone after an update rejoin
+        // within half a second of the old window's close.
+        constexpr int kTakeOverLookMs = 500;
+        takeOver_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!host_ || !host_->TakeOverWhenFree()) return;
+            takeOver_.Stop();
+            std::cout << "talvane: the other window is closed; later starts now hand their images to this window\n";
+            std::cout.flush();
+        });
+        takeOver_.Start(kTakeOverLookMs);
     }
     if (!window_) {
         std::cerr << "talvane: the main window is not part of this build yet; " << host_->Images().ImageCount()
@@ -353,6 +366,7 @@ int TLV3App::OnRun() {
 }
 
 int TLV3App::OnExit() {
+    takeOver_.Stop();
     wait_.reset();  // while the toolkit still runs
     host_.reset();  // the shutdown sequence
     window_.reset();
