@@ -69,7 +69,8 @@ bool HostApplication::TakeOverWhenFree() {
         options_.runtimeFolder.empty() ? platform::RuntimeFolder(&why) : options_.runtimeFolder;
     if (runtime.empty()) return false;
     // Told at the start already, where the folder or the lock cannot be had: looked at in silence.
-    std::unique_ptr<platform::InstanceChannel> channel = platform::InstanceChannel::Open(options_.instanceName, runtime, &why);
+    std::unique_ptr<platform::InstanceChannel> channel =
+        platform::InstanceChannel::Open(options_.instanceName, runtime, &why);
     if (!channel || !channel->IsFirst()) return false;
     channel_ = std::move(channel);
     alone_ = false;

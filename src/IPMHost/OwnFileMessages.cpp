@@ -66,7 +66,8 @@ wxString SizeText(uint64_t bytes, Rounding rounding, TextOfKey words) {
     // rounding, and a limit of 0 bytes is one. None and one have words of their own, as each
     // language counts them ("1 byte"; French "0 octet").
     if (rounding == Rounding::Down && bytes < 1000) {
-        if (bytes <= 1) return words(bytes == 0 ? "@IPMHost.WarningsErrors.Size.NoBytes" : "@IPMHost.WarningsErrors.Size.OneByte");
+        if (bytes <= 1)
+            return words(bytes == 0 ? "@IPMHost.WarningsErrors.Size.NoBytes" : "@IPMHost.WarningsErrors.Size.OneByte");
         return text("@IPMHost.WarningsErrors.Size.Bytes", std::to_string(bytes));
     }
     const uint64_t kilobytes = divide(bytes, 1000);

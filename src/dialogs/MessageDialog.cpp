@@ -141,8 +141,8 @@ int MessageDialog::LinesShownWhole() const {
     // finds it.
     const int rest = GetBestSize().y - text_->GetBestSize().y;
     const int room = geometry::WorkArea(this).height - rest - 2 * MessageText::kInset;
-    int line = 0;
-    GetMessage()->GetTextExtent("Ag", nullptr, &line);
+    int width = 0, line = 0;
+    GetMessage()->GetTextExtent("Ag", &width, &line);
     return line > 0 ? std::max(room / line, 1) : 1;
 }
 

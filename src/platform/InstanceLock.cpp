@@ -114,19 +114,12 @@ int WhyNoFileIn(const std::string& folder) {
     return error;
 }
 
-namespace {
-
-// Whether `path` names the file open as `fd`, not one put under its name since.
-bool IsTheFile(const std::string& path, int fd) {
-    struct stat named, open;
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
-}
-
-}  // namespace
-
 void DropLock(const std::string& path, int fd) {
-    if (IsTheFile(path, fd)) ::unlink(path.c_str());
+    // Only while the name is still the file open here.
+    struct stat named, open;
+    if (::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+        named.st_ino == open.st_ino)
+        ::unlink(path.c_str());
     ::close(fd);
 }
 
