@@ -68,9 +68,10 @@ bool HostApplication::TakeOverWhenFree() {
     const std::string runtime =
         options_.runtimeFolder.empty() ? platform::RuntimeFolder(&why) : options_.runtimeFolder;
     if (runtime.empty()) return false;
-    // Told at the start already, where the folder or the lock cannot be had: looked at in silence.
+    // Told at the start already, where the folder or the lock cannot be had: looked at in silence,
+    // never waiting for a start that checks the lock meanwhile (the next look comes soon).
     std::unique_ptr<platform::InstanceChannel> channel =
-        platform::InstanceChannel::Open(options_.instanceName, runtime, &why);
+        platform::InstanceChannel::Open(options_.instanceName, runtime, &why, false);
     if (!channel || !channel->IsFirst()) return false;
     channel_ = std::move(channel);
     alone_ = false;

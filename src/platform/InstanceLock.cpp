@@ -175,7 +175,7 @@ std::string NotMade(const std::string& what, const std::string& path, int error)
 namespace platform {
 
 std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, const std::string& runtimeFolder,
-                                                       std::string* message) {
+                                                       std::string* message, bool waitForTurn) {
     using namespace instance;
     if (!EnsurePrivateFolder(runtimeFolder, message)) return nullptr;
     std::unique_ptr<InstanceChannel> ch(new InstanceChannel);
@@ -189,8 +189,14 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
     // two starts replacing a stale file could each remove the other's new one and both be first.
     const std::string guardPath = CheckGuardPath(runtimeFolder, name);
     const int guard = ::open(guardPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int locked = guard < 0 ? -1 : ::flock(guard, LOCK_EX);
-    while (locked != 0 && guard >= 0 && errno == EINTR) locked = ::flock(guard, LOCK_EX);
+    const int how = waitForTurn ? LOCK_EX : LOCK_EX | LOCK_NB;
+    int locked = guard < 0 ? -1 : ::flock(guard, how);
+    while (locked != 0 && guard >= 0 && errno == EINTR) locked = ::flock(guard, how);
+    if (locked != 0 && guard >= 0 && errno == EWOULDBLOCK) {
+        if (message) *message = "another start is checking the lock now";
+        ::close(guard);
+        return nullptr;
+    }
     if (locked != 0) {
         const int error = errno;
         struct stat st;

@@ -156,9 +156,11 @@ public:
     // one at a time. The lock held decides: a lock file whose lock no process holds is stale,
     // and one whose lock a process holds is never removed or replaced, whatever process id it
     // holds and whichever processes this start can see (a start in a sandbox of its own).
-    // One channel per process and name.
+    // One channel per process and name. Without `waitForTurn` it does not wait for a start that
+    // checks the lock meanwhile (a window that only looks whether the lock is free, now and then,
+    // on its GUI thread): null then, with a message that says so.
     static std::unique_ptr<InstanceChannel> Open(const std::string& name, const std::string& runtimeFolder,
-                                                 std::string* message);
+                                                 std::string* message, bool waitForTurn = true);
     ~InstanceChannel();  // stops serving (removing the socket) and lets go of the lock
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;

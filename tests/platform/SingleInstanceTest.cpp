@@ -646,6 +646,30 @@ TEST(SingleInstance, StartsCheckTheLockOneAtATime) {
     ::close(made);
 }
 
+// A window that only looks now and then whether the lock is free (one left alone beside a window
+// of another version) does not wait for a start that checks the lock meanwhile: it looks again
+// later. Its GUI thread is never held by such a start, however long that one takes.
+TEST(SingleInstance, ALookThatDoesNotWaitForItsTurnLeavesAStartToItsCheck) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+    const int guard = ::open((runtime + "/TLV3Vuvorova-probe.starting").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(guard, 0);
+    ASSERT_EQ(::flock(guard, LOCK_EX), 0);  // a start that checks
+    const auto look = [&] {
+        return fixtures::InChild(
+            [&] {
+                std::string why;
+                const auto channel = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why, false);
+                return channel ? std::string(channel->IsFirst() ? "first" : "later") : why;
+            },
+            kWithinAMinute);
+    };
+    EXPECT_EQ(look(), "another start is checking the lock now");
+    ::close(guard);
+    EXPECT_EQ(look(), "first");
+}
+
 // The user may stop a later start's waiting whenever: a path it handed over whose answer had
 // not come may still open in the first instance (which reads it when it answers again), and
 // is never said to be not opened; the paths after it are not handed over.
