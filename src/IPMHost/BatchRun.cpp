@@ -22,8 +22,31 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <climits>
+#include <cstdlib>
 
 namespace {
+
+// `path` as the user would write it: where it goes through "." or ".." (a photo given as
+// "../../photos/a.jpg" from some folder), its folder as the system finds it, the file's own
+// name kept. A folder that cannot be found now leaves the path as it was given.
+std::string TidiedPath(const std::string& path) {
+    bool untidy = false;
+    for (size_t from = 0; from <= path.size() && !untidy;) {
+        const size_t end = std::min(path.find('/', from), path.size());
+        const std::string part = path.substr(from, end - from);
+        untidy = part == "." || part == "..";
+        from = end + 1;
+    }
+    const size_t slash = path.rfind('/');
+    if (!untidy || slash == std::string::npos || slash + 1 == path.size()) return path;
+    const std::string name = path.substr(slash + 1);
+    if (name == "." || name == "..") return path;
+    char folder[PATH_MAX];
+    if (!::realpath(slash == 0 ? "/" : path.substr(0, slash).c_str(), folder)) return path;
+    const std::string tidied = folder;
+    return (tidied == "/" ? "" : tidied) + "/" + name;
+}
 
 constexpr char kWriteFailedKey[] = "@IPMHost.WarningsErrors.FileWriteFailed";
 constexpr char kNoThreadKey[] = "@IPMHost.WarningsErrors.NoThreadForImage";
@@ -533,7 +556,7 @@ void BatchRun::ShowNotWritten() {
     std::string paths;
     for (const std::string& photo : notWritten_) {
         list << (list.empty() ? "" : "\n") << Isolated(platform::FileDisplayName(photo));
-        paths += (paths.empty() ? "" : ", ") + photo;
+        paths += (paths.empty() ? "" : ", ") + TidiedPath(photo);
     }
     // As the program's other counts are said: a text of its own where the number is one.
     messageText_ = FillPlaceholders(Translate(written_ == 0   ? "@IPMHost.WarningsErrors.NoPhotoWritten"

@@ -55,6 +55,30 @@ void HostApplication::OpenChannel() {
                   << "which open windows of their own\n";
 }
 
+void HostApplication::Serve() {
+    std::string why;
+    if (!channel_->Serve([this](const std::string& p) { return ReceivePath(p); },
+                         [this](const std::string& token) { Present(token); }, &why))
+        std::cerr << "talvane: " << why << "; later starts cannot hand their images to this window\n";
+}
+
+bool HostApplication::TakeOverWhenFree() {
+    if (!alone_ || channel_ || closing_ || writes_ || !window_) return false;
+    std::string why;
+    const std::string runtime =
+        options_.runtimeFolder.empty() ? platform::RuntimeFolder(&why) : options_.runtimeFolder;
+    if (runtime.empty()) return false;
+    // Told at the start already, where the folder or the lock cannot be had: looked at in silence,
+    // never waiting for a start that checks the lock meanwhile (the next look comes soon).
+    std::unique_ptr<platform::InstanceChannel> channel =
+        platform::InstanceChannel::Open(options_.instanceName, runtime, &why, false);
+    if (!channel || !channel->IsFirst()) return false;
+    channel_ = std::move(channel);
+    alone_ = false;
+    Serve();
+    return true;
+}
+
 void HostApplication::CreateSettingsStore() {
     settings_ = platform::OpenSettingsFile(platform::kSettingsFileName, options_.configFolder,
                                            options_.machineConfigFolder);
@@ -88,12 +112,7 @@ HostApplication::StartResult HostApplication::Start(const std::vector<std::strin
     OpenChannel();
     std::vector<std::string> given = paths;
     if (channel_ && !channel_->IsFirst() && !HandOver(&given, &result)) return result;
-    if (channel_) {
-        std::string why;
-        if (!channel_->Serve([this](const std::string& p) { return ReceivePath(p); },
-                             [this](const std::string& token) { Present(token); }, &why))
-            std::cerr << "talvane: " << why << "; later starts cannot hand their images to this window\n";
-    }
+    if (channel_) Serve();
 
     const std::vector<std::string> opened =
         given.empty() && options_.imagesWhenNoneGiven ? options_.imagesWhenNoneGiven() : given;
@@ -176,6 +195,7 @@ bool HostApplication::HandOver(std::vector<std::string>* paths, StartResult* res
         // runs alone, beside it: the lock stays that window's, and this one serves nothing.
         if (const long other = channel_->OtherVersionPid()) {
             channel_.reset();
+            alone_ = true;
             openHere();
             if (options_.runsAlone) options_.runsAlone(other);
             return true;

@@ -104,6 +104,13 @@ public:
     platform::ForwardReply ReceivePath(const std::string& path);
     // A later start asks for the window, after its paths (the channel's presenter).
     void Present(const std::string& token);
+    // A window that runs alone beside a window of another version (runsAlone): once nobody holds
+    // the instance lock any more (that window has closed), takes it and serves, so that later
+    // starts hand their images to this window. Of several such windows, the first to look takes
+    // it; the others go on looking. Nothing while the window is ending. True once it took it.
+    bool TakeOverWhenFree();
+    bool RunsAlone() const { return alone_; }
+
     // A later start's request for the running program's window, with the display server's
     // time now (the launcher's moment came before the user answered the later start's
     // message). True when it was answered.
@@ -121,6 +128,8 @@ public:
 
 private:
     void OpenChannel();
+    // Serves the channel, the first's; says on the terminal why it cannot.
+    void Serve();
     // A later start: hands `paths` to the running program, and again to the next one where it
     // ended meanwhile, until they are answered or this start is the first itself (true: the
     // paths to open are left in `paths`).
@@ -151,4 +160,5 @@ private:
     std::vector<std::pair<std::string, int>> failures_;
     bool closing_ = false;
     bool writes_ = false;  // OK was pressed
+    bool alone_ = false;   // beside a window of another version, which holds the lock
 };

@@ -18,6 +18,7 @@
 #include "controls/FoldPanel.h"
 #include "controls/FontHelper.h"
 #include "controls/KeyboardFocus.h"
+#include "controls/LineBreaking.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
 #include "controls/RoundEdgeControls.h"
@@ -874,7 +875,7 @@ void IPMHostDialog::OnLoadProgressTimer(wxTimerEvent&) {
 
 void IPMHostDialog::ReportLoadFailure(const std::string& path, int loadResult, bool last) {
     // The message names each file by its name, not its folder, as the pane does.
-    loadFailures_.Add(platform::FileDisplayName(path), loadResult);
+    loadFailures_.Add(path, loadResult);
     if (!last) return;
     NotificationEvent notice(EVT_NOTIFICATION, kIdLoadFailed);
     notice.SetInt(loadResult);
@@ -888,15 +889,24 @@ void IPMHostDialog::OnLoadFailed(wxCommandEvent&) {
     switch (loadFailures_.Notify(switching_.Loading() || modals_.AnyUp())) {
     case LoadFailures::Tell::Show: ShowLoadFailures(); break;
     case LoadFailures::Tell::Join:
-        if (loadFailureMessage_) loadFailureMessage_->SetMessage(LoadFailuresText());
+        if (loadFailureMessage_) loadFailureMessage_->SetMessage(LoadFailuresText(*loadFailureMessage_));
         break;
     case LoadFailures::Tell::Nothing: break;
     }
 }
 
-wxString IPMHostDialog::LoadFailuresText() {
+wxString IPMHostDialog::LoadFailuresText(const MessageDialog& message) {
     const wxString root = images_ ? platform::DisplayName(images_->WorkingCopyRoot()) : wxString();
-    return LoadFailedMessage(loadFailures_.Take(), root);
+    const linebreak::Measure measure = linebreak::MeasureIn(*message.GetMessage());
+    const int width = message.WrapWidth();
+    // A name and what follows it in its line up to the reason (": ") take one line at most.
+    const int nameWidth = std::max(width - measure(LoadFailedListLine({})), 1);
+    LoadFailures::Room room;
+    room.shorten = [&](const wxString& name) { return linebreak::ElidedInTheMiddle(name, nameWidth, measure); };
+    room.lines = [&](const wxString& paragraph) { return int(linebreak::Break(paragraph, width, measure).size()); };
+    room.most = message.LinesShownWhole();
+    const LoadFailures::Told told = loadFailures_.Take(room);
+    return LoadFailedMessage(told.named, root, told.more);
 }
 
 void IPMHostDialog::ShowWaitingLoadFailures() {
@@ -918,7 +928,9 @@ void IPMHostDialog::ModalDialogs::Exit(wxDialog* dialog) {
 }
 
 void IPMHostDialog::ShowLoadFailures() {
-    MessageDialog message(this, Translate("@IPMHost.WarningsErrors.TitleError"), LoadFailuresText(), 0);
+    // Laid out first, so that the list knows the room it has.
+    MessageDialog message(this, Translate("@IPMHost.WarningsErrors.TitleError"), wxString(), 0);
+    message.SetMessage(LoadFailuresText(message));
     loadFailureMessage_ = &message;
     message.ShowModal();
     loadFailureMessage_ = nullptr;

@@ -186,8 +186,9 @@ private:
     void ShowLoadFailures();
     // The failures that waited for a load or a dialog, once neither holds them.
     void ShowWaitingLoadFailures();
-    // The load-failure message's text for the files it names from now.
-    wxString LoadFailuresText();
+    // The text of the load-failure message `message` for the files it names from now: as many
+    // as it shows whole, each name shortened to a line.
+    wxString LoadFailuresText(const MessageDialog& message);
 
     // --- what the window is built with ---
     DynamicParametersHostIPM* parameters_ = nullptr;

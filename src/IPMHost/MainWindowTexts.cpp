@@ -74,7 +74,30 @@ wxString LoadFailureReason(int result, const wxString& fileName, Wording wording
     return reason;
 }
 
-wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot) {
+bool SpeaksForAll(int result) {
+    return result == LoadNoImagingComponent || result == LoadNoWorkingFolder || result == LoadNoWorkingFolderUnderLimit;
+}
+
+wxString LoadFailedListHead() {
+    wxString head = Translate("@IPMHost.WarningsErrors.LoadFailed.GeneralMulti");
+    head.Replace("\n%fileList", "");
+    head.Replace("%fileList", "");
+    return head;
+}
+
+wxString LoadFailedListLine(const FileFailure& failure) {
+    return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.ListLine"),
+                            {{"%fileName", Isolated(failure.name)},
+                             {"%reason", LoadFailureReason(failure.result, failure.name)}});
+}
+
+wxString LoadFailedMore(size_t more) {
+    if (more == 1) return Translate("@IPMHost.WarningsErrors.LoadFailed.OneMore");
+    return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.More"),
+                            {{"%count", wxString::Format("%zu", more)}});
+}
+
+wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot, size_t more) {
     for (const FileFailure& f : failures)
         if (f.result == LoadNoImagingComponent) return Translate("@IPMHost.WarningsErrors.LoadFailed.NoWIC");
     // Where the limit the program runs under refuses even the folder's mark, another folder
@@ -89,7 +112,7 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxStr
             return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolder"),
                                     {{"%folder", Isolated(workingCopyRoot)}});
     }
-    if (failures.size() == 1) {
+    if (failures.size() == 1 && more == 0) {
         const FileFailure& f = failures.front();
         if (f.result == LoadFolder)
             return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.Folder"),
@@ -105,12 +128,8 @@ wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxStr
         return FillPlaceholders(Translate(key), {{"%fileName", Isolated(f.name)}});
     }
     wxString list;
-    for (std::size_t i = 0; i < failures.size(); ++i) {
-        list << (i ? "\n" : "")
-             << FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.ListLine"),
-                                 {{"%fileName", Isolated(failures[i].name)},
-                                  {"%reason", LoadFailureReason(failures[i].result, failures[i].name)}});
-    }
+    for (std::size_t i = 0; i < failures.size(); ++i) list << (i ? "\n" : "") << LoadFailedListLine(failures[i]);
+    if (more > 0) list << "\n" << LoadFailedMore(more);
     return FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.GeneralMulti"), {{"%fileList", list}});
 }
 

@@ -25,8 +25,17 @@ struct FileFailure {
 
 // The message for the files that failed to load: a missing image reader or a temporary
 // folder that cannot be written (`workingCopyRoot`) whatever the count, one file by its
-// reason, several files as one list, a line each with its reason.
-wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot = wxString());
+// reason, several files as one list, a line each with its reason, and the count of `more`
+// that failed too where the list does not name them all.
+wxString LoadFailedMessage(const std::vector<FileFailure>& failures, const wxString& workingCopyRoot = wxString(),
+                           size_t more = 0);
+// Whether a failure (a LoadResult) is the whole message, whatever else failed: a missing image
+// reader, a temporary folder that takes no working copy.
+bool SpeaksForAll(int result);
+// The parts of that message's list: its head, a file's line, and the count at its end.
+wxString LoadFailedListHead();
+wxString LoadFailedListLine(const FileFailure& failure);
+wxString LoadFailedMore(size_t more);
 // A failure's reason as a phrase to follow a file's name, from the one list of reasons
 // (LoadResultReasonKey): on the screen in the language loaded, the names it holds set apart,
 // and the general one for a code without a reason of its own there; on the terminal in

@@ -12,24 +12,15 @@
 
 namespace {
 
-struct NotKeptWords {
-    NotKept what;
-    const char* key;       // the message on the screen
-    const char* terminal;  // the end of the terminal's line
-};
-constexpr NotKeptWords kNotKept[] = {
-    {NotKept::ViewAndFavorites, "@IPMHost.WarningsErrors.SettingsNotSaved",
-     "the window's place and size, the view chosen and the favourites are not kept"},
-    {NotKept::WindowPlace, "@IPMHost.WarningsErrors.WindowPlaceNotSaved", "the window's place and size are not kept"},
-    {NotKept::SettingsChoices, "@IPMHost.WarningsErrors.SettingsChoicesNotSaved",
-     "the choices made in Settings are not kept for the next start"},
-    {NotKept::QuickSaveSlot, "@IPMHost.WarningsErrors.SlotNotSaved", "the quick-save slot \"%name\" is not kept"},
-};
-
-const NotKeptWords& WordsFor(NotKept what) {
-    for (const NotKeptWords& w : kNotKept)
-        if (w.what == what) return w;
-    return kNotKept[0];
+// The message of each loss: on the screen in the language loaded, on the terminal in English.
+const char* KeyOf(NotKept what) {
+    switch (what) {
+    case NotKept::ViewAndFavorites: return "@IPMHost.WarningsErrors.SettingsNotSaved";
+    case NotKept::WindowPlace: return "@IPMHost.WarningsErrors.WindowPlaceNotSaved";
+    case NotKept::SettingsChoices: return "@IPMHost.WarningsErrors.SettingsChoicesNotSaved";
+    case NotKept::QuickSaveSlot: return "@IPMHost.WarningsErrors.SlotNotSaved";
+    }
+    return "@IPMHost.WarningsErrors.SettingsNotSaved";
 }
 
 }  // namespace
@@ -72,9 +63,13 @@ wxString SizeText(uint64_t bytes, Rounding rounding, TextOfKey words) {
         return FillPlaceholders(words(key), {{"%size", wxString(number)}});
     };
     // What a disk or a limit holds, below a kilobyte, is said exactly: "0 kB" would read as a
-    // rounding, and a limit of 0 bytes is one.
-    if (rounding == Rounding::Down && bytes < 1000)
+    // rounding, and a limit of 0 bytes is one. None and one have words of their own, as each
+    // language counts them ("1 byte"; French "0 octet").
+    if (rounding == Rounding::Down && bytes < 1000) {
+        if (bytes <= 1)
+            return words(bytes == 0 ? "@IPMHost.WarningsErrors.Size.NoBytes" : "@IPMHost.WarningsErrors.Size.OneByte");
         return text("@IPMHost.WarningsErrors.Size.Bytes", std::to_string(bytes));
+    }
     const uint64_t kilobytes = divide(bytes, 1000);
     if (kilobytes < 1000) return text("@IPMHost.WarningsErrors.Size.Kilobytes", std::to_string(kilobytes));
     const char* const keys[] = {"@IPMHost.WarningsErrors.Size.Megabytes", "@IPMHost.WarningsErrors.Size.Gigabytes"};
@@ -91,15 +86,22 @@ wxString SizeText(uint64_t bytes, Rounding rounding, TextOfKey words) {
 }
 
 wxString OwnFileNotWrittenText(const std::string& path, int error, NotKept what, const wxString& slotName) {
-    return FillPlaceholders(Translate(WordsFor(what).key), {{"%name", Isolated(slotName)},
-                                                   {"%file", Isolated(platform::DisplayName(path))},
-                                                   {"%reason", OwnFileWriteReason(error)}});
+    return FillPlaceholders(Translate(KeyOf(what)), {{"%name", Isolated(slotName)},
+                                                     {"%file", Isolated(platform::DisplayName(path))},
+                                                     {"%reason", OwnFileWriteReason(error)}});
 }
 
 std::string OwnFileNotWrittenLine(const std::string& path, int error, NotKept what, const wxString& slotName) {
-    std::string unkept = WordsFor(what).terminal;
-    if (const size_t at = unkept.find("%name"); at != std::string::npos) unkept.replace(at, 5, slotName.utf8_string());
-    return "talvane: could not write " + path + ": " + std::strerror(error) + "; " + unkept + "\n";
+    // The message's English, one line that begins in lower case as the terminal's others do. The
+    // file is named by its own bytes, which may be no UTF-8: they go in last.
+    const std::string file = "\x01";
+    std::string line = FillPlaceholders(TerminalText(KeyOf(what)), {{"%name", slotName},
+                                                                    {"%file", wxString(file)},
+                                                                    {"%reason", OwnFileWriteReason(error, TerminalText)}})
+                           .utf8_string();
+    if (const size_t at = line.find(file); at != std::string::npos) line.replace(at, file.size(), path);
+    if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z') line[0] = char(line[0] - 'A' + 'a');
+    return "talvane: " + line + "\n";
 }
 
 void ShowOwnFileNotWritten(wxWindow* parent, const wxString& text, NotKept what) {

@@ -103,9 +103,9 @@ std::vector<std::string> SampleCopies(const std::string& programFolder, SampleNo
     if (made.files.empty()) {
         // A file too large is told as the window tells it: the limit the program runs under
         // names the size it allows, which the system's own words do not.
-        std::cerr << "talvane: the sample photographs could not be copied: "
-                  << (made.error == EFBIG ? "into " + cache + ": " + OwnFileWriteReason(EFBIG, TerminalText).utf8_string()
-                                          : made.message)
+        std::cerr << "talvane: the sample photographs could not be copied"
+                  << (made.error == EFBIG ? " into " + cache + ": " + OwnFileWriteReason(EFBIG, TerminalText).utf8_string()
+                                          : ": " + made.message)
                   << "\n";
         *note = {cache, made.error ? made.error : EIO};
         return {};
@@ -157,7 +157,8 @@ bool TLV3App::OnInit() {
         otherVersion_ = otherPid;
         std::cout << "talvane: the window already open (process " << otherPid
                   << ") is of another version of the program and takes no images from this one; this start opens "
-                     "its own window, and so does each start until that window is closed\n";
+                     "its own window, and so does each start until that window is closed; then later starts hand "
+                     "their images to one of the windows of this version\n";
         std::cout.flush();
     };
     host_ = std::make_unique<HostApplication>(options);
@@ -177,6 +178,18 @@ bool TLV3App::OnInit() {
         if (r.askForWindowAfterReport && told) host_->AskForWindow();
         wait_->End();
         return false;
+    }
+    if (window_ && host_->RunsAlone()) {
+        // A look costs two opens of small files: the windows left alone after an update rejoin
+        // within half a second of the old window's close.
+        constexpr int kTakeOverLookMs = 500;
+        takeOver_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!host_ || !host_->TakeOverWhenFree()) return;
+            takeOver_.Stop();
+            std::cout << "talvane: the other window is closed; later starts now hand their images to this window\n";
+            std::cout.flush();
+        });
+        takeOver_.Start(kTakeOverLookMs);
     }
     if (!window_) {
         std::cerr << "talvane: the main window is not part of this build yet; " << host_->Images().ImageCount()
@@ -296,7 +309,8 @@ void TLV3App::ReportStopped(const HostApplication::StartResult& r) {
     // The terminal gets the paths' own bytes: those not handed over are not opened; one handed
     // over whose answer had not come may still open in the window, which reads it once it
     // answers again.
-    std::cerr << "talvane: stopped waiting for the window already open (process " << wait_->FirstPid() << ")\n";
+    std::cerr << "talvane: stopped waiting for the window already open (process " << ProcessInLine(wait_->FirstPid())
+              << ")\n";
     for (const auto& [path, reply] : r.notTaken) {
         if (reply.Loss() == HandOverLoss::Cancelled) std::cerr << "talvane: not opened: " << path << "\n";
         if (reply.Loss() == HandOverLoss::Unanswered)
@@ -316,8 +330,12 @@ bool TLV3App::ReportNotTaken(const HostApplication::StartResult& r) {
         std::cerr << (reply.kind == platform::ForwardReply::Failed
                           ? LoadFailureLine(path, KnownLoadFailure(reply.code))
                           : "talvane: not handed over: " + path + " (" + platform::EncodeReply(reply) + ")\n");
-    if (AnyFailed(notTaken))
-        std::cerr << "talvane: the window already open could not open them; its own message there says why\n";
+    const auto failed = std::count_if(notTaken.begin(), notTaken.end(), [](const auto& p) {
+        return p.second.kind == platform::ForwardReply::Failed;
+    });
+    if (failed > 0)
+        std::cerr << "talvane: the window already open could not open " << (failed == 1 ? "it" : "them")
+                  << "; its own message there says why\n";
     for (const LossWords& w : kLossWords)
         if (AnyLost(notTaken, w.loss)) std::cerr << "talvane: " << w.terminal << "\n";
     // Photos the window took but could not open are named in its own message, one at a time
@@ -348,6 +366,7 @@ int TLV3App::OnRun() {
 }
 
 int TLV3App::OnExit() {
+    takeOver_.Stop();
     wait_.reset();  // while the toolkit still runs
     host_.reset();  // the shutdown sequence
     window_.reset();

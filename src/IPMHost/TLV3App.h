@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -135,6 +136,9 @@ private:
     platform::FolderLock samplesInUse_;  // the sample copies' folder, while the window runs
     wxString startNote_;
     long otherVersion_ = 0;  // the window of another version this start runs beside (its process)
+    // While this window runs alone beside it: looks now and then whether that window has closed,
+    // to take the later starts from then on.
+    wxTimer takeOver_;
     MainWindowFactory factory_;
     std::function<void()> paintPictures_;
     std::unique_ptr<MainWindowPort> window_;

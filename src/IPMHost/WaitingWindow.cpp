@@ -1,5 +1,6 @@
 #include "IPMHost/WaitingWindow.h"
 
+#include "IPMHost/OwnFileMessages.h"
 #include "controls/Localization.h"
 #include "controls/SkinArt.h"
 #include "dialogs/DialogButtonPanel.h"
@@ -17,6 +18,14 @@
 #include <chrono>
 #include <iostream>
 
+wxString ProcessInText(long pid) {
+    return pid > 0 ? wxString::Format("%ld", pid) : Translate("@IPMHost.SingleInstance.OutsideTheSandbox");
+}
+
+std::string ProcessInLine(long pid) {
+    return pid > 0 ? std::to_string(pid) : TerminalText("@IPMHost.SingleInstance.OutsideTheSandbox").utf8_string();
+}
+
 wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid, WaitingFor what) {
     wxString list;
     for (const std::string& path : paths) list << (list.empty() ? "" : "\n") << Isolated(platform::DisplayName(path));
@@ -27,12 +36,12 @@ wxString WaitingMessage(const std::vector<std::string>& paths, long firstPid, Wa
     if (what == WaitingFor::EndOfWriting) key = "@IPMHost.SingleInstance.Waiting.Writing";
     if (what == WaitingFor::EndOfClosing) key = "@IPMHost.SingleInstance.Waiting.Closing";
     return FillPlaceholders(Translate(key), {{"%program", program},
-                                             {"%process", wxString::Format("%ld", firstPid)},
+                                             {"%process", ProcessInText(firstPid)},
                                              {"%fileList", list}});
 }
 
 std::string WaitingLine(const std::vector<std::string>& paths, long firstPid, WaitingFor what) {
-    const std::string window = "talvane: the window already open (process " + std::to_string(firstPid) + ")";
+    const std::string window = "talvane: the window already open (process " + ProcessInLine(firstPid) + ")";
     std::string list;
     for (size_t i = 0; i < paths.size(); ++i) list += (i == 0 ? "" : ", ") + paths[i];
     const std::string open = paths.size() == 1 ? " opens" : " open";
@@ -41,7 +50,7 @@ std::string WaitingLine(const std::vector<std::string>& paths, long firstPid, Wa
         return window + " is writing its photos; " + list + open + " in a new window once it has finished" + cancel;
     if (what == WaitingFor::EndOfClosing)
         return window + " is closing; " + list + open + " in a new window once it has closed" + cancel;
-    std::string line = "talvane: waiting for the window already open (process " + std::to_string(firstPid) + ") to ";
+    std::string line = "talvane: waiting for the window already open (process " + ProcessInLine(firstPid) + ") to ";
     line += paths.empty() ? "answer" : "take " + list;
     return line + "; it has not answered yet" + cancel;
 }

@@ -28,6 +28,12 @@ class wxGUIEventLoop;
 // writes its photos (after OK) or closes.
 enum class WaitingFor { Answer, EndOfWriting, EndOfClosing };
 
+// The running program's process as the texts name it after the word "process": its id, or
+// where it has none in this start's PID namespace (it runs outside the sandbox this start runs
+// in), words that say so. In the language loaded, or (ProcessInLine) the terminal's.
+wxString ProcessInText(long pid);
+std::string ProcessInLine(long pid);
+
 // The waiting window's message in the language loaded: the images it waits to hand over (none:
 // it waits to bring the window to the front), each named as file managers name it, and the
 // running program's process.

@@ -9,6 +9,10 @@
 
 #include <wx/string.h>
 
+#include <functional>
+#include <limits>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class WindowClosing {
@@ -43,7 +47,10 @@ private:
 // Files that failed to load, told in one message at a time: files that fail while it is up
 // (each later start's) join it, as the files of one start are told together. A failure that
 // arrives while an image is loading, or while another dialog of the window's is up (a
-// question, Settings), waits for its end instead of being posted again and again.
+// question, Settings), waits for its end instead of being posted again and again. The message
+// names as many files as it shows whole on the screen, each name shortened in its middle to a
+// line, and then how many more: one more failure costs the same however many came before. A
+// file that fails again while the message names it (or counts it) is not told twice.
 class LoadFailures {
 public:
     enum class Tell {
@@ -51,20 +58,41 @@ public:
         Show,     // a message now, naming Take()
         Join,     // the message that is up names Take() now
     };
-    void Add(const wxString& name, int result) { failures_.push_back({name, result}); }
+    // How the message lays its list out: the names as it shows them, the lines a paragraph
+    // takes, and how many lines it shows whole. By default every name whole, and no end.
+    struct Room {
+        std::function<wxString(const wxString& name)> shorten;
+        std::function<int(const wxString& paragraph)> lines;
+        int most = std::numeric_limits<int>::max();
+    };
+    // What the message names: the files with their reasons, and how many more failed.
+    struct Told {
+        std::vector<FileFailure> named;
+        size_t more = 0;
+    };
+    // The file at `path` failed with `result` (a LoadResult).
+    void Add(const std::string& path, int result);
     // The failure notification.
     Tell Notify(bool mustWait);
     // The load or the dialog it waited for ended: true when a waiting message is to be shown now.
     bool WaitEnded();
-    // The files of the message that is up from now (or was already), each with its reason:
-    // those it named and those that failed since.
-    std::vector<FileFailure> Take();
+    // The files of the message that is up from now (or was already): those it named and those
+    // that failed since, as many as `room` shows, and the count of the others.
+    Told Take(const Room& room);
+    Told Take();  // every name whole
     // The message was answered: the next failure has one of its own.
     void Closed();
 
 private:
-    std::vector<FileFailure> failures_;  // not told yet
-    std::vector<FileFailure> told_;      // in the message that is up
+    struct Failure {
+        std::string path;
+        FileFailure file;
+    };
+    std::vector<Failure> failures_;  // not told yet
+    Told told_;                      // in the message that is up
+    int linesTold_ = 0;              // the lines its named files take
+    bool full_ = false;              // it names no more: it counts them
+    std::unordered_set<std::string> known_;  // the paths of both
     bool up_ = false;
     bool waiting_ = false;
 };

@@ -134,6 +134,18 @@ void MessageDialog::SetMessage(const wxString& message) {
     Refresh();
 }
 
+int MessageDialog::WrapWidth() const { return std::max(lineWidth_ - 2 * MessageText::kInset, 1); }
+
+int MessageDialog::LinesShownWhole() const {
+    // What the work area leaves the text once the rest of the dialog has its room, as FitMessage
+    // finds it.
+    const int rest = GetBestSize().y - text_->GetBestSize().y;
+    const int room = geometry::WorkArea(this).height - rest - 2 * MessageText::kInset;
+    int width = 0, line = 0;
+    GetMessage()->GetTextExtent("Ag", &width, &line);
+    return line > 0 ? std::max(room / line, 1) : 1;
+}
+
 wxStaticText* MessageDialog::GetMessage() const { return text_->GetLines(); }
 
 wxString MessageDialog::GetText() const { return textField ? textField->GetValue() : wxString(); }

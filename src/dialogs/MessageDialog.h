@@ -35,8 +35,13 @@ public:
     wxString GetText() const;
     // Shows `message` in place of the one shown (a list that grew while the message was up),
     // its lines broken as the first one's were; the dialog grows about its middle, on the
-    // screen whole, and a list taller than the work area scrolls.
+    // screen whole, and a list taller than the work area scrolls. What did not change of the
+    // message (its paragraphs) is not broken and measured again.
     void SetMessage(const wxString& message);
+    // What a message fills: the width its lines are broken to, and how many lines it shows whole
+    // on the screen (a message with more scrolls).
+    int WrapWidth() const;
+    int LinesShownWhole() const;
 
     // Asks for a line of text; `text` receives the field's text whatever the result.
     // Answers 5101 when cancelled.

@@ -8,25 +8,26 @@
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/KeyboardFocus.h"
 #include "controls/LineBreaking.h"
 
 namespace {
 
-// The lines' extent in the label's font, line by line: the toolkit's own best size of a label
-// changes once it has been laid out (shown a second time, three lines measured as two).
-wxSize LinesExtent(const wxStaticText& label) {
-    const wxFont font = label.GetFont();
-    wxSize extent(0, 0);
-    for (const wxString& line : wxSplit(label.GetLabelText(), '\n', '\0')) {
-        int w = 0, h = 0;
-        label.GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
-        if (!line.empty()) extent.x = std::max(extent.x, w);
-        extent.y += h;
-    }
-    extent.y = std::max(extent.y, 1);
-    return extent;
+// A cache of the message shown and the one before it: what is found in the older is kept on.
+template <class Key, class Value, class Make>
+const Value& Kept(std::map<Key, Value> (&generations)[2], const Key& key, const Make& make) {
+    if (const auto now = generations[0].find(key); now != generations[0].end()) return now->second;
+    if (const auto before = generations[1].find(key); before != generations[1].end())
+        return generations[0].emplace(key, before->second).first->second;
+    return generations[0].emplace(key, make()).first->second;
+}
+
+template <class Key, class Value>
+void Turn(std::map<Key, Value> (&generations)[2]) {
+    generations[1] = std::move(generations[0]);
+    generations[0].clear();
 }
 
 }  // namespace
@@ -162,17 +163,49 @@ MessageText::MessageText(wxWindow* parent, const wxColour& background, const wxC
 
 wxWindow* MessageText::GetKeyWindow() const { return view_; }
 
-void MessageText::SetMessage(const wxString& text, int width, int maxHeight) {
+wxString MessageText::Wrapped(const wxString& text, int width) {
     const linebreak::Measure measure = linebreak::MeasureIn(*label_);
+    wxString out;
+    bool first = true;
+    for (const wxString& paragraph : wxSplit(text, '\n', '\0')) {
+        if (!std::exchange(first, false)) out += '\n';
+        out += Kept(wrapped_, std::make_pair(paragraph, width),
+                    [&] { return linebreak::Wrapped(paragraph, width, measure); });
+    }
+    return out;
+}
+
+wxSize MessageText::Extent(const wxString& lines) {
+    // Line by line: the toolkit's own best size of a label changes once it has been laid out
+    // (shown a second time, three lines measured as two).
+    const wxFont font = label_->GetFont();
+    wxSize extent(0, 0);
+    for (const wxString& line : wxSplit(lines, '\n', '\0')) {
+        const wxSize size = Kept(extents_, line, [&] {
+            int w = 0, h = 0;
+            label_->GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
+            return wxSize(line.empty() ? 0 : w, h);
+        });
+        extent.x = std::max(extent.x, size.x);
+        extent.y += size.y;
+    }
+    extent.y = std::max(extent.y, 1);
+    return extent;
+}
+
+void MessageText::SetMessage(const wxString& text, int width, int maxHeight) {
+    Turn(wrapped_);
+    Turn(extents_);
     const int room = std::max(width - 2 * kInset, 1);
-    // As text: a '&' in a name is no mnemonic.
-    label_->SetLabelText(linebreak::Wrapped(text, room, measure));
-    wxSize lines = LinesExtent(*label_);
+    wxString shown = Wrapped(text, room);
+    wxSize lines = Extent(shown);
     scrolls_ = lines.y + 2 * kInset > maxHeight;
     if (scrolls_) {
-        label_->SetLabelText(linebreak::Wrapped(text, std::max(room - GetScrollBarWidth(), 1), measure));
-        lines = LinesExtent(*label_);
+        shown = Wrapped(text, std::max(room - GetScrollBarWidth(), 1));
+        lines = Extent(shown);
     }
+    // As text: a '&' in a name is no mnemonic.
+    label_->SetLabelText(shown);
     best_ = wxSize(lines.x + 2 * kInset + (scrolls_ ? GetScrollBarWidth() : 0),
                    scrolls_ ? maxHeight : lines.y + 2 * kInset);
     view_->SetLines(lines, scrolls_);
@@ -182,6 +215,15 @@ void MessageText::SetMessage(const wxString& text, int width, int maxHeight) {
     UpdateLayout();
 }
 
-int MessageText::TextHeight() const { return LinesExtent(*label_).y; }
+int MessageText::TextHeight() const {
+    const wxFont font = label_->GetFont();
+    int height = 0;
+    for (const wxString& line : wxSplit(label_->GetLabelText(), '\n', '\0')) {
+        int w = 0, h = 0;
+        label_->GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
+        height += h;
+    }
+    return std::max(height, 1);
+}
 
 wxSize MessageText::DoGetBestSize() const { return best_; }

@@ -8,6 +8,9 @@
 
 #include "controls/ScrollPanel.h"
 
+#include <map>
+#include <utility>
+
 class wxStaticText;
 
 class MessageText : public ScrollPanel {
@@ -39,8 +42,19 @@ protected:
 
 private:
     class View;
+    // `text` broken into lines no wider than `width`, a paragraph at a time.
+    wxString Wrapped(const wxString& text, int width);
+    // The extent of `lines` (broken already) in the label's font.
+    wxSize Extent(const wxString& lines);
+
     View* view_ = nullptr;
     wxStaticText* label_ = nullptr;
     bool scrolls_ = false;
     wxSize best_;
+    // What the paragraphs of the last message were broken into, at each width, and what its lines
+    // measured: a message shown again with a paragraph changed or added (a list that grew, or
+    // the count at its end) is broken and measured anew there alone, so that showing it costs
+    // the same however long the list has grown. Kept for the message shown and the one before.
+    std::map<std::pair<wxString, int>, wxString> wrapped_[2];
+    std::map<wxString, wxSize> extents_[2];
 };

@@ -5,9 +5,6 @@
 #include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
 
-#include <wx/log.h>
-#include <wx/snglinst.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -29,10 +26,10 @@ std::string CheckGuardPath(const std::string& runtimeFolder, const std::string& 
     return runtimeFolder + "/" + name + ".starting";
 }
 
-// A lock file is what the toolkit makes: this user's regular file, mode 0600, one link, holding
-// its maker's process id as decimal digits and a NUL, or nothing yet (a start killed before it
-// wrote its id). Anything else under the name is not the program's: it is never waited on,
-// read, followed or removed.
+// A lock file is this user's regular file, mode 0600, one link, holding its maker's process id
+// as decimal digits and a NUL (as earlier versions, which took the toolkit's checker, make and
+// read it), or nothing yet (a start killed before it wrote its id). Anything else under the name
+// is not the program's: it is never waited on, read, followed or removed.
 constexpr size_t kLockFileBytes = 12;  // ten digits and a NUL, one byte more than any id
 
 bool IsLockText(const char* text, size_t size) {
@@ -55,9 +52,11 @@ struct LockLook {
 };
 
 // What stands under the lock file's name at `lockPath`, looked at without waiting for a writer
-// (a named pipe) and without following a link. The toolkit's lock is an fcntl lock on the whole
-// file, held by the first instance from before it writes its id there until it has removed the
-// file. Never asked about a lock this process holds: closing the file here would release it.
+// (a named pipe) and without following a link. The lock is an fcntl lock on the whole file (the
+// kind earlier versions take too), held by the first instance from before it writes its id
+// there until it has removed the file. The system answers for a holder in any PID namespace;
+// its id is 0 where it has none in this one. Never asked about a lock this process holds:
+// closing the file here would release it.
 LockLook LookAtLock(const std::string& lockPath) {
     LockLook look;
     const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
@@ -94,25 +93,81 @@ bool LockHeld(const std::string& lockPath, double* ageSeconds, long* holder) {
 // taken under this one beside it.
 constexpr char kSecondLockSuffix[] = ".lock";
 
+int WriteWhole(int fd, const char* data, size_t size) {
+    for (size_t at = 0; at < size;) {
+        const ssize_t n = ::write(fd, data + at, size - at);
+        if (n > 0) at += size_t(n);
+        else if (n < 0 && errno != EINTR) return errno;
+        else if (n == 0) return ENOSPC;  // nothing written, and no error: no room
+    }
+    return 0;
+}
+
 int WhyNoFileIn(const std::string& folder) {
     std::string path = folder + "/.probe-XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     const char bytes[kLockFileBytes] = {};
-    const int error = ::write(fd, bytes, sizeof bytes) == ssize_t(sizeof bytes) ? 0 : (errno ? errno : ENOSPC);
+    const int error = WriteWhole(fd, bytes, sizeof bytes);
     ::unlink(path.c_str());
     ::close(fd);
     return error;
 }
 
+void DropLock(const std::string& path, int fd) {
+    // Only while the name is still the file open here.
+    struct stat named, open;
+    if (::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+        named.st_ino == open.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
+namespace {
+
+enum class Taken {
+    Yes,      // this process holds the lock (the descriptor)
+    Another,  // another process locked the new file first: it is that one's
+    Failed,   // the file could not be made, locked or written (the errno)
+};
+
+// Makes the lock file `lockPath` (nothing stood there when the caller looked, holding the check)
+// and takes its lock, then writes this process's id into it, as earlier versions expect to find
+// it. The descriptor holds the lock for as long as it is open; where a step fails, the file this
+// process made is gone again.
+Taken TakeLock(const std::string& lockPath, int* fd, int* error) {
+    *fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (*fd < 0) {
+        *error = errno;
+        return Taken::Failed;
+    }
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(*fd, F_SETLK, &whole) != 0) {
+        *error = errno;
+        // An earlier version that does not take its turn may have locked it between the making
+        // and the lock: it is that one's now.
+        const bool another = *error == EAGAIN || *error == EACCES;
+        if (another) ::close(*fd);
+        else DropLock(lockPath, *fd);
+        *fd = -1;
+        return another ? Taken::Another : Taken::Failed;
+    }
+    const std::string id = std::to_string(::getpid());
+    *error = WriteWhole(*fd, id.c_str(), id.size() + 1);
+    // A umask may have taken some of the mode, by which earlier versions tell the file for theirs.
+    if (*error == 0 && ::fchmod(*fd, 0600) != 0) *error = errno;
+    if (*error == 0) return Taken::Yes;
+    DropLock(lockPath, *fd);
+    *fd = -1;
+    return Taken::Failed;
+}
+
+}  // namespace
+
 std::string NotMade(const std::string& what, const std::string& path, int error) {
-    std::string why = error ? std::strerror(error) : "";
-    // Past a limit the program runs under (ulimit -f, 0 too), the limit is the cause to name:
-    // the system's "File too large" reads as a file system's.
-    if (const std::optional<uint64_t> limit = FileSizeLimit(); error == EFBIG && limit)
-        why = "the limit this program runs under lets it write files of at most " + std::to_string(*limit) +
-              " bytes (ulimit -f)";
-    return "could not make " + what + " " + path + (why.empty() ? std::string() : ": " + why);
+    return "could not make " + what + " " + path + (error ? ": " + WriteFailureWords(error) : std::string());
 }
 
 }  // namespace platform::instance
@@ -120,7 +175,7 @@ std::string NotMade(const std::string& what, const std::string& path, int error)
 namespace platform {
 
 std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, const std::string& runtimeFolder,
-                                                       std::string* message) {
+                                                       std::string* message, bool waitForTurn) {
     using namespace instance;
     if (!EnsurePrivateFolder(runtimeFolder, message)) return nullptr;
     std::unique_ptr<InstanceChannel> ch(new InstanceChannel);
@@ -129,14 +184,19 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
         if (message) *message = "the runtime folder's path is too long for a socket: " + runtimeFolder;
         return nullptr;
     }
-    // Starts that come at once check the lock one at a time. The toolkit makes the lock file
-    // first and writes its holder's id into it after: a start reading it in between would
-    // find no id and run alone, and two starts replacing a stale file could each remove the
-    // other's new one and both be first.
+    // Starts that come at once check the lock one at a time. A start makes the lock file first
+    // and locks it after: a start looking in between would take it for a killed first's, and
+    // two starts replacing a stale file could each remove the other's new one and both be first.
     const std::string guardPath = CheckGuardPath(runtimeFolder, name);
     const int guard = ::open(guardPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int locked = guard < 0 ? -1 : ::flock(guard, LOCK_EX);
-    while (locked != 0 && guard >= 0 && errno == EINTR) locked = ::flock(guard, LOCK_EX);
+    const int how = waitForTurn ? LOCK_EX : LOCK_EX | LOCK_NB;
+    int locked = guard < 0 ? -1 : ::flock(guard, how);
+    while (locked != 0 && guard >= 0 && errno == EINTR) locked = ::flock(guard, how);
+    if (locked != 0 && guard >= 0 && errno == EWOULDBLOCK) {
+        if (message) *message = "another start is checking the lock now";
+        ::close(guard);
+        return nullptr;
+    }
     if (locked != 0) {
         const int error = errno;
         struct stat st;
@@ -150,10 +210,11 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
         return nullptr;
     }
     // The lock is the program's lock file under its name, or, where something else stands
-    // there, under the second name; the toolkit is given neither a name that holds something else
-    // (it would follow a link and remove it, and take a user's file for a broken lock) nor one
-    // whose lock nobody holds. Such a lock file was left by a first instance that was killed: the
-    // id in it may name another process by now, or none. It goes, while it is the file looked at.
+    // there, under the second name; never a name that holds something else (a link, a user's
+    // file). A lock file whose lock nobody holds was left by a first instance that was killed:
+    // the id in it may name another process by now, or none. It goes, while it is the file
+    // looked at. One whose lock a process holds stays, whatever id it holds and whether or not
+    // this start sees a process by it.
     const std::string names[] = {name, name + kSecondLockSuffix};
     LockLook looks[std::size(names)];
     for (size_t i = 0; i < std::size(names); ++i) looks[i] = LookAtLock(runtimeFolder + "/" + names[i]);
@@ -175,25 +236,34 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Open(const std::string& name, 
         return nullptr;
     }
     ch->lockPath_ = runtimeFolder + "/" + names[chosen];
-    bool checked = false;
-    {
-        // The toolkit's failure is said below, with its cause, in the program's words.
-        wxLogNull quiet;
-        ch->checker_ = std::make_unique<wxSingleInstanceChecker>();
-        checked = ch->checker_->Create(wxString::FromUTF8(names[chosen]), wxString::FromUTF8(runtimeFolder));
-        if (!checked) ch->checker_.reset();  // it would try to remove a lock file it never made
+    LockLook& look = looks[chosen];
+    if (look.state == LockState::Missing) {
+        int error = 0;
+        switch (TakeLock(ch->lockPath_, &ch->lockFd_, &error)) {
+        case Taken::Yes: ch->first_ = true; break;
+        case Taken::Another: look = LookAtLock(ch->lockPath_); break;
+        case Taken::Failed:
+            if (message) *message = NotMade("the lock file", ch->lockPath_, error);
+            ::close(guard);
+            return nullptr;
+        }
     }
-    ch->first_ = checked && !ch->checker_->IsAnotherRunning();
-    if (checked && !ch->first_) LockHeld(ch->lockPath_, nullptr, &ch->firstPid_);
-    if (!checked && message) *message = NotMade("the lock file", ch->lockPath_, WhyNoFileIn(runtimeFolder));
+    if (!ch->first_) {
+        if (look.state != LockState::Held) {
+            if (message) *message = "could not lock " + ch->lockPath_ + ": another process made it and let it go";
+            ::close(guard);
+            return nullptr;
+        }
+        ch->firstPid_ = look.holder;
+    }
     ::close(guard);
-    if (!checked) return nullptr;
     return ch;
 }
 
-bool InstanceChannel::LockHeldNow() const { return instance::LockHeld(lockPath_); }
+bool InstanceChannel::LockHeldNow() const { return first_ || instance::LockHeld(lockPath_); }
 
 bool InstanceChannel::FirstHoldsLock() const {
+    if (first_) return true;
     long holder = 0;
     if (!instance::LockHeld(lockPath_, nullptr, &holder)) return false;
     return firstPid_ <= 0 || holder <= 0 || holder == firstPid_;

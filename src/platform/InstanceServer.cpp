@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -247,8 +248,23 @@ void Server::Requests::OnReadWaiting() {
         });
 }
 
+namespace {
+
+// Whether /proc names processes by this process's ids: in a sandbox with process ids of its own
+// (a PID namespace) that kept the /proc of the system round it, an id names another process
+// there, or none.
+bool ProcIsOurs() {
+    char self[32];
+    const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
+    if (n <= 0) return false;
+    self[n] = '\0';
+    return std::strtol(self, nullptr, 10) == long(::getpid());
+}
+
+}  // namespace
+
 std::optional<bool> ServesTheWire(long pid) {
-    if (pid <= 0) return std::nullopt;
+    if (pid <= 0 || !ProcIsOurs()) return std::nullopt;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* const threads = ::opendir(tasks.c_str());
     if (!threads) return std::nullopt;

@@ -29,7 +29,7 @@ namespace platform::instance {
 inline constexpr char kServingThreadName[] = "talvane-serve";
 
 // Whether process `pid` has a thread of that name; nullopt where its threads cannot be listed
-// (no such process, or no /proc).
+// (no such process, no /proc, or a /proc that is not of this process's PID namespace).
 std::optional<bool> ServesTheWire(long pid);
 
 class Server {

@@ -1,9 +1,11 @@
 #include "platform/OwnFiles.h"
 
 #include "platform/CompleteWrite.h"
+#include "platform/SafeFile.h"
 #include "platform/XdgFolders.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <dirent.h>
@@ -280,6 +282,13 @@ int RemoveAbandonedFolders(const std::string& parent, const std::function<bool(c
     }
     ::close(parentFd);
     return removed;
+}
+
+std::string WriteFailureWords(int error) {
+    const std::optional<uint64_t> limit = FileSizeLimit();
+    if (error != EFBIG || !limit) return std::strerror(error);
+    return "the limit this program runs under lets it write files of at most " + std::to_string(*limit) +
+           (*limit == 1 ? " byte" : " bytes") + " (ulimit -f)";
 }
 
 }  // namespace platform

@@ -89,4 +89,9 @@ int RemoveAbandonedFolders(const std::string& parent, const std::function<bool(c
                            const std::function<void(const std::string& folder, const std::vector<std::string>& copies)>&
                                beforeRemoval = {});
 
+// The cause of a failed write (an errno) as a terminal line gives it, in English: the system's
+// words, but past the file size limit the program runs under (ulimit -f, a service's LimitFSIZE)
+// that limit and its size, which the system's "File too large" does not name.
+std::string WriteFailureWords(int error);
+
 }  // namespace platform

@@ -61,7 +61,7 @@ SettingsFile::~SettingsFile() {
     // Nothing new since the last write that failed: that failure was answered already.
     if (path_.empty() || (failed_ && Text() == *failed_)) return;
     if (!Flush() && told_.empty())
-        std::cerr << "talvane: " << path_ << " could not be written: " << std::strerror(error_)
+        std::cerr << "talvane: " << path_ << " could not be written: " << WriteFailureWords(error_)
                   << "; the settings changed since it was last written are not kept\n";
 }
 

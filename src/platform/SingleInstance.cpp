@@ -6,7 +6,6 @@
 #include "platform/InstanceWire.h"
 
 #include <wx/app.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -98,7 +97,7 @@ InstanceChannel::InstanceChannel() = default;
 
 InstanceChannel::~InstanceChannel() {
     server_.reset();  // removes the socket file while the lock is still held
-    checker_.reset();
+    if (lockFd_ >= 0) instance::DropLock(lockPath_, lockFd_);
 }
 
 bool InstanceChannel::Serve(Receiver receiver, Presenter presenter, std::string* message) {

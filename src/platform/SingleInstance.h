@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-class wxSingleInstanceChecker;
-
 namespace platform {
 
 namespace instance {
@@ -154,18 +152,23 @@ public:
     // that is not the program's lock file stands under the first name (it is left as it is).
     // Null (with a message) when the folder is unusable, the lock cannot be checked, or both
     // names hold something else; the message names the file by its path, with the cause (a
-    // full or read-only disk), in the program's words: the toolkit's own lines are not shown.
-    // Starts check the lock one at a time, and a lock file of the program's whose lock no
-    // process holds is stale. One channel per process and name.
+    // full or read-only disk, a file size limit), in the program's words. Starts check the lock
+    // one at a time. The lock held decides: a lock file whose lock no process holds is stale,
+    // and one whose lock a process holds is never removed or replaced, whatever process id it
+    // holds and whichever processes this start can see (a start in a sandbox of its own).
+    // One channel per process and name. Without `waitForTurn` it does not wait for a start that
+    // checks the lock meanwhile (a window that only looks whether the lock is free, now and then,
+    // on its GUI thread): null then, with a message that says so.
     static std::unique_ptr<InstanceChannel> Open(const std::string& name, const std::string& runtimeFolder,
-                                                 std::string* message);
+                                                 std::string* message, bool waitForTurn = true);
     ~InstanceChannel();  // stops serving (removing the socket) and lets go of the lock
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
     bool IsFirst() const { return first_; }
     const std::string& SocketPath() const { return socketPath_; }
-    // A later instance's: the process that held the lock when it was checked.
+    // A later instance's: the process that held the lock when it was checked; 0 where it has
+    // no id in this process's PID namespace (it runs outside this one's sandbox).
     long FirstPid() const { return firstPid_; }
     // Whether any process holds the lock now.
     bool LockHeldNow() const;
@@ -212,7 +215,7 @@ private:
     long firstPid_ = 0;
     std::string lockPath_;
     std::string socketPath_;
-    std::unique_ptr<wxSingleInstanceChecker> checker_;
+    int lockFd_ = -1;  // the first's: its lock file, open (and locked) while the channel lives
     std::unique_ptr<instance::Server> server_;
     mutable int linkFd_ = -1;  // Forward's connection, while one is open
     long otherVersion_ = 0;    // OtherVersionPid

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <cstdlib>
 #include <optional>
@@ -994,6 +995,7 @@ TEST_F(BatchRunTest, ARunThatLeftPhotosUnwrittenSaysSoAtItsEndNamingThem) {
         int skipped;  // the first photos, skipped at their write-protected question
         std::string note;
         std::string line;  // the terminal's, with %a and %b for the photos' paths
+        const char* a = "a.png";  // as the first photo was given
     };
     const Case cases[] = {
         {"both skipped", 2, 2,
@@ -1004,11 +1006,18 @@ TEST_F(BatchRunTest, ARunThatLeftPhotosUnwrittenSaysSoAtItsEndNamingThem) {
          "1 of 2 photos written; not written (left as it was): %a"},
         {"the one photo skipped", 1, 1, "No photo was written. Left unchanged:\n" + NamedUtf8("a.png"),
          "the photo was not written (left as it was): %a"},
+        // Named by the path the system finds, not through the folders it was given by.
+        {"a photo given through \"..\"", 2, 1,
+         "1 of 2 photos was written. Not written (left unchanged):\n" + NamedUtf8("a.png"),
+         "1 of 2 photos written; not written (left as it was): %a", "shoot/day/../../a.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BatchScene r;
-        const std::string a = r.Add("a.png", Container::Png, Gradient(40, 30, 3, 1));
+        ASSERT_EQ(::mkdir(r.dir.File("shoot").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(r.dir.File("shoot/day").c_str(), 0755), 0);
+        const std::string given = r.Add(c.a, Container::Png, Gradient(40, 30, 3, 1));
+        const std::string a = given == r.dir.File("a.png") ? given : std::filesystem::canonical(given).string();
         const std::string b = c.photos > 1 ? r.Add("b.png", Container::Png, Gradient(40, 30, 3, 1, 4)) : "";
         r.Choose("tlv3::ContrastOnly", 60);
         BatchRun::Setup setup = r.Setup();
@@ -1419,6 +1428,8 @@ TEST_F(BatchRunTest, SizesAreSaidInKilobytesThenTenthsThenWholeUnits) {
     };
     const Case cases[] = {
         {0, Rounding::Down, "0 bytes"},  // a limit of nothing at all
+        {1, Rounding::Down, "1 byte"},
+        {2, Rounding::Down, "2 bytes"},
         {1, Rounding::Up, "1 kB"},
         {999, Rounding::Down, "999 bytes"},
         {1000, Rounding::Up, "1 kB"},
@@ -1443,10 +1454,14 @@ TEST_F(BatchRunTest, SizesAreSaidInKilobytesThenTenthsThenWholeUnits) {
     LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
     EXPECT_EQ(SizeText(5250000), "5.3 Mo");
     EXPECT_EQ(SizeText(1001), "2 ko");
-    EXPECT_EQ(SizeText(0, Rounding::Down), "0 octets");
+    // French counts none as one ("0 octet"), and more as many.
+    EXPECT_EQ(SizeText(0, Rounding::Down), "0 octet");
+    EXPECT_EQ(SizeText(1, Rounding::Down), "1 octet");
+    EXPECT_EQ(SizeText(2, Rounding::Down), "2 octets");
     // The terminal's words are English whatever the window's language.
     EXPECT_EQ(SizeText(5250000, Rounding::Up, TerminalText), "5.3 MB");
     EXPECT_EQ(SizeText(0, Rounding::Down, TerminalText), "0 bytes");
+    EXPECT_EQ(SizeText(1, Rounding::Down, TerminalText), "1 byte");
 }
 
 TEST(BatchRunKeys, ReturnAndEscapeUnderEachMessage) {

@@ -460,6 +460,7 @@ TEST(HostApplication, ALaterStartThatWaitsNamesItsImagesAndTheWindowItWaitsFor) 
         const char* language;
         std::vector<std::string> paths;
         std::string text;
+        long pid = 4711;
     };
     const Case cases[] = {
         {"en",
@@ -486,16 +487,26 @@ TEST(HostApplication, ALaterStartThatWaitsNamesItsImagesAndTheWindowItWaitsFor) 
              " (Prozess 4711) antwortet. Vielleicht ist es beschäftigt. Das Fenster kommt nach vorn, sobald es "
              "antwortet. Reagiert es nicht mehr, schließen Sie es: Das Programm startet dann neu. Abbrechen beendet "
              "das Warten."},
+        // A window outside the sandbox this start runs in has no process id here.
+        {"en",
+         {},
+         "Waiting for the " + program + " window that is already open (process outside this sandbox) to answer. It "
+             "may be busy. The window comes to the front as soon as it answers. If it no longer responds, close it: "
+             "the program then starts anew. Cancel stops waiting.",
+         0},
     };
     for (const Case& c : cases) {
         InitLocalization(c.language, c.language == std::string("de") ? "de" : "us", true);
         LoadLocalizationBuffer(GetBuiltInHostLocalization(), "@IPMHost");
-        const wxString text = WaitingMessage(c.paths, 4711);
+        const wxString text = WaitingMessage(c.paths, c.pid);
         FreeLocalization();
         EXPECT_EQ(text.utf8_string(), c.text);
     }
     EXPECT_EQ(WaitingLine({"a.jpg", "/p/caf\xe9.jpg"}, 4711),
               "talvane: waiting for the window already open (process 4711) to take a.jpg, /p/caf\xe9.jpg; it has not "
+              "answered yet (Cancel in the waiting window stops waiting)");
+    EXPECT_EQ(WaitingLine({}, 0),
+              "talvane: waiting for the window already open (process outside this sandbox) to answer; it has not "
               "answered yet (Cancel in the waiting window stops waiting)");
 }
 

@@ -803,7 +803,7 @@ TEST(LoadFailures, AFailureDuringLoadingWaitsForItsEndAndIsShownOnce) {
     EXPECT_EQ(f.Notify(true), Tell::Nothing);
     EXPECT_TRUE(f.WaitEnded());
     EXPECT_FALSE(f.WaitEnded());  // shown once
-    const std::vector<FileFailure> taken = f.Take();
+    const std::vector<FileFailure> taken = f.Take().named;
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0].name, "a.jpg");
     EXPECT_EQ(taken[0].result, LoadMemory);
@@ -815,13 +815,65 @@ TEST(LoadFailures, AFailureDuringLoadingWaitsForItsEndAndIsShownOnce) {
     EXPECT_EQ(f.Notify(false), Tell::Show);  // not loading: at once
 }
 
+// The message names as many files as its room shows whole, each name as the room shortens it,
+// and counts the others; once it is full, a failure is counted without a look at the room. A
+// photo that fails again while the message tells of it is not told twice; one of the same name
+// in another folder is another photo. A failure that speaks for all still reaches the message.
+TEST_F(MainWindowTexts, TheFailureMessageNamesWhatFitsCountsTheRestAndEachPhotoOnce) {
+    const auto names = [](const LoadFailures::Told& told) {
+        std::string joined;
+        for (const FileFailure& file : told.named) joined += file.name.utf8_string() + " ";
+        return joined + "+" + std::to_string(told.more);
+    };
+    int looks = 0;  // the paragraphs the room laid out
+    LoadFailures::Room room;
+    room.shorten = [](const wxString& name) { return name.Left(4); };
+    room.lines = [&](const wxString& paragraph) {
+        ++looks;
+        return paragraph.Contains("long") ? 3 : 1;
+    };
+    room.most = 2 + 4;  // the head and the count, and four lines of the list
+    LoadFailures f;
+    f.Add("/p/a.jpg", LoadFileFormat);
+    f.Add("/p/a.jpg", LoadAccess);  // the same photo again
+    f.Add("/q/a.jpg", LoadAccess);
+    ASSERT_EQ(f.Notify(false), LoadFailures::Tell::Show);
+    EXPECT_EQ(names(f.Take(room)), "a.jp a.jp +0");
+    f.Add("/p/long-b.jpg", LoadAccess);  // three lines: one too many
+    f.Add("/p/c.jpg", LoadAccess);       // counted, though a line would fit: the list is full
+    f.Add("/p/a.jpg", LoadPages);        // told already
+    ASSERT_EQ(f.Notify(false), LoadFailures::Tell::Join);
+    const LoadFailures::Told two = f.Take(room);
+    EXPECT_EQ(names(two), "a.jp a.jp +2");
+    EXPECT_EQ(LoadFailedMessage(two.named, wxString(), two.more),
+              "The following files could not be opened:\n" + Named("a.jp") + ": its file format is not supported\n" +
+                  Named("a.jp") + ": it does not exist, or access to it was denied\nand 2 more files");
+    EXPECT_TRUE(LoadFailedMessage({{"a.jpg", LoadAccess}}, wxString(), 1).EndsWith("\nand one more file"));
+    const int full = looks;
+    for (int i = 0; i < 1000; ++i) f.Add("/p/d" + std::to_string(i) + ".jpg", LoadAccess);
+    ASSERT_EQ(f.Notify(false), LoadFailures::Tell::Join);
+    EXPECT_EQ(names(f.Take(room)), "a.jp a.jp +1002");
+    EXPECT_EQ(looks - full, 2) << "only the head and the count were laid out";
+    f.Add("/p/e.jpg", LoadNoImagingComponent);
+    f.Add("/p/f.jpg", LoadNoImagingComponent);
+    ASSERT_EQ(f.Notify(false), LoadFailures::Tell::Join);
+    const LoadFailures::Told told = f.Take(room);
+    EXPECT_EQ(names(told), "a.jp a.jp e.jpg +1003");
+    EXPECT_EQ(LoadFailedMessage(told.named, wxString(), told.more), LoadFailedMessage({{"e.jpg", LoadNoImagingComponent}}));
+    // Answered: the next message names a photo told before again.
+    f.Closed();
+    f.Add("/p/a.jpg", LoadPages);
+    ASSERT_EQ(f.Notify(false), LoadFailures::Tell::Show);
+    EXPECT_EQ(names(f.Take(room)), "a.jp +0");
+}
+
 // One message at a time: files that fail while it is up join it (also while an image loads),
 // each named once, in the order they failed; once it is answered the next failure has its own.
 TEST(LoadFailures, FailuresWhileTheMessageIsUpJoinIt) {
     using Tell = LoadFailures::Tell;
-    const auto names = [](const std::vector<FileFailure>& files) {
+    const auto names = [](const LoadFailures::Told& told) {
         std::string joined;
-        for (const FileFailure& file : files) joined += file.name.utf8_string() + " ";
+        for (const FileFailure& file : told.named) joined += file.name.utf8_string() + " ";
         return joined;
     };
     LoadFailures f;

@@ -217,7 +217,8 @@ TEST_P(OwnFileWrites, KeepTheFileAsItWasAndSayWhy) {
         c.Expect(written->FailureToTell(lost) && !written->FailureToTell(lost), "the loss is told once");
         c.Expect(written->FailureToTell(other) && !written->FailureToTell(other), "another loss is told, once");
         const std::string line = OwnFileNotWrittenLine(file, written->WriteError(), NotKeptOf(store), "Warm");
-        c.Expect(line.find(file) != std::string::npos && line.find(std::strerror(ErrorOf(fault))) != std::string::npos,
+        c.Expect(line.find(file) != std::string::npos &&
+                     line.find(OwnFileWriteReason(ErrorOf(fault), TerminalText).utf8_string()) != std::string::npos,
                  "the terminal's line: " + line);
         // The message on the screen: after OK, a slot's Save, and as a closing window goes.
         const wxString text = OwnFileNotWrittenText(file, written->WriteError(), NotKeptOf(store), "Warm");

@@ -109,7 +109,7 @@ TEST(LaterStartMessage, EightStartsWithDamagedPhotosBringUpOneMessageAtATime) {
         EXPECT_EQ(start.status(), 1);
         EXPECT_EQ(start.Output(), "talvane: could not open " + photo +
                                       ": the file is cut short\ntalvane: the window already open could not open "
-                                      "them; its own message there says why\n");
+                                      "it; its own message there says why\n");
     }
     ASSERT_TRUE(Until([&] {
         count(later);

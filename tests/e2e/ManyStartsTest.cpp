@@ -7,6 +7,7 @@
 #include "platform/AppFolders.h"
 #include "platform/ImageFixtures.h"
 #include "platform/OtherVersionWindow.h"
+#include "platform/Sandbox.h"
 #include "platform/SingleInstance.h"
 #include "support/HangGuard.h"
 
@@ -41,15 +42,27 @@ std::set<std::string> Dumped(const std::string& folder) {
     return listed;
 }
 
+// The arguments that start `program` with `photo` under `wrapper` (a command and its arguments;
+// none: the program's own).
+std::vector<std::string> Under(const std::vector<std::string>& wrapper, const std::string& program,
+                               const std::string& photo) {
+    if (wrapper.empty()) return {photo};
+    std::vector<std::string> args(wrapper.begin() + 1, wrapper.end());
+    args.push_back(program);
+    args.push_back(photo);
+    return args;
+}
+
 // The test build's window on photo-0.png, its driver told by the test's marks: it says when its
 // window is shown and idle, and ends by the window's Cancel once `done` exists and it holds
 // `images`. It is stopped only while idle: the toolkit holds the whole display for a moment
 // now and then (it grabs the server to find the window under the pointer), and a process
 // stopped in such a moment would stop every other program's drawing with it.
 struct FirstWindow {
-    FirstWindow(const fixtures::TempDir& dir, int images)
+    // `wrapper`: the command it runs under (a sandbox's).
+    FirstWindow(const fixtures::TempDir& dir, int images, const std::vector<std::string>& wrapper = {})
         : shown(dir.File("shown")), done(dir.File("done")),
-          started(dir, TLV_DRIVEN, dir.File("photos/photo-0.png"), dir.File("first.txt"),
+          started(dir, wrapper.empty() ? TLV_DRIVEN : wrapper.front(), Under(wrapper, TLV_DRIVEN, dir.File("photos/photo-0.png")), dir.File("first.txt"),
                   {"TLV_DRIVE=wait IPMHostDialog; waitshown; idle; touch " + shown + "; waitfile " + done +
                        "; waittext IPMHostDialog OK (" + std::to_string(images) + " images); click #5101",
                    "TLV_DRIVE_LOG=" + dir.File("driver.log"), "TLV_DRIVE_DUMP=" + dir.File("dump"),
@@ -346,6 +359,40 @@ TEST(ManyStarts, WhenTheWindowEndsWhileFiveWaitOneBecomesTheWindowWithAllFive) {
     EXPECT_EQ(held, std::set<std::string>(photos.begin() + 1, photos.end()));
 }
 
+// A start in a sandbox with process ids of its own (a PID namespace that shares the runtime
+// folder) beside the window, and a start beside a window in such a sandbox, hand their photo to
+// the window as any later start does: the id in the lock file names no process such a start
+// sees, and the lock that is held decides all the same. The window keeps its lock file and
+// socket, ends as ever and leaves neither behind, and never says a word of a lock file.
+TEST(ManyStarts, ThroughASandboxWithProcessIdsOfItsOwnAStartHandsItsPhotoToTheWindow) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    if (!fixtures::CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    for (const bool windowInside : {false, true}) {
+        SCOPED_TRACE(windowInside ? "a start beside a window in a sandbox" : "a start in a sandbox beside a window");
+        fixtures::TempDir dir;
+        MakeFolders(dir);
+        const std::vector<std::string> photos = Photos(dir, 2);
+        const std::vector<std::string> none, sandbox = fixtures::InASandbox();
+        FirstWindow first(dir, 2, windowInside ? fixtures::InASandbox(fixtures::UnusedPid()) : none);
+        ASSERT_TRUE(first.Shown());
+        const std::string runtime = dir.File("runtime/talvane");
+        const std::string lock = runtime + "/TLV3Vuvorova-" + wxGetUserId().utf8_string();
+        const std::string socket = platform::InstanceSocketPath(runtime);
+        ASSERT_TRUE(fs::exists(lock) && fs::exists(socket));
+        Started later(dir, windowInside ? TLV_PROGRAM : sandbox.front(),
+                      windowInside ? std::vector<std::string>{"photo-1.png"} : Under(sandbox, TLV_PROGRAM, "photo-1.png"),
+                      dir.File("later.txt"));
+        ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output();
+        EXPECT_EQ(later.status(), 0);
+        EXPECT_EQ(later.Output(), "talvane: handed 1 image to the window already open\n");
+        EXPECT_EQ(first.End(), 0) << Text(first.log);
+        EXPECT_EQ(first.started.Output().find("lock file"), std::string::npos) << first.started.Output();
+        EXPECT_EQ(Dumped(dir.File("dump")), std::set<std::string>(photos.begin(), photos.end()));
+        EXPECT_FALSE(fs::exists(lock)) << "the window left its lock file";
+        EXPECT_FALSE(fs::exists(socket)) << "the window left its socket";
+    }
+}
+
 // Waits on connection `fd`, as a window of another version does, until the start ends it; false
 // when it is still open after the hang guard.
 bool WaitedOnUntilItEnds(int fd) {
@@ -385,14 +432,62 @@ TEST(ManyStarts, BesideAWindowOfAnotherVersionAStartOpensItsPhotoInAWindowOfItsO
     const std::string pid = std::to_string(::getpid());
     EXPECT_EQ(later.Output(), "talvane: the window already open (process " + pid +
                                   ") is of another version of the program and takes no images from this one; this "
-                                  "start opens its own window, and so does each start until that window is closed\n");
+                                  "start opens its own window, and so does each start until that window is closed; "
+                                  "then later starts hand their images to one of the windows of this version\n");
     const std::string note = "A window of another version of Talvane Pro 3.0 is already open (process " + pid +
                              "). It cannot take images from this version, so this start opened its own window. "
-                             "Until that other window is closed, each start opens a new window.";
+                             "Until that other window is closed, each start opens a new window. Once it is closed, "
+                             "later starts hand their images to one of the windows of this version.";
     EXPECT_NE(Text(log).find("text staticText: " + note), std::string::npos) << Text(log);
     EXPECT_NE(Text(log).find("caption photo-0.png"), std::string::npos) << Text(log);
     EXPECT_EQ(Dumped(dir.File("dump")), std::set<std::string>({"photo-0.png"})) << "as the start was given it";
     EXPECT_EQ(other.Take(std::chrono::milliseconds(0)), -1) << "it connected again";
+}
+
+// Beside a window of another version, two starts open windows of their own. Once that window
+// has closed, one of them takes the later starts, and says so: the next start hands its photo to
+// it and opens no window.
+TEST(ManyStarts, OnceTheOtherVersionsWindowHasClosedAWindowLeftAloneTakesTheLaterStarts) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    fixtures::TempDir dir;
+    MakeFolders(dir);
+    const std::vector<std::string> photos = Photos(dir, 3);
+    auto other = std::make_unique<fixtures::OtherVersionWindow>(dir.File("runtime/talvane"),
+                                                                "TLV3Vuvorova-" + wxGetUserId().utf8_string());
+    const std::string limit = "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count());
+    // Each closes its note, and ends with its Cancel once it holds two photos.
+    std::vector<std::unique_ptr<Started>> alone;
+    for (int i = 1; i <= 2; ++i) {
+        const std::string n = std::to_string(i);
+        fs::create_directories(dir.File("dump-" + n));
+        alone.push_back(std::make_unique<Started>(
+            dir, TLV_DRIVEN, "photo-" + n + ".png", dir.File("alone-" + n + ".txt"),
+            std::vector<std::string>{"TLV_DRIVE=wait dialog; click #5100; gone dialog; waitshown; touch " +
+                                         dir.File("shown-" + n) + "; waittext IPMHostDialog OK (2 images); click #5101",
+                                     "TLV_DRIVE_LOG=" + dir.File("alone-" + n + ".log"),
+                                     "TLV_DRIVE_DUMP=" + dir.File("dump-" + n), limit}));
+        ASSERT_TRUE(Until([&] { return fs::exists(dir.File("shown-" + n)) || alone.back()->Ended(); }) &&
+                    alone.back()->running())
+            << alone.back()->Output() << Text(dir.File("alone-" + n + ".log"));
+    }
+    other.reset();
+    const std::string took = "talvane: the other window is closed; later starts now hand their images to this window\n";
+    const auto takes = [&](const Started& s) { return s.Output().find(took) != std::string::npos; };
+    ASSERT_TRUE(Until([&] { return takes(*alone[0]) || takes(*alone[1]); }))
+        << alone[0]->Output() << alone[1]->Output();
+    const size_t taker = takes(*alone[0]) ? 0 : 1;
+    EXPECT_FALSE(takes(*alone[1 - taker])) << "both took the later starts";
+    Started later(dir, TLV_PROGRAM, "photo-0.png", dir.File("later.txt"));
+    ASSERT_TRUE(Until([&] { return later.Ended(); })) << later.Output();
+    EXPECT_EQ(later.status(), 0);
+    EXPECT_EQ(later.Output(), "talvane: handed 1 image to the window already open\n");
+    ASSERT_TRUE(Until([&] { return alone[taker]->Ended(); }))
+        << Text(dir.File("alone-" + std::to_string(taker + 1) + ".log"));
+    EXPECT_EQ(alone[taker]->status(), 0);
+    EXPECT_EQ(Dumped(dir.File("dump-" + std::to_string(taker + 1))),
+              std::set<std::string>({"photo-" + std::to_string(taker + 1) + ".png", photos[0]}))
+        << "its own photo as it was given to it, the other as its start made it";
+    EXPECT_TRUE(alone[1 - taker]->running()) << "the other window stays open, alone";
 }
 
 }  // namespace

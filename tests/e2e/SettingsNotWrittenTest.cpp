@@ -163,19 +163,25 @@ TEST_P(SettingsFolderTakesNoFile, TheProgramEndsByItselfAndSaysWhichFileAndWhy) 
 
     // The terminal's lines name the file, the cause and what is not kept, one for each thing
     // lost; the toolkit said nothing.
-    const std::string cause = place == Place::FullDisk ? "No space left on device" : "Not a directory";
+    // As the messages say it, in English.
+    const std::string cause = place == Place::FullDisk ? "there is no space left on the disk"
+                                                       : "a file is in the place of a folder";
     std::vector<std::string> unkept;
-    if (way == Way::SettingsThenOk) unkept.push_back("the choices made in Settings are not kept for the next start");
-    unkept.push_back(Closes(way) ? "the window's place and size are not kept"
-                                 : "the window's place and size, the view chosen and the favourites are not kept");
+    if (way == Way::SettingsThenOk)
+        unkept.push_back("The choices made here apply until the program ends, but they are not kept for the next "
+                         "start.");
+    unkept.push_back(Closes(way) ? "The window's place and size are not kept for the next start."
+                                 : "The window's place and size, the view you chose and your favorites are not kept "
+                                   "for the next start.");
     const std::string output = started.Output();
     for (const std::string& lost : unkept)
-        EXPECT_NE(output.find("talvane: could not write " + settings + ": " + cause + "; " + lost + "\n"),
+        EXPECT_NE(output.find("talvane: the settings could not be saved in " + settings + ": " + cause + ". " + lost +
+                              "\n"),
                   std::string::npos)
             << output;
     size_t lines = 0;
-    for (size_t at = output.find("could not write"); at != std::string::npos;
-         at = output.find("could not write", at + 1))
+    for (size_t at = output.find("could not be saved"); at != std::string::npos;
+         at = output.find("could not be saved", at + 1))
         ++lines;
     EXPECT_EQ(lines, unkept.size()) << "each said once:\n" << output;
     EXPECT_EQ(output.find("configuration file"), std::string::npos) << "the toolkit's own words:\n" << output;

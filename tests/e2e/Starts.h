@@ -173,7 +173,7 @@ inline std::string WithoutWaiting(std::string said, pid_t first, const std::stri
     return said;
 }
 
-// Whether a file in `folder` holds `pid` as its text: the toolkit's instance lock, once
+// Whether a file in `folder` holds `pid` as its text: the program's instance lock, once
 // that process has taken it.
 inline bool HoldsLock(const std::string& folder, pid_t pid) {
     std::error_code e;

@@ -360,8 +360,9 @@ constexpr char kUnderLimit[] = "limit=$1; shift; set -o pipefail; prlimit --fsiz
 // be copied, and it is told why; with a photo under a limit of 0 not even the folder of the
 // working copies can be marked, and the start's message says that no photo could be opened and
 // names the limit, as the terminal does. A limit of 0 is named as one, never as a file too large
-// for the disk; so is the settings file the window's close cannot write under it. Each window
-// opens on no photo, which Cancel closes.
+// for the disk, and a limit of one byte as "1 byte"; so is the settings file the window's close
+// cannot write under such a limit, on the screen and on the terminal. Each window opens on no
+// photo, which Cancel closes.
 TEST_F(FileSizeLimit, AStartPastItBeforeItsFirstPhotoNamesIt) {
     const auto copyFailed = [&](rlim_t limit) {
         return FillPlaceholders(
@@ -373,41 +374,46 @@ TEST_F(FileSizeLimit, AStartPastItBeforeItsFirstPhotoNamesIt) {
         FillPlaceholders(Translate("@IPMHost.WarningsErrors.LoadFailed.NoWorkingFolderUnderLimit"),
                          {{"%folder", wxString::FromUTF8(dir_.File("tmp"))}, {"%size", "0 bytes"}})
             .utf8_string();
-    const std::string settingsNotSaved =
-        FillPlaceholders(
-            Translate("@IPMHost.WarningsErrors.WindowPlaceNotSaved"),
-            {{"%file", wxString::FromUTF8(dir_.File("config/talvane/settings.conf"))}, {"%reason", PastTheLimit(0)}})
+    const std::string settings = dir_.File("config/talvane/settings.conf");
+    const auto settingsNotSaved = [&](rlim_t limit) {
+        return FillPlaceholders(Translate("@IPMHost.WarningsErrors.WindowPlaceNotSaved"),
+                                {{"%file", wxString::FromUTF8(settings)}, {"%reason", PastTheLimit(limit)}})
             .utf8_string();
+    };
     // The terminal names the limit too, in English, where the system would say "File too large".
-    const auto samplesNotCopied = [&](rlim_t limit) {
-        return "talvane: the sample photographs could not be copied: into " + dir_.File("cache/talvane") +
-               ": the file is too large for the limit this program runs under: it may write files of at most " +
-               (limit ? std::to_string(limit / 1000) + " kB" : std::string("0 bytes")) + " (ulimit -f)\n";
+    const auto tooLarge = [](const std::string& size) {
+        return "the file is too large for the limit this program runs under: it may write files of at most " + size +
+               " (ulimit -f)";
     };
     const struct Case {
         rlim_t limit;
+        const char* size;  // as the texts name the limit
         bool photo;
         std::string told;      // the start's message
         std::string terminal;  // a line of the terminal's
     } cases[] = {
-        {65536, false, copyFailed(65536), samplesNotCopied(65536)},
-        {0, false, copyFailed(0), samplesNotCopied(0)},
-        {0, true, noPhoto,
+        {65536, "65 kB", false, copyFailed(65536), ""},
+        {0, "0 bytes", false, copyFailed(0), ""},
+        {1, "1 byte", false, copyFailed(1), ""},
+        {0, "0 bytes", true, noPhoto,
          "talvane: could not open " + harbour_ +
              ": no working copy can be written in the temporary folder: the limit this program runs under lets it "
              "write files of at most 0 bytes (ulimit -f)\n"},
     };
     EXPECT_NE(copyFailed(0).find("at most 0 bytes (ulimit -f)"), std::string::npos) << copyFailed(0);
+    EXPECT_NE(copyFailed(1).find("at most 1 byte (ulimit -f)"), std::string::npos) << copyFailed(1);
     EXPECT_NE(noPhoto.find("at most 0 bytes (ulimit -f)"), std::string::npos) << noPhoto;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.limit) + (c.photo ? " bytes, a photo" : " bytes, no photo"));
+        SCOPED_TRACE(std::string(c.size) + (c.photo ? ", a photo" : ", no photo"));
         fs::remove_all(dir_.File("config"));  // each close has its settings to write
         fs::create_directories(dir_.File("config"));
         std::string script = "wait dialog; waittext dialog " + AsLogged(Waitable(c.told)) + "; click " + kOk +
                              "; gone dialog; wait IPMHostDialog; click #5101";
-        // Under a limit of 0 the window's place cannot be kept either, and the close says why.
-        if (c.limit == 0)
-            script += "; wait dialog; waittext dialog " + AsLogged(Waitable(settingsNotSaved)) + "; click " + kOk;
+        // Under a limit of a byte or none the window's place cannot be kept either, and the close
+        // says why.
+        const bool tiny = c.limit <= 1;
+        if (tiny)
+            script += "; wait dialog; waittext dialog " + AsLogged(Waitable(settingsNotSaved(c.limit))) + "; click " + kOk;
         std::vector<std::string> args = {"-c", kUnderLimit, "sh", std::to_string(c.limit), TLV_DRIVEN};
         if (c.photo) args.push_back(harbour_);
         Started started(
@@ -415,16 +421,26 @@ TEST_F(FileSizeLimit, AStartPastItBeforeItsFirstPhotoNamesIt) {
             {"TLV_DRIVE=" + script, "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count())});
         ASSERT_TRUE(Until([&] { return started.Ended(); })) << started.Output();
         EXPECT_EQ(started.status(), 0) << started.Output();
-        EXPECT_NE(started.Output().find(AsLogged(c.told)), std::string::npos) << c.told << "\n" << started.Output();
-        EXPECT_NE(started.Output().find(c.terminal), std::string::npos) << c.terminal << "\n" << started.Output();
-        if (c.limit == 0) {
-            EXPECT_NE(started.Output().find(AsLogged(settingsNotSaved)), std::string::npos)
-                << settingsNotSaved << "\n" << started.Output();
+        const std::string output = started.Output();
+        EXPECT_NE(output.find(AsLogged(c.told)), std::string::npos) << c.told << "\n" << output;
+        const std::string terminal =
+            c.photo ? c.terminal
+                    : "talvane: the sample photographs could not be copied into " + dir_.File("cache/talvane") + ": " +
+                          tooLarge(c.size) + "\n";
+        EXPECT_NE(output.find(terminal), std::string::npos) << terminal << "\n" << output;
+        if (tiny) {
+            EXPECT_NE(output.find(AsLogged(settingsNotSaved(c.limit))), std::string::npos)
+                << settingsNotSaved(c.limit) << "\n" << output;
+            // The terminal names the limit and its size, as the warning over the window does.
+            const std::string notSaved = "talvane: the settings could not be saved in " + settings + ": " +
+                                         tooLarge(c.size) + ". The window's place and size are not kept for the "
+                                         "next start.\n";
+            EXPECT_NE(output.find(notSaved), std::string::npos) << notSaved << output;
             // Not even the lock file takes its few bytes.
-            EXPECT_NE(started.Output().find("lets it write files of at most 0 bytes (ulimit -f); this window takes no "
-                                            "images from later starts"),
+            EXPECT_NE(output.find("lets it write files of at most " + std::string(c.size) +
+                                  " (ulimit -f); this window takes no images from later starts"),
                       std::string::npos)
-                << started.Output();
+                << output;
         }
         if (HasFailure()) break;  // the next case would wait out its guard the same way
     }

@@ -1,12 +1,14 @@
 // Two processes of a stand-in program share one runtime folder: the first serves, a later
 // one forwards its paths and exits with 0 only when every path was taken.
 #include "platform/AppFolders.h"
+#include "platform/InstanceLock.h"
 #include "platform/InstanceServer.h"
 #include "platform/SingleInstance.h"
 #include "platform/ImageFixtures.h"
 #include "platform/ChildProcess.h"
 #include "platform/OtherVersionWindow.h"
 #include "platform/PlantedFiles.h"
+#include "platform/Sandbox.h"
 #include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -37,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -72,10 +76,12 @@ private:
 testing::Environment* const holdTheDisplay = testing::AddGlobalTestEnvironment(new HoldTheDisplay);
 
 // A probe process with its standard output on a pipe; `env` entries ("NAME=value", or
-// "NAME" alone to remove it) change the environment it inherits.
+// "NAME" alone to remove it) change the environment it inherits; `wrapper` is a command the
+// probe runs under (its arguments before the probe's).
 class Probe {
 public:
-    Probe(const std::vector<std::string>& args, const std::string& cwd = {}, const std::vector<std::string>& env = {}) {
+    Probe(const std::vector<std::string>& args, const std::string& cwd = {}, const std::vector<std::string>& env = {},
+          const std::vector<std::string>& wrapper = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -93,10 +99,12 @@ public:
                                             : ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1) != 0)
                     ::_exit(9);
             }
-            std::vector<char*> argv{const_cast<char*>(TLV_INSTANCE_PROBE)};
+            std::vector<char*> argv;
+            for (const auto& w : wrapper) argv.push_back(const_cast<char*>(w.c_str()));
+            argv.push_back(const_cast<char*>(TLV_INSTANCE_PROBE));
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execvp(argv[0], argv.data());
             ::_exit(9);
         }
         ::close(fds[1]);
@@ -496,10 +504,19 @@ std::string MountDiskPrivately(const std::string& folder, const std::string& opt
     return "";
 }
 
-// A runtime folder that takes no file, and things under the names of the file starts take
-// their turns on and of the socket: a start runs without the channel, or without serving
-// it, and says why in the program's words, the file named by its path and the cause given;
-// the toolkit says nothing of its own (its lines say neither in the program's words).
+// In a child: its files limited to `bytes` (ulimit -f), a write past the limit failing as the
+// program has it fail (its signal caught), not ending the process.
+std::string LimitFileSizes(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return std::string("cannot limit the file size: ") + std::strerror(errno);
+    return "";
+}
+
+// A runtime folder that takes no file, things under the names of the file starts take their
+// turns on and of the socket, and a file size limit too small for the lock file's few bytes: a
+// start runs without the channel, or without serving it, and says why in the program's words,
+// the file named by its path and the cause given; the toolkit says nothing of its own.
 TEST(SingleInstance, WhatKeepsTheChannelFromTheRuntimeFolderIsSaidWithTheFileAndTheCause) {
     struct Case {
         const char* name;
@@ -545,6 +562,13 @@ TEST(SingleInstance, WhatKeepsTheChannelFromTheRuntimeFolderIsSaidWithTheFileAnd
         {"a named pipe under the socket's name", false,
          [](const std::string& r) { return ::mkfifo((r + "/instance.sock").c_str(), 0600) == 0 ? "" : "no pipe"; },
          "$R/instance.sock is no socket of the program's, and is left as it is"},
+        // The lock file's id is cut short by the limit: the write that cut it sets no error.
+        {"a file size limit of one byte", false, [](const std::string&) { return LimitFileSizes(1); },
+         "could not make the lock file $R/TLV3Vuvorova-probe: the limit this program runs under lets it write files "
+         "of at most 1 byte (ulimit -f)"},
+        {"a file size limit of three bytes", false, [](const std::string&) { return LimitFileSizes(3); },
+         "could not make the lock file $R/TLV3Vuvorova-probe: the limit this program runs under lets it write files "
+         "of at most 3 bytes (ulimit -f)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -620,6 +644,30 @@ TEST(SingleInstance, StartsCheckTheLockOneAtATime) {
     EXPECT_EQ(other.Line(), "later") << "two starts were first";
     EXPECT_EQ(other.Wait(), 0);
     ::close(made);
+}
+
+// A window that only looks now and then whether the lock is free (one left alone beside a window
+// of another version) does not wait for a start that checks the lock meanwhile: it looks again
+// later. Its GUI thread is never held by such a start, however long that one takes.
+TEST(SingleInstance, ALookThatDoesNotWaitForItsTurnLeavesAStartToItsCheck) {
+    TempDir dir;
+    const std::string runtime = dir.File("run");
+    ASSERT_TRUE(platform::EnsurePrivateFolder(runtime, nullptr));
+    const int guard = ::open((runtime + "/TLV3Vuvorova-probe.starting").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(guard, 0);
+    ASSERT_EQ(::flock(guard, LOCK_EX), 0);  // a start that checks
+    const auto look = [&] {
+        return fixtures::InChild(
+            [&] {
+                std::string why;
+                const auto channel = platform::InstanceChannel::Open("TLV3Vuvorova-probe", runtime, &why, false);
+                return channel ? std::string(channel->IsFirst() ? "first" : "later") : why;
+            },
+            kWithinAMinute);
+    };
+    EXPECT_EQ(look(), "another start is checking the lock now");
+    ::close(guard);
+    EXPECT_EQ(look(), "first");
 }
 
 // The user may stop a later start's waiting whenever: a path it handed over whose answer had
@@ -820,6 +868,119 @@ TEST(SingleInstance, BesideAWindowOfAnotherVersionAStartHandsNothingOverAndLetsI
     EXPECT_EQ(platform::instance::ServesTheWire(::getpid()), false) << "a process that serves no socket";
     first.Kill9();
     EXPECT_EQ(platform::instance::ServesTheWire(first.Pid()), std::nullopt) << "a process that has ended";
+}
+
+// The file at `path` as it was then: its device and inode.
+std::pair<dev_t, ino_t> FileId(const std::string& path) {
+    struct stat st = {};
+    if (::lstat(path.c_str(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+// A start in a sandbox with process ids of its own beside a window, a start beside a window in
+// such a sandbox, and a start beside a window in another sandbox: the id in the lock file names
+// no process the start sees, or another one, and the lock that is held decides all the same. The
+// start hands its path over as any later start does; the window's lock file and socket stay, its
+// own, locked by it.
+TEST(SingleInstance, ThroughASandboxWithProcessIdsOfItsOwnTheLockThatIsHeldDecides) {
+    if (!fixtures::CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    const struct Case {
+        const char* name;
+        bool windowInside, startInside;
+    } cases[] = {
+        {"a start in a sandbox beside a window", false, true},
+        {"a start beside a window in a sandbox", true, false},
+        {"a start in a sandbox beside a window in another", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        const std::string lock = runtime + "/TLV3Vuvorova-probe", socket = platform::InstanceSocketPath(runtime);
+        const std::vector<std::string> outside;
+        Probe first({runtime}, {}, {}, c.windowInside ? fixtures::InASandbox(fixtures::UnusedPid()) : outside);
+        ASSERT_EQ(first.Line(), "first");
+        long holder = 0;
+        ASSERT_TRUE(platform::instance::LockHeld(lock, nullptr, &holder));
+        const auto lockFile = FileId(lock), socketFile = FileId(socket);
+        Probe later({runtime, "/x/y.jpg"}, {}, {}, c.startInside ? fixtures::InASandbox() : outside);
+        EXPECT_EQ(later.Line(), "reply added");
+        EXPECT_EQ(later.Wait(), 0);
+        EXPECT_EQ(first.Line(), "got /x/y.jpg");
+        long still = 0;
+        EXPECT_TRUE(platform::instance::LockHeld(lock, nullptr, &still));
+        EXPECT_EQ(still, holder) << "the lock changed hands";
+        EXPECT_EQ(FileId(lock), lockFile) << "the lock file was replaced";
+        EXPECT_EQ(FileId(socket), socketFile) << "the socket was replaced";
+    }
+}
+
+// A window of this version that is stopped greets no start; one in another sandbox than the
+// start's, whose threads the start cannot list (or lists by another id), is waited for all the
+// same, never taken for a window of another version, until the user stops waiting.
+TEST(SingleInstance, AStoppedWindowAcrossASandboxIsWaitedForNotTakenForAnotherVersion) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << kNeedsADisplay;
+    if (!fixtures::CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    for (const bool windowInside : {false, true}) {
+        SCOPED_TRACE(windowInside ? "the window in a sandbox" : "the start in a sandbox");
+        TempDir dir;
+        const std::string runtime = dir.File("run");
+        const std::string lock = runtime + "/TLV3Vuvorova-probe";
+        const std::vector<std::string> outside;
+        Probe first({runtime}, {}, {}, windowInside ? fixtures::InASandbox(fixtures::UnusedPid()) : outside);
+        ASSERT_EQ(first.Line(), "first");
+        long holder = 0;
+        ASSERT_TRUE(platform::instance::LockHeld(lock, nullptr, &holder));
+        ASSERT_EQ(::kill(pid_t(holder), SIGSTOP), 0);
+        // The start looks at the lock file twice: as it checks the lock, and once the greeting
+        // has not come in time, to tell the window's version. It has told it after that.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, lock.c_str(), IN_CLOSE_NOWRITE), 0);
+        Probe later({runtime, "--gui", "--cancel-on=" + dir.File("cancel"), "/p/q.png"}, {}, {},
+                    windowInside ? outside : fixtures::InASandbox());
+        for (int looks = 0; looks < 2;) {
+            pollfd p{watch, POLLIN, 0};
+            ASSERT_GT(::poll(&p, 1, int(tlv::test::kHangGuardMs)), 0) << "the start did not look at the lock";
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                looks += (e->mask & IN_CLOSE_NOWRITE) != 0;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        ::close(watch);
+        fixtures::WriteBytes(dir.File("cancel"), {'\n'});
+        EXPECT_EQ(later.Line().rfind("waiting for ", 0), 0u);
+        EXPECT_EQ(later.Line(), "reply lost cancelled") << "taken for a window of another version";
+        EXPECT_EQ(later.Line(), "presented no");
+        EXPECT_EQ(later.Wait(), 1);
+        ::kill(pid_t(holder), SIGCONT);
+    }
+}
+
+// In a sandbox that kept the /proc of the system round it, an id names another process there
+// than in the sandbox (its first process is /proc's first, the machine's init): what threads a
+// process of the sandbox has is not known, and it is never taken for a process without them.
+TEST(SingleInstance, WhereProcIsNotTheSandboxsOwnWhatAProcessServesIsNotKnown) {
+    if (!fixtures::CanMakePidNamespaces()) GTEST_SKIP() << "no PID namespace may be made here (not root)";
+    const std::string said = fixtures::InChild(
+        [] {
+            if (::unshare(CLONE_NEWPID) != 0) return std::string("no PID namespace: ") + std::strerror(errno);
+            const pid_t inside = ::fork();
+            if (inside == 0) {
+                const std::optional<bool> serves = platform::instance::ServesTheWire(::getpid());
+                ::_exit(!serves ? 0 : *serves ? 1 : 2);
+            }
+            int status = 0;
+            if (inside < 0 || ::waitpid(inside, &status, 0) != inside) return std::string("no process in it");
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0
+                       ? std::string()
+                       : std::string("told from what /proc says of its own process 1");
+        },
+        kWithinAMinute);
+    EXPECT_EQ(said, "");
 }
 
 TEST(SingleInstance, RepliesTravelAsText) {

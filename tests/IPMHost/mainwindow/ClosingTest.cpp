@@ -16,11 +16,19 @@
 #include "dialogs/WindowGeometry.h"
 #include "preview/FilterThreadManager.h"
 #include "preview/Navigator.h"
+#include "support/HangGuard.h"
 #include "support/NamedInText.h"
 
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 using mainwindow::Scene;
@@ -41,7 +49,21 @@ std::set<std::string> Keys(wxConfigBase& config) {
 const std::set<std::string> kGeometry = {"DialogX", "DialogY", "DialogWidth", "DialogHeight", "DisplayWidth",
                                          "DisplayHeight"};
 
+// The layouts the toolkit makes of text, counted with the bytes of text laid out: every measure
+// of a piece of text and every label's layout passes its text to Pango's entry below, which this
+// program stands in for.
+std::atomic<size_t> layouts{0}, laidOut{0};
+
 }  // namespace
+
+struct _PangoLayout;
+extern "C" void pango_layout_set_text(_PangoLayout* layout, const char* text, int length) {
+    using Entry = void (*)(_PangoLayout*, const char*, int);
+    static const Entry pango = reinterpret_cast<Entry>(::dlsym(RTLD_NEXT, "pango_layout_set_text"));
+    ++layouts;
+    laidOut += length < 0 ? std::strlen(text) : size_t(length);
+    pango(layout, text, length);
+}
 
 TEST(MainWindowClosing, CancelKeepsOnlyTheGeometry) {
     Scene scene;
@@ -295,14 +317,24 @@ TEST(MainWindowClosing, FailuresWhileTheLoadFailureMessageIsUpJoinIt) {
         const wxRect grown = d->GetScreenRect();
         EXPECT_GT(grown.height, first.height);
         EXPECT_NEAR(grown.y + grown.height / 2.0, first.y + first.height / 2.0, 1.0);
-        // Many more: the list scrolls, and the dialog stays on the screen.
+        // Many more: the list names as many as the screen shows whole, then how many more; the
+        // dialog stays on the screen.
         for (int i = 0; i < 150; ++i)
             w->ReportLoadFailure("/photos/holiday-" + std::to_string(i) + ".gif", LoadFileFormat, true);
         w->GetEventHandler()->ProcessPendingEvents();
         EXPECT_EQ(over, 0);
         EXPECT_EQ(shownMessages(), 1);
-        EXPECT_NE(flat(d).find(NamedUtf8("holiday-149.gif")), std::string::npos);
-        EXPECT_TRUE(d->GetMessageArea()->Scrolls());
+        const std::string text = flat(d);
+        EXPECT_NE(text.find(NamedUtf8("holiday-0.gif")), std::string::npos);
+        EXPECT_EQ(text.find(NamedUtf8("holiday-149.gif")), std::string::npos);
+        // a.jpg, b.gif and the holiday photos: each named ends with its isolate's end.
+        const std::string nameEnd = ".gif\xe2\x81\xa9";
+        int named = 1;
+        for (size_t at = text.find(nameEnd); at != std::string::npos; at = text.find(nameEnd, at + 1)) ++named;
+        const size_t more = text.rfind(" and ");
+        ASSERT_NE(more, std::string::npos) << text;
+        EXPECT_EQ(text.substr(more), " and " + std::to_string(152 - named) + " more files") << text;
+        EXPECT_FALSE(d->GetMessageArea()->Scrolls());
         EXPECT_TRUE(geometry::WorkArea(d).Contains(d->GetScreenRect())) << d->GetScreenRect().height;
         tlv::test::SaveScreenshot(d, "mainwindow-load-failed-joined");
     };
@@ -315,6 +347,75 @@ TEST(MainWindowClosing, FailuresWhileTheLoadFailureMessageIsUpJoinIt) {
     EXPECT_EQ(driver.Met(), 2);
     EXPECT_EQ(second,
               "The file " + NamedUtf8("c.png") + " could not be opened because it contains transparency information.");
+}
+
+// A thousand photos whose names run to thousands of letters (paths that do not exist) fail one
+// after another while the message is up. Each joins it at the same cost, however many came
+// before: the toolkit lays out no more text for the thousandth than for the ones that filled the
+// list. The message names as many as the screen shows whole, each name shortened in its middle
+// to a line, then how many more; the photo handed over again is named once.
+TEST(MainWindowClosing, AThousandLongNamesEachJoinTheMessageAtTheSameCost) {
+    Scene scene;
+    scene.Show();
+    IPMHostDialog* w = scene.Window();
+    const size_t before = layouts;
+    w->GetTextExtent("a measure");
+    ASSERT_GT(layouts, before) << "the toolkit's layouts are not counted here";
+    const auto path = [](int i) {
+        return "/gone/" + std::to_string(i) + "-" + std::string(3000, char('a' + i % 26)) + "-" + std::to_string(i) +
+               ".jpg";
+    };
+    // The layouts each failure took, and the text they laid out.
+    std::vector<std::pair<size_t, size_t>> cost;
+    std::string text;
+    bool scrolls = true, inside = false;
+    hosttest::ModalDriver driver({[&](MessageDialog* d) {
+        // A message whose cost grows with its list would take hours: it fails within the guard.
+        const auto guard = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+        for (int i = 1; i < 1000 && std::chrono::steady_clock::now() < guard; ++i) {
+            const size_t start = layouts, bytes = laidOut;
+            w->ReportLoadFailure(path(i), LoadAccess, true);
+            w->GetEventHandler()->ProcessPendingEvents();
+            cost.emplace_back(layouts - start, laidOut - bytes);
+        }
+        w->ReportLoadFailure(path(0), LoadAccess, true);
+        w->GetEventHandler()->ProcessPendingEvents();
+        text = d->GetMessage()->GetLabel().utf8_string();
+        scrolls = d->GetMessageArea()->Scrolls();
+        inside = geometry::WorkArea(d).Contains(d->GetScreenRect());
+        tlv::test::SaveScreenshot(d, "mainwindow-load-failed-thousand");
+    }});
+    w->ReportLoadFailure(path(0), LoadAccess, true);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return driver.Met() >= 1 && !w->GetLoadFailureMessage(); }));
+    ASSERT_EQ(cost.size(), 999u) << "the failures took longer than the guard";
+    // Failures 200 to 299 and the last hundred: the list is full by the 200th on any screen, and
+    // the count at its end has three digits in both.
+    const auto most = [&](size_t from, size_t to) {
+        std::pair<size_t, size_t> m{0, 0};
+        for (size_t i = from; i < to; ++i) m = {std::max(m.first, cost[i].first), std::max(m.second, cost[i].second)};
+        return m;
+    };
+    const auto [middle, middleBytes] = most(199, 299);
+    const auto [last, lastBytes] = most(899, 999);
+    EXPECT_LE(last, middle) << "layouts for each of the 200th to the 300th: " << middle << ", of the last: " << last;
+    EXPECT_LE(lastBytes, middleBytes) << "bytes for each of the 200th to the 300th: " << middleBytes
+                                      << ", of the last: " << lastBytes;
+    EXPECT_GT(middle, 0u);
+    // Each name it names keeps its beginning and its end, shortened between them.
+    int named = 0;
+    for (size_t at = text.find(".jpg\xe2\x81\xa9:"); at != std::string::npos; at = text.find(".jpg\xe2\x81\xa9:", at + 1))
+        ++named;
+    EXPECT_GT(named, 1);
+    EXPECT_EQ(text.find(std::string(100, 'b')), std::string::npos) << "a name was not shortened";
+    const size_t begins = text.find("\xe2\x81\xa8" "1-bbb"), ends = text.find("bbb-1.jpg\xe2\x81\xa9");
+    ASSERT_TRUE(begins != std::string::npos && ends != std::string::npos && begins < ends) << text.substr(0, 400);
+    EXPECT_NE(text.substr(begins, ends - begins).find("\xe2\x80\xa6"), std::string::npos) << text.substr(0, 400);
+    std::string flat = text;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    const std::string end = " and " + std::to_string(1000 - named) + " more files";
+    EXPECT_EQ(flat.substr(flat.size() - std::min(flat.size(), end.size())), end) << "the photo handed over twice counted twice";
+    EXPECT_FALSE(scrolls);
+    EXPECT_TRUE(inside);
 }
 
 // A failure that comes while another of the window's dialogs is up (a question, a note) waits
