@@ -25,5 +25,7 @@ int CursorBlinkTimeoutS();
 // gtk-double-click-time (ms): the longest gap between the two presses of a double click.
 // Default: 400 ms.
 int DoubleClickTimeMs();
+// gtk-double-click-distance (pixels): how far apart its presses may be. Default: 5.
+int DoubleClickDistance();
 
 }  // namespace DesktopSettings

@@ -481,6 +481,12 @@ void Slider::OnMouse(wxMouseEvent& event) {
             if (!m_editing) StartEditing(true);
             return;
         }
+        if (part == kPartField && !m_pressedLeft && ShowsFieldFrame()) {
+            // A right click gives the field the keyboard, its value selected as a click does;
+            // the field's menu follows.
+            if (!m_editing) StartEditing(true);
+            return;
+        }
         // A field that has the keyboard keeps it, and what was pressed in it, while the mouse
         // works its own slider: the value shows there selected, as it moves.
         ShowValueText(EditTextCore::OwnerChange::kOwnMouse);
@@ -585,7 +591,8 @@ void Slider::OnChar(wxKeyEvent& event) {
     }
     // While the field edits, the caret has these, also at an end of the text.
     if (m_editing && (code == WXK_LEFT || code == WXK_RIGHT || code == WXK_HOME || code == WXK_END)) return;
-    const std::optional<long long> target = IsActive() ? m_model.KeyTarget(code, event.ShiftDown()) : std::nullopt;
+    const std::optional<long long> target =
+        IsActive() ? m_model.KeyTarget(code, event.ShiftDown(), event.ControlDown()) : std::nullopt;
     if (!target) {
         event.Skip();
         return;

@@ -46,6 +46,7 @@ TEST(DesktopSettings, EachFollowsTheToolkitsLiveValue) {
         {"gtk-cursor-blink-time", [] { return DesktopSettings::CursorBlinkTimeMs(); }, 700, 2500},
         {"gtk-cursor-blink-timeout", [] { return DesktopSettings::CursorBlinkTimeoutS(); }, 3, 30},
         {"gtk-double-click-time", [] { return DesktopSettings::DoubleClickTimeMs(); }, 250, 1000},
+        {"gtk-double-click-distance", [] { return DesktopSettings::DoubleClickDistance(); }, 2, 12},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
