@@ -133,6 +133,7 @@ void EditText::OnSetFocus(bool selectAll) {
 }
 
 void EditText::OnKillFocus() {
+    if (m_menuOpen) return;
     m_core.OnKillFocus();
     m_blink.Stop();
     m_caretShown = true;
@@ -304,7 +305,9 @@ void EditText::ShowMenu(const wxPoint& point) {
         menu.Enable(id, m_core.CanDo(item.action, clipboardText));
     }
     m_timer.Stop();
+    m_menuOpen = true;
     const int chosen = m_owner->GetPopupMenuSelectionFromUser(menu, point);
+    m_menuOpen = false;
     if (chosen == wxID_NONE || !m_core.IsFocused()) return;
     m_core.Do(static_cast<Action>(chosen - wxID_HIGHEST - 1));
     RestartBlink();

@@ -49,6 +49,9 @@ public:
     // The field's menu (Cut, Copy, Paste, Delete, Select All) at `point` (owner
     // coordinates), as a right click, the Menu key or Shift+F10 opens GTK's entry's.
     void ShowMenu(const wxPoint& point);
+    // While the menu is open the window may lose the keyboard to it (the menu takes every
+    // key); the field, and its owner, keep what they had meanwhile.
+    bool IsMenuOpen() const { return m_menuOpen; }
     // Whether the caret shows now (it blinks as the desktop says) and whether it blinks.
     bool IsCaretShown() const { return m_caretShown; }
     bool IsBlinking() const { return m_blink.IsRunning(); }
@@ -115,6 +118,7 @@ private:
     bool m_userSelected = false;  // the gesture selected something of the user's choosing
     long m_doubleClickTime = -1;  // the last double click's time, for a third press
     wxPoint m_doubleClickAt;
+    bool m_menuOpen = false;
     wxTimer m_blink;
     bool m_caretShown = true;
     int m_blinkedMs = 0;  // how long the caret has blinked since the user last did something

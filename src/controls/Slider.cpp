@@ -420,6 +420,7 @@ void Slider::EditFromKeyboard() {
 
 void Slider::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
+    if (m_field && m_field->IsMenuOpen()) return;  // the field's own menu has the keys
     if (!ShowsFieldFrame()) Refresh(false);
     else RefreshRect(m_parts.field, false);
     if (m_editing) StopEditing();

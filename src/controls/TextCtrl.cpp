@@ -13,7 +13,8 @@
 wxIMPLEMENT_DYNAMIC_CLASS(TextCtrl, wxControl);
 
 namespace {
-constexpr int kEdgeNavigation = 0x08;
+// Tab and Shift+Tab move the keyboard on from the field, as from GTK's entry.
+constexpr int kNavigation = controls::EditTextCore::kEdgeNavigation | controls::EditTextCore::kTabNavigates;
 }
 
 TextCtrl::TextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, int maxLength, const wxPoint& pos,
@@ -40,7 +41,7 @@ bool TextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& value, in
     // The engine reports under the control's own id, so its text events reach the parent.
     // The engine measures and draws in the controls' font; the widget never draws text.
     m_engine = new EditText(this, GetId(), value, maxLength, m_textRect, controls::ControlFont(),
-                            static_cast<int>(flags) | kEdgeNavigation);
+                            static_cast<int>(flags) | kNavigation);
     SetColourScheme(0);
     PushEventHandler(m_engine);
     Bind(wxEVT_PAINT, &TextCtrl::OnPaint, this);
