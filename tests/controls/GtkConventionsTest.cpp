@@ -419,23 +419,29 @@ TEST(GtkConventions, TheFieldsMenu) {
 // Only what the user selects becomes the primary selection: the click that gives a value
 // field the keyboard selects its value for typing, and takes nothing from other programs.
 TEST(GtkConventions, ThePrimarySelectionTakesOnlyWhatTheUserSelects) {
-    ValueFields v;
-    ASSERT_TRUE(v.shown);
-    SCOPED_TRACE("entry.primary-selection");
-    const EditText* field = v.second->GetValueField();
-    ASSERT_TRUE(v.d.Pointer(v.second, CharAt(field, 1)));
-    ASSERT_TRUE(v.d.Send("click 1"));
-    EXPECT_TRUE(v.second->IsEditing());
-    EXPECT_EQ(Selection(field), "0-2") << "the value selected for typing";
-    EXPECT_EQ(ctltest::TextOn(true), "elsewhere");
-    // entry.drag: in a value field, from where the press was.
-    SCOPED_TRACE("entry.drag");
-    ASSERT_TRUE(v.second->HasFocus());
-    v.first->SetFocusFromKbd();
-    ASSERT_TRUE(PumpUntil([&] { return !v.second->IsEditing(); }));
-    ASSERT_TRUE(v.d.Drag(v.second, Boundary(field, 0), Boundary(field, 1)));
-    EXPECT_EQ(Selection(field), "0-1");
-    EXPECT_EQ(ctltest::TextOn(true), "5");
+    {
+        SCOPED_TRACE("entry.primary-selection");
+        ValueFields v;
+        ASSERT_TRUE(v.shown);
+        const EditText* field = v.second->GetValueField();
+        ASSERT_TRUE(v.d.Pointer(v.second, CharAt(field, 1)));
+        ASSERT_TRUE(v.d.Send("click 1"));
+        EXPECT_TRUE(v.second->IsEditing());
+        EXPECT_EQ(Selection(field), "0-2") << "the value selected for typing";
+        EXPECT_EQ(ctltest::TextOn(true), "elsewhere");
+    }
+    {
+        // In a value field without the keyboard, from where the press was (not from the
+        // start of the value the press selected).
+        SCOPED_TRACE("entry.drag");
+        ValueFields v;
+        ASSERT_TRUE(v.shown);
+        const EditText* field = v.second->GetValueField();
+        ASSERT_TRUE(v.d.Drag(v.second, Boundary(field, 2), Boundary(field, 1)));
+        EXPECT_TRUE(v.second->IsEditing());
+        EXPECT_EQ(Selection(field), "1-2");
+        EXPECT_EQ(ctltest::TextOn(true), "0");
+    }
 }
 
 // GtkSpinButton's keys, and the slider's, in a value field; GtkScale's on a slider without one.
