@@ -3,6 +3,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -306,7 +307,10 @@ void EditText::ShowMenu(const wxPoint& point) {
     }
     m_timer.Stop();
     m_menuOpen = true;
+    const wxWeakRef<wxWindow> owner(m_owner);
     const int chosen = m_owner->GetPopupMenuSelectionFromUser(menu, point);
+    // The field goes with its window, should that close while the menu was open.
+    if (!owner) return;
     m_menuOpen = false;
     if (chosen == wxID_NONE || !m_core.IsFocused()) return;
     m_core.Do(static_cast<Action>(chosen - wxID_HIGHEST - 1));
@@ -382,7 +386,9 @@ void EditText::OnMouse(wxMouseEvent& event) {
             m_core.UpdateScroll();
             RefreshText();
         }
-        m_userSelected = m_core.HasSelection();
+        // A press that only gave the field the keyboard, its value selected, and a hand's
+        // tremble after it select nothing of the user's.
+        m_userSelected = (m_gesture != Gesture::kCaret || m_moved) && m_core.HasSelection();
         return;
     }
     if (event.LeftUp() && m_dragging) {
