@@ -3,6 +3,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
+#include <wx/module.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -39,6 +40,24 @@ public:
     PrimaryChoice(const PrimaryChoice&) = delete;
     PrimaryChoice& operator=(const PrimaryChoice&) = delete;
 };
+// What a field offers as the primary selection stays with the toolkit's clipboard until
+// another program takes the selection; at its end the toolkit frees only the clipboard's own
+// data. The program lets go of the primary selection as it ends, which frees that too.
+class PrimarySelectionRelease : public wxModule {
+public:
+    PrimarySelectionRelease() { AddDependency("wxClipboardModule"); }
+    bool OnInit() override { return true; }
+    void OnExit() override {
+        if (!wxTheClipboard) return;
+        PrimaryChoice choice(EditTextCore::Clipboard::kPrimary);
+        wxTheClipboard->Clear();
+    }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(PrimarySelectionRelease);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(PrimarySelectionRelease, wxModule);
+
 bool ClipboardHasText() {
     PrimaryChoice choice(EditTextCore::Clipboard::kClipboard);
     wxClipboardLocker lock;

@@ -25,7 +25,7 @@ TEST_F(Desk, CtrlASelectsTheTextOfTheFieldThatHasTheKeyboard) {
     Type("90");
     ASSERT_TRUE(Reached("typed")) << "the digits replaced the value";
     Keys("Return Escape");
-    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_EQ(Ended(), 0) << Log() << "\noutput:\n" << kb::ReadText(File("output.txt"));
 }
 
 // The naming dialog's field: an arrow at an end of the name stays in the field, so what is
@@ -71,7 +71,7 @@ TEST_F(Desk, TheNamingFieldKeepsTheKeyboardAndReturnAndEscapeAnswerTheDialog) {
         Keys("Escape");
         ASSERT_TRUE(Reached("third-answered"));
     }
-    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_EQ(Ended(), 0) << Log() << "\noutput:\n" << kb::ReadText(File("output.txt"));
     const std::string slots = kb::ReadText(File("data/talvane/quicksave/BWConversion.qss"));
     EXPECT_NE(slots.find("__SLOTNAME1=ywarm fullx\n"), std::string::npos)
         << "what was typed after each arrow joined the name\n" << slots;
