@@ -1,5 +1,6 @@
 #include "controls/EditText.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
@@ -48,7 +49,8 @@ public:
     PrimarySelectionRelease() { AddDependency("wxClipboardModule"); }
     bool OnInit() override { return true; }
     void OnExit() override {
-        if (!wxTheClipboard) return;
+        // A program without windows has no display, and no selection to let go of.
+        if (!wxTheApp || !wxTheApp->IsGUI()) return;
         PrimaryChoice choice(EditTextCore::Clipboard::kPrimary);
         wxTheClipboard->Clear();
     }

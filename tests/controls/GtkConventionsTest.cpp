@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -193,7 +194,7 @@ struct FieldKeys {
 // items, "label:on" or "label:off" each, a separator as "-".
 std::vector<std::string> WorkTheMenu(Desk& d, wxWindow* owner, const std::string& open, const std::string& answer) {
     std::vector<std::string> items;
-    std::atomic<bool> opened{false};
+    std::atomic<bool> opened{false}, closed{false};
     std::thread keys;
     const auto onOpen = [&](wxMenuEvent& e) {
         e.Skip();
@@ -205,11 +206,19 @@ std::vector<std::string> WorkTheMenu(Desk& d, wxWindow* owner, const std::string
         opened = true;
         // The menu holds the keyboard from before it shows; its keys go out from beside the
         // toolkit, which waits in the menu until they come.
-        keys = std::thread([answer] { Xdotool("key --delay 20 " + answer); });
+        // A menu the keys left open would hold the test in it: the guard closes it.
+        keys = std::thread([answer, &closed] {
+            Xdotool("key --delay 20 " + answer);
+            const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
+            while (!closed && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!closed) Xdotool("key Escape");
+        });
     };
     owner->Bind(wxEVT_MENU_OPEN, onOpen);
     EXPECT_TRUE(Xdotool(open));
     EXPECT_TRUE(PumpUntil([&] { return opened.load(); })) << "the menu opened";
+    closed = true;
     if (keys.joinable()) keys.join();
     EXPECT_TRUE(d.Sync());
     owner->Unbind(wxEVT_MENU_OPEN, onOpen);
