@@ -1,11 +1,12 @@
 #include "controls/EditText.h"
 
-#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/module.h>
 #include <wx/weakref.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,8 +50,11 @@ public:
     PrimarySelectionRelease() { AddDependency("wxClipboardModule"); }
     bool OnInit() override { return true; }
     void OnExit() override {
-        // A program without windows has no display, and no selection to let go of.
-        if (!wxTheApp || !wxTheApp->IsGUI()) return;
+        // A program without windows has no display, and no selection to let go of (the
+        // toolkit is looked up at run time, as the desktop's settings are: no GTK header).
+        using Getter = void* (*)();
+        const auto display = reinterpret_cast<Getter>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+        if (display == nullptr || display() == nullptr) return;
         PrimaryChoice choice(EditTextCore::Clipboard::kPrimary);
         wxTheClipboard->Clear();
     }
