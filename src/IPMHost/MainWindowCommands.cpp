@@ -61,6 +61,10 @@ bool IsStepKey(const KeyPress& k) {
     return !k.ctrl && !k.alt && (code == WXK_UP || code == WXK_DOWN || code == WXK_PAGEUP || code == WXK_PAGEDOWN);
 }
 
+bool IsSelectAllKey(const KeyPress& k) {
+    return k.ctrl && !k.alt && !k.shift && (k.keyCode == 'A' || k.keyCode == 'a' || k.keyCode == '/');
+}
+
 }  // namespace
 
 std::span<const MainCommandEntry> MainCommandTable() { return kCommands; }
@@ -87,6 +91,9 @@ KeyAction DecideKey(const KeyPress& k) {
         if (IsZoomOutKey(code)) return KeyAction::ZoomOut;
     }
     if (field && IsTypingKey(k)) return KeyAction::ToFocus;
+    // Ctrl+A (and Ctrl+/) select a field's text while it has the keyboard, as in GTK's
+    // entry; the window's Ctrl+A, all control points, acts where no field has it.
+    if (field && IsSelectAllKey(k)) return KeyAction::ToFocus;
     // A number typed or a step where no field has the keyboard is meant for a value: the
     // control that has it may use it ("0" or Up on a slider), else the value field takes it.
     if (IsNumberKey(k) || (IsStepKey(k) && !field && k.focus != KeyFocus::ComboBox))

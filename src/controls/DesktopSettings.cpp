@@ -57,5 +57,6 @@ bool CursorBlinks() { return BoolSetting("gtk-cursor-blink", true); }
 int CursorBlinkTimeMs() { return IntSetting("gtk-cursor-blink-time", 1200); }
 int CursorBlinkTimeoutS() { return IntSetting("gtk-cursor-blink-timeout", 10); }
 int DoubleClickTimeMs() { return IntSetting("gtk-double-click-time", 400); }
+int DoubleClickDistance() { return IntSetting("gtk-double-click-distance", 5); }
 
 }  // namespace DesktopSettings

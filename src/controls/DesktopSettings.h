@@ -25,6 +25,8 @@ int CursorBlinkTimeoutS();
 // gtk-double-click-time (ms): the longest gap between the two presses of a double click.
 // Default: 400 ms.
 int DoubleClickTimeMs();
+// gtk-double-click-distance (pixels): how far apart its presses may be. Default: 5.
+int DoubleClickDistance();
 
 // The resolution GTK draws its own text at, in dots per inch of a logical pixel: gtk-xft-dpi (the
 // desktop's text size, Xft.dpi) times GDK_DPI_SCALE. 96 before the toolkit has a display.

@@ -42,8 +42,19 @@ public:
     int WriteChar(wxUniChar c) { return m_core.WriteChar(c); }
 
     // A middle click at `point` (owner coordinates) in a field that has the keyboard: the
-    // primary selection goes in there, as a paste.
+    // primary selection goes in there, as a paste, unless the desktop turned that off
+    // (gtk-enable-primary-paste).
     bool PastePrimaryAt(const wxPoint& point);
+
+    // The field's menu (Cut, Copy, Paste, Delete, Select All) at `point` (owner
+    // coordinates), as a right click, the Menu key or Shift+F10 opens GTK's entry's.
+    void ShowMenu(const wxPoint& point);
+    // While the menu is open the window may lose the keyboard to it (the menu takes every
+    // key); the field, and its owner, keep what they had meanwhile.
+    bool IsMenuOpen() const { return m_menuOpen; }
+    // Whether the caret shows now (it blinks as the desktop says) and whether it blinks.
+    bool IsCaretShown() const { return m_caretShown; }
+    bool IsBlinking() const { return m_blink.IsRunning(); }
 
     void OnSetFocus(bool selectAll);
     void OnKillFocus();
@@ -75,7 +86,16 @@ private:
     void OnKey(wxKeyEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnBlink(wxTimerEvent& event);
+    // The user did something in the field: the caret shows, and blinks again a whole cycle
+    // later, as GTK's does.
+    void RestartBlink();
+    // The third press of a triple click: within the double-click time and distance of the
+    // double click before it (the toolkit reports no triple clicks).
+    bool IsThirdPress(const wxMouseEvent& event) const;
+    void EndDrag();
     void SendTextUpdated();
     void Navigate(bool forward, controls::EditTextCore::NavigateOrigin origin);
 
@@ -88,6 +108,20 @@ private:
     wxTimer m_timer;
     bool m_dragging = false;
     int m_step = 0;
+    // What the press that began a drag does: put the caret (and select from it as the
+    // pointer moves), extend the selection (Shift), select by words (a double click) or the
+    // whole line (a triple click).
+    enum class Gesture { kCaret, kExtend, kWords, kLine };
+    Gesture m_gesture = Gesture::kCaret;
+    int m_pressIndex = 0;
+    bool m_moved = false;         // the pointer left the pressed character: a selection is made
+    bool m_userSelected = false;  // the gesture selected something of the user's choosing
+    long m_doubleClickTime = -1;  // the last double click's time, for a third press
+    wxPoint m_doubleClickAt;
+    bool m_menuOpen = false;
+    wxTimer m_blink;
+    bool m_caretShown = true;
+    int m_blinkedMs = 0;  // how long the caret has blinked since the user last did something
     // Placeholders until the owner sets its own.
     wxColour m_text = *wxRED, m_focusedText = *wxWHITE, m_background = *wxGREEN, m_selection = *wxWHITE,
              m_caret = *wxBLUE;

@@ -334,26 +334,84 @@ bool EditTextCore::IsWordDelimiter(wxUniChar c) {
            (v >= 0xFF01 && v <= 0xFF0F) || wxIsspace(static_cast<wxChar>(v)) || wxIspunct(static_cast<wxChar>(v));
 }
 
-void EditTextCore::WordLeft() {
-    int c = m_caret;
-    if (c > 0 && c < static_cast<int>(m_text.length()) && IsWordDelimiter(m_text[c]) &&
-        IsWordDelimiter(m_text[c - 1])) {
-        while (c > 0 && IsWordDelimiter(m_text[c - 1])) --c;
-    } else {
-        while (c > 0 && !IsWordDelimiter(m_text[c - 1])) --c;
-    }
-    m_caret = c;
+int EditTextCore::WordStartBefore(int from) const {
+    int c = from;
+    while (c > 0 && IsWordDelimiter(m_text[c - 1])) --c;
+    while (c > 0 && !IsWordDelimiter(m_text[c - 1])) --c;
+    return c;
 }
 
-void EditTextCore::WordRight() {
+int EditTextCore::WordEndAfter(int from) const {
     const int n = static_cast<int>(m_text.length());
-    int c = m_caret;
-    if (c < n && c > 0 && IsWordDelimiter(m_text[c - 1]) && IsWordDelimiter(m_text[c])) {
-        while (c < n && IsWordDelimiter(m_text[c])) ++c;
-    } else {
-        while (c < n && !IsWordDelimiter(m_text[c])) ++c;
+    int c = from;
+    while (c < n && IsWordDelimiter(m_text[c])) ++c;
+    while (c < n && !IsWordDelimiter(m_text[c])) ++c;
+    return c;
+}
+
+void EditTextCore::SelectWordAt(int index) {
+    const int n = static_cast<int>(m_text.length());
+    index = std::clamp(index, 0, n);
+    const auto word = [&](int i) { return i >= 0 && i < n && !IsWordDelimiter(m_text[i]); };
+    // The run the boundary touches: a word on either side of it, else the blanks around it.
+    const bool inWord = word(index) || word(index - 1);
+    const auto same = [&](int i) { return i >= 0 && i < n && word(i) == inWord; };
+    int from = index, to = index;
+    while (same(from - 1)) --from;
+    while (same(to)) ++to;
+    m_wordFrom = from;
+    m_wordTo = to;
+    m_anchor = from;
+    m_caret = to;
+    NormalizeSelection();
+}
+
+void EditTextCore::DragWordsTo(int index) {
+    if (m_wordFrom < 0) {
+        DragTo(index);
+        return;
     }
-    m_caret = c;
+    const int from = m_wordFrom, to = m_wordTo;
+    SelectWordAt(index);
+    const int wordFrom = m_anchor == -1 ? m_caret : m_selStart, wordTo = m_anchor == -1 ? m_caret : m_selEnd;
+    m_wordFrom = from;
+    m_wordTo = to;
+    if (wordFrom < from) {
+        m_anchor = to;
+        m_caret = wordFrom;
+    } else {
+        m_anchor = from;
+        m_caret = std::max(wordTo, to);
+    }
+    NormalizeSelection();
+}
+
+EditTextCore::SelectKey EditTextCore::SelectKeyOf(const EditKey& key) {
+    if (!key.ctrl || key.alt) return SelectKey::kNone;
+    // The key-down's code, or the character of the chord (Ctrl+A types 1, Ctrl+\ 28, Ctrl+/ 31).
+    const auto is = [&](int printable, int control) {
+        return key.code == printable || (key.isChar && key.code == control);
+    };
+    const bool a = is('A', 1) || key.code == 'a';
+    if (a) return key.shift ? SelectKey::kNothing : SelectKey::kAll;
+    if (key.shift) return SelectKey::kNone;
+    if (is('/', 31)) return SelectKey::kAll;
+    if (is('\\', 28)) return SelectKey::kNothing;
+    return SelectKey::kNone;
+}
+
+bool EditTextCore::DeleteWord(bool forward) {
+    if (HasSelection()) {
+        DeleteSelection();
+        return true;
+    }
+    const int from = forward ? m_caret : WordStartBefore(m_caret);
+    const int to = forward ? WordEndAfter(m_caret) : m_caret;
+    if (from == to) return false;
+    m_text.erase(from, to - from);
+    m_caret = from;
+    SendTextUpdated();
+    return true;
 }
 
 bool EditTextCore::MoveKey(const EditKey& key) {
@@ -372,12 +430,11 @@ bool EditTextCore::MoveKey(const EditKey& key) {
             ClearSelection();
         } else if (m_caret > 0) {
             startShift();
-            --m_caret;
-            if (key.ctrl) WordLeft();
+            m_caret = key.ctrl ? WordStartBefore(m_caret) : m_caret - 1;
             endShift();
-        } else {
-            Navigate(false, kFromKey);
         }
+        // At the start the key stays in the field, as in GTK's entry: a letter typed next
+        // must not go to whatever control is beside it.
         return true;
     case WXK_RIGHT:
         if (!key.shift && sel) {
@@ -385,11 +442,8 @@ bool EditTextCore::MoveKey(const EditKey& key) {
             ClearSelection();
         } else if (m_caret < n) {
             startShift();
-            ++m_caret;
-            if (key.ctrl) WordRight();
+            m_caret = key.ctrl ? WordEndAfter(m_caret) : m_caret + 1;
             endShift();
-        } else {
-            Navigate(true, kFromKey);
         }
         return true;
     case WXK_HOME:
@@ -441,7 +495,10 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
     key.code = MainKeyCode(key.code);  // the keypad's arrows and page keys as the main ones
     // Also a key that changes nothing here (End at the end, Up at the top, the keypad's
     // Begin): Return after it must not run the window's default.
-    if (KeysTheField(key)) m_keyed = true;
+    const SelectKey selectKey = SelectKeyOf(key);
+    // Ctrl+A is the field's while it has the keyboard, also where the window has a shortcut
+    // for it: a typed value must not turn into another.
+    if (KeysTheField(key) || selectKey != SelectKey::kNone) m_keyed = true;
     const ClipboardKey clipboardKey = (m_style & kNoClipboard) ? ClipboardKey::kNone : ClipboardKeyOf(key);
     bool handled = false;
     bool decided = false;
@@ -450,7 +507,14 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
         decided = true;
     };
 
-    if (clipboardKey == ClipboardKey::kPaste) {
+    if (selectKey == SelectKey::kAll) {
+        SelectAll();
+        OfferSelection();
+        result(true);
+    } else if (selectKey == SelectKey::kNothing) {
+        ClearSelection();
+        result(true);
+    } else if (clipboardKey == ClipboardKey::kPaste) {
         wxString text;
         if (m_hooks.paste && m_hooks.paste(Clipboard::kClipboard, &text)) Paste(text);
         result(true);
@@ -486,6 +550,9 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
             SelectAll();
         }
         result(keyed);
+    } else if ((key.code == WXK_DELETE || key.code == WXK_NUMPAD_DELETE || key.code == WXK_BACK) && key.ctrl &&
+               !key.alt && !key.shift) {
+        result(DeleteWord(key.code != WXK_BACK));
     } else if (key.code == WXK_DELETE || key.code == WXK_NUMPAD_DELETE) {
         if (HasSelection()) {
             DeleteSelection();
@@ -551,6 +618,34 @@ bool EditTextCore::OnKey(const EditKey& pressed) {
         UpdateScroll();
     }
     return handled;
+}
+
+bool EditTextCore::CanDo(MenuAction action, bool clipboardHasText) const {
+    const bool clipboard = !(m_style & kNoClipboard);
+    switch (action) {
+    case MenuAction::kCut: return clipboard && HasSelection();
+    case MenuAction::kCopy: return clipboard && HasSelection();
+    case MenuAction::kPaste: return clipboard && clipboardHasText;
+    case MenuAction::kDelete: return HasSelection();
+    case MenuAction::kSelectAll: return !m_text.empty();
+    }
+    return false;
+}
+
+void EditTextCore::Do(MenuAction action) {
+    EditKey key;
+    key.ctrl = true;
+    switch (action) {
+    case MenuAction::kCut: key.code = 'X'; break;
+    case MenuAction::kCopy: key.code = 'C'; break;
+    case MenuAction::kPaste: key.code = 'V'; break;
+    case MenuAction::kSelectAll: key.code = 'A'; break;
+    case MenuAction::kDelete:
+        if (HasSelection()) DeleteSelection();
+        UpdateScroll();
+        return;
+    }
+    OnKey(key);
 }
 
 void EditTextCore::DragTo(int index) {

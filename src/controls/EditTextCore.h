@@ -101,6 +101,12 @@ public:
     wxString GetSelectedText() const;
     void SelectAll();
     void ClearSelection() { m_anchor = m_selStart = m_selEnd = -1; }
+    // The word around character boundary `index` (a run of blanks and punctuation when the
+    // boundary has none beside it), as a double click selects it.
+    void SelectWordAt(int index);
+    // During a drag begun with a double click: the selection grows by whole words, keeping
+    // the word the drag began on.
+    void DragWordsTo(int index);
     bool IsInsertMode() const { return m_insert; }
     void SetInsertMode(bool insert) { m_insert = insert; }
 
@@ -143,6 +149,13 @@ public:
     // --- keys: true when consumed, false when the event passes on to the owner ---
     bool OnKey(const EditKey& key);
 
+    // --- the field's menu ---
+    enum class MenuAction { kCut, kCopy, kPaste, kDelete, kSelectAll };
+    // Whether the action has anything to act on (Paste: whether `clipboardHasText`).
+    bool CanDo(MenuAction action, bool clipboardHasText) const;
+    // Does it as its keys would; a selection it makes is the user's (the primary selection).
+    void Do(MenuAction action);
+
     // --- drag selection ---
     // Caret follows a drag to character `index`.
     void DragTo(int index);
@@ -173,8 +186,16 @@ private:
     int CaretX() const;
     int CaretCharWidth() const;
     static bool IsWordDelimiter(wxUniChar c);
-    void WordLeft();
-    void WordRight();
+    // GTK's word moves: back to the start of the word before `from`, on to the end of the
+    // word after it, each over the blanks and punctuation on the way.
+    int WordStartBefore(int from) const;
+    int WordEndAfter(int from) const;
+    // Ctrl+A and Ctrl+/ select all; Ctrl+Shift+A and Ctrl+\ select nothing.
+    enum class SelectKey { kNone, kAll, kNothing };
+    static SelectKey SelectKeyOf(const EditKey& key);
+    // Ctrl+Delete and Ctrl+Backspace: to the end of the word after the caret, or from the
+    // start of the word before it. False when there is nothing to delete.
+    bool DeleteWord(bool forward);
     bool MoveKey(const EditKey& key);
 
     const TextMetrics* m_metrics;
@@ -191,6 +212,7 @@ private:
     bool m_focused = false;
     bool m_keyed = false;
     wxString m_arrival;  // the text when the field took the keyboard; Escape puts it back
+    int m_wordFrom = -1, m_wordTo = -1;  // the word a double click selected, for its drag
 };
 
 }  // namespace controls

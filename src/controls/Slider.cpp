@@ -456,6 +456,7 @@ void Slider::EditFromKeyboard() {
 
 void Slider::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
+    if (m_field && m_field->IsMenuOpen()) return;  // the field's own menu has the keys
     if (!ShowsFieldFrame()) Refresh(false);
     else RefreshRect(m_parts.field, false);
     if (m_editing) StopEditing();
@@ -514,6 +515,12 @@ void Slider::OnMouse(wxMouseEvent& event) {
         if (part == kPartNone) return;
         if (part == kPartField && HasCapture()) {
             // The field took the capture for a press on its text.
+            if (!m_editing) StartEditing(true);
+            return;
+        }
+        if (part == kPartField && !m_pressedLeft && ShowsFieldFrame()) {
+            // A right click gives the field the keyboard, its value selected as a click does;
+            // the field's menu follows.
             if (!m_editing) StartEditing(true);
             return;
         }
@@ -621,7 +628,8 @@ void Slider::OnChar(wxKeyEvent& event) {
     }
     // While the field edits, the caret has these, also at an end of the text.
     if (m_editing && (code == WXK_LEFT || code == WXK_RIGHT || code == WXK_HOME || code == WXK_END)) return;
-    const std::optional<long long> target = IsActive() ? m_model.KeyTarget(code, event.ShiftDown()) : std::nullopt;
+    const std::optional<long long> target =
+        IsActive() ? m_model.KeyTarget(code, event.ShiftDown(), event.ControlDown()) : std::nullopt;
     if (!target) {
         event.Skip();
         return;

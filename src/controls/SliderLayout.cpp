@@ -87,16 +87,17 @@ int SliderValueModel::ThumbValue(bool enabled) const {
     return v;
 }
 
-std::optional<long long> SliderValueModel::KeyTarget(int keyCode, bool shift) const {
-    const long long v = m_value, step = shift ? 10 : 1;
+std::optional<long long> SliderValueModel::KeyTarget(int keyCode, bool shift, bool ctrl) const {
+    const long long v = m_value;
     const long long page = (static_cast<long long>(m_max) - m_min) / 10;
+    const long long step = ctrl ? page : shift ? 10 : 1;
     switch (controls::MainKeyCode(keyCode)) {
     case WXK_LEFT:
     case WXK_DOWN: return v - step;
     case WXK_UP:
     case WXK_RIGHT: return v + step;
-    case WXK_PAGEUP: return v + page;
-    case WXK_PAGEDOWN: return v - page;
+    case WXK_PAGEUP: return ctrl ? m_max : v + page;
+    case WXK_PAGEDOWN: return ctrl ? m_min : v - page;
     case WXK_HOME: return m_min;
     case WXK_END: return m_max;
     case '0':

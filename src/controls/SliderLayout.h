@@ -59,8 +59,9 @@ public:
     void SetZeroKeyMode(int mode) { m_zeroKeyMode = mode; }
     // The value a key asks for (Left/Down, Up/Right, Page Up/Down, Home, End, "0"; the
     // keypad's arrows and page keys as the main ones), not yet clamped; nothing for keys
-    // that are not the slider's.
-    std::optional<long long> KeyTarget(int keyCode, bool shift) const;
+    // that are not the slider's. With Ctrl, as GTK's scale and spin button have them, the
+    // arrows step a page and Page Up/Down go to the maximum and the minimum.
+    std::optional<long long> KeyTarget(int keyCode, bool shift, bool ctrl = false) const;
 
     // A typed field text: empty counts as 0, anything that is not a whole integer gives
     // nothing. The value is the number times the divisor, clamped. `shown` is what the field

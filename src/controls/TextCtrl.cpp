@@ -13,7 +13,8 @@
 wxIMPLEMENT_DYNAMIC_CLASS(TextCtrl, wxControl);
 
 namespace {
-constexpr int kEdgeNavigation = 0x08;
+// Tab and Shift+Tab move the keyboard on from the field, as from GTK's entry.
+constexpr int kNavigation = controls::EditTextCore::kEdgeNavigation | controls::EditTextCore::kTabNavigates;
 }
 
 TextCtrl::TextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, int maxLength, const wxPoint& pos,
@@ -40,7 +41,7 @@ bool TextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& value, in
     // The engine reports under the control's own id, so its text events reach the parent.
     // The engine measures and draws in the controls' font; the widget never draws text.
     m_engine = new EditText(this, GetId(), value, maxLength, m_textRect, controls::ControlFont(),
-                            static_cast<int>(flags) | kEdgeNavigation);
+                            static_cast<int>(flags) | kNavigation);
     SetColourScheme(0);
     PushEventHandler(m_engine);
     Bind(wxEVT_PAINT, &TextCtrl::OnPaint, this);
@@ -49,14 +50,19 @@ bool TextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& value, in
         if (m_engine) m_engine->OnKillFocus();
         e.Skip();
     });
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-        SetFocus();
+    // The keyboard comes back with the window (from another window, or from the field's menu)
+    // with the caret where it was.
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        if (m_engine && !m_engine->IsFocused()) m_engine->OnSetFocus(false);
         e.Skip();
     });
-    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
-        SetFocus();
-        e.Skip();
-    });
+    // A press takes the keyboard; in a field that has it, the press is the field's alone (a
+    // Shift+click or a third click keeps what it selects).
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN})
+        Bind(type, [this](wxMouseEvent& e) {
+            if (m_engine && !m_engine->IsFocused()) SetFocus();
+            e.Skip();
+        });
     // A middle click pastes the primary selection where it is made, taking the keyboard as
     // a click does (nothing selected, so the paste goes in at the click).
     Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent& e) {

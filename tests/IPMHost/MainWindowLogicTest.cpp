@@ -146,6 +146,12 @@ TEST(MainWindowCommands, KeyDecisions) {
         {"Up in a field steps it there", {WXK_UP, false, false, false, F::SettledField}, A::PassOn, A::PassOn},
         {"Down in a combo box is the box's", {WXK_DOWN, false, false, false, F::ComboBox}, A::PassOn, A::PassOn},
         {"Ctrl+Up is no step", {WXK_UP, true}, A::PassOn, A::PassOn},
+        {"Ctrl+A selects a settled field's text", {'A', true, false, false, F::SettledField}, A::ToFocus, A::PassOn},
+        {"Ctrl+/ selects a keyed field's text", {'/', true, false, false, F::TextField}, A::ToFocus, A::PassOn},
+        {"Ctrl+A elsewhere is the window's (all control points)", {'A', true, false, false, F::Other}, A::PassOn,
+         A::PassOn},
+        {"Ctrl+Shift+A stays the window's in a field", {'A', true, false, true, F::SettledField}, A::PassOn,
+         A::PassOn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,34 +2,15 @@
 // setting changed in the desktop's preferences while the program runs reaches our controls too.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <glib-object.h>
-
 #include <functional>
 
+#include "DesktopSettingChange.h"
 #include "controls/DesktopSettings.h"
 
 namespace desktop_settings {
 
-gpointer GtkSettingsObject() {
-    using Getter = gpointer (*)();
-    const auto get = reinterpret_cast<Getter>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
-    return get != nullptr ? get() : nullptr;
-}
-
-// Sets one setting as the desktop would, and puts the old value back afterwards.
-class SettingChange {
-public:
-    SettingChange(const char* name, int value) : name_(name) {
-        g_object_get(GtkSettingsObject(), name_, &old_, nullptr);
-        g_object_set(GtkSettingsObject(), name_, value, nullptr);
-    }
-    ~SettingChange() { g_object_set(GtkSettingsObject(), name_, old_, nullptr); }
-
-private:
-    const char* name_;
-    gint old_ = 0;
-};
+using ctltest::GtkSettingsObject;
+using ctltest::SettingChange;
 
 TEST(DesktopSettings, EachFollowsTheToolkitsLiveValue) {
     ASSERT_NE(GtkSettingsObject(), nullptr);
@@ -46,6 +27,7 @@ TEST(DesktopSettings, EachFollowsTheToolkitsLiveValue) {
         {"gtk-cursor-blink-time", [] { return DesktopSettings::CursorBlinkTimeMs(); }, 700, 2500},
         {"gtk-cursor-blink-timeout", [] { return DesktopSettings::CursorBlinkTimeoutS(); }, 3, 30},
         {"gtk-double-click-time", [] { return DesktopSettings::DoubleClickTimeMs(); }, 250, 1000},
+        {"gtk-double-click-distance", [] { return DesktopSettings::DoubleClickDistance(); }, 2, 12},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ControlTestHelpers.h"
+#include "RealInput.h"
 #include "controls/BaseButton.h"
 #include "controls/CheckBox.h"
 #include "controls/ColourButton.h"
@@ -25,50 +26,7 @@ namespace double_click {
 
 using ctltest::Stage;
 
-// Presses through the X server (xdotool, as a person's mouse would) at `point` of `target`
-// (client coordinates): the pointer is moved there until the window reports it, then the
-// two clicks go out 30 ms apart, well inside the toolkit's double-click time.
-class RealMouse {
-public:
-    explicit RealMouse(wxWindow* target) : target_(target) {
-        target_->Bind(wxEVT_MOTION, &RealMouse::OnMotion, this);
-    }
-    ~RealMouse() { target_->Unbind(wxEVT_MOTION, &RealMouse::OnMotion, this); }
-    bool MoveTo(const wxPoint& point) {
-        // The last row's clicks may have laid the stage out anew: the toolkit places the
-        // windows a moment later than they are given their places, and a pointer put where the
-        // target is yet to come would click what it leaves behind.
-        if (!tlv::test::PumpUntil([&] { return Placed(target_); })) return false;
-        const wxPoint screen = target_->ClientToScreen(point);
-        arrived_ = false;
-        // A window just mapped may miss the first move: move again, a pixel to and fro, every
-        // quarter second until the window reports one; only a hang ends the tries.
-        const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
-        for (int i = 0; !arrived_; ++i) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            if (!Xdotool("mousemove " + std::to_string(screen.x + i % 2) + " " + std::to_string(screen.y))) return false;
-            const auto again = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-            tlv::test::PumpUntil([&] { return arrived_ || std::chrono::steady_clock::now() > again; });
-        }
-        return Xdotool("mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y));
-    }
-    bool DoubleClick() { return Xdotool("click --repeat 2 --delay 30 1"); }
-
-private:
-    // `window` and each window it lies in stand on the screen where their parents put them.
-    static bool Placed(wxWindow* window) {
-        for (wxWindow* w = window; w && !w->IsTopLevel(); w = w->GetParent())
-            if (w->GetParent()->ClientToScreen(w->GetPosition()) != w->GetScreenPosition()) return false;
-        return true;
-    }
-    static bool Xdotool(const std::string& command) { return std::system(("xdotool " + command).c_str()) == 0; }
-    void OnMotion(wxMouseEvent& event) {
-        arrived_ = true;
-        event.Skip();
-    }
-    wxWindow* target_;
-    bool arrived_ = false;
-};
+using ctltest::RealMouse;
 
 // A control made for a row of the table: where a click lands on it, and whether what two
 // clicks leave is right (a toggle back where it began).

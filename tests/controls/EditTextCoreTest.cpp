@@ -151,8 +151,14 @@ TEST(EditTextCore, EditingCases) {
         {"Ctrl+Left twice reaches the start", "abc def", 0, 0,
          [](Harness& h) { h.Press({Key(WXK_LEFT, false, true), Key(WXK_LEFT, false, true)}); }, "abc def", 0, -1,
          -1, 0, "", 1},
-        {"Ctrl+Left over two blanks stops after the word", "abc  ", 0, 0,
-         [](Harness& h) { h.Press({Key(WXK_LEFT, false, true)}); }, "abc  ", 3, -1, -1, 0, "", 1},
+        {"Ctrl+Left over two blanks goes on to the start of the word before them", "abc  ", 0, 0,
+         [](Harness& h) { h.Press({Key(WXK_LEFT, false, true)}); }, "abc  ", 0, -1, -1, 0, "", 1},
+        {"Ctrl+Right over two blanks goes on to the end of the word after them", "ab  cd e", 0, 0,
+         [](Harness& h) {
+             h.core.SetInsertionPoint(2);
+             h.Press({Key(WXK_RIGHT, false, true)});
+         },
+         "ab  cd e", 6, -1, -1, 0, "", 1},
         {"Ctrl+Left treats accented letters as letters", "Caf\xc3\xa9 au", 0, 0,
          [](Harness& h) { h.Press({Key(WXK_LEFT, false, true), Key(WXK_LEFT, false, true)}); },
          "Caf\xc3\xa9 au", 0, -1, -1, 0, "", 1},
@@ -201,14 +207,15 @@ TEST(EditTextCore, EditingCases) {
              h.Press({Key(WXK_NUMPAD_DELETE)});
          },
          "b", 0, -1, -1, 1, "", 1},
-        {"Left at 0 navigates back only with 0x08", "ab", 0, 0x08,
+        {"Left at 0 stays in the field, also with 0x08", "ab", 0, 0x08,
          [](Harness& h) {
              h.core.SetInsertionPoint(0);
-             h.Press({Key(WXK_LEFT)});
+             h.Press({Key(WXK_LEFT), Key(WXK_LEFT, true)});
          },
-         "ab", 0, -1, -1, 0, "B", 1},
-        {"Right at the end without 0x08 sends nothing", "ab", 0, 0, [](Harness& h) { h.Press({Key(WXK_RIGHT)}); },
-         "ab", 2, -1, -1, 0, "", 1},
+         "ab", 0, -1, -1, 0, "", 1},
+        {"Right at the end stays in the field, also with 0x08", "ab", 0, 0x08,
+         [](Harness& h) { h.Press({Key(WXK_RIGHT), Key(WXK_RIGHT, true), Key(WXK_RIGHT, false, true)}); }, "ab",
+         2, -1, -1, 0, "", 1},
         {"Tab navigates with 0x40", "ab", 0, 0x40, [](Harness& h) { h.Press({Key(WXK_TAB, true)}); }, "ab", 2, -1,
          -1, 0, "Bt", 1},
         {"Enter moves on; should the keyboard stay, the text is all selected", "ab", 0, 0,
@@ -408,6 +415,109 @@ TEST(EditTextCore, ThePrimarySelection) {
     EXPECT_EQ(off.core.GetValue(), "hello");
 }
 
+// GTK's entry's keys beyond typing and the clipboard: Ctrl+A and Ctrl+/ select all (a
+// selection of the user's, so the primary one too), Ctrl+Shift+A and Ctrl+\ select nothing,
+// Ctrl+Delete and Ctrl+Backspace delete a word (a selection first), on the key-down or on the
+// character of the chord.
+TEST(EditTextCore, TheSelectionAndWordKeysOfGtksEntry) {
+    const auto asChar = [](EditKey k, int code) {
+        k.isChar = true;
+        k.code = code;
+        return k;
+    };
+    const struct {
+        const char* name;
+        EditKey key;
+        int caret;       // in "warm  full light"
+        bool selected;   // "full" selected, the caret after it
+        const char* text;
+        int selFrom, selTo, caretAfter;
+        bool offered;
+    } cases[] = {
+        {"Ctrl+A selects all", Key('A', false, true), 3, false, "warm  full light", 0, 16, 16, true},
+        {"Ctrl+A as its character", asChar(Key('A', false, true), 1), 3, false, "warm  full light", 0, 16, 16, true},
+        {"Ctrl+/ selects all", Key('/', false, true), 3, false, "warm  full light", 0, 16, 16, true},
+        {"Ctrl+Shift+A selects nothing, the caret stays", Key('A', true, true), 0, true, "warm  full light", -1, -1,
+         10, false},
+        {"Ctrl+\\ selects nothing", Key('\\', false, true), 0, true, "warm  full light", -1, -1, 10, false},
+        {"Ctrl+Delete to the end of the word", Key(WXK_DELETE, false, true), 2, false, "wa  full light", -1, -1, 2,
+         false},
+        {"Ctrl+Delete over the blanks to the next word's end", Key(WXK_DELETE, false, true), 4, false, "warm light",
+         -1, -1, 4, false},
+        {"Ctrl+Backspace to the start of the word", Key(WXK_BACK, false, true), 8, false, "warm  ll light", -1, -1,
+         6, false},
+        {"Ctrl+Backspace deletes the selection first", Key(WXK_BACK, false, true), 0, true, "warm   light", -1, -1, 6,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h("warm  full light", 0, 0);
+        h.core.SetInsertionPoint(c.selected ? 6 : c.caret);
+        if (c.selected) h.core.DragTo(10);
+        EXPECT_TRUE(h.core.OnKey(c.key));
+        EXPECT_EQ(h.core.GetValue(), c.text);
+        int from = 0, to = 0;
+        h.core.GetSelection(&from, &to);
+        EXPECT_EQ(from, c.selFrom);
+        EXPECT_EQ(to, c.selTo);
+        EXPECT_EQ(h.core.GetCaret(), c.caretAfter);
+        EXPECT_EQ(h.primaryOffers > 0, c.offered);
+    }
+}
+
+// A double click selects the word at the click (or the blanks there), a drag after it
+// whole words, keeping the first; the field's menu acts as the keys do, on what is selected.
+TEST(EditTextCore, WordsByTheMouseAndTheFieldsMenu) {
+    Harness h("warm  full light", 0, 0);
+    const auto selection = [&] {
+        int from = 0, to = 0;
+        h.core.GetSelection(&from, &to);
+        return std::to_string(from) + "-" + std::to_string(to);
+    };
+    h.core.SelectWordAt(8);
+    EXPECT_EQ(selection(), "6-10") << "inside \"full\"";
+    h.core.SelectWordAt(6);
+    EXPECT_EQ(selection(), "6-10") << "at its start";
+    h.core.SelectWordAt(10);
+    EXPECT_EQ(selection(), "6-10") << "at its end";
+    h.core.SelectWordAt(5);
+    EXPECT_EQ(selection(), "4-6") << "between the two blanks";
+    h.core.SelectWordAt(8);
+    h.core.DragWordsTo(14);
+    EXPECT_EQ(selection(), "6-16") << "on to \"light\"";
+    h.core.DragWordsTo(1);
+    EXPECT_EQ(selection(), "0-10") << "back over \"warm\", \"full\" kept";
+    EXPECT_EQ(h.core.GetCaret(), 0);
+
+    using A = EditTextCore::MenuAction;
+    h.core.SelectWordAt(8);
+    EXPECT_TRUE(h.core.CanDo(A::kCut, false));
+    EXPECT_FALSE(h.core.CanDo(A::kPaste, false)) << "nothing on the clipboard";
+    h.core.Do(A::kCopy);
+    EXPECT_EQ(h.clipboard, "full");
+    h.core.Do(A::kDelete);
+    EXPECT_EQ(h.core.GetValue(), "warm   light");
+    EXPECT_FALSE(h.core.CanDo(A::kDelete, true)) << "nothing selected";
+    EXPECT_FALSE(h.core.CanDo(A::kCopy, true));
+    EXPECT_TRUE(h.core.CanDo(A::kPaste, true));
+    h.core.Do(A::kPaste);
+    EXPECT_EQ(h.core.GetValue(), "warm  full light");
+    const int offers = h.primaryOffers;
+    h.core.Do(A::kSelectAll);
+    EXPECT_EQ(selection(), "0-16");
+    EXPECT_EQ(h.primaryOffers, offers + 1) << "the user's selection";
+    h.core.Do(A::kCut);
+    EXPECT_EQ(h.core.GetValue(), "");
+    EXPECT_EQ(h.clipboard, "warm  full light");
+    EXPECT_FALSE(h.core.CanDo(A::kSelectAll, true)) << "nothing to select";
+
+    Harness off("abc", 0, EditTextCore::kNoClipboard);
+    off.core.SelectAll();
+    EXPECT_FALSE(off.core.CanDo(A::kCopy, true));
+    EXPECT_FALSE(off.core.CanDo(A::kPaste, true));
+    EXPECT_TRUE(off.core.CanDo(A::kDelete, true));
+}
+
 // Escape puts back the text the field had when the keyboard came, and only once something
 // was typed; Enter takes what was typed, so neither is the field's until more is typed.
 TEST(EditTextCore, EscapePutsBackWhatWasTypedAndEnterSettlesIt) {
@@ -512,7 +622,8 @@ TEST(EditTextCore, AnyKeyPressedInTheFieldButTheWindowsKeysTheField) {
         {"Num Lock", Key(WXK_NUMLOCK), false},
         {"a key the toolkit does not name (AltGr)", Key(WXK_NONE), false},
         {"a tool's letter", shortcut(Char('h')), false},
-        {"a shortcut with Ctrl", shortcut(Key('A', false, true)), false},
+        {"a shortcut with Ctrl", shortcut(Key('D', false, true)), false},
+        {"Ctrl+A, the window's shortcut elsewhere, selects here", shortcut(Key('A', false, true)), true},
     };
     const EditKey escape = CharCode(WXK_ESCAPE, WXK_ESCAPE);
     for (const auto& c : cases) {

@@ -42,6 +42,25 @@ TEST(TextCtrl, DefaultRectangleFocusAndCaret) {
     tlv::test::SaveScreenshot(s.panel, "textctrl-light");
 }
 
+// The keyboard leaving with the window (to another program's window) and coming back: the
+// field takes what is typed again, at the caret it had.
+TEST(TextCtrl, TheKeyboardComingBackWithTheWindowReachesTheFieldAgain) {
+    Stage s;
+    auto* box = new TextCtrl(s.panel, 511, "hello world", 0, wxDefaultPosition, wxSize(120, 20));
+    s.sizer->Add(box, 0, wxALL, 10);
+    s.Show();
+    box->SetFocusFromKbd();
+    Key(box, WXK_END);
+    for (const wxEventType type : {wxEVT_KILL_FOCUS, wxEVT_SET_FOCUS}) {
+        wxFocusEvent focus(type, box->GetId());
+        focus.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(focus);
+    }
+    EXPECT_TRUE(box->GetEngine()->IsFocused());
+    Type(box, "x");
+    EXPECT_EQ(box->GetValue(), "hello worldx");
+}
+
 TEST(TextCtrl, TypingReachesTheParentUnderTheControlsId) {
     Stage s;
     auto* box = new TextCtrl(s.panel, 503, "", 3, wxDefaultPosition, wxSize(120, 20));
