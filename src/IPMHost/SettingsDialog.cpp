@@ -3,6 +3,7 @@
 #include "IPMHost/FilterCategories.h"
 #include "IPMHost/OwnFileMessages.h"
 #include "IPMHost/SettingsChoices.h"
+#include "controls/BaseButton.h"
 #include "controls/ComboBox.h"
 #include "controls/KeyboardFocus.h"
 #include "controls/Localization.h"
@@ -82,7 +83,9 @@ SettingsDialog::SettingsDialog(wxWindow* parent, std::vector<int>& categoryOrder
     column->Add(middle, 1, wxEXPAND);
     column->Add(buttons, 0, wxEXPAND);
     SetContentSizer(column);
-    buttons->SetFocus();
+    // Tab reaches every control of the dialog, in GTK's order: the tabs, the page's lists
+    // and Reset, then the buttons.
+    notebook_->GetStrip()->SetKeyboardStop(true);
     Fit();
     const wxSize fitted = GetSize();
     SetSize(std::max(fitted.x, 500), std::max(fitted.y, 550));
@@ -114,11 +117,13 @@ wxWindow* SettingsDialog::BuildGeneralPage(wxWindow* parent) {
         for (std::size_t i = 0; i < choice.items.size(); ++i)
             if (!*choice.items[i]) combo->EnableItem(static_cast<int>(i), false);
         combo->SetSelection(entry);
+        combo->SetKeyboardStop(true);
         choices_[kind] = combo;
         AddRow(page, grid, Translate(labels[kind]), combo);
     }
     auto* separator = new Separator(page, wxID_ANY, wxHORIZONTAL, 1);
     auto* reset = new TextualButton(page, kResetId, Translate("@IPMHost.SettingsDialog.IPMHost.Reset.Label"), {}, 2);
+    reset->SetKeyboardStop(true);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     sizer->Add(separator, 0, wxEXPAND | wxTOP | wxBOTTOM, 10);
@@ -145,6 +150,7 @@ wxWindow* SettingsDialog::BuildFilterListPage(wxWindow* parent) {
         auto* combo = new ComboBox(page, wxID_ANY, GetCategoryDisplayName(order_[k]), names, 1, true);
         const auto at = std::find(tabIndexes_.begin(), tabIndexes_.end(), order_[k]);
         if (at != tabIndexes_.end()) combo->SetSelection(static_cast<int>(at - tabIndexes_.begin()));
+        combo->SetKeyboardStop(true);
         tabChoices_.push_back(combo);
         tabShown_.push_back(combo->GetSelection());
         // Moving through the open list announces each item without choosing it: only a
@@ -167,6 +173,11 @@ void SettingsDialog::DrawContent(wxDC& dc, const wxRect& content) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(GetBackgroundColour()));
     dc.DrawRectangle(content);
+}
+
+void SettingsDialog::FocusFirstControl() {
+    // Enter is OK from the tabs all the same (OnCharHook).
+    notebook_->GetStrip()->SetFocus();
 }
 
 void SettingsDialog::OnTabChoice(std::size_t row) {
@@ -207,6 +218,19 @@ void SettingsDialog::OnCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_ESCAPE) {
         EndModal(wxID_CANCEL);
         return;
+    }
+    if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
+        // Enter is OK, as GTK's dialog activates its default button, unless the keyboard is on
+        // a control that takes Enter itself: a button presses itself, a list opens.
+        wxWindow* focus = wxWindow::FindFocus();
+        const bool takesEnter = dynamic_cast<BaseButton*>(focus) != nullptr ||
+                                std::any_of(choices_, choices_ + 3, [focus](ComboBox* c) { return c == focus; }) ||
+                                std::find(tabChoices_.begin(), tabChoices_.end(), focus) != tabChoices_.end();
+        if (!takesEnter) {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            OnOK(ok);
+            return;
+        }
     }
     // The keyboard is outside the notebook here (inside, the notebook took its keys). A GTK
     // dialog would open with the keyboard on the notebook's tabs; ours take none, so Ctrl+Page

@@ -63,8 +63,10 @@ void Notebook::StepPage(int step) {
 
 bool Notebook::LeaveByKeyboard(bool forward) {
     const std::vector<wxWindow*> stops = controls::TabOrder(wxGetTopLevelParent(this));
+    // The tabs belong to the notebook, as GTK's do: leaving goes past them too.
+    const auto* tabs = dynamic_cast<const wxWindow*>(m_selector);
     std::vector<bool> inside;
-    for (wxWindow* stop : stops) inside.push_back(IsDescendant(stop));
+    for (wxWindow* stop : stops) inside.push_back(IsDescendant(stop) || stop == tabs);
     const int target = controls::StopOutside(inside, forward);
     if (target < 0) return false;
     stops[static_cast<std::size_t>(target)]->SetFocusFromKbd();
