@@ -86,6 +86,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, std::vector<int>& categoryOrder
     // Tab reaches every control of the dialog, in GTK's order: the tabs, the page's lists
     // and Reset, then the buttons.
     notebook_->GetStrip()->SetKeyboardStop(true);
+    buttons->SetFocus();
     Fit();
     const wxSize fitted = GetSize();
     SetSize(std::max(fitted.x, 500), std::max(fitted.y, 550));
@@ -175,11 +176,6 @@ void SettingsDialog::DrawContent(wxDC& dc, const wxRect& content) {
     dc.DrawRectangle(content);
 }
 
-void SettingsDialog::FocusFirstControl() {
-    // Enter is OK from the tabs all the same (OnCharHook).
-    notebook_->GetStrip()->SetFocus();
-}
-
 void SettingsDialog::OnTabChoice(std::size_t row) {
     const int other = SwapTabChoice(tabShown_, row, tabChoices_[row]->GetSelection());
     if (other < 0) return;
@@ -226,9 +222,8 @@ void SettingsDialog::OnCharHook(wxKeyEvent& event) {
         const bool takesEnter = dynamic_cast<BaseButton*>(focus) != nullptr ||
                                 std::any_of(choices_, choices_ + 3, [focus](ComboBox* c) { return c == focus; }) ||
                                 std::find(tabChoices_.begin(), tabChoices_.end(), focus) != tabChoices_.end();
-        if (!takesEnter) {
-            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-            OnOK(ok);
+        if (auto* ok = dynamic_cast<BaseButton*>(FindWindow(wxID_OK)); ok && !takesEnter) {
+            ok->Click();
             return;
         }
     }

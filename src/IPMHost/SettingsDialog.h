@@ -26,8 +26,6 @@ public:
     RoundEdgeNotebookPanel* GetNotebook() const { return notebook_; }
     // The content stands on the dark panel grey.
     void DrawContent(wxDC& dc, const wxRect& content) override;
-    // As a GTK dialog opens: the keyboard on the first control Tab visits, the tabs.
-    void FocusFirstControl() override;
 
 private:
     wxWindow* BuildGeneralPage(wxWindow* parent);

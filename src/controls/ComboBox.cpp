@@ -474,6 +474,12 @@ ComboBox::ComboBox(wxWindow* parent, wxWindowID id, const wxString& value, int n
     CreateControl(parent, id, value, list, pos, size, "comboBox");
 }
 
+ComboBox::~ComboBox() {
+    // A window closed with its list open (a dialog ended meanwhile): the list is closed
+    // while this control is whole, for closing it measures and draws its items.
+    if (m_popupInterface && IsPopupShown()) HidePopup(true);
+}
+
 void ComboBox::Init(int skin, bool fitItems) {
     m_fit = fitItems;
     LoadSkin(skin);

@@ -169,6 +169,7 @@ public:
              const wxSize& size = wxDefaultSize, const wxString& name = "comboBox");
     ComboBox(wxWindow* parent, wxWindowID id, const wxString& value, int n, const wxString choices[], int skin,
              bool fitItems, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    ~ComboBox() override;
 
     void EnableItem(int index, bool enable);
     bool IsItemEnabled(int index) const;
