@@ -218,10 +218,12 @@ void SettingsDialog::OnCharHook(wxKeyEvent& event) {
     if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
         // Enter is OK, as GTK's dialog activates its default button, unless the keyboard is on
         // a control that takes Enter itself: a button presses itself, a list opens.
-        wxWindow* focus = wxWindow::FindFocus();
-        const bool takesEnter = dynamic_cast<BaseButton*>(focus) != nullptr ||
-                                std::any_of(choices_, choices_ + 3, [focus](ComboBox* c) { return c == focus; }) ||
-                                std::find(tabChoices_.begin(), tabChoices_.end(), focus) != tabChoices_.end();
+        // The window the key came to (the focus may be between windows as a list closes).
+        wxWindow* focus = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!focus) focus = wxWindow::FindFocus();
+        bool takesEnter = dynamic_cast<BaseButton*>(focus) != nullptr;
+        // A list's own window, or its open list's (whose window stands on the list).
+        for (wxWindow* w = focus; w && !takesEnter; w = w->GetParent()) takesEnter = dynamic_cast<ComboBox*>(w) != nullptr;
         if (auto* ok = dynamic_cast<BaseButton*>(FindWindow(wxID_OK)); ok && !takesEnter) {
             ok->Click();
             return;
