@@ -105,6 +105,11 @@ struct ListCase {
 
 const ListCase kListCases[] = {
     {"combo.click-opens", "a click on the closed list", [](ListDesk& d) { return d.Open(); }, 0, true},
+    {"combo.list-placement", "the list opens below the closed list",
+     [](ListDesk& d) {
+         return d.Open() && d.List()->GetScreenRect().GetTop() >= d.combo->GetScreenRect().GetBottom();
+     },
+     0, true},
     {"combo.click-item-chooses", "a click on an item",
      [](ListDesk& d) { return d.Open() && d.ClickRow(2) && d.Closed(); }, 2, false},
     {"combo.press-drag-release-chooses", "press on the list, drag to an item, release there",

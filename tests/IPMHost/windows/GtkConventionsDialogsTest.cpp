@@ -61,11 +61,12 @@ const DialogCase kSettingsCases[] = {
      -2},
     {"combo.tab-reaches", "Tab from the tabs reaches the first list",
      [](const Settings& s) { return Keys("Tab") && FocusOn(s.Tabs()) && Keys("Tab") && FocusOn(s.List(0)); }, -2},
-    {"combo.closed-keys", "Space, then Return, on the closed list with the keyboard open it",
+    {"combo.closed-keys", "Space, Return and Alt+Down on the closed list with the keyboard open it",
      [](const Settings& s) {
-         return Keys("Tab Tab") && FocusOn(s.List(0)) && Keys("space") && s.Open(0) && Keys("Escape") &&
-                s.Closed(0) && FocusOn(s.List(0)) && Keys("Return") && s.Open(0) && Keys("Escape") && s.Closed(0) &&
-                s.d->IsModal();
+         if (!Keys("Tab Tab")) return false;
+         for (const char* key : {"space", "Return", "alt+Down"})
+             if (!(FocusOn(s.List(0)) && Keys(key) && s.Open(0) && Keys("Escape") && s.Closed(0))) return false;
+         return s.d->IsModal();
      },
      -2},
     {"combo.closed-arrows", "Down on the closed list opens it",
