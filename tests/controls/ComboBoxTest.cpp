@@ -244,7 +244,7 @@ TEST(ComboBox, TheClosedListsKeys) {
         SCOPED_TRACE(c.name);
         f.combo->SetSelection(2);
         ctltest::Key(f.combo, c.key, c.key == WXK_SPACE ? int(' ') : int(WXK_NONE));
-        if (c.opens) EXPECT_TRUE(tlv::test::PumpUntil([&] { return f.combo->IsPopupShown(); }));
+        if (c.opens) ASSERT_TRUE(tlv::test::PumpUntil([&] { return f.combo->IsPopupShown(); }));
         else EXPECT_FALSE(f.combo->IsPopupShown());
         EXPECT_EQ(f.combo->GetSelection(), c.chosen);
         if (f.combo->IsPopupShown()) {

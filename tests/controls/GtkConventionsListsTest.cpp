@@ -27,6 +27,8 @@ using ctltest::Stage;
 using ctltest::Xdotool;
 
 bool Keys(const std::string& keys) { return Xdotool("key --delay 30 " + keys); }
+// After a case that failed halfway: no button or Shift left held for the tests after it.
+void LetGo() { Xdotool("mouseup 1 mouseup 2 mouseup 3 keyup shift keyup ctrl"); }
 bool PointerAt(const wxPoint& screen) {
     return Xdotool("mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y));
 }
@@ -172,8 +174,10 @@ TEST(GtkConventionsLists, ComboBoxAndItsOpenList) {
         d.combo->SetSelection(0);
         d.shortcuts.clear();
         d.hooked = 0;
-        ASSERT_TRUE(c.act(d)) << "open " << d.IsOpen() << ", highlighted " << d.List()->GetHighlighted() << ", chosen "
-                              << d.combo->GetSelection();
+        const bool acted = c.act(d);
+        if (!acted) LetGo();
+        ASSERT_TRUE(acted) << "open " << d.IsOpen() << ", highlighted " << d.List()->GetHighlighted() << ", chosen "
+                           << d.combo->GetSelection();
         EXPECT_EQ(d.combo->GetSelection(), c.chosen);
         EXPECT_EQ(d.IsOpen(), c.open);
         EXPECT_TRUE(d.shortcuts.empty()) << "a shortcut of the window acted";
@@ -327,7 +331,9 @@ TEST(GtkConventionsLists, ScrollBar) {
         tlv::test::PumpPending();  // the last case's reports, queued, before the bars start again
         d.dark->SetThumbPosition(0, true);
         d.light->SetThumbPosition(0, true);
-        EXPECT_TRUE(c.act(d)) << "handle at " << d.dark->GetGeometry().thumbTop << ", position " << d.dark->GetThumbPosition();
+        const bool acted = c.act(d);
+        if (!acted) LetGo();
+        ASSERT_TRUE(acted) << "handle at " << d.dark->GetGeometry().thumbTop << ", position " << d.dark->GetThumbPosition();
     }
 }
 
@@ -434,6 +440,8 @@ TEST(GtkConventionsLists, NotebookTabs) {
     for (const TabCase& c : kTabCases) {
         SCOPED_TRACE(std::string(c.id) + ": " + c.what);
         d.book->SetSelection(0);
-        EXPECT_TRUE(c.act(d));
+        const bool acted = c.act(d);
+        if (!acted) LetGo();
+        ASSERT_TRUE(acted) << "on page " << d.Page();
     }
 }

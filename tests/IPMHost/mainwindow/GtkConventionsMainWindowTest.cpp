@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using mainwindow::Scene;
 
 // combo.open-list-takes-keys: with the Mode list open, the window's tool letters and its Ctrl
@@ -27,16 +29,24 @@ TEST(GtkConventionsMainWindow, TheOpenModeListKeepsTheWindowsKeys) {
     const tlv::test::PointerKept kept;
     const int tool = preview->GetTool();
     ASSERT_NE(tool, PreviewTools::kHand);
+    // As the window opens for a person: the keyboard in the first slider's value field.
+    w->FocusFirstControl();
+    wxWindow* field = wxWindow::FindFocus();
+    ASSERT_NE(field, nullptr);
     ctltest::RealMouse mouse(modes);
     ASSERT_TRUE(mouse.MoveTo(wxPoint(modes->GetClientSize().x / 3, modes->GetClientSize().y / 2)));
     ASSERT_TRUE(mouse.Click());
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return modes->IsPopupShown(); }));
-    const int highlighted = modes->GetComboPopup()->GetHighlighted();
-    // Down last: once the list shows its move, the keys before it were handled.
-    ASSERT_TRUE(ctltest::Xdotool("key --delay 30 h z a ctrl+a ctrl+d Down"));
-    ASSERT_TRUE(tlv::test::PumpUntil([&] { return modes->GetComboPopup()->GetHighlighted() != highlighted; }));
-    EXPECT_TRUE(modes->IsPopupShown());
-    EXPECT_EQ(preview->GetTool(), tool) << "a tool letter reached the window";
+    // Each tool letter alone (A after H would put the arrow back), the list's own move last:
+    // once the list shows it, the keys before it were handled.
+    for (const char* keys : {"h ctrl+a Down", "z ctrl+d Up"}) {
+        SCOPED_TRACE(keys);
+        const int highlighted = modes->GetComboPopup()->GetHighlighted();
+        ASSERT_TRUE(ctltest::Xdotool(std::string("key --delay 30 ") + keys));
+        ASSERT_TRUE(tlv::test::PumpUntil([&] { return modes->GetComboPopup()->GetHighlighted() != highlighted; }));
+        EXPECT_TRUE(modes->IsPopupShown());
+        EXPECT_EQ(preview->GetTool(), tool) << "a tool letter reached the window";
+    }
     ASSERT_TRUE(ctltest::Xdotool("key Escape"));
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return !modes->IsPopupShown(); }));
     ASSERT_TRUE(ctltest::Xdotool("key h"));

@@ -119,7 +119,7 @@ TEST(GtkConventionsDialogs, SettingsDialog) {
         }});
         const tlv::test::PointerKept kept;
         const int result = dialog.ShowModal();
-        EXPECT_TRUE(acted);
+        ASSERT_TRUE(acted);
         EXPECT_EQ(result, c.result);
     }
 }
