@@ -12,9 +12,6 @@
 
 #include <wx/uiaction.h>
 
-#include <string>
-#include <vector>
-
 using ctltest::Stage;
 
 namespace {
@@ -125,29 +122,11 @@ TEST(ScrollPanel, BarMovesTheContentWithinTheRange) {
     EXPECT_EQ(row1->GetPosition().y, 25);
 }
 
-// The toolkit's warnings while it lives: GTK's criticals and warnings, which it would print on
-// the terminal.
-class ToolkitWarnings {
-public:
-    ToolkitWarnings() {
-        handler_ = g_log_set_handler("Gtk", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-                                     &ToolkitWarnings::Heard, this);
-    }
-    ~ToolkitWarnings() { g_log_remove_handler("Gtk", handler_); }
-    const std::vector<std::string>& Lines() const { return lines_; }
-
-private:
-    static void Heard(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
-        static_cast<ToolkitWarnings*>(self)->lines_.emplace_back(message ? message : "");
-    }
-    guint handler_ = 0;
-    std::vector<std::string> lines_;
-};
-
 // A click in the trough of a panel whose content holds a hidden window (a folded section, as
 // the filter panel's closed Quick Save Slots) scrolls it and prints nothing: moving the
 // content by the toolkit's own scrolling moved the hidden window's allocation too, which GTK
-// refuses with "gtk_widget_set_allocation: assertion ... failed" on the terminal.
+// refuses with "gtk_widget_set_allocation: assertion ... failed" on the terminal (a line the
+// test main fails the test on).
 TEST(ScrollPanel, ATroughClickPastAFoldedSectionPrintsNoToolkitWarning) {
     Stage s(wxSize(320, 320));
     auto* fold = new FoldPanel(s.panel, 0, false);
@@ -165,14 +144,12 @@ TEST(ScrollPanel, ATroughClickPastAFoldedSectionPrintsNoToolkitWarning) {
     FoldPanelButton* header = fold->FindHeader(tall);
     const int before = header->GetPosition().y;
     const ctltest::SettingChange warps("gtk-primary-button-warps-slider", 1);
-    const ToolkitWarnings warnings;
     const int below = bar->GetGeometry().thumbTop + bar->GetGeometry().thumbLength + 20;
     ctltest::Mouse(bar, wxEVT_LEFT_DOWN, bar->GetClientSize().x / 2, below);
     ctltest::Mouse(bar, wxEVT_LEFT_UP, bar->GetClientSize().x / 2, below);
     ASSERT_TRUE(tlv::test::PumpUntil([&] { return header->GetPosition().y < before; })) << "the content moved up";
     tlv::test::PumpPending();
     EXPECT_EQ(header->GetPosition().y, before - fold->GetViewStart().y);
-    EXPECT_TRUE(warnings.Lines().empty()) << warnings.Lines().front();
 }
 
 TEST(ScrollPanel, WheelAndHorizontalSettingsChangeNothing) {
