@@ -9,10 +9,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "support/GuiTest.h"
@@ -42,60 +39,6 @@ struct Stage {
         frame->Destroy();
         tlv::test::PumpPending();
     }
-};
-
-// Input through the X server (xdotool, as a person's mouse and keyboard give it): true when
-// xdotool ran.
-inline bool Xdotool(const std::string& command) { return std::system(("xdotool " + command).c_str()) == 0; }
-
-// The pointer put on `target` through the X server, for real clicks there: pressed from
-// outside, not made up here, so the toolkit makes of them what it makes of a person's (two
-// quick ones a double click).
-class RealMouse {
-public:
-    explicit RealMouse(wxWindow* target) : target_(target) {
-        target_->Bind(wxEVT_MOTION, &RealMouse::OnMotion, this);
-    }
-    ~RealMouse() { target_->Unbind(wxEVT_MOTION, &RealMouse::OnMotion, this); }
-    RealMouse(const RealMouse&) = delete;
-    RealMouse& operator=(const RealMouse&) = delete;
-
-    // To `point` of the target (client coordinates), until the target reports the pointer.
-    bool MoveTo(const wxPoint& point) {
-        // A stage laid out anew: the toolkit places the windows a moment later than they are
-        // given their places, and a pointer put where the target is yet to come would click
-        // what it leaves behind.
-        if (!tlv::test::PumpUntil([&] { return Placed(target_); })) return false;
-        const wxPoint screen = target_->ClientToScreen(point);
-        arrived_ = false;
-        // A window just mapped may miss the first move: move again, a pixel to and fro, every
-        // quarter second until the window reports one; only a hang ends the tries.
-        const auto end = std::chrono::steady_clock::now() + tlv::test::kHangGuard;
-        for (int i = 0; !arrived_; ++i) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            if (!Xdotool("mousemove " + std::to_string(screen.x + i % 2) + " " + std::to_string(screen.y))) return false;
-            const auto again = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-            tlv::test::PumpUntil([&] { return arrived_ || std::chrono::steady_clock::now() > again; });
-        }
-        return Xdotool("mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y));
-    }
-    // Two clicks 30 ms apart, well inside the toolkit's double-click time.
-    bool DoubleClick(int button = 1) { return Xdotool("click --repeat 2 --delay 30 " + std::to_string(button)); }
-    bool Click(int button = 1) { return Xdotool("click " + std::to_string(button)); }
-
-private:
-    // `window` and each window it lies in stand on the screen where their parents put them.
-    static bool Placed(wxWindow* window) {
-        for (wxWindow* w = window; w && !w->IsTopLevel(); w = w->GetParent())
-            if (w->GetParent()->ClientToScreen(w->GetPosition()) != w->GetScreenPosition()) return false;
-        return true;
-    }
-    void OnMotion(wxMouseEvent& event) {
-        arrived_ = true;
-        event.Skip();
-    }
-    wxWindow* target_;
-    bool arrived_ = false;
 };
 
 // Delivers a mouse event of `type` at (x, y) in `window`'s client coordinates.

@@ -14,6 +14,7 @@
 
 #include "ControlTestHelpers.h"
 #include "DesktopSettingChange.h"
+#include "RealInput.h"
 #include "controls/ComboBox.h"
 #include "controls/KeyboardFocus.h"
 #include "controls/RoundEdgeControls.h"

@@ -29,7 +29,8 @@
 namespace tooltip_quiet {
 
 using ctltest::Stage;
-using ctltest::Xdotool;
+
+bool Xdotool(const std::string& command) { return std::system(("xdotool " + command).c_str()) == 0; }
 
 // The toolkit's tooltips. GTK 3 keeps one tooltip object per display: it asks the widget under
 // the pointer for its tooltip at each motion (and, told to, at any change of a tooltip text),

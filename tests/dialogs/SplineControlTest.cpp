@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "controls/ControlTestHelpers.h"
+#include "controls/RealInput.h"
 #include "core/NotificationEvent.h"
 #include "dialogs/SplineControl.h"
 #include "support/GuiTest.h"

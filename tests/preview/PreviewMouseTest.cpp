@@ -6,7 +6,7 @@
 
 #include <wx/frame.h>
 
-#include "controls/ControlTestHelpers.h"
+#include "controls/RealInput.h"
 #include "core/NotificationEvent.h"
 #include "preview/Preview.h"
 #include "preview/PreviewChildGenericControlPoint.h"

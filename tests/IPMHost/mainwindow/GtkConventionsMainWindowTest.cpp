@@ -4,7 +4,7 @@
 #include "MainWindowScene.h"
 
 #include "controls/ComboBox.h"
-#include "controls/ControlTestHelpers.h"
+#include "controls/RealInput.h"
 #include "preview/PreviewControlPanel.h"
 #include "preview/PreviewTools.h"
 #include "support/RealPointer.h"

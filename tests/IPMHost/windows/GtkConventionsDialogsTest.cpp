@@ -7,7 +7,7 @@
 #include "ModalDriver.h"
 #include "PrivateSettings.h"
 #include "controls/ComboBox.h"
-#include "controls/ControlTestHelpers.h"
+#include "controls/RealInput.h"
 #include "controls/RoundEdgeControls.h"
 #include "dialogs/MessageDialog.h"
 #include "support/RealPointer.h"
