@@ -3,6 +3,7 @@
 #include "IPMHost/FilterCategories.h"
 #include "IPMHost/OwnFileMessages.h"
 #include "IPMHost/SettingsChoices.h"
+#include "controls/BaseButton.h"
 #include "controls/ComboBox.h"
 #include "controls/KeyboardFocus.h"
 #include "controls/Localization.h"
@@ -82,6 +83,9 @@ SettingsDialog::SettingsDialog(wxWindow* parent, std::vector<int>& categoryOrder
     column->Add(middle, 1, wxEXPAND);
     column->Add(buttons, 0, wxEXPAND);
     SetContentSizer(column);
+    // Tab reaches every control of the dialog, in GTK's order: the tabs, the page's lists
+    // and Reset, then the buttons.
+    notebook_->GetStrip()->SetKeyboardStop(true);
     buttons->SetFocus();
     Fit();
     const wxSize fitted = GetSize();
@@ -114,11 +118,13 @@ wxWindow* SettingsDialog::BuildGeneralPage(wxWindow* parent) {
         for (std::size_t i = 0; i < choice.items.size(); ++i)
             if (!*choice.items[i]) combo->EnableItem(static_cast<int>(i), false);
         combo->SetSelection(entry);
+        combo->SetKeyboardStop(true);
         choices_[kind] = combo;
         AddRow(page, grid, Translate(labels[kind]), combo);
     }
     auto* separator = new Separator(page, wxID_ANY, wxHORIZONTAL, 1);
     auto* reset = new TextualButton(page, kResetId, Translate("@IPMHost.SettingsDialog.IPMHost.Reset.Label"), {}, 2);
+    reset->SetKeyboardStop(true);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     sizer->Add(separator, 0, wxEXPAND | wxTOP | wxBOTTOM, 10);
@@ -145,6 +151,7 @@ wxWindow* SettingsDialog::BuildFilterListPage(wxWindow* parent) {
         auto* combo = new ComboBox(page, wxID_ANY, GetCategoryDisplayName(order_[k]), names, 1, true);
         const auto at = std::find(tabIndexes_.begin(), tabIndexes_.end(), order_[k]);
         if (at != tabIndexes_.end()) combo->SetSelection(static_cast<int>(at - tabIndexes_.begin()));
+        combo->SetKeyboardStop(true);
         tabChoices_.push_back(combo);
         tabShown_.push_back(combo->GetSelection());
         // Moving through the open list announces each item without choosing it: only a
@@ -207,6 +214,20 @@ void SettingsDialog::OnCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_ESCAPE) {
         EndModal(wxID_CANCEL);
         return;
+    }
+    if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
+        // Enter is OK, as GTK's dialog activates its default button, unless the keyboard is on
+        // a control that takes Enter itself: a button presses itself, a list opens.
+        // The window the key came to (the focus may be between windows as a list closes).
+        wxWindow* focus = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!focus) focus = wxWindow::FindFocus();
+        bool takesEnter = dynamic_cast<BaseButton*>(focus) != nullptr;
+        // A list's own window, or its open list's (whose window stands on the list).
+        for (wxWindow* w = focus; w && !takesEnter; w = w->GetParent()) takesEnter = dynamic_cast<ComboBox*>(w) != nullptr;
+        if (auto* ok = dynamic_cast<BaseButton*>(FindWindow(wxID_OK)); ok && !takesEnter) {
+            ok->Click();
+            return;
+        }
     }
     // The keyboard is outside the notebook here (inside, the notebook took its keys). A GTK
     // dialog would open with the keyboard on the notebook's tabs; ours take none, so Ctrl+Page

@@ -28,6 +28,12 @@ ComboKey ComboKeyOf(int keyCode) {
             return ComboKey::PageUp;
         case WXK_PAGEDOWN:
             return ComboKey::PageDown;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME:
+            return ComboKey::Home;
+        case WXK_END:
+        case WXK_NUMPAD_END:
+            return ComboKey::End;
         default:
             return ComboKey::Other;
     }
@@ -65,6 +71,14 @@ ComboKeyResult ComboKeyTarget(const std::vector<bool>& skipped, int start, Combo
             v = std::clamp(v + 1, 0, n - 1);
             while (v < n - 1 && !sep(v)) ++v;  // the end of this group
             while (v < n - 1 && sep(v)) ++v;   // the first item of the next
+            break;
+        case ComboKey::Home:
+            v = 0;
+            while (v < n - 1 && sep(v)) ++v;
+            break;
+        case ComboKey::End:
+            v = n - 1;
+            while (v > 0 && sep(v)) --v;
             break;
         case ComboKey::Other:
             break;
@@ -290,6 +304,16 @@ void ComboBoxPopup::PaintComboControl(wxDC& dc, const wxRect& rect) {
 }
 
 void ComboBoxPopup::OnComboKeyEvent(wxKeyEvent& event) {
+    // The closed list's own keys first: the arrows, which open it here, never come (see
+    // ComboBox::IsKeyPopupToggle); Left and Right move nothing while it is closed.
+    if (!m_combo->IsPopupShown()) {
+        const controls::ComboKey key = controls::ComboKeyOf(event.GetKeyCode());
+        if (ClosedListKey(event)) return;
+        if (key == controls::ComboKey::Up || key == controls::ComboKey::Down) {
+            event.Skip();
+            return;
+        }
+    }
     if (!HandleKey(event.GetKeyCode(), true)) event.Skip();
 }
 
@@ -350,23 +374,63 @@ void ComboBoxPopup::OnMouseLeave(wxMouseEvent&) {
     SetToolTip(wxString());
 }
 
-void ComboBoxPopup::OnLeftClick(wxMouseEvent&) { DismissWithEvent(); }
+void ComboBoxPopup::OnLeftClick(wxMouseEvent& event) {
+    // A separator, a header or a disabled item is inert, as in GTK's list: it neither
+    // chooses nor closes.
+    const int row = wxRect(GetClientSize()).Contains(event.GetPosition()) ? RowAt(event.GetY()) : -1;
+    if (!IsSelectable(row)) return;
+    Highlight(row);
+    DismissWithEvent();
+}
 
 void ComboBoxPopup::OnCharHook(wxKeyEvent& event) {
     if (!m_combo->IsPopupShown()) {
         event.Skip();
         return;
     }
-    // GTK's open list has the keyboard to itself: Escape closes the list alone, keeping the
-    // committed item (a second Escape is the window's), and no other key rises to the hooks
-    // of the windows around the list (a dialog's page keys, the main window's keys); each
-    // goes on to the list's own handler.
-    if (event.GetKeyCode() == WXK_ESCAPE) {
+    // GTK's open list has the keyboard to itself. Taken here, in the hook, the key goes no
+    // further: not to the hooks of the windows around the list (a dialog's page keys, the
+    // main window's keys) and not to their shortcuts (the tool letters, Ctrl+A, Ctrl+D),
+    // which the toolkit looks up only for a key no hook took.
+    OpenListKey(event);
+}
+
+void ComboBoxPopup::OpenListKey(const wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    if (code == WXK_ESCAPE) {
+        Dismiss();  // keeps the committed item; a second Escape is the window's
+        return;
+    }
+    if (m_combo->IsKeyPopupToggle(event)) {
         Dismiss();
         return;
     }
-    event.Skip();
-    event.StopPropagation();
+    if (event.AltDown() || event.ControlDown()) return;
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER || code == WXK_SPACE || code == WXK_NUMPAD_SPACE) {
+        DismissWithEvent();
+        return;
+    }
+    HandleKey(code, true);
+}
+
+bool ComboBoxPopup::ClosedListKey(const wxKeyEvent& event) {
+    if (event.HasAnyModifiers()) return false;
+    const int code = event.GetKeyCode();
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER || code == WXK_SPACE || code == WXK_NUMPAD_SPACE) {
+        m_combo->Popup();
+        return true;
+    }
+    const controls::ComboKey key = controls::ComboKeyOf(code);
+    const bool first = key == controls::ComboKey::Home || key == controls::ComboKey::PageUp;
+    const bool last = key == controls::ComboKey::End || key == controls::ComboKey::PageDown;
+    if (!first && !last) return false;
+    const int n = static_cast<int>(m_strings.size());
+    std::vector<bool> skipped(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) skipped[static_cast<std::size_t>(i)] = !IsSelectable(i);
+    const controls::ComboKeyResult r =
+        controls::ComboKeyTarget(skipped, m_value, first ? controls::ComboKey::Home : controls::ComboKey::End, true);
+    if (r.index >= 0 && r.index != m_value) Commit(r.index);
+    return true;
 }
 
 void ComboBoxPopup::OnKey(wxKeyEvent& event) {
@@ -410,6 +474,12 @@ ComboBox::ComboBox(wxWindow* parent, wxWindowID id, const wxString& value, int n
     CreateControl(parent, id, value, list, pos, size, "comboBox");
 }
 
+ComboBox::~ComboBox() {
+    // A window closed with its list open (a dialog ended meanwhile): the list is closed
+    // while this control is whole, for closing it measures and draws its items.
+    if (m_popupInterface && IsPopupShown()) HidePopup(true);
+}
+
 void ComboBox::Init(int skin, bool fitItems) {
     m_fit = fitItems;
     LoadSkin(skin);
@@ -437,6 +507,28 @@ void ComboBox::CreateControl(wxWindow* parent, wxWindowID id, const wxString& va
     // the list.
     Bind(wxEVT_MOUSEWHEEL, &ComboBox::OnWheel, this);
     Bind(wxEVT_COMBOBOX_CLOSEUP, &ComboBox::OnCloseUp, this);
+    // With the keyboard on the closed list (a dialog's Tab stop) the list opens on the
+    // keyboard; the keys of the open list are the list's alone (ComboBoxPopup::OpenListKey),
+    // whichever of the two windows the toolkit hands them to.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (IsPopupWindowState(Hidden)) {
+            event.Skip();
+            return;
+        }
+        GetComboPopup()->OpenListKey(event);
+    });
+    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        Bind(type, [this](wxFocusEvent& event) {
+            if (m_keyboardStop) Refresh(false);  // the ring
+            event.Skip();
+        });
+}
+
+void ComboBox::SetKeyboardStop(bool stop) {
+    if (stop == m_keyboardStop) return;
+    m_keyboardStop = stop;
+    SetCanFocus(stop);
+    Refresh(false);
 }
 
 void ComboBox::ShowPopup() {
@@ -639,6 +731,14 @@ void ComboBox::OnChar(wxKeyEvent& event) {
 void ComboBox::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     GetComboPopup()->PaintComboControl(dc, GetClientRect());
+    if (m_keyboardStop && HasFocus() && !IsPopupShown()) {
+        // A dotted ring in the face text's colour, inside the caps, as the dialog buttons show.
+        const int arrow = m_skin[0].arrow.IsOk() ? m_skin[0].arrow.GetWidth() : 0;
+        const wxRect face = GetClientRect();
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(wxPen(m_colours[kFaceText], 1, wxPENSTYLE_DOT));
+        dc.DrawRectangle(wxRect(face.x + 3, face.y + 3, std::max(face.width - arrow - 4, 0), std::max(face.height - 6, 0)));
+    }
 }
 
 int ComboBox::GetFaceState() const {

@@ -4,8 +4,9 @@
 // previewed item and returns to the chosen one. Items with empty text are separators.
 // It can also choose the pages of a page container (NotebookControlInterface).
 // As GTK's combo box: the open list has the keys alone and Escape closes it keeping the
-// committed item; a press on the face, a drag to an item and a release there choose it;
-// the wheel over the closed list steps the committed item and opens nothing.
+// committed item; a press on the face, a drag to an item and a release there choose it; a
+// click on a separator or a disabled item does nothing; the wheel over the closed list
+// steps the committed item and opens nothing.
 #pragma once
 
 #include <wx/arrstr.h>
@@ -26,7 +27,7 @@ class ComboBox;
 namespace controls {
 
 // The keys that move through a combo box's list.
-enum class ComboKey { Up, Down, PageUp, PageDown, Other };
+enum class ComboKey { Up, Down, PageUp, PageDown, Home, End, Other };
 ComboKey ComboKeyOf(int keyCode);
 
 // Where a key moves the highlight of a list whose items `skipped` marks as separators
@@ -34,7 +35,7 @@ ComboKey ComboKeyOf(int keyCode);
 // the list does not take; `index` is the item to highlight, or -1 when nothing changes.
 // Up/down step to the next item (wrapping unless `saturate`); page up goes to the first
 // item of the group, or of the group above when already there; page down to the first
-// item of the next group.
+// item of the next group; home and end to the first and the last item.
 struct ComboKeyResult {
     bool handled = false;
     int index = -1;
@@ -63,6 +64,14 @@ public:
     // Moves the highlight by a key (see controls::ComboKeyTarget); false for keys it
     // does not take.
     bool HandleKey(int keyCode, bool saturate);
+    // A key while the list is open, which takes every key as GTK's does: Escape closes it,
+    // Enter and Space choose the highlighted item, the arrow, page, Home and End keys move,
+    // and any other key (a letter, a shortcut of the window, Tab) does nothing.
+    void OpenListKey(const wxKeyEvent& event);
+    // A key on the closed list with the keyboard: Enter and Space open it; Home and Page Up
+    // choose the first item, End and Page Down the last, as GTK's combo box does. False for
+    // the keys it leaves alone.
+    bool ClosedListKey(const wxKeyEvent& event);
     // Commits the selectable item below (or above) the committed one, as the wheel over
     // GTK's closed combo box does: no wrapping, nothing when no item is committed.
     void StepCommitted(bool down);
@@ -160,6 +169,7 @@ public:
              const wxSize& size = wxDefaultSize, const wxString& name = "comboBox");
     ComboBox(wxWindow* parent, wxWindowID id, const wxString& value, int n, const wxString choices[], int skin,
              bool fitItems, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    ~ComboBox() override;
 
     void EnableItem(int index, bool enable);
     bool IsItemEnabled(int index) const;
@@ -188,7 +198,12 @@ public:
     // Tells the page container, then selects like SetSelection.
     void Select(int n) override;
 
-    bool AcceptsFocusFromKeyboard() const override { return false; }
+    // In the main window Tab passes the list by; in a dialog it is a Tab stop (see
+    // SetKeyboardStop).
+    bool AcceptsFocusFromKeyboard() const override { return m_keyboardStop; }
+    // A list of a dialog: Tab reaches it, a dotted ring shows when it has the keyboard, and
+    // it answers the keys of a closed list (ComboBoxPopup::ClosedListKey).
+    void SetKeyboardStop(bool stop);
     bool IsKeyPopupToggle(const wxKeyEvent& event) const override;
     // Notes where the keyboard is as the list opens: it goes back there when the list closes.
     void ShowPopup() override;
@@ -247,6 +262,7 @@ private:
     // A left press on the face is being handled: the list it opens holds that press.
     bool m_pressing = false;
     bool m_wheelSteps = true;
+    bool m_keyboardStop = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ComboBox);
 };

@@ -61,7 +61,8 @@ void ListBox::Init(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     UpdateRows();
     InitLook();
     m_anchor = -1;
-    controls::BindMouseEvents(this, &ListBox::OnMouse, this);
+    // Two quick clicks are two clicks (two Ctrl+clicks toggle a row twice), as in GTK's lists.
+    controls::BindClickMouseEvents(this, &ListBox::OnMouse, this);
     Bind(wxEVT_PAINT, &ListBox::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
 }

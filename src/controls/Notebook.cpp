@@ -63,8 +63,10 @@ void Notebook::StepPage(int step) {
 
 bool Notebook::LeaveByKeyboard(bool forward) {
     const std::vector<wxWindow*> stops = controls::TabOrder(wxGetTopLevelParent(this));
+    // The tabs belong to the notebook, as GTK's do: leaving goes past them too.
+    const auto* tabs = dynamic_cast<const wxWindow*>(m_selector);
     std::vector<bool> inside;
-    for (wxWindow* stop : stops) inside.push_back(IsDescendant(stop));
+    for (wxWindow* stop : stops) inside.push_back(IsDescendant(stop) || stop == tabs);
     const int target = controls::StopOutside(inside, forward);
     if (target < 0) return false;
     stops[static_cast<std::size_t>(target)]->SetFocusFromKbd();
@@ -102,6 +104,11 @@ void Notebook::SetSelection(int index) {
     const int old = m_selection;
     if (index == old || index < 0 || index >= GetPageCount()) return;
     const bool hadPage = old >= 0 && old < GetPageCount();
+    // The keyboard in the page that hides goes to the new page's first control (else to the
+    // tabs), as in GTK's notebook: the toolkit drops the focus of a hidden window, and every
+    // key after it would reach nothing.
+    wxWindow* focus = FindFocus();
+    const bool focusLeaves = hadPage && focus && m_pages[static_cast<size_t>(old)]->IsDescendant(focus);
     if (hadPage) {
         wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, GetId(), index, old);
         changing.SetEventObject(this);
@@ -115,6 +122,12 @@ void Notebook::SetSelection(int index) {
     m_selection = index;
     m_pages[static_cast<size_t>(index)]->Show();
     Layout();
+    if (focusLeaves) {
+        const std::vector<wxWindow*> stops = controls::TabOrder(m_pages[static_cast<size_t>(index)]);
+        auto* tabs = dynamic_cast<wxWindow*>(m_selector);
+        if (!stops.empty()) stops.front()->SetFocusFromKbd();
+        else if (tabs && tabs->AcceptsFocusFromKeyboard()) tabs->SetFocus();
+    }
     if (hadPage) {
         wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, GetId(), index, old);
         changed.SetEventObject(this);

@@ -8,6 +8,7 @@
 
 #include "controls/BaseButton.h"
 #include "controls/BitmapHelper.h"
+#include "controls/KeyboardFocus.h"
 #include "controls/MouseEvents.h"
 #include "controls/Palette.h"
 #include "controls/SkinSets.h"
@@ -27,6 +28,73 @@ void RoundEdgeStrip::BindEvents() {
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_pressed = false; });
     Bind(wxEVT_PAINT, &RoundEdgeStrip::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_CHAR_HOOK, &RoundEdgeStrip::OnKey, this);
+    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        Bind(type, [this](wxFocusEvent& event) {
+            if (m_keyboardStop) RefreshRect(m_clientRect, false);  // the ring
+            event.Skip();
+        });
+}
+
+void RoundEdgeStrip::SetKeyboardStop(bool stop) {
+    if (stop == m_keyboardStop) return;
+    m_keyboardStop = stop;
+    SetCanFocus(stop);
+    RefreshRect(m_clientRect, false);
+}
+
+void RoundEdgeStrip::ChooseByKey(int step) {
+    std::vector<int> tabs;  // the tabs one can choose, in order
+    for (int i = 0; i < GetTabCount(); ++i)
+        if (const NotebookTab* tab = GetTab(i); tab && (tab->IsShown() || HitsHiddenTabs())) tabs.push_back(i);
+    if (tabs.empty()) return;
+    const auto at = std::find(tabs.begin(), tabs.end(), m_selection);
+    const int n = static_cast<int>(tabs.size());
+    int k = at == tabs.end() ? 0 : static_cast<int>(at - tabs.begin());
+    if (step == -2) k = 0;
+    else if (step == 2) k = n - 1;
+    else k = ((k + step) % n + n) % n;
+    if (tabs[static_cast<size_t>(k)] != m_selection) NotifySelection(tabs[static_cast<size_t>(k)]);
+}
+
+void RoundEdgeStrip::OnKey(wxKeyEvent& event) {
+    if (!m_keyboardStop || !HasFocus()) {
+        event.Skip();
+        return;
+    }
+    auto* notebook = dynamic_cast<Notebook*>(m_notebook);
+    using controls::NotebookKey;
+    switch (controls::NotebookKeyOf(event.GetKeyCode(), event.GetModifiers())) {
+        case NotebookKey::NextPage: ChooseByKey(1); return;
+        case NotebookKey::PreviousPage: ChooseByKey(-1); return;
+        case NotebookKey::LeaveForward:
+        case NotebookKey::LeaveBackward:
+            if (notebook) notebook->LeaveByKeyboard(!event.ShiftDown());
+            return;
+        case NotebookKey::None: break;
+    }
+    if (event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    const int code = controls::MainKeyCode(event.GetKeyCode());
+    const int back = IsRow() ? WXK_LEFT : WXK_UP, on = IsRow() ? WXK_RIGHT : WXK_DOWN;
+    const int into = IsRow() ? WXK_DOWN : WXK_RIGHT;
+    if (code == back) ChooseByKey(-1);
+    else if (code == on) ChooseByKey(1);
+    else if (code == WXK_HOME || code == WXK_NUMPAD_HOME) ChooseByKey(-2);
+    else if (code == WXK_END || code == WXK_NUMPAD_END) ChooseByKey(2);
+    else if (code == into) controls::MoveKeyboardFocus(this, true);  // the page's first control follows the strip
+    else event.Skip();
+}
+
+void RoundEdgeStrip::DrawFocusRing(wxDC& dc) const {
+    const NotebookTab* tab = GetTab(m_selection);
+    if (!m_keyboardStop || !HasFocus() || !tab) return;
+    const wxRect r = tab->GetRect();
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(skin::colour::kLightTabLabel, 1, wxPENSTYLE_DOT));
+    dc.DrawRectangle(wxRect(r.x + 4, r.y + 3, std::max(r.width - 8, 0), std::max(r.height - 5, 0)));
 }
 
 NotebookTab* RoundEdgeStrip::Tab(int index) {
@@ -224,6 +292,7 @@ void RoundEdgeControl::OnPaint(wxPaintEvent&) {
         if (const NotebookTab* tab = GetTab(i); tab && tab->IsShown()) DrawTab(dc, i);
     // Once more on top of its neighbours; no selection draws nothing more.
     if (const NotebookTab* tab = GetTab(m_selection); tab && tab->IsShown()) DrawTab(dc, m_selection);
+    DrawFocusRing(dc);
 }
 
 void RoundEdgeControl::DrawTab(wxDC& dc, int index) {
@@ -336,6 +405,7 @@ void HorizontalRoundEdgeControl::OnPaint(wxPaintEvent&) {
         if (const wxBitmap& label = tab->GetBitmap(); label.IsOk())
             dc.DrawBitmap(label, r.x + (r.width - label.GetWidth()) / 2, r.y + 6, true);
     }
+    DrawFocusRing(dc);
 }
 
 // ---- the page frame, the notebook and the panel ----

@@ -33,8 +33,15 @@ public:
 
     // A strip shows no sign of the keyboard and takes no keys: Tab passes it by, and a click
     // on a tab changes the page and leaves the keyboard (and its frame) where it was.
-    bool AcceptsFocus() const override { return false; }
-    bool AcceptsFocusFromKeyboard() const override { return false; }
+    // A strip of a dialog is a Tab stop instead (SetKeyboardStop), as GTK's notebook tabs are.
+    bool AcceptsFocus() const override { return m_keyboardStop; }
+    bool AcceptsFocusFromKeyboard() const override { return m_keyboardStop; }
+    // With the keyboard, the chosen tab shows a dotted ring and, as in GTK's notebook, the
+    // arrow keys along the strip show the previous and the next page (round from the last to
+    // the first), Home and End the first and the last, the arrow key toward the page takes
+    // the keyboard into it, and the notebook keys (Ctrl+Page Up/Down, Ctrl+Tab) work as inside
+    // the notebook.
+    void SetKeyboardStop(bool stop);
 
 protected:
     RoundEdgeStrip() = default;
@@ -48,6 +55,11 @@ protected:
     virtual void Selected(int index) = 0;
     virtual bool HitsHiddenTabs() const { return false; }
     virtual bool RefreshOnHover() const { return false; }
+    // Whether the tabs stand in a row (the arrow keys along them are Left and Right) or a
+    // column (Up and Down).
+    virtual bool IsRow() const = 0;
+    // The ring of the keyboard round the chosen tab, when the strip has it.
+    void DrawFocusRing(wxDC& dc) const;
     void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
 
     std::vector<std::unique_ptr<NotebookTab>> m_tabs;
@@ -58,10 +70,15 @@ protected:
 private:
     int HitTab(const wxPoint& p) const;
     void OnMouse(wxMouseEvent& event);
+    void OnKey(wxKeyEvent& event);
+    // The tab `step` tabs on from the chosen one (round at the ends), or the first (-2) or
+    // the last (2) tab: chosen, its page shown.
+    void ChooseByKey(int step);
     virtual void OnPaint(wxPaintEvent& event) = 0;
 
     int m_pressedIndex = -1;
     bool m_pressed = false;
+    bool m_keyboardStop = false;
     NotebookInterface* m_notebook = nullptr;
 };
 
@@ -82,6 +99,7 @@ protected:
     void LayoutTabs() override;
     void Deselecting(int old) override;
     void Selected(int index) override;
+    bool IsRow() const override { return false; }
 
 private:
     struct Pieces {
@@ -113,6 +131,7 @@ protected:
     void Selected(int index) override;
     bool HitsHiddenTabs() const override { return true; }
     bool RefreshOnHover() const override { return true; }
+    bool IsRow() const override { return true; }
 
 private:
     void OnPaint(wxPaintEvent& event) override;

@@ -5,8 +5,26 @@
 
 #include <algorithm>
 
+#include "controls/DesktopSettings.h"
 #include "controls/MouseEvents.h"
 #include "controls/SkinSets.h"
+
+ScrollBarAction ScrollBarPressAction(ScrollBarZone zone, int button, bool shift, bool primaryWarps) {
+    const bool primary = button == wxMOUSE_BTN_LEFT, middle = button == wxMOUSE_BTN_MIDDLE;
+    switch (zone) {
+    case ZoneThumb: return primary || middle ? ScrollBarAction::Drag : ScrollBarAction::None;
+    case ZoneTrack:
+        if (primary) return primaryWarps != shift ? ScrollBarAction::Warp : ScrollBarAction::Page;
+        if (middle) return primaryWarps ? ScrollBarAction::Page : ScrollBarAction::Warp;
+        return ScrollBarAction::None;
+    case ZoneTopArrow:
+    case ZoneBottomArrow:
+        if (primary) return ScrollBarAction::Step;
+        if (middle) return ScrollBarAction::ToEnd;
+        return button == wxMOUSE_BTN_RIGHT ? ScrollBarAction::Page : ScrollBarAction::None;
+    default: return ScrollBarAction::None;
+    }
+}
 
 ScrollBarGeometry ScrollBarGeometry::Compute(const Metrics& m, int height, int range, int thumbSize, int position) {
     ScrollBarGeometry g;
@@ -68,7 +86,7 @@ bool ScrollBar::Create(wxWindow* parent, wxWindowID id, int range, int thumbSize
 
     Bind(wxEVT_PAINT, &ScrollBar::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    controls::BindMouseEvents(this, &ScrollBar::OnMouse, this);
+    controls::BindClickMouseEvents(this, &ScrollBar::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &ScrollBar::OnCaptureLost, this);
     Bind(wxEVT_TIMER, &ScrollBar::OnRepeatTimer, this, kRepeatTimerId);
     return true;
@@ -200,37 +218,65 @@ void ScrollBar::StopRepeat() {
     if (m_repeatTimer && m_repeatTimer->IsRunning()) m_repeatTimer->Stop();
 }
 
+bool ScrollBar::PageOnce() {
+    const int page = std::max(m_thumbSize * 9 / 10, 1);
+    const int position = std::clamp(m_position + m_pageStep * page, 0, std::max(m_range - m_thumbSize, 0));
+    if (position == m_position) return false;
+    m_position = position;
+    UpdateGeometry();
+    Send(wxEVT_SCROLLWIN_THUMBTRACK);
+    Refresh();
+    return true;
+}
+
 void ScrollBar::OnMouse(wxMouseEvent& event) {
     const wxEventType type = event.GetEventType();
     const wxPoint point = event.GetPosition();
-    const bool middle = type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK;
-    if ((type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK || middle) && !m_pressed) {
+    const int button = type == wxEVT_LEFT_DOWN     ? wxMOUSE_BTN_LEFT
+                       : type == wxEVT_MIDDLE_DOWN ? wxMOUSE_BTN_MIDDLE
+                       : type == wxEVT_RIGHT_DOWN  ? wxMOUSE_BTN_RIGHT
+                                                   : wxMOUSE_BTN_NONE;
+    if (button != wxMOUSE_BTN_NONE && !m_pressed) {
+        m_pressZone = HitTest(point);
+        // Read at each press: the desktop may change the setting while the program runs.
+        const ScrollBarAction action = ScrollBarPressAction(static_cast<ScrollBarZone>(m_pressZone), button,
+                                                            event.ShiftDown(), DesktopSettings::PrimaryButtonWarpsSlider());
+        if (action == ScrollBarAction::None) {
+            event.Skip();
+            return;
+        }
         if (!HasCapture()) CaptureMouse();
         m_pressed = true;
-        m_pressButton = middle ? wxMOUSE_BTN_MIDDLE : wxMOUSE_BTN_LEFT;
+        m_pressButton = button;
         m_pressPoint = point;
-        m_pressZone = HitTest(point);
-        if (middle && m_pressZone == ZoneTrack) {
-            // GTK's middle click in the trough: the handle jumps to centre on the click, and
-            // the held button drags it on from there.
+        const bool up = m_pressZone == ZoneTopArrow || (m_pressZone == ZoneTrack && point.y < m_geometry.thumbTop);
+        switch (action) {
+        case ScrollBarAction::Warp:
+            // The handle jumps to centre on the pointer, and the held button drags it on.
             MoveThumbTo(point.y - m_geometry.thumbLength / 2, wxEVT_SCROLLWIN_THUMBTRACK);
             m_pressZone = ZoneThumb;
-        } else if (middle && m_pressZone != ZoneThumb) {
-            m_pressZone = ZoneNone;
-        }
-        switch (m_pressZone) {
-        case ZoneThumb:
+            [[fallthrough]];
+        case ScrollBarAction::Drag:
             m_dragStartTop = m_geometry.thumbTop;
             m_thumbState = 2;
             m_topArrowState = m_bottomArrowState = 3;
             Refresh();
             break;
-        case ZoneTrack:
-            if (MoveThumbTo(point.y - m_geometry.thumbLength / 2, wxEVT_SCROLLWIN_THUMBRELEASE)) Refresh();
+        case ScrollBarAction::Page:
+            // A page toward the pointer (or the arrow's way) now, and on while the button is held.
+            m_pageStep = up ? -1 : 1;
+            m_pagePaced = false;
+            if (m_pressZone != ZoneTrack) (up ? m_topArrowState : m_bottomArrowState) = 2;
+            if (PageOnce()) m_repeatTimer->StartOnce(kPageDelayMs);
+            Refresh();
             break;
-        case ZoneTopArrow:
-        case ZoneBottomArrow: {
-            const bool up = m_pressZone == ZoneTopArrow;
+        case ScrollBarAction::ToEnd:
+            (up ? m_topArrowState : m_bottomArrowState) = 2;
+            if (up) ScrollToStart();
+            else ScrollToEnd();
+            break;
+        case ScrollBarAction::Step: {
+            m_pageStep = 0;
             m_repeatStep = up ? -5 : 5;
             (up ? m_topArrowState : m_bottomArrowState) = 2;
             MoveThumbTo(m_geometry.thumbTop + 2 * m_repeatStep, wxEVT_SCROLLWIN_THUMBTRACK);
@@ -243,17 +289,19 @@ void ScrollBar::OnMouse(wxMouseEvent& event) {
             }
             break;
         }
-        default:
-            break;
+        case ScrollBarAction::None: break;
         }
         event.Skip();
         return;
     }
-    const bool released = m_pressButton == wxMOUSE_BTN_MIDDLE ? type == wxEVT_MIDDLE_UP : type == wxEVT_LEFT_UP;
+    const bool released = (m_pressButton == wxMOUSE_BTN_MIDDLE  ? type == wxEVT_MIDDLE_UP
+                           : m_pressButton == wxMOUSE_BTN_RIGHT ? type == wxEVT_RIGHT_UP
+                                                                : type == wxEVT_LEFT_UP);
     if (released && m_pressed) {
         if (HasCapture()) ReleaseMouse();
         if (m_pressZone == ZoneThumb) Send(wxEVT_SCROLLWIN_THUMBRELEASE);
-        if (m_pressZone == ZoneTopArrow || m_pressZone == ZoneBottomArrow) StopRepeat();
+        StopRepeat();
+        m_pageStep = 0;
         m_pressed = false;
         UpdateHover(point);
         return;
@@ -290,12 +338,23 @@ void ScrollBar::OnCaptureLost(wxMouseCaptureLostEvent&) {
     // Without the capture the release never arrives: stop repeating here, or the thumb
     // would run on to the end by itself.
     StopRepeat();
+    m_pageStep = 0;
     m_pressed = false;
     m_thumbState = m_topArrowState = m_bottomArrowState = 0;
     Refresh();
 }
 
 void ScrollBar::OnRepeatTimer(wxTimerEvent&) {
+    if (m_pageStep != 0) {
+        // The first page came with the press; the next after GTK's delay, then at its pace.
+        if (!PageOnce()) {
+            StopRepeat();
+        } else if (!m_pagePaced) {
+            m_pagePaced = true;
+            m_repeatTimer->Start(kPageRepeatMs);
+        }
+        return;
+    }
     if (m_repeatTicks < kRepeatDelayTicks) {
         ++m_repeatTicks;
         return;

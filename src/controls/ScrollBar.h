@@ -11,6 +11,15 @@
 
 enum ScrollBarZone { ZoneNone = 0, ZoneBar, ZoneTrack, ZoneThumb, ZoneTopArrow, ZoneBottomArrow };
 
+// What a press does, by where it lands and which button, as GTK's scroll bar does it:
+// the handle is dragged by the primary or the middle button; in the trough one button puts
+// the handle under the pointer and drags it on, the other pages toward the pointer while
+// held (which is which follows the desktop's gtk-primary-button-warps-slider, Shift
+// swapping the primary button's part); on an arrow the primary button steps, the secondary
+// pages and the middle one goes to that end.
+enum class ScrollBarAction { None, Drag, Warp, Page, Step, ToEnd };
+ScrollBarAction ScrollBarPressAction(ScrollBarZone zone, int button, bool shift, bool primaryWarps);
+
 // The thumb's place for a bar of a given height; pure arithmetic, so it is testable alone.
 struct ScrollBarGeometry {
     double scale = 1.0;  // scroll units per thumb pixel, 1 or more
@@ -32,6 +41,9 @@ public:
     static constexpr int kRepeatTimerId = 1234;
     static constexpr int kRepeatMs = 60;
     static constexpr int kRepeatDelayTicks = 5;
+    // Paging while the button is held: GTK's delay before the second page and between pages.
+    static constexpr int kPageDelayMs = 500;
+    static constexpr int kPageRepeatMs = 250;
 
     ~ScrollBar() override;
 
@@ -87,6 +99,9 @@ private:
     void UpdateHover(const wxPoint& point);
     // Clamps, stores and reports a thumb move; answers whether the thumb moved.
     bool MoveThumbTo(int top, wxEventType type);
+    // One page (nine tenths of the view, as GTK pages a scrolled view) toward `m_pageStep`'s
+    // sign; answers whether the position moved.
+    bool PageOnce();
     void Send(wxEventType type);
     void StopRepeat();
 
@@ -100,6 +115,9 @@ private:
     int m_thumbState = 0, m_topArrowState = 0, m_bottomArrowState = 0;
     wxTimer* m_repeatTimer = nullptr;
     int m_repeatTicks = 0, m_repeatStep = 0;
+    // Paging while held: -1 up, 1 down, 0 not paging (the timer then repeats an arrow's step).
+    int m_pageStep = 0;
+    bool m_pagePaced = false;  // the timer runs at the pace of the later pages
 };
 
 // The dark skin: no arrows, an 18-px track; events reach the parent through its queue.

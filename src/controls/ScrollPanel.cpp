@@ -158,9 +158,17 @@ void ScrollPanel::ScrollTo(int position) {
     const int diff = position - m_position;
     if (diff == 0) return;
     m_position = position;
-    // One move of the content's client area (the toolkit shifts it and its children
-    // together), rather than a SetSize per child.
-    if (m_contentWindow) m_contentWindow->ScrollWindow(0, -diff);
+    // A content window with a sizer lays it out shifted by the view start: laid out anew, it
+    // moves. The toolkit's own scrolling of a window would move every child's allocation,
+    // a hidden child's too (a folded section), which GTK refuses with a critical warning on
+    // the terminal. A content window without a sizer places its children itself when asked
+    // to scroll.
+    if (m_contentWindow && m_contentWindow->GetSizer()) {
+        m_contentWindow->Layout();
+        m_contentWindow->Refresh(false);
+    } else if (m_contentWindow) {
+        m_contentWindow->ScrollWindow(0, -diff);
+    }
     SetScrollPos(wxVERTICAL, m_position, true);
 }
 

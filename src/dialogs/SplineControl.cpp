@@ -48,7 +48,8 @@ SplineControl::SplineControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
         knob_[s] = withAlpha(pictures::SplineControl::knob(s));
         narrow_[s] = withAlpha(pictures::SplineControl::narrow(s));
     }
-    controls::BindMouseEvents(this, &SplineControl::OnMouse, this);
+    // The second press of a double click is a press: two quick clicks add or take two points.
+    controls::BindClickMouseEvents(this, &SplineControl::OnMouse, this);
     Bind(wxEVT_PAINT, &SplineControl::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});

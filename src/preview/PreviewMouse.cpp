@@ -161,6 +161,11 @@ void Preview::OnMouse(wxMouseEvent& e) {
             const wxPoint image = PaneToImage(ClientToPane(pt));
             if (view_.displayMode == G::kFitZoom) ZoomActualPixels(image.x, image.y);
             else ZoomToFit();
+        } else {
+            // Elsewhere a double click means nothing of its own: its second press is a press
+            // (the loupe zooms in twice for two quick clicks).
+            tools_.LeftDown(pt, mods);
+            e.Skip();
         }
     } else if (type == wxEVT_MOUSEWHEEL) {
         if (!IsScrollable()) {

@@ -105,6 +105,8 @@ TEST(ComboKeys, MoveOverItemTexts) {
         {"page up goes to the group's first item", 4, ComboKey::PageUp, true, 3},
         {"page down in the last group stays in it", 6, ComboKey::PageDown, true, 6},
         {"page up at the top stays", 0, ComboKey::PageUp, true, 0},
+        {"home takes the first item", 4, ComboKey::Home, true, 0},
+        {"end takes the last item", 1, ComboKey::End, true, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +116,8 @@ TEST(ComboKeys, MoveOverItemTexts) {
     }
     // Only separators: every key is taken and changes nothing.
     const std::vector<bool> separators{true, true, true};
-    for (ComboKey key : {ComboKey::Up, ComboKey::Down, ComboKey::PageUp, ComboKey::PageDown})
+    for (ComboKey key : {ComboKey::Up, ComboKey::Down, ComboKey::PageUp, ComboKey::PageDown, ComboKey::Home,
+                         ComboKey::End})
         for (bool saturate : {true, false}) {
             const auto r = controls::ComboKeyTarget(separators, 1, key, saturate);
             EXPECT_TRUE(r.handled);
@@ -196,23 +199,58 @@ TEST(ComboBox, ChoosingPostsTheCommittedThenTheChosenAndTellsTheContainerFirst) 
     f.combo->SetNotebook(nullptr);
 }
 
-TEST(ComboBox, ClickOnDisabledItemOrSeparatorOnlyCloses) {
+// As in GTK's list, a separator and a disabled item are inert: a click on one neither chooses
+// nor closes.
+TEST(ComboBox, ClickOnDisabledItemOrSeparatorDoesNothing) {
     ComboFixture f(Items({"Zero", "One", "Two", "", "Four"}));
     f.combo->EnableItem(2, false);
     EXPECT_FALSE(f.combo->IsItemEnabled(2));
     f.combo->EnableItem(9, false);  // beyond the list: nothing
     EXPECT_TRUE(f.combo->IsItemEnabled(9));
+    ComboBoxPopup* popup = f.Open();
     ctltest::Recorder<> events(f.combo, wxEVT_COMBOBOX);
     for (int item : {2, 3}) {
         SCOPED_TRACE(item);
-        events.events.clear();
-        ComboBoxPopup* popup = f.Open();
         f.Click(popup, item);
-        EXPECT_FALSE(f.combo->IsPopupShown());
-        tlv::test::PumpUntil([&] { return !events.events.empty(); });
         tlv::test::PumpPending();
-        EXPECT_EQ(Ints(events), std::vector<int>{1});
+        EXPECT_TRUE(f.combo->IsPopupShown());
         EXPECT_EQ(f.combo->GetSelection(), 1);
+    }
+    f.Click(popup, 4);
+    EXPECT_FALSE(f.combo->IsPopupShown()) << "an item chooses";
+    EXPECT_EQ(f.combo->GetSelection(), 4);
+}
+
+// A list of a dialog with the keyboard on it, closed: Return and Space open it; Home and Page Up
+// choose the first item, End and Page Down the last, as GTK's combo box does ("move-active");
+// Left and Right move nothing while it is closed.
+TEST(ComboBox, TheClosedListsKeys) {
+    ComboFixture f(Items({"Zero", "", "Two", "Three"}), "Two");
+    f.combo->SetKeyboardStop(true);
+    EXPECT_TRUE(f.combo->AcceptsFocusFromKeyboard());
+    struct Case {
+        const char* name;
+        int key;
+        int chosen;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"End", WXK_END, 3, false},          {"Home", WXK_HOME, 0, false},
+        {"Page Down", WXK_PAGEDOWN, 3, false}, {"Page Up", WXK_PAGEUP, 0, false},
+        {"Left", WXK_LEFT, 2, false},        {"Right", WXK_RIGHT, 2, false},
+        {"Return", WXK_RETURN, 2, true},     {"Space", WXK_SPACE, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.combo->SetSelection(2);
+        ctltest::Key(f.combo, c.key, c.key == WXK_SPACE ? int(' ') : int(WXK_NONE));
+        if (c.opens) ASSERT_TRUE(tlv::test::PumpUntil([&] { return f.combo->IsPopupShown(); }));
+        else EXPECT_FALSE(f.combo->IsPopupShown());
+        EXPECT_EQ(f.combo->GetSelection(), c.chosen);
+        if (f.combo->IsPopupShown()) {
+            f.combo->Dismiss();
+            tlv::test::PumpUntil([&] { return !f.combo->IsPopupShown(); });
+        }
     }
 }
 
@@ -257,8 +295,8 @@ TEST(ComboBox, OpenListKeepsTheKeysAndEscapeClosesItAlone) {
     ctltest::Recorder<> events(f.combo, wxEVT_COMBOBOX);
     ComboBoxPopup* popup = f.Open();
     ctltest::Key(popup, WXK_DOWN);
-    // Taken by none, so the list's own key handler has it next.
-    EXPECT_FALSE(ctltest::Hook(popup, WXK_PAGEDOWN, wxMOD_CONTROL));
+    // Taken by the list itself, at the hook: nothing rises past it, not even to a shortcut.
+    EXPECT_TRUE(ctltest::Hook(popup, WXK_PAGEDOWN, wxMOD_CONTROL));
     EXPECT_TRUE(f.combo->IsPopupShown());
     EXPECT_TRUE(ctltest::Hook(popup, WXK_ESCAPE));
     EXPECT_FALSE(f.combo->IsPopupShown());

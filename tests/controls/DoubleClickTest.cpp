@@ -19,6 +19,7 @@
 #include "controls/ColourButton.h"
 #include "controls/FoldPanel.h"
 #include "controls/ImagePanel.h"
+#include "controls/ListBox.h"
 #include "controls/Slider.h"
 #include "controls/Twirler.h"
 
@@ -123,6 +124,15 @@ const Kind kKinds[] = {
          auto* picture = new ImagePanel(parent, id, Filled(20, 10, *wxBLUE), Filled(20, 10, *wxBLUE));
          return Made{picture, [] { return wxPoint(10, 5); }};
      }},
+    {"list of points and choices (a row)", wxEVT_LISTBOX,
+     [](wxWindow* parent, int id) {
+         wxArrayString rows;
+         rows.Add("Control point 1");
+         rows.Add("Control point 2");
+         auto* list = new ListBox(parent, id, wxDefaultPosition, wxSize(140, 40), rows);
+         return Made{list, [list] { return wxPoint(30, list->GetRows()[1].GetBottom() - 2); },
+                     [list] { return list->IsSelected(1) && !list->IsSelected(0); }};
+     }},
     {"slider's check box", wxEVT_CHECKBOX,
      [](wxWindow* parent, int id) {
          auto* slider = new Slider(parent, id, 0, 20, 100, wxDefaultPosition, wxSize(200, -1), "Grain", "", 2, false, 7);
@@ -165,7 +175,7 @@ TEST(RealDoubleClick, ArrivesAsDownUpDoubleClickUp) {
 // that the toolkit pairs no press with another kind's.
 TEST(RealDoubleClick, EveryControlThatActsOnAClickTakesItAsTwoClicks) {
     using namespace double_click;
-    Stage s(wxSize(420, 640));
+    Stage s(wxSize(420, 720));
     std::vector<Made> made;
     int id = 800;
     for (const Kind& kind : kKinds) {
@@ -178,7 +188,7 @@ TEST(RealDoubleClick, EveryControlThatActsOnAClickTakesItAsTwoClicks) {
         s.sizer->Add(row, 0, wxALL, 8);
     }
     std::map<std::pair<wxEventType, int>, int> heard;
-    for (const auto& type : {wxEVT_BUTTON, wxEVT_CHECKBOX, wxEVT_RADIOBOX})
+    for (const auto& type : {wxEVT_BUTTON, wxEVT_CHECKBOX, wxEVT_RADIOBOX, wxEVT_LISTBOX})
         s.panel->Bind(type, [&](wxCommandEvent& e) {
             ++heard[{e.GetEventType(), e.GetId()}];
             e.Skip();

@@ -103,12 +103,17 @@ TEST(IconicComboBox, GroupedRowsAndHeaders) {
     f.combo->SetSelection(0);
     EXPECT_EQ(f.combo->GetSelection(), 1);
 
-    // Hovering or clicking a header changes nothing and announces only the committed item.
+    // Hovering or clicking a header changes nothing (the list stays open, as over a separator)
+    // and closing announces only the committed item.
     ctltest::Recorder<> events(f.combo, wxEVT_COMBOBOX);
     popup = f.Open();
     ctltest::Mouse(popup, wxEVT_MOTION, 30, RowMiddle(popup, 3));
     ctltest::Mouse(popup, wxEVT_LEFT_DOWN, 30, RowMiddle(popup, 3));
     ctltest::Mouse(popup, wxEVT_LEFT_UP, 30, RowMiddle(popup, 3));
+    EXPECT_TRUE(f.combo->IsPopupShown());
+    tlv::test::PumpPending();
+    EXPECT_TRUE(events.events.empty());
+    f.combo->Dismiss();
     EXPECT_FALSE(f.combo->IsPopupShown());
     tlv::test::PumpUntil([&] { return events.size() >= 1; });
     tlv::test::PumpPending();

@@ -112,10 +112,10 @@ TEST(ListBox, ClicksPostAndRepaint) {
     EXPECT_TRUE(Selected(list).empty());
     tlv::test::PumpUntil([&] { return events.size() >= 1; });
     EXPECT_EQ(events.size(), 1u);
-    // A double click is its own event and changes nothing.
+    // The second press of a double click is a press, as in GTK's lists: it selects its row.
     list->SetSelection(0);
     ctltest::Mouse(list, wxEVT_LEFT_DCLICK, 50, middle(2));
-    EXPECT_EQ(Selected(list), std::vector<int>{0});
+    EXPECT_EQ(Selected(list), std::vector<int>{2});
     tlv::test::PumpPending();
 }
 

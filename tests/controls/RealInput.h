@@ -49,6 +49,7 @@ public:
     }
     // Two clicks 30 ms apart, well inside the toolkit's double-click time.
     bool DoubleClick() { return Xdotool("click --repeat 2 --delay 30 1"); }
+    bool Click(int button = 1) { return Xdotool("click " + std::to_string(button)); }
 
 private:
     // `window` and each window it lies in stand on the screen where their parents put them.

@@ -47,4 +47,31 @@ TEST(ScrollBarGeometry, NoFreeTrackNeverDivides) {
     }
 }
 
+// What a press does by where it lands, its button, Shift and gtk-primary-button-warps-slider:
+// GTK's scroll bar (gtkrange.c).
+TEST(ScrollBarPress, ActionTable) {
+    using A = ScrollBarAction;
+    struct Case {
+        ScrollBarZone zone;
+        int button;
+        bool shift, warps;
+        A action;
+    };
+    const int L = wxMOUSE_BTN_LEFT, M = wxMOUSE_BTN_MIDDLE, R = wxMOUSE_BTN_RIGHT;
+    const Case cases[] = {
+        {ZoneTrack, L, false, true, A::Warp},  {ZoneTrack, L, true, true, A::Page},
+        {ZoneTrack, M, false, true, A::Page},  {ZoneTrack, M, true, true, A::Page},
+        {ZoneTrack, L, false, false, A::Page}, {ZoneTrack, L, true, false, A::Warp},
+        {ZoneTrack, M, false, false, A::Warp}, {ZoneTrack, R, false, true, A::None},
+        {ZoneThumb, L, false, true, A::Drag},  {ZoneThumb, M, false, false, A::Drag},
+        {ZoneThumb, L, true, true, A::Drag},   {ZoneThumb, R, false, true, A::None},
+        {ZoneTopArrow, L, false, true, A::Step}, {ZoneBottomArrow, R, false, true, A::Page},
+        {ZoneBottomArrow, M, false, false, A::ToEnd}, {ZoneBar, L, false, true, A::None},
+        {ZoneNone, M, false, true, A::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScrollBarPressAction(c.zone, c.button, c.shift, c.warps), c.action)
+            << "zone " << c.zone << " button " << c.button << (c.shift ? " shift" : "") << (c.warps ? " warps" : "");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <wx/timer.h>
 
 #include "ControlTestHelpers.h"
+#include "DesktopSettingChange.h"
 #include "controls/ScrollBar.h"
 
 using ctltest::Mouse;
@@ -81,54 +82,104 @@ TEST(ScrollBar, DarkThumbDragAndReleaseAreQueued) {
     EXPECT_EQ(log.events[0], Ev(wxEVT_SCROLLWIN_THUMBRELEASE, 90));
 }
 
-TEST(ScrollBar, TrackClickCentresTheThumbWithARelease) {
-    Stage s;
-    auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 1000, 100, wxPoint(20, 20), wxSize(14, 300));
-    s.Show();
-    ScrollLog log(s.panel);
-    const ScrollBarGeometry& g = bar->GetGeometry();
-    Mouse(bar, wxEVT_LEFT_DOWN, 5, 200);
-    Mouse(bar, wxEVT_LEFT_UP, 5, 200);
-    ASSERT_EQ(log.events.size(), 1u) << "the SP skin delivers at once";
-    EXPECT_EQ(log.events[0].first, wxEVT_SCROLLWIN_THUMBRELEASE);
-    EXPECT_EQ(g.thumbTop, 200 - g.thumbLength / 2);
-    EXPECT_EQ(log.events[0].second, ScrollBarGeometry::PositionFor(bar->GetMetrics(), g.thumbTop, g.scale));
-}
-
-// As in GTK, a middle press in the trough centres the handle on the click and the held
-// button drags it on; on the handle it drags from where it is; on an arrow it does nothing.
-TEST(ScrollBar, MiddlePressInTheTrackCentresTheThumbAndDragsIt) {
+// A press in the trough, as GTK's scroll bar takes it under gtk-primary-button-warps-slider:
+// with it on (GTK's default) the primary button puts the handle under the pointer and drags it
+// on, Shift+primary and the middle button page toward the pointer; with it off, the other way
+// round. The setting is read at each press.
+TEST(ScrollBar, TroughPressFollowsTheDesktopsWarpSetting) {
     Stage s;
     auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 1000, 100, wxPoint(20, 20), wxSize(14, 300));
     s.Show();
     ScrollLog log(s.panel);
     const ScrollBarGeometry& g = bar->GetGeometry();
     const auto position = [&] { return ScrollBarGeometry::PositionFor(bar->GetMetrics(), g.thumbTop, g.scale); };
-    Mouse(bar, wxEVT_MIDDLE_DOWN, 5, 200);
-    EXPECT_EQ(g.thumbTop, 200 - g.thumbLength / 2);
-    EXPECT_EQ(bar->GetThumbState(), 2);
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0], Ev(wxEVT_SCROLLWIN_THUMBTRACK, position()));
-    Mouse(bar, wxEVT_MOTION, 5, 170);
-    EXPECT_EQ(g.thumbTop, 170 - g.thumbLength / 2);
-    Mouse(bar, wxEVT_LEFT_UP, 5, 170);  // another button's release ends nothing
-    EXPECT_TRUE(bar->IsPressed());
-    Mouse(bar, wxEVT_MIDDLE_UP, 5, 170);
-    EXPECT_FALSE(bar->IsPressed());
-    ASSERT_EQ(log.events.size(), 3u);
-    EXPECT_EQ(log.events[1], Ev(wxEVT_SCROLLWIN_THUMBTRACK, position()));
-    EXPECT_EQ(log.events[2], Ev(wxEVT_SCROLLWIN_THUMBRELEASE, position()));
+    struct Case {
+        const char* name;
+        bool warps;
+        wxEventType down, up;
+        bool shift;
+        bool warp;  // else a page
+    };
+    const Case cases[] = {
+        {"on: primary warps", true, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, false, true},
+        {"on: Shift+primary pages", true, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, true, false},
+        {"on: middle pages", true, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, false, false},
+        {"off: primary pages", false, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, false, false},
+        {"off: Shift+primary warps", false, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, true, true},
+        {"off: middle warps", false, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ctltest::SettingChange warps("gtk-primary-button-warps-slider", c.warps ? 1 : 0);
+        bar->SetThumbPosition(0, true);
+        log.events.clear();
+        Mouse(bar, c.down, 5, 200, c.shift);
+        ASSERT_EQ(log.events.size(), 1u) << "the SP skin delivers at once";
+        EXPECT_EQ(log.events[0].first, wxEVT_SCROLLWIN_THUMBTRACK);
+        if (c.warp) {
+            EXPECT_EQ(g.thumbTop, 200 - g.thumbLength / 2);
+            EXPECT_EQ(bar->GetThumbState(), 2) << "the handle is held";
+            ctltest::Drag(bar, 5, 170);
+            EXPECT_EQ(g.thumbTop, 170 - g.thumbLength / 2) << "and follows the drag";
+        } else {
+            EXPECT_EQ(bar->GetThumbPosition(), 90) << "a page: nine tenths of the view";
+            ctltest::Drag(bar, 5, 170);
+            EXPECT_EQ(bar->GetThumbPosition(), 90) << "a drag moves nothing";
+            EXPECT_TRUE(bar->GetRepeatTimer()->IsRunning()) << "held, the pages go on";
+        }
+        Mouse(bar, c.up, 5, 170);
+        EXPECT_FALSE(bar->IsPressed());
+        EXPECT_FALSE(bar->GetRepeatTimer()->IsRunning());
+        if (c.warp) {
+            ASSERT_FALSE(log.events.empty());
+            EXPECT_EQ(log.events.back(), Ev(wxEVT_SCROLLWIN_THUMBRELEASE, position()));
+        }
+    }
+}
 
-    log.events.clear();
+// Paging while the button is held: the first page with the press, the next after GTK's delay,
+// then one a tick, on past the pointer to the end, where the timer stops.
+TEST(ScrollBar, AHeldPagePressPagesOnToTheEnd) {
+    Stage s;
+    auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 1000, 100, wxPoint(20, 20), wxSize(14, 300));
+    s.Show();
+    const ctltest::SettingChange warps("gtk-primary-button-warps-slider", 1);
+    Mouse(bar, wxEVT_MIDDLE_DOWN, 5, 200);
+    EXPECT_EQ(bar->GetThumbPosition(), 90);
+    Tick(bar);
+    EXPECT_EQ(bar->GetThumbPosition(), 180);
+    int ticks = 0;
+    while (bar->GetRepeatTimer()->IsRunning() && ticks < 100) {
+        Tick(bar);
+        ++ticks;
+    }
+    EXPECT_EQ(bar->GetThumbPosition(), 900) << "the last page stops at the end";
+    EXPECT_EQ(ticks, 9) << "180, 270 ... 900, and one more that finds the end";
+    Mouse(bar, wxEVT_MIDDLE_UP, 5, 200);
+    EXPECT_FALSE(bar->IsPressed());
+}
+
+// On an arrow button, as on GTK's steppers: the secondary button pages, the middle one goes to
+// that end; on the handle the middle button drags.
+TEST(ScrollBar, ArrowButtonsPageAndGoToTheEnds) {
+    Stage s;
+    auto* bar = new ScrollBarSP(s.panel, wxID_ANY, 1000, 100, wxPoint(20, 20), wxSize(14, 300));
+    s.Show();
+    const ScrollBarGeometry& g = bar->GetGeometry();
+    Mouse(bar, wxEVT_RIGHT_DOWN, 5, 297);
+    Mouse(bar, wxEVT_RIGHT_UP, 5, 297);
+    EXPECT_EQ(bar->GetThumbPosition(), 90);
+    Mouse(bar, wxEVT_MIDDLE_DOWN, 5, 297);
+    Mouse(bar, wxEVT_MIDDLE_UP, 5, 297);
+    EXPECT_EQ(g.thumbTop, g.thumbEnd);
+    Mouse(bar, wxEVT_MIDDLE_DOWN, 5, 2);
+    Mouse(bar, wxEVT_MIDDLE_UP, 5, 2);
+    EXPECT_EQ(g.thumbTop, g.trackStart);
     const int top = g.thumbTop;
     Mouse(bar, wxEVT_MIDDLE_DOWN, 5, top + 3);
-    Mouse(bar, wxEVT_MOTION, 5, top + 13);
+    ctltest::Drag(bar, 5, top + 13);
     Mouse(bar, wxEVT_MIDDLE_UP, 5, top + 13);
     EXPECT_EQ(g.thumbTop, top + 10);
-    Mouse(bar, wxEVT_MIDDLE_DOWN, 5, 2);  // the top arrow
-    Mouse(bar, wxEVT_MIDDLE_UP, 5, 2);
-    EXPECT_EQ(g.thumbTop, top + 10);
-    EXPECT_EQ(log.events.size(), 2u);
 }
 
 TEST(ScrollBar, ArrowsStepRepeatAndStop) {

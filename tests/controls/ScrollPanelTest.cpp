@@ -3,6 +3,8 @@
 #include <wx/stattext.h>
 
 #include "ControlTestHelpers.h"
+#include "DesktopSettingChange.h"
+#include "controls/FoldPanel.h"
 #include "controls/ScrollBar.h"
 #include "controls/ScrollPanel.h"
 #include "controls/Slider.h"
@@ -118,6 +120,36 @@ TEST(ScrollPanel, BarMovesTheContentWithinTheRange) {
     EXPECT_FALSE(f.panel->IsScrollBarShown());
     EXPECT_EQ(f.panel->GetViewStart().y, 0);
     EXPECT_EQ(row1->GetPosition().y, 25);
+}
+
+// A click in the trough of a panel whose content holds a hidden window (a folded section, as
+// the filter panel's closed Quick Save Slots) scrolls it and prints nothing: moving the
+// content by the toolkit's own scrolling moved the hidden window's allocation too, which GTK
+// refuses with "gtk_widget_set_allocation: assertion ... failed" on the terminal (a line the
+// test main fails the test on).
+TEST(ScrollPanel, ATroughClickPastAFoldedSectionPrintsNoToolkitWarning) {
+    Stage s(wxSize(320, 320));
+    auto* fold = new FoldPanel(s.panel, 0, false);
+    auto* tall = new wxPanel(s.panel, wxID_ANY, wxDefaultPosition, wxSize(150, 400));
+    auto* folded = new wxPanel(s.panel, wxID_ANY, wxDefaultPosition, wxSize(150, 60));
+    fold->AddSection("Settings", tall, true, 0, nullptr, nullptr, false);
+    fold->AddSection("Quick Save Slots", folded, true, 0, nullptr, nullptr, false);
+    fold->OpenSection(folded, false);
+    fold->SetMinSize(wxSize(260, 200));
+    s.sizer->Add(fold, 0, wxALL, 10);
+    s.Show();
+    ASSERT_FALSE(fold->IsSectionShown(folded));
+    ASSERT_TRUE(fold->IsScrollBarShown());
+    ScrollBar* bar = fold->GetScrollBarControl();
+    FoldPanelButton* header = fold->FindHeader(tall);
+    const int before = header->GetPosition().y;
+    const ctltest::SettingChange warps("gtk-primary-button-warps-slider", 1);
+    const int below = bar->GetGeometry().thumbTop + bar->GetGeometry().thumbLength + 20;
+    ctltest::Mouse(bar, wxEVT_LEFT_DOWN, bar->GetClientSize().x / 2, below);
+    ctltest::Mouse(bar, wxEVT_LEFT_UP, bar->GetClientSize().x / 2, below);
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return header->GetPosition().y < before; })) << "the content moved up";
+    tlv::test::PumpPending();
+    EXPECT_EQ(header->GetPosition().y, before - fold->GetViewStart().y);
 }
 
 TEST(ScrollPanel, WheelAndHorizontalSettingsChangeNothing) {

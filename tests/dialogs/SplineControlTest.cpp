@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "controls/RealInput.h"
 #include "core/NotificationEvent.h"
 #include "dialogs/SplineControl.h"
 #include "support/GuiTest.h"
+#include "support/RealPointer.h"
 
 namespace {
 
@@ -247,4 +249,18 @@ TEST(SplineControl, PaintsGridCurveKnobsAndTheEmptyText) {
     for (int x = 20; x < 160; ++x) bright = std::max<int>(bright, empty.GetRed(x, 90));
     EXPECT_GT(bright, 150);  // the text across the middle
     tlv::test::SaveScreenshot(empty, "curve-editor-empty");
+}
+
+// Two quick clicks through the X server, as a person's: the second press, which the toolkit
+// hands over as a double click, is a press too. On empty space the first adds a point, the
+// second takes hold of it where it stands: two changes announced, as two clicks apart make.
+TEST(SplineControl, TheSecondPressOfADoubleClickIsAPress) {
+    Editor e;
+    const tlv::test::PointerKept kept;
+    ctltest::RealMouse mouse(e.control);
+    ASSERT_TRUE(mouse.MoveTo(wxPoint(80, 60) + e.control->GetMargins()));
+    ASSERT_TRUE(mouse.DoubleClick());
+    ASSERT_TRUE(tlv::test::PumpUntil([&] { return e.PumpNotices() >= 2; })) << e.notices.size() << " notice(s)";
+    EXPECT_EQ(e.Points(), (std::vector<wxPoint>{{0, 160}, {80, 60}, {160, 0}}));
+    EXPECT_EQ(e.control->GetCurrentCurve()->GetSelectedIndex(), 1);
 }

@@ -330,7 +330,16 @@ inline FocusChanges FocusLog(const std::string& log) {
     for (const std::string& line : Lines(log)) {
         std::istringstream in(line);
         std::string driver, word, type, name, id, inWord, window, at;
-        if (!(in >> driver >> word) || word != "focus" || !(in >> type >> name >> id)) continue;
+        if (!(in >> driver >> word) || word != "focus" || !(in >> type)) continue;
+        // A window may have no name (the settings' lists): the id is the word with '#'.
+        for (std::string token; in >> token;) {
+            if (token.rfind('#', 0) == 0) {
+                id = token;
+                break;
+            }
+            name = token;
+        }
+        if (id.empty()) continue;
         if (type == "drawn") {
             f.lastDrawn = name + " " + id == lastId;
             continue;

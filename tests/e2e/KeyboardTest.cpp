@@ -681,9 +681,11 @@ TEST_F(Desk, TheRetrySkipQuestionOfAFolderThatRefusesTheWriteShowsItsRingAndAnsw
 }
 
 // Settings, opened with the mouse, from the ring on OK: each Tab moves the ring to the next
-// stop, drawn there and gone from the last one, round every stop back to OK; nothing in the
-// dialog but the two rings changes. Return at Cancel cancels (nothing written, the window
-// stays); opened again, Space at OK (after a round of Tab) writes the settings.
+// stop, drawn there and gone from the last one, round every stop back to OK (the tabs, the
+// page's three lists, Reset, Cancel, OK: every control of the dialog, in GTK's order); nothing
+// in the dialog but the two rings changes. Return at Cancel (Shift+Tab from OK) cancels
+// (nothing written, the window stays); opened again, Space at OK (after a round of Tab)
+// writes the settings.
 TEST_F(Desk, SettingsFramesEveryStopTabReachesAndReturnOrSpaceAnswersThere) {
     const auto mark = [&](const char* name) { return "; touch " + Mark(name); };
     Start("wait IPMHostDialog; caption #1001 harbour.jpg; enabled #5100; active IPMHostDialog; click Prefs;"
@@ -728,11 +730,14 @@ TEST_F(Desk, SettingsFramesEveryStopTabReachesAndReturnOrSpaceAnswersThere) {
         before = after;
         from = to;
     }
-    EXPECT_EQ(stops, (std::vector<std::string>{"#5101", "#5100"})) << "Cancel, then OK again";
+    ASSERT_EQ(stops.size(), 7u) << "the tabs, three lists, Reset, Cancel, OK";
+    EXPECT_EQ(std::vector<std::string>(stops.begin() + 4, stops.end()),
+              (std::vector<std::string>{"#1000", "#5101", "#5100"}))
+        << "Reset, Cancel, then OK again";
 
-    // Tab to Cancel; Return there cancels.
+    // Back to Cancel; Return there cancels.
     const size_t was = kb::FocusLog(Log()).count;
-    Keys("Tab");
+    Keys("shift+Tab");
     ASSERT_TRUE(FocusMovedAndDrawn(was)) << Log();
     ASSERT_EQ(kb::LastFocus(Log()).id, "#5101");
     Keys("Return");
@@ -742,12 +747,17 @@ TEST_F(Desk, SettingsFramesEveryStopTabReachesAndReturnOrSpaceAnswersThere) {
     // Opened again: a round of Tab back to OK, then Space there takes the settings.
     ASSERT_TRUE(Reached("opened-again"));
     ASSERT_TRUE(FocusOnProgramWindow(main));
-    for (const char* id : {"#5101", "#5100"}) {
+    for (size_t k = 0; k < stops.size(); ++k) {
         const size_t count = kb::FocusLog(Log()).count;
         Keys("Tab");
         ASSERT_TRUE(FocusMovedAndDrawn(count)) << Log();
-        ASSERT_EQ(kb::LastFocus(Log()).id, id);
+        // The dialog made anew: its controls without an id of their own have new ones.
+        const bool ownId = stops[k].rfind("#-", 0) != 0;
+        if (ownId) {
+            ASSERT_EQ(kb::LastFocus(Log()).id, stops[k]);
+        }
     }
+    ASSERT_EQ(kb::LastFocus(Log()).id, "#5100");
     Keys("space");
     ASSERT_TRUE(Reached("taken")) << "Space at OK closed the dialog";
     EXPECT_TRUE(written()) << "OK wrote the settings";

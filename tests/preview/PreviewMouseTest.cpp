@@ -6,6 +6,7 @@
 
 #include <wx/frame.h>
 
+#include "controls/RealInput.h"
 #include "core/NotificationEvent.h"
 #include "preview/Preview.h"
 #include "preview/PreviewChildGenericControlPoint.h"
@@ -13,6 +14,7 @@
 #include "preview/PreviewTestSupport.h"
 #include "preview/PreviewTools.h"
 #include "support/GuiTest.h"
+#include "support/RealPointer.h"
 
 using tlv::test::CaptureWindow;
 using tlv::test::OffsetFilter;
@@ -307,10 +309,40 @@ TEST(PreviewMouse, CustomToolRightClickAndDoubleClick) {
     f.preview->GetZoom(&num, &den);
     EXPECT_EQ(num * 10 + den, 11);
     EXPECT_NEAR(f.preview->GetViewCentre().x, image.x, 1);
-    // Tool 0 (the navigator's preview) never zooms on a double click.
+    // Tool 0 (the navigator's preview) never zooms on a double click: its second press is a
+    // press, held until the release.
     f.preview->SetTool(T::kNone);
     f.Mouse(wxEVT_LEFT_DCLICK, at);
     EXPECT_EQ(f.preview->GetDisplayMode(), 0);
+    EXPECT_TRUE(f.preview->IsButtonHeld());
+    f.Mouse(wxEVT_LEFT_UP, at);
+    EXPECT_FALSE(f.preview->IsButtonHeld());
+}
+
+// Two quick clicks with the loupe, through the X server as a person's: the toolkit hands the
+// second press over as a double click, which zooms in a second time, as two clicks apart do.
+TEST(PreviewMouse, TwoQuickLoupeClicksZoomInTwice) {
+    const wxPoint at(120, 90);
+    int twiceNum = 0, twiceDen = 0;
+    {
+        Fixture apart(1);
+        apart.preview->SetTool(T::kLoupe);
+        apart.Click(at);
+        apart.Click(at);
+        apart.preview->GetZoom(&twiceNum, &twiceDen);
+    }
+    Fixture f(1);
+    f.preview->SetTool(T::kLoupe);
+    const tlv::test::PointerKept kept;
+    ctltest::RealMouse mouse(f.preview);
+    ASSERT_TRUE(mouse.MoveTo(at));
+    ASSERT_TRUE(mouse.DoubleClick());
+    int num = 0, den = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        f.preview->GetZoom(&num, &den);
+        return num == twiceNum && den == twiceDen;
+    })) << num << ":" << den << " for " << twiceNum << ":" << twiceDen;
+    EXPECT_EQ(f.Count(T::kNotifyZoom), 2) << "two steps";
 }
 
 TEST(PreviewMouse, DragsEndOnCaptureLossRemovalAndNewChildrenTakeThePress) {

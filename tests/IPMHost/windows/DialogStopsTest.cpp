@@ -1,9 +1,11 @@
 // Every dialog of the program, stop by stop: each window that Tab reaches shows that it has
-// the keyboard (a ring round a button, the caret in a text field), and a button answers the
-// keys the guide names for dialogs: Return and Space press the button with the ring.
+// the keyboard (a ring round a button, a list or the chosen tab, the caret in a text field),
+// and answers the keys the guide names for dialogs, as GTK's do: Return and Space press the
+// button with the ring and open the list with it; on the tabs Return is the dialog's OK.
 // Nothing else is a stop.
 #include "IPMHost/SettingsDialog.h"
 #include "controls/BaseButton.h"
+#include "controls/ComboBox.h"
 #include "controls/KeyboardFocus.h"
 #include "controls/RoundEdgeControls.h"
 #include "controls/TextCtrl.h"
@@ -124,7 +126,10 @@ TEST(DialogStops, EveryStopOfEveryDialogShowsItHasTheKeyboardAndAnswersItsKeys) 
             for (wxWindow* stop : stops) {
                 const bool button = dynamic_cast<BaseButton*>(stop) != nullptr;
                 const bool field = dynamic_cast<TextCtrl*>(stop) != nullptr;
-                EXPECT_TRUE(button || field) << "a stop that shows nothing and answers nothing: " << NameOf(stop);
+                const bool list = dynamic_cast<ComboBox*>(stop) != nullptr;
+                const bool tabs = dynamic_cast<RoundEdgeStrip*>(stop) != nullptr;
+                EXPECT_TRUE(button || field || list || tabs)
+                    << "a stop that shows nothing and answers nothing: " << NameOf(stop);
                 if (stops.size() > 1) {
                     EXPECT_FALSE(Same(framed[stop], plain[stop])) << NameOf(stop) << " looks the same with the keyboard";
                 }
@@ -138,8 +143,9 @@ TEST(DialogStops, EveryStopOfEveryDialogShowsItHasTheKeyboardAndAnswersItsKeys) 
         d->Destroy();
         tlv::test::PumpPending();
 
-        // At each button, Return and Space press it (Space when it is let go). The field's keys
-        // are a text field's (MessageDialogTest).
+        // At each button, Return and Space press it (Space when it is let go); at a list they
+        // open it; at the tabs Return is OK and Space does nothing. The field's keys are a text
+        // field's (MessageDialogTest).
         for (size_t i = 0; i < fields.size(); ++i)
             for (const int key : {WXK_RETURN, WXK_SPACE}) {
                 SCOPED_TRACE(std::to_string(i) + (key == WXK_RETURN ? " Return" : " Space"));
@@ -163,16 +169,28 @@ TEST(DialogStops, EveryStopOfEveryDialogShowsItHasTheKeyboardAndAnswersItsKeys) 
                     }
                     ASSERT_EQ(wxWindow::FindFocus(), stops[i]);
                     ASSERT_TRUE(tlv::test::PumpUntil([&] { return stops[i]->HasFocus(); }));
-                    expected = stops[i]->GetId();
+                    auto* list = dynamic_cast<ComboBox*>(stops[i]);
+                    const bool tabs = dynamic_cast<RoundEdgeStrip*>(stops[i]) != nullptr;
+                    expected = list || (tabs && key == WXK_SPACE) ? wxID_NONE
+                               : tabs                             ? wxID_OK
+                                                                  : stops[i]->GetId();
                     Deliver(again, wxEVT_KEY_DOWN, key);
                     if (key == WXK_SPACE) {
                         EXPECT_TRUE(pressed.empty()) << "not on the press";
                         Deliver(again, wxEVT_KEY_UP, key);
                     }
+                    if (list) {
+                        EXPECT_TRUE(tlv::test::PumpUntil([&] { return list->IsPopupShown(); })) << "the list opened";
+                        list->Dismiss();
+                        tlv::test::PumpUntil([&] { return !list->IsPopupShown(); });
+                    }
                 }});
                 const int result = again->ShowModal();
-                EXPECT_EQ(pressed, std::vector<int>{expected});
-                EXPECT_NE(result, -2) << "the press ends the dialog";
+                EXPECT_EQ(pressed, expected == wxID_NONE ? std::vector<int>{} : std::vector<int>{expected});
+                // An answer ends the dialog; Reset and the list stay in it.
+                const bool answer = expected == wxID_OK || expected == wxID_CANCEL || expected == wxID_YES ||
+                                    expected == wxID_NO;
+                EXPECT_EQ(result != -2, answer) << "an answer ends the dialog";
                 again->Destroy();
                 tlv::test::PumpPending();
             }
