@@ -331,22 +331,38 @@ TEST(MessageDialog, OpensWithTheFocusWhereEnterWouldAnswer) {
     tlv::test::PumpPending();
 }
 
+// The naming dialog proposing "Portrait 1", its field shot once `arrange` has set its selection.
+struct NamingFieldShot {
+    MessageDialog* dialog = nullptr;
+    TextCtrl* field = nullptr;
+    wxImage shot;
+    long from = 0, to = 0;
+
+    explicit NamingFieldShot(const std::function<void(MessageDialog&, TextCtrl&)>& arrange)
+        : dialog(new MessageDialog(nullptr, "Name", "Name of the slot:", 6)) {
+        dialog->SetText("Portrait 1");
+        field = dialog->GetTextField();
+        RunModal(dialog, [&] {
+            tlv::test::PumpUntil([&] { return wxWindow::FindFocus() == field; });
+            arrange(*dialog, *field);
+            shot = tlv::test::CaptureWindow(field);
+            field->GetSelection(&from, &to);
+            dialog->EndModal(wxID_CANCEL);
+        });
+    }
+    ~NamingFieldShot() {
+        dialog->Destroy();
+        tlv::test::PumpPending();
+    }
+};
+
 // A name in the naming field, not selected, reads on the field: the cores of its strokes meet
 // WCAG's 4.5:1 (a tenth of its ink pixels at least). The field's text was 150 on 48, 4.46:1.
 TEST(MessageDialog, TheNameReadsOnTheField) {
-    auto* dialog = new MessageDialog(nullptr, "Name", "Name of the slot:", 6);
-    dialog->SetText("Portrait 1");
-    TextCtrl* field = dialog->GetTextField();
-    wxImage shot;
-    long from = 0, to = 0;
-    RunModal(dialog, [&] {
-        tlv::test::PumpUntil([&] { return wxWindow::FindFocus() == field; });
-        field->SetInsertionPoint(10);
-        shot = tlv::test::CaptureWindow(field);
-        field->GetSelection(&from, &to);
-        dialog->EndModal(wxID_CANCEL);
-    });
-    ASSERT_EQ(from, to) << "nothing selected";
+    NamingFieldShot named([](MessageDialog&, TextCtrl& field) { field.SetInsertionPoint(10); });
+    const wxImage& shot = named.shot;
+    TextCtrl* field = named.field;
+    ASSERT_EQ(named.from, named.to) << "nothing selected";
     ASSERT_TRUE(shot.IsOk());
     tlv::test::SaveScreenshot(shot, "message-name-on-the-field");
     const wxRect text = field->GetTextRect();
@@ -354,8 +370,6 @@ TEST(MessageDialog, TheNameReadsOnTheField) {
     ASSERT_GT(ink.pixels, 20) << "the name shows";
     EXPECT_GE(10 * ink.solid, ink.pixels) << ink.solid << " of " << ink.pixels << " pixels at 4.5:1, at most "
                                           << ink.peak << ":1";
-    dialog->Destroy();
-    tlv::test::PumpPending();
 }
 
 // The proposed name shows selected as the naming dialog opens, and reads: the selection
@@ -363,19 +377,10 @@ TEST(MessageDialog, TheNameReadsOnTheField) {
 // cores of its strokes (a tenth of its ink pixels at least). It was 150 grey on 70, 1.4:1
 // from the field.
 TEST(MessageDialog, TheSelectedNameReadsOnItsSelection) {
-    auto* dialog = new MessageDialog(nullptr, "Name", "Name of the slot:", 6);
-    dialog->SetText("Portrait 1");
-    TextCtrl* field = dialog->GetTextField();
-    wxImage shot;
-    long from = 0, to = 0;
-    RunModal(dialog, [&] {
-        tlv::test::PumpUntil([&] { return wxWindow::FindFocus() == field; });
-        dialog->FocusFirstControl();
-        shot = tlv::test::CaptureWindow(field);
-        field->GetSelection(&from, &to);
-        dialog->EndModal(wxID_CANCEL);
-    });
-    ASSERT_EQ(to - from, 10) << "the name all selected";
+    NamingFieldShot named([](MessageDialog& dialog, TextCtrl&) { dialog.FocusFirstControl(); });
+    const wxImage& shot = named.shot;
+    TextCtrl* field = named.field;
+    ASSERT_EQ(named.to - named.from, 10) << "the name all selected";
     ASSERT_TRUE(shot.IsOk());
     tlv::test::SaveScreenshot(shot, "message-name-selected");
     const controls::EditTextCore& core = field->GetEngine()->Core();
@@ -392,6 +397,4 @@ TEST(MessageDialog, TheSelectedNameReadsOnItsSelection) {
     ASSERT_GT(ink.pixels, 20) << "the name shows";
     EXPECT_GE(10 * ink.solid, ink.pixels) << ink.solid << " of " << ink.pixels << " pixels at 4.5:1";
     EXPECT_GE(ink.peak, 4.5);
-    dialog->Destroy();
-    tlv::test::PumpPending();
 }

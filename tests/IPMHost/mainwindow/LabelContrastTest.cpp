@@ -47,18 +47,7 @@ void Mouse(wxWindow* w, wxEventType type, const wxPoint& p, bool leftDown = fals
 }  // namespace
 
 TEST(MainWindowLabels, TheSmallLabelsReadAtFourAndAHalfToOneInEveryLook) {
-    mainwindow::SceneOptions o;
-    o.images = 4;
-    o.fakeInfo = true;
-    o.infoWidth = 3000;
-    o.infoHeight = 2000;
-    o.iso = 200;
-    o.camera = "Talon Z9";
-    o.settings = [](wxConfigBase& config) {
-        config.Write("ShowQSS", 1L);
-        config.Write("ShowLoupe", 1L);
-    };
-    o.parameters = [](DynamicParameters& p) { p.SetString("SelectedFilter", "tlv3::BWConversion", false); };
+    mainwindow::SceneOptions o = mainwindow::LabelledScene();
     mainwindow::Scene scene(o);
     scene.Show();
     IPMHostDialog* w = scene.Window();

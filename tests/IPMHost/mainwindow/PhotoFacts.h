@@ -1,13 +1,34 @@
-// Where the photo's facts stand under the preview's frame, in a shot of the preview: for the
-// window tests that read them as drawn.
+// A window that shows the small labels, and where the photo's facts stand under the preview's
+// frame in a shot of the preview: for the window tests that read them as drawn.
 #pragma once
 
+#include "MainWindowScene.h"
 #include "controls/InkContrast.h"
+
+#include <wx/confbase.h>
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
 namespace mainwindow {
+
+// A window that shows every small label: four photos, one with a camera's facts, the Black and
+// White conversion's panel, the quick-save slots and the loupe open.
+inline SceneOptions LabelledScene() {
+    SceneOptions o;
+    o.images = 4;
+    o.fakeInfo = true;
+    o.infoWidth = 3000;
+    o.infoHeight = 2000;
+    o.iso = 200;
+    o.camera = "Talon Z9";
+    o.settings = [](wxConfigBase& config) {
+        config.Write("ShowQSS", 1L);
+        config.Write("ShowLoupe", 1L);
+    };
+    o.parameters = [](DynamicParameters& p) { p.SetString("SelectedFilter", "tlv3::BWConversion", false); };
+    return o;
+}
 
 // The photo's facts under the preview's frame, the lower of the two captions on the frame's tab:
 // the box of the tab's inside that holds them, and a column of the tab's ground beside them.

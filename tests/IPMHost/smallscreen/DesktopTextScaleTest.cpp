@@ -201,19 +201,8 @@ TEST(DesktopTextScale, OurTextsGrowWithTheDesktopsTextAndStayWholeInsideTheirCon
         const tlv::test::DesktopTextSize size(r.dpi);
         ASSERT_EQ(FontHelper::TextScale(), r.scale);
         const std::string tag = std::to_string(int(r.dpi));
-        SceneOptions o;
-        o.images = 4;
+        SceneOptions o = mainwindow::LabelledScene();
         o.width = 480, o.height = 320;  // a frame wide enough for the whole facts line
-        o.fakeInfo = true;
-        o.infoWidth = 3000;
-        o.infoHeight = 2000;
-        o.iso = 200;
-        o.camera = "Talon Z9";
-        o.settings = [](wxConfigBase& config) {
-            config.Write("ShowQSS", 1L);
-            config.Write("ShowLoupe", 1L);
-        };
-        o.parameters = [](DynamicParameters& p) { p.SetString("SelectedFilter", "tlv3::BWConversion", false); };
         Scene scene(o);
         scene.Show();
         IPMHostDialog* w = scene.Window();
