@@ -148,6 +148,13 @@ wxPoint CentredOn(const wxRect& r, const wxSize& size) {
     return {r.x + (r.width - size.x) / 2, r.y + (r.height - size.y) / 2};
 }
 
+// The toolkit tells one change of place and size as a move, with the size the window had, then a
+// size at the new place: the move's rectangle (`told`) is half of the next (`then`), no place the
+// window ever had.
+bool HalfOf(const wxRect& told, const wxRect& then) {
+    return told.GetPosition() == then.GetPosition() && told.GetSize() != then.GetSize();
+}
+
 }  // namespace
 
 wxPoint PlaceClearOf(const wxRect& other, const wxSize& size, const wxRect& area, int gap) {
@@ -177,7 +184,7 @@ bool KeptRect::Moved(const wxRect& rect, Shown shown) {
     if (shown == Shown::Enlarged) {
         if (!inState_) {
             EnterState(rect);
-        } else if (undone_ && rect != *undone_) {
+        } else if (undone_ && rect != *undone_ && !HalfOf(*undone_, rect)) {
             kept_ = *undone_;  // the state came before this, its own rectangle: the one given back was normal
         }
         undone_.reset();
@@ -186,7 +193,7 @@ bool KeptRect::Moved(const wxRect& rect, Shown shown) {
     inState_ = false;
     undone_.reset();
     const bool first = !due_;
-    if (due_ && rect != *due_) earlier_ = due_;
+    if (due_ && rect != *due_ && !HalfOf(*due_, rect)) earlier_ = due_;
     due_ = rect;
     return first;
 }

@@ -187,6 +187,7 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
     using geometry::Shown;
     const wxRect opened(101, 67, 800, 600), a(131, 90, 800, 600), b(161, 114, 800, 600), c(191, 137, 800, 600);
     const wxRect full(0, 0, 800, 600), own(10, 20, 800, 600), corner(0, 0, 800, 600), away(-900, 5000, 800, 600);
+    const wxRect large(0, 0, 1600, 1160), halfway(0, 0, 800, 600);
     const struct {
         const char* what;
         const char* steps;
@@ -211,6 +212,12 @@ TEST(WindowGeometry, KeptRectTakesTheLastNormalRectangleWhateverTheOrderOfItsEve
         {"a repeated rectangle of the state's gives back nothing more", "mrmrmNmr", {b, c, full, full}, c},
         {"normal again at another place", "mrmSrnmr", {c, full, b}, b},
         {"the state at once, nothing moved before", "mS", {full}, opened},
+        // The toolkit tells a change of place and size as a move, the window still its old size,
+        // then a size: the first is half the state's rectangle, no place the window had.
+        {"the state's move and size told apart, then the state told", "mrmmSr", {c, halfway, large}, c},
+        {"the state's move and size told apart, the state untold until saved", "mrmmWr", {c, halfway, large}, c},
+        {"a drag, then the state's move and size told apart, in one round", "mmmmW", {a, c, halfway, large}, c},
+        {"the state's move told apart in one round, its size in the state the next", "mrmWrSmr", {c, halfway, large}, c},
         // Moved where the state puts it, the state comes with no rectangle of its own.
         {"moved to the corner, then the state told", "mrWS", {corner}, corner},
         {"moved to the corner, then the state untold until saved", "mrWN", {corner}, corner},
