@@ -43,6 +43,15 @@ std::optional<tlv::test::ShownWindow> MainWindowOf(pid_t pid) {
 
 wxRect RectOf(const tlv::test::ShownWindow& w) { return wxRect(w.x, w.y, w.width, w.height); }
 
+// Waits until the main window of `pid` stands at `wanted`; `seen`: where it stood last.
+bool StandsAt(pid_t pid, const wxRect& wanted, wxRect& seen) {
+    return Until([&] {
+        const std::optional<tlv::test::ShownWindow> w = MainWindowOf(pid);
+        if (w) seen = RectOf(*w);
+        return w && seen == wanted;
+    });
+}
+
 // Where a start of the program on `photo` opens its main window; the start is cancelled once
 // seen. Its files are named after `name`.
 std::optional<wxRect> NextStartOpensAt(const fixtures::TempDir& dir, const std::string& photo, const std::string& name) {
@@ -63,6 +72,22 @@ std::optional<wxRect> NextStartOpensAt(const fixtures::TempDir& dir, const std::
     return window ? std::optional<wxRect>(RectOf(*window)) : std::nullopt;
 }
 
+// Each test: openbox managing the display, and the program's folders in a folder of the test's.
+class WindowPlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
+        ASSERT_TRUE(fixtures::HaveTool("openbox") && fixtures::HaveTool("xdotool"))
+            << "scripts/install-deps.sh installs openbox and xdotool";
+        MakeFolders(dir);
+        wm.emplace();
+        ASSERT_TRUE(wm->Ready()) << "openbox did not start";
+    }
+
+    fixtures::TempDir dir;
+    std::optional<e2e_wm::WindowManager> wm;
+};
+
 // How the window manager moves the window, what the user does then, and how the window ends.
 enum class Move { None, Xdotool, Pager, Steps };
 enum class Then { Nothing, Minimise, MinimiseAndMove, MinimiseMoveRestoreAndFullScreen, FullScreen };
@@ -76,15 +101,8 @@ struct Row {
     End end;
 };
 
-TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
-    ASSERT_TRUE(fixtures::HaveTool("openbox") && fixtures::HaveTool("xdotool"))
-        << "scripts/install-deps.sh installs openbox and xdotool";
-    fixtures::TempDir dir;
-    MakeFolders(dir);
+TEST_F(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
     const std::vector<std::string> photos = Photos(dir, 2);
-    e2e_wm::WindowManager wm;
-    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
     const Row rows[] = {
         {"moved by xdotool, then Cancel", Move::Xdotool, {37, 23}, Then::Nothing, End::Cancel},
@@ -136,13 +154,7 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
         }
 
         wxRect seen;
-        const auto at = [&](const wxRect& wanted) {
-            return Until([&] {
-                const std::optional<tlv::test::ShownWindow> w = MainWindowOf(program.pid());
-                if (w) seen = RectOf(*w);
-                return w && seen == wanted;
-            });
-        };
+        const auto at = [&](const wxRect& wanted) { return StandsAt(program.pid(), wanted, seen); };
         const auto xdotool = [](const std::string& args) { return std::system(("xdotool " + args).c_str()); };
         const auto place = [](const wxPoint& p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
         wxRect target = opened;
@@ -220,14 +232,8 @@ TEST(WindowPlace, TheNextStartOpensWhereTheWindowManagerLeftTheWindow) {
 // tell as they come, and a notice may tell a place the window had for a moment only, as the
 // window manager placed it: here one tells the screen's top left corner, sent as a window
 // manager sends one, the window standing elsewhere. The next start opens where it stood.
-TEST(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
-    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
-    fixtures::TempDir dir;
-    MakeFolders(dir);
+TEST_F(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
     const std::vector<std::string> photos = Photos(dir, 2);
-    e2e_wm::WindowManager wm;
-    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
     const std::string limit = "TLV_DRIVE_STEP_LIMIT=" + std::to_string(tlv::test::kHangGuard.count());
 
     // Stopped only while idle: the toolkit holds the whole display for a moment now and then.
@@ -272,14 +278,8 @@ TEST(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace) {
 // from its place (a dialog beside it, a popup) goes where it should. A close that comes right
 // behind such a notice, before the window could answer it, leaves the place where the window
 // stands too: the next start opens there.
-TEST(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
-    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
-    fixtures::TempDir dir;
-    MakeFolders(dir);
+TEST_F(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands) {
     const std::vector<std::string> photos = Photos(dir, 1);
-    e2e_wm::WindowManager wm;
-    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
     // Places no start chooses, so that the driver tells these notices from any other.
     const wxPoint never(7, 5), neverAgain(9, 6);
@@ -344,14 +344,8 @@ struct MaximiseRow {
     End end;
 };
 
-TEST(WindowPlace, MaximisedAndRestoredTheWindowKeepsItsLastNormalPlace) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
-    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
-    fixtures::TempDir dir;
-    MakeFolders(dir);
+TEST_F(WindowPlace, MaximisedAndRestoredTheWindowKeepsItsLastNormalPlace) {
     const std::vector<std::string> photos = Photos(dir, 1);
-    e2e_wm::WindowManager wm;
-    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
     // Named once openbox has set up its desktops, a moment after it manages the screen.
     std::optional<wxRect> workArea;
     ASSERT_TRUE(Until([&] { return bool(workArea = e2e_wm::WorkArea()); })) << "openbox names no work area";
@@ -392,13 +386,7 @@ TEST(WindowPlace, MaximisedAndRestoredTheWindowKeepsItsLastNormalPlace) {
         // Its normal place: somewhere no start puts it.
         const wxRect normal(wxPoint(37, 41), RectOf(*window).GetSize());
         wxRect seen;
-        const auto at = [&](const wxRect& wanted) {
-            return Until([&] {
-                const std::optional<tlv::test::ShownWindow> w = MainWindowOf(program.pid());
-                if (w) seen = RectOf(*w);
-                return w && seen == wanted;
-            });
-        };
+        const auto at = [&](const wxRect& wanted) { return StandsAt(program.pid(), wanted, seen); };
         const auto maximised = [&] {
             return e2e_wm::HasState(window->id, "_NET_WM_STATE_MAXIMIZED_VERT") &&
                    e2e_wm::HasState(window->id, "_NET_WM_STATE_MAXIMIZED_HORZ");
@@ -440,14 +428,8 @@ TEST(WindowPlace, MaximisedAndRestoredTheWindowKeepsItsLastNormalPlace) {
 // The window manager's resize (Alt+drag, its keys, a pager's request) works as the window's own
 // grip does: it stops at the least size the grip stops at, it grows the window, and the next
 // start opens at the size it left.
-TEST(WindowPlace, TheWindowManagersResizeStopsWhereTheGripDoes) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run on a display";
-    ASSERT_TRUE(fixtures::HaveTool("openbox")) << "scripts/install-deps.sh installs openbox";
-    fixtures::TempDir dir;
-    MakeFolders(dir);
+TEST_F(WindowPlace, TheWindowManagersResizeStopsWhereTheGripDoes) {
     const std::vector<std::string> photos = Photos(dir, 1);
-    e2e_wm::WindowManager wm;
-    ASSERT_TRUE(wm.Ready()) << "openbox did not start";
 
     // The grip dragged far up and left: the window as small as the grip makes it.
     const std::string gripped = dir.File("gripped"), done = dir.File("done"), log = dir.File("driver.log");
@@ -465,13 +447,7 @@ TEST(WindowPlace, TheWindowManagersResizeStopsWhereTheGripDoes) {
     EXPECT_EQ(*hints.least, least.GetSize()) << "the window manager is told another least size than the grip's";
 
     wxRect seen;
-    const auto at = [&](const wxRect& wanted) {
-        return Until([&] {
-            const std::optional<tlv::test::ShownWindow> w = MainWindowOf(program.pid());
-            if (w) seen = RectOf(*w);
-            return w && seen == wanted;
-        });
-    };
+    const auto at = [&](const wxRect& wanted) { return StandsAt(program.pid(), wanted, seen); };
     // Grown first, so that the shrink below has somewhere to stop.
     const wxRect larger(least.GetPosition(), least.GetSize() + wxSize(90, 70));
     ASSERT_TRUE(e2e_wm::MoveResize(window->id, larger));
