@@ -23,19 +23,6 @@
 
 namespace {
 
-// The shown window of type T under `top` whose label is `label`.
-template <class T>
-T* Find(wxWindow* top, const wxString& label) {
-    std::vector<wxWindow*> todo{top};
-    while (!todo.empty()) {
-        wxWindow* w = todo.back();
-        todo.pop_back();
-        if (auto* t = dynamic_cast<T*>(w); t && t->IsShownOnScreen() && t->GetLabel() == label) return t;
-        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
-    }
-    return nullptr;
-}
-
 void Mouse(wxWindow* w, wxEventType type, const wxPoint& p, bool leftDown = false) {
     wxMouseEvent event(type);
     event.SetPosition(p);
@@ -74,7 +61,7 @@ TEST(MainWindowLabels, TheSmallLabelsReadAtFourAndAHalfToOneInEveryLook) {
     };
     std::vector<Label> labels;
     for (const wxString& title : {wxString("Shadows / Highlights"), wxString("Control Points")}) {
-        auto* header = Find<TwirlerButton>(w, title);
+        auto* header = mainwindow::Find<TwirlerButton>(w, title);
         ASSERT_NE(header, nullptr) << title;
         const wxRect box = header->GetLabelRect();
         // Its line starts a pixel right of the label.
@@ -87,7 +74,7 @@ TEST(MainWindowLabels, TheSmallLabelsReadAtFourAndAHalfToOneInEveryLook) {
                           },
                           [=] { Mouse(header, wxEVT_LEAVE_WINDOW, wxPoint(-5, -5)); }});
     }
-    auto* loupe = Find<FoldPanelButton>(w->GetNavigatorSection(), "Loupe");
+    auto* loupe = mainwindow::Find<FoldPanelButton>(w->GetNavigatorSection(), "Loupe");
     ASSERT_NE(loupe, nullptr);
     labels.push_back({"Loupe", loupe, loupe->GetTitleRect(), loupe->GetTitleRect().x - 1, {}, {}});
     DialogButtonPanel* row = w->GetButtonRow();

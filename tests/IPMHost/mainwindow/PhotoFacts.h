@@ -1,5 +1,6 @@
-// A window that shows the small labels, and where the photo's facts stand under the preview's
-// frame in a shot of the preview: for the window tests that read them as drawn.
+// A window that shows the small labels, its controls found by their labels, and where the
+// photo's facts stand under the preview's frame in a shot of the preview: for the window tests
+// that read them as drawn.
 #pragma once
 
 #include "MainWindowScene.h"
@@ -9,6 +10,9 @@
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/window.h>
+
+#include <vector>
 
 namespace mainwindow {
 
@@ -28,6 +32,19 @@ inline SceneOptions LabelledScene() {
     };
     o.parameters = [](DynamicParameters& p) { p.SetString("SelectedFilter", "tlv3::BWConversion", false); };
     return o;
+}
+
+// The shown window of type T under `top` whose label is `label`.
+template <class T>
+T* Find(wxWindow* top, const wxString& label) {
+    std::vector<wxWindow*> todo{top};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        if (auto* t = dynamic_cast<T*>(w); t && t->IsShownOnScreen() && t->GetLabel() == label) return t;
+        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
+    }
+    return nullptr;
 }
 
 // The photo's facts under the preview's frame, the lower of the two captions on the frame's tab:

@@ -139,17 +139,6 @@ wxRect RectIn(const wxWindow* w, const wxWindow* top) {
     return wxRect(top->ScreenToClient(w->GetScreenPosition()), w->GetSize());
 }
 
-Slider* FindSlider(wxWindow* top, const wxString& label) {
-    std::vector<wxWindow*> todo{top};
-    while (!todo.empty()) {
-        wxWindow* w = todo.back();
-        todo.pop_back();
-        if (auto* s = dynamic_cast<Slider*>(w); s && s->IsShownOnScreen() && s->GetLabel() == label) return s;
-        for (wxWindow* child : w->GetChildren()) todo.push_back(child);
-    }
-    return nullptr;
-}
-
 // The main window's texts: the filter names, a slider's name and value, "Image 1 of 4", the
 // photo's facts, OK's label and a quick-save slot.
 std::vector<Label> MainWindowLabels(IPMHostDialog* w) {
@@ -163,7 +152,7 @@ std::vector<Label> MainWindowLabels(IPMHostDialog* w) {
         const wxRect line(origin.x, origin.y + r * row, browser->GetClientSize().x, row);
         labels.push_back(Text("filter row " + std::to_string(r), list, line));
     }
-    Slider* slider = FindSlider(w->GetFilterHost(), "Strength");
+    Slider* slider = mainwindow::Find<Slider>(w->GetFilterHost(), "Strength");
     if (slider != nullptr) {
         const controls::SliderParts& parts = slider->GetParts();
         const wxRect client(slider->GetClientSize());
@@ -222,7 +211,7 @@ TEST(DesktopTextScale, OurTextsGrowWithTheDesktopsTextAndStayWholeInsideTheirCon
             EXPECT_TRUE(w->GetSidePanel()->IsScrollBarShown()) << "the side column scrolls";
             EXPECT_GT(w->GetSidePanel()->GetVirtualHeight(), w->GetSidePanel()->GetPageHeight());
         }
-        ASSERT_NE(FindSlider(w->GetFilterHost(), "Strength"), nullptr);
+        ASSERT_NE(mainwindow::Find<Slider>(w->GetFilterHost(), "Strength"), nullptr);
         CheckLabels(MainWindowLabels(w), r.scale, at96, tag);
         // The quick-save strip at the column's end.
         w->GetSidePanel()->ScrollToEnd();
@@ -357,7 +346,7 @@ TEST(DesktopTextScale, OnADoubledDesktopOurTextsAreAsAtNinetySixDpi) {
         scene.Show();
         IPMHostDialog* w = scene.Window();
         ASSERT_TRUE(tlv::test::PumpUntil([&] { return w->IsShownOnScreen(); }));
-        Slider* slider = FindSlider(w->GetFilterHost(), "Strength");
+        Slider* slider = mainwindow::Find<Slider>(w->GetFilterHost(), "Strength");
         ASSERT_NE(slider, nullptr);
         wxWindow* ok = wxWindow::FindWindowByName("OK", w->GetButtonRow());
         ASSERT_NE(ok, nullptr);
