@@ -267,12 +267,26 @@ TEST(GtkConventions, TheNamingFieldsKeys) {
         EXPECT_TRUE(n.engine()->IsFocused()) << "the keyboard stayed in the field";
         EXPECT_EQ(ctltest::TextOn(true), c.primary);
     }
-    SCOPED_TRACE("entry.tab");
+    {
+        SCOPED_TRACE("entry.tab");
+        NamingField n;
+        ASSERT_TRUE(n.shown);
+        ASSERT_TRUE(n.d.Keys("Tab"));
+        EXPECT_TRUE(n.ok->HasFocus()) << "Tab moves on to the next control";
+        EXPECT_FALSE(n.engine()->IsFocused());
+    }
+    // The keyboard leaving takes the field's selection; what the user selected stays the primary
+    // selection, to be pasted elsewhere.
+    SCOPED_TRACE("entry.focus-out");
     NamingField n;
     ASSERT_TRUE(n.shown);
+    ASSERT_TRUE(n.d.Keys("Home shift+Right shift+Right shift+Right shift+Right"));
+    ASSERT_EQ(Selection(n.engine()), "0-4");
     ASSERT_TRUE(n.d.Keys("Tab"));
-    EXPECT_TRUE(n.ok->HasFocus()) << "Tab moves on to the next control";
-    EXPECT_FALSE(n.engine()->IsFocused());
+    EXPECT_TRUE(n.ok->HasFocus());
+    EXPECT_EQ(Selection(n.engine()), "none");
+    EXPECT_EQ(n.field->GetValue(), "warm full");
+    EXPECT_EQ(ctltest::TextOn(true), "warm");
 }
 
 // GtkEntry's gestures in the naming field.
@@ -311,6 +325,18 @@ TEST(GtkConventions, TheNamingFieldsMouse) {
         ASSERT_TRUE(PumpUntil([&] { return !n.engine()->IsFocused(); }));
         ASSERT_TRUE(n.d.Drag(n.field, Boundary(n.engine(), 5), Boundary(n.engine(), 9) + wxPoint(2, 0)));
         EXPECT_EQ(Selection(n.engine()), "5-9");
+        EXPECT_EQ(ctltest::TextOn(true), "full");
+    }
+    {
+        // A press in the selection and a drag select anew from the press: the selected text is
+        // not dragged away.
+        SCOPED_TRACE("entry.drag-selection");
+        NamingField n;
+        ASSERT_TRUE(n.shown);
+        ASSERT_EQ(Selection(n.engine()), "0-9") << "the keyboard came with the whole text selected";
+        ASSERT_TRUE(n.d.Drag(n.field, Boundary(n.engine(), 5), Boundary(n.engine(), 9) + wxPoint(2, 0)));
+        EXPECT_EQ(Selection(n.engine()), "5-9");
+        EXPECT_EQ(n.field->GetValue(), "warm full");
         EXPECT_EQ(ctltest::TextOn(true), "full");
     }
     {
