@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "controls/FontHelper.h"
 #include "controls/ImageSlider.h"
 #include "controls/SkinArt.h"
 #include "controls/SkinSource.h"
@@ -71,6 +72,13 @@ void BM_DragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStep<false>)->Name("BM_DragStepPlain")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStep<true>)->Name("BM_DragStepImage")->Unit(benchmark::kMicrosecond);
+
+// A font of the layouts' size, as the paint handlers that draw text ask for one (the progress
+// bar, the preview's notes, the section headers) at every paint.
+static void BM_MakeFont(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(FontHelper::MakeFont(14, true));
+}
+BENCHMARK(BM_MakeFont)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -57,9 +59,17 @@ wxString FontHelper::InstalledFace(const wxString& face) {
 }
 
 wxFont FontHelper::MakeFont(int pixelHeight, bool bold, const wxString& face, bool italic) {
-    wxFont font = Face(face, bold, italic);
     const double resolution = DesktopSettings::TextResolution();
-    SetPoints(font, PointsAt96(font, std::max(1, std::abs(pixelHeight)), resolution), resolution);
+    const int height = std::max(1, std::abs(pixelHeight));
+    // The size's search measures on the screen (tens of microseconds), and paint handlers ask
+    // for their fonts at every paint: each font is made once for the resolution it is made at.
+    using Key = std::tuple<int, bool, bool, wxString, double>;
+    static std::map<Key, wxFont> made;
+    const Key key{height, bold, italic, face, resolution};
+    if (const auto found = made.find(key); found != made.end()) return found->second;
+    wxFont font = Face(face, bold, italic);
+    SetPoints(font, PointsAt96(font, height, resolution), resolution);
+    made.emplace(key, font);
     return font;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
 #include "platform/AppFolders.h"
+#include "platform/CompleteWrite.h"
 #include "platform/OwnFiles.h"
 #include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
@@ -93,22 +94,14 @@ bool LockHeld(const std::string& lockPath, double* ageSeconds, long* holder) {
 // taken under this one beside it.
 constexpr char kSecondLockSuffix[] = ".lock";
 
-int WriteWhole(int fd, const char* data, size_t size) {
-    for (size_t at = 0; at < size;) {
-        const ssize_t n = ::write(fd, data + at, size - at);
-        if (n > 0) at += size_t(n);
-        else if (n < 0 && errno != EINTR) return errno;
-        else if (n == 0) return ENOSPC;  // nothing written, and no error: no room
-    }
-    return 0;
-}
-
 int WhyNoFileIn(const std::string& folder) {
     std::string path = folder + "/.probe-XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     const char bytes[kLockFileBytes] = {};
-    const int error = WriteWhole(fd, bytes, sizeof bytes);
+    // A write cut short (a file size limit, a disk filling up) sets no errno: WriteAll's next
+    // write says why.
+    const int error = WriteAll(fd, bytes, sizeof bytes) ? 0 : errno;
     ::unlink(path.c_str());
     ::close(fd);
     return error;
@@ -155,7 +148,7 @@ Taken TakeLock(const std::string& lockPath, int* fd, int* error) {
         return another ? Taken::Another : Taken::Failed;
     }
     const std::string id = std::to_string(::getpid());
-    *error = WriteWhole(*fd, id.c_str(), id.size() + 1);
+    *error = WriteAll(*fd, id.c_str(), id.size() + 1) ? 0 : errno;
     // A umask may have taken some of the mode, by which earlier versions tell the file for theirs.
     if (*error == 0 && ::fchmod(*fd, 0600) != 0) *error = errno;
     if (*error == 0) return Taken::Yes;

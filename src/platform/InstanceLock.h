@@ -19,10 +19,6 @@ bool LockHeld(const std::string& lockPath, double* ageSeconds = nullptr, long* h
 // killed first's. A file another process put under the name since stays.
 void DropLock(const std::string& path, int fd);
 
-// Writes all of `size` bytes: 0, or the errno of the write that failed. A write cut short (a
-// file size limit, a disk filling up) sets no errno: the next write says why.
-int WriteWhole(int fd, const char* data, size_t size);
-
 // Why a file that could not be made in `folder` (the lock file, the socket) was not made:
 // the errno of making and writing one there now (ENOSPC: the folder's disk is full; EROFS: it
 // is read-only), 0 where that works.
