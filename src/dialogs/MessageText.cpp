@@ -24,6 +24,13 @@ const Value& Kept(std::map<Key, Value> (&generations)[2], const Key& key, const 
     return generations[0].emplace(key, make()).first->second;
 }
 
+// A line's extent in the label's font; an empty line is a line's height and no width.
+wxSize LineExtent(const wxStaticText& label, const wxFont& font, const wxString& line) {
+    int w = 0, h = 0;
+    label.GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
+    return wxSize(line.empty() ? 0 : w, h);
+}
+
 template <class Key, class Value>
 void Turn(std::map<Key, Value> (&generations)[2]) {
     generations[1] = std::move(generations[0]);
@@ -181,11 +188,7 @@ wxSize MessageText::Extent(const wxString& lines) {
     const wxFont font = label_->GetFont();
     wxSize extent(0, 0);
     for (const wxString& line : wxSplit(lines, '\n', '\0')) {
-        const wxSize size = Kept(extents_, line, [&] {
-            int w = 0, h = 0;
-            label_->GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
-            return wxSize(line.empty() ? 0 : w, h);
-        });
+        const wxSize size = Kept(extents_, line, [&] { return LineExtent(*label_, font, line); });
         extent.x = std::max(extent.x, size.x);
         extent.y += size.y;
     }
@@ -218,11 +221,8 @@ void MessageText::SetMessage(const wxString& text, int width, int maxHeight) {
 int MessageText::TextHeight() const {
     const wxFont font = label_->GetFont();
     int height = 0;
-    for (const wxString& line : wxSplit(label_->GetLabelText(), '\n', '\0')) {
-        int w = 0, h = 0;
-        label_->GetTextExtent(line.empty() ? wxString("Ag") : line, &w, &h, nullptr, nullptr, &font);
-        height += h;
-    }
+    for (const wxString& line : wxSplit(label_->GetLabelText(), '\n', '\0'))
+        height += LineExtent(*label_, font, line).y;
     return std::max(height, 1);
 }
 
