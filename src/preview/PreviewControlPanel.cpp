@@ -6,9 +6,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "controls/FontHelper.h"
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
+#include "controls/FontHelper.h"
 #include "controls/Localization.h"
 #include "controls/Palette.h"
 #include "controls/ToolBarButton.h"
