@@ -88,6 +88,16 @@ protected:
     std::optional<e2e_wm::WindowManager> wm;
 };
 
+// Whether the next start on `photo` opens its main window at `wanted`.
+::testing::AssertionResult NextStartOpensAt(const fixtures::TempDir& dir, const std::string& photo,
+                                            const std::string& name, const wxRect& wanted) {
+    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photo, name);
+    if (!reopened) return ::testing::AssertionFailure() << "the next start showed no window";
+    if (*reopened != wanted)
+        return ::testing::AssertionFailure() << "it opened at " << Describe(*reopened) << ", not at " << Describe(wanted);
+    return ::testing::AssertionSuccess();
+}
+
 // How the window manager moves the window, what the user does then, and how the window ends.
 enum class Move { None, Xdotool, Pager, Steps };
 enum class Then { Nothing, Minimise, MinimiseAndMove, MinimiseMoveRestoreAndFullScreen, FullScreen };
@@ -266,10 +276,7 @@ TEST_F(WindowPlace, ALaterStartThatWaitedAndBecameTheWindowKeepsTheWindowsPlace)
     ASSERT_TRUE(Until([&] { return later.Ended(); })) << Text(log);
     EXPECT_EQ(later.status(), 0) << later.Output() << Text(log);
 
-    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], "next");
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(*reopened, stood) << "it opened at " << Describe(*reopened) << ", not where it stood, at "
-                                << Describe(stood);
+    EXPECT_TRUE(NextStartOpensAt(dir, photos[0], "next", stood)) << "not where it stood";
 }
 
 // A notice may tell a place the window has not got and never had, as one read while the window
@@ -322,10 +329,7 @@ TEST_F(WindowPlace, ANoticeOfAPlaceTheWindowNeverHadLeavesItKnowingWhereItStands
     fixtures::WriteBytes(go, {'\n'});
     ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
     EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
-    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], "next");
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(*reopened, stood) << "it opened at " << Describe(*reopened) << ", not where it stood, at "
-                                << Describe(stood);
+    EXPECT_TRUE(NextStartOpensAt(dir, photos[0], "next", stood)) << "not where it stood";
 }
 
 }  // namespace window_place_e2e
@@ -418,10 +422,7 @@ TEST_F(WindowPlace, MaximisedAndRestoredTheWindowKeepsItsLastNormalPlace) {
         ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
         EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
 
-        const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], name + "-next");
-        ASSERT_TRUE(reopened);
-        EXPECT_EQ(*reopened, normal) << "it opened at " << Describe(*reopened) << ", not at its last normal place, "
-                                     << Describe(normal);
+        EXPECT_TRUE(NextStartOpensAt(dir, photos[0], name + "-next", normal)) << "not at its last normal place";
     }
 }
 
@@ -461,10 +462,7 @@ TEST_F(WindowPlace, TheWindowManagersResizeStopsWhereTheGripDoes) {
     ASSERT_TRUE(Until([&] { return program.Ended(); })) << Text(log);
     EXPECT_EQ(program.status(), 0) << program.Output() << Text(log);
 
-    const std::optional<wxRect> reopened = NextStartOpensAt(dir, photos[0], "next");
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(*reopened, left) << "it opened at " << Describe(*reopened) << ", not where it was left, "
-                               << Describe(left);
+    EXPECT_TRUE(NextStartOpensAt(dir, photos[0], "next", left)) << "not where it was left";
 }
 
 }  // namespace window_place_e2e
